@@ -1,0 +1,6 @@
+#include <QuenvarLog/Logger.h>
+
+namespace qvLog
+{
+    Logger::~Logger() = default;
+}

@@ -1,0 +1,3 @@
+#include <QuenvarMemory/LogManager.h>
+
+QV_DEFINE_LOG_MANAGER(qvMemory);

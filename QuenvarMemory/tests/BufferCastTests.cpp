@@ -1,0 +1,226 @@
+#include <QuenvarMemory/BufferCast.h>
+#include <QuenvarMemory/BufferView.h>
+#include <QuenvarMemory/String.h>
+#include <QuenvarMemory/UniquePtr.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using qvMemory::BufferCast;
+using qvMemory::UniquePtr;
+
+namespace
+{
+    // Counts live objects so that every construction is matched by one destruction.
+    struct Tracked
+    {
+        static int alive;
+        int value = 0;
+        Tracked() { ++alive; }
+        explicit Tracked(int v) : value(v) { ++alive; }
+        Tracked(const Tracked& other) : value(other.value) { ++alive; }
+        Tracked(Tracked&& other) noexcept : value(other.value) { ++alive; }
+        Tracked& operator=(const Tracked&) = default;
+        Tracked& operator=(Tracked&&) = default;
+        ~Tracked() { --alive; }
+    };
+    int Tracked::alive = 0;
+
+    std::vector<int> valuesOf(const BufferCast<int>& array)
+    {
+        return std::vector<int>(array.begin(), array.end());
+    }
+
+    struct Deleted
+    {
+        explicit Deleted(int* counter) : counter(counter) {}
+        ~Deleted() { ++*counter; }
+        int* counter;
+    };
+}
+
+TEST(BufferCast, CountConstructorZeroFillsPlainTypes)
+{
+    BufferCast<double> values(3);
+    EXPECT_EQ(values.getSize(), 3u);
+    for (double v : values)
+        EXPECT_EQ(v, 0.0);
+    BufferCast<int> fromList{1, 2, 3};
+    EXPECT_EQ(valuesOf(fromList), (std::vector<int>{1, 2, 3}));
+    std::vector<int> source{4, 5};
+    EXPECT_EQ(valuesOf(BufferCast<int>(source)), source);
+    EXPECT_EQ(valuesOf(BufferCast<int>(source.data(), 1)), (std::vector<int>{4}));
+}
+
+TEST(BufferCast, EraseTable)
+{
+    struct Case
+    {
+        size_t index;
+        size_t count;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {1, 2, {0, 3, 4}},
+        {3, 10, {0, 1, 2}},
+        {0, 5, {}},
+        {2, 0, {0, 1, 2, 3, 4}},
+        {0, 4, {4}},
+    };
+    for (const Case& c : cases)
+    {
+        BufferCast<int> array{0, 1, 2, 3, 4};
+        array.erase(c.index, c.count);
+        EXPECT_EQ(valuesOf(array), c.expected) << "erase(" << c.index << ", " << c.count << ")";
+    }
+}
+
+TEST(BufferCast, ResizeTableDestroysAndBuildsElements)
+{
+    struct Case
+    {
+        size_t from;
+        size_t to;
+    };
+    for (const Case& c : {Case{4, 2}, Case{2, 5}, Case{3, 0}, Case{0, 3}, Case{3, 3}})
+    {
+        {
+            BufferCast<Tracked> array(c.from);
+            for (size_t i = 0; i < c.from; ++i)
+                array[i].value = int(i) + 1;
+            array.resize(c.to);
+            EXPECT_EQ(array.getSize(), c.to);
+            EXPECT_EQ(Tracked::alive, int(c.to));
+            for (size_t i = 0; i < c.to; ++i)
+                EXPECT_EQ(array[i].value, i < c.from ? int(i) + 1 : 0);
+        }
+        EXPECT_EQ(Tracked::alive, 0);
+    }
+}
+
+TEST(BufferCast, AppendCopiesOwningElementsAndReleasesIntermediates)
+{
+    {
+        BufferCast<qvMemory::String> names;
+        names.append(qvMemory::String("first"));
+        names.append(qvMemory::String("second"));
+        qvMemory::String third("third");
+        names.append(third);
+        ASSERT_EQ(names.getSize(), 3u);
+        EXPECT_TRUE(names[0] == "first");
+        EXPECT_TRUE(names[2] == "third");
+        EXPECT_TRUE(third == "third");
+
+        // An element of the array appended to the same array.
+        names.append(names[0]);
+        EXPECT_TRUE(names[3] == "first");
+        EXPECT_TRUE(names[0] == "first");
+        names.append(std::move(names[1]));
+        EXPECT_TRUE(names[4] == "second");
+    }
+    {
+        BufferCast<Tracked> array;
+        array.append(Tracked(7));
+        array.append(array[0]);
+        EXPECT_EQ(array[1].value, 7);
+        EXPECT_EQ(Tracked::alive, 2);
+    }
+    EXPECT_EQ(Tracked::alive, 0);
+}
+
+TEST(BufferCast, CopyAndMoveAssignment)
+{
+    BufferCast<int> a{1, 2, 3};
+    BufferCast<int>& alias = a;
+    a = alias;
+    EXPECT_EQ(valuesOf(a), (std::vector<int>{1, 2, 3}));
+
+    BufferCast<int> b{9};
+    b = a;
+    EXPECT_EQ(valuesOf(b), valuesOf(a));
+    b = BufferCast<int>();
+    EXPECT_TRUE(b.empty());
+
+    BufferCast<int> moved(std::move(a));
+    EXPECT_TRUE(a.empty());
+    b = std::move(moved);
+    EXPECT_TRUE(moved.empty());
+    EXPECT_EQ(valuesOf(b), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(BufferCast, RelinquishHandsOverElementsWithoutDestroyingThem)
+{
+    BufferCast<Tracked> array(2);
+    array[1].value = 5;
+    auto handed = array.relinquishDataOwnership();
+    EXPECT_TRUE(array.empty());
+    ASSERT_EQ(handed.count, 2u);
+    EXPECT_EQ(Tracked::alive, 2);
+    EXPECT_EQ(handed.data[1].value, 5);
+    for (size_t i = 0; i < handed.count; ++i)
+        handed.data[i].~Tracked();
+    std::free(handed.data);
+    EXPECT_EQ(Tracked::alive, 0);
+}
+
+TEST(UniquePtr, OwnershipRules)
+{
+    int deleted = 0;
+    {
+        UniquePtr<Deleted> first(new Deleted(&deleted));
+        UniquePtr<Deleted> second(std::move(first));
+        EXPECT_EQ(first.get(), nullptr);
+        EXPECT_EQ(deleted, 0);
+        second = UniquePtr<Deleted>(new Deleted(&deleted));
+        EXPECT_EQ(deleted, 1);
+        UniquePtr<Deleted> empty;
+        second = std::move(empty);
+        EXPECT_EQ(deleted, 2);
+        EXPECT_FALSE(second);
+    }
+    EXPECT_EQ(deleted, 2);
+}
+
+TEST(UniquePtr, ArrayOfUniquePointersFreesEverything)
+{
+    int deleted = 0;
+    {
+        BufferCast<UniquePtr<Deleted>> owners;
+        for (int i = 0; i < 4; ++i)
+        {
+            UniquePtr<Deleted> item(new Deleted(&deleted));
+            owners.append(std::move(item));
+            EXPECT_EQ(item.get(), nullptr);
+        }
+        EXPECT_EQ(deleted, 0);
+        owners.erase(1, 1);
+        EXPECT_EQ(deleted, 1);
+        owners.resize(2);
+        EXPECT_EQ(deleted, 2);
+    }
+    EXPECT_EQ(deleted, 4);
+
+    BufferCast<UniquePtr<Deleted>> cleared;
+    cleared.append(UniquePtr<Deleted>(new Deleted(&deleted)));
+    cleared.clear();
+    EXPECT_EQ(deleted, 5);
+}
+
+TEST(BufferView, ViewsWithoutOwning)
+{
+    BufferCast<int> array{3, 4, 5};
+    qvMemory::BufferView<int> view(array.getData(), array.getSize());
+    view[1] = 40;
+    EXPECT_EQ(array[1], 40);
+    int sum = 0;
+    for (int v : view)
+        sum += v;
+    EXPECT_EQ(sum, 48);
+
+    qvMemory::Buffer bytes{1, 2};
+    qvMemory::ByteView byteView = qvMemory::viewOf(bytes);
+    EXPECT_EQ(byteView.getData(), bytes.getData());
+    EXPECT_EQ(byteView.getSize(), 2u);
+}

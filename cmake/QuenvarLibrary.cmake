@@ -1,0 +1,66 @@
+# qv_library(<name>
+#     [DEPS <libraries linked publicly>]
+#     [DIRS <source folders beside the library's own, built everywhere>]
+#     [WINDOWS_DIRS <source folders built only for Windows>]
+#     [NATIVE_DIRS <source folders built only natively>]
+#     [WINDOWS_LIBS <system libraries linked on Windows>]
+#     [NATIVE_LIBS <system libraries linked natively>]
+#     [TEST_DIRS <test folders beside tests/>]
+#     [TEST_DEPS <extra libraries of the test program>])
+#
+# Builds a shared library from the .cpp/.c files of its folder and of the named sub-folders, and a test
+# program <name>Tests from tests/*.cpp (GoogleTest), registered with CTest. Public headers are included as
+# <LibraryName/Header.h>, so the repository root is the include root of every library.
+function(qv_library name)
+    cmake_parse_arguments(ARG "" ""
+        "DEPS;DIRS;WINDOWS_DIRS;NATIVE_DIRS;WINDOWS_LIBS;NATIVE_LIBS;TEST_DIRS;TEST_DEPS" ${ARGN})
+
+    set(dirs . ${ARG_DIRS})
+    if(WIN32)
+        list(APPEND dirs ${ARG_WINDOWS_DIRS})
+    else()
+        list(APPEND dirs ${ARG_NATIVE_DIRS})
+    endif()
+    set(sources)
+    foreach(dir IN LISTS dirs)
+        file(GLOB found CONFIGURE_DEPENDS
+            ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
+        list(APPEND sources ${found})
+    endforeach()
+
+    add_library(${name} SHARED ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    if(WIN32)
+        target_link_libraries(${name} PRIVATE ${ARG_WINDOWS_LIBS})
+        # QuenvarMemory.dll rather than libQuenvarMemory.dll.
+        set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "")
+    else()
+        target_link_libraries(${name} PRIVATE ${ARG_NATIVE_LIBS})
+    endif()
+
+    set(test_sources)
+    foreach(dir IN ITEMS tests ${ARG_TEST_DIRS})
+        file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+        list(APPEND test_sources ${found})
+    endforeach()
+    if(test_sources)
+        add_executable(${name}Tests ${test_sources})
+        target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_TEST_DEPS}
+            GTest::gtest GTest::gtest_main GTest::gmock)
+        target_compile_definitions(${name}Tests PRIVATE
+            QV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests")
+        qv_add_test(${name}Tests)
+    endif()
+endfunction()
+
+# Registers a test program with CTest. On Windows CTest runs it through Wine (the toolchain's emulator),
+# in the build folder's own Wine prefix.
+function(qv_add_test target)
+    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    set_tests_properties(${target} PROPERTIES TIMEOUT 600)
+    if(WIN32)
+        set_tests_properties(${target} PROPERTIES ENVIRONMENT
+            "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+    endif()
+endfunction()

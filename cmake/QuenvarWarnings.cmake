@@ -1,0 +1,19 @@
+# Compiler settings shared by every target of the tree.
+add_compile_options(-Wall -Wextra)
+
+if(QV_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(WIN32)
+    # Unicode Win32 entry points, no min/max macros, a lean windows.h.
+    add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
+    # One shared C++ runtime for every DLL: one heap, one set of exception tables.
+    set(QV_MINGW_RUNTIME_DLLS
+        /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++-6.dll
+        /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libgcc_s_seh-1.dll
+        /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll)
+    file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    file(COPY ${QV_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+endif()

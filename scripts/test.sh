@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds and tests both configurations from a fresh clone:
+#   linux   - the portable libraries, native, under AddressSanitizer and UndefinedBehaviorSanitizer
+#   windows - every library as DLLs cross-compiled with MinGW-w64, tests run through Wine under Xvfb
+# Exits non-zero when a build or a test fails. Leaves no process behind.
+set -uo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+build_root=${QV_BUILD_ROOT:-$root/build}
+jobs=$(nproc)
+
+bash scripts/setup.sh || { echo "test: set-up failed"; exit 1; }
+
+status=0
+xvfb_pid=""
+prefix="$build_root/windows/wineprefix"
+
+cleanup() {
+    if [ -d "$prefix" ]; then
+        WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" >/dev/null 2>&1 || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+}
+trap cleanup EXIT
+
+configure_and_build() {
+    local preset=$1
+    cmake --preset "$preset" -B "$build_root/$preset" ${QV_CMAKE_ARGS:-} &&
+        cmake --build "$build_root/$preset" -j "$jobs"
+}
+
+# The two builds are independent: run them side by side.
+configure_and_build linux > "$build_root.linux.log" 2>&1 &
+linux_build=$!
+mkdir -p "$build_root"
+configure_and_build windows 2>&1 | tee "$build_root/windows-build.log" | grep -E 'error|warning:|FAILED' || true
+windows_ok=${PIPESTATUS[0]}
+wait $linux_build
+linux_ok=$?
+mv "$build_root.linux.log" "$build_root/linux-build.log"
+if [ $linux_ok -ne 0 ]; then
+    echo "test: native build failed"; tail -50 "$build_root/linux-build.log"; status=1
+fi
+if [ $windows_ok -ne 0 ]; then
+    echo "test: Windows build failed"; tail -50 "$build_root/windows-build.log"; status=1
+fi
+
+if [ $linux_ok -eq 0 ]; then
+    echo "== native tests"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir "$build_root/linux" --output-on-failure -j "$jobs" || status=1
+fi
+
+if [ $windows_ok -eq 0 ]; then
+    echo "== Windows tests (Wine)"
+    display=":$((90 + RANDOM % 400))"
+    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY="$display" WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    if [ ! -f "$prefix/system.reg" ]; then
+        wineboot -i >/dev/null 2>&1
+        wine winecfg -v win10 >/dev/null 2>&1
+        wineserver -w
+    fi
+    ctest --test-dir "$build_root/windows" --output-on-failure -j "$jobs" || status=1
+fi
+
+if [ $status -eq 0 ]; then echo "test: all passed"; else echo "test: FAILED"; fi
+exit $status
