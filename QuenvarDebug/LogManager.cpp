@@ -1,0 +1,3 @@
+#include <QuenvarDebug/LogManager.h>
+
+QV_DEFINE_LOG_MANAGER(qvDebug);
