@@ -1,0 +1,3 @@
+#include <QuenvarImages/LogManager.h>
+
+QV_DEFINE_LOG_MANAGER(qvImages);
