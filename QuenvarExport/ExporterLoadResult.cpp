@@ -1,0 +1,29 @@
+#include <QuenvarExport/ExporterLoadResult.h>
+
+#include <utility>
+
+namespace qvExport
+{
+    ExporterLoadResult::ExporterLoadResult(ExporterLoadResult&& other) noexcept
+    : root(std::move(other.root))
+    , message(std::move(other.message))
+    , report(std::move(other.report))
+    , errorOffset(other.errorOffset)
+    , failed(other.failed)
+    {
+    }
+
+    ExporterLoadResult& ExporterLoadResult::operator=(ExporterLoadResult&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        root = std::move(other.root);
+        message = std::move(other.message);
+        report = std::move(other.report);
+        errorOffset = other.errorOffset;
+        failed = other.failed;
+        return *this;
+    }
+
+    ExporterLoadResult::~ExporterLoadResult() = default;
+}

@@ -1,0 +1,3 @@
+#include <QuenvarExport/LogManager.h>
+
+QV_DEFINE_LOG_MANAGER(qvExport);

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QuenvarExport/ExportApi.h>
+#include <QuenvarExport/NodeTypes.h>
+#include <QuenvarMemory/String.h>
+#include <QuenvarMemory/StringView.h>
+#include <QuenvarMemory/UniquePtr.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qvExport
+{
+    // One node of a serialisation tree: unset, a scalar value, an object (named members) or an array
+    // (ordered elements). Nature and value type alone say what the node is; the other storages are not
+    // cleared when they change, so a node may keep members, elements or a string it no longer shows.
+    //
+    // Members are kept in the order they were added (that is the member order of getMemberKey(i),
+    // getMemberValue(i) and the JSON writer); objects with more than a few members also keep a hash index
+    // so that finding a name stays constant-time. Elements grow geometrically.
+    class QV_EXPORT_API Node
+    {
+    public:
+        Node();
+        Node(const Node& other);
+        Node(Node&& other) noexcept;
+        ~Node();
+
+        Node& operator=(const Node& other);
+        Node& operator=(Node&& other) noexcept;
+
+        NODE_NATURE getNodeNature() const { return m_nature; }
+        NODE_VALUE_TYPE getNodeValueType() const { return m_valueType; }
+        bool isValueTypeNumber() const { return m_valueType >= NODE_VALUE_TYPE_INT; }
+
+        // The node's string whatever the value type (empty when none was ever stored); valid until the
+        // string changes or the node dies.
+        qvMemory::StringView getValueAsString() const { return qvMemory::StringView(m_string); }
+        // The stored boolean, without a test of the value type.
+        bool getValueAsBool() const { return m_value[0] != 0; }
+        // The stored number converted to the asked kind; 0 for none, bool and string.
+        int getValueAsInt() const;
+        unsigned int getValueAsUint() const;
+        long long getValueAsLong() const;
+        unsigned long long getValueAsUlong() const;
+        float getValueAsFloat() const;
+        double getValueAsDouble() const;
+
+        unsigned int getMemberCount() const { return static_cast<unsigned int>(m_members.size()); }
+        // Name of the i-th member in member order; empty when i is not below the count.
+        qvMemory::StringView getMemberKey(unsigned int i) const;
+        // The i-th member in member order, or null.
+        Node* getMemberValue(unsigned int i) const;
+        // The node at a dotted member path such as "textures[2].name", or null. The empty path (or dots
+        // only) gives this node itself.
+        Node* getMemberValue(qvMemory::StringView path) const;
+        Node* getMemberValue(qvMemory::StringView path, NODE_VALUE_TYPE type) const;
+        Node* getMemberValue(qvMemory::StringView path, NODE_NATURE nature) const;
+        bool hasChild(qvMemory::StringView path, NODE_VALUE_TYPE type) const;
+        bool hasChild(qvMemory::StringView path, NODE_NATURE nature) const;
+
+        unsigned int getArraySize() const { return static_cast<unsigned int>(m_elements.size()); }
+        Node* getArrayElement(unsigned int i) const;
+        Node* getArrayElement(unsigned int i, NODE_VALUE_TYPE type) const;
+        Node* getArrayElement(unsigned int i, NODE_NATURE nature) const;
+
+        void* getUserData() const { return m_userData; }
+        void setUserData(void* data) { m_userData = data; }
+
+        // Each setter writes only its own bytes of the value storage and makes the node a value node.
+        void setAsString(const qvMemory::StringView& text);
+        void setAsBool(bool value);
+        void setAsInt(int value);
+        void setAsUint(unsigned int value);
+        void setAsLong(long long value);
+        void setAsUlong(unsigned long long value);
+        void setAsFloat(float value);
+        void setAsDouble(double value);
+
+        // The node at the key when the key, read as a path, finds one (nothing changes then); otherwise
+        // the member named exactly by the key, made when absent, and the node becomes an object. Never null.
+        Node* addMember(qvMemory::StringView key);
+        // Destroys the member named exactly by the key, if any; nature and value type stay.
+        void deleteMember(qvMemory::StringView key);
+        // Appends a new unset element; the node becomes an array.
+        Node* addElement();
+
+    private:
+        friend class JsonTreeBuilder;
+
+        // The member named exactly so (no path lookup), made when absent; the node becomes an object.
+        // Names read from a file go this way: "a.b" or "" there is a literal name, never a path.
+        Node* addMemberByName(qvMemory::StringView name);
+
+        struct Member
+        {
+            qvMemory::String name;
+            qvMemory::UniquePtr<Node> node;
+            size_t hash;
+        };
+
+        Node* findMember(qvMemory::StringView name) const;
+        Node* insertMember(qvMemory::StringView name, size_t hash);
+        Node* segmentStep(qvMemory::StringView segment) const;
+        void rebuildIndex();
+        void copyChildrenFrom(const Node& other);
+        void takeChildrenFrom(Node& other);
+
+        alignas(8) unsigned char m_value[8];
+        NODE_VALUE_TYPE m_valueType = NODE_VALUE_TYPE_NONE;
+        qvMemory::String m_string;
+        std::vector<Member> m_members;
+        // Open-addressing slots holding member index + 1 (0 is free); empty while the object is small.
+        std::vector<uint32_t> m_memberIndex;
+        std::vector<qvMemory::UniquePtr<Node>> m_elements;
+        NODE_NATURE m_nature = NODE_NATURE_UNSET;
+        void* m_userData = nullptr;
+    };
+}
