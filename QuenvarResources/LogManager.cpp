@@ -1,0 +1,3 @@
+#include <QuenvarResources/LogManager.h>
+
+QV_DEFINE_LOG_MANAGER(qvResources);
