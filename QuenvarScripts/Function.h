@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QuenvarScripts/FunctionParameter.h>
+
+#include <vector>
+
+namespace qvScripts
+{
+    // A native function visible to scripts: its declared parameters double as the argument slots of a call.
+    class QV_SCRIPTS_API Function
+    {
+    public:
+        explicit Function(const qvMemory::StringView& name);
+        virtual ~Function();
+
+        qvMemory::StringView getName() const { return _name; }
+
+        // The user type name counts for the user-object tags only.
+        void addParameter(FUNCTION_PARAMETER_TYPE type, const qvMemory::StringView& userTypeName);
+        void setFunction(NativeFunction function);
+        // Drops the declared parameters and binds the default callable again.
+        void reset();
+
+        FunctionParameter defaultFunction(const FunctionParameters& parameters);
+
+        qvMemory::String _name;
+        std::vector<FunctionParameter> _parameters;
+        NativeFunction _function;
+
+    private:
+        void _bindDefault();
+    };
+}

@@ -1,0 +1,176 @@
+#include <QuenvarScripts/FunctionParameter.h>
+
+#include <new>
+
+namespace qvScripts
+{
+    const FunctionParameter FunctionParameter::VOID;
+
+    namespace
+    {
+        bool isUserObject(FUNCTION_PARAMETER_TYPE type)
+        {
+            return type == USER_TYPE_OWNED || type == USER_TYPE_BORROWED;
+        }
+
+        bool isScriptObject(FUNCTION_PARAMETER_TYPE type)
+        {
+            return type == SCRIPT_FUNCTION || type == SCRIPT_OBJECT;
+        }
+    }
+
+    FunctionParameter::FunctionParameter()
+    : _double(0.0)
+    {
+    }
+
+    FunctionParameter::FunctionParameter(bool value)
+    : _bool(value)
+    , _type(BOOL)
+    {
+    }
+
+    FunctionParameter::FunctionParameter(int value)
+    : _int(value)
+    , _type(INT)
+    {
+    }
+
+    FunctionParameter::FunctionParameter(float value)
+    : _float(value)
+    , _type(FLOAT)
+    {
+    }
+
+    FunctionParameter::FunctionParameter(double value)
+    : _double(value)
+    , _type(DOUBLE)
+    {
+    }
+
+    FunctionParameter::FunctionParameter(const char* text)
+    : _string(text)
+    , _type(STRING)
+    {
+    }
+
+    FunctionParameter::FunctionParameter(const qvMemory::StringView& text)
+    : _string(text)
+    , _type(STRING)
+    {
+    }
+
+    FunctionParameter::FunctionParameter(void* object, const qvMemory::StringView& fullTypeName, bool owned)
+    : _string(fullTypeName)
+    , _object(object)
+    , _type(owned ? USER_TYPE_OWNED : USER_TYPE_BORROWED)
+    {
+    }
+
+    FunctionParameter::FunctionParameter(const ScriptObjectReference& reference)
+    : _double(0.0)
+    , _type(reference.getType())
+    {
+        if (isScriptObject(_type))
+            new (&_scriptObject) ScriptObjectReference(reference);
+        else
+            _type = NONE;
+    }
+
+    FunctionParameter::FunctionParameter(const FunctionParameter& other)
+    : _double(0.0)
+    , _type(other._type)
+    {
+        prepareForInternalType();
+        *this = other;
+    }
+
+    FunctionParameter::~FunctionParameter()
+    {
+        releasePayload();
+    }
+
+    FunctionParameter& FunctionParameter::operator=(const FunctionParameter& other)
+    {
+        if (&other == this)
+            return *this;
+        releasePayload();
+        _type = other._type;
+        switch (_type)
+        {
+            case BOOL:
+                _bool = other._bool;
+                break;
+            case INT:
+                _int = other._int;
+                break;
+            case FLOAT:
+                _float = other._float;
+                break;
+            case DOUBLE:
+                _double = other._double;
+                break;
+            case STRING:
+                new (&_string) qvMemory::String(other._string);
+                break;
+            case USER_TYPE_OWNED:
+            case USER_TYPE_BORROWED:
+                new (&_string) qvMemory::String(other._string);
+                _object = other._object;
+                break;
+            case SCRIPT_FUNCTION:
+            case SCRIPT_OBJECT:
+                new (&_scriptObject) ScriptObjectReference(other._scriptObject);
+                break;
+            default:
+                break;
+        }
+        return *this;
+    }
+
+    void FunctionParameter::prepareForInternalType()
+    {
+        if (_type == STRING)
+            prepareForString();
+        else if (isUserObject(_type))
+            prepareForUserType();
+        else if (isScriptObject(_type))
+            prepareForScriptObjectReference();
+    }
+
+    void FunctionParameter::prepareForString()
+    {
+        new (&_string) qvMemory::String();
+    }
+
+    void FunctionParameter::prepareForUserType()
+    {
+        new (&_string) qvMemory::String();
+        _object = nullptr;
+        _view.reset();
+    }
+
+    void FunctionParameter::prepareForScriptObjectReference()
+    {
+        new (&_scriptObject) ScriptObjectReference();
+    }
+
+    void FunctionParameter::releasePayload()
+    {
+        if (_type == STRING)
+        {
+            _string.~String();
+        }
+        else if (isUserObject(_type))
+        {
+            _view.reset();
+            _string.~String();
+        }
+        else if (isScriptObject(_type))
+        {
+            _scriptObject.~ScriptObjectReference();
+        }
+        // No live payload member remains: a plain value keeps the storage defined until the next build.
+        _double = 0.0;
+    }
+}

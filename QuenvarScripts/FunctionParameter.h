@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QuenvarMemory/BufferView.h>
+#include <QuenvarMemory/String.h>
+#include <QuenvarScripts/ScriptObjectReference.h>
+
+#include <functional>
+
+namespace qvScripts
+{
+    // The one value type crossing between an interpreter and native code. Only the payload member that
+    // _type names is live.
+    class QV_SCRIPTS_API FunctionParameter
+    {
+    public:
+        FunctionParameter();
+        FunctionParameter(bool value);
+        FunctionParameter(int value);
+        FunctionParameter(float value);
+        FunctionParameter(double value);
+        FunctionParameter(const char* text);
+        FunctionParameter(const qvMemory::StringView& text);
+        // USER_TYPE_OWNED when owned, else USER_TYPE_BORROWED; a null object hands the script no value.
+        FunctionParameter(void* object, const qvMemory::StringView& fullTypeName, bool owned);
+        // Tagged with the reference's type; an empty reference gives NONE and takes no share.
+        FunctionParameter(const ScriptObjectReference& reference);
+        FunctionParameter(const FunctionParameter& other);
+        ~FunctionParameter();
+
+        FunctionParameter& operator=(const FunctionParameter& other);
+
+        // Build the empty payload on storage that holds no live payload; they release nothing.
+        void prepareForInternalType();
+        void prepareForString();
+        void prepareForUserType();
+        void prepareForScriptObjectReference();
+
+        // Releases the live payload; the tag stays as it is.
+        void releasePayload();
+
+// VOID is a macro of the Windows headers: the member keeps its name wherever those come later.
+#pragma push_macro("VOID")
+#undef VOID
+        static const FunctionParameter VOID;
+#pragma pop_macro("VOID")
+
+        union
+        {
+            bool _bool;
+            int _int;
+            float _float;
+            double _double;
+            qvMemory::String _string;
+            ScriptObjectReference _scriptObject;
+        };
+        void* _object = nullptr;
+        ScriptObjectView _view;
+        FUNCTION_PARAMETER_TYPE _type = NONE;
+    };
+
+    using FunctionParameters = qvMemory::BufferView<FunctionParameter>;
+    using NativeFunction = std::function<FunctionParameter(const FunctionParameters&)>;
+}

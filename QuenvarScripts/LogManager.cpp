@@ -1,0 +1,3 @@
+#include <QuenvarScripts/LogManager.h>
+
+QV_DEFINE_LOG_MANAGER(qvScripts);

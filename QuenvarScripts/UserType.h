@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QuenvarScripts/Function.h>
+
+#include <functional>
+
+namespace qvScripts
+{
+    // The operators a user type may define; the binary ones take the receiver and a second value.
+    enum USER_TYPE_OPERATOR : int
+    {
+        TO_STRING = 0,
+        UNARY_MINUS = 1,
+        ADD = 2,
+        SUBTRACT = 3,
+        MULTIPLY = 4,
+        DIVIDE = 5,
+        MODULO = 6,
+        POWER = 7,
+        CONCATENATE = 8,
+        EQUAL = 9,
+        LESS_THAN = 10,
+        LESS_EQUAL = 11,
+    };
+
+    using UserTypeConstructor = std::function<void*(const FunctionParameters&)>;
+    using UserTypeDestructor = std::function<void(void*)>;
+    using AttributeGetter = std::function<FunctionParameter(void*)>;
+    using NativeProcedure = std::function<void(const FunctionParameters&)>;
+
+    struct UserTypeAttribute
+    {
+        AttributeGetter _getter;
+        NativeProcedure _setter;
+        qvMemory::String _name;
+        FUNCTION_PARAMETER_TYPE _type = NONE;
+        qvMemory::String _userTypeName;
+    };
+
+    struct UserTypeArrayAccess
+    {
+        NativeFunction _read;
+        NativeProcedure _write;
+        FUNCTION_PARAMETER_TYPE _type = NONE;
+        qvMemory::String _userTypeName;
+    };
+
+    // A native class visible to scripts.
+    class QV_SCRIPTS_API UserType
+    {
+    public:
+        explicit UserType(const qvMemory::StringView& name);
+        virtual ~UserType();
+
+        qvMemory::StringView getName() const { return _name; }
+        qvMemory::StringView getFullName() const { return _fullName; }
+
+        virtual Function* getMethod(const qvMemory::StringView& name) = 0;
+        virtual Function* getStaticFunction(const qvMemory::StringView& name) = 0;
+        virtual void setConstructor(UserTypeConstructor constructor) = 0;
+        virtual void setDestructor(UserTypeDestructor destructor) = 0;
+        virtual Function* setMethod(const qvMemory::StringView& name, bool ownedReceiver) = 0;
+        virtual Function* setStaticFunction(const qvMemory::StringView& name) = 0;
+        virtual Function* setOperator(USER_TYPE_OPERATOR op) = 0;
+        virtual void setAttribute(const UserTypeAttribute& attribute) = 0;
+        virtual void setArrayAccess(const UserTypeArrayAccess& access) = 0;
+        virtual void release() = 0;
+
+        qvMemory::String _name;
+        qvMemory::String _fullName;
+    };
+}

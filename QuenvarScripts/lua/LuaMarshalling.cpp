@@ -1,0 +1,219 @@
+#include <QuenvarScripts/LogManager.h>
+#include <QuenvarScripts/lua/LuaCompat.h>
+#include <QuenvarScripts/lua/LuaMarshalling.h>
+#include <QuenvarScripts/lua/LuaScriptObjectInterpreterReference.h>
+
+#include <cstring>
+#include <string>
+
+namespace qvScripts
+{
+    namespace lua
+    {
+        namespace
+        {
+            bool sameText(const char* data, size_t size, const qvMemory::StringView& other)
+            {
+                return size == other.getSize() && (size == 0 || std::memcmp(data, other.getData(), size) == 0);
+            }
+
+            [[noreturn]] void failRead(lua_State* state, int index, const qvMemory::StringView& functionName,
+                                       const qvMemory::StringView& expected)
+            {
+                lua_Debug record;
+                int line = -1;
+                if (lua_getstack(state, 1, &record) != 0 && lua_getinfo(state, "nSl", &record) != 0)
+                    line = record.currentline;
+                TextException text("Error l.");
+                text += std::to_string(line).c_str();
+                text += " while calling ";
+                text += functionName;
+                text += ". Expected ";
+                text += expected;
+                text += ", got ";
+                text += lua_typename(state, lua_type(state, index));
+                text += ".";
+                throw text;
+            }
+
+            void resetScriptObject(lua_State* state, FunctionParameter& parameter)
+            {
+                parameter._scriptObject = ScriptObjectReference(
+                    new LuaScriptObjectInterpreterReference(state, 0, ReleaseHook(), parameter._type));
+            }
+
+            void readScriptObject(lua_State* state, FunctionParameter& parameter, int index,
+                                  const qvMemory::StringView& functionName)
+            {
+                const bool accepted = parameter._type == SCRIPT_FUNCTION ? lua_isfunction(state, index)
+                                                                         : lua_istable(state, index);
+                if (!accepted)
+                {
+                    resetScriptObject(state, parameter);
+                    failRead(state, index, functionName,
+                             parameter._type == SCRIPT_FUNCTION ? "lua function" : "lua object");
+                }
+                lua_pushvalue(state, index);
+                parameter._scriptObject = referenceTop(state, parameter._type);
+            }
+
+            void readUserObject(lua_State* state, FunctionParameter& parameter, int index,
+                                const qvMemory::StringView& functionName)
+            {
+                if (lua_isnil(state, index))
+                {
+                    parameter._object = nullptr;
+                    parameter._view.reset();
+                    return;
+                }
+                qvMemory::String foundName;
+                UserObjectBlock* block = toUserObject(state, index, parameter._string, &foundName);
+                if (block == nullptr)
+                {
+                    parameter._object = nullptr;
+                    // The expected text is the declared name: copy it out of the parameter before throwing.
+                    const qvMemory::String expected(parameter._string);
+                    failRead(state, index, functionName, expected);
+                }
+                parameter._object = block->object;
+                if (parameter._string.empty())
+                    parameter._string = foundName;
+                if (parameter._type == USER_TYPE_OWNED)
+                    parameter._view.reset(
+                        new LuaScriptObjectInterpreterView(state, absoluteIndex(state, index), releaseRegistryReference));
+            }
+        }
+
+        UserObjectBlock* pushUserObject(lua_State* state, void* object, bool owned, const qvMemory::StringView& typeName)
+        {
+            auto* block = static_cast<UserObjectBlock*>(lua_newuserdata(state, sizeof(UserObjectBlock)));
+            block->object = object;
+            block->owned = owned ? 1 : 0;
+            if (!typeName.empty())
+            {
+                const qvMemory::String name(typeName);
+                luaL_getmetatable(state, name.getData());
+                if (lua_istable(state, -1))
+                    lua_setmetatable(state, -2);
+                else
+                    lua_pop(state, 1);
+            }
+            return block;
+        }
+
+        UserObjectBlock* toUserObject(lua_State* state, int index, const qvMemory::StringView& typeName,
+                                      qvMemory::String* foundName)
+        {
+            index = absoluteIndex(state, index);
+            if (lua_type(state, index) != LUA_TUSERDATA || userdataSize(state, index) != sizeof(UserObjectBlock))
+                return nullptr;
+            if (lua_getmetatable(state, index) == 0)
+                return nullptr;
+            lua_getfield(state, -1, "__name");
+            size_t size = 0;
+            const char* name = lua_type(state, -1) == LUA_TSTRING ? lua_tolstring(state, -1, &size) : nullptr;
+            bool accepted = name != nullptr && (typeName.empty() || sameText(name, size, typeName));
+            if (accepted)
+            {
+                // The metatable must be the registered one: a copied "__name" does not make a type.
+                lua_getfield(state, LUA_REGISTRYINDEX, name);
+                accepted = lua_rawequal(state, -1, -3) != 0;
+                lua_pop(state, 1);
+                if (accepted && foundName != nullptr)
+                    *foundName = qvMemory::String(name, size);
+            }
+            lua_pop(state, 2);
+            return accepted ? static_cast<UserObjectBlock*>(lua_touserdata(state, index)) : nullptr;
+        }
+
+        void requestParameter(lua_State* state, FunctionParameter& parameter, int index,
+                              const qvMemory::StringView& functionName)
+        {
+            switch (parameter._type)
+            {
+                case BOOL:
+                    parameter._bool = lua_toboolean(state, index) != 0;
+                    return;
+                case INT:
+                case FLOAT:
+                case DOUBLE:
+                    if (!lua_isnumber(state, index))
+                    {
+                        parameter._double = 0.0;
+                        const char* expected = parameter._type == INT     ? "int"
+                                               : parameter._type == FLOAT ? "float"
+                                                                          : "double";
+                        failRead(state, index, functionName, expected);
+                    }
+                    if (parameter._type == INT)
+                        parameter._int = toInt(state, index);
+                    else if (parameter._type == FLOAT)
+                        parameter._float = static_cast<float>(lua_tonumber(state, index));
+                    else
+                        parameter._double = lua_tonumber(state, index);
+                    return;
+                case STRING:
+                {
+                    if (!lua_isstring(state, index))
+                    {
+                        parameter._string.clear();
+                        failRead(state, index, functionName, "string");
+                    }
+                    size_t size = 0;
+                    const char* text = lua_tolstring(state, index, &size);
+                    parameter._string = qvMemory::String(text, size);
+                    return;
+                }
+                case SCRIPT_FUNCTION:
+                case SCRIPT_OBJECT:
+                    readScriptObject(state, parameter, index, functionName);
+                    return;
+                case USER_TYPE_OWNED:
+                case USER_TYPE_BORROWED:
+                    readUserObject(state, parameter, index, functionName);
+                    return;
+                default:
+                    throw TextException(qvMemory::StringView("Error while requesting parameter for function '") +
+                                        functionName + "', parameter type not handled.");
+            }
+        }
+
+        int fillOutput(lua_State* state, const FunctionParameter& parameter, const qvMemory::StringView& functionName)
+        {
+            switch (parameter._type)
+            {
+                case NONE:
+                    return 0;
+                case BOOL:
+                    lua_pushboolean(state, parameter._bool ? 1 : 0);
+                    return 1;
+                case INT:
+                    pushInt(state, parameter._int);
+                    return 1;
+                case FLOAT:
+                    lua_pushnumber(state, static_cast<double>(parameter._float));
+                    return 1;
+                case DOUBLE:
+                    lua_pushnumber(state, parameter._double);
+                    return 1;
+                case STRING:
+                    lua_pushstring(state, cString(parameter._string));
+                    return 1;
+                case USER_TYPE_OWNED:
+                case USER_TYPE_BORROWED:
+                    if (parameter._object == nullptr)
+                        return 0;
+                    pushUserObject(state, parameter._object, parameter._type == USER_TYPE_OWNED, parameter._string);
+                    return 1;
+                case SCRIPT_FUNCTION:
+                case SCRIPT_OBJECT:
+                    return pushReference(state, parameter._scriptObject) ? 1 : 0;
+                default:
+                    logMessage(qvMemory::StringView("Error while filling output for function '") + functionName +
+                                   "', parameter type not handled.",
+                               "LuaFunction");
+                    return 0;
+            }
+        }
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QuenvarScripts/FunctionParameter.h>
+
+struct lua_State;
+
+namespace qvScripts
+{
+    namespace lua
+    {
+        // The full userdata that carries a native object inside a state.
+        struct UserObjectBlock
+        {
+            void* object;
+            unsigned char owned;
+        };
+
+        // What parameter reads and native callables throw: the text becomes the script error.
+        using TextException = qvMemory::String;
+
+        // A new block holding the object; its metatable is the registered one of the type name, none when
+        // the name is empty or not registered. Left on the stack.
+        QV_SCRIPTS_API UserObjectBlock* pushUserObject(lua_State* state, void* object, bool owned,
+                                                       const qvMemory::StringView& typeName);
+
+        // The block at the index when it is a user object block whose metatable is the one registered
+        // under its own "__name" (and under the given name when that is not empty); else null.
+        QV_SCRIPTS_API UserObjectBlock* toUserObject(lua_State* state, int index, const qvMemory::StringView& typeName,
+                                                     qvMemory::String* foundName = nullptr);
+
+        // Reads a stack slot into a parameter whose _type is set; throws a TextException on a mismatch.
+        QV_SCRIPTS_API void requestParameter(lua_State* state, FunctionParameter& parameter, int index,
+                                             const qvMemory::StringView& functionName);
+
+        // Pushes a parameter; the number of values pushed (0 or 1).
+        QV_SCRIPTS_API int fillOutput(lua_State* state, const FunctionParameter& parameter,
+                                      const qvMemory::StringView& functionName);
+
+        // Text of a view handed to the interpreter: never null.
+        inline const char* cString(const qvMemory::StringView& text)
+        {
+            return text.getData() != nullptr ? text.getData() : "";
+        }
+
+        // Runs body (returning a result count) and turns a TextException into a pushed message and -1,
+        // so that the caller raises the script error once every C++ object of the body is gone.
+        template <class Body>
+        int runGuarded(lua_State* state, Body&& body, bool logIt, const char* source);
+    }
+}

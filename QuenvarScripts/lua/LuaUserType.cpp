@@ -1,0 +1,410 @@
+#include <QuenvarScripts/lua/LuaGuard.h>
+#include <QuenvarScripts/lua/LuaNamespace.h>
+#include <QuenvarScripts/lua/LuaSerializer.h>
+#include <QuenvarScripts/lua/LuaUserType.h>
+
+namespace qvScripts
+{
+    namespace lua
+    {
+        namespace
+        {
+            // Metamethod names by USER_TYPE_OPERATOR value.
+            constexpr const char* OPERATOR_METAMETHODS[] = {
+                "__tostring", "__unm", "__add", "__sub", "__mul", "__div",
+                "__mod", "__pow", "__concat", "__eq", "__lt", "__le",
+            };
+            constexpr int OPERATOR_COUNT = sizeof(OPERATOR_METAMETHODS) / sizeof(OPERATOR_METAMETHODS[0]);
+
+            // Closures that a type puts in its metatable; cleared when the type goes, so that objects which
+            // outlive it never reach it.
+            constexpr const char* TYPE_CLOSURES[] = {"__index", "__newindex", "__gc", "new", "enableGc", "disableGc"};
+
+            LuaUserType* upvalueType(lua_State* state)
+            {
+                return static_cast<LuaUserType*>(lua_touserdata(state, lua_upvalueindex(1)));
+            }
+
+            void declare(std::vector<FunctionParameter>& parameters, FUNCTION_PARAMETER_TYPE type,
+                         const qvMemory::StringView& userTypeName)
+            {
+                FunctionParameter parameter;
+                parameter._type = type;
+                parameter.prepareForInternalType();
+                if (type == USER_TYPE_OWNED || type == USER_TYPE_BORROWED)
+                    parameter._string = userTypeName;
+                parameters.push_back(parameter);
+            }
+
+            // The block of the receiver at index 1, or a pushed error text and null.
+            UserObjectBlock* receiver(lua_State* state, const LuaUserType& type, const char* operation)
+            {
+                UserObjectBlock* block = toUserObject(state, 1, type.getFullName());
+                if (block == nullptr)
+                    lua_pushstring(state, (qvMemory::StringView("Error while calling ") + operation +
+                                           " on user type '" + type.getFullName() + "': the receiver is a " +
+                                           lua_typename(state, lua_type(state, 1)) + ", not an object of that type.")
+                                              .getData());
+                return block;
+            }
+        }
+
+        LuaUserType::LuaUserType(const qvMemory::StringView& name, lua_State* state)
+        : UserType(name)
+        , _state(state)
+        , _owner(nullptr)
+        {
+            _build();
+        }
+
+        LuaUserType::LuaUserType(const qvMemory::StringView& name, lua_State* state, LuaNamespace* owner)
+        : UserType(name)
+        , _state(state)
+        , _owner(owner)
+        {
+            _fullName = owner->getFullName() + "." + name;
+            _build();
+        }
+
+        void LuaUserType::_build()
+        {
+            luaL_newmetatable(_state, _fullName.getData());
+            lua_pushvalue(_state, -1);
+            if (_owner == nullptr)
+            {
+                lua_setglobal(_state, _name.getData());
+            }
+            else
+            {
+                lua_getfield(_state, LUA_REGISTRYINDEX, _owner->_fullName.getData());
+                if (lua_istable(_state, -1))
+                {
+                    lua_pushvalue(_state, -2);
+                    lua_setfield(_state, -2, _name.getData());
+                }
+                lua_pop(_state, 2);
+            }
+            lua_pop(_state, 1);
+            _setClosure("__index", &LuaUserType::indexClosure);
+            _setClosure("__newindex", &LuaUserType::newIndexClosure);
+            lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
+            lua_pushstring(_state, _fullName.getData());
+            lua_setfield(_state, -2, "__name");
+            lua_pop(_state, 1);
+            setDestructor([](void*) {});
+            _setClosure("enableGc", &LuaUserType::enableGcClosure);
+            _setClosure("disableGc", &LuaUserType::disableGcClosure);
+        }
+
+        LuaUserType::~LuaUserType()
+        {
+            release();
+            lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
+            if (lua_istable(_state, -1))
+                for (const char* closure : TYPE_CLOSURES)
+                {
+                    lua_pushnil(_state);
+                    lua_setfield(_state, -2, closure);
+                }
+            lua_pop(_state, 1);
+
+            lua_pushnil(_state);
+            if (_owner == nullptr)
+            {
+                lua_setglobal(_state, _name.getData());
+            }
+            else
+            {
+                lua_getfield(_state, LUA_REGISTRYINDEX, _owner->_fullName.getData());
+                if (lua_istable(_state, -1))
+                {
+                    lua_pushnil(_state);
+                    lua_setfield(_state, -2, _name.getData());
+                }
+                lua_pop(_state, 2);
+            }
+            lua_pushnil(_state);
+            lua_setfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
+        }
+
+        void LuaUserType::_setClosure(const char* name, int (*closure)(lua_State*))
+        {
+            lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
+            if (lua_istable(_state, -1))
+            {
+                if (closure != nullptr)
+                {
+                    lua_pushlightuserdata(_state, this);
+                    lua_pushcclosure(_state, closure, 1);
+                }
+                else
+                {
+                    lua_pushnil(_state);
+                }
+                lua_setfield(_state, -2, name);
+            }
+            lua_pop(_state, 1);
+        }
+
+        Function* LuaUserType::getMethod(const qvMemory::StringView& name)
+        {
+            LuaFunction** found = _functions.find(name);
+            return found != nullptr ? *found : nullptr;
+        }
+
+        Function* LuaUserType::getStaticFunction(const qvMemory::StringView& name)
+        {
+            return getMethod(name);
+        }
+
+        void LuaUserType::setConstructor(UserTypeConstructor constructor)
+        {
+            _constructor = std::move(constructor);
+            _setClosure("new", &LuaUserType::constructorClosure);
+        }
+
+        void LuaUserType::setDestructor(UserTypeDestructor destructor)
+        {
+            _destructor = std::move(destructor);
+            _setClosure("__gc", &LuaUserType::finaliserClosure);
+        }
+
+        Function* LuaUserType::setStaticFunction(const qvMemory::StringView& name)
+        {
+            LuaFunction** found = _functions.find(name);
+            LuaFunction* function = nullptr;
+            if (found != nullptr)
+            {
+                logMessage(qvMemory::StringView("Setting method '") + name + "' on user type '" + _name +
+                               "', but this method is already registered. State will be changed, but this might "
+                               "hold unexpected results",
+                           "LuaUserType");
+                function = *found;
+            }
+            else
+            {
+                function = _functions.insert(name, new LuaFunction(name, _fullName, _state));
+            }
+            function->reset();
+            return function;
+        }
+
+        Function* LuaUserType::setMethod(const qvMemory::StringView& name, bool ownedReceiver)
+        {
+            Function* function = setStaticFunction(name);
+            function->addParameter(ownedReceiver ? USER_TYPE_OWNED : USER_TYPE_BORROWED, _fullName);
+            return function;
+        }
+
+        Function* LuaUserType::setOperator(USER_TYPE_OPERATOR op)
+        {
+            const int value = static_cast<int>(op);
+            if (value < 0 || value >= OPERATOR_COUNT)
+            {
+                logMessage(qvMemory::StringView("Unknown build in function, can't process overload for type '") +
+                               _fullName + "'. Aborting.",
+                           "LuaUserType");
+                return nullptr;
+            }
+            Function* function = setMethod(OPERATOR_METAMETHODS[value], false);
+            if (value >= ADD)
+                function->addParameter(USER_TYPE_OWNED, _fullName);
+            return function;
+        }
+
+        void LuaUserType::setAttribute(const UserTypeAttribute& attribute)
+        {
+            if (attribute._getter)
+                _getters.insert(attribute._name, attribute._getter);
+            if (attribute._setter)
+            {
+                // A second declaration replaces the first one's parameters instead of piling up after them.
+                SetterRecord record;
+                record._function = attribute._setter;
+                declare(record._parameters, USER_TYPE_OWNED, _fullName);
+                declare(record._parameters, attribute._type, attribute._userTypeName);
+                _setters.insert(attribute._name, std::move(record));
+            }
+        }
+
+        void LuaUserType::setArrayAccess(const UserTypeArrayAccess& access)
+        {
+            if (access._read)
+            {
+                Function* read = setMethod("__arrayRead", false);
+                read->addParameter(INT, qvMemory::StringView());
+                read->setFunction(access._read);
+            }
+            if (access._write)
+            {
+                SetterRecord record;
+                record._function = access._write;
+                declare(record._parameters, USER_TYPE_OWNED, _fullName);
+                declare(record._parameters, INT, qvMemory::StringView());
+                declare(record._parameters, access._type, access._userTypeName);
+                _setters.insert("__arrayWrite", std::move(record));
+            }
+        }
+
+        void LuaUserType::release()
+        {
+            for (auto& entry : _functions)
+                delete entry.second;
+            _functions.clear();
+            _getters.clear();
+            _setters.clear();
+        }
+
+        int LuaUserType::constructorClosure(lua_State* state)
+        {
+            LuaUserType* type = upvalueType(state);
+            UserObjectBlock* block = pushUserObject(state, nullptr, false, type->_fullName);
+            const int count = runGuarded(
+                state,
+                [&]() {
+                    block->object = type->_constructor ? type->_constructor(FunctionParameters()) : nullptr;
+                    block->owned = 1;
+                    return 1;
+                },
+                false, "LuaUserType");
+            return finishGuarded(state, count);
+        }
+
+        int LuaUserType::finaliserClosure(lua_State* state)
+        {
+            LuaUserType* type = upvalueType(state);
+            UserObjectBlock* block = toUserObject(state, 1, type->_fullName);
+            if (block == nullptr || block->owned == 0)
+                return 0;
+            // Cleared before the destructor runs: a second call on the same block finds nothing to destroy.
+            void* object = block->object;
+            block->owned = 0;
+            block->object = nullptr;
+            LuaSerializer::forgetObject(object);
+            if (type->_destructor)
+                type->_destructor(object);
+            return 0;
+        }
+
+        int LuaUserType::enableGcClosure(lua_State* state)
+        {
+            UserObjectBlock* block = toUserObject(state, 1, upvalueType(state)->_fullName);
+            if (block != nullptr)
+                block->owned = 1;
+            return 0;
+        }
+
+        int LuaUserType::disableGcClosure(lua_State* state)
+        {
+            UserObjectBlock* block = toUserObject(state, 1, upvalueType(state)->_fullName);
+            if (block != nullptr)
+                block->owned = 0;
+            return 0;
+        }
+
+        int LuaUserType::indexClosure(lua_State* state)
+        {
+            return finishGuarded(state, upvalueType(state)->_index(state));
+        }
+
+        int LuaUserType::newIndexClosure(lua_State* state)
+        {
+            return finishGuarded(state, upvalueType(state)->_newIndex(state));
+        }
+
+        int LuaUserType::_index(lua_State* state)
+        {
+            UserObjectBlock* block = receiver(state, *this, "__index");
+            if (block == nullptr)
+                return -1;
+            void* object = block->object;
+            if (lua_isnumber(state, 2))
+            {
+                LuaFunction** read = _functions.find("__arrayRead");
+                if (read == nullptr)
+                    return 0;
+                LuaFunction* function = *read;
+                const int32_t index = toInt(state, 2);
+                return runGuarded(
+                    state,
+                    [&]() {
+                        function->_parameters[0]._object = object;
+                        function->_parameters[1]._int = index;
+                        const FunctionParameter result = function->_function(
+                            FunctionParameters(function->_parameters.data(), function->_parameters.size()));
+                        return fillOutput(state, result, _fullName);
+                    },
+                    false, "LuaUserType");
+            }
+            size_t size = 0;
+            const char* key = lua_tolstring(state, 2, &size);
+            if (key == nullptr)
+                return 0;
+            const qvMemory::StringView name(key, size);
+            AttributeGetter* getter = _getters.find(name);
+            if (getter != nullptr)
+            {
+                return runGuarded(
+                    state,
+                    [&]() {
+                        const FunctionParameter result = (*getter)(object);
+                        return fillOutput(state, result, name);
+                    },
+                    false, "LuaUserType");
+            }
+            // Methods live in the metatable; so do "new", "enableGc", "disableGc" and "__name".
+            lua_getfield(state, LUA_REGISTRYINDEX, _fullName.getData());
+            if (!lua_istable(state, -1))
+                return 0;
+            lua_pushvalue(state, 2);
+            lua_rawget(state, -2);
+            if (lua_isnil(state, -1))
+                return 0;
+            return 1;
+        }
+
+        int LuaUserType::_newIndex(lua_State* state)
+        {
+            UserObjectBlock* block = receiver(state, *this, "__newindex");
+            if (block == nullptr)
+                return -1;
+            void* object = block->object;
+            const bool element = lua_isnumber(state, 2) != 0;
+            SetterRecord* record = nullptr;
+            qvMemory::StringView name;
+            if (element)
+            {
+                record = _setters.find("__arrayWrite");
+            }
+            else
+            {
+                size_t size = 0;
+                const char* key = lua_tolstring(state, 2, &size);
+                if (key == nullptr)
+                    return 0;
+                name = qvMemory::StringView(key, size);
+                record = _setters.find(name);
+            }
+            if (record == nullptr)
+                return 0;
+            const int32_t index = element ? toInt(state, 2) : 0;
+            return runGuarded(
+                state,
+                [&]() {
+                    record->_parameters[0]._object = object;
+                    if (element)
+                    {
+                        record->_parameters[1]._int = index;
+                        requestParameter(state, record->_parameters[2], 3, _fullName);
+                    }
+                    else
+                    {
+                        requestParameter(state, record->_parameters[1], 3, name);
+                    }
+                    record->_function(FunctionParameters(record->_parameters.data(), record->_parameters.size()));
+                    return 0;
+                },
+                false, "LuaUserType");
+        }
+    }
+}

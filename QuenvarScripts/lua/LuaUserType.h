@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QuenvarScripts/NameMap.h>
+#include <QuenvarScripts/UserType.h>
+#include <QuenvarScripts/lua/LuaFunction.h>
+
+#include <vector>
+
+namespace qvScripts
+{
+    namespace lua
+    {
+        class LuaNamespace;
+
+        // A native class: its metatable, registered under the full name, is what scripts see as the type.
+        class QV_SCRIPTS_API LuaUserType : public UserType
+        {
+        public:
+            struct SetterRecord
+            {
+                std::vector<FunctionParameter> _parameters;
+                NativeProcedure _function;
+            };
+
+            // A top-level type, stored as the global of its name.
+            LuaUserType(const qvMemory::StringView& name, lua_State* state);
+            // A type of a namespace, stored as the field of its name in the namespace's table.
+            LuaUserType(const qvMemory::StringView& name, lua_State* state, LuaNamespace* owner);
+            LuaUserType(const LuaUserType&) = delete;
+            LuaUserType& operator=(const LuaUserType&) = delete;
+            ~LuaUserType() override;
+
+            Function* getMethod(const qvMemory::StringView& name) override;
+            Function* getStaticFunction(const qvMemory::StringView& name) override;
+            void setConstructor(UserTypeConstructor constructor) override;
+            void setDestructor(UserTypeDestructor destructor) override;
+            Function* setMethod(const qvMemory::StringView& name, bool ownedReceiver) override;
+            Function* setStaticFunction(const qvMemory::StringView& name) override;
+            Function* setOperator(USER_TYPE_OPERATOR op) override;
+            void setAttribute(const UserTypeAttribute& attribute) override;
+            void setArrayAccess(const UserTypeArrayAccess& access) override;
+            void release() override;
+
+            // Metatable closures; each has the type as its single upvalue.
+            static int constructorClosure(lua_State* state);
+            static int finaliserClosure(lua_State* state);
+            static int enableGcClosure(lua_State* state);
+            static int disableGcClosure(lua_State* state);
+            static int indexClosure(lua_State* state);
+            static int newIndexClosure(lua_State* state);
+
+            NameMap<LuaFunction*> _functions;
+            NameMap<AttributeGetter> _getters;
+            NameMap<SetterRecord> _setters;
+            UserTypeConstructor _constructor;
+            UserTypeDestructor _destructor;
+            lua_State* _state;
+            LuaNamespace* _owner;
+
+        private:
+            void _build();
+            // Sets field name of the metatable to a closure of the type, or to nil.
+            void _setClosure(const char* name, int (*closure)(lua_State*));
+            int _index(lua_State* state);
+            int _newIndex(lua_State* state);
+        };
+    }
+}
