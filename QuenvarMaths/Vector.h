@@ -10,6 +10,8 @@
 namespace qvMaths
 {
     class IntVector;
+    class Matrix;
+    class Quaternion;
 
     // Four floats with the alignment of a float. What w means is the user's choice: the two- and
     // three-float constructors make a point (w = 1), the default constructor zeros. The suffix Vec2, Vec3 or
@@ -89,6 +91,15 @@ namespace qvMaths
         void operator*=(float s) { *this = *this * s; }
         void operator/=(float s) { *this = *this / s; }
 
+        // Row vector times matrix: component j is x·m[0][j] + y·m[1][j] + z·m[2][j] + w·m[3][j]. Points are
+        // transformed by Matrix::operator*(const Vector&) instead. Defined in Matrix.h.
+        inline Vector operator*(const Matrix& m) const;
+        inline void operator*=(const Matrix& m);
+        // The vector rotated by the quaternion, w of the result 1, as Quaternion::transform. Defined in
+        // Quaternion.h.
+        inline Vector operator*(const Quaternion& q) const;
+        inline void operator*=(const Quaternion& q);
+
         // Equality is of the stored bit patterns: -0 differs from 0, a NaN equals its copy.
         bool operator==(const Vector& o) const { return std::memcmp(this, &o, sizeof(Vector)) == 0; }
         bool operator!=(const Vector& o) const { return !(*this == o); }
@@ -131,3 +142,7 @@ namespace qvMaths
         }
     };
 }
+
+// The cross-type products above are inline; their definitions come with the other types.
+#include <QuenvarMaths/Matrix.h>
+#include <QuenvarMaths/Quaternion.h>
