@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qvImages
+{
+    // Reads the entropy-coded data of one scan, most significant bit first, dropping the 0x00 stuffed after
+    // each 0xFF. It never reads outside [data, end): at a marker or at the end it supplies 1-bits, so the
+    // bits a decoder reads ahead past the last code have no effect.
+    class JpgBitReader
+    {
+    public:
+        JpgBitReader() = default;
+        JpgBitReader(const unsigned char* data, const unsigned char* end) : m_next(data), m_end(end) {}
+
+        // n from 1 to 16.
+        unsigned int peek(unsigned int n)
+        {
+            if (m_count < n)
+                refill();
+            return static_cast<unsigned int>(m_bits >> (64 - n));
+        }
+
+        void skip(unsigned int n)
+        {
+            m_bits <<= n;
+            m_count -= n;
+        }
+
+        // n from 0 to 16.
+        unsigned int read(unsigned int n)
+        {
+            if (n == 0)
+                return 0;
+            const unsigned int value = peek(n);
+            skip(n);
+            return value;
+        }
+
+        // The value of an s-bit magnitude category (T.81 F.2.2.1).
+        int readValue(unsigned int s)
+        {
+            if (s == 0)
+                return 0;
+            const int v = static_cast<int>(read(s));
+            return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
+        }
+
+        // Drops the buffered bits and steps over the restart marker that should follow; when it does not
+        // follow at once (damaged data), the next restart marker ahead is used, or the end.
+        void restart()
+        {
+            m_bits = 0;
+            m_count = 0;
+            m_atMarker = false;
+            const unsigned char* p = m_next;
+            while (p + 1 < m_end && !(p[0] == 0xFF && p[1] >= 0xD0 && p[1] <= 0xD7))
+                ++p;
+            m_next = p + 1 < m_end ? p + 2 : m_end;
+        }
+
+        bool reachedMarker() const { return m_atMarker; }
+
+    private:
+        void refill()
+        {
+            while (m_count <= 56)
+            {
+                unsigned int byte = 0xFF;
+                if (!m_atMarker && m_next < m_end)
+                {
+                    byte = *m_next;
+                    if (byte != 0xFF)
+                        ++m_next;
+                    else if (m_next + 1 < m_end && m_next[1] == 0x00)
+                        m_next += 2;
+                    else
+                        m_atMarker = true;
+                }
+                else
+                    m_atMarker = true;
+                m_bits |= static_cast<std::uint64_t>(byte) << (56 - m_count);
+                m_count += 8;
+            }
+        }
+
+        std::uint64_t m_bits = 0;
+        unsigned int m_count = 0;
+        bool m_atMarker = false;
+        const unsigned char* m_next = nullptr;
+        const unsigned char* m_end = nullptr;
+    };
+}

@@ -1,0 +1,166 @@
+#include <QuenvarImages/jpeg/JpgBlockDecoder.h>
+
+#include <QuenvarImages/jpeg/JpgInverseDct.h>
+#include <QuenvarImages/jpeg/JpgTables.h>
+
+namespace qvImages
+{
+    namespace
+    {
+        // Damaged data could otherwise drive the predictor past the range of int.
+        inline void addToPredictor(int& predictor, int difference)
+        {
+            predictor += difference;
+            if (predictor > 32767)
+                predictor = 32767;
+            else if (predictor < -32768)
+                predictor = -32768;
+        }
+    }
+
+    namespace JpgBlockDecoder
+    {
+        void decodeSequential(JpgBitReader& reader, const JpgHuffmanDecoder& dc, const JpgHuffmanDecoder& ac,
+                              int& predictor, short* coefficients)
+        {
+            const unsigned int dcSize = static_cast<unsigned int>(dc.decode(reader)) & 15;
+            addToPredictor(predictor, reader.readValue(dcSize));
+            coefficients[0] = static_cast<short>(predictor);
+            for (unsigned int k = 1; k < 64;)
+            {
+                const unsigned int symbol = static_cast<unsigned int>(ac.decode(reader));
+                const unsigned int run = symbol >> 4;
+                const unsigned int size = symbol & 15;
+                if (size == 0)
+                {
+                    if (run != 15)
+                        break;
+                    k += 16;
+                    continue;
+                }
+                k += run;
+                if (k > 63)
+                    break;
+                coefficients[k] = static_cast<short>(reader.readValue(size));
+                ++k;
+            }
+        }
+
+        void decodeDcFirst(JpgBitReader& reader, const JpgHuffmanDecoder& dc, unsigned int low, int& predictor,
+                           short* coefficients)
+        {
+            const unsigned int size = static_cast<unsigned int>(dc.decode(reader)) & 15;
+            addToPredictor(predictor, reader.readValue(size));
+            coefficients[0] = static_cast<short>(static_cast<unsigned int>(predictor) << low);
+        }
+
+        void decodeDcRefine(JpgBitReader& reader, unsigned int low, short* coefficients)
+        {
+            if (reader.read(1) != 0)
+                coefficients[0] = static_cast<short>(coefficients[0] | (1 << low));
+        }
+
+        void decodeAcFirst(JpgBitReader& reader, const JpgHuffmanDecoder& ac, unsigned int start, unsigned int end,
+                           unsigned int low, unsigned int& endOfBandRun, short* coefficients)
+        {
+            if (endOfBandRun > 0)
+            {
+                --endOfBandRun;
+                return;
+            }
+            for (unsigned int k = start; k <= end;)
+            {
+                const unsigned int symbol = static_cast<unsigned int>(ac.decode(reader));
+                const unsigned int run = symbol >> 4;
+                const unsigned int size = symbol & 15;
+                if (size == 0)
+                {
+                    if (run < 15)
+                    {
+                        endOfBandRun = (1u << run) - 1 + reader.read(run);
+                        return;
+                    }
+                    k += 16;
+                    continue;
+                }
+                k += run;
+                if (k > 63)
+                    return;
+                coefficients[k] = static_cast<short>(static_cast<unsigned int>(reader.readValue(size)) << low);
+                ++k;
+            }
+        }
+
+        void decodeAcRefine(JpgBitReader& reader, const JpgHuffmanDecoder& ac, unsigned int start,
+                            unsigned int end, unsigned int low, unsigned int& endOfBandRun, short* coefficients)
+        {
+            const int plus = 1 << low;
+            const int minus = -plus;
+            if (end > 63)
+                end = 63;
+            const auto correct = [&](short& coefficient) {
+                if (reader.read(1) != 0 && (coefficient & plus) == 0)
+                    coefficient = static_cast<short>(coefficient >= 0 ? coefficient + plus : coefficient + minus);
+            };
+
+            unsigned int k = start;
+            if (endOfBandRun == 0)
+            {
+                for (; k <= end;)
+                {
+                    const unsigned int symbol = static_cast<unsigned int>(ac.decode(reader));
+                    int run = static_cast<int>(symbol >> 4);
+                    const unsigned int size = symbol & 15;
+                    int value = 0;
+                    if (size == 0)
+                    {
+                        if (run < 15)
+                        {
+                            endOfBandRun = (1u << run) + reader.read(static_cast<unsigned int>(run));
+                            break;
+                        }
+                        // ZRL: sixteen zero coefficients are skipped, corrections on the way.
+                    }
+                    else
+                        value = reader.read(1) != 0 ? plus : minus;
+
+                    while (k <= end)
+                    {
+                        short& coefficient = coefficients[k];
+                        if (coefficient != 0)
+                            correct(coefficient);
+                        else
+                        {
+                            if (run == 0)
+                            {
+                                if (value != 0)
+                                    coefficient = static_cast<short>(value);
+                                ++k;
+                                break;
+                            }
+                            --run;
+                        }
+                        ++k;
+                    }
+                }
+            }
+            if (endOfBandRun > 0)
+            {
+                for (; k <= end; ++k)
+                    if (coefficients[k] != 0)
+                        correct(coefficients[k]);
+                --endOfBandRun;
+            }
+        }
+
+        void reconstruct(const short* coefficients, const unsigned char* quantisers, unsigned char* samples,
+                         unsigned int rowStride)
+        {
+            float block[64];
+            for (int k = 0; k < 64; ++k)
+                block[JpgTables::zigzagToNatural[k]] =
+                    static_cast<float>(coefficients[k]) * static_cast<float>(quantisers[k]);
+            JpgInverseDct::transform(block, samples, rowStride);
+        }
+    }
+}

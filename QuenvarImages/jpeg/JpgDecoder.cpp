@@ -1,0 +1,483 @@
+#include <QuenvarImages/jpeg/JpgDecoder.h>
+
+#include <QuenvarImages/jpeg/JpgBlockDecoder.h>
+#include <QuenvarImages/jpeg/JpgFileStructure.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace qvImages
+{
+    namespace
+    {
+        constexpr unsigned int formatYuv444 = 8;
+        constexpr unsigned int formatYuv422 = 9;
+        constexpr unsigned int formatYuv420 = 10;
+
+        enum LAYOUT
+        {
+            LAYOUT_GREY,
+            LAYOUT_444,
+            LAYOUT_422,
+            LAYOUT_420
+        };
+
+        std::uint64_t alignUp(std::uint64_t size, unsigned int alignment)
+        {
+            const unsigned int a = alignment == 0 ? 1 : alignment;
+            return (size + a - 1) / a * a;
+        }
+
+        unsigned int divideUp(unsigned int value, unsigned int divisor) { return (value + divisor - 1) / divisor; }
+
+        // Plane 0 is Y, 1 Cb, 2 Cr; each has a fixed block count per MCU in the supported layouts.
+        struct Plane
+        {
+            unsigned int frameIndex = 0;
+            unsigned int blocksPerMcuH = 1;
+            unsigned int blocksPerMcuV = 1;
+            unsigned int blocksWide = 0;       // over the MCU grid, padding included
+            unsigned int blocksHigh = 0;
+            unsigned int codedBlocksWide = 0;  // of a non-interleaved scan (T.81 A.2.2)
+            unsigned int codedBlocksHigh = 0;
+            const unsigned char* quantisers = nullptr;
+            std::vector<short> coefficients;   // progressive or multi-scan sequential frames only
+        };
+
+        class FrameDecoder
+        {
+        public:
+            FrameDecoder(const JpgFileStructure& file, JpgDecodedFrame& frame, std::string& error)
+                : m_file(file), m_frame(frame), m_error(error)
+            {
+            }
+
+            bool run(const unsigned char* data, size_t size, unsigned int rowAlignment,
+                     unsigned int pixelAlignment);
+
+        private:
+            bool chooseLayout();
+            bool allocate(size_t dataSize, unsigned int rowAlignment, unsigned int pixelAlignment);
+            int planeOf(unsigned int frameIndex) const
+            {
+                for (unsigned int p = 0; p < m_planeCount; ++p)
+                    if (m_planes[p].frameIndex == frameIndex)
+                        return static_cast<int>(p);
+                return -1;
+            }
+            bool decodeScan(const JpgScan& scan, bool direct);
+            void writeBlock(unsigned int plane, unsigned int bx, unsigned int by, const short* coefficients);
+
+            const JpgFileStructure& m_file;
+            JpgDecodedFrame& m_frame;
+            std::string& m_error;
+            LAYOUT m_layout = LAYOUT_GREY;
+            Plane m_planes[3];
+            unsigned int m_planeCount = 1;
+            unsigned int m_mcuCols = 0;
+            unsigned int m_mcuRows = 0;
+            unsigned int m_stride = 3;
+            unsigned char* m_chroma = nullptr;
+        };
+
+        bool FrameDecoder::chooseLayout()
+        {
+            const JpgFileStructure& f = m_file;
+            if (f.componentCount == 3)
+            {
+                int u = -1, v = -1, y = -1;
+                for (unsigned int i = 0; i < 3; ++i)
+                {
+                    if (f.components[i].id == 2 && u < 0)
+                        u = static_cast<int>(i);
+                    else if (f.components[i].id == 3 && v < 0)
+                        v = static_cast<int>(i);
+                    else if (y < 0)
+                        y = static_cast<int>(i);
+                }
+                const auto ratio = [&](int index, bool horizontal) -> unsigned int {
+                    if (index < 0)
+                        return 0;
+                    const JpgFrameComponent& c = f.components[index];
+                    return horizontal ? f.maxHorizontal / c.horizontal : f.maxVertical / c.vertical;
+                };
+                const unsigned int hu = ratio(u, true), vu = ratio(u, false);
+                const unsigned int hv = ratio(v, true), vv = ratio(v, false);
+                const std::string numbers = "U (" + std::to_string(hu) + "x" + std::to_string(vu) + ") and " +
+                                            (hu != hv || vu != vv ? "" : "/ or ") + "V (" + std::to_string(hv) +
+                                            "x" + std::to_string(vv) + ")";
+                if (hu != hv || vu != vv)
+                {
+                    m_error = "Found out different subsampling pattern for " + numbers +
+                              ". This is not supported yet, aborting.";
+                    return false;
+                }
+                const JpgFrameComponent& cy = f.components[y];
+                const JpgFrameComponent& cu = f.components[u < 0 ? 0 : u];
+                const JpgFrameComponent& cv = f.components[v < 0 ? 0 : v];
+                const bool chromaSingle = cu.horizontal == 1 && cu.vertical == 1 && cv.horizontal == 1 &&
+                                          cv.vertical == 1;
+                if (hu == 1 && vu == 1 && chromaSingle && cy.horizontal == 1 && cy.vertical == 1)
+                    m_layout = LAYOUT_444;
+                else if (hu == 2 && vu == 1 && chromaSingle && cy.horizontal == 2 && cy.vertical == 1)
+                    m_layout = LAYOUT_422;
+                else if (hu == 2 && vu == 2 && chromaSingle && cy.horizontal == 2 && cy.vertical == 2)
+                    m_layout = LAYOUT_420;
+                else
+                {
+                    m_error = "Found out unknown subsampling parameters for " + numbers +
+                              ". This is not supported yet, aborting.";
+                    return false;
+                }
+                m_planeCount = 3;
+                m_planes[0].frameIndex = static_cast<unsigned int>(y);
+                m_planes[1].frameIndex = static_cast<unsigned int>(u);
+                m_planes[2].frameIndex = static_cast<unsigned int>(v);
+                if (m_layout != LAYOUT_444)
+                {
+                    m_planes[0].blocksPerMcuH = 2;
+                    m_planes[0].blocksPerMcuV = m_layout == LAYOUT_420 ? 2 : 1;
+                }
+                return true;
+            }
+            if (f.componentCount != 1)
+            {
+                m_error = "Images of " + std::to_string(f.componentCount) + " components are not supported.";
+                return false;
+            }
+            m_layout = LAYOUT_GREY;
+            m_planeCount = 1;
+            m_planes[0].frameIndex = 0;
+            return true;
+        }
+
+        bool FrameDecoder::allocate(size_t dataSize, unsigned int rowAlignment, unsigned int pixelAlignment)
+        {
+            const unsigned int width = m_file.width;
+            const unsigned int height = m_file.height;
+            const unsigned int mcuWidth = 8 * m_planes[0].blocksPerMcuH;
+            const unsigned int mcuHeight = 8 * m_planes[0].blocksPerMcuV;
+            m_mcuCols = divideUp(width, mcuWidth);
+            m_mcuRows = divideUp(height, mcuHeight);
+
+            std::uint64_t totalBlocks = 0;
+            for (unsigned int p = 0; p < m_planeCount; ++p)
+            {
+                Plane& plane = m_planes[p];
+                plane.blocksWide = m_mcuCols * plane.blocksPerMcuH;
+                plane.blocksHigh = m_mcuRows * plane.blocksPerMcuV;
+                const unsigned int planeWidth = divideUp(width * plane.blocksPerMcuH, m_planes[0].blocksPerMcuH);
+                const unsigned int planeHeight = divideUp(height * plane.blocksPerMcuV, m_planes[0].blocksPerMcuV);
+                plane.codedBlocksWide = divideUp(planeWidth, 8);
+                plane.codedBlocksHigh = divideUp(planeHeight, 8);
+                totalBlocks += static_cast<std::uint64_t>(plane.blocksWide) * plane.blocksHigh;
+                const unsigned int table = m_file.components[plane.frameIndex].quantisationTable;
+                plane.quantisers = m_file.quantisationTables[table];
+                if (plane.quantisers == nullptr)
+                {
+                    m_error = "A component uses a quantisation table that the file does not define.";
+                    return false;
+                }
+            }
+            // Every block costs at least one bit in the first scan that holds it; a frame far larger than
+            // its data could hold is refused before a buffer of its claimed size is made.
+            if (totalBlocks > (std::uint64_t(1) << 18) && totalBlocks > static_cast<std::uint64_t>(dataSize) * 8)
+            {
+                m_error = "The frame is larger than its data can hold.";
+                return false;
+            }
+
+            std::uint64_t pitch = 0;
+            std::uint64_t rows = 0;
+            switch (m_layout)
+            {
+            case LAYOUT_GREY:
+            case LAYOUT_444:
+                m_stride = static_cast<unsigned int>(alignUp(3, pixelAlignment));
+                pitch = alignUp(std::uint64_t(8) * m_stride * m_mcuCols, rowAlignment);
+                rows = std::uint64_t(8) * m_mcuRows;
+                m_frame.format = formatYuv444;
+                break;
+            case LAYOUT_422:
+                m_stride = static_cast<unsigned int>(alignUp(4, pixelAlignment));
+                pitch = alignUp(std::uint64_t(8) * m_stride * m_mcuCols, rowAlignment);
+                rows = std::uint64_t(8) * m_mcuRows;
+                m_frame.format = formatYuv422;
+                break;
+            case LAYOUT_420:
+                m_stride = 1;
+                pitch = alignUp(std::uint64_t(16) * m_mcuCols, rowAlignment);
+                rows = std::uint64_t(24) * m_mcuRows;
+                m_frame.format = formatYuv420;
+                break;
+            }
+            // The image model keeps its sizes in 32 bits.
+            if (pitch * rows > 0xFFFFFFFFu)
+            {
+                m_error = "The frame is too large to be decoded.";
+                return false;
+            }
+            m_frame.width = width;
+            m_frame.height = height;
+            m_frame.pixelByteSize = m_stride;
+            m_frame.rowByteSize = static_cast<unsigned int>(pitch);
+            m_frame.pixels = qvMemory::Buffer(static_cast<size_t>(pitch * rows));
+            unsigned char* out = m_frame.pixels.getData();
+            std::memset(out, 0, static_cast<size_t>(pitch * rows));
+            if (m_layout == LAYOUT_420)
+                m_chroma = out + pitch * 16 * m_mcuRows;
+            if (m_layout == LAYOUT_GREY)
+            {
+                // Neutral chroma in every pixel the blocks cover.
+                const unsigned int pixels = 8 * m_mcuCols;
+                for (std::uint64_t r = 0; r < rows; ++r)
+                    for (unsigned int x = 0; x < pixels; ++x)
+                    {
+                        unsigned char* pixel = out + r * pitch + x * m_stride;
+                        pixel[1] = 128;
+                        pixel[2] = 128;
+                    }
+            }
+            return true;
+        }
+
+        void FrameDecoder::writeBlock(unsigned int plane, unsigned int bx, unsigned int by, const short* coefficients)
+        {
+            const Plane& info = m_planes[plane];
+            unsigned char* const out = m_frame.pixels.getData();
+            const size_t pitch = m_frame.rowByteSize;
+            if (m_layout == LAYOUT_420 && plane == 0)
+            {
+                JpgBlockDecoder::reconstruct(coefficients, info.quantisers, out + by * 8 * pitch + bx * 8,
+                                             static_cast<unsigned int>(pitch));
+                return;
+            }
+            unsigned char samples[64];
+            JpgBlockDecoder::reconstruct(coefficients, info.quantisers, samples, 8);
+            for (unsigned int r = 0; r < 8; ++r)
+            {
+                const unsigned char* source = samples + r * 8;
+                const size_t row = static_cast<size_t>(by * 8 + r);
+                switch (m_layout)
+                {
+                case LAYOUT_GREY:
+                case LAYOUT_444: {
+                    unsigned char* target = out + row * pitch + static_cast<size_t>(bx) * 8 * m_stride + plane;
+                    for (unsigned int c = 0; c < 8; ++c)
+                        target[c * m_stride] = source[c];
+                    break;
+                }
+                case LAYOUT_422: {
+                    unsigned char* target = out + row * pitch;
+                    if (plane == 0)
+                    {
+                        const unsigned int x0 = bx * 8;
+                        for (unsigned int c = 0; c < 8; ++c)
+                        {
+                            const unsigned int x = x0 + c;
+                            target[(x >> 1) * m_stride + (x & 1) * 2] = source[c];
+                        }
+                    }
+                    else
+                    {
+                        unsigned char* units = target + static_cast<size_t>(bx) * 8 * m_stride + (plane == 1 ? 1 : 3);
+                        for (unsigned int c = 0; c < 8; ++c)
+                            units[c * m_stride] = source[c];
+                    }
+                    break;
+                }
+                case LAYOUT_420: {
+                    unsigned char* target = m_chroma + row * pitch + static_cast<size_t>(bx) * 16 + (plane - 1);
+                    for (unsigned int c = 0; c < 8; ++c)
+                        target[2 * c] = source[c];
+                    break;
+                }
+                }
+            }
+        }
+
+        bool FrameDecoder::decodeScan(const JpgScan& scan, bool direct)
+        {
+            const bool progressive = m_file.progressive;
+            unsigned int ss = scan.spectralStart, se = scan.spectralEnd;
+            const unsigned int ah = scan.approximationHigh, al = scan.approximationLow;
+            if (progressive)
+            {
+                if (ss > se || se > 63 || (ss == 0) != (se == 0) || (se > 0 && scan.componentCount != 1) ||
+                    ah > 13 || al > 13)
+                {
+                    m_error = "Invalid spectral selection or approximation in a progressive scan.";
+                    return false;
+                }
+            }
+            else
+            {
+                ss = 0;
+                se = 63;
+            }
+            const bool needDc = !progressive || (se == 0 && ah == 0);
+            const bool needAc = !progressive || se > 0;
+
+            int planes[3];
+            const JpgHuffmanDecoder* dc[3] = {};
+            const JpgHuffmanDecoder* ac[3] = {};
+            unsigned int count = 0;
+            for (unsigned int i = 0; i < scan.componentCount; ++i)
+            {
+                const int plane = planeOf(scan.components[i].frameIndex);
+                if (plane < 0)
+                    continue;
+                const int dcIndex = scan.dcDecoders[scan.components[i].dcTable];
+                const int acIndex = scan.acDecoders[scan.components[i].acTable];
+                if ((needDc && dcIndex < 0) || (needAc && acIndex < 0))
+                {
+                    m_error = "A scan uses a Huffman table that the file does not define.";
+                    return false;
+                }
+                planes[count] = plane;
+                dc[count] = dcIndex >= 0 ? &m_file.huffmanTables[dcIndex] : nullptr;
+                ac[count] = acIndex >= 0 ? &m_file.huffmanTables[acIndex] : nullptr;
+                ++count;
+            }
+            if (count == 0)
+                return true;
+            // A grey frame reads only its first component; other components of its scans are not decoded.
+            const bool interleaved = scan.componentCount > 1 && m_planeCount > 1;
+
+            JpgBitReader reader(scan.data, scan.end);
+            int predictors[3] = {0, 0, 0};
+            unsigned int endOfBandRun = 0;
+            short local[64];
+
+            const auto decodeBlock = [&](unsigned int i, unsigned int bx, unsigned int by) {
+                Plane& plane = m_planes[planes[i]];
+                if (direct)
+                {
+                    std::memset(local, 0, sizeof(local));
+                    JpgBlockDecoder::decodeSequential(reader, *dc[i], *ac[i], predictors[i], local);
+                    writeBlock(static_cast<unsigned int>(planes[i]), bx, by, local);
+                    return;
+                }
+                short* block = plane.coefficients.data() + (static_cast<size_t>(by) * plane.blocksWide + bx) * 64;
+                if (!progressive)
+                    JpgBlockDecoder::decodeSequential(reader, *dc[i], *ac[i], predictors[i], block);
+                else if (se == 0)
+                {
+                    if (ah == 0)
+                        JpgBlockDecoder::decodeDcFirst(reader, *dc[i], al, predictors[i], block);
+                    else
+                        JpgBlockDecoder::decodeDcRefine(reader, al, block);
+                }
+                else if (ah == 0)
+                    JpgBlockDecoder::decodeAcFirst(reader, *ac[i], ss, se, al, endOfBandRun, block);
+                else
+                    JpgBlockDecoder::decodeAcRefine(reader, *ac[i], ss, se, al, endOfBandRun, block);
+            };
+
+            const unsigned int interval = scan.restartInterval;
+            unsigned int untilRestart = interval;
+            const auto nextUnit = [&]() {
+                if (interval == 0)
+                    return;
+                if (untilRestart == 0)
+                {
+                    reader.restart();
+                    predictors[0] = predictors[1] = predictors[2] = 0;
+                    endOfBandRun = 0;
+                    untilRestart = interval;
+                }
+                --untilRestart;
+            };
+
+            if (interleaved)
+            {
+                for (unsigned int my = 0; my < m_mcuRows; ++my)
+                    for (unsigned int mx = 0; mx < m_mcuCols; ++mx)
+                    {
+                        nextUnit();
+                        for (unsigned int i = 0; i < count; ++i)
+                        {
+                            const Plane& plane = m_planes[planes[i]];
+                            for (unsigned int v = 0; v < plane.blocksPerMcuV; ++v)
+                                for (unsigned int h = 0; h < plane.blocksPerMcuH; ++h)
+                                    decodeBlock(i, mx * plane.blocksPerMcuH + h, my * plane.blocksPerMcuV + v);
+                        }
+                    }
+            }
+            else
+            {
+                const Plane& plane = m_planes[planes[0]];
+                // A grey frame's single scan also covers the padding blocks of its MCU grid.
+                for (unsigned int by = 0; by < plane.codedBlocksHigh; ++by)
+                    for (unsigned int bx = 0; bx < plane.codedBlocksWide; ++bx)
+                    {
+                        nextUnit();
+                        decodeBlock(0, bx, by);
+                    }
+            }
+            return true;
+        }
+
+        bool FrameDecoder::run(const unsigned char* data, size_t size, unsigned int rowAlignment,
+                               unsigned int pixelAlignment)
+        {
+            (void)data;
+            if (!chooseLayout() || !allocate(size, rowAlignment, pixelAlignment))
+                return false;
+            if (m_file.scans.empty())
+            {
+                m_error = "The file holds no scan.";
+                return false;
+            }
+
+            // A sequential frame whose first scan holds every plane is decoded straight into the output.
+            const JpgScan& first = m_file.scans.front();
+            bool direct = !m_file.progressive;
+            if (direct && m_planeCount > 1)
+            {
+                unsigned int covered = 0;
+                for (unsigned int i = 0; i < first.componentCount; ++i)
+                    if (planeOf(first.components[i].frameIndex) >= 0)
+                        ++covered;
+                direct = covered == m_planeCount;
+            }
+            if (direct)
+                return decodeScan(first, true);
+
+            for (unsigned int p = 0; p < m_planeCount; ++p)
+                m_planes[p].coefficients.assign(static_cast<size_t>(m_planes[p].blocksWide) * m_planes[p].blocksHigh * 64, 0);
+            for (const JpgScan& scan : m_file.scans)
+                if (!decodeScan(scan, false))
+                    return false;
+            for (unsigned int p = 0; p < m_planeCount; ++p)
+            {
+                const Plane& plane = m_planes[p];
+                for (unsigned int by = 0; by < plane.blocksHigh; ++by)
+                    for (unsigned int bx = 0; bx < plane.blocksWide; ++bx)
+                        writeBlock(p, bx, by, plane.coefficients.data() + (static_cast<size_t>(by) * plane.blocksWide + bx) * 64);
+            }
+            return true;
+        }
+    }
+
+    bool JpgDecoder::decode(const unsigned char* data, size_t size, unsigned int rowAlignment,
+                            unsigned int pixelAlignment, JpgDecodedFrame& frame, std::string& error)
+    {
+        JpgFileStructure file;
+        if (!file.read(data, size, error))
+            return false;
+        if (!file.hasFrame)
+        {
+            error = "The file holds no frame header.";
+            return false;
+        }
+        FrameDecoder decoder(file, frame, error);
+        if (!decoder.run(data, size, rowAlignment, pixelAlignment))
+        {
+            frame = JpgDecodedFrame();
+            return false;
+        }
+        return true;
+    }
+}

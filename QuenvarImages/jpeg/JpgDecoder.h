@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QuenvarImages/ImagesApi.h>
+#include <QuenvarMemory/Buffer.h>
+
+#include <cstddef>
+#include <string>
+
+namespace qvImages
+{
+    // The decoded samples of a JPEG file in the YUV layout that JpgEncoder::decode hands out.
+    struct JpgDecodedFrame
+    {
+        qvMemory::Buffer pixels;
+        unsigned int width = 0;
+        unsigned int height = 0;
+        // PIXEL_FORMAT value: YUV444 (8, also for grey), YUV422 (9) or YUV420 (10).
+        unsigned int format = 0;
+        unsigned int pixelByteSize = 0;
+        unsigned int rowByteSize = 0;
+    };
+
+    // Marker walk, entropy decoding and sample layout of a JPEG file.
+    class QV_IMAGES_API JpgDecoder
+    {
+    public:
+        // False, with the reason in error, when the data cannot be decoded.
+        static bool decode(const unsigned char* data, size_t size, unsigned int rowAlignment,
+                           unsigned int pixelAlignment, JpgDecodedFrame& frame, std::string& error);
+    };
+}

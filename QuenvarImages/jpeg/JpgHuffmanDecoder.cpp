@@ -1,0 +1,61 @@
+#include <QuenvarImages/jpeg/JpgHuffmanDecoder.h>
+
+namespace qvImages
+{
+    bool JpgHuffmanDecoder::build(const unsigned char* counts, const unsigned char* symbols)
+    {
+        m_valid = false;
+        for (unsigned short& entry : m_lookup)
+            entry = 0;
+        unsigned int total = 0;
+        for (int i = 0; i < 16; ++i)
+            total += counts[i];
+        if (total == 0 || total > 256)
+            return false;
+        for (unsigned int i = 0; i < total; ++i)
+            m_symbols[i] = symbols[i];
+        m_symbolCount = total;
+
+        unsigned int code = 0;
+        unsigned int index = 0;
+        for (unsigned int length = 1; length <= 16; ++length)
+        {
+            const unsigned int count = counts[length - 1];
+            m_offset[length] = static_cast<int>(index) - static_cast<int>(code);
+            if (code + count > (1u << length))
+                return false;
+            for (unsigned int i = 0; i < count; ++i, ++code, ++index)
+            {
+                if (length <= lookupBits)
+                {
+                    const unsigned int first = code << (lookupBits - length);
+                    const unsigned int last = (code + 1) << (lookupBits - length);
+                    for (unsigned int x = first; x < last; ++x)
+                        m_lookup[x] = static_cast<unsigned short>(length << 8 | m_symbols[index]);
+                }
+            }
+            m_maxCode[length] = count == 0 ? 0 : code << (16 - length);
+            if (count != 0)
+                m_lastLength = length;
+            code <<= 1;
+        }
+        m_valid = true;
+        return true;
+    }
+
+    int JpgHuffmanDecoder::decodeLong(JpgBitReader& reader, unsigned int ahead) const
+    {
+        for (unsigned int length = lookupBits + 1; length <= 16; ++length)
+        {
+            if (ahead < m_maxCode[length])
+            {
+                reader.skip(length);
+                const int index = static_cast<int>(ahead >> (16 - length)) + m_offset[length];
+                return index >= 0 && index < static_cast<int>(m_symbolCount) ? m_symbols[index] : 0;
+            }
+        }
+        // Bit patterns beyond the last code (damaged data) decode as the last code.
+        reader.skip(m_lastLength);
+        return m_symbols[m_symbolCount - 1];
+    }
+}

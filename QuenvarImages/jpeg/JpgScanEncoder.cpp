@@ -1,0 +1,422 @@
+#include <QuenvarImages/jpeg/JpgScanEncoder.h>
+
+#include <QuenvarImages/jpeg/JpgTables.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace qvImages
+{
+    namespace
+    {
+        const char comment[] = "Encoded by QuenvarImages, part of the Quenvar Engine.";
+
+        struct CodeTable
+        {
+            unsigned short code[256] = {};
+            unsigned char length[256] = {};
+
+            explicit CodeTable(const JpgTables::HuffmanSpec& spec)
+            {
+                unsigned int next = 0;
+                unsigned int index = 0;
+                for (unsigned int bits = 1; bits <= 16; ++bits)
+                {
+                    for (unsigned int i = 0; i < spec.counts[bits - 1]; ++i, ++index, ++next)
+                    {
+                        code[spec.symbols[index]] = static_cast<unsigned short>(next);
+                        length[spec.symbols[index]] = static_cast<unsigned char>(bits);
+                    }
+                    next <<= 1;
+                }
+            }
+        };
+
+        // Writes codes most significant bit first, stuffing a 0x00 after every 0xFF byte.
+        class BitWriter
+        {
+        public:
+            explicit BitWriter(size_t capacity) { m_bytes.resize(capacity < 1024 ? 1024 : capacity); }
+
+            // Room for the worst block (64 codes of at most 16 + 11 bits, every byte stuffed).
+            void reserveBlock()
+            {
+                if (m_size + 512 > m_bytes.size())
+                    m_bytes.resize(m_bytes.size() * 2);
+            }
+
+            void write(unsigned int bits, unsigned int count)
+            {
+                m_accumulator = (m_accumulator << count) | (bits & ((1u << count) - 1));
+                m_count += count;
+                while (m_count >= 8)
+                {
+                    m_count -= 8;
+                    put(static_cast<unsigned char>(m_accumulator >> m_count));
+                }
+            }
+
+            void finish()
+            {
+                if (m_count > 0)
+                {
+                    const unsigned int pad = 8 - m_count;
+                    write((1u << pad) - 1, pad);
+                }
+            }
+
+            const unsigned char* data() const { return m_bytes.data(); }
+            size_t size() const { return m_size; }
+
+        private:
+            void put(unsigned char byte)
+            {
+                m_bytes[m_size++] = byte;
+                if (byte == 0xFF)
+                    m_bytes[m_size++] = 0;
+            }
+
+            std::vector<unsigned char> m_bytes;
+            size_t m_size = 0;
+            std::uint64_t m_accumulator = 0;
+            unsigned int m_count = 0;
+        };
+
+        inline unsigned int bitCount(int value)
+        {
+            const unsigned int magnitude = static_cast<unsigned int>(value < 0 ? -value : value);
+            return magnitude == 0 ? 0 : 32 - static_cast<unsigned int>(__builtin_clz(magnitude));
+        }
+
+        // A negative value is sent as the low bits of value - 1.
+        inline unsigned int valueBits(int value) { return static_cast<unsigned int>(value < 0 ? value - 1 : value); }
+
+        void codeBlock(BitWriter& writer, const int* quantised, int& predictor, const CodeTable& dc,
+                       const CodeTable& ac)
+        {
+            writer.reserveBlock();
+            const int difference = quantised[0] - predictor;
+            predictor = quantised[0];
+            unsigned int size = bitCount(difference);
+            if (size > 11)
+                size = 11;
+            writer.write(dc.code[size], dc.length[size]);
+            if (size != 0)
+                writer.write(valueBits(difference), size);
+
+            unsigned int run = 0;
+            for (int k = 1; k < 64; ++k)
+            {
+                const int value = quantised[JpgTables::zigzagToNatural[k]];
+                if (value == 0)
+                {
+                    ++run;
+                    continue;
+                }
+                while (run >= 16)
+                {
+                    writer.write(ac.code[0xF0], ac.length[0xF0]);
+                    run -= 16;
+                }
+                size = bitCount(value);
+                if (size > 10)
+                    size = 10;
+                const unsigned int symbol = run << 4 | size;
+                writer.write(ac.code[symbol], ac.length[symbol]);
+                writer.write(valueBits(value), size);
+                run = 0;
+            }
+            if (run > 0)
+                writer.write(ac.code[0x00], ac.length[0x00]);
+        }
+
+        // One pass of the Arai-Agui-Nakajima forward DCT over 8 values spaced by stride; the output scale is
+        // folded into the last multiplication.
+        inline void forwardPass(float* d, int stride)
+        {
+            constexpr float factor[8] = {0.35355338f, 0.2548978f, 0.27059805f, 0.30067244f,
+                                         0.35355338f, 0.4499881f, 0.6532815f,  1.2814578f};
+            const float t0 = d[0] + d[7 * stride], t7 = d[0] - d[7 * stride];
+            const float t1 = d[stride] + d[6 * stride], t6 = d[stride] - d[6 * stride];
+            const float t2 = d[2 * stride] + d[5 * stride], t5 = d[2 * stride] - d[5 * stride];
+            const float t3 = d[3 * stride] + d[4 * stride], t4 = d[3 * stride] - d[4 * stride];
+
+            const float e10 = t0 + t3, e13 = t0 - t3, e11 = t1 + t2, e12 = t1 - t2;
+            d[0] = (e10 + e11) * factor[0];
+            d[4 * stride] = (e10 - e11) * factor[4];
+            const float z1 = (e12 + e13) * 0.70710677f;
+            d[2 * stride] = (e13 + z1) * factor[2];
+            d[6 * stride] = (e13 - z1) * factor[6];
+
+            const float o10 = t4 + t5, o11 = t5 + t6, o12 = t6 + t7;
+            const float z5 = (o10 - o12) * 0.38268343f;
+            const float z2 = 0.5411961f * o10 + z5;
+            const float z4 = 1.306563f * o12 + z5;
+            const float z3 = o11 * 0.70710677f;
+            const float z11 = t7 + z3, z13 = t7 - z3;
+            d[5 * stride] = (z13 + z2) * factor[5];
+            d[3 * stride] = (z13 - z2) * factor[3];
+            d[stride] = (z11 + z4) * factor[1];
+            d[7 * stride] = (z11 - z4) * factor[7];
+        }
+
+        void quantise(const float* coefficients, const unsigned char* quantisers, int* out)
+        {
+            for (int i = 0; i < 64; ++i)
+            {
+                const float c = coefficients[i];
+                out[i] = static_cast<int>((c >= 0.0f ? c + 0.5f : c - 0.5f) / static_cast<float>(quantisers[i]));
+            }
+        }
+
+        // Reads 8x8 samples of one channel with every position outside the data clamped to the last one
+        // inside: offsets of the 8 columns and 8 rows are computed once per block.
+        struct BlockReader
+        {
+            const unsigned char* base;
+            size_t rowOffset[8];
+            size_t columnOffset[8];
+
+            void read(float* block) const
+            {
+                for (int r = 0; r < 8; ++r)
+                {
+                    const unsigned char* row = base + rowOffset[r];
+                    for (int c = 0; c < 8; ++c)
+                        block[r * 8 + c] = static_cast<float>(row[columnOffset[c]]) - 128.0f;
+                }
+            }
+        };
+
+        void setRows(BlockReader& reader, unsigned int firstRow, unsigned int lastRow, size_t pitch)
+        {
+            for (unsigned int r = 0; r < 8; ++r)
+            {
+                const unsigned int row = firstRow + r < lastRow ? firstRow + r : lastRow;
+                reader.rowOffset[r] = row * pitch;
+            }
+        }
+
+        // Column c of the block maps to unit min(first + c, last); each unit is unitSize bytes and the sample
+        // sits at byteInUnit, or for luma in two-pixel units at 2 * (column & 1).
+        void setColumns(BlockReader& reader, unsigned int firstColumn, unsigned int lastColumn, size_t unitSize,
+                        size_t byteInUnit)
+        {
+            for (unsigned int c = 0; c < 8; ++c)
+            {
+                const unsigned int column = firstColumn + c < lastColumn ? firstColumn + c : lastColumn;
+                reader.columnOffset[c] = column * unitSize + byteInUnit;
+            }
+        }
+
+        void setPairedLumaColumns(BlockReader& reader, unsigned int firstColumn, unsigned int lastColumn,
+                                  size_t unitSize)
+        {
+            for (unsigned int c = 0; c < 8; ++c)
+            {
+                const unsigned int column = firstColumn + c < lastColumn ? firstColumn + c : lastColumn;
+                reader.columnOffset[c] = (column >> 1) * unitSize + 2 * (column & 1);
+            }
+        }
+    }
+
+    void JpgScanEncoder::buildQuantisationTable(float quality, bool chrominance, unsigned char* quantisers)
+    {
+        if (!(quality >= 0.0f))
+            quality = 0.0f;
+        if (quality > 1.0f)
+            quality = 1.0f;
+        const unsigned char* middle = chrominance ? JpgTables::chrominanceMiddle : JpgTables::luminanceMiddle;
+        const float coarse = chrominance ? JpgTables::chrominanceCoarse : JpgTables::luminanceCoarse;
+        for (int i = 0; i < 64; ++i)
+        {
+            const float m = middle[i];
+            float value;
+            if (quality <= 0.5f)
+            {
+                const float t = 2.0f * quality;
+                value = m * t + coarse * (1.0f - t);
+            }
+            else
+            {
+                const float t = 2.0f * (quality - 0.5f);
+                value = 1.0f * t + m * (1.0f - t);
+            }
+            int q = static_cast<int>(value);
+            q = q < 1 ? 1 : (q > 255 ? 255 : q);
+            quantisers[i] = static_cast<unsigned char>(q);
+        }
+    }
+
+    void JpgScanEncoder::forwardDct(float* block)
+    {
+        for (int r = 0; r < 8; ++r)
+            forwardPass(block + r * 8, 1);
+        for (int c = 0; c < 8; ++c)
+            forwardPass(block + c, 8);
+    }
+
+    qvMemory::Buffer JpgScanEncoder::encodeSingleBlock(const int* coefficients)
+    {
+        const CodeTable dc(JpgTables::luminanceDc);
+        const CodeTable ac(JpgTables::luminanceAc);
+        BitWriter writer(1024);
+        int predictor = 0;
+        codeBlock(writer, coefficients, predictor, dc, ac);
+        writer.finish();
+        return qvMemory::Buffer(writer.data(), writer.size());
+    }
+
+    qvMemory::Buffer JpgScanEncoder::encode(const JpgYuvSource& source, float quality)
+    {
+        const unsigned int width = source.width;
+        const unsigned int height = source.height;
+        if (width == 0 || height == 0 || width > 65535 || height > 65535 || source.data == nullptr)
+            return qvMemory::Buffer();
+        const int subsampling = source.subsampling == 2 || source.subsampling == 3 ? source.subsampling : 1;
+
+        unsigned char quantisers[2][64];
+        buildQuantisationTable(quality, false, quantisers[0]);
+        buildQuantisationTable(quality, true, quantisers[1]);
+        const CodeTable dcTables[2] = {CodeTable(JpgTables::luminanceDc), CodeTable(JpgTables::chrominanceDc)};
+        const CodeTable acTables[2] = {CodeTable(JpgTables::luminanceAc), CodeTable(JpgTables::chrominanceAc)};
+
+        const size_t alignedPixels = static_cast<size_t>((width + 7) & ~7u) * ((height + 7) & ~7u);
+        const size_t bytesPerPixel = subsampling == 1 ? 3 : (subsampling == 2 ? 2 : 6);
+        BitWriter writer(alignedPixels * bytesPerPixel);
+
+        const unsigned int mcuWidth = subsampling == 1 ? 8 : 16;
+        const unsigned int mcuHeight = subsampling == 3 ? 16 : 8;
+        const unsigned int mcuCols = (width + mcuWidth - 1) / mcuWidth;
+        const unsigned int mcuRows = (height + mcuHeight - 1) / mcuHeight;
+        const size_t pitch = source.rowByteSize;
+        const size_t unit = source.pixelByteSize;
+        const unsigned int lastColumn = width - 1;
+        const unsigned int lastRow = height - 1;
+        const unsigned int lastPair = (width - 1) / 2;
+        const unsigned char* chromaPlane =
+            source.data + pitch * static_cast<size_t>((height + 15) & ~15u);
+
+        int predictors[3] = {0, 0, 0};
+        float block[64];
+        int quantised[64];
+        const auto code = [&](const BlockReader& reader, int component) {
+            reader.read(block);
+            forwardDct(block);
+            const int table = component == 0 ? 0 : 1;
+            quantise(block, quantisers[table], quantised);
+            codeBlock(writer, quantised, predictors[component], dcTables[table], acTables[table]);
+        };
+
+        BlockReader luma{source.data, {}, {}};
+        BlockReader chroma{source.data, {}, {}};
+        for (unsigned int my = 0; my < mcuRows; ++my)
+        {
+            for (unsigned int mx = 0; mx < mcuCols; ++mx)
+            {
+                if (subsampling == 1)
+                {
+                    setRows(luma, my * 8, lastRow, pitch);
+                    for (int component = 0; component < 3; ++component)
+                    {
+                        setColumns(luma, mx * 8, lastColumn, unit, static_cast<size_t>(component));
+                        code(luma, component);
+                    }
+                }
+                else if (subsampling == 2)
+                {
+                    setRows(luma, my * 8, lastRow, pitch);
+                    for (unsigned int half = 0; half < 2; ++half)
+                    {
+                        setPairedLumaColumns(luma, mx * 16 + half * 8, lastColumn, unit);
+                        code(luma, 0);
+                    }
+                    std::memcpy(chroma.rowOffset, luma.rowOffset, sizeof(luma.rowOffset));
+                    setColumns(chroma, mx * 8, lastPair, unit, 1);
+                    code(chroma, 1);
+                    setColumns(chroma, mx * 8, lastPair, unit, 3);
+                    code(chroma, 2);
+                }
+                else
+                {
+                    for (unsigned int quarter = 0; quarter < 4; ++quarter)
+                    {
+                        setRows(luma, my * 16 + (quarter >> 1) * 8, lastRow, pitch);
+                        setColumns(luma, mx * 16 + (quarter & 1) * 8, lastColumn, 1, 0);
+                        code(luma, 0);
+                    }
+                    chroma.base = chromaPlane;
+                    setRows(chroma, my * 8, lastRow / 2, pitch);
+                    setColumns(chroma, mx * 8, lastPair, 2, 0);
+                    code(chroma, 1);
+                    setColumns(chroma, mx * 8, lastPair, 2, 1);
+                    code(chroma, 2);
+                }
+            }
+        }
+        writer.finish();
+
+        const size_t scanSize = writer.size();
+        qvMemory::Buffer file(648 + scanSize);
+        unsigned char* out = file.getData();
+        size_t at = 0;
+        const auto put = [&](unsigned int byte) { out[at++] = static_cast<unsigned char>(byte); };
+        const auto putWord = [&](unsigned int word) {
+            put(word >> 8);
+            put(word & 0xFF);
+        };
+
+        putWord(0xFFD8);
+        putWord(0xFFFE);
+        putWord(2 + sizeof(comment) - 1);
+        std::memcpy(out + at, comment, sizeof(comment) - 1);
+        at += sizeof(comment) - 1;
+
+        putWord(0xFFDB);
+        putWord(132);
+        for (unsigned int table = 0; table < 2; ++table)
+        {
+            put(table);
+            for (int k = 0; k < 64; ++k)
+                put(quantisers[table][JpgTables::zigzagToNatural[k]]);
+        }
+
+        putWord(0xFFC4);
+        putWord(418);
+        const JpgTables::HuffmanSpec* specs[4] = {&JpgTables::luminanceDc, &JpgTables::luminanceAc,
+                                                  &JpgTables::chrominanceDc, &JpgTables::chrominanceAc};
+        const unsigned int classes[4] = {0x00, 0x10, 0x01, 0x11};
+        for (int t = 0; t < 4; ++t)
+        {
+            put(classes[t]);
+            std::memcpy(out + at, specs[t]->counts, 16);
+            at += 16;
+            std::memcpy(out + at, specs[t]->symbols, specs[t]->symbolCount);
+            at += specs[t]->symbolCount;
+        }
+
+        putWord(0xFFC0);
+        putWord(17);
+        put(8);
+        putWord(height);
+        putWord(width);
+        put(3);
+        put(1);
+        put(subsampling == 1 ? 0x11 : (subsampling == 2 ? 0x21 : 0x22));
+        put(0);
+        put(2), put(0x11), put(1);
+        put(3), put(0x11), put(1);
+
+        putWord(0xFFDA);
+        putWord(12);
+        put(3);
+        put(1), put(0x00), put(2), put(0x11), put(3), put(0x11);
+        put(0), put(0x3F), put(0);
+
+        std::memcpy(out + at, writer.data(), scanSize);
+        at += scanSize;
+        putWord(0xFFD9);
+        return file;
+    }
+}

@@ -1,0 +1,338 @@
+#include <QuenvarImages/jpeg/JpgDecoder.h>
+#include <QuenvarImages/jpeg/JpgScanEncoder.h>
+
+#include "JpegTestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+using qvImages::JpgDecodedFrame;
+using qvImages::JpgDecoder;
+
+namespace
+{
+    std::vector<unsigned char> readFixture(const std::string& name)
+    {
+        std::ifstream file(std::string(QV_TEST_SOURCE_DIR) + "/jpegFixtures/" + name, std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    // The component planes of a decoded frame at their coded resolution, Y then Cb then Cr.
+    std::vector<std::vector<unsigned char>> planesOf(const JpgDecodedFrame& f, bool grey)
+    {
+        const unsigned char* b = f.pixels.getData();
+        const unsigned int w = f.width, h = f.height, pitch = f.rowByteSize, s = f.pixelByteSize;
+        std::vector<std::vector<unsigned char>> planes(grey ? 1 : 3);
+        const unsigned int cw = f.format == 8 ? w : (w + 1) / 2;
+        const unsigned int ch = f.format == 10 ? (h + 1) / 2 : h;
+        for (unsigned int y = 0; y < h; ++y)
+            for (unsigned int x = 0; x < w; ++x)
+            {
+                if (f.format == 8)
+                    planes[0].push_back(b[y * pitch + x * s]);
+                else if (f.format == 9)
+                    planes[0].push_back(b[y * pitch + x / 2 * s + (x & 1) * 2]);
+                else
+                    planes[0].push_back(b[y * pitch + x]);
+            }
+        if (grey)
+            return planes;
+        const size_t chromaBase = static_cast<size_t>(pitch) * ((h + 15) & ~15u);
+        for (unsigned int c = 1; c < 3; ++c)
+            for (unsigned int y = 0; y < ch; ++y)
+                for (unsigned int x = 0; x < cw; ++x)
+                {
+                    if (f.format == 8)
+                        planes[c].push_back(b[y * pitch + x * s + c]);
+                    else if (f.format == 9)
+                        planes[c].push_back(b[y * pitch + x * s + (c == 1 ? 1 : 3)]);
+                    else
+                        planes[c].push_back(b[chromaBase + y * pitch + 2 * x + (c - 1)]);
+                }
+        return planes;
+    }
+
+    bool decode(const std::vector<unsigned char>& data, JpgDecodedFrame& frame, unsigned int rowAlignment = 1,
+                unsigned int pixelAlignment = 1)
+    {
+        std::string error;
+        return JpgDecoder::decode(data.data(), data.size(), rowAlignment, pixelAlignment, frame, error);
+    }
+
+    std::vector<unsigned char> encode(const jpegTest::Pattern& p, int subsampling, float quality)
+    {
+        const jpegTest::Layout l = jpegTest::makeLayout(p, subsampling);
+        qvImages::JpgYuvSource source;
+        source.data = l.bytes.data();
+        source.width = p.width;
+        source.height = p.height;
+        source.rowByteSize = l.rowByteSize;
+        source.pixelByteSize = l.pixelByteSize;
+        source.subsampling = subsampling;
+        const qvMemory::Buffer file = qvImages::JpgScanEncoder::encode(source, quality);
+        return std::vector<unsigned char>(file.begin(), file.end());
+    }
+
+    // A grey baseline file over the typical luminance DC table and an AC table of the given symbols, all of
+    // one code length; the entropy-coded bytes are given.
+    std::vector<unsigned char> greyFile(unsigned int width, unsigned int height, bool progressive,
+                                        const std::vector<std::vector<unsigned char>>& scans,
+                                        unsigned char quantiser = 1)
+    {
+        std::vector<unsigned char> f = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+        for (int i = 0; i < 64; ++i)
+            f.push_back(quantiser);
+        // DC table 0: one code of length 1 (symbol 0: size 0). AC table 0: codes 00, 01, 10 for 0x00, 0x01,
+        // 0x30. DC table 1: one code of length 1 (symbol 11), for DC differences of 1024.
+        const unsigned char dht[] = {0xFF, 0xC4, 0x00, 0x3A,
+                                     0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,
+                                     0x10, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x01, 0x30,
+                                     0x01, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11};
+        f.insert(f.end(), dht, dht + sizeof(dht));
+        const unsigned char sof[] = {0xFF, static_cast<unsigned char>(progressive ? 0xC2 : 0xC0), 0x00, 0x0B, 0x08,
+                                     static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height),
+                                     static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width),
+                                     0x01, 0x01, 0x11, 0x00};
+        f.insert(f.end(), sof, sof + sizeof(sof));
+        for (size_t s = 0; s < scans.size(); ++s)
+        {
+            // Baseline: all of the block with DC table selected by the scan index; progressive: scan 0 the DC
+            // scan, later scans AC 1..63.
+            const bool dcScan = !progressive || s == 0;
+            const unsigned char sos[] = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01,
+                                         static_cast<unsigned char>(dcScan && !progressive ? (s << 4) : 0x00),
+                                         static_cast<unsigned char>(progressive && !dcScan ? 1 : 0),
+                                         static_cast<unsigned char>(progressive ? (dcScan ? 0 : 63) : 63), 0x00};
+            f.insert(f.end(), sos, sos + sizeof(sos));
+            f.insert(f.end(), scans[s].begin(), scans[s].end());
+        }
+        f.push_back(0xFF);
+        f.push_back(0xD9);
+        return f;
+    }
+
+    std::vector<unsigned char> bits(std::initializer_list<std::pair<unsigned int, unsigned int>> codes)
+    {
+        jpegTest::BitSink sink;
+        for (const auto& c : codes)
+            sink.put(c.first, c.second);
+        sink.finish();
+        return sink.bytes;
+    }
+}
+
+TEST(JpegDecoderCore, ReferenceFixturesDecodeWithinTwo)
+{
+    const char* names[] = {"baseline420_restart", "baseline422", "baseline444", "progressive420",
+                           "progressive444_restart", "progressive422", "grey_progressive", "grey_baseline_restart"};
+    for (const char* name : names)
+    {
+        const std::vector<unsigned char> data = readFixture(std::string(name) + ".jpg");
+        const std::vector<unsigned char> reference = readFixture(std::string(name) + ".planes");
+        ASSERT_FALSE(data.empty()) << name;
+        JpgDecodedFrame frame;
+        ASSERT_TRUE(decode(data, frame)) << name;
+        const bool grey = std::string(name).rfind("grey", 0) == 0;
+        const auto planes = planesOf(frame, grey);
+        std::vector<unsigned char> joined;
+        for (const auto& p : planes)
+            joined.insert(joined.end(), p.begin(), p.end());
+        ASSERT_EQ(joined.size(), reference.size()) << name;
+        int worst = 0;
+        for (size_t i = 0; i < joined.size(); ++i)
+            worst = std::max(worst, std::abs(joined[i] - reference[i]));
+        EXPECT_LE(worst, 2) << name;
+    }
+}
+
+TEST(JpegDecoderCore, EncoderRoundTripsReach35Decibels)
+{
+    for (int subsampling : {1, 2, 3})
+        for (auto size : {std::make_pair(1u, 1u), std::make_pair(17u, 9u), std::make_pair(100u, 50u),
+                          std::make_pair(131u, 77u)})
+        {
+            const jpegTest::Pattern p(size.first, size.second, 3);
+            const std::vector<unsigned char> file = encode(p, subsampling, 0.92f);
+            JpgDecodedFrame frame;
+            ASSERT_TRUE(decode(file, frame));
+            ASSERT_EQ(frame.format, static_cast<unsigned int>(7 + subsampling));
+            const auto planes = planesOf(frame, false);
+            const jpegTest::Layout l = jpegTest::makeLayout(p, 1);
+            // Compare against the source samples the encoder read (chroma of the top-left pixel of a group).
+            double error = 0, count = 0;
+            const unsigned int cw = subsampling == 1 ? p.width : (p.width + 1) / 2;
+            const unsigned int ch = subsampling == 3 ? (p.height + 1) / 2 : p.height;
+            for (unsigned int y = 0; y < p.height; ++y)
+                for (unsigned int x = 0; x < p.width; ++x)
+                {
+                    const double d = planes[0][y * p.width + x] - p.at(x, y, 0);
+                    error += d * d;
+                    ++count;
+                }
+            for (unsigned int c = 1; c < 3; ++c)
+                for (unsigned int y = 0; y < ch; ++y)
+                    for (unsigned int x = 0; x < cw; ++x)
+                    {
+                        const unsigned int sx = subsampling == 1 ? x : 2 * x;
+                        const unsigned int sy = subsampling == 3 ? 2 * y : y;
+                        const double d = planes[c][y * cw + x] - p.at(sx, sy, c);
+                        error += d * d;
+                        ++count;
+                    }
+            EXPECT_GE(jpegTest::psnr(error, count), 35.0)
+                << "subsampling " << subsampling << " size " << size.first << "x" << size.second;
+        }
+}
+
+TEST(JpegDecoderCore, LayoutFollowsTheMcuGridAndAlignment)
+{
+    // 17x9 grey: 3 x 2 MCUs, pitch 3 * 8 * 3 = 72, 16 rows, neutral chroma.
+    const std::vector<unsigned char> dcOnly = bits({{0, 1}, {0, 2}, {0, 1}, {0, 2}, {0, 1}, {0, 2},
+                                                    {0, 1}, {0, 2}, {0, 1}, {0, 2}, {0, 1}, {0, 2}});
+    const std::vector<unsigned char> grey = greyFile(17, 9, false, {dcOnly});
+    JpgDecodedFrame frame;
+    ASSERT_TRUE(decode(grey, frame));
+    EXPECT_EQ(frame.width, 17u);
+    EXPECT_EQ(frame.height, 9u);
+    EXPECT_EQ(frame.format, 8u);
+    EXPECT_EQ(frame.rowByteSize, 72u);
+    EXPECT_EQ(frame.pixels.getSize(), 72u * 16);
+    for (unsigned int i = 0; i < 72u * 16; ++i)
+        ASSERT_EQ(frame.pixels[i], 128) << i;
+    // Pixels of 4 bytes: 8 * 4 * 3 = 96, rounded up to 64: 128.
+    ASSERT_TRUE(decode(grey, frame, 64, 4));
+    EXPECT_EQ(frame.pixelByteSize, 4u);
+    EXPECT_EQ(frame.rowByteSize, 128u);
+    EXPECT_EQ(frame.pixels[3], 0);
+    EXPECT_EQ(frame.pixels[2], 128);
+
+    // 100x50 at 4:2:0: pitch 112, Y plane of 64 rows and chroma plane of 32 rows.
+    const std::vector<unsigned char> file = encode(jpegTest::Pattern(100, 50), 3, 0.9f);
+    ASSERT_TRUE(decode(file, frame));
+    EXPECT_EQ(frame.rowByteSize, 112u);
+    EXPECT_EQ(frame.pixels.getSize(), 112u * (64 + 32));
+    EXPECT_EQ(frame.pixelByteSize, 1u);
+
+    // 4:2:2 units of 4 bytes: 33 pixels make 3 MCUs of 8 units.
+    ASSERT_TRUE(decode(encode(jpegTest::Pattern(33, 5), 2, 0.9f), frame, 1, 1));
+    EXPECT_EQ(frame.rowByteSize, 3u * 8 * 4);
+    EXPECT_EQ(frame.pixels.getSize(), 96u * 8);
+}
+
+TEST(JpegDecoderCore, DcOf1024ClampsTo255)
+{
+    // DC table 1 codes only size 11; value bits 10000000000 give +1024 with quantiser 1.
+    const std::vector<unsigned char> scan = bits({{0, 1}, {0x400, 11}, {0, 2}});
+    std::vector<unsigned char> single = greyFile(8, 8, false, {scan});
+    // Select DC table 1 in the only scan.
+    for (size_t i = 0; i + 1 < single.size(); ++i)
+        if (single[i] == 0xFF && single[i + 1] == 0xDA)
+        {
+            single[i + 6] = 0x10;
+            break;
+        }
+    JpgDecodedFrame frame;
+    ASSERT_TRUE(decode(single, frame));
+    for (unsigned int y = 0; y < 8; ++y)
+        for (unsigned int x = 0; x < 8; ++x)
+            ASSERT_EQ(frame.pixels[y * frame.rowByteSize + x * 3], 255);
+}
+
+TEST(JpegDecoderCore, EndOfBandRunEndsTheFollowingBlocks)
+{
+    // 14 blocks in a row. DC scan: 14 size-0 codes. AC scan: EOB run symbol 0x30 (code 10) with bits 101:
+    // run 2^3 + 5 - 1 = 12 more blocks end at once; block 13 gets +1 at coefficient 1 (code 01, bit 1) then
+    // EOB (code 00).
+    jpegTest::BitSink dc;
+    for (int i = 0; i < 14; ++i)
+        dc.put(0, 1);
+    dc.finish();
+    const std::vector<unsigned char> ac = bits({{2, 2}, {5, 3}, {1, 2}, {1, 1}, {0, 2}});
+    const std::vector<unsigned char> file = greyFile(112, 8, true, {dc.bytes, ac}, 64);
+    JpgDecodedFrame frame;
+    ASSERT_TRUE(decode(file, frame));
+    for (unsigned int x = 0; x < 104; ++x)
+        ASSERT_EQ(frame.pixels[x * 3], 128) << x;
+    // Coefficient 1 of 64: a horizontal half cosine around 128.
+    EXPECT_GT(frame.pixels[104 * 3], 138);
+    EXPECT_LT(frame.pixels[111 * 3], 118);
+}
+
+TEST(JpegDecoderCore, RefusesWhatItCannotDecode)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> data;
+    };
+    std::vector<unsigned char> base = encode(jpegTest::Pattern(16, 16), 1, 0.8f);
+    const auto patched = [&](size_t offset, unsigned char value) {
+        std::vector<unsigned char> d = base;
+        d[offset] = value;
+        return d;
+    };
+    std::vector<unsigned char> cmyk = base;
+    cmyk[622] = 4;
+    const Case cases[] = {
+        {"four components", cmyk},
+        {"zero sampling factor", patched(624, 0x01)},
+        {"undefined quantisation table", patched(625, 3)},
+        {"scan names an undefined Huffman table", patched(642, 0x22)},
+        {"16-bit quantisation table", patched(63, 0x10)},
+        {"segment longer than the data", patched(615, 0xFF)},
+        {"zero width", patched(621, 0)},
+        {"arithmetic coding", patched(614, 0xC9)},
+        {"scan component unknown", patched(637, 9)},
+    };
+    for (const Case& c : cases)
+    {
+        JpgDecodedFrame frame;
+        std::string error;
+        EXPECT_FALSE(JpgDecoder::decode(c.data.data(), c.data.size(), 1, 1, frame, error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+        EXPECT_TRUE(frame.pixels.empty()) << c.name;
+    }
+}
+
+TEST(JpegDecoderCore, DamagedDataStaysInBounds)
+{
+    // Every truncation and many single-byte corruptions of small files: the sanitizers watch the reads.
+    std::vector<std::vector<unsigned char>> files = {encode(jpegTest::Pattern(19, 13), 3, 0.9f),
+                                                     encode(jpegTest::Pattern(9, 21), 2, 0.5f)};
+    for (const char* name : {"progressive420.jpg", "progressive444_restart.jpg", "baseline420_restart.jpg",
+                             "grey_progressive.jpg"})
+        files.push_back(readFixture(name));
+    std::mt19937 random(3);
+    unsigned int decoded = 0;
+    for (const auto& original : files)
+    {
+        for (size_t cut = 2; cut < original.size(); cut += 3)
+        {
+            std::vector<unsigned char> d(original.begin(), original.begin() + cut);
+            d.push_back(0xFF);
+            d.push_back(0xD9);
+            JpgDecodedFrame frame;
+            decoded += decode(d, frame) ? 1 : 0;
+        }
+        for (int trial = 0; trial < 300; ++trial)
+        {
+            std::vector<unsigned char> d = original;
+            for (int k = 0; k < 3; ++k)
+                d[2 + random() % (d.size() - 4)] = static_cast<unsigned char>(random());
+            JpgDecodedFrame frame;
+            if (decode(d, frame))
+            {
+                ++decoded;
+                ASSERT_GE(frame.pixels.getSize(), static_cast<size_t>(frame.rowByteSize) * frame.height);
+            }
+        }
+    }
+    // Truncated entropy-coded data still gives an image.
+    EXPECT_GT(decoded, 0u);
+}
