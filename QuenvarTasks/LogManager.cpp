@@ -1,0 +1,3 @@
+#include <QuenvarTasks/LogManager.h>
+
+QV_DEFINE_LOG_MANAGER(qvTasks);

@@ -1,0 +1,101 @@
+#include <QuenvarTasks/Scheduler.h>
+
+#include <QuenvarTasks/StageGuard.h>
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace qvTasks
+{
+    namespace SchedulerInternals
+    {
+        struct SchedulerState
+        {
+            std::mutex mutex;
+            std::vector<qvMemory::UniquePtr<SchedulerTask>> finished;
+        };
+
+        // The pool's side of a scheduler task: its asynchronous stage, then the hand-back to the scheduler.
+        // Deleted unrun, it deletes the task with it.
+        class SyncTask : public Task
+        {
+        public:
+            SyncTask(Scheduler* scheduler, qvMemory::UniquePtr<SchedulerTask> task)
+            : m_scheduler(scheduler)
+            , m_task(std::move(task))
+            {
+            }
+
+            void onAsyncWork() override
+            {
+                runStageGuarded([this] { m_task->onAsyncWork(); }, "Scheduler");
+                m_scheduler->resolveTask(std::move(m_task));
+            }
+
+        private:
+            Scheduler* m_scheduler;
+            qvMemory::UniquePtr<SchedulerTask> m_task;
+        };
+    }
+
+    using SchedulerInternals::SchedulerState;
+
+    Scheduler::Scheduler(unsigned count) : m_state(new SchedulerState())
+    {
+        if (count != 0)
+            m_pool.resizeForThreadCount(count);
+    }
+
+    Scheduler::~Scheduler()
+    {
+        // The pool's threads end first: running tasks still reach the finished list, which is then dropped.
+        m_pool.cancelPendingTasks();
+        m_pool.resizeForThreadCount(0);
+        m_pool.cancelPendingTasks();
+        delete m_state;
+    }
+
+    void Scheduler::addTask(qvMemory::UniquePtr<SchedulerTask> task)
+    {
+        if (!task)
+            return;
+        m_pool.addTask(qvMemory::makeUnique<SchedulerInternals::SyncTask>(this, std::move(task)));
+    }
+
+    void Scheduler::resolveTask(qvMemory::UniquePtr<SchedulerTask> task)
+    {
+        if (!task)
+            return;
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->finished.push_back(std::move(task));
+    }
+
+    void Scheduler::tick()
+    {
+        std::vector<qvMemory::UniquePtr<SchedulerTask>> taken;
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            taken.swap(m_state->finished);
+        }
+        for (qvMemory::UniquePtr<SchedulerTask>& task : taken)
+            runStageGuarded([&task] { task->onSync(); }, "Scheduler");
+        for (qvMemory::UniquePtr<SchedulerTask>& task : taken)
+            task.reset();
+    }
+
+    bool Scheduler::flush()
+    {
+        const bool allStarted = m_pool.flush();
+        tick();
+        return allStarted;
+    }
+
+    void Scheduler::cancelPendingTasks() { m_pool.cancelPendingTasks(); }
+
+    bool Scheduler::resizeForThreadCount(unsigned count) { return m_pool.resizeForThreadCount(count); }
+
+    unsigned Scheduler::getThreadCount() const { return m_pool.getThreadCount(); }
+
+    Thread* Scheduler::getThread(unsigned index) const { return m_pool.getThread(index); }
+}

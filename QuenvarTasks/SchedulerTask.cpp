@@ -1,0 +1,6 @@
+#include <QuenvarTasks/SchedulerTask.h>
+
+namespace qvTasks
+{
+    SchedulerTask::~SchedulerTask() = default;
+}

@@ -1,0 +1,6 @@
+#include <QuenvarTasks/Task.h>
+
+namespace qvTasks
+{
+    Task::~Task() = default;
+}

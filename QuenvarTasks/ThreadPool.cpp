@@ -1,0 +1,235 @@
+#include <QuenvarTasks/ThreadPool.h>
+
+#include <QuenvarTasks/StageGuard.h>
+
+#include <deque>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace qvTasks
+{
+    namespace ThreadPoolInternals
+    {
+        // A slot of the pool. Whether its thread is idle is the pool's own record, kept under the pool
+        // mutex: the wrapper's last look at the queue and its becoming idle are then one step for addTask,
+        // and no two tasks are ever handed to one idle thread.
+        struct Worker
+        {
+            qvMemory::UniquePtr<Thread> thread;
+            bool idle = true;
+        };
+
+        struct PoolState
+        {
+            std::vector<Worker*> workers;
+            std::deque<qvMemory::UniquePtr<Task>> queue;
+            mutable std::mutex mutex;
+        };
+
+        // Runs its task on a pool thread, then the queued ones until the queue is empty.
+        class ThreadPoolTask : public Task
+        {
+        public:
+            ThreadPoolTask(PoolState* pool, Worker* worker, qvMemory::UniquePtr<Task> task)
+            : m_pool(pool)
+            , m_worker(worker)
+            , m_task(std::move(task))
+            {
+            }
+
+            void onAsyncWork() override
+            {
+                while (m_task)
+                {
+                    runStageGuarded([this] { m_task->onAsyncWork(); }, "ThreadPool");
+                    m_task.reset();
+                    std::lock_guard<std::mutex> lock(m_pool->mutex);
+                    if (m_pool->queue.empty())
+                    {
+                        m_worker->idle = true;
+                        return;
+                    }
+                    m_task = std::move(m_pool->queue.front());
+                    m_pool->queue.pop_front();
+                }
+            }
+
+        private:
+            PoolState* m_pool;
+            Worker* m_worker;
+            qvMemory::UniquePtr<Task> m_task;
+        };
+
+        namespace
+        {
+            // Under the pool mutex.
+            void handOver(PoolState& pool, Worker& worker, qvMemory::UniquePtr<Task> task)
+            {
+                worker.thread->addTask(qvMemory::makeUnique<ThreadPoolTask>(&pool, &worker, std::move(task)));
+                worker.idle = false;
+            }
+
+            // Gives queued tasks to idle threads: after threads were added, nothing queued waits for them.
+            void dispatchQueued(PoolState& pool)
+            {
+                std::lock_guard<std::mutex> lock(pool.mutex);
+                for (Worker* worker : pool.workers)
+                {
+                    if (pool.queue.empty())
+                        return;
+                    if (!worker->idle)
+                        continue;
+                    qvMemory::UniquePtr<Task> task = std::move(pool.queue.front());
+                    pool.queue.pop_front();
+                    handOver(pool, *worker, std::move(task));
+                }
+            }
+
+            // Joins the worker's thread (which drains the queue first), then frees the slot. Without the
+            // pool mutex: the draining wrapper takes it.
+            void destroyWorker(Worker* worker)
+            {
+                worker->thread.reset();
+                delete worker;
+            }
+
+            qvMemory::UniquePtr<Thread> startThread()
+            {
+                qvMemory::UniquePtr<Thread> thread = qvMemory::makeUnique<Thread>();
+                if (!thread->run())
+                    return nullptr;
+                return thread;
+            }
+        }
+    }
+
+    using ThreadPoolInternals::PoolState;
+    using ThreadPoolInternals::Worker;
+
+    ThreadPool::ThreadPool(unsigned count) : m_state(new PoolState())
+    {
+        if (count != 0)
+            resizeForThreadCount(count);
+    }
+
+    ThreadPool::~ThreadPool()
+    {
+        cancelPendingTasks();
+        resizeForThreadCount(0);
+        // Running tasks may have queued more work once the last thread was gone.
+        cancelPendingTasks();
+        delete m_state;
+    }
+
+    void ThreadPool::addTask(qvMemory::UniquePtr<Task> task)
+    {
+        if (!task)
+            return;
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        for (Worker* worker : m_state->workers)
+        {
+            if (worker->idle)
+            {
+                ThreadPoolInternals::handOver(*m_state, *worker, std::move(task));
+                return;
+            }
+        }
+        m_state->queue.push_back(std::move(task));
+    }
+
+    void ThreadPool::cancelPendingTasks()
+    {
+        std::deque<qvMemory::UniquePtr<Task>> cancelled;
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            cancelled.swap(m_state->queue);
+        }
+        // Newest first, outside the lock: a task's destructor may add work to this pool.
+        while (!cancelled.empty())
+            cancelled.pop_back();
+    }
+
+    bool ThreadPool::flush()
+    {
+        bool allStarted = true;
+        for (unsigned index = 0; index < getThreadCount();)
+        {
+            qvMemory::UniquePtr<Thread> fresh = ThreadPoolInternals::startThread();
+            qvMemory::UniquePtr<Thread> old;
+            Worker* dropped = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(m_state->mutex);
+                Worker* worker = m_state->workers[index];
+                if (fresh)
+                {
+                    // The slot stays busy until the old thread has drained the queue, so the fresh thread
+                    // gets nothing before.
+                    old = std::move(worker->thread);
+                    worker->thread = std::move(fresh);
+                }
+                else
+                {
+                    dropped = worker;
+                    m_state->workers.erase(m_state->workers.begin() + index);
+                }
+            }
+            if (dropped != nullptr)
+            {
+                ThreadPoolInternals::destroyWorker(dropped);
+                allStarted = false;
+                continue;
+            }
+            old.reset();
+            ++index;
+        }
+        ThreadPoolInternals::dispatchQueued(*m_state);
+        return allStarted;
+    }
+
+    bool ThreadPool::resizeForThreadCount(unsigned count)
+    {
+        std::vector<Worker*> dropped;
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            if (m_state->workers.size() > count)
+            {
+                dropped.assign(m_state->workers.begin() + count, m_state->workers.end());
+                m_state->workers.resize(count);
+            }
+        }
+        for (Worker* worker : dropped)
+            ThreadPoolInternals::destroyWorker(worker);
+
+        bool allStarted = true;
+        while (getThreadCount() < count)
+        {
+            qvMemory::UniquePtr<Thread> thread = ThreadPoolInternals::startThread();
+            if (!thread)
+            {
+                allStarted = false;
+                break;
+            }
+            Worker* worker = new Worker();
+            worker->thread = std::move(thread);
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->workers.push_back(worker);
+        }
+        ThreadPoolInternals::dispatchQueued(*m_state);
+        return allStarted;
+    }
+
+    unsigned ThreadPool::getThreadCount() const
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return static_cast<unsigned>(m_state->workers.size());
+    }
+
+    Thread* ThreadPool::getThread(unsigned index) const
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        if (index >= m_state->workers.size())
+            return nullptr;
+        return m_state->workers[index]->thread.get();
+    }
+}

@@ -1,0 +1,117 @@
+#include "Probes.h"
+
+#include <QuenvarMemory/UniquePtr.h>
+#include <QuenvarTasks/LambdaSchedulerTask.h>
+#include <QuenvarTasks/Scheduler.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+using qvMemory::makeUnique;
+using qvTasks::Scheduler;
+using namespace qvTasksTests;
+
+using Lines = std::vector<std::string>;
+
+TEST(Scheduler, TickCompletesInResolutionOrderThenDeletes)
+{
+    Journal journal;
+    Scheduler scheduler;
+    scheduler.tick();
+    EXPECT_TRUE(journal.lines().empty());
+
+    for (const char* name : {"B", "A", "C"})
+        scheduler.resolveTask(makeUnique<SchedulerProbe>(journal, name));
+    scheduler.tick();
+    EXPECT_EQ(journal.lines(), (Lines{"sync B", "sync A", "sync C", "delete B", "delete A", "delete C"}));
+    scheduler.tick();
+    EXPECT_EQ(journal.lines().size(), 6u);
+}
+
+TEST(Scheduler, StagesRunOnTheWorkerThenOnTheTickingThread)
+{
+    Journal journal;
+    Gate started;
+    Gate release;
+    Scheduler scheduler(1);
+    ASSERT_EQ(scheduler.getThreadCount(), 1u);
+    ASSERT_NE(scheduler.getThread(0), nullptr);
+
+    scheduler.addTask(makeUnique<SchedulerProbe>(journal, "B", &started, &release));
+    started.wait();
+    // Queued behind B on the one thread: their asynchronous stages complete in the order B, A, C.
+    scheduler.addTask(makeUnique<SchedulerProbe>(journal, "A"));
+    int syncs = 0;
+    scheduler.addTask(makeUnique<qvTasks::LambdaSchedulerTask>(nullptr, [&syncs] { ++syncs; }));
+    scheduler.addTask(makeUnique<SchedulerProbe>(journal, "C"));
+    scheduler.tick();
+    EXPECT_EQ(journal.lines(), (Lines{"run B"}));
+    release.open();
+
+    // flush returns with every onSync called, here.
+    std::thread::id seen;
+    scheduler.addTask(
+        makeUnique<qvTasks::LambdaSchedulerTask>(nullptr, [&seen] { seen = std::this_thread::get_id(); }));
+    ASSERT_TRUE(scheduler.flush());
+    EXPECT_EQ(seen, std::this_thread::get_id());
+    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(journal.lines(), (Lines{"run B", "run A", "run C", "sync B", "sync A", "sync C", "delete B",
+                                      "delete A", "delete C"}));
+}
+
+TEST(Scheduler, WithoutThreadsNothingRunsAndDestructionDeletesUnrun)
+{
+    Journal journal;
+    {
+        Scheduler scheduler;
+        scheduler.addTask(makeUnique<SchedulerProbe>(journal, "A"));
+        scheduler.tick();
+        scheduler.flush();
+        EXPECT_TRUE(journal.lines().empty());
+    }
+    EXPECT_EQ(journal.lines(), (Lines{"delete A"}));
+}
+
+TEST(Scheduler, CancelLeavesTheRunningTaskToReachItsSync)
+{
+    Journal journal;
+    Gate started;
+    Gate release;
+    Scheduler scheduler(1);
+    scheduler.addTask(makeUnique<SchedulerProbe>(journal, "A", &started, &release));
+    started.wait();
+    scheduler.addTask(makeUnique<SchedulerProbe>(journal, "B"));
+    scheduler.cancelPendingTasks();
+    EXPECT_EQ(journal.lines(), (Lines{"run A", "delete B"}));
+    release.open();
+    scheduler.flush();
+    EXPECT_EQ(journal.lines(), (Lines{"run A", "delete B", "sync A", "delete A"}));
+}
+
+TEST(Scheduler, NoSyncAfterDestruction)
+{
+    Journal journal;
+    Gate started;
+    Gate release;
+    Scheduler* scheduler = new Scheduler(2);
+    scheduler->resolveTask(makeUnique<SchedulerProbe>(journal, "done"));
+    scheduler->addTask(makeUnique<SchedulerProbe>(journal, "running", &started, &release));
+    started.wait();
+    // Both threads busy: the third waits in the queue.
+    Gate startedOther;
+    scheduler->addTask(makeUnique<SchedulerProbe>(journal, "other", &startedOther, &release));
+    startedOther.wait();
+    scheduler->addTask(makeUnique<SchedulerProbe>(journal, "queued"));
+    std::thread destroyer([scheduler] { delete scheduler; });
+    journal.waitFor("delete queued");
+    release.open();
+    destroyer.join();
+    const Lines lines = journal.lines();
+    for (const char* line : {"delete done", "run running", "delete running", "run other", "delete other"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    EXPECT_EQ(lines.size(), 6u);
+    for (const std::string& line : lines)
+        EXPECT_NE(line.rfind("sync", 0), 0u) << line;
+}
