@@ -90,8 +90,9 @@ namespace qvImages
         m_descriptors = qvMemory::BufferCast<ImageDescriptor>(&descriptor, 1);
     }
 
+    // The source keeps its description: only the bytes change hands.
     ImageView::ImageView(ImageView&& other) noexcept
-    : ImageBase(std::move(other))
+    : ImageBase(other)
     , m_data(other.m_data)
     {
         other.m_data = qvMemory::BufferView<unsigned char>();
