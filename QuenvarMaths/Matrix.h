@@ -5,6 +5,7 @@
 #include <QuenvarMemory/StringView.h>
 
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace qvMaths
 {
@@ -123,24 +124,40 @@ namespace qvMaths
                 result.at(i) = at(i) / s;
             return result;
         }
-        // this·b. Each result row is a sum of b's rows weighted by this row's elements, the shape that
-        // keeps four lanes busy.
+        // this·b. Each result row is the sum of b's rows weighted by this row's elements, added in the order
+        // m[r][0]·b[0][c] + m[r][1]·b[1][c] + m[r][2]·b[2][c] + m[r][3]·b[3][c], four columns at a time
+        // (SSE is part of every x86-64 processor).
         Matrix operator*(const Matrix& b) const
         {
+            const __m128 b0 = _mm_load_ps(b.m[0]);
+            const __m128 b1 = _mm_load_ps(b.m[1]);
+            const __m128 b2 = _mm_load_ps(b.m[2]);
+            const __m128 b3 = _mm_load_ps(b.m[3]);
             Matrix result(UNINITIALISED);
             for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c)
-                    result.m[r][c] = m[r][0] * b.m[0][c] + m[r][1] * b.m[1][c] + m[r][2] * b.m[2][c] +
-                                     m[r][3] * b.m[3][c];
+            {
+                const __m128 a = _mm_load_ps(m[r]);
+                __m128 sum = _mm_mul_ps(_mm_shuffle_ps(a, a, 0x00), b0);
+                sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(a, a, 0x55), b1));
+                sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(a, a, 0xAA), b2));
+                sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(a, a, 0xFF), b3));
+                _mm_store_ps(result.m[r], sum);
+            }
             return result;
         }
-        // Matrix times column vector over all four components, without division by w.
+        // Matrix times column vector over all four components, without division by w. Component r is
+        // m[r][0]·v.x + m[r][1]·v.y + m[r][2]·v.z + m[r][3]·v.w, summed in that order.
         Vector operator*(const Vector& v) const
         {
-            return Vector(m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3] * v.w,
-                          m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3] * v.w,
-                          m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z + m[2][3] * v.w,
-                          m[3][0] * v.x + m[3][1] * v.y + m[3][2] * v.z + m[3][3] * v.w);
+            const __m128 column = _mm_loadu_ps(&v.x);
+            __m128 p0 = _mm_mul_ps(_mm_load_ps(m[0]), column);
+            __m128 p1 = _mm_mul_ps(_mm_load_ps(m[1]), column);
+            __m128 p2 = _mm_mul_ps(_mm_load_ps(m[2]), column);
+            __m128 p3 = _mm_mul_ps(_mm_load_ps(m[3]), column);
+            _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+            float out[4];
+            _mm_storeu_ps(out, _mm_add_ps(_mm_add_ps(_mm_add_ps(p0, p1), p2), p3));
+            return Vector(out[0], out[1], out[2], out[3]);
         }
         // The rotation of this matrix as a quaternion, times q.
         Quaternion operator*(const Quaternion& q) const;
@@ -171,10 +188,13 @@ namespace qvMaths
 
     inline Vector Vector::operator*(const Matrix& a) const
     {
-        return Vector(x * a.m[0][0] + y * a.m[1][0] + z * a.m[2][0] + w * a.m[3][0],
-                      x * a.m[0][1] + y * a.m[1][1] + z * a.m[2][1] + w * a.m[3][1],
-                      x * a.m[0][2] + y * a.m[1][2] + z * a.m[2][2] + w * a.m[3][2],
-                      x * a.m[0][3] + y * a.m[1][3] + z * a.m[2][3] + w * a.m[3][3]);
+        __m128 sum = _mm_mul_ps(_mm_set1_ps(x), _mm_load_ps(a.m[0]));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(y), _mm_load_ps(a.m[1])));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(z), _mm_load_ps(a.m[2])));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(w), _mm_load_ps(a.m[3])));
+        float out[4];
+        _mm_storeu_ps(out, sum);
+        return Vector(out[0], out[1], out[2], out[3]);
     }
 
     inline void Vector::operator*=(const Matrix& a)

@@ -47,15 +47,14 @@ namespace qvMaths
         }
         Quaternion& operator*=(const Quaternion& o) { return *this = *this * o; }
 
-        // v rotated (exact for unit quaternions), v.w ignored and w of the result 1.
+        // v rotated (exact for unit quaternions), v.w ignored and w of the result 1:
+        // v + 2·(w·(q × v) + q × (q × v)), which is R(q)·v with 1 − 2(…) on the diagonal for any q.
         Vector transform(const Vector& v) const
         {
-            const float xx = x * x, yy = y * y, zz = z * z;
-            const float xy = x * y, xz = x * z, yz = y * z;
-            const float xw = x * w, yw = y * w, zw = z * w;
-            return Vector(v.x + 2.0f * (-(yy + zz) * v.x + (xy - zw) * v.y + (xz + yw) * v.z),
-                          v.y + 2.0f * ((xy + zw) * v.x - (xx + zz) * v.y + (yz - xw) * v.z),
-                          v.z + 2.0f * ((xz - yw) * v.x + (yz + xw) * v.y - (xx + yy) * v.z), 1.0f);
+            const float ux = y * v.z - z * v.y, uy = z * v.x - x * v.z, uz = x * v.y - y * v.x;
+            const float uux = y * uz - z * uy, uuy = z * ux - x * uz, uuz = x * uy - y * ux;
+            return Vector(v.x + 2.0f * (w * ux + uux), v.y + 2.0f * (w * uy + uuy), v.z + 2.0f * (w * uz + uuz),
+                          1.0f);
         }
         Vector operator*(const Vector& v) const { return transform(v); }
         Vector& apply(Vector& v) const { return v = transform(v); }
