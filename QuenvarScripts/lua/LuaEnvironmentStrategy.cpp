@@ -277,7 +277,7 @@ namespace qvScripts
                 if (typeName.getData() == nullptr)
                 {
                     // Any user object: still only a block of this library holds an object pointer.
-                    if (userdataSize(_state, -1) == sizeof(UserObjectBlock))
+                    if (isUserObjectBlock(_state, -1))
                         object = static_cast<UserObjectBlock*>(lua_touserdata(_state, -1))->object;
                 }
                 else

@@ -12,6 +12,8 @@ namespace qvScripts
     {
         namespace
         {
+            constexpr const char* BLOCKS_KEY = "qvScripts.userObjectBlocks";
+
             bool sameText(const char* data, size_t size, const qvMemory::StringView& other)
             {
                 return size == other.getSize() && (size == 0 || std::memcmp(data, other.getData(), size) == 0);
@@ -84,9 +86,53 @@ namespace qvScripts
             }
         }
 
-        UserObjectBlock* pushUserObject(lua_State* state, void* object, bool owned, const qvMemory::StringView& typeName)
+        bool isUserObjectBlock(lua_State* state, int index)
+        {
+            index = absoluteIndex(state, index);
+            if (lua_type(state, index) != LUA_TUSERDATA || userdataSize(state, index) != sizeof(UserObjectBlock))
+                return false;
+            lua_getfield(state, LUA_REGISTRYINDEX, BLOCKS_KEY);
+            if (!lua_istable(state, -1))
+            {
+                lua_pop(state, 1);
+                return false;
+            }
+            lua_pushvalue(state, index);
+            lua_rawget(state, -2);
+            const bool known = lua_toboolean(state, -1) != 0;
+            lua_pop(state, 2);
+            return known;
+        }
+
+        UserObjectBlock* newUserObjectBlock(lua_State* state)
         {
             auto* block = static_cast<UserObjectBlock*>(lua_newuserdata(state, sizeof(UserObjectBlock)));
+            block->object = nullptr;
+            block->owned = 0;
+            // Every block is entered in a table with weak keys: a userdata of the same size given a type's
+            // metatable through the debug library is no block of ours.
+            lua_getfield(state, LUA_REGISTRYINDEX, BLOCKS_KEY);
+            if (!lua_istable(state, -1))
+            {
+                lua_pop(state, 1);
+                lua_newtable(state);
+                lua_newtable(state);
+                lua_pushstring(state, "k");
+                lua_setfield(state, -2, "__mode");
+                lua_setmetatable(state, -2);
+                lua_pushvalue(state, -1);
+                lua_setfield(state, LUA_REGISTRYINDEX, BLOCKS_KEY);
+            }
+            lua_pushvalue(state, -2);
+            lua_pushboolean(state, 1);
+            lua_rawset(state, -3);
+            lua_pop(state, 1);
+            return block;
+        }
+
+        UserObjectBlock* pushUserObject(lua_State* state, void* object, bool owned, const qvMemory::StringView& typeName)
+        {
+            UserObjectBlock* block = newUserObjectBlock(state);
             block->object = object;
             block->owned = owned ? 1 : 0;
             if (!typeName.empty())
@@ -105,7 +151,7 @@ namespace qvScripts
                                       qvMemory::String* foundName)
         {
             index = absoluteIndex(state, index);
-            if (lua_type(state, index) != LUA_TUSERDATA || userdataSize(state, index) != sizeof(UserObjectBlock))
+            if (!isUserObjectBlock(state, index))
                 return nullptr;
             if (lua_getmetatable(state, index) == 0)
                 return nullptr;

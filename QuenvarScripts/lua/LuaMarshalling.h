@@ -18,6 +18,11 @@ namespace qvScripts
         // What parameter reads and native callables throw: the text becomes the script error.
         using TextException = qvMemory::String;
 
+        // A new block (null object, borrowed, no metatable), left on the stack.
+        QV_SCRIPTS_API UserObjectBlock* newUserObjectBlock(lua_State* state);
+        // True for a block made by newUserObjectBlock.
+        QV_SCRIPTS_API bool isUserObjectBlock(lua_State* state, int index);
+
         // A new block holding the object; its metatable is the registered one of the type name, none when
         // the name is empty or not registered. Left on the stack.
         QV_SCRIPTS_API UserObjectBlock* pushUserObject(lua_State* state, void* object, bool owned,

@@ -75,7 +75,7 @@ namespace qvScripts
                     case LUA_TTABLE:
                         return true;
                     case LUA_TUSERDATA:
-                        return userdataSize(state, index) == sizeof(UserObjectBlock);
+                        return isUserObjectBlock(state, index);
                     default:
                         return false;
                 }
@@ -322,7 +322,7 @@ namespace qvScripts
                 bool owned = false;
                 if (!claimWritten(object, p[1] != 0, owned))
                     return 0;
-                auto* block = static_cast<UserObjectBlock*>(lua_newuserdata(state, sizeof(UserObjectBlock)));
+                UserObjectBlock* block = newUserObjectBlock(state);
                 block->object = object;
                 block->owned = owned ? 1 : 0;
                 if (named)
