@@ -1,5 +1,6 @@
 #include <QuenvarExport/Node.h>
 #include <QuenvarScripts/LogManager.h>
+#include <QuenvarScripts/NodeMembers.h>
 #include <QuenvarScripts/StringUtils.h>
 #include <QuenvarScripts/Script.h>
 #include <QuenvarScripts/lua/LuaScriptStrategy.h>
@@ -54,22 +55,9 @@ namespace qvScripts
     {
         if (node == nullptr)
             return;
-        // Member names are taken literally: a declaration's keys are never paths.
-        const auto stringMember = [node](const char* key) -> qvExport::Node* {
-            for (unsigned int i = 0; i < node->getMemberCount(); ++i)
-                if (node->getMemberKey(i) == key)
-                {
-                    qvExport::Node* member = node->getMemberValue(i);
-                    return member->getNodeNature() == qvExport::NODE_NATURE_VALUE &&
-                                   member->getNodeValueType() == qvExport::NODE_VALUE_TYPE_STRING
-                               ? member
-                               : nullptr;
-                }
-            return nullptr;
-        };
-        if (qvExport::Node* type = stringMember("type"))
+        if (qvExport::Node* type = findStringMember(node, "type"))
             setTargetInterpreter(StringUtils::stringToInterpreter(type->getValueAsString()));
-        if (qvExport::Node* sources = stringMember("sources"))
+        if (qvExport::Node* sources = findStringMember(node, "sources"))
             setSources(sources->getValueAsString());
     }
 }

@@ -352,7 +352,7 @@ namespace qvScripts
                     const unsigned char tag = record[0];
                     size_t used = 0;
                     if (tag == '}')
-                        return pendingKey ? 0 : at;
+                        return pendingKey || left < 4 ? 0 : at;
                     if (tag == 'i' || tag == 'k')
                     {
                         if (pendingKey)
