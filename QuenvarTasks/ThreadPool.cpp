@@ -2,8 +2,10 @@
 
 #include <QuenvarTasks/StageGuard.h>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,8 +26,21 @@ namespace qvTasks
         {
             std::vector<Worker*> workers;
             std::deque<qvMemory::UniquePtr<Task>> queue;
+            // The queue's length, written under the mutex, read without it by wrappers about to go idle.
+            std::atomic<size_t> queued{0};
             mutable std::mutex mutex;
         };
+
+        constexpr unsigned kLooksBeforeIdle = 64;
+
+        // Under the pool mutex.
+        qvMemory::UniquePtr<Task> takeFront(PoolState& pool)
+        {
+            qvMemory::UniquePtr<Task> task = std::move(pool.queue.front());
+            pool.queue.pop_front();
+            pool.queued.store(pool.queue.size());
+            return task;
+        }
 
         // Runs its task on a pool thread, then the queued ones until the queue is empty.
         class ThreadPoolTask : public Task
@@ -44,14 +59,17 @@ namespace qvTasks
                 {
                     runStageGuarded([this] { m_task->onAsyncWork(); }, "ThreadPool");
                     m_task.reset();
+                    // Submissions come in bursts: a short look at the queue before going idle lets this
+                    // thread take the next task without the wake-up an idle thread needs.
+                    for (unsigned look = 0; look < kLooksBeforeIdle && m_pool->queued.load() == 0; ++look)
+                        std::this_thread::yield();
                     std::lock_guard<std::mutex> lock(m_pool->mutex);
                     if (m_pool->queue.empty())
                     {
                         m_worker->idle = true;
                         return;
                     }
-                    m_task = std::move(m_pool->queue.front());
-                    m_pool->queue.pop_front();
+                    m_task = takeFront(*m_pool);
                 }
             }
 
@@ -80,9 +98,7 @@ namespace qvTasks
                         return;
                     if (!worker->idle)
                         continue;
-                    qvMemory::UniquePtr<Task> task = std::move(pool.queue.front());
-                    pool.queue.pop_front();
-                    handOver(pool, *worker, std::move(task));
+                    handOver(pool, *worker, takeFront(pool));
                 }
             }
 
@@ -136,6 +152,7 @@ namespace qvTasks
             }
         }
         m_state->queue.push_back(std::move(task));
+        m_state->queued.store(m_state->queue.size());
     }
 
     void ThreadPool::cancelPendingTasks()
@@ -144,6 +161,7 @@ namespace qvTasks
         {
             std::lock_guard<std::mutex> lock(m_state->mutex);
             cancelled.swap(m_state->queue);
+            m_state->queued.store(0);
         }
         // Newest first, outside the lock: a task's destructor may add work to this pool.
         while (!cancelled.empty())
