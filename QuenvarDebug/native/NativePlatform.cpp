@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 
 #include <cstring>
+#include <string>
 
 namespace qvDebug
 {
@@ -22,5 +23,27 @@ namespace qvDebug
                 return 5;
             return 0xFFFFu;
         }
+
+        SYSTEM_LABEL getSystemLabel() { return OTHER_SYSTEM; }
+
+        // There is no Windows version to report.
+        uint32_t getMajorVersion() { return 0; }
+
+        // The kernel's name and release: what the native system can tell.
+        qvMemory::String getSystemBuild()
+        {
+            utsname names = {};
+            if (uname(&names) != 0)
+                return qvMemory::String();
+            const std::string text = std::string(names.sysname) + " " + names.release;
+            return qvMemory::String(text.data(), text.size());
+        }
+
+        // No stack capture natively: failures carry no levels.
+        qvMemory::BufferCast<TestStackLevel> captureStack() { return qvMemory::BufferCast<TestStackLevel>(); }
+
+        void initialiseSymbols() {}
+
+        void cleanupSymbols() {}
     }
 }

@@ -1,0 +1,10 @@
+#include <QuenvarDebug/TestUtils.h>
+
+namespace qvDebug
+{
+    void TestUtils::check(bool condition, qvMemory::StringView message)
+    {
+        if (!condition)
+            throw TestRunException(message);
+    }
+}
