@@ -1,5 +1,7 @@
 #include <QuenvarExport/Node.h>
 
+#include <QuenvarExport/NodeArena.h>
+
 #include <cstring>
 #include <utility>
 
@@ -8,7 +10,7 @@ namespace qvExport
     namespace
     {
         // Objects up to this many members are searched by a scan of their names; larger ones get an index.
-        constexpr size_t kIndexThreshold = 8;
+        constexpr size_t kIndexThreshold = 16;
 
         size_t hashName(qvMemory::StringView name)
         {
@@ -22,11 +24,15 @@ namespace qvExport
             return static_cast<size_t>(hash ^ (hash >> 29));
         }
 
-        bool sameName(const qvMemory::String& stored, qvMemory::StringView name)
+        bool sameName(const std::string& stored, qvMemory::StringView name)
         {
-            return stored.getSize() == name.getSize() &&
-                   (name.empty() || std::memcmp(stored.getData(), name.getData(), name.getSize()) == 0);
+            return stored.size() == name.getSize() &&
+                   (name.empty() || std::memcmp(stored.data(), name.getData(), name.getSize()) == 0);
         }
+
+        // Objects of a file mostly hold a handful of members: start with room for a few.
+        constexpr size_t kFirstMemberRoom = 4;
+        constexpr size_t kFirstElementRoom = 4;
     }
 
     Node::Node()
@@ -36,8 +42,8 @@ namespace qvExport
 
     Node::Node(const Node& other)
     : m_valueType(other.m_valueType)
-    , m_string(other.m_string)
     , m_nature(other.m_nature)
+    , m_string(other.m_string)
     , m_userData(other.m_userData)
     {
         std::memcpy(m_value, other.m_value, sizeof(m_value));
@@ -46,15 +52,26 @@ namespace qvExport
 
     Node::Node(Node&& other) noexcept
     : m_valueType(other.m_valueType)
-    , m_string(std::move(other.m_string))
     , m_nature(other.m_nature)
+    , m_string(std::move(other.m_string))
     , m_userData(other.m_userData)
     {
         std::memcpy(m_value, other.m_value, sizeof(m_value));
+        other.m_string.clear();
         takeChildrenFrom(other);
     }
 
     Node::~Node() = default;
+
+    void* Node::operator new(size_t size)
+    {
+        return NodeArena::allocate(size);
+    }
+
+    void Node::operator delete(void* block) noexcept
+    {
+        NodeArena::release(block);
+    }
 
     Node& Node::operator=(const Node& other)
     {
@@ -71,15 +88,15 @@ namespace qvExport
             return *this;
         // Taken before the old children go: the source may live inside this node's own subtree.
         std::vector<Member> members = std::move(other.m_members);
-        std::vector<uint32_t> index = std::move(other.m_memberIndex);
+        qvMemory::UniquePtr<MemberIndex> index = std::move(other.m_memberIndex);
         std::vector<qvMemory::UniquePtr<Node>> elements = std::move(other.m_elements);
-        qvMemory::String text = std::move(other.m_string);
+        std::string text = std::move(other.m_string);
+        other.m_string.clear();
         std::memcpy(m_value, other.m_value, sizeof(m_value));
         m_valueType = other.m_valueType;
         m_nature = other.m_nature;
         m_userData = other.m_userData;
         other.m_members.clear();
-        other.m_memberIndex.clear();
         other.m_elements.clear();
         m_members = std::move(members);
         m_memberIndex = std::move(index);
@@ -93,7 +110,8 @@ namespace qvExport
         m_members.reserve(other.m_members.size());
         for (const Member& member : other.m_members)
             m_members.push_back(Member{member.name, qvMemory::makeUnique<Node>(*member.node), member.hash});
-        m_memberIndex = other.m_memberIndex;
+        if (other.m_memberIndex)
+            m_memberIndex = qvMemory::makeUnique<MemberIndex>(*other.m_memberIndex);
         m_elements.reserve(other.m_elements.size());
         for (const qvMemory::UniquePtr<Node>& element : other.m_elements)
             m_elements.push_back(qvMemory::makeUnique<Node>(*element));
@@ -105,13 +123,12 @@ namespace qvExport
         m_memberIndex = std::move(other.m_memberIndex);
         m_elements = std::move(other.m_elements);
         other.m_members.clear();
-        other.m_memberIndex.clear();
         other.m_elements.clear();
     }
 
     void Node::setAsString(const qvMemory::StringView& text)
     {
-        m_string = text;
+        m_string.assign(text.getData(), text.getSize());
         m_valueType = NODE_VALUE_TYPE_STRING;
         m_nature = NODE_NATURE_VALUE;
     }
@@ -152,7 +169,7 @@ namespace qvExport
     {
         if (i >= m_members.size())
             return qvMemory::StringView();
-        return qvMemory::StringView(m_members[i].name);
+        return qvMemory::StringView(m_members[i].name.data(), m_members[i].name.size());
     }
 
     Node* Node::getMemberValue(unsigned int i) const
@@ -179,7 +196,7 @@ namespace qvExport
 
     Node* Node::findMember(qvMemory::StringView name) const
     {
-        if (m_memberIndex.empty())
+        if (!m_memberIndex)
         {
             for (const Member& member : m_members)
                 if (sameName(member.name, name))
@@ -187,10 +204,11 @@ namespace qvExport
             return nullptr;
         }
         const size_t hash = hashName(name);
-        const size_t mask = m_memberIndex.size() - 1;
+        const MemberIndex& index = *m_memberIndex;
+        const size_t mask = index.size() - 1;
         for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
         {
-            const uint32_t entry = m_memberIndex[slot];
+            const uint32_t entry = index[slot];
             if (entry == 0)
                 return nullptr;
             const Member& member = m_members[entry - 1];
@@ -201,20 +219,23 @@ namespace qvExport
 
     Node* Node::insertMember(qvMemory::StringView name, size_t hash)
     {
-        m_members.push_back(Member{qvMemory::String(name), qvMemory::makeUnique<Node>(), hash});
+        if (m_members.empty())
+            m_members.reserve(kFirstMemberRoom);
+        m_members.push_back(Member{std::string(name.getData(), name.getSize()), qvMemory::makeUnique<Node>(), hash});
         const size_t count = m_members.size();
         if (count > kIndexThreshold)
         {
             // Kept at most half full, so that probes stay short and always meet a free slot.
-            if (m_memberIndex.size() < count * 2)
+            if (!m_memberIndex || m_memberIndex->size() < count * 2)
                 rebuildIndex();
             else
             {
-                const size_t mask = m_memberIndex.size() - 1;
+                MemberIndex& index = *m_memberIndex;
+                const size_t mask = index.size() - 1;
                 size_t slot = hash & mask;
-                while (m_memberIndex[slot] != 0)
+                while (index[slot] != 0)
                     slot = (slot + 1) & mask;
-                m_memberIndex[slot] = static_cast<uint32_t>(count);
+                index[slot] = static_cast<uint32_t>(count);
             }
         }
         return m_members.back().node.get();
@@ -225,20 +246,23 @@ namespace qvExport
         const size_t count = m_members.size();
         if (count <= kIndexThreshold)
         {
-            m_memberIndex.clear();
+            m_memberIndex.reset();
             return;
         }
         size_t slots = 32;
         while (slots < count * 4)
             slots *= 2;
-        m_memberIndex.assign(slots, 0);
+        if (!m_memberIndex)
+            m_memberIndex = qvMemory::makeUnique<MemberIndex>();
+        MemberIndex& index = *m_memberIndex;
+        index.assign(slots, 0);
         const size_t mask = slots - 1;
         for (size_t i = 0; i < count; ++i)
         {
             size_t slot = m_members[i].hash & mask;
-            while (m_memberIndex[slot] != 0)
+            while (index[slot] != 0)
                 slot = (slot + 1) & mask;
-            m_memberIndex[slot] = static_cast<uint32_t>(i + 1);
+            index[slot] = static_cast<uint32_t>(i + 1);
         }
     }
 
@@ -276,6 +300,8 @@ namespace qvExport
 
     Node* Node::addElement()
     {
+        if (m_elements.empty())
+            m_elements.reserve(kFirstElementRoom);
         m_elements.push_back(qvMemory::makeUnique<Node>());
         m_nature = NODE_NATURE_ARRAY;
         m_valueType = NODE_VALUE_TYPE_NONE;

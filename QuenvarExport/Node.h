@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qvExport
@@ -30,13 +31,17 @@ namespace qvExport
         Node& operator=(const Node& other);
         Node& operator=(Node&& other) noexcept;
 
+        // Nodes made while a file is read share slabs (see NodeArena); every node is freed the same way.
+        static void* operator new(size_t size);
+        static void operator delete(void* block) noexcept;
+
         NODE_NATURE getNodeNature() const { return m_nature; }
         NODE_VALUE_TYPE getNodeValueType() const { return m_valueType; }
         bool isValueTypeNumber() const { return m_valueType >= NODE_VALUE_TYPE_INT; }
 
         // The node's string whatever the value type (empty when none was ever stored); valid until the
         // string changes or the node dies.
-        qvMemory::StringView getValueAsString() const { return qvMemory::StringView(m_string); }
+        qvMemory::StringView getValueAsString() const { return qvMemory::StringView(m_string.data(), m_string.size()); }
         // The stored boolean, without a test of the value type.
         bool getValueAsBool() const { return m_value[0] != 0; }
         // The stored number converted to the asked kind; 0 for none, bool and string.
@@ -95,7 +100,8 @@ namespace qvExport
 
         struct Member
         {
-            qvMemory::String name;
+            // Short names live inside the entry: most objects of a file then cost no allocation per name.
+            std::string name;
             qvMemory::UniquePtr<Node> node;
             size_t hash;
         };
@@ -107,14 +113,18 @@ namespace qvExport
         void copyChildrenFrom(const Node& other);
         void takeChildrenFrom(Node& other);
 
+        using MemberIndex = std::vector<uint32_t>;
+
+        // Kept within 120 bytes: the heap then recycles freed nodes without merging blocks, which matters
+        // when whole trees of a large file are dropped.
         alignas(8) unsigned char m_value[8];
         NODE_VALUE_TYPE m_valueType = NODE_VALUE_TYPE_NONE;
-        qvMemory::String m_string;
-        std::vector<Member> m_members;
-        // Open-addressing slots holding member index + 1 (0 is free); empty while the object is small.
-        std::vector<uint32_t> m_memberIndex;
-        std::vector<qvMemory::UniquePtr<Node>> m_elements;
         NODE_NATURE m_nature = NODE_NATURE_UNSET;
+        std::string m_string;
+        std::vector<Member> m_members;
+        std::vector<qvMemory::UniquePtr<Node>> m_elements;
+        // Open-addressing slots holding member index + 1 (0 is free); absent while the object is small.
+        qvMemory::UniquePtr<MemberIndex> m_memberIndex;
         void* m_userData = nullptr;
     };
 }
