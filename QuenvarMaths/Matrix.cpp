@@ -15,22 +15,50 @@ namespace qvMaths
         }
 
         // Writes R(q) into the 3×3 block with column c multiplied by scale[c]. The diagonal uses the four
-        // squares, so a quaternion of length L also scales by L².
+        // squares, so a quaternion of length L also scales by L². Doubling is exact, so 2·(a)·s is formed as
+        // a·(2·s).
         void writeRotation(Matrix& a, const Quaternion& q, const float scale[3])
         {
             const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z, ww = q.w * q.w;
             const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
             const float xw = q.x * q.w, yw = q.y * q.w, zw = q.z * q.w;
+            const float twice0 = 2.0f * scale[0], twice1 = 2.0f * scale[1], twice2 = 2.0f * scale[2];
             a.m[0][0] = (xx + ww - yy - zz) * scale[0];
-            a.m[0][1] = 2.0f * (xy - zw) * scale[1];
-            a.m[0][2] = 2.0f * (xz + yw) * scale[2];
-            a.m[1][0] = 2.0f * (xy + zw) * scale[0];
+            a.m[0][1] = (xy - zw) * twice1;
+            a.m[0][2] = (xz + yw) * twice2;
+            a.m[1][0] = (xy + zw) * twice0;
             a.m[1][1] = (ww - xx + yy - zz) * scale[1];
-            a.m[1][2] = 2.0f * (yz - xw) * scale[2];
-            a.m[2][0] = 2.0f * (xz - yw) * scale[0];
-            a.m[2][1] = 2.0f * (yz + xw) * scale[1];
+            a.m[1][2] = (yz - xw) * twice2;
+            a.m[2][0] = (xz - yw) * twice0;
+            a.m[2][1] = (yz + xw) * twice1;
             a.m[2][2] = (ww - xx - yy + zz) * scale[2];
         }
+
+        // The twelve 2×2 determinants of rows 0-1 (s) and rows 2-3 (c): the Laplace expansion by pairs of
+        // rows builds the determinant and all sixteen cofactors from them, sharing the products.
+        struct PairMinors
+        {
+            explicit PairMinors(const float (&m)[4][4])
+            : s0(m[0][0] * m[1][1] - m[1][0] * m[0][1])
+            , s1(m[0][0] * m[1][2] - m[1][0] * m[0][2])
+            , s2(m[0][0] * m[1][3] - m[1][0] * m[0][3])
+            , s3(m[0][1] * m[1][2] - m[1][1] * m[0][2])
+            , s4(m[0][1] * m[1][3] - m[1][1] * m[0][3])
+            , s5(m[0][2] * m[1][3] - m[1][2] * m[0][3])
+            , c0(m[2][0] * m[3][1] - m[3][0] * m[2][1])
+            , c1(m[2][0] * m[3][2] - m[3][0] * m[2][2])
+            , c2(m[2][0] * m[3][3] - m[3][0] * m[2][3])
+            , c3(m[2][1] * m[3][2] - m[3][1] * m[2][2])
+            , c4(m[2][1] * m[3][3] - m[3][1] * m[2][3])
+            , c5(m[2][2] * m[3][3] - m[3][2] * m[2][3])
+            {
+            }
+
+            float determinant() const { return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0; }
+
+            const float s0, s1, s2, s3, s4, s5;
+            const float c0, c1, c2, c3, c4, c5;
+        };
     }
 
     Matrix Matrix::getInverseMat2() const
@@ -73,23 +101,12 @@ namespace qvMaths
         return *this = getInverseMat3();
     }
 
-    // The cofactors come from the twelve 2×2 determinants of rows 0-1 and rows 2-3 (Laplace expansion by
-    // pairs of rows), which shares the products between the sixteen 3×3 minors.
     Matrix Matrix::getInverseMat4() const
     {
-        const float s0 = m[0][0] * m[1][1] - m[1][0] * m[0][1];
-        const float s1 = m[0][0] * m[1][2] - m[1][0] * m[0][2];
-        const float s2 = m[0][0] * m[1][3] - m[1][0] * m[0][3];
-        const float s3 = m[0][1] * m[1][2] - m[1][1] * m[0][2];
-        const float s4 = m[0][1] * m[1][3] - m[1][1] * m[0][3];
-        const float s5 = m[0][2] * m[1][3] - m[1][2] * m[0][3];
-        const float c5 = m[2][2] * m[3][3] - m[3][2] * m[2][3];
-        const float c4 = m[2][1] * m[3][3] - m[3][1] * m[2][3];
-        const float c3 = m[2][1] * m[3][2] - m[3][1] * m[2][2];
-        const float c2 = m[2][0] * m[3][3] - m[3][0] * m[2][3];
-        const float c1 = m[2][0] * m[3][2] - m[3][0] * m[2][2];
-        const float c0 = m[2][0] * m[3][1] - m[3][0] * m[2][1];
-        const float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+        const PairMinors p(m);
+        const float s0 = p.s0, s1 = p.s1, s2 = p.s2, s3 = p.s3, s4 = p.s4, s5 = p.s5;
+        const float c0 = p.c0, c1 = p.c1, c2 = p.c2, c3 = p.c3, c4 = p.c4, c5 = p.c5;
+        const float det = p.determinant();
         if (det == 0.0f)
             return Matrix();
         const float r = 1.0f / det;
@@ -140,19 +157,7 @@ namespace qvMaths
 
     float Matrix::getDeterminantMat4() const
     {
-        const float s0 = m[0][0] * m[1][1] - m[1][0] * m[0][1];
-        const float s1 = m[0][0] * m[1][2] - m[1][0] * m[0][2];
-        const float s2 = m[0][0] * m[1][3] - m[1][0] * m[0][3];
-        const float s3 = m[0][1] * m[1][2] - m[1][1] * m[0][2];
-        const float s4 = m[0][1] * m[1][3] - m[1][1] * m[0][3];
-        const float s5 = m[0][2] * m[1][3] - m[1][2] * m[0][3];
-        const float c5 = m[2][2] * m[3][3] - m[3][2] * m[2][3];
-        const float c4 = m[2][1] * m[3][3] - m[3][1] * m[2][3];
-        const float c3 = m[2][1] * m[3][2] - m[3][1] * m[2][2];
-        const float c2 = m[2][0] * m[3][3] - m[3][0] * m[2][3];
-        const float c1 = m[2][0] * m[3][2] - m[3][0] * m[2][2];
-        const float c0 = m[2][0] * m[3][1] - m[3][0] * m[2][1];
-        return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+        return PairMinors(m).determinant();
     }
 
     Vector Matrix::getScaleComponent() const

@@ -145,18 +145,21 @@ namespace qvMaths
             }
             return result;
         }
-        // Matrix times column vector over all four components, without division by w. Component r is
-        // m[r][0]·v.x + m[r][1]·v.y + m[r][2]·v.z + m[r][3]·v.w, summed in that order.
+        // Matrix times column vector over all four components, without division by w: component r is
+        // m[r][0]·v.x + m[r][1]·v.y + m[r][2]·v.z + m[r][3]·v.w, summed as (x + z) + (y + w) so that the four
+        // rows reduce with half the shuffles of a full transpose.
         Vector operator*(const Vector& v) const
         {
             const __m128 column = _mm_loadu_ps(&v.x);
-            __m128 p0 = _mm_mul_ps(_mm_load_ps(m[0]), column);
-            __m128 p1 = _mm_mul_ps(_mm_load_ps(m[1]), column);
-            __m128 p2 = _mm_mul_ps(_mm_load_ps(m[2]), column);
-            __m128 p3 = _mm_mul_ps(_mm_load_ps(m[3]), column);
-            _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+            const __m128 p0 = _mm_mul_ps(_mm_load_ps(m[0]), column);
+            const __m128 p1 = _mm_mul_ps(_mm_load_ps(m[1]), column);
+            const __m128 p2 = _mm_mul_ps(_mm_load_ps(m[2]), column);
+            const __m128 p3 = _mm_mul_ps(_mm_load_ps(m[3]), column);
+            // (p0.x + p0.z, p1.x + p1.z, p0.y + p0.w, p1.y + p1.w), and the same for rows 2 and 3.
+            const __m128 rows01 = _mm_add_ps(_mm_unpacklo_ps(p0, p1), _mm_unpackhi_ps(p0, p1));
+            const __m128 rows23 = _mm_add_ps(_mm_unpacklo_ps(p2, p3), _mm_unpackhi_ps(p2, p3));
             float out[4];
-            _mm_storeu_ps(out, _mm_add_ps(_mm_add_ps(_mm_add_ps(p0, p1), p2), p3));
+            _mm_storeu_ps(out, _mm_add_ps(_mm_movelh_ps(rows01, rows23), _mm_movehl_ps(rows23, rows01)));
             return Vector(out[0], out[1], out[2], out[3]);
         }
         // The rotation of this matrix as a quaternion, times q.

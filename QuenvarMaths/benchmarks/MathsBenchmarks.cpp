@@ -60,148 +60,95 @@ namespace
         return instance;
     }
 
-    void matrixTimesMatrix(benchmark::State& state)
+    // Runs operation(inputs, i) once per iteration, i walking the working set.
+    template<typename Operation>
+    void overInputs(benchmark::State& state, Operation operation)
     {
         const Inputs& in = inputs();
         size_t i = 0;
         for (auto _ : state)
         {
-            benchmark::DoNotOptimize(in.matrices[i] * in.matrices[(i + 1) % COUNT]);
+            benchmark::DoNotOptimize(operation(in, i));
             i = (i + 1) % COUNT;
         }
+    }
+
+    size_t next(size_t i) { return (i + 1) % COUNT; }
+
+    void matrixTimesMatrix(benchmark::State& state)
+    {
+        overInputs(state, [](const Inputs& in, size_t i) { return in.matrices[i] * in.matrices[next(i)]; });
     }
 
     void glmMatrixTimesMatrix(benchmark::State& state)
     {
-        const Inputs& in = inputs();
-        size_t i = 0;
-        for (auto _ : state)
-        {
-            benchmark::DoNotOptimize(in.glmMatrices[i] * in.glmMatrices[(i + 1) % COUNT]);
-            i = (i + 1) % COUNT;
-        }
+        overInputs(state, [](const Inputs& in, size_t i) { return in.glmMatrices[i] * in.glmMatrices[next(i)]; });
     }
 
     void matrixTimesVector(benchmark::State& state)
     {
-        const Inputs& in = inputs();
-        size_t i = 0;
-        for (auto _ : state)
-        {
-            benchmark::DoNotOptimize(in.matrices[i] * in.vectors[i]);
-            i = (i + 1) % COUNT;
-        }
+        overInputs(state, [](const Inputs& in, size_t i) { return in.matrices[i] * in.vectors[i]; });
     }
 
     void glmMatrixTimesVector(benchmark::State& state)
     {
-        const Inputs& in = inputs();
-        size_t i = 0;
-        for (auto _ : state)
-        {
-            benchmark::DoNotOptimize(in.glmMatrices[i] * in.glmVectors[i]);
-            i = (i + 1) % COUNT;
-        }
+        overInputs(state, [](const Inputs& in, size_t i) { return in.glmMatrices[i] * in.glmVectors[i]; });
     }
 
     void vectorTimesMatrix(benchmark::State& state)
     {
-        const Inputs& in = inputs();
-        size_t i = 0;
-        for (auto _ : state)
-        {
-            benchmark::DoNotOptimize(in.vectors[i] * in.matrices[i]);
-            i = (i + 1) % COUNT;
-        }
+        overInputs(state, [](const Inputs& in, size_t i) { return in.vectors[i] * in.matrices[i]; });
     }
 
     void glmVectorTimesMatrix(benchmark::State& state)
     {
-        const Inputs& in = inputs();
-        size_t i = 0;
-        for (auto _ : state)
-        {
-            benchmark::DoNotOptimize(in.glmVectors[i] * in.glmMatrices[i]);
-            i = (i + 1) % COUNT;
-        }
+        overInputs(state, [](const Inputs& in, size_t i) { return in.glmVectors[i] * in.glmMatrices[i]; });
     }
 
     void inverse(benchmark::State& state)
     {
-        const Inputs& in = inputs();
-        size_t i = 0;
-        for (auto _ : state)
-        {
-            benchmark::DoNotOptimize(in.matrices[i].getInverseMat4());
-            i = (i + 1) % COUNT;
-        }
+        overInputs(state, [](const Inputs& in, size_t i) { return in.matrices[i].getInverseMat4(); });
     }
 
     void glmInverse(benchmark::State& state)
     {
-        const Inputs& in = inputs();
-        size_t i = 0;
-        for (auto _ : state)
-        {
-            benchmark::DoNotOptimize(glm::inverse(in.glmMatrices[i]));
-            i = (i + 1) % COUNT;
-        }
+        overInputs(state, [](const Inputs& in, size_t i) { return glm::inverse(in.glmMatrices[i]); });
     }
 
     void quaternionTimesVector(benchmark::State& state)
     {
-        const Inputs& in = inputs();
-        size_t i = 0;
-        for (auto _ : state)
-        {
-            benchmark::DoNotOptimize(in.quaternions[i] * in.vectors[i]);
-            i = (i + 1) % COUNT;
-        }
+        overInputs(state, [](const Inputs& in, size_t i) { return in.quaternions[i] * in.vectors[i]; });
     }
 
     void glmQuaternionTimesVector(benchmark::State& state)
     {
-        const Inputs& in = inputs();
-        size_t i = 0;
-        for (auto _ : state)
-        {
-            benchmark::DoNotOptimize(in.glmQuaternions[i] * glm::vec3(in.glmVectors[i]));
-            i = (i + 1) % COUNT;
-        }
+        overInputs(state,
+                   [](const Inputs& in, size_t i) { return in.glmQuaternions[i] * glm::vec3(in.glmVectors[i]); });
     }
 
     void setToTransformation(benchmark::State& state)
     {
-        const Inputs& in = inputs();
-        size_t i = 0;
+        // One matrix rewritten in place, as a scene node does with its world transform.
         Matrix result;
-        for (auto _ : state)
-        {
-            const Vector& v = in.vectors[i];
-            result.setToTransformation(v, in.quaternions[i], in.vectors[(i + 1) % COUNT]);
-            benchmark::DoNotOptimize(result);
-            i = (i + 1) % COUNT;
-        }
+        overInputs(state, [&result](const Inputs& in, size_t i) -> const Matrix& {
+            return result.setToTransformation(in.vectors[i], in.quaternions[i], in.vectors[next(i)]);
+        });
     }
 
     // The same composition with GLM: the rotation matrix of the quaternion, its columns scaled, the
     // position in the last column.
     void glmSetToTransformation(benchmark::State& state)
     {
-        const Inputs& in = inputs();
-        size_t i = 0;
-        for (auto _ : state)
-        {
+        overInputs(state, [](const Inputs& in, size_t i) {
             const glm::vec4& p = in.glmVectors[i];
-            const glm::vec4& s = in.glmVectors[(i + 1) % COUNT];
+            const glm::vec4& s = in.glmVectors[next(i)];
             glm::mat4 result = glm::mat4_cast(in.glmQuaternions[i]);
             result[0] *= s.x;
             result[1] *= s.y;
             result[2] *= s.z;
             result[3] = glm::vec4(p.x, p.y, p.z, 1.0f);
-            benchmark::DoNotOptimize(result);
-            i = (i + 1) % COUNT;
-        }
+            return result;
+        });
     }
 }
 

@@ -1,6 +1,8 @@
 #include <QuenvarMaths/Matrix.h>
 #include <QuenvarMaths/Quaternion.h>
 
+#include "MathsExpectations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,25 +14,11 @@
 using qvMaths::Matrix;
 using qvMaths::Quaternion;
 using qvMaths::Vector;
+using qvMathsTests::expectNear;
 
 namespace
 {
     const float PI = 3.14159265358979f;
-
-    void expectNear(const Matrix& expected, const Matrix& actual, float tolerance = 1e-5f)
-    {
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                EXPECT_NEAR(expected.m[r][c], actual.m[r][c], tolerance) << "row " << r << ", column " << c;
-    }
-
-    void expectNear(const Vector& expected, const Vector& actual, float tolerance = 1e-5f)
-    {
-        EXPECT_NEAR(expected.x, actual.x, tolerance);
-        EXPECT_NEAR(expected.y, actual.y, tolerance);
-        EXPECT_NEAR(expected.z, actual.z, tolerance);
-        EXPECT_NEAR(expected.w, actual.w, tolerance);
-    }
 
     bool isNegativeZero(float value) { return value == 0.0f && std::signbit(value); }
 

@@ -1,6 +1,8 @@
 #include <QuenvarMaths/Matrix.h>
 #include <QuenvarMaths/Quaternion.h>
 
+#include "MathsExpectations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,26 +10,11 @@
 using qvMaths::Matrix;
 using qvMaths::Quaternion;
 using qvMaths::Vector;
+using qvMathsTests::expectNear;
 
 namespace
 {
     const float PI = 3.14159265358979f;
-
-    void expectNear(const Quaternion& expected, const Quaternion& actual, float tolerance = 1e-6f)
-    {
-        EXPECT_NEAR(expected.x, actual.x, tolerance);
-        EXPECT_NEAR(expected.y, actual.y, tolerance);
-        EXPECT_NEAR(expected.z, actual.z, tolerance);
-        EXPECT_NEAR(expected.w, actual.w, tolerance);
-    }
-
-    void expectNear(const Vector& expected, const Vector& actual, float tolerance = 1e-6f)
-    {
-        EXPECT_NEAR(expected.x, actual.x, tolerance);
-        EXPECT_NEAR(expected.y, actual.y, tolerance);
-        EXPECT_NEAR(expected.z, actual.z, tolerance);
-        EXPECT_NEAR(expected.w, actual.w, tolerance);
-    }
 }
 
 TEST(QuaternionTests, IdentityAndEquality)
