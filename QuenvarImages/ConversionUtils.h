@@ -34,6 +34,14 @@ namespace qvImages
         // formats and unknown values are refused with a message and the value comes back unchanged.
         static qvMaths::Vector convertPixel(const qvMaths::Vector& value, PIXEL_FORMAT from, PIXEL_FORMAT to);
 
+        // Level 0 of element 0 (its first slice) of the source in another format, laid out with the row and
+        // pixel alignment of the layout; the result has one level of depth 1 and clear flags. Block formats
+        // and unknown values are refused with an empty Image; RGBA16F and YUV411 sources, and YUV411
+        // targets, give a zero-filled image of the target layout after a message. RGBA16F targets are
+        // written as four half floats. A source whose bytes do not cover its description, or a result too
+        // large to describe, gives an empty Image after a message.
+        static Image convertImage(const ImageView& source, PIXEL_FORMAT target, const AlignmentDescriptor& layout);
+
         // Colour matrices on pixel values (8-bit channels as 0..255, floats as 0..1); results are bytes
         // with w = 255, or floats with w = 1 for yuvToFloatRgb.
         static float quantizeToByte(float value);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QuenvarImages/AlignmentDescriptor.h>
+#include <QuenvarImages/ConversionSource.h>
+#include <QuenvarImages/Image.h>
+
+namespace qvImages
+{
+    // The conversions into and between the subsampled YUV layouts, for convertImage. Chroma is averaged
+    // when subsampling and repeated when expanding; an odd last column or row repeats the last pixel, so
+    // that every unit of the output holds real samples.
+    namespace YuvConversions
+    {
+        // Sources RGB8, RGBA8, BGR8, BGRA8, RGB32F, RGBA32F, YUV444 to YUV422 or YUV420; YUV422 to YUV444,
+        // YUV422 or YUV420; YUV420 to YUV422 or YUV420.
+        Image convert(const ConversionSource& source, PIXEL_FORMAT target, const AlignmentDescriptor& layout);
+    }
+}
