@@ -1,0 +1,39 @@
+#include <QuenvarWinUi/layouts/Layout.h>
+
+#include <QuenvarWinUi/Component.h>
+#include <QuenvarWinUi/ComponentManager.h>
+#include <QuenvarWinUi/ComponentType.h>
+#include <QuenvarWinUi/MainSystem.h>
+#include <QuenvarExport/Node.h>
+
+namespace qvWinUi
+{
+    void Layout::exportClassToTree(qvExport::Node* node)
+    {
+        if (node == nullptr)
+            return;
+        node->addMember("type")->setAsString(LayoutTypeUtils::enumToString(_type));
+        node->addMember("parent")->setAsString(_parentComponent != nullptr ? _parentComponent->getComponentName()
+                                                                            : qvMemory::StringView());
+        exportComponentsNodeEntry(node->addMember("components"));
+    }
+
+    void Layout::importClassFromTree(qvExport::Node* node)
+    {
+        if (node == nullptr)
+            return;
+        qvExport::Node* parent = node->getMemberValue("parent", qvExport::NODE_VALUE_TYPE_STRING);
+        if (_parentComponent == nullptr && parent != nullptr)
+        {
+            ComponentManager* components = _parentSystem->getComponentManager();
+            setParentComponent(components != nullptr ? components->get(parent->getValueAsString()) : nullptr);
+        }
+        if (qvExport::Node* entries = node->getMemberValue("components"))
+            processComponentsNodeEntry(entries);
+    }
+
+    void Layout::_log(const qvMemory::StringView& message, const qvMemory::StringView& source) const
+    {
+        _parentSystem->log(message, source);
+    }
+}
