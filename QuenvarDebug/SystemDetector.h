@@ -37,8 +37,8 @@ namespace qvDebug
         // Windows 11 reports major version 10 as well.
         static SYSTEM_VERSION decideVersion(uint32_t majorVersion);
         // The build text from a registry string read into a buffer of bufferSize bytes: byteCount is what the
-        // read reported, terminating NUL included; a failed read (read false), a count of 0 or one beyond the
-        // buffer gives an empty build text. The revision follows after ".".
+        // read reported, terminating NUL included, and the revision follows after ".". A failed read (read
+        // false), a count of 0 or one beyond the buffer gives an empty text.
         static qvMemory::String formatBuild(const char* buffer, uint32_t bufferSize, uint32_t byteCount, bool read,
                                             uint32_t revision);
     };

@@ -82,6 +82,18 @@ TEST(ConsoleOutputFormatter, PiecesAndStatisticsFollowTheLayout)
                                               "\t- Total tests runs      : 0 / 0\n");
 }
 
+TEST(ConsoleOutputFormatter, TimesBeyondThirtyTwoBitsDoNotWrap)
+{
+    ConsoleOutputFormatter formatter;
+    const TestRunResult success;
+    // 2^32 milliseconds, exact in single precision.
+    const uint64_t longTime = 4294967296000ull;
+    EXPECT_EQ(text(formatter.formatTestSuccess(functionRecord("long", longTime, &success))),
+              "\tDone with function long : Success [4294967296.000000ms].");
+    const std::string block = text(formatter.formatRunEnd());
+    EXPECT_NE(block.find("\t- Execution time : 4294967296.000000ms \n"), std::string::npos) << block;
+}
+
 TEST(OutputFormatter, BaseImplementationNamesItself)
 {
     OutputFormatter base;

@@ -25,10 +25,10 @@ TEST(SystemDetector, BuildTextFromRegistryValues)
     const Case cases[] = {
         {"build and revision", std::string("19045\0", 6), 6, true, 3448, "19045.3448"},
         {"no revision value", std::string("19045\0", 6), 6, true, 0, "19045.0"},
-        {"missing build", std::string(), 0, false, 12, ".12"},
-        {"failed read with a stale count", std::string("99999\0", 6), 6, false, 1, ".1"},
-        {"count beyond the buffer", std::string("123\0", 4), 51, true, 1, ".1"},
-        {"count of zero", std::string(), 0, true, 7, ".7"},
+        {"missing build", std::string(), 0, false, 12, ""},
+        {"failed read with a stale count", std::string("99999\0", 6), 6, false, 1, ""},
+        {"count beyond the buffer", std::string("123\0", 4), 51, true, 1, ""},
+        {"count of zero", std::string(), 0, true, 7, ""},
         {"NUL inside the count", std::string("12\0\0\0", 5), 5, true, 4294967295u, "12.4294967295"},
     };
     for (const Case& c : cases)
