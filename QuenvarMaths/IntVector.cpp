@@ -3,13 +3,30 @@
 #include <QuenvarMaths/TextNumbers.h>
 #include <QuenvarMaths/Vector.h>
 
+#include <climits>
+
 namespace qvMaths
 {
+    namespace
+    {
+        // A float outside the int range, or NaN, has no defined conversion: saturate it.
+        int truncate(float value)
+        {
+            if (!(value == value))
+                return 0;
+            if (value >= 2147483648.0f)
+                return INT_MAX;
+            if (value < -2147483648.0f)
+                return INT_MIN;
+            return static_cast<int>(value);
+        }
+    }
+
     IntVector::IntVector(const Vector& other)
-    : x(static_cast<int>(other.x))
-    , y(static_cast<int>(other.y))
-    , z(static_cast<int>(other.z))
-    , w(static_cast<int>(other.w))
+    : x(truncate(other.x))
+    , y(truncate(other.y))
+    , z(truncate(other.z))
+    , w(truncate(other.w))
     {
     }
 

@@ -17,7 +17,7 @@ namespace qvMaths
         IntVector(int x, int y) : x(x), y(y) {}
         IntVector(int x, int y, int z) : x(x), y(y), z(z) {}
         IntVector(int x, int y, int z, int w) : x(x), y(y), z(z), w(w) {}
-        // Truncates each component toward zero.
+        // Truncates each component toward zero; NaN gives 0 and values beyond the int range the nearest end.
         IntVector(const Vector& other);
         IntVector(const IntVector&) = default;
         IntVector& operator=(const IntVector&) = default;
@@ -32,20 +32,23 @@ namespace qvMaths
         void setY(int value) { y = value; }
         void setZ(int value) { z = value; }
         void setW(int value) { w = value; }
-        void addX(int value) { x += value; }
-        void addY(int value) { y += value; }
-        void addZ(int value) { z += value; }
-        void addW(int value) { w += value; }
-        void multX(int value) { x *= value; }
-        void multY(int value) { y *= value; }
-        void multZ(int value) { z *= value; }
-        void multW(int value) { w *= value; }
+        void addX(int value) { x = add(x, value); }
+        void addY(int value) { y = add(y, value); }
+        void addZ(int value) { z = add(z, value); }
+        void addW(int value) { w = add(w, value); }
+        void multX(int value) { x = mul(x, value); }
+        void multY(int value) { y = mul(y, value); }
+        void multZ(int value) { z = mul(z, value); }
+        void multW(int value) { w = mul(w, value); }
 
         // Lengths square in integers and convert the sum; distances convert each difference, then square in
         // float.
-        float getLengthSquaredVec2() const { return static_cast<float>(x * x + y * y); }
-        float getLengthSquaredVec3() const { return static_cast<float>(x * x + y * y + z * z); }
-        float getLengthSquaredVec4() const { return static_cast<float>(x * x + y * y + z * z + w * w); }
+        float getLengthSquaredVec2() const { return static_cast<float>(add(mul(x, x), mul(y, y))); }
+        float getLengthSquaredVec3() const { return static_cast<float>(add(add(mul(x, x), mul(y, y)), mul(z, z))); }
+        float getLengthSquaredVec4() const
+        {
+            return static_cast<float>(add(add(add(mul(x, x), mul(y, y)), mul(z, z)), mul(w, w)));
+        }
         float getLengthVec2() const { return std::sqrt(getLengthSquaredVec2()); }
         float getLengthVec3() const { return std::sqrt(getLengthSquaredVec3()); }
         float getLengthVec4() const { return std::sqrt(getLengthSquaredVec4()); }
@@ -56,13 +59,25 @@ namespace qvMaths
         float getDistanceVec3(const IntVector& o) const { return std::sqrt(distanceSquared(o, 3)); }
         float getDistanceVec4(const IntVector& o) const { return std::sqrt(distanceSquared(o, 4)); }
 
-        IntVector operator+(const IntVector& o) const { return IntVector(x + o.x, y + o.y, z + o.z, w + o.w); }
-        IntVector operator-(const IntVector& o) const { return IntVector(x - o.x, y - o.y, z - o.z, w - o.w); }
-        IntVector operator*(const IntVector& o) const { return IntVector(x * o.x, y * o.y, z * o.z, w * o.w); }
-        // Integer quotients truncate toward zero; divisors must not be zero.
-        IntVector operator/(const IntVector& o) const { return IntVector(x / o.x, y / o.y, z / o.z, w / o.w); }
-        IntVector operator*(int s) const { return IntVector(x * s, y * s, z * s, w * s); }
-        IntVector operator/(int s) const { return IntVector(x / s, y / s, z / s, w / s); }
+        IntVector operator+(const IntVector& o) const
+        {
+            return IntVector(add(x, o.x), add(y, o.y), add(z, o.z), add(w, o.w));
+        }
+        IntVector operator-(const IntVector& o) const
+        {
+            return IntVector(sub(x, o.x), sub(y, o.y), sub(z, o.z), sub(w, o.w));
+        }
+        IntVector operator*(const IntVector& o) const
+        {
+            return IntVector(mul(x, o.x), mul(y, o.y), mul(z, o.z), mul(w, o.w));
+        }
+        // Integer quotients truncate toward zero.
+        IntVector operator/(const IntVector& o) const
+        {
+            return IntVector(div(x, o.x), div(y, o.y), div(z, o.z), div(w, o.w));
+        }
+        IntVector operator*(int s) const { return IntVector(mul(x, s), mul(y, s), mul(z, s), mul(w, s)); }
+        IntVector operator/(int s) const { return IntVector(div(x, s), div(y, s), div(z, s), div(w, s)); }
         void operator+=(const IntVector& o) { *this = *this + o; }
         void operator-=(const IntVector& o) { *this = *this - o; }
         void operator*=(const IntVector& o) { *this = *this * o; }
@@ -87,6 +102,13 @@ namespace qvMaths
         int w = 0;
 
     private:
+        // Results beyond the 32-bit range wrap around, and a zero divisor gives 0, where the plain operators
+        // would be undefined (and stop a sanitised build) for values read from files.
+        static int add(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
+        static int sub(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b)); }
+        static int mul(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) * static_cast<unsigned>(b)); }
+        static int div(int a, int b) { return b == 0 ? 0 : b == -1 ? sub(0, a) : a / b; }
+
         float distanceSquared(const IntVector& o, int count) const
         {
             const int* a = &x;
@@ -94,7 +116,7 @@ namespace qvMaths
             float sum = 0.0f;
             for (int i = 0; i < count; ++i)
             {
-                const float difference = static_cast<float>(a[i] - b[i]);
+                const float difference = static_cast<float>(sub(a[i], b[i]));
                 sum += difference * difference;
             }
             return sum;

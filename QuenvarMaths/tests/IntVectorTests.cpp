@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 using qvMaths::IntVector;
 
@@ -66,6 +67,19 @@ TEST(IntVectorTests, Operators)
     c /= 2;
     EXPECT_EQ(a, c);
     EXPECT_NE(a, IntVector(7, -7, 8, -9));
+}
+
+// Values read from files may leave the int range: the results wrap or saturate rather than being undefined.
+TEST(IntVectorTests, OutOfRangeResultsAreDefined)
+{
+    EXPECT_EQ(IntVector(INT_MIN, INT_MAX, 0, -2), IntVector(INT_MAX, INT_MIN, 0, INT_MAX) + IntVector(1, -1, 0, INT_MAX));
+    EXPECT_EQ(IntVector(INT_MIN, 0, 0, 0), IntVector(INT_MIN, 0, 0, 0) / IntVector(-1, 1, 1, 1));
+    EXPECT_EQ(IntVector(0, 0, 0, 0), IntVector(5, -5, 7, 0) / 0);
+    EXPECT_EQ(IntVector(0, 3, 0, 0), IntVector(5, 6, 7, 0) / IntVector(0, 2, 0, 0));
+    EXPECT_EQ(IntVector(0, 0, 0, 0), IntVector(1 << 16, 0, 0, 0) * IntVector(1 << 16, 0, 0, 0));
+    EXPECT_EQ(0.0f, IntVector(1 << 16, 0, 0, 0).getLengthSquaredVec4());
+    EXPECT_EQ(IntVector(INT_MAX, INT_MIN, 0, 0),
+              IntVector(qvMaths::Vector(1e20f, -1e20f, std::nanf(""), 0)));
 }
 
 TEST(IntVectorTests, OrderingIsBySquaredLength)

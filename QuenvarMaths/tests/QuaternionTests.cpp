@@ -101,6 +101,9 @@ TEST(QuaternionTests, FromOrientationMatrix)
         {"half turn about Y", Matrix(-1, 0, 0, 0, 1, 0, 0, 0, -1), Quaternion(0, 1, 0, 0)},
         {"half turn about Z", Matrix(-1, 0, 0, 0, -1, 0, 0, 0, 1), Quaternion(0, 0, 1, 0)},
         {"120 degrees about Z", Matrix(-0.5f, -s, 0, s, -0.5f, 0, 0, 0, 1), Quaternion(0, 0, s, 0.5f)},
+        // Ties go to the later case: m00 = m11 > m22 takes the Y case, three equal elements the Z case.
+        {"tie of X and Y", Matrix(0, 0, 0, 0, 0, 0, 0, 0, -1), Quaternion(0, 0.70710677f, 0, 0)},
+        {"three equal", Matrix(-1, 0, 0, 0, -1, 0, 0, 0, -1), Quaternion(0, 0, 0.70710677f, 0)},
     };
     for (const Case& c : cases)
     {
