@@ -72,7 +72,8 @@ TEST(IntVectorTests, Operators)
 // Values read from files may leave the int range: the results wrap or saturate rather than being undefined.
 TEST(IntVectorTests, OutOfRangeResultsAreDefined)
 {
-    EXPECT_EQ(IntVector(INT_MIN, INT_MAX, 0, -2), IntVector(INT_MAX, INT_MIN, 0, INT_MAX) + IntVector(1, -1, 0, INT_MAX));
+    EXPECT_EQ(IntVector(INT_MIN, INT_MAX, 0, -2),
+              IntVector(INT_MAX, INT_MIN, 0, INT_MAX) + IntVector(1, -1, 0, INT_MAX));
     EXPECT_EQ(IntVector(INT_MIN, 0, 0, 0), IntVector(INT_MIN, 0, 0, 0) / IntVector(-1, 1, 1, 1));
     EXPECT_EQ(IntVector(0, 0, 0, 0), IntVector(5, -5, 7, 0) / 0);
     EXPECT_EQ(IntVector(0, 3, 0, 0), IntVector(5, 6, 7, 0) / IntVector(0, 2, 0, 0));

@@ -96,11 +96,13 @@ TEST(MatrixTests, InversesOfBlocks)
     EXPECT_EQ(singular, Matrix(singular).inverseMat2());
 
     const Matrix sevens(2, 7, 7, 7, 7, 4, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7);
-    const Matrix inPlace = Matrix(sevens).inverseMat2();
-    EXPECT_EQ(Matrix(0.5f, -0.0f, 7, 7, -0.0f, 0.25f, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7),
-              Matrix(2, 0, 7, 7, 0, 4, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7).inverseMat2());
-    EXPECT_EQ(Matrix(0.5f, -0.0f, -0.0f, 0.25f), Matrix(2, 0, 7, 7, 0, 4, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7).getInverseMat2());
-    EXPECT_NE(inPlace, sevens);
+    Matrix diagonal = sevens;
+    diagonal.m[0][1] = 0.0f;
+    diagonal.m[1][0] = 0.0f;
+    EXPECT_EQ(Matrix(0.5f, -0.0f, 7, 7, -0.0f, 0.25f, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7), Matrix(diagonal).inverseMat2());
+    EXPECT_EQ(Matrix(0.5f, -0.0f, -0.0f, 0.25f), diagonal.getInverseMat2());
+    expectNear(Matrix(4.0f / -41.0f, 7.0f / 41.0f, 7, 7, 7.0f / 41.0f, 2.0f / -41.0f, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7),
+               Matrix(sevens).inverseMat2());
     expectNear(Matrix(-2, 1, 1.5f, -0.5f), Matrix(1, 2, 3, 4).getInverseMat2());
 
     const Matrix moved = translation(1, 2, 3);
