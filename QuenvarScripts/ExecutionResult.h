@@ -26,28 +26,6 @@ namespace qvScripts
         MEMORY_ALLOCATION = 6,
     };
 
-    // The outcome of the last execution or script-function call.
-    struct ExecutionResult
-    {
-        qvMemory::String _failureMessage;
-        EXECUTION_FAILURE_TYPE _failureType = EXECUTION_FAILURE_TYPE::NO_ERROR;
-        bool _success = true;
-
-        void reset()
-        {
-            _failureMessage.clear();
-            _failureType = EXECUTION_FAILURE_TYPE::NO_ERROR;
-            _success = true;
-        }
-
-        void fail(const qvMemory::StringView& message, EXECUTION_FAILURE_TYPE type)
-        {
-            _failureMessage = message;
-            _failureType = type;
-            _success = false;
-        }
-    };
-
     enum class COMPILATION_FAILURE_TYPE : int
     {
         NO_ERROR = 0,
@@ -57,26 +35,37 @@ namespace qvScripts
         MEMORY_ALLOCATION = 4,
     };
 
-    // The outcome of the last load of a script.
-    struct CompilationResult
+    // An outcome: the message and type of the failure, or an empty message, NO_ERROR and success.
+    template <class FAILURE_TYPE>
+    struct FailureRecord
     {
         qvMemory::String _failureMessage;
-        COMPILATION_FAILURE_TYPE _failureType = COMPILATION_FAILURE_TYPE::NO_ERROR;
+        FAILURE_TYPE _failureType = FAILURE_TYPE::NO_ERROR;
         bool _success = true;
 
         void reset()
         {
             _failureMessage.clear();
-            _failureType = COMPILATION_FAILURE_TYPE::NO_ERROR;
+            _failureType = FAILURE_TYPE::NO_ERROR;
             _success = true;
         }
 
-        void fail(const qvMemory::StringView& message, COMPILATION_FAILURE_TYPE type)
+        void fail(const qvMemory::StringView& message, FAILURE_TYPE type)
         {
             _failureMessage = message;
             _failureType = type;
             _success = false;
         }
+    };
+
+    // The outcome of the last execution or script-function call.
+    struct ExecutionResult : FailureRecord<EXECUTION_FAILURE_TYPE>
+    {
+    };
+
+    // The outcome of the last load of a script.
+    struct CompilationResult : FailureRecord<COMPILATION_FAILURE_TYPE>
+    {
     };
 }
 

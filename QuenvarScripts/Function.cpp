@@ -11,14 +11,20 @@ namespace qvScripts
 
     Function::~Function() = default;
 
-    void Function::addParameter(FUNCTION_PARAMETER_TYPE type, const qvMemory::StringView& userTypeName)
+    void declareParameter(std::vector<FunctionParameter>& parameters, FUNCTION_PARAMETER_TYPE type,
+                          const qvMemory::StringView& userTypeName)
     {
         FunctionParameter parameter;
         parameter._type = type;
         parameter.prepareForInternalType();
         if (type == USER_TYPE_OWNED || type == USER_TYPE_BORROWED)
             parameter._string = userTypeName;
-        _parameters.push_back(parameter);
+        parameters.push_back(parameter);
+    }
+
+    void Function::addParameter(FUNCTION_PARAMETER_TYPE type, const qvMemory::StringView& userTypeName)
+    {
+        declareParameter(_parameters, type, userTypeName);
     }
 
     void Function::setFunction(NativeFunction function)

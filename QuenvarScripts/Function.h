@@ -6,6 +6,11 @@
 
 namespace qvScripts
 {
+    // Appends a declared parameter of that tag with the empty payload it needs; the user type name counts for
+    // the user-object tags only.
+    QV_SCRIPTS_API void declareParameter(std::vector<FunctionParameter>& parameters, FUNCTION_PARAMETER_TYPE type,
+                                         const qvMemory::StringView& userTypeName);
+
     // A native function visible to scripts: its declared parameters double as the argument slots of a call.
     class QV_SCRIPTS_API Function
     {

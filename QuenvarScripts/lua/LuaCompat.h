@@ -108,5 +108,26 @@ namespace qvScripts
         {
             return index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(state) + index + 1;
         }
+    
+        // Two full cycles: objects whose finaliser ran in the first are freed in the second.
+        inline void collectTwice(lua_State* state)
+        {
+            lua_gc(state, LUA_GCCOLLECT, 0);
+            lua_gc(state, LUA_GCCOLLECT, 0);
+        }
+
+        // Removes every field of the table on top of the stack, which stays there. Each key is set to nil by
+        // a raw assignment through a copy; the walk goes on from the key.
+        inline void clearTopTable(lua_State* state)
+        {
+            lua_pushnil(state);
+            while (lua_next(state, -2) != 0)
+            {
+                lua_pop(state, 1);
+                lua_pushvalue(state, -1);
+                lua_pushnil(state);
+                lua_rawset(state, -4);
+            }
+        }
     }
 }

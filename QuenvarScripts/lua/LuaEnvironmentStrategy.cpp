@@ -51,12 +51,6 @@ namespace qvScripts
             lua_close(_state);
         }
 
-        void LuaEnvironmentStrategy::_collect()
-        {
-            lua_gc(_state, LUA_GCCOLLECT, 0);
-            lua_gc(_state, LUA_GCCOLLECT, 0);
-        }
-
         bool LuaEnvironmentStrategy::execute(const Script& script)
         {
             _lastExecutionResult.reset();
@@ -84,7 +78,7 @@ namespace qvScripts
             luaL_loadbuffer(_state, reinterpret_cast<const char*>(compiled->getBytecode()),
                             static_cast<size_t>(compiled->getBytecodeSize()), cString(chunkName));
             const int status = lua_pcall(_state, 0, LUA_MULTRET, 0);
-            if (status != 0)
+            if (status != LUA_OK)
             {
                 const qvMemory::String error = popError(_state);
                 _lastExecutionResult.fail(qvMemory::StringView("Error while executing script '") + script.getName() +
@@ -98,22 +92,15 @@ namespace qvScripts
 
         void LuaEnvironmentStrategy::requestGarbageCollection()
         {
-            _collect();
+            collectTwice(_state);
         }
 
         void LuaEnvironmentStrategy::clearGlobals()
         {
             pushGlobals(_state);
-            lua_pushnil(_state);
-            while (lua_next(_state, -2) != 0)
-            {
-                lua_pop(_state, 1);
-                lua_pushvalue(_state, -1);
-                lua_pushnil(_state);
-                lua_rawset(_state, -4);
-            }
+            clearTopTable(_state);
             lua_pop(_state, 1);
-            _collect();
+            collectTwice(_state);
         }
 
         void LuaEnvironmentStrategy::_setGlobalTop(const qvMemory::StringView& name)
@@ -333,7 +320,7 @@ namespace qvScripts
             for (const FunctionParameter& input : inputs)
                 count += fillOutput(_state, input, "callScript");
             const int status = lua_pcall(_state, count, LUA_MULTRET, 0);
-            if (status != 0)
+            if (status != LUA_OK)
             {
                 const qvMemory::String error = popError(_state);
                 _lastExecutionResult.fail(error, failureOf(status));

@@ -53,7 +53,6 @@ namespace qvScripts
             // top when resolved is set.
             int _resolve(const qvMemory::StringView& name, bool& resolved);
             void _setGlobalTop(const qvMemory::StringView& name);
-            void _collect();
 
             lua_State* _state;
             qvMemory::String _lastText;

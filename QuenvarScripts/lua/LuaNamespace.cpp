@@ -10,12 +10,6 @@ namespace qvScripts
     {
         namespace
         {
-            void collectTwice(lua_State* state)
-            {
-                lua_gc(state, LUA_GCCOLLECT, 0);
-                lua_gc(state, LUA_GCCOLLECT, 0);
-            }
-
             void warnRedefinition(const char* what, const qvMemory::StringView& name, const qvMemory::String& owner,
                                   const char* kind)
             {
@@ -195,17 +189,7 @@ namespace qvScripts
                 entry.second->clear();
             _pushTable();
             if (lua_istable(_state, -1))
-            {
-                // Each key is removed by a raw assignment through a copy; the walk goes on from the key.
-                lua_pushnil(_state);
-                while (lua_next(_state, -2) != 0)
-                {
-                    lua_pop(_state, 1);
-                    lua_pushvalue(_state, -1);
-                    lua_pushnil(_state);
-                    lua_rawset(_state, -4);
-                }
-            }
+                clearTopTable(_state);
             lua_pop(_state, 1);
             collectTwice(_state);
         }

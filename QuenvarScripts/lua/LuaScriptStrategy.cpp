@@ -60,7 +60,7 @@ namespace qvScripts
             lua_getglobal(state, "string");
             lua_getfield(state, -1, "dump");
             lua_pushvalue(state, -3);
-            if (lua_pcall(state, 1, 1, 0) == 0 && lua_type(state, -1) == LUA_TSTRING)
+            if (lua_pcall(state, 1, 1, 0) == LUA_OK && lua_type(state, -1) == LUA_TSTRING)
             {
                 size_t size = 0;
                 const char* bytes = lua_tolstring(state, -1, &size);

@@ -555,7 +555,7 @@ namespace qvScripts
                 if (bytes.getSize() < 2 || bytes[1] != static_cast<unsigned char>(BYTECODE_SIGNATURE))
                     return ScriptObjectReference();
                 ChunkReader chunk{reinterpret_cast<const char*>(bytes.getData() + 1), bytes.getSize() - 1};
-                if (loadBinaryChunk(state, readChunk, &chunk, "Deserialization") != 0)
+                if (loadBinaryChunk(state, readChunk, &chunk, "Deserialization") != LUA_OK)
                 {
                     lua_settop(state, top);
                     return ScriptObjectReference();
@@ -565,7 +565,7 @@ namespace qvScripts
             Reader reader{bytes.getData(), bytes.getSize(), false};
             lua_pushcfunction(state, readProtected);
             lua_pushlightuserdata(state, &reader);
-            if (lua_pcall(state, 1, 1, 0) != 0 || !reader.valid)
+            if (lua_pcall(state, 1, 1, 0) != LUA_OK || !reader.valid)
             {
                 lua_settop(state, top);
                 return ScriptObjectReference();

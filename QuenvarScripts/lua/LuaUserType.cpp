@@ -25,17 +25,6 @@ namespace qvScripts
                 return static_cast<LuaUserType*>(lua_touserdata(state, lua_upvalueindex(1)));
             }
 
-            void declare(std::vector<FunctionParameter>& parameters, FUNCTION_PARAMETER_TYPE type,
-                         const qvMemory::StringView& userTypeName)
-            {
-                FunctionParameter parameter;
-                parameter._type = type;
-                parameter.prepareForInternalType();
-                if (type == USER_TYPE_OWNED || type == USER_TYPE_BORROWED)
-                    parameter._string = userTypeName;
-                parameters.push_back(parameter);
-            }
-
             // The block of the receiver at index 1, or a pushed error text and null.
             UserObjectBlock* receiver(lua_State* state, const LuaUserType& type, const char* operation)
             {
@@ -221,8 +210,8 @@ namespace qvScripts
                 // A second declaration replaces the first one's parameters instead of piling up after them.
                 SetterRecord record;
                 record._function = attribute._setter;
-                declare(record._parameters, USER_TYPE_OWNED, _fullName);
-                declare(record._parameters, attribute._type, attribute._userTypeName);
+                declareParameter(record._parameters, USER_TYPE_OWNED, _fullName);
+                declareParameter(record._parameters, attribute._type, attribute._userTypeName);
                 _setters.insert(attribute._name, std::move(record));
             }
         }
@@ -239,9 +228,9 @@ namespace qvScripts
             {
                 SetterRecord record;
                 record._function = access._write;
-                declare(record._parameters, USER_TYPE_OWNED, _fullName);
-                declare(record._parameters, INT, qvMemory::StringView());
-                declare(record._parameters, access._type, access._userTypeName);
+                declareParameter(record._parameters, USER_TYPE_OWNED, _fullName);
+                declareParameter(record._parameters, INT, qvMemory::StringView());
+                declareParameter(record._parameters, access._type, access._userTypeName);
                 _setters.insert("__arrayWrite", std::move(record));
             }
         }
