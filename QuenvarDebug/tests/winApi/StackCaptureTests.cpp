@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace qvDebug;
 
@@ -18,11 +19,14 @@ namespace
             const qvMemory::BufferView<TestStackLevel> stack = information.getRunResult()->getRejectionStack();
             levels = stack.getSize();
             for (const TestStackLevel& level : stack)
-                if (!level.getFunctionName().empty())
-                    ++named;
+            {
+                const std::string name(level.getFunctionName().getData(), level.getFunctionName().getSize());
+                if (!name.empty())
+                    names.push_back(name);
+            }
         }
         size_t levels = 0;
-        size_t named = 0;
+        std::vector<std::string> names;
     };
 }
 
@@ -38,6 +42,18 @@ TEST(StackCapture, FailedCheckCarriesTheCallStack)
     parameters.setObserver(&observer);
     UnitTester::run(parameters);
     EXPECT_GE(observer.levels, 1u);
+    // With symbols present (DWARF 4, see the build), the levels name the frames, innermost first. Wine's
+    // handler gives no line numbers for them.
+    const auto position = [&observer](const char* name) {
+        for (size_t i = 0; i < observer.names.size(); ++i)
+            if (observer.names[i] == name)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const int check = position("qvDebug::TestUtils::check");
+    const int execute = position("qvDebug::TestClass::execute");
+    EXPECT_GE(check, 0);
+    EXPECT_GT(execute, check);
 
     // Outside a run the levels are still there, unnamed.
     try
