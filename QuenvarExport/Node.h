@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace qvExport
 {
@@ -19,7 +18,8 @@ namespace qvExport
     //
     // Members are kept in the order they were added (that is the member order of getMemberKey(i),
     // getMemberValue(i) and the JSON writer); objects with more than a few members also keep a hash index
-    // so that finding a name stays constant-time. Elements grow geometrically.
+    // so that finding a name stays constant-time, and member access by index is direct. Elements grow
+    // geometrically.
     class QV_EXPORT_API Node
     {
     public:
@@ -52,7 +52,7 @@ namespace qvExport
         float getValueAsFloat() const;
         double getValueAsDouble() const;
 
-        unsigned int getMemberCount() const { return static_cast<unsigned int>(m_members.size()); }
+        unsigned int getMemberCount() const;
         // Name of the i-th member in member order; empty when i is not below the count.
         qvMemory::StringView getMemberKey(unsigned int i) const;
         // The i-th member in member order, or null.
@@ -65,7 +65,7 @@ namespace qvExport
         bool hasChild(qvMemory::StringView path, NODE_VALUE_TYPE type) const;
         bool hasChild(qvMemory::StringView path, NODE_NATURE nature) const;
 
-        unsigned int getArraySize() const { return static_cast<unsigned int>(m_elements.size()); }
+        unsigned int getArraySize() const;
         Node* getArrayElement(unsigned int i) const;
         Node* getArrayElement(unsigned int i, NODE_VALUE_TYPE type) const;
         Node* getArrayElement(unsigned int i, NODE_NATURE nature) const;
@@ -98,33 +98,21 @@ namespace qvExport
         // Names read from a file go this way: "a.b" or "" there is a literal name, never a path.
         Node* addMemberByName(qvMemory::StringView name);
 
-        struct Member
-        {
-            // Short names live inside the entry: most objects of a file then cost no allocation per name.
-            std::string name;
-            qvMemory::UniquePtr<Node> node;
-            size_t hash;
-        };
+        // Members, elements and the member index; made with the first member or element, so that a value
+        // node stays small.
+        struct Children;
 
         Node* findMember(qvMemory::StringView name) const;
-        Node* insertMember(qvMemory::StringView name, size_t hash);
         Node* segmentStep(qvMemory::StringView segment) const;
-        void rebuildIndex();
-        void copyChildrenFrom(const Node& other);
-        void takeChildrenFrom(Node& other);
+        Children& children();
 
-        using MemberIndex = std::vector<uint32_t>;
-
-        // Kept within 120 bytes: the heap then recycles freed nodes without merging blocks, which matters
-        // when whole trees of a large file are dropped.
+        // Kept small: a file's tree is mostly value nodes, and their size is what reading a large file
+        // costs in memory traffic.
         alignas(8) unsigned char m_value[8];
         NODE_VALUE_TYPE m_valueType = NODE_VALUE_TYPE_NONE;
         NODE_NATURE m_nature = NODE_NATURE_UNSET;
         std::string m_string;
-        std::vector<Member> m_members;
-        std::vector<qvMemory::UniquePtr<Node>> m_elements;
-        // Open-addressing slots holding member index + 1 (0 is free); absent while the object is small.
-        qvMemory::UniquePtr<MemberIndex> m_memberIndex;
+        qvMemory::UniquePtr<Children> m_children;
         void* m_userData = nullptr;
     };
 }

@@ -22,7 +22,7 @@ namespace qvExport
         // Each block starts with the slab that owns it (null for a block of its own), padded to 16 bytes
         // so that the node behind it keeps the heap's alignment.
         constexpr size_t kHeader = 16;
-        constexpr size_t kBlockSize = kHeader + (sizeof(Node) + 15) / 16 * 16;
+        constexpr size_t kBlockSize = kHeader + NodeArena::kSlabPayload;
         constexpr size_t kBlocksPerSlab = 256;
 
         thread_local NodeArena* t_active = nullptr;
@@ -50,6 +50,7 @@ namespace qvExport
     };
 
     static_assert(sizeof(void*) <= kHeader, "block header too small");
+    static_assert(sizeof(Node) <= NodeArena::kSlabPayload, "a node must fit a slab block");
 
     NodeArena::NodeArena()
     : m_previous(t_active)
@@ -67,7 +68,7 @@ namespace qvExport
     void* NodeArena::allocate(size_t size)
     {
         NodeArena* arena = t_active;
-        if (arena == nullptr || size != sizeof(Node))
+        if (arena == nullptr || size > kSlabPayload)
         {
             void* own = std::malloc(kHeader + size);
             if (own == nullptr)

@@ -3,6 +3,7 @@
 // Private to the export library.
 
 #include <cstddef>
+#include <new>
 
 namespace qvExport
 {
@@ -18,6 +19,9 @@ namespace qvExport
         NodeArena(const NodeArena&) = delete;
         NodeArena& operator=(const NodeArena&) = delete;
 
+        // Blocks up to kSlabPayload bytes come from the active arena's slab; larger ones, and all blocks
+        // made with no arena active, come from the heap. release takes either kind.
+        static constexpr size_t kSlabPayload = 64;
         static void* allocate(size_t size);
         static void release(void* block) noexcept;
 
@@ -27,5 +31,37 @@ namespace qvExport
         Slab* m_slab = nullptr;
         size_t m_next = 0;
         NodeArena* m_previous;
+    };
+
+    // Standard allocator over the arena, for the small arrays that hold a node's members and elements.
+    template <class T>
+    struct ArenaAllocator
+    {
+        using value_type = T;
+
+        ArenaAllocator() = default;
+        template <class U>
+        ArenaAllocator(const ArenaAllocator<U>&) noexcept
+        {
+        }
+
+        T* allocate(size_t count)
+        {
+            if (count > size_t(-1) / 2 / sizeof(T))
+                throw std::bad_alloc();
+            return static_cast<T*>(NodeArena::allocate(count * sizeof(T)));
+        }
+        void deallocate(T* block, size_t) noexcept { NodeArena::release(block); }
+
+        template <class U>
+        bool operator==(const ArenaAllocator<U>&) const noexcept
+        {
+            return true;
+        }
+        template <class U>
+        bool operator!=(const ArenaAllocator<U>&) const noexcept
+        {
+            return false;
+        }
     };
 }

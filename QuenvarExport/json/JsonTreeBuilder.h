@@ -26,7 +26,12 @@ namespace qvExport
 
         bool tooDeep() const { return m_tooDeep; }
 
-        bool Null() { return valueTarget(), true; }
+        // null stores nothing, but an array element is still made for it.
+        bool Null()
+        {
+            valueTarget();
+            return true;
+        }
         bool Bool(bool value) { return store(&Node::setAsBool, value); }
         bool Int(int value) { return store(&Node::setAsInt, value); }
         bool Uint(unsigned value)
