@@ -105,6 +105,14 @@ namespace qvTestSupport
         bool checked = false;
     };
 
+    // The label size is what the Win32 back-end measures with the font; tests set it.
+    class RecordedGroupBox : public Recorded<qvWinUi::GroupBox>
+    {
+    public:
+        using Recorded::Recorded;
+        void setLabelSize(float width, float height) { _labelSize = qvMaths::Point(width, height); }
+    };
+
     class RecordedWindow : public Recorded<qvWinUi::Window>
     {
     public:
@@ -276,7 +284,7 @@ namespace qvTestSupport
         qvWinUi::ContextMenu* createContextMenu() override { return new RecordedContextMenu(m_system); }
         qvWinUi::EditBox* createEditBox() override { return new RecordedEditBox(m_system); }
         qvWinUi::FileExplorer* createFileExplorer() override { return new RecordedFileExplorer(m_system); }
-        qvWinUi::GroupBox* createGroupBox() override { return new Recorded<qvWinUi::GroupBox>(m_system); }
+        qvWinUi::GroupBox* createGroupBox() override { return new RecordedGroupBox(m_system); }
         qvWinUi::ImageDisplay* createImageDisplay() override { return new Recorded<qvWinUi::ImageDisplay>(m_system); }
         qvWinUi::ListBox* createListBox() override { return new Recorded<qvWinUi::ListBox>(m_system); }
         qvWinUi::LogWin* createLogWin() override { return new Recorded<qvWinUi::LogWin>(m_system); }
