@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace qvImages
@@ -190,16 +191,23 @@ namespace qvImages
                 return;
             }
 
-            const unsigned int channels = PixelFormatUtils::hasAlpha(s.format) ? 4 : 3;
-            for (unsigned int y = 0; y < height; ++y)
-            {
-                const unsigned char* row = s.at(static_cast<unsigned long long>(y) * s.rowByteSize);
-                for (unsigned int x = 0; x < width; ++x)
+            // The channel count fixed per loop, so that each pixel is read as one fixed-size copy.
+            auto walk = [&](auto channels) {
+                constexpr unsigned int count = decltype(channels)::value;
+                for (unsigned int y = 0; y < height; ++y)
                 {
-                    std::memcpy(in, row + static_cast<unsigned long long>(x) * s.pixelByteSize, channels * sizeof(Src));
-                    emit(x, y);
+                    const unsigned char* row = s.at(static_cast<unsigned long long>(y) * s.rowByteSize);
+                    for (unsigned int x = 0; x < width; ++x)
+                    {
+                        std::memcpy(in, row + static_cast<unsigned long long>(x) * s.pixelByteSize, count * sizeof(Src));
+                        emit(x, y);
+                    }
                 }
-            }
+            };
+            if (PixelFormatUtils::hasAlpha(s.format))
+                walk(std::integral_constant<unsigned int, 4>());
+            else
+                walk(std::integral_constant<unsigned int, 3>());
         }
 
         constexpr bool isBgrFamily(Family f) { return f == Family::BGR_BYTES || f == Family::BGRA_BYTES; }
