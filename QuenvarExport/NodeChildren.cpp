@@ -109,13 +109,36 @@ namespace qvExport
         return elements.back().get();
     }
 
+    size_t Node::Children::hashOf(qvMemory::StringView name)
+    {
+        return hashName(name);
+    }
+
+    void Node::Children::adopt(Member* first, size_t count)
+    {
+        members.reserve(members.size() + count);
+        for (size_t i = 0; i < count; ++i)
+            members.push_back(std::move(first[i]));
+        rebuildIndex();
+    }
+
+    void Node::Children::adopt(qvMemory::UniquePtr<Node>* first, size_t count)
+    {
+        elements.reserve(elements.size() + count);
+        for (size_t i = 0; i < count; ++i)
+            elements.push_back(std::move(first[i]));
+    }
+
     void Node::Children::rebuildIndex()
     {
         const size_t count = members.size();
         if (count <= kIndexThreshold)
         {
-            m_index.clear();
-            m_index.shrink_to_fit();
+            if (!m_index.empty())
+            {
+                m_index.clear();
+                m_index.shrink_to_fit();
+            }
             return;
         }
         size_t slots = 32;

@@ -32,6 +32,11 @@ namespace qvExport
         Node* insert(qvMemory::StringView name);
         void erase(qvMemory::StringView name);
         Node* append();
+        // Takes members whose names are known to be new and distinct, in one growth of the array.
+        void adopt(Member* first, size_t count);
+        // Takes elements in one growth of the array, after those already there.
+        void adopt(qvMemory::UniquePtr<Node>* first, size_t count);
+        static size_t hashOf(qvMemory::StringView name);
 
         std::vector<Member, ArenaAllocator<Member>> members;
         std::vector<qvMemory::UniquePtr<Node>, ArenaAllocator<qvMemory::UniquePtr<Node>>> elements;

@@ -3,11 +3,13 @@
 // Private to the export library: includes RapidJSON.
 
 #include <QuenvarExport/Node.h>
+#include <QuenvarExport/NodeChildren.h>
 
 #include <rapidjson/reader.h>
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace qvExport
@@ -16,6 +18,9 @@ namespace qvExport
     // the tree. A member goes into the node named exactly by its name (a name met twice names the same
     // node, so later scalars replace, objects merge and arrays append); an element into a new element.
     // Empty objects, empty arrays and null leave their node as it was; a scalar root stores nothing.
+    //
+    // The members and elements of an open object or array gather on the builder's own stacks and move
+    // into their node in one piece when it closes, so that each node's arrays are sized once.
     class JsonTreeBuilder
     {
     public:
@@ -58,7 +63,29 @@ namespace qvExport
         }
         bool Key(const char* name, rapidjson::SizeType length, bool)
         {
-            m_pending = m_stack.back().node->addMemberByName(qvMemory::StringView(name, length));
+            Frame& frame = m_stack.back();
+            const qvMemory::StringView key(name, length);
+            frame.node->m_nature = NODE_NATURE_OBJECT;
+            frame.node->m_valueType = NODE_VALUE_TYPE_NONE;
+            if (!frame.gathering)
+            {
+                m_pending = frame.node->addMemberByName(key);
+                return true;
+            }
+            m_pending = findGathered(frame, key);
+            if (m_pending != nullptr)
+                return true;
+            if (m_members.size() - frame.start == kGatherLimit)
+            {
+                // A large object: hand what gathered to the node, whose index then finds the names.
+                settleMembers(frame);
+                frame.gathering = false;
+                m_pending = frame.node->addMemberByName(key);
+                return true;
+            }
+            m_members.push_back(Node::Children::Member{std::string(name, length), qvMemory::makeUnique<Node>(),
+                                                       Node::Children::hashOf(key)});
+            m_pending = m_members.back().node.get();
             return true;
         }
         bool StartObject() { return open(false); }
@@ -67,19 +94,42 @@ namespace qvExport
         bool EndArray(rapidjson::SizeType) { return close(); }
 
     private:
+        // Objects gather at most this many members before the node's own index takes over.
+        static constexpr size_t kGatherLimit = 16;
+
         struct Frame
         {
             Node* node;
+            size_t start;
             bool array;
+            // False for an object that already had members (a repeated name merging into it) or that
+            // outgrew gathering: its members go straight into the node.
+            bool gathering;
         };
+
+        Node* findGathered(const Frame& frame, qvMemory::StringView key) const
+        {
+            for (size_t i = frame.start; i < m_members.size(); ++i)
+            {
+                const std::string& name = m_members[i].name;
+                if (name.size() == key.getSize() && (key.empty() || std::memcmp(name.data(), key.getData(), key.getSize()) == 0))
+                    return m_members[i].node.get();
+            }
+            return nullptr;
+        }
 
         // The node the next value goes into; null for a scalar root, which stores nothing.
         Node* valueTarget()
         {
             if (m_stack.empty())
                 return nullptr;
-            const Frame& top = m_stack.back();
-            return top.array ? top.node->addElement() : m_pending;
+            Frame& top = m_stack.back();
+            if (!top.array)
+                return m_pending;
+            top.node->m_nature = NODE_NATURE_ARRAY;
+            top.node->m_valueType = NODE_VALUE_TYPE_NONE;
+            m_elements.push_back(qvMemory::makeUnique<Node>());
+            return m_elements.back().get();
         }
 
         template <class T>
@@ -98,18 +148,39 @@ namespace qvExport
                 return false;
             }
             Node* target = m_stack.empty() ? &m_root : valueTarget();
-            m_stack.push_back(Frame{target, array});
+            const bool gathering = array || target->getMemberCount() == 0;
+            m_stack.push_back(Frame{target, array ? m_elements.size() : m_members.size(), array, gathering});
             return true;
+        }
+
+        void settleMembers(Frame& frame)
+        {
+            const size_t count = m_members.size() - frame.start;
+            if (count != 0)
+                frame.node->children().adopt(m_members.data() + frame.start, count);
+            m_members.resize(frame.start);
         }
 
         bool close()
         {
+            Frame& frame = m_stack.back();
+            if (frame.array)
+            {
+                const size_t count = m_elements.size() - frame.start;
+                if (count != 0)
+                    frame.node->children().adopt(m_elements.data() + frame.start, count);
+                m_elements.resize(frame.start);
+            }
+            else if (frame.gathering)
+                settleMembers(frame);
             m_stack.pop_back();
             return true;
         }
 
         Node& m_root;
         std::vector<Frame> m_stack;
+        std::vector<Node::Children::Member> m_members;
+        std::vector<qvMemory::UniquePtr<Node>> m_elements;
         Node* m_pending = nullptr;
         bool m_tooDeep = false;
     };

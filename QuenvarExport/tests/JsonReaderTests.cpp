@@ -136,6 +136,37 @@ TEST(JsonReaderTest, RepeatedNamesNameTheSameNode)
     EXPECT_EQ(appended.root->getMemberValue("a[1]")->getValueAsInt(), 2);
 }
 
+TEST(JsonReaderTest, RepeatedNamesInLargeObjectsAndNestedArrays)
+{
+    // Enough members to pass from gathering to the node's own index, with repeats on both sides of it.
+    std::string text = "{";
+    for (int i = 0; i < 100; ++i)
+        text += "\"m" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    text += "\"m3\": \"late\", \"m70\": [1], \"m70\": [2], \"deep\": [[1, [2, 3]], [], [[4]]]}";
+    ExporterLoadResult result = read(text);
+    ASSERT_FALSE(result.failed);
+    Node* root = result.root.get();
+    EXPECT_EQ(root->getMemberCount(), 101u);
+    for (int i = 0; i < 100; ++i)
+    {
+        Node* member = root->getMemberValue(("m" + std::to_string(i)).c_str());
+        ASSERT_NE(member, nullptr) << i;
+        if (i != 3 && i != 70)
+        {
+            EXPECT_EQ(member->getValueAsInt(), i) << i;
+        }
+    }
+    EXPECT_EQ(str(root->getMemberValue("m3")->getValueAsString()), "late");
+    // The int member turned array keeps nature array and gets both arrays' elements.
+    EXPECT_EQ(root->getMemberValue("m70")->getArraySize(), 2u);
+    EXPECT_EQ(root->getMemberValue("m70[1]")->getValueAsInt(), 2);
+    Node* deep = root->getMemberValue("deep");
+    ASSERT_EQ(deep->getArraySize(), 3u);
+    EXPECT_EQ(deep->getArrayElement(0)->getArrayElement(1)->getArrayElement(1)->getValueAsInt(), 3);
+    EXPECT_EQ(deep->getArrayElement(1)->getNodeNature(), NODE_NATURE_UNSET);
+    EXPECT_EQ(deep->getArrayElement(2)->getArrayElement(0)->getArrayElement(0)->getValueAsInt(), 4);
+}
+
 TEST(JsonReaderTest, NamesFromAFileAreLiteralNeverPaths)
 {
     // "a.b" and "list[0]" with matching members present must not land on them; "" is a member too.
