@@ -26,11 +26,6 @@ namespace qvWinUi
     class QV_WINUI_API Component : public qvExport::Exportable
     {
     public:
-        using CloseCallback = std::function<bool(Component*)>;
-        using VisibilityCallback = std::function<void(Component*, bool)>;
-        using ClickCallback = std::function<void(Component*, const ClickEventData&)>;
-        using WheelCallback = std::function<void(Component*, const WheelEventData&)>;
-        using KeyCallback = std::function<void(Component*, const KeyEventData&)>;
 
         explicit Component(MainSystem* system);
         Component(const Component&) = delete;

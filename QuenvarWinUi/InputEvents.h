@@ -3,6 +3,7 @@
 #include <QuenvarMaths/Point.h>
 
 #include <cstdint>
+#include <functional>
 #include <cstring>
 #include <new>
 
@@ -50,6 +51,15 @@ namespace qvWinUi
         uint32_t keyCode = 0;
         bool pressed = false;
     };
+
+    class Component;
+
+    // The input callbacks of a component and the global ones of the input system.
+    using CloseCallback = std::function<bool(Component*)>;
+    using VisibilityCallback = std::function<void(Component*, bool)>;
+    using ClickCallback = std::function<void(Component*, const ClickEventData&)>;
+    using WheelCallback = std::function<void(Component*, const WheelEventData&)>;
+    using KeyCallback = std::function<void(Component*, const KeyEventData&)>;
 
     // One typed character, as the edit box's character callback receives it.
     struct CharEventData

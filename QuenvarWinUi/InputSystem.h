@@ -28,11 +28,6 @@ namespace qvWinUi
         friend class MainSystem;
 
     public:
-        using CloseCallback = std::function<bool(Component*)>;
-        using VisibilityCallback = std::function<void(Component*, bool)>;
-        using ClickCallback = std::function<void(Component*, const ClickEventData&)>;
-        using WheelCallback = std::function<void(Component*, const WheelEventData&)>;
-        using KeyCallback = std::function<void(Component*, const KeyEventData&)>;
         // First: mouse-leave tracking active; the second is kept for the platform and stays false.
         using FollowedWindows = std::unordered_map<Component*, std::pair<bool, bool>>;
         using TrackingRegistry = std::unordered_map<int32_t, std::vector<Component*>>;

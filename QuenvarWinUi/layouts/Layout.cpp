@@ -32,6 +32,23 @@ namespace qvWinUi
             processComponentsNodeEntry(entries);
     }
 
+    bool Layout::_checkEntriesArray(qvExport::Node* node, const char* source) const
+    {
+        if (node != nullptr && node->getNodeNature() == qvExport::NODE_NATURE_ARRAY)
+            return true;
+        _log("Components were not provided in an array. Aborting.", source);
+        return false;
+    }
+
+    Component* Layout::_findEntryComponent(qvExport::Node* name, const char* source) const
+    {
+        ComponentManager* components = _parentSystem->getComponentManager();
+        Component* component = components != nullptr ? components->get(name->getValueAsString()) : nullptr;
+        if (component == nullptr)
+            _log(qvMemory::StringView("Component not found : ") + name->getValueAsString(), source);
+        return component;
+    }
+
     void Layout::_log(const qvMemory::StringView& message, const qvMemory::StringView& source) const
     {
         _parentSystem->log(message, source);

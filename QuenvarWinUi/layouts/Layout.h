@@ -39,6 +39,10 @@ namespace qvWinUi
 
     protected:
         void _log(const qvMemory::StringView& message, const qvMemory::StringView& source) const;
+        // Shared by the description readers of the layout kinds: false (logged) when the entries are not an
+        // array; the named component, or null (logged) when none has that name.
+        bool _checkEntriesArray(qvExport::Node* node, const char* source) const;
+        Component* _findEntryComponent(qvExport::Node* name, const char* source) const;
 
         Component* _parentComponent = nullptr;
         MainSystem* _parentSystem;

@@ -222,12 +222,8 @@ namespace qvWinUi
 
     void RelativeLayout::processComponentsNodeEntry(qvExport::Node* node)
     {
-        if (node == nullptr || node->getNodeNature() != qvExport::NODE_NATURE_ARRAY)
-        {
-            _log("Components were not provided in an array. Aborting.", ENTRY_SOURCE);
+        if (!_checkEntriesArray(node, ENTRY_SOURCE))
             return;
-        }
-        ComponentManager* components = _parentSystem->getComponentManager();
         for (unsigned int i = 0; i < node->getArraySize(); ++i)
         {
             qvExport::Node* entry = node->getArrayElement(i);
@@ -239,21 +235,15 @@ namespace qvWinUi
                      ENTRY_SOURCE);
                 return;
             }
-            Component* component = components != nullptr ? components->get(name->getValueAsString()) : nullptr;
+            Component* component = _findEntryComponent(name, ENTRY_SOURCE);
             if (component == nullptr)
-            {
-                _log(qvMemory::StringView("Component not found : ") + name->getValueAsString(), ENTRY_SOURCE);
                 continue;
-            }
             Component* anchor = nullptr;
             if (qvExport::Node* relativeTo = entry->getMemberValue("relativeTo", qvExport::NODE_VALUE_TYPE_STRING))
             {
-                anchor = components->get(relativeTo->getValueAsString());
+                anchor = _findEntryComponent(relativeTo, ENTRY_SOURCE);
                 if (anchor == nullptr)
-                {
-                    _log(qvMemory::StringView("Component not found : ") + relativeTo->getValueAsString(), ENTRY_SOURCE);
                     continue;
-                }
             }
             RELATIVE_POSITION position = NO_RELATION;
             if (qvExport::Node* positionNode = entry->getMemberValue("position", qvExport::NODE_VALUE_TYPE_STRING))

@@ -9,6 +9,8 @@
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarResources/ResourceManager.h>
 
+#include <cstdio>
+
 using namespace qvWinUi;
 
 namespace
@@ -143,6 +145,39 @@ TEST_F(UiTest, LoaderMessages)
         EXPECT_EQ(nullptr, ContentLoader::processInterfaceSources(test.first));
         EXPECT_EQ(std::vector<std::string>{test.second}, messages()) << test.first;
     }
+}
+
+TEST_F(UiTest, TreeEntryMessages)
+{
+    EXPECT_EQ(nullptr, ContentLoader::processComponentTree(nullptr));
+    EXPECT_EQ(nullptr, ContentLoader::processLayoutTree(nullptr));
+    EXPECT_EQ(nullptr, ContentLoader::processInterfaceTree(nullptr));
+    EXPECT_EQ(nullptr, ContentLoader::processLayoutSources("[1]"));
+    EXPECT_EQ(nullptr, ContentLoader::processInterfaceSources("[1]"));
+    const std::vector<std::string> expected = {
+        "Given tree is empty. Aborting.", "Given tree is empty. Aborting.", "Given tree is empty. Aborting.",
+        "Layout Declaration entry not an object.", "Interface Declaration entry not an object."};
+    EXPECT_EQ(expected, messages());
+    EXPECT_EQ("ContentLoader::processLayoutTree", logger.entries[3].source);
+}
+
+TEST_F(UiTest, SavedDeclarationLoadsBack)
+{
+    qvResources::ResourceManager::getInstance()->setWorkingPath("");
+    // Relative to the working folder, which is the current folder here.
+    const std::string path = "qvWinUiSaved.json";
+    Component* saved = window("saved");
+    saved->setLabel("Saved");
+    ASSERT_TRUE(ContentLoader::saveObjectDeclaration(saved, qvMemory::StringView(path.data(), path.size())));
+    system->getComponentManager()->erase("saved");
+    Component* loaded = ContentLoader::loadInterfaceDeclaration(qvMemory::StringView(path.data(), path.size()));
+    ASSERT_NE(nullptr, loaded) << messages().front();
+    EXPECT_TRUE(loaded->getLabel() == "Saved");
+    std::remove(path.c_str());
+
+    EXPECT_FALSE(ContentLoader::outputData("x", "no/such/folder/file.json"));
+    EXPECT_EQ("Error when trying to open file saving : no/such/folder/file.json", logger.entries.back().message);
+    EXPECT_EQ("ContentLoader", logger.entries.back().source);
 }
 
 TEST_F(UiTest, ParseErrorGivesSixLines)
