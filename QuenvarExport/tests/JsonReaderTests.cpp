@@ -230,7 +230,7 @@ TEST(JsonReaderTest, EmptyTextIsNotParsed)
     EXPECT_FALSE(result.root);
 }
 
-TEST(JsonReaderTest, ReportOfTheSpecimenError)
+TEST(JsonReaderTest, ReportOfAnInvalidElement)
 {
     ExporterLoadResult result = read("[1,x]");
     EXPECT_TRUE(result.failed);
