@@ -20,9 +20,10 @@ namespace qvImages
 
     namespace JpgBlockDecoder
     {
-        void decodeSequential(JpgBitReader& reader, const JpgHuffmanDecoder& dc, const JpgHuffmanDecoder& ac,
-                              int& predictor, short* coefficients)
+        unsigned int decodeSequential(JpgBitReader& reader, const JpgHuffmanDecoder& dc, const JpgHuffmanDecoder& ac,
+                                      int& predictor, short* coefficients)
         {
+            unsigned int last = 0;
             const unsigned int dcSize = static_cast<unsigned int>(dc.decode(reader)) & 15;
             addToPredictor(predictor, reader.readValue(dcSize));
             coefficients[0] = static_cast<short>(predictor);
@@ -42,8 +43,10 @@ namespace qvImages
                 if (k > 63)
                     break;
                 coefficients[k] = static_cast<short>(reader.readValue(size));
+                last = k;
                 ++k;
             }
+            return last;
         }
 
         void decodeDcFirst(JpgBitReader& reader, const JpgHuffmanDecoder& dc, unsigned int low, int& predictor,
@@ -154,10 +157,12 @@ namespace qvImages
         }
 
         void reconstruct(const short* coefficients, const unsigned char* quantisers, unsigned char* samples,
-                         unsigned int rowStride)
+                         unsigned int rowStride, unsigned int last)
         {
-            float block[64];
-            for (int k = 0; k < 64; ++k)
+            float block[64] = {};
+            if (last > 63)
+                last = 63;
+            for (unsigned int k = 0; k <= last; ++k)
                 block[JpgTables::zigzagToNatural[k]] =
                     static_cast<float>(coefficients[k]) * static_cast<float>(quantisers[k]);
             JpgInverseDct::transform(block, samples, rowStride);

@@ -9,8 +9,8 @@ namespace qvImages
     // Positions that damaged data points past coefficient 63 are never written.
     namespace JpgBlockDecoder
     {
-        // Sequential block: DC difference and all AC coefficients.
-        void decodeSequential(JpgBitReader& reader, const JpgHuffmanDecoder& dc, const JpgHuffmanDecoder& ac,
+        // Sequential block: DC difference and all AC coefficients. Returns the highest zigzag index written.
+        unsigned int decodeSequential(JpgBitReader& reader, const JpgHuffmanDecoder& dc, const JpgHuffmanDecoder& ac,
                               int& predictor, short* coefficients);
 
         // Progressive scans.
@@ -22,8 +22,9 @@ namespace qvImages
         void decodeAcRefine(JpgBitReader& reader, const JpgHuffmanDecoder& ac, unsigned int start,
                             unsigned int end, unsigned int low, unsigned int& endOfBandRun, short* coefficients);
 
-        // Dequantises (quantisers in zigzag order) into natural order and runs the inverse DCT.
+        // Dequantises coefficients 0..last (quantisers in zigzag order) into natural order and runs the
+        // inverse DCT.
         void reconstruct(const short* coefficients, const unsigned char* quantisers, unsigned char* samples,
-                         unsigned int rowStride);
+                         unsigned int rowStride, unsigned int last = 63);
     }
 }

@@ -67,7 +67,8 @@ namespace qvImages
                 return -1;
             }
             bool decodeScan(const JpgScan& scan, bool direct);
-            void writeBlock(unsigned int plane, unsigned int bx, unsigned int by, const short* coefficients);
+            void writeBlock(unsigned int plane, unsigned int bx, unsigned int by, const short* coefficients,
+                            unsigned int last = 63);
 
             const JpgFileStructure& m_file;
             JpgDecodedFrame& m_frame;
@@ -242,7 +243,8 @@ namespace qvImages
             return true;
         }
 
-        void FrameDecoder::writeBlock(unsigned int plane, unsigned int bx, unsigned int by, const short* coefficients)
+        void FrameDecoder::writeBlock(unsigned int plane, unsigned int bx, unsigned int by, const short* coefficients,
+                                      unsigned int last)
         {
             const Plane& info = m_planes[plane];
             unsigned char* const out = m_frame.pixels.getData();
@@ -250,11 +252,11 @@ namespace qvImages
             if (m_layout == LAYOUT_420 && plane == 0)
             {
                 JpgBlockDecoder::reconstruct(coefficients, info.quantisers, out + by * 8 * pitch + bx * 8,
-                                             static_cast<unsigned int>(pitch));
+                                             static_cast<unsigned int>(pitch), last);
                 return;
             }
             unsigned char samples[64];
-            JpgBlockDecoder::reconstruct(coefficients, info.quantisers, samples, 8);
+            JpgBlockDecoder::reconstruct(coefficients, info.quantisers, samples, 8, last);
             for (unsigned int r = 0; r < 8; ++r)
             {
                 const unsigned char* source = samples + r * 8;
@@ -355,8 +357,8 @@ namespace qvImages
                 if (direct)
                 {
                     std::memset(local, 0, sizeof(local));
-                    JpgBlockDecoder::decodeSequential(reader, *dc[i], *ac[i], predictors[i], local);
-                    writeBlock(static_cast<unsigned int>(planes[i]), bx, by, local);
+                    const unsigned int last = JpgBlockDecoder::decodeSequential(reader, *dc[i], *ac[i], predictors[i], local);
+                    writeBlock(static_cast<unsigned int>(planes[i]), bx, by, local, last);
                     return;
                 }
                 short* block = plane.coefficients.data() + (static_cast<size_t>(by) * plane.blocksWide + bx) * 64;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <emmintrin.h>
+
 namespace qvImages
 {
     namespace
@@ -161,12 +163,17 @@ namespace qvImages
             d[7 * stride] = (z11 - z4) * factor[7];
         }
 
-        void quantise(const float* coefficients, const unsigned char* quantisers, int* out)
+        // c + 0.5 (c - 0.5 when negative), divided by the quantiser, truncated; four at a time.
+        void quantise(const float* coefficients, const float* quantisers, int* out)
         {
-            for (int i = 0; i < 64; ++i)
+            const __m128 sign = _mm_set1_ps(-0.0f);
+            const __m128 half = _mm_set1_ps(0.5f);
+            for (int i = 0; i < 64; i += 4)
             {
-                const float c = coefficients[i];
-                out[i] = static_cast<int>((c >= 0.0f ? c + 0.5f : c - 0.5f) / static_cast<float>(quantisers[i]));
+                const __m128 c = _mm_loadu_ps(coefficients + i);
+                const __m128 rounded = _mm_add_ps(c, _mm_or_ps(_mm_and_ps(c, sign), half));
+                const __m128i q = _mm_cvttps_epi32(_mm_div_ps(rounded, _mm_loadu_ps(quantisers + i)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), q);
             }
         }
 
@@ -279,6 +286,10 @@ namespace qvImages
         unsigned char quantisers[2][64];
         buildQuantisationTable(quality, false, quantisers[0]);
         buildQuantisationTable(quality, true, quantisers[1]);
+        float divisors[2][64];
+        for (int t = 0; t < 2; ++t)
+            for (int i = 0; i < 64; ++i)
+                divisors[t][i] = quantisers[t][i];
         const CodeTable dcTables[2] = {CodeTable(JpgTables::luminanceDc), CodeTable(JpgTables::chrominanceDc)};
         const CodeTable acTables[2] = {CodeTable(JpgTables::luminanceAc), CodeTable(JpgTables::chrominanceAc)};
 
@@ -305,7 +316,7 @@ namespace qvImages
             reader.read(block);
             forwardDct(block);
             const int table = component == 0 ? 0 : 1;
-            quantise(block, quantisers[table], quantised);
+            quantise(block, divisors[table], quantised);
             codeBlock(writer, quantised, predictors[component], dcTables[table], acTables[table]);
         };
 

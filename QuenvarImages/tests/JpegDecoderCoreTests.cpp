@@ -67,15 +67,7 @@ namespace
 
     std::vector<unsigned char> encode(const jpegTest::Pattern& p, int subsampling, float quality)
     {
-        const jpegTest::Layout l = jpegTest::makeLayout(p, subsampling);
-        qvImages::JpgYuvSource source;
-        source.data = l.bytes.data();
-        source.width = p.width;
-        source.height = p.height;
-        source.rowByteSize = l.rowByteSize;
-        source.pixelByteSize = l.pixelByteSize;
-        source.subsampling = subsampling;
-        const qvMemory::Buffer file = qvImages::JpgScanEncoder::encode(source, quality);
+        const qvMemory::Buffer file = jpegTest::encodePattern(p, subsampling, quality);
         return std::vector<unsigned char>(file.begin(), file.end());
     }
 

@@ -23,19 +23,6 @@ namespace
         return out;
     }
 
-    qvMemory::Buffer encodePattern(const jpegTest::Pattern& p, int subsampling, float quality)
-    {
-        const jpegTest::Layout l = jpegTest::makeLayout(p, subsampling);
-        JpgYuvSource source;
-        source.data = l.bytes.data();
-        source.width = p.width;
-        source.height = p.height;
-        source.rowByteSize = l.rowByteSize;
-        source.pixelByteSize = l.pixelByteSize;
-        source.subsampling = subsampling;
-        return JpgScanEncoder::encode(source, quality);
-    }
-
     // The symbols of entropy-coded bytes, read back with the typical luminance tables: DC size symbols
     // and their bits, then AC symbols and their bits until EOB or coefficient 63.
     std::vector<int> decodeSymbols(const qvMemory::Buffer& bytes, unsigned int& bitsLeftInData)
@@ -133,7 +120,7 @@ TEST(JpegEncoder, FileLayoutMatchesByteOffsets)
     };
     for (const Case c : {Case{1, 0x11}, Case{2, 0x21}, Case{3, 0x22}})
     {
-        const qvMemory::Buffer file = encodePattern(p, c.subsampling, 0.92f);
+        const qvMemory::Buffer file = jpegTest::encodePattern(p, c.subsampling, 0.92f);
         ASSERT_GT(file.getSize(), 648u);
         const unsigned char* b = file.getData();
         const size_t n = file.getSize() - 648;

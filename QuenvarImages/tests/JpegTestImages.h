@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QuenvarImages/jpeg/JpgScanEncoder.h>
+
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -91,6 +93,20 @@ namespace jpegTest
                 }
         }
         return l;
+    }
+
+    // The pattern coded by the baseline encoder in the given layout.
+    inline qvMemory::Buffer encodePattern(const Pattern& p, int subsampling, float quality)
+    {
+        const Layout l = makeLayout(p, subsampling);
+        qvImages::JpgYuvSource source;
+        source.data = l.bytes.data();
+        source.width = p.width;
+        source.height = p.height;
+        source.rowByteSize = l.rowByteSize;
+        source.pixelByteSize = l.pixelByteSize;
+        source.subsampling = subsampling;
+        return qvImages::JpgScanEncoder::encode(source, quality);
     }
 
     inline double psnr(double squaredErrorSum, double count)
