@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build tools and tests
   cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libxml2-utils
   # cross compiler
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
   # Windows runtime
