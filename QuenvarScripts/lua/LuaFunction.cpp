@@ -8,6 +8,7 @@ namespace qvScripts
         LuaFunction::LuaFunction(const qvMemory::StringView& name, lua_State* state)
         : Function(name)
         , _state(state)
+        , _closureReference(LUA_NOREF)
         {
             _store(true);
         }
@@ -17,6 +18,7 @@ namespace qvScripts
         : Function(name)
         , _state(state)
         , _ownerFullName(ownerFullName)
+        , _closureReference(LUA_NOREF)
         {
             _store(true);
         }
@@ -24,6 +26,7 @@ namespace qvScripts
         LuaFunction::~LuaFunction()
         {
             _store(false);
+            detachClosure(_state, _closureReference);
         }
 
         void LuaFunction::_store(bool closure)
@@ -31,14 +34,9 @@ namespace qvScripts
             if (_ownerFullName.empty())
             {
                 if (closure)
-                {
-                    lua_pushlightuserdata(_state, this);
-                    lua_pushcclosure(_state, &LuaFunction::dispatch, 1);
-                }
+                    _closureReference = pushClosure(_state, &LuaFunction::dispatch, this);
                 else
-                {
                     lua_pushnil(_state);
-                }
                 lua_setglobal(_state, cString(_name));
                 return;
             }
@@ -46,14 +44,9 @@ namespace qvScripts
             if (lua_istable(_state, -1))
             {
                 if (closure)
-                {
-                    lua_pushlightuserdata(_state, this);
-                    lua_pushcclosure(_state, &LuaFunction::dispatch, 1);
-                }
+                    _closureReference = pushClosure(_state, &LuaFunction::dispatch, this);
                 else
-                {
                     lua_pushnil(_state);
-                }
                 lua_setfield(_state, -2, cString(_name));
             }
             lua_pop(_state, 1);
@@ -78,6 +71,8 @@ namespace qvScripts
         int LuaFunction::dispatch(lua_State* state)
         {
             auto* function = static_cast<LuaFunction*>(lua_touserdata(state, lua_upvalueindex(1)));
+            if (function == nullptr)
+                return raiseDetached(state);
             return finishGuarded(state, function->callWithArguments(state, 1));
         }
     }

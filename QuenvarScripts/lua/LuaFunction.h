@@ -30,6 +30,9 @@ namespace qvScripts
 
         private:
             void _store(bool closure);
+
+            // The closure itself, so that copies a script kept stop reaching this object once it is gone.
+            int _closureReference;
         };
     }
 }

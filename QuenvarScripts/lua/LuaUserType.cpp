@@ -114,6 +114,8 @@ namespace qvScripts
             }
             lua_pushnil(_state);
             lua_setfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
+            for (int reference : _closureReferences)
+                detachClosure(_state, reference);
         }
 
         void LuaUserType::_setClosure(const char* name, int (*closure)(lua_State*))
@@ -121,15 +123,7 @@ namespace qvScripts
             lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
             if (lua_istable(_state, -1))
             {
-                if (closure != nullptr)
-                {
-                    lua_pushlightuserdata(_state, this);
-                    lua_pushcclosure(_state, closure, 1);
-                }
-                else
-                {
-                    lua_pushnil(_state);
-                }
+                _closureReferences.push_back(pushClosure(_state, closure, this));
                 lua_setfield(_state, -2, name);
             }
             lua_pop(_state, 1);
@@ -247,6 +241,8 @@ namespace qvScripts
         int LuaUserType::constructorClosure(lua_State* state)
         {
             LuaUserType* type = upvalueType(state);
+            if (type == nullptr)
+                return raiseDetached(state);
             UserObjectBlock* block = pushUserObject(state, nullptr, false, type->_fullName);
             const int count = runGuarded(
                 state,
@@ -261,7 +257,10 @@ namespace qvScripts
 
         int LuaUserType::finaliserClosure(lua_State* state)
         {
+            // Objects that outlive their type are left alone: its destructor is gone with it.
             LuaUserType* type = upvalueType(state);
+            if (type == nullptr)
+                return 0;
             UserObjectBlock* block = toUserObject(state, 1, type->_fullName);
             if (block == nullptr || block->owned == 0)
                 return 0;
@@ -277,7 +276,8 @@ namespace qvScripts
 
         int LuaUserType::enableGcClosure(lua_State* state)
         {
-            UserObjectBlock* block = toUserObject(state, 1, upvalueType(state)->_fullName);
+            LuaUserType* type = upvalueType(state);
+            UserObjectBlock* block = type != nullptr ? toUserObject(state, 1, type->_fullName) : nullptr;
             if (block != nullptr)
                 block->owned = 1;
             return 0;
@@ -285,7 +285,8 @@ namespace qvScripts
 
         int LuaUserType::disableGcClosure(lua_State* state)
         {
-            UserObjectBlock* block = toUserObject(state, 1, upvalueType(state)->_fullName);
+            LuaUserType* type = upvalueType(state);
+            UserObjectBlock* block = type != nullptr ? toUserObject(state, 1, type->_fullName) : nullptr;
             if (block != nullptr)
                 block->owned = 0;
             return 0;
@@ -293,12 +294,18 @@ namespace qvScripts
 
         int LuaUserType::indexClosure(lua_State* state)
         {
-            return finishGuarded(state, upvalueType(state)->_index(state));
+            LuaUserType* type = upvalueType(state);
+            if (type == nullptr)
+                return raiseDetached(state);
+            return finishGuarded(state, type->_index(state));
         }
 
         int LuaUserType::newIndexClosure(lua_State* state)
         {
-            return finishGuarded(state, upvalueType(state)->_newIndex(state));
+            LuaUserType* type = upvalueType(state);
+            if (type == nullptr)
+                return raiseDetached(state);
+            return finishGuarded(state, type->_newIndex(state));
         }
 
         int LuaUserType::_index(lua_State* state)

@@ -62,6 +62,8 @@ namespace qvScripts
             // Sets field name of the metatable to a closure of the type, or to nil.
             void _setClosure(const char* name, int (*closure)(lua_State*));
             int _index(lua_State* state);
+            // Every closure of the type, detached when it goes.
+            std::vector<int> _closureReferences;
             int _newIndex(lua_State* state);
         };
     }

@@ -221,6 +221,28 @@ TEST_F(LuaUserTypeTest, RedefinitionAndRelease)
     EXPECT_TRUE(environment.getVar("gone", false));
 }
 
+TEST_F(LuaUserTypeTest, ClosuresKeptByScriptsOutliveTheirObjectsSafely)
+{
+    ASSERT_TRUE(run("obj = maths.Vec.new() keptMethod = obj.scale keptIndex = maths.Vec.__index", "keep")) << failure();
+    // Registering the type again drops its methods; the script's copy must not reach the deleted one.
+    environment.setUserType("maths.Vec");
+    EXPECT_FALSE(run("keptMethod(obj, 2)", "stale"));
+    EXPECT_EQ(failure(), "Error while executing script 'stale' : Native function called after its registration was removed.");
+    // The type's destructor survives a release: the owned object still dies with its block.
+    environment.setVar("obj", ScriptObjectReference());
+    environment.requestGarbageCollection();
+    EXPECT_EQ(destroyed, 1);
+
+    // Destroying the type detaches the metatable's closures as well.
+    Vec borrowed;
+    environment.setObject("other", "maths.Vec", &borrowed);
+    ASSERT_TRUE(run("keptIndex = maths.Vec.__index", "keep")) << failure();
+    environment.getNamespace("maths")->release();
+    EXPECT_FALSE(run("local y = keptIndex(other, 'x')", "stale"));
+    EXPECT_EQ(failure(), "Error while executing script 'stale' : Native function called after its registration was removed.");
+    environment.setVar("other", ScriptObjectReference());
+}
+
 TEST_F(LuaUserTypeTest, ParametersOfUserObjects)
 {
     UserType* other = environment.setUserType("Other");
