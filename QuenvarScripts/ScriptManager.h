@@ -22,7 +22,6 @@ namespace qvScripts
         Script* get(const qvMemory::StringView& name);
         // The order is stable while no script is added, erased or renamed.
         Script* getByIndex(unsigned int index);
-        size_t getCount() const { return _scripts.size(); }
         // Refused, with a message, when another script holds the new name.
         void rename(const qvMemory::StringView& oldName, const qvMemory::StringView& newName);
         void erase(const qvMemory::StringView& name);
