@@ -25,6 +25,16 @@ namespace qvScripts
                 return static_cast<LuaUserType*>(lua_touserdata(state, lua_upvalueindex(1)));
             }
 
+            // Sets the owned flag of the call's single argument when it is an object of the closure's type.
+            int setOwnedFlag(lua_State* state, unsigned char owned)
+            {
+                LuaUserType* type = upvalueType(state);
+                UserObjectBlock* block = type != nullptr ? toUserObject(state, 1, type->getFullName()) : nullptr;
+                if (block != nullptr)
+                    block->owned = owned;
+                return 0;
+            }
+
             // The block of the receiver at index 1, or a pushed error text and null.
             UserObjectBlock* receiver(lua_State* state, const LuaUserType& type, const char* operation)
             {
@@ -276,20 +286,12 @@ namespace qvScripts
 
         int LuaUserType::enableGcClosure(lua_State* state)
         {
-            LuaUserType* type = upvalueType(state);
-            UserObjectBlock* block = type != nullptr ? toUserObject(state, 1, type->_fullName) : nullptr;
-            if (block != nullptr)
-                block->owned = 1;
-            return 0;
+            return setOwnedFlag(state, 1);
         }
 
         int LuaUserType::disableGcClosure(lua_State* state)
         {
-            LuaUserType* type = upvalueType(state);
-            UserObjectBlock* block = type != nullptr ? toUserObject(state, 1, type->_fullName) : nullptr;
-            if (block != nullptr)
-                block->owned = 0;
-            return 0;
+            return setOwnedFlag(state, 0);
         }
 
         int LuaUserType::indexClosure(lua_State* state)
