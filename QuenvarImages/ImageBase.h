@@ -5,12 +5,8 @@
 #include <QuenvarImages/ImagesApi.h>
 #include <QuenvarImages/PixelFormat.h>
 #include <QuenvarMemory/BufferCast.h>
+#include <QuenvarMaths/Vector.h>
 #include <QuenvarMemory/BufferView.h>
-
-namespace qvMaths
-{
-    class Vector;
-}
 
 namespace qvImages
 {
