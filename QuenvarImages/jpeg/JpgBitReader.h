@@ -22,6 +22,26 @@ namespace qvImages
             return static_cast<unsigned int>(m_bits >> (64 - n));
         }
 
+        // Makes at least n bits (up to 57) available to the unchecked reads below.
+        void ensure(unsigned int n)
+        {
+            if (m_count < n)
+                refill();
+        }
+
+        // n from 1 to 16; as many bits must have been ensured.
+        unsigned int peekUnchecked(unsigned int n) const { return static_cast<unsigned int>(m_bits >> (64 - n)); }
+
+        // The value of an s-bit category from ensured bits.
+        int readValueUnchecked(unsigned int s)
+        {
+            if (s == 0)
+                return 0;
+            const int v = static_cast<int>(m_bits >> (64 - s));
+            skip(s);
+            return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
+        }
+
         void skip(unsigned int n)
         {
             m_bits <<= n;

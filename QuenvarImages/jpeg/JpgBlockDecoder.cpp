@@ -29,7 +29,9 @@ namespace qvImages
             coefficients[0] = static_cast<short>(predictor);
             for (unsigned int k = 1; k < 64;)
             {
-                const unsigned int symbol = static_cast<unsigned int>(ac.decode(reader));
+                // A code and its value bits take at most 16 + 15 bits.
+                reader.ensure(31);
+                const unsigned int symbol = static_cast<unsigned int>(ac.decodeUnchecked(reader));
                 const unsigned int run = symbol >> 4;
                 const unsigned int size = symbol & 15;
                 if (size == 0)
@@ -42,7 +44,7 @@ namespace qvImages
                 k += run;
                 if (k > 63)
                     break;
-                coefficients[k] = static_cast<short>(reader.readValue(size));
+                coefficients[k] = static_cast<short>(reader.readValueUnchecked(size));
                 last = k;
                 ++k;
             }

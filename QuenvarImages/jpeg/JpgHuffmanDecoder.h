@@ -29,6 +29,19 @@ namespace qvImages
             return decodeLong(reader, ahead);
         }
 
+        // With at least 16 bits ensured in the reader.
+        int decodeUnchecked(JpgBitReader& reader) const
+        {
+            const unsigned int ahead = reader.peekUnchecked(16);
+            const unsigned short entry = m_lookup[ahead >> (16 - lookupBits)];
+            if (entry != 0)
+            {
+                reader.skip(entry >> 8);
+                return entry & 0xFF;
+            }
+            return decodeLong(reader, ahead);
+        }
+
     private:
         int decodeLong(JpgBitReader& reader, unsigned int ahead) const;
 
