@@ -62,6 +62,12 @@ namespace qvTasks
 
     using ThreadInternals::ThreadState;
 
+    bool ThreadInternals::hasPendingTask(const Thread& thread)
+    {
+        std::lock_guard<std::mutex> lock(thread.m_state->mutex);
+        return static_cast<bool>(thread.m_state->pending);
+    }
+
     Thread::Thread() : m_state(new ThreadState()) {}
 
     Thread::~Thread()

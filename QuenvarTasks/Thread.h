@@ -5,9 +5,13 @@
 
 namespace qvTasks
 {
+    class Thread;
+
     namespace ThreadInternals
     {
         struct ThreadState;
+        // For the pool inside this library: whether a task waits in the slot, not yet taken by the worker.
+        bool hasPendingTask(const Thread& thread);
     }
 
     // One worker thread with a single slot for the next task. Neither copied nor assigned.
@@ -30,6 +34,8 @@ namespace qvTasks
         bool getCurrentlyWaiting() const;
 
     private:
+        friend bool ThreadInternals::hasPendingTask(const Thread& thread);
+
         ThreadInternals::ThreadState* m_state;
     };
 }

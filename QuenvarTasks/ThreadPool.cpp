@@ -20,6 +20,10 @@ namespace qvTasks
         {
             qvMemory::UniquePtr<Thread> thread;
             bool idle = true;
+            // Hand-overs of addTask to this thread under way outside the mutex (counted under it): the
+            // controlling thread lets them land before it destroys the Thread. A count, not a flag: the
+            // thread may run the first task and turn idle again before its hand-over has returned.
+            std::atomic<unsigned> handing{0};
         };
 
         struct PoolState
@@ -102,11 +106,21 @@ namespace qvTasks
                 }
             }
 
+            // Destroys a thread taken out of its slot. Hand-overs decided before it left the slot land first,
+            // and their task is taken by the worker before the stop: a stopping worker that has just
+            // finished a task would otherwise end without it, and the task would be lost.
+            void retireThread(Worker& worker, qvMemory::UniquePtr<Thread>& thread)
+            {
+                while (worker.handing.load() != 0 || ThreadInternals::hasPendingTask(*thread))
+                    std::this_thread::yield();
+                thread.reset();
+            }
+
             // Joins the worker's thread (which drains the queue first), then frees the slot. Without the
             // pool mutex: the draining wrapper takes it.
             void destroyWorker(Worker* worker)
             {
-                worker->thread.reset();
+                retireThread(*worker, worker->thread);
                 delete worker;
             }
 
@@ -142,17 +156,45 @@ namespace qvTasks
     {
         if (!task)
             return;
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        for (Worker* worker : m_state->workers)
+        Worker* chosen = nullptr;
+        Thread* target = nullptr;
         {
-            if (worker->idle)
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            for (Worker* worker : m_state->workers)
             {
-                ThreadPoolInternals::handOver(*m_state, *worker, std::move(task));
+                if (worker->idle)
+                {
+                    chosen = worker;
+                    break;
+                }
+            }
+            if (chosen == nullptr)
+            {
+                m_state->queue.push_back(std::move(task));
+                m_state->queued.store(m_state->queue.size());
                 return;
             }
+            // Marked busy here, so that no other task is handed to it; the hand-over itself (allocation
+            // and wake-up) is done outside the lock, where it does not hold up the other threads.
+            chosen->idle = false;
+            chosen->handing.fetch_add(1);
+            target = chosen->thread.get();
         }
-        m_state->queue.push_back(std::move(task));
-        m_state->queued.store(m_state->queue.size());
+        try
+        {
+            target->addTask(qvMemory::makeUnique<ThreadPoolInternals::ThreadPoolTask>(m_state, chosen,
+                                                                                     std::move(task)));
+        }
+        catch (...)
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_state->mutex);
+                chosen->idle = true;
+            }
+            chosen->handing.fetch_sub(1);
+            throw;
+        }
+        chosen->handing.fetch_sub(1);
     }
 
     void ThreadPool::cancelPendingTasks()
@@ -176,6 +218,7 @@ namespace qvTasks
             qvMemory::UniquePtr<Thread> fresh = ThreadPoolInternals::startThread();
             qvMemory::UniquePtr<Thread> old;
             Worker* dropped = nullptr;
+            Worker* swapped = nullptr;
             {
                 std::lock_guard<std::mutex> lock(m_state->mutex);
                 Worker* worker = m_state->workers[index];
@@ -185,6 +228,7 @@ namespace qvTasks
                     // gets nothing before.
                     old = std::move(worker->thread);
                     worker->thread = std::move(fresh);
+                    swapped = worker;
                 }
                 else
                 {
@@ -198,7 +242,8 @@ namespace qvTasks
                 allStarted = false;
                 continue;
             }
-            old.reset();
+            // A hand-over decided before the swap still lands on the old thread, which then runs it.
+            ThreadPoolInternals::retireThread(*swapped, old);
             ++index;
         }
         ThreadPoolInternals::dispatchQueued(*m_state);

@@ -214,3 +214,26 @@ TEST(ThreadPool, AThrowingTaskIsLoggedAndTheQueueGoesOn)
     EXPECT_EQ(logger.entries[0].source, "ThreadPool");
     EXPECT_EQ(logger.entries[0].message, "Task stage ended with an exception: broken");
 }
+
+TEST(ThreadPool, FlushAndResizeWhileOtherThreadsAddTasks)
+{
+    constexpr unsigned kProducers = 2;
+    constexpr unsigned kTasksEach = 3000;
+    Countdown finished;
+    ThreadPool pool(2);
+    std::vector<std::thread> producers;
+    for (unsigned p = 0; p < kProducers; ++p)
+        producers.emplace_back([&] {
+            for (unsigned i = 0; i < kTasksEach; ++i)
+                pool.addTask(makeUnique<qvTasks::LambdaTask>([&finished] { finished.done(); }));
+        });
+    // Threads are renewed, dropped and added while hand-overs are under way.
+    for (unsigned round = 0; round < 20; ++round)
+    {
+        pool.flush();
+        pool.resizeForThreadCount(1 + round % 3);
+    }
+    for (std::thread& producer : producers)
+        producer.join();
+    ASSERT_TRUE(finished.waitFor(kProducers * kTasksEach)) << finished.count();
+}
