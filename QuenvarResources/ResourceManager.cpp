@@ -207,7 +207,12 @@ namespace qvResources
 
     qvMemory::Buffer ResourceManager::loadFileIntoMemory(const qvMemory::StringView& path, bool silent)
     {
-        std::ifstream file(systemPath(path), std::ios::binary);
+        const fs::path filePath = systemPath(path);
+        // Some systems open a folder as a stream that announces an endless length: it is no file to load.
+        std::error_code error;
+        std::ifstream file;
+        if (!fs::is_directory(filePath, error))
+            file.open(filePath, std::ios::binary);
         if (!file.is_open())
         {
             detail::logFailure("Couldn't find file ", path, silent);

@@ -203,6 +203,15 @@ TEST_F(ResourceManagerTest, FilesRoundTripAndFailuresAreLogged)
     EXPECT_TRUE(manager->checkFileExists(file.c_str()));
 }
 
+TEST_F(ResourceManagerTest, LoadingAFolderFindsNoFile)
+{
+    fs::create_directories(folder);
+    const std::string path = folder.u8string();
+    EXPECT_TRUE(manager->loadFileIntoMemory(path.c_str(), false).empty());
+    ASSERT_EQ(logger.entries.size(), 1u);
+    EXPECT_EQ(logger.entries[0].message, "Couldn't find file " + path);
+}
+
 TEST_F(ResourceManagerTest, FolderCreationFailureIsLogged)
 {
     const std::string blocker = inFolder("plain");
