@@ -134,7 +134,8 @@ namespace qvMemory
             return *this;
         if (index == 0 && count == m_size)
             return clear();
-        if (index + count < m_size)
+        // Written without index + count, which wraps for a count meaning "to the end".
+        if (index < m_size && count < m_size - index)
         {
             const size_t newSize = m_size - count;
             unsigned char* block = allocateBytes(newSize);

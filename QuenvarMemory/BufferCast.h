@@ -2,7 +2,9 @@
 
 #include <QuenvarMemory/Buffer.h>
 
+#include <functional>
 #include <initializer_list>
+#include <limits>
 #include <new>
 #include <utility>
 #include <vector>
@@ -26,10 +28,12 @@ namespace qvMemory
         BufferCast() = default;
 
         explicit BufferCast(size_t count)
-        : m_buffer(count * sizeof(T))
+        : m_buffer(byteSize(count))
         {
-            for (size_t i = 0; i < count; ++i)
-                new (slot(i)) T();
+            Built built(elementsOf(m_buffer));
+            for (; built.count < count; ++built.count)
+                new (built.first + built.count) T();
+            built.kept = true;
         }
 
         BufferCast(const T* data, size_t count) { copyFrom(data, count); }
@@ -46,8 +50,7 @@ namespace qvMemory
                 return *this;
             // Copy first, so that a throwing copy leaves this array intact.
             BufferCast copy(other);
-            clear();
-            m_buffer = std::move(copy.m_buffer);
+            replaceBlock(std::move(copy.m_buffer));
             return *this;
         }
 
@@ -55,8 +58,8 @@ namespace qvMemory
         {
             if (this == &other)
                 return *this;
-            clear();
-            m_buffer = std::move(other.m_buffer);
+            // Taken before the own elements go: the source may live inside one of them (a child list).
+            replaceBlock(std::move(other.m_buffer));
             return *this;
         }
 
@@ -88,19 +91,24 @@ namespace qvMemory
             if (count == 0)
                 return clear();
             const size_t oldCount = getSize();
-            Buffer block(count * sizeof(T));
-            T* target = reinterpret_cast<T*>(block.getData());
             const size_t kept = oldCount < count ? oldCount : count;
-            for (size_t i = 0; i < kept; ++i)
-                new (target + i) T(std::move(getData()[i]));
-            for (size_t i = kept; i < count; ++i)
-                new (target + i) T();
-            destroyAll();
-            m_buffer = std::move(block);
+            Buffer block(byteSize(count));
+            T* target = elementsOf(block);
+            // The new elements are built before any is moved: a constructor that throws leaves this array
+            // as it was.
+            Built added(target + kept);
+            for (; added.count < count - kept; ++added.count)
+                new (added.first + added.count) T();
+            Built moved(target);
+            for (; moved.count < kept; ++moved.count)
+                new (target + moved.count) T(std::move(getData()[moved.count]));
+            added.kept = moved.kept = true;
+            replaceBlock(std::move(block));
             return *this;
         }
 
-        // The value is taken before the array is rebuilt, so appending one of its own elements is safe.
+        // Copied first: a throwing copy leaves the array as it was, and an element of the array itself stays
+        // valid while the array is rebuilt.
         T& append(const T& value)
         {
             T copy(value);
@@ -109,10 +117,13 @@ namespace qvMemory
 
         T& append(T&& value)
         {
-            T taken(std::move(value));
             const size_t index = getSize();
+            // An element of this array travels into the new block with resize and is taken from there; a
+            // failed resize leaves the value where it was.
+            const size_t own = indexOf(value);
             resize(index + 1);
-            getData()[index] = std::move(taken);
+            T& source = own < index ? getData()[own] : value;
+            getData()[index] = std::move(source);
             return getData()[index];
         }
 
@@ -123,16 +134,17 @@ namespace qvMemory
                 return *this;
             if (index == 0 && count == size)
                 return clear();
-            if (index + count < size)
+            // Written without index + count, which wraps for a count meaning "to the end".
+            if (index < size && count < size - index)
             {
-                Buffer block((size - count) * sizeof(T));
-                T* target = reinterpret_cast<T*>(block.getData());
-                for (size_t i = 0; i < index; ++i)
-                    new (target + i) T(std::move(getData()[i]));
-                for (size_t i = index + count; i < size; ++i)
-                    new (target + i - count) T(std::move(getData()[i]));
-                destroyAll();
-                m_buffer = std::move(block);
+                Buffer block(byteSize(size - count));
+                Built moved(elementsOf(block));
+                for (; moved.count < index; ++moved.count)
+                    new (moved.first + moved.count) T(std::move(getData()[moved.count]));
+                for (; moved.count < size - count; ++moved.count)
+                    new (moved.first + moved.count) T(std::move(getData()[moved.count + count]));
+                moved.kept = true;
+                replaceBlock(std::move(block));
                 return *this;
             }
             return resize(index);
@@ -145,34 +157,69 @@ namespace qvMemory
         }
 
     private:
-        void* slot(size_t index) { return m_buffer.getData() + index * sizeof(T); }
-
-        void copyFrom(const T* data, size_t count)
+        // Elements constructed one after the other in a new block; destroyed again when a constructor throws
+        // before the block is kept.
+        struct Built
         {
-            Buffer block(count * sizeof(T));
-            T* target = reinterpret_cast<T*>(block.getData());
-            size_t built = 0;
-            try
+            explicit Built(T* first) : first(first) {}
+            Built(const Built&) = delete;
+            Built& operator=(const Built&) = delete;
+            ~Built()
             {
-                for (; built < count; ++built)
-                    new (target + built) T(data[built]);
+                if (!kept)
+                    destroyElements(first, count);
             }
-            catch (...)
-            {
-                for (size_t i = 0; i < built; ++i)
-                    target[i].~T();
-                throw;
-            }
-            m_buffer = std::move(block);
+
+            T* first;
+            size_t count = 0;
+            bool kept = false;
+        };
+
+        // A count whose byte size does not fit is an allocation that cannot be satisfied.
+        static size_t byteSize(size_t count)
+        {
+            if (count > std::numeric_limits<size_t>::max() / sizeof(T))
+                throw std::bad_alloc();
+            return count * sizeof(T);
         }
 
-        void destroyAll()
+        static T* elementsOf(const Buffer& block) { return reinterpret_cast<T*>(block.getData()); }
+
+        static void destroyElements(T* elements, size_t count)
         {
-            T* elements = getData();
-            const size_t count = getSize();
             for (size_t i = 0; i < count; ++i)
                 elements[i].~T();
         }
+
+        // The index of value when it is one of this array's elements, the count otherwise.
+        size_t indexOf(const T& value) const
+        {
+            const T* first = getData();
+            const std::less<const T*> before;
+            if (first == nullptr || before(&value, first) || !before(&value, first + getSize()))
+                return getSize();
+            return size_t(&value - first);
+        }
+
+        void copyFrom(const T* data, size_t count)
+        {
+            Buffer block(byteSize(count));
+            Built copied(elementsOf(block));
+            for (; copied.count < count; ++copied.count)
+                new (copied.first + copied.count) T(data[copied.count]);
+            copied.kept = true;
+            m_buffer = std::move(block);
+        }
+
+        // Takes the new block first, then destroys the elements of the old one and frees it.
+        void replaceBlock(Buffer&& block)
+        {
+            Buffer old(std::move(m_buffer));
+            m_buffer = std::move(block);
+            destroyElements(elementsOf(old), old.getSize() / sizeof(T));
+        }
+
+        void destroyAll() { destroyElements(getData(), getSize()); }
 
         Buffer m_buffer;
     };

@@ -11,6 +11,9 @@ namespace qvMemory
         // A terminated copy of size bytes at text, zero-filled behind them.
         char* copyText(const char* text, size_t size, size_t storageSize)
         {
+            // storageSize + 1 must not wrap to an empty block.
+            if (storageSize == static_cast<size_t>(-1))
+                throw std::bad_alloc();
             char* block = static_cast<char*>(std::calloc(storageSize + 1, 1));
             if (block == nullptr)
                 throw std::bad_alloc();

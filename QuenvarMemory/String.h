@@ -71,6 +71,9 @@ namespace qvMemory
         // Holding state with a copy of size bytes at text (NUL bytes when text is null), terminated.
         void assign(const char* text, size_t size)
         {
+            // size + 1 must not wrap to an empty block.
+            if (size == static_cast<size_t>(-1))
+                throw std::bad_alloc();
             m_data = static_cast<char*>(std::calloc(size + 1, 1));
             if (m_data == nullptr)
                 throw std::bad_alloc();

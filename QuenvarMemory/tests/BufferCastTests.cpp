@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,35 @@ namespace
     {
         return std::vector<int>(array.begin(), array.end());
     }
+
+    // Owns memory (so the sanitizers see a leaked element) and fails its default construction on demand.
+    struct Fragile
+    {
+        static int alive;
+        static int constructionsLeft; // below 0: never fails
+        qvMemory::String text;
+        Fragile()
+        {
+            if (constructionsLeft == 0)
+                throw std::runtime_error("no more");
+            --constructionsLeft;
+            ++alive;
+        }
+        explicit Fragile(const char* t) : text(t) { ++alive; }
+        Fragile(const Fragile& other) : text(other.text) { ++alive; }
+        Fragile(Fragile&& other) noexcept : text(std::move(other.text)) { ++alive; }
+        Fragile& operator=(const Fragile&) = default;
+        Fragile& operator=(Fragile&&) = default;
+        ~Fragile() { --alive; }
+    };
+    int Fragile::alive = 0;
+    int Fragile::constructionsLeft = -1;
+
+    struct Node
+    {
+        int value = 0;
+        BufferCast<Node> children;
+    };
 
     struct Deleted
     {
@@ -68,6 +100,7 @@ TEST(BufferCast, EraseTable)
         {0, 5, {}},
         {2, 0, {0, 1, 2, 3, 4}},
         {0, 4, {4}},
+        {3, SIZE_MAX, {0, 1, 2}},
     };
     for (const Case& c : cases)
     {
@@ -128,6 +161,61 @@ TEST(BufferCast, AppendCopiesOwningElementsAndReleasesIntermediates)
         EXPECT_EQ(Tracked::alive, 2);
     }
     EXPECT_EQ(Tracked::alive, 0);
+}
+
+TEST(BufferCast, AConstructorThatThrowsLeavesTheArrayAsItWas)
+{
+    auto texts = [](const BufferCast<Fragile>& array) {
+        std::vector<std::string> result;
+        for (const Fragile& f : array)
+            result.emplace_back(f.text.getData() != nullptr ? f.text.getData() : "(released)");
+        return result;
+    };
+    {
+        Fragile::constructionsLeft = 2;
+        EXPECT_THROW(BufferCast<Fragile>(3), std::runtime_error);
+        EXPECT_EQ(Fragile::alive, 0);
+
+        Fragile::constructionsLeft = -1;
+        BufferCast<Fragile> array;
+        array.append(Fragile("one"));
+        array.append(Fragile("two"));
+        Fragile::constructionsLeft = 1;
+        EXPECT_THROW(array.resize(4), std::runtime_error);
+        EXPECT_EQ(texts(array), (std::vector<std::string>{"one", "two"}));
+        EXPECT_EQ(Fragile::alive, 2);
+
+        Fragile::constructionsLeft = 0;
+        Fragile three("three");
+        EXPECT_THROW(array.append(std::move(three)), std::runtime_error);
+        EXPECT_TRUE(three.text == "three");
+        EXPECT_THROW(array.append(std::move(array[0])), std::runtime_error);
+        EXPECT_EQ(texts(array), (std::vector<std::string>{"one", "two"}));
+        Fragile::constructionsLeft = -1;
+    }
+    EXPECT_EQ(Fragile::alive, 0);
+}
+
+TEST(BufferCast, CountsBeyondTheAddressSpaceRaiseOutOfMemory)
+{
+    const size_t tooMany = SIZE_MAX / sizeof(uint64_t) + 2;
+    EXPECT_THROW({ BufferCast<uint64_t> huge(tooMany); }, std::bad_alloc);
+    BufferCast<uint64_t> array{1, 2};
+    EXPECT_THROW(array.resize(tooMany), std::bad_alloc);
+    EXPECT_EQ(array.getSize(), 2u);
+    EXPECT_EQ(array[1], 2u);
+}
+
+TEST(BufferCast, MoveAssignmentFromAListInsideAnElement)
+{
+    BufferCast<Node> list(1);
+    list[0].children.resize(2);
+    list[0].children[1].value = 7;
+    list[0].children[1].children.resize(1);
+    list = std::move(list[0].children);
+    ASSERT_EQ(list.getSize(), 2u);
+    EXPECT_EQ(list[1].value, 7);
+    EXPECT_EQ(list[1].children.getSize(), 1u);
 }
 
 TEST(BufferCast, CopyAndMoveAssignment)

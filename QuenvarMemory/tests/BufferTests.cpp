@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -49,6 +50,8 @@ TEST(Buffer, EraseTable)
         {4, 1, {0, 1, 2, 3}},
         {0, 1, {1, 2, 3, 4}},
         {5, 3, {0, 1, 2, 3, 4}},
+        // A count meaning "to the end" must not wrap index + count.
+        {3, SIZE_MAX, {0, 1, 2}},
     };
     for (const Case& c : cases)
     {

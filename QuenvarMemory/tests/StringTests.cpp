@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,14 @@ TEST(String, Resize)
     s.resize(1);
     EXPECT_EQ(s.getSize(), 1u);
     EXPECT_EQ(s[0], '\0');
+}
+
+TEST(String, SizesBeyondTheAddressSpaceRaiseOutOfMemory)
+{
+    EXPECT_THROW(String(SIZE_MAX), std::bad_alloc);
+    String s("abc");
+    EXPECT_THROW(s.resize(SIZE_MAX), std::bad_alloc);
+    EXPECT_TRUE(s == "abc");
 }
 
 TEST(String, SelfAppendAndSelfAssignment)
