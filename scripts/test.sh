@@ -36,12 +36,20 @@ configure_and_build() {
 # The two builds are independent: run them side by side.
 configure_and_build linux > "$build_root.linux.log" 2>&1 &
 linux_build=$!
+configure_and_build tsan > "$build_root.tsan.log" 2>&1 &
+tsan_build=$!
 mkdir -p "$build_root"
 configure_and_build windows 2>&1 | tee "$build_root/windows-build.log" | grep -E 'error|warning:|FAILED' || true
 windows_ok=${PIPESTATUS[0]}
 wait $linux_build
 linux_ok=$?
+wait $tsan_build
+tsan_ok=$?
 mv "$build_root.linux.log" "$build_root/linux-build.log"
+mv "$build_root.tsan.log" "$build_root/tsan-build.log"
+if [ $tsan_ok -ne 0 ]; then
+    echo "test: ThreadSanitizer build failed"; tail -50 "$build_root/tsan-build.log"; status=1
+fi
 if [ $linux_ok -ne 0 ]; then
     echo "test: native build failed"; tail -50 "$build_root/linux-build.log"; status=1
 fi
@@ -53,6 +61,13 @@ if [ $linux_ok -eq 0 ]; then
     echo "== native tests"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir "$build_root/linux" --output-on-failure -j "$jobs" || status=1
+fi
+
+if [ $tsan_ok -eq 0 ]; then
+    # Orderings under contention, repeated: a race that shows once in a hundred runs shows here.
+    echo "== thread tests under ThreadSanitizer"
+    TSAN_OPTIONS=halt_on_error=1 "$build_root/tsan/bin/QuenvarTasksTests" --gtest_repeat=200 --gtest_brief=1 \
+        > "$build_root/tsan-tests.log" 2>&1 || { tail -80 "$build_root/tsan-tests.log"; status=1; }
 fi
 
 if [ $windows_ok -eq 0 ]; then
