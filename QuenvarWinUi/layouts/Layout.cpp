@@ -28,7 +28,9 @@ namespace qvWinUi
             ComponentManager* components = _parentSystem->getComponentManager();
             setParentComponent(components != nullptr ? components->get(parent->getValueAsString()) : nullptr);
         }
-        if (qvExport::Node* entries = node->getMemberValue("components"))
+        // An empty list is written as an empty array, which reads back as an unset node: nothing to place.
+        qvExport::Node* entries = node->getMemberValue("components");
+        if (entries != nullptr && entries->getNodeNature() != qvExport::NODE_NATURE_UNSET)
             processComponentsNodeEntry(entries);
     }
 

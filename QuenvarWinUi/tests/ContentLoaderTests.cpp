@@ -147,6 +147,20 @@ TEST_F(UiTest, LoaderMessages)
     }
 }
 
+TEST_F(UiTest, EmptyLayoutReloadsWithoutComplaint)
+{
+    Component* root = window("root");
+    root->setLayout(RELATIVE);
+    const qvMemory::String text = qvExport::JsonExporter::exportObjectIntoString(root);
+    TearDown();
+    SetUp();
+    Component* reloaded = ContentLoader::processInterfaceSources(text);
+    ASSERT_NE(nullptr, reloaded);
+    ASSERT_NE(nullptr, reloaded->getLayout());
+    EXPECT_EQ(RELATIVE, reloaded->getLayout()->getType());
+    EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(UiTest, TreeEntryMessages)
 {
     EXPECT_EQ(nullptr, ContentLoader::processComponentTree(nullptr));
