@@ -60,7 +60,12 @@ namespace qvScripts
                     // Missing arguments are read as "no value": their slots must be acceptable indices.
                     lua_checkstack(state, static_cast<int>(_parameters.size()) + firstArgument);
                     for (size_t i = 0; i < _parameters.size(); ++i)
-                        requestParameter(state, _parameters[i], firstArgument + static_cast<int>(i), _name);
+                    {
+                        if (i == 0 && _hasReceiver)
+                            requestReceiver(state, _parameters[0], firstArgument, _name);
+                        else
+                            requestParameter(state, _parameters[i], firstArgument + static_cast<int>(i), _name);
+                    }
                     const FunctionParameter result =
                         _function(FunctionParameters(_parameters.data(), _parameters.size()));
                     return fillOutput(state, result, _name);

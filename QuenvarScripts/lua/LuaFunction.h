@@ -27,6 +27,8 @@ namespace qvScripts
 
             lua_State* _state;
             qvMemory::String _ownerFullName;
+            // A method of a user type: parameter 0 is its receiver, which must hold a native object.
+            bool _hasReceiver = false;
 
         private:
             void _store(bool closure);

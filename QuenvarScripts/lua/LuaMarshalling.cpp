@@ -224,6 +224,19 @@ namespace qvScripts
             }
         }
 
+        void requestReceiver(lua_State* state, FunctionParameter& parameter, int index,
+                             const qvMemory::StringView& functionName)
+        {
+            requestParameter(state, parameter, index, functionName);
+            if ((parameter._type == USER_TYPE_OWNED || parameter._type == USER_TYPE_BORROWED) &&
+                parameter._object == nullptr)
+            {
+                parameter._view.reset();
+                const qvMemory::String expected(parameter._string);
+                failRead(state, index, functionName, expected);
+            }
+        }
+
         int fillOutput(lua_State* state, const FunctionParameter& parameter, const qvMemory::StringView& functionName)
         {
             switch (parameter._type)

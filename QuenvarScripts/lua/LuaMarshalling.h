@@ -37,6 +37,11 @@ namespace qvScripts
         QV_SCRIPTS_API void requestParameter(lua_State* state, FunctionParameter& parameter, int index,
                                              const qvMemory::StringView& functionName);
 
+        // Reads a method's receiver: as requestParameter, but nil and an object whose native object is gone
+        // fail too, so that native code never receives a null receiver.
+        QV_SCRIPTS_API void requestReceiver(lua_State* state, FunctionParameter& parameter, int index,
+                                            const qvMemory::StringView& functionName);
+
         // Pushes a parameter; the number of values pushed (0 or 1).
         QV_SCRIPTS_API int fillOutput(lua_State* state, const FunctionParameter& parameter,
                                       const qvMemory::StringView& functionName);

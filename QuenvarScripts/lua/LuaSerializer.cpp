@@ -81,13 +81,15 @@ namespace qvScripts
                 }
             }
 
-            // The "__name" of a block's metatable; null without one.
+            // The "__name" of a block's metatable; null without one. Read raw: a metamethod could answer the
+            // measuring and the writing pass differently.
             const char* blockTypeName(lua_State* state, int index, size_t& size)
             {
                 size = 0;
                 if (lua_getmetatable(state, index) == 0)
                     return nullptr;
-                lua_getfield(state, -1, "__name");
+                lua_pushstring(state, "__name");
+                lua_rawget(state, -2);
                 const char* name = lua_type(state, -1) == LUA_TSTRING ? lua_tolstring(state, -1, &size) : nullptr;
                 // The name stays alive in the metatable, which the block keeps.
                 lua_pop(state, 2);
@@ -100,14 +102,24 @@ namespace qvScripts
                 return blockTypeName(state, index, size) != nullptr ? pad4(size + 2) + 12 : 12;
             }
 
-            size_t stringSize(lua_State* state, int index)
+            // Inside a table a text is written up to its first NUL: the reader steps over a record by the
+            // length it reads back, so bytes after a NUL would be taken for the following records.
+            size_t textLength(const char* text, size_t size, bool inTable)
             {
-                size_t size = 0;
-                lua_tolstring(state, index, &size);
-                return pad4(size + 2);
+                if (!inTable || size == 0)
+                    return size;
+                const void* nul = std::memchr(text, 0, size);
+                return nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - text) : size;
             }
 
-            size_t valueSize(Writer& writer, int index);
+            size_t stringSize(lua_State* state, int index, bool inTable)
+            {
+                size_t size = 0;
+                const char* text = lua_tolstring(state, index, &size);
+                return pad4(textLength(text, size, inTable) + 2);
+            }
+
+            size_t valueSize(Writer& writer, int index, bool inTable);
 
             size_t tableSize(Writer& writer, int index)
             {
@@ -137,10 +149,10 @@ namespace qvScripts
                         else
                         {
                             lua_pushvalue(state, value - 1);
-                            size += lua_type(state, -1) == LUA_TSTRING ? stringSize(state, -1) : 4;
+                            size += lua_type(state, -1) == LUA_TSTRING ? stringSize(state, -1, true) : 4;
                             lua_pop(state, 1);
                         }
-                        size += valueSize(writer, value);
+                        size += valueSize(writer, value, true);
                     }
                     lua_pop(state, 1);
                 }
@@ -150,7 +162,7 @@ namespace qvScripts
                 return size;
             }
 
-            size_t valueSize(Writer& writer, int index)
+            size_t valueSize(Writer& writer, int index, bool inTable)
             {
                 switch (lua_type(writer.state, index))
                 {
@@ -159,7 +171,7 @@ namespace qvScripts
                     case LUA_TNUMBER:
                         return 12;
                     case LUA_TSTRING:
-                        return stringSize(writer.state, index);
+                        return stringSize(writer.state, index, inTable);
                     case LUA_TTABLE:
                         return tableSize(writer, index);
                     default:
@@ -208,7 +220,7 @@ namespace qvScripts
                     block->owned = 0;
             }
 
-            void writeValue(Writer& writer, int index);
+            void writeValue(Writer& writer, int index, bool inTable);
 
             void writeTable(Writer& writer, int index)
             {
@@ -232,10 +244,10 @@ namespace qvScripts
                             size_t size = 0;
                             const char* text =
                                 lua_type(state, -1) == LUA_TSTRING ? lua_tolstring(state, -1, &size) : "";
-                            writeText(writer, 'k', text, size);
+                            writeText(writer, 'k', text, textLength(text, size, true));
                             lua_pop(state, 1);
                         }
-                        writeValue(writer, value);
+                        writeValue(writer, value, true);
                     }
                     lua_pop(state, 1);
                 }
@@ -243,7 +255,7 @@ namespace qvScripts
                 writer.out += 4;
             }
 
-            void writeValue(Writer& writer, int index)
+            void writeValue(Writer& writer, int index, bool inTable)
             {
                 lua_State* state = writer.state;
                 switch (lua_type(state, index))
@@ -260,7 +272,7 @@ namespace qvScripts
                     {
                         size_t size = 0;
                         const char* text = lua_tolstring(state, index, &size);
-                        writeText(writer, 's', text, size);
+                        writeText(writer, 's', text, textLength(text, size, inTable));
                         return;
                     }
                     case LUA_TTABLE:
@@ -526,7 +538,7 @@ namespace qvScripts
             else if (isWritable(state, index))
             {
                 Writer writer{state, forwardOwnership, nullptr, {}};
-                const size_t size = valueSize(writer, index);
+                const size_t size = valueSize(writer, index, false);
                 if (writer.failed)
                 {
                     logMessage("Can't serialize a table that contains itself or nests too deeply. Returning empty "
@@ -537,7 +549,7 @@ namespace qvScripts
                 {
                     bytes = qvMemory::Buffer(size);
                     writer.out = bytes.getData();
-                    writeValue(writer, index);
+                    writeValue(writer, index, false);
                 }
             }
             lua_settop(state, top);

@@ -46,6 +46,16 @@ namespace qvScripts
                                               .getData());
                 return block;
             }
+
+            // Attributes and elements of an object whose native object is gone (its finaliser ran) are not
+            // reached: pushes the error text, -1.
+            int refuseEmptyObject(lua_State* state, const LuaUserType& type, const char* operation)
+            {
+                lua_pushstring(state, (qvMemory::StringView("Error while calling ") + operation + " on user type '" +
+                                       type.getFullName() + "': the object holds no native object.")
+                                          .getData());
+                return -1;
+            }
         }
 
         LuaUserType::LuaUserType(const qvMemory::StringView& name, lua_State* state)
@@ -179,13 +189,16 @@ namespace qvScripts
                 function = _functions.insert(name, new LuaFunction(name, _fullName, _state));
             }
             function->reset();
+            function->_hasReceiver = false;
             return function;
         }
 
         Function* LuaUserType::setMethod(const qvMemory::StringView& name, bool ownedReceiver)
         {
-            Function* function = setStaticFunction(name);
+            // Every function of a user type is a LuaFunction.
+            auto* function = static_cast<LuaFunction*>(setStaticFunction(name));
             function->addParameter(ownedReceiver ? USER_TYPE_OWNED : USER_TYPE_BORROWED, _fullName);
+            function->_hasReceiver = true;
             return function;
         }
 
@@ -321,6 +334,8 @@ namespace qvScripts
                 LuaFunction** read = _functions.find("__arrayRead");
                 if (read == nullptr)
                     return 0;
+                if (object == nullptr)
+                    return refuseEmptyObject(state, *this, "__index");
                 LuaFunction* function = *read;
                 const int32_t index = toInt(state, 2);
                 return runGuarded(
@@ -342,6 +357,8 @@ namespace qvScripts
             AttributeGetter* getter = _getters.find(name);
             if (getter != nullptr)
             {
+                if (object == nullptr)
+                    return refuseEmptyObject(state, *this, "__index");
                 return runGuarded(
                     state,
                     [&]() {
@@ -385,6 +402,8 @@ namespace qvScripts
             }
             if (record == nullptr)
                 return 0;
+            if (object == nullptr)
+                return refuseEmptyObject(state, *this, "__newindex");
             const int32_t index = element ? toInt(state, 2) : 0;
             return runGuarded(
                 state,

@@ -158,6 +158,10 @@ TEST_F(LuaSerializerTest, TablesRoundTripWithTheirKeyKinds)
     EXPECT_EQ(withNul.getSize(), 8u);
     rebuild(withNul);
     EXPECT_TRUE(check("value == 'a'"));
+    // Inside a table the cut happens when writing, so the records after such a text still read.
+    const qvMemory::Buffer nulInTable = serialize("value = { ['k\\0ey'] = 'a\\0bcdefgh', after = 5 }");
+    ASSERT_EQ(rebuild(nulInTable), SCRIPT_OBJECT);
+    EXPECT_TRUE(check("value.k == 'a' and value.after == 5"));
 }
 
 TEST_F(LuaSerializerTest, SelfContainingTablesAreRefused)
@@ -229,6 +233,22 @@ TEST_F(LuaSerializerTest, UserObjectsCarryPointerAndOwnership)
     receiver.requestGarbageCollection();
     EXPECT_EQ(cameraDeaths, 1);
     receiver.setVar("copy", ScriptObjectReference());
+}
+
+TEST_F(LuaSerializerTest, TypeNamesAreReadWithoutRunningScripts)
+{
+    // A script can drop "__name" and give the metatable an __index that answers a longer name each time: the
+    // measuring and the writing pass must see the same name, so neither runs script code.
+    const qvMemory::Buffer bytes = serialize("value = qvGraphics.Camera.new() calls = 0 "
+                                             "local mt = getmetatable(value) mt.__name = nil "
+                                             "setmetatable(mt, { __index = function(t, k) calls = calls + 1 "
+                                             "return string.rep('x', calls * 100) end })");
+    ASSERT_EQ(bytes.getSize(), 12u);
+    EXPECT_EQ(bytes[0], 'u');
+    EXPECT_EQ(bytes[2], 0);
+    EXPECT_EQ(environment.getVar("calls", -1), 0);
+    EXPECT_TRUE(run("local mt = getmetatable(value) setmetatable(mt, nil) mt.__name = 'qvGraphics.Camera'",
+                    "restore"));
 }
 
 TEST_F(LuaSerializerTest, ForeignPointersAndUnknownTypes)

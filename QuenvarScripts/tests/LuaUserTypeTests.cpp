@@ -173,6 +173,14 @@ TEST_F(LuaUserTypeTest, ForgedReceiversAreRefused)
          "Error while calling __newindex on user type 'maths.Vec': the receiver is a table, not an object of that type."},
         {"maths.Vec.__index(1, 'x')",
          "Error while calling __index on user type 'maths.Vec': the receiver is a number, not an object of that type."},
+        // A method's receiver is never nil, and an object its finaliser already destroyed is no receiver.
+        {"local v = maths.Vec.new() v.scale(nil, 2)", "Error l.1 while calling scale. Expected maths.Vec, got nil."},
+        {"local v = maths.Vec.new() v.__gc(v) v:scale(2)",
+         "Error l.1 while calling scale. Expected maths.Vec, got userdata."},
+        {"local v = maths.Vec.new() v.__gc(v) local y = v.x",
+         "Error while calling __index on user type 'maths.Vec': the object holds no native object."},
+        {"local v = maths.Vec.new() v.__gc(v) v[1] = 3",
+         "Error while calling __newindex on user type 'maths.Vec': the object holds no native object."},
     };
     for (const auto& entry : cases)
     {
@@ -187,9 +195,9 @@ TEST_F(LuaUserTypeTest, ForgedReceiversAreRefused)
     // A userdata given the metatable by the debug library is no object block either.
     EXPECT_FALSE(run("local u = io.stdout debug.setmetatable(u, maths.Vec) u:scale(2)", "debug"));
     ASSERT_TRUE(run("debug.setmetatable(io.stdout, nil)", "restore"));
-    // Only the one object made by new is destroyed; forged receivers never reach the destructor.
+    // Only the objects made by new are destroyed, each once; forged receivers never reach the destructor.
     environment.requestGarbageCollection();
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(destroyed, 5);
 }
 
 TEST_F(LuaUserTypeTest, RedefinitionAndRelease)
