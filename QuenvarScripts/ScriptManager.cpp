@@ -64,7 +64,9 @@ namespace qvScripts
         Script** existing = _scripts.find(name);
         if (existing == nullptr)
             return;
-        delete *existing;
+        // The entry goes first: the name may view the script's own, which the deletion frees.
+        Script* script = *existing;
         _scripts.erase(name);
+        delete script;
     }
 }

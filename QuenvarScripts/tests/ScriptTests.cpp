@@ -112,6 +112,9 @@ TEST_F(ScriptTest, ManagerCreatesRenamesAndErases)
     EXPECT_EQ(manager->get("b"), nullptr);
     EXPECT_EQ(manager->getByIndex(0), a);
     EXPECT_EQ(manager->getByIndex(1), nullptr);
+    // The name may be the script's own, which the deletion frees.
+    manager->erase(a->getName());
+    EXPECT_EQ(manager->getByIndex(0), nullptr);
     ScriptManager::kill();
 }
 
