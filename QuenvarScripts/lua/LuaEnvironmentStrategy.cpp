@@ -269,8 +269,10 @@ namespace qvScripts
                 }
                 else
                 {
-                    UserObjectBlock* block = toUserObject(_state, -1, typeName);
-                    object = block != nullptr ? block->object : nullptr;
+                    // An empty name matches only a type whose name is empty, never any type.
+                    qvMemory::String found;
+                    UserObjectBlock* block = toUserObject(_state, -1, typeName, &found);
+                    object = block != nullptr && (!typeName.empty() || found.empty()) ? block->object : nullptr;
                 }
             }
             lua_pop(_state, pushed);

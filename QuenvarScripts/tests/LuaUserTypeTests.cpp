@@ -284,6 +284,8 @@ TEST_F(LuaUserTypeTest, ParametersOfUserObjects)
     EXPECT_EQ(environment.getObject("o", "maths.Vec"), &object);
     EXPECT_EQ(environment.getObject("o", "Other"), nullptr);
     EXPECT_EQ(environment.getObject("o", qvMemory::StringView()), &object);
+    // An empty name that is not null is a name: no type of this test has it.
+    EXPECT_EQ(environment.getObject("o", ""), nullptr);
     environment.setObject("o", "maths.Vec", nullptr);
     EXPECT_FALSE(environment.isVarSet("o"));
 }
