@@ -287,3 +287,18 @@ TEST_F(UiTest, TabWindowTabs)
     EXPECT_EQ(2u, tabs->getTabCount());
     EXPECT_EQ(foreign, stranger->getTabByIndex(0));
 }
+
+TEST_F(UiTest, TabWindowLayoutHidesTheActiveTabsWindow)
+{
+    auto* tabs = create<TabWindow>("tabs", TAB_WIN);
+    TabWindow::Tab* scene = tabs->addTab("Scene");
+    tabs->setActiveTab(scene);
+    tabs->setVisibility(true);
+    Window* shown = scene->getAssociatedWin();
+    ASSERT_TRUE(shown->isInitialized());
+    journal().calls.clear();
+    tabs->setLayout(GRID);
+    EXPECT_EQ("setVisible tabs::tab0 false", journal().calls.back());
+    tabs->setLayout(NO_LAYOUT);
+    EXPECT_EQ("setVisible tabs::tab0 true", journal().calls.back());
+}
