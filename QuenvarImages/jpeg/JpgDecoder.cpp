@@ -3,6 +3,7 @@
 #include <QuenvarImages/jpeg/JpgBlockDecoder.h>
 #include <QuenvarImages/jpeg/JpgFileStructure.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -209,7 +210,9 @@ namespace qvImages
             case LAYOUT_420:
                 m_stride = 1;
                 pitch = alignUp(std::uint64_t(16) * m_mcuCols, rowAlignment);
-                rows = std::uint64_t(24) * m_mcuRows;
+                // The image model sizes a YUV420 slice as (aligned height + height) rows; the chroma plane's
+                // 8 rows per MCU row are followed by zero rows up to that size.
+                rows = std::uint64_t(16) * m_mcuRows + std::max<std::uint64_t>(std::uint64_t(8) * m_mcuRows, height);
                 m_frame.format = formatYuv420;
                 break;
             }

@@ -204,12 +204,18 @@ TEST(JpegDecoderCore, LayoutFollowsTheMcuGridAndAlignment)
     EXPECT_EQ(frame.pixels[3], 0);
     EXPECT_EQ(frame.pixels[2], 128);
 
-    // 100x50 at 4:2:0: pitch 112, Y plane of 64 rows and chroma plane of 32 rows.
-    const std::vector<unsigned char> file = encode(jpegTest::Pattern(100, 50), 3, 0.9f);
+    // 100x50 at 4:2:0: pitch 112, Y plane of 64 rows and chroma plane of 32 rows; the buffer holds the
+    // (aligned height + height) rows of the image model's YUV420 slice, the rows past the chroma plane zero.
+    const jpegTest::Pattern pattern(100, 50);
+    const std::vector<unsigned char> file = encode(pattern, 3, 0.9f);
     ASSERT_TRUE(decode(file, frame));
     EXPECT_EQ(frame.rowByteSize, 112u);
-    EXPECT_EQ(frame.pixels.getSize(), 112u * (64 + 32));
     EXPECT_EQ(frame.pixelByteSize, 1u);
+    ASSERT_EQ(frame.pixels.getSize(), 112u * (64 + 50));
+    EXPECT_NEAR(frame.pixels[64 * 112], pattern.at(0, 0, 1), 6);
+    EXPECT_NEAR(frame.pixels[64 * 112 + 1], pattern.at(0, 0, 2), 6);
+    for (size_t i = 112u * 96; i < frame.pixels.getSize(); ++i)
+        ASSERT_EQ(frame.pixels[i], 0) << i;
 
     // 4:2:2 units of 4 bytes: 33 pixels make 3 MCUs of 8 units.
     ASSERT_TRUE(decode(encode(jpegTest::Pattern(33, 5), 2, 0.9f), frame, 1, 1));
