@@ -174,19 +174,22 @@ namespace qvWinUi
     void Component::setWidth(float width) { applySize(clampWidth(width), _area.height); }
     void Component::setHeight(float height) { applySize(_area.width, clampHeight(height)); }
 
-    void Component::setAreaInParent(const qvMaths::Rectangle& area)
+    void Component::storeArea(const qvMaths::Rectangle& area)
     {
-        if (area.x == _area.x && area.y == _area.y && area.width == _area.width && area.height == _area.height)
-            return;
         _area = area;
         _area.width = clampWidth(area.width);
         _area.height = clampHeight(area.height);
+        // With a ratio the stored size is the ratio fit of the requested one.
         if (isSet(_ratio))
         {
             _area.width = area.width;
             _area.height = area.height;
             fitRatio(_ratio, _area.width, _area.height);
         }
+    }
+
+    void Component::applyArea()
+    {
         if (_layout != nullptr)
             _layout->update();
         // The window gets the stored size: the one the rules allowed, not the one asked for.
@@ -195,17 +198,17 @@ namespace qvWinUi
                 utils->setArea(this, _area.x, _area.y, _area.width, _area.height);
     }
 
+    void Component::setAreaInParent(const qvMaths::Rectangle& area)
+    {
+        if (area.x == _area.x && area.y == _area.y && area.width == _area.width && area.height == _area.height)
+            return;
+        storeArea(area);
+        applyArea();
+    }
+
     void Component::setAreaInScreen(const qvMaths::Rectangle& area)
     {
-        _area = area;
-        _area.width = clampWidth(area.width);
-        _area.height = clampHeight(area.height);
-        if (isSet(_ratio))
-        {
-            _area.width = area.width;
-            _area.height = area.height;
-            fitRatio(_ratio, _area.width, _area.height);
-        }
+        storeArea(area);
         if (_parentComponent != nullptr)
         {
             const qvMaths::Point inParent =
@@ -213,11 +216,7 @@ namespace qvWinUi
             _area.x = inParent.x;
             _area.y = inParent.y;
         }
-        if (_layout != nullptr)
-            _layout->update();
-        if (_loaded)
-            if (ComponentUtils* utils = _utils())
-                utils->setArea(this, _area.x, _area.y, _area.width, _area.height);
+        applyArea();
     }
 
     void Component::setParentComponent(Component* parent, bool show)

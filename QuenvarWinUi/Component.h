@@ -174,6 +174,8 @@ namespace qvWinUi
         float clampHeight(float height) const;
         // Clamps, fits the ratio, stores and tells the window.
         void applySize(float width, float height);
-        void detachChildAt(unsigned int index);
+        // The area with the size rules applied, then the layout and the window told.
+        void storeArea(const qvMaths::Rectangle& area);
+        void applyArea();
     };
 }
