@@ -96,15 +96,27 @@ namespace qvImages
             return shift;
         }
 
-        // A zero mask gives `missing` (0 for colours, 255 for alpha) instead of dividing by zero.
-        unsigned char maskedChannel(uint32_t pixel, uint32_t mask, unsigned char missing)
+        // One channel of a bit-field pixel, shift and scale taken once per file; a zero mask gives `missing`
+        // (0 for colours, 255 for alpha) instead of dividing by zero.
+        struct MaskReader
         {
-            if (mask == 0)
-                return missing;
-            const unsigned int shift = trailingZeros(mask);
-            const unsigned long long maximum = mask >> shift;
-            return static_cast<unsigned char>(((pixel & mask) >> shift) * 255ull / maximum);
-        }
+            MaskReader(uint32_t channelMask, unsigned char absent)
+            : mask(channelMask), shift(trailingZeros(channelMask)), maximum(channelMask >> shift), missing(absent)
+            {
+            }
+
+            unsigned char read(uint32_t pixel) const
+            {
+                if (maximum == 0)
+                    return missing;
+                return static_cast<unsigned char>(((pixel & mask) >> shift) * 255ull / maximum);
+            }
+
+            uint32_t mask;
+            unsigned int shift;
+            unsigned long long maximum;
+            unsigned char missing;
+        };
     }
 
     bool BmpEncoder::canDecode(const qvMemory::BufferView<unsigned char>& data)
@@ -272,6 +284,14 @@ namespace qvImages
 
         qvMemory::Buffer pixels(static_cast<size_t>(rowSize * rows));
         const unsigned char* stored = data + spanStart;
+        // The usual bit fields are whole bytes: read as BI_RGB data, with an opaque alpha when there is no
+        // alpha mask.
+        const bool plainFields = bitFields && header.redMask == 0x00FF0000 && header.greenMask == 0x0000FF00 &&
+                                 header.blueMask == 0x000000FF &&
+                                 (header.alphaMask == 0xFF000000 || header.alphaMask == 0);
+        const bool opaqueFields = plainFields && header.alphaMask == 0;
+        const MaskReader masks[4] = {MaskReader(header.redMask, 0), MaskReader(header.greenMask, 0),
+                                     MaskReader(header.blueMask, 0), MaskReader(header.alphaMask, 255)};
         for (unsigned long long k = 0; k < rows; ++k)
         {
             const unsigned long long imageRow = signedHeight > 0 ? rows - 1 - k : k;
@@ -279,21 +299,18 @@ namespace qvImages
             unsigned char* out = pixels.getData() + imageRow * rowSize;
             for (unsigned long long x = 0; x < width; ++x, in += storedPixel, out += pixelSize)
             {
-                if (bitFields)
+                if (bitFields && !plainFields)
                 {
                     const uint32_t word = read32(in);
-                    out[0] = maskedChannel(word, header.redMask, 0);
-                    out[1] = maskedChannel(word, header.greenMask, 0);
-                    out[2] = maskedChannel(word, header.blueMask, 0);
-                    if (alpha)
-                        out[3] = maskedChannel(word, header.alphaMask, 255);
+                    for (unsigned int c = 0; c < (alpha ? 4u : 3u); ++c)
+                        out[c] = masks[c].read(word);
                     continue;
                 }
                 out[0] = in[2];
                 out[1] = in[1];
                 out[2] = in[0];
                 if (alpha)
-                    out[3] = storedPixel == 4 ? in[3] : 255;
+                    out[3] = storedPixel == 4 && !opaqueFields ? in[3] : 255;
             }
         }
         return Image(std::move(pixels), static_cast<unsigned int>(width), static_cast<unsigned int>(rows), 1, format,
