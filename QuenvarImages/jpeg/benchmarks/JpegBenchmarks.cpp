@@ -1,6 +1,7 @@
 // JPEG encode and decode side by side with libjpeg-turbo and stb on one 4096 x 4096 photographic-like image.
 // Built natively with QV_BENCHMARKS only; never run as a test.
 #include <QuenvarImages/jpeg/JpgDecoder.h>
+#include <QuenvarImages/jpeg/JpgEncoder.h>
 #include <QuenvarImages/jpeg/JpgScanEncoder.h>
 
 #include <benchmark/benchmark.h>
@@ -97,6 +98,19 @@ namespace
         state.counters["bytes"] = static_cast<double>(bytes);
     }
 
+    // Through the public entry from RGB8: the image converter brings the pixels to YUV first.
+    void encodeQuenvarFromRgb(benchmark::State& state)
+    {
+        std::vector<unsigned char>& rgb = const_cast<std::vector<unsigned char>&>(rgbPixels());
+        const qvImages::ImageView view(qvMemory::BufferView<unsigned char>(rgb.data(), rgb.size()), size, size, 1,
+                                       qvImages::RGB8, 3, size * 3, size * size * 3);
+        for (auto _ : state)
+        {
+            qvMemory::Buffer file = qvImages::JpgEncoder::encode(view, qvImages::JpgCompressionSettings());
+            benchmark::DoNotOptimize(file.getData());
+        }
+    }
+
     void encodeTurbo(benchmark::State& state)
     {
         tjhandle handle = tjInitCompress();
@@ -144,6 +158,19 @@ namespace
         }
     }
 
+    // Through the public entry to RGB8: the image converter upsamples and converts.
+    void decodeQuenvarRgb(benchmark::State& state, int subsampling, bool progressive)
+    {
+        std::vector<unsigned char>& file = const_cast<std::vector<unsigned char>&>(turboFile(subsampling, progressive));
+        qvImages::AlignmentDescriptor layout{1, 1, 0, true, false};
+        for (auto _ : state)
+        {
+            qvImages::Image image =
+                qvImages::JpgEncoder::decode(qvMemory::BufferView<unsigned char>(file.data(), file.size()), layout);
+            benchmark::DoNotOptimize(image.getDataPtr());
+        }
+    }
+
     void decodeTurbo(benchmark::State& state, int subsampling, bool progressive)
     {
         const std::vector<unsigned char>& file = turboFile(subsampling, progressive);
@@ -187,6 +214,7 @@ namespace
         Registrar()
         {
             benchmark::RegisterBenchmark("JpegEncode444/Quenvar", encodeQuenvar)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("JpegEncode444/QuenvarFromRgb", encodeQuenvarFromRgb)->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark("JpegEncode444/libjpeg-turbo", encodeTurbo)->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark("JpegEncode444/stb", encodeStb)->Unit(benchmark::kMillisecond);
             const struct
@@ -201,6 +229,8 @@ namespace
                         std::string("JpegDecode") + (progressive ? "Progressive" : "Baseline") + layout.name + "/";
                     const int s = layout.subsampling;
                     benchmark::RegisterBenchmark((prefix + "QuenvarYuv").c_str(), decodeQuenvar, s, progressive)
+                        ->Unit(benchmark::kMillisecond);
+                    benchmark::RegisterBenchmark((prefix + "QuenvarRgb").c_str(), decodeQuenvarRgb, s, progressive)
                         ->Unit(benchmark::kMillisecond);
                     benchmark::RegisterBenchmark((prefix + "libjpeg-turboYuv").c_str(), decodeTurboYuv, s, progressive)
                         ->Unit(benchmark::kMillisecond);
