@@ -6,6 +6,19 @@
 
 namespace qvImages
 {
+    namespace
+    {
+        // size bytes from origin on, cut to what the source views.
+        qvMemory::BufferView<unsigned char> clampedView(const ImageView& source, unsigned long long origin,
+                                                        unsigned long long size)
+        {
+            if (origin > source.getDataByteSize())
+                return qvMemory::BufferView<unsigned char>();
+            const unsigned long long available = source.getDataByteSize() - origin;
+            return qvMemory::BufferView<unsigned char>(source.getDataPtr() + origin, size < available ? size : available);
+        }
+    }
+
     ImageView::ImageView(const qvMemory::BufferView<unsigned char>& data)
     : m_data(data)
     {
@@ -56,13 +69,7 @@ namespace qvImages
             size += level.byteSize;
         for (unsigned int& offset : descriptor.mipOffsets)
             offset -= origin;
-        m_data = qvMemory::BufferView<unsigned char>(nullptr, 0);
-        if (origin <= source.getDataByteSize())
-        {
-            const unsigned long long available = source.getDataByteSize() - origin;
-            m_data = qvMemory::BufferView<unsigned char>(source.getDataPtr() + origin,
-                                                         size < available ? size : available);
-        }
+        m_data = clampedView(source, origin, size);
         m_descriptors = qvMemory::BufferCast<ImageDescriptor>(&descriptor, 1);
     }
 
@@ -80,13 +87,7 @@ namespace qvImages
         descriptor.mipOffsets = qvMemory::BufferCast<unsigned int>(&zero, 1);
         const unsigned long long origin = from.mipOffsets[mip];
         const unsigned long long size = from.mips[mip].sliceByteSize;
-        m_data = qvMemory::BufferView<unsigned char>(nullptr, 0);
-        if (origin <= source.getDataByteSize())
-        {
-            const unsigned long long available = source.getDataByteSize() - origin;
-            m_data = qvMemory::BufferView<unsigned char>(source.getDataPtr() + origin,
-                                                         size < available ? size : available);
-        }
+        m_data = clampedView(source, origin, size);
         m_descriptors = qvMemory::BufferCast<ImageDescriptor>(&descriptor, 1);
     }
 

@@ -1,6 +1,7 @@
 #include <QuenvarImages/bmp/BmpEncoder.h>
 
 #include <QuenvarImages/AlignmentUtils.h>
+#include <QuenvarImages/BitMaskChannel.h>
 #include <QuenvarImages/ConversionUtils.h>
 #include <QuenvarImages/ImageCodec.h>
 #include <QuenvarImages/LogManager.h>
@@ -83,40 +84,6 @@ namespace qvImages
             return Image();
         }
 
-        unsigned int trailingZeros(uint32_t mask)
-        {
-            if (mask == 0)
-                return 0;
-            unsigned int shift = 0;
-            while ((mask & 1u) == 0)
-            {
-                mask >>= 1;
-                ++shift;
-            }
-            return shift;
-        }
-
-        // One channel of a bit-field pixel, shift and scale taken once per file; a zero mask gives `missing`
-        // (0 for colours, 255 for alpha) instead of dividing by zero.
-        struct MaskReader
-        {
-            MaskReader(uint32_t channelMask, unsigned char absent)
-            : mask(channelMask), shift(trailingZeros(channelMask)), maximum(channelMask >> shift), missing(absent)
-            {
-            }
-
-            unsigned char read(uint32_t pixel) const
-            {
-                if (maximum == 0)
-                    return missing;
-                return static_cast<unsigned char>(((pixel & mask) >> shift) * 255ull / maximum);
-            }
-
-            uint32_t mask;
-            unsigned int shift;
-            unsigned long long maximum;
-            unsigned char missing;
-        };
     }
 
     bool BmpEncoder::canDecode(const qvMemory::BufferView<unsigned char>& data)
@@ -290,8 +257,8 @@ namespace qvImages
                                  header.blueMask == 0x000000FF &&
                                  (header.alphaMask == 0xFF000000 || header.alphaMask == 0);
         const bool opaqueFields = plainFields && header.alphaMask == 0;
-        const MaskReader masks[4] = {MaskReader(header.redMask, 0), MaskReader(header.greenMask, 0),
-                                     MaskReader(header.blueMask, 0), MaskReader(header.alphaMask, 255)};
+        const BitMaskChannel masks[4] = {BitMaskChannel(header.redMask, 0), BitMaskChannel(header.greenMask, 0),
+                                     BitMaskChannel(header.blueMask, 0), BitMaskChannel(header.alphaMask, 255)};
         for (unsigned long long k = 0; k < rows; ++k)
         {
             const unsigned long long imageRow = signedHeight > 0 ? rows - 1 - k : k;

@@ -1,6 +1,7 @@
 #include <QuenvarImages/dds/DdsEncoder.h>
 
 #include <QuenvarImages/AlignmentUtils.h>
+#include <QuenvarImages/BitMaskChannel.h>
 #include <QuenvarImages/LogManager.h>
 #include <QuenvarImages/PixelFormatUtils.h>
 #include <QuenvarImages/dds/DdsFormat.h>
@@ -34,20 +35,6 @@ namespace qvImages
                 return size;
             const unsigned long long rest = size % alignment;
             return rest == 0 ? size : size + alignment - rest;
-        }
-
-        // Trailing zero bits of a mask (0 for a mask of 0), so that shifts stay below 32.
-        unsigned int shiftOf(unsigned int mask)
-        {
-            if (mask == 0)
-                return 0;
-            unsigned int shift = 0;
-            while ((mask & 1u) == 0)
-            {
-                mask >>= 1;
-                ++shift;
-            }
-            return shift;
         }
 
         PIXEL_FORMAT withAlphaMode(PIXEL_FORMAT format, int alphaMode)
@@ -266,13 +253,9 @@ namespace qvImages
                         unsigned int masks[4] = {h.masks[0], h.masks[1], h.masks[2], h.masks[3]};
                         if (target == BGR8 || target == BGRA8)
                             std::swap(masks[0], masks[2]);
-                        unsigned int shifts[4];
-                        unsigned long long maxima[4];
-                        for (unsigned int c = 0; c < 4; ++c)
-                        {
-                            shifts[c] = shiftOf(masks[c]);
-                            maxima[c] = masks[c] >> shifts[c];
-                        }
+                        const BitMaskChannel channels[4] = {BitMaskChannel(masks[0], 0), BitMaskChannel(masks[1], 0),
+                                                            BitMaskChannel(masks[2], 0),
+                                                            BitMaskChannel(fileAlpha ? masks[3] : 0, 255)};
                         const bool writeAlpha = targetUnit == 4;
                         for (unsigned long long y = 0; y < copy.rows; ++y)
                             for (unsigned long long x = 0; x < copy.columns; ++x)
@@ -282,15 +265,8 @@ namespace qvImages
                                 for (unsigned int b = 0; b < sourceUnit; ++b)
                                     value |= static_cast<unsigned int>(p[b]) << (8 * b);
                                 unsigned char* o = out + y * mip.rowByteSize + x * stride;
-                                for (unsigned int c = 0; c < 3; ++c)
-                                    o[c] = maxima[c] == 0 ? 0
-                                                          : static_cast<unsigned char>(((value & masks[c]) >> shifts[c]) *
-                                                                                       255ull / maxima[c]);
-                                if (writeAlpha)
-                                    o[3] = fileAlpha && maxima[3] != 0
-                                               ? static_cast<unsigned char>(((value & masks[3]) >> shifts[3]) * 255ull /
-                                                                            maxima[3])
-                                               : 255;
+                                for (unsigned int c = 0; c < (writeAlpha ? 4u : 3u); ++c)
+                                    o[c] = channels[c].read(value);
                             }
                         continue;
                     }
