@@ -32,6 +32,36 @@ namespace qvImages
             return (size + a - 1) / a * a;
         }
 
+        // The conversion itself, inlined into the scan-line loop.
+        inline void toRgbe(float red, float green, float blue, unsigned char* rgbe)
+        {
+            // NaN and negative values would turn into meaningless bytes (or undefined conversions): they are 0.
+            const auto sanitize = [](float v) { return v > 0.0f ? (v > FLT_MAX ? FLT_MAX : v) : 0.0f; };
+            red = sanitize(red);
+            green = sanitize(green);
+            blue = sanitize(blue);
+            float m = red > green ? red : green;
+            if (blue > m)
+                m = blue;
+            if (static_cast<double>(m) < 1e-32)
+            {
+                rgbe[0] = rgbe[1] = rgbe[2] = rgbe[3] = 0;
+                return;
+            }
+            // m is a normal float here: frexp's exponent is its biased exponent - 126, and the scale
+            // mantissa * 256 / m is exactly 2^(8 - exponent).
+            std::uint32_t bits;
+            std::memcpy(&bits, &m, 4);
+            const int exponent = static_cast<int>((bits >> 23) & 0xFF) - 126;
+            const std::uint32_t scaleBits = static_cast<std::uint32_t>(127 + 8 - exponent) << 23;
+            float scale;
+            std::memcpy(&scale, &scaleBits, 4);
+            rgbe[0] = static_cast<unsigned char>(static_cast<int>(red * scale) & 0xFF);
+            rgbe[1] = static_cast<unsigned char>(static_cast<int>(green * scale) & 0xFF);
+            rgbe[2] = static_cast<unsigned char>(static_cast<int>(blue * scale) & 0xFF);
+            rgbe[3] = static_cast<unsigned char>((exponent + 128) & 0xFF);
+        }
+
         template <class ReadPixel>
         void encodeScanLines(const unsigned char* pixels, unsigned int width, unsigned int height, size_t rowByteSize,
                              size_t pixelByteSize, std::vector<unsigned char>& out, ReadPixel readPixel)
@@ -50,7 +80,7 @@ namespace qvImages
                         float rgb[3];
                         readPixel(row + x * pixelByteSize, rgb);
                         unsigned char rgbe[4];
-                        HdrEncoder::floatToRgbe(rgb[0], rgb[1], rgb[2], rgbe);
+                        toRgbe(rgb[0], rgb[1], rgb[2], rgbe);
                         out.insert(out.end(), rgbe, rgbe + 4);
                     }
                     continue;
@@ -60,7 +90,7 @@ namespace qvImages
                     float rgb[3];
                     readPixel(row + x * pixelByteSize, rgb);
                     unsigned char rgbe[4];
-                    HdrEncoder::floatToRgbe(rgb[0], rgb[1], rgb[2], rgbe);
+                    toRgbe(rgb[0], rgb[1], rgb[2], rgbe);
                     for (int c = 0; c < 4; ++c)
                         planes[c][x] = rgbe[c];
                 }
@@ -102,31 +132,7 @@ namespace qvImages
 
     void HdrEncoder::floatToRgbe(float red, float green, float blue, unsigned char* rgbe)
     {
-        // NaN and negative values would turn into meaningless bytes (or undefined conversions): they are 0.
-        const auto sanitize = [](float v) { return v > 0.0f ? (v > FLT_MAX ? FLT_MAX : v) : 0.0f; };
-        red = sanitize(red);
-        green = sanitize(green);
-        blue = sanitize(blue);
-        float m = red > green ? red : green;
-        if (blue > m)
-            m = blue;
-        if (static_cast<double>(m) < 1e-32)
-        {
-            rgbe[0] = rgbe[1] = rgbe[2] = rgbe[3] = 0;
-            return;
-        }
-        // m is a normal float here: frexp's exponent is its biased exponent - 126, and the scale
-        // mantissa * 256 / m is exactly 2^(8 - exponent).
-        std::uint32_t bits;
-        std::memcpy(&bits, &m, 4);
-        const int exponent = static_cast<int>((bits >> 23) & 0xFF) - 126;
-        const std::uint32_t scaleBits = static_cast<std::uint32_t>(127 + 8 - exponent) << 23;
-        float scale;
-        std::memcpy(&scale, &scaleBits, 4);
-        rgbe[0] = static_cast<unsigned char>(static_cast<int>(red * scale) & 0xFF);
-        rgbe[1] = static_cast<unsigned char>(static_cast<int>(green * scale) & 0xFF);
-        rgbe[2] = static_cast<unsigned char>(static_cast<int>(blue * scale) & 0xFF);
-        rgbe[3] = static_cast<unsigned char>((exponent + 128) & 0xFF);
+        toRgbe(red, green, blue, rgbe);
     }
 
     void HdrEncoder::rgbeToFloat(const unsigned char* rgbe, float* rgb)
@@ -156,6 +162,11 @@ namespace qvImages
     {
         if (count == 0)
             return;
+        // No packet costs more than twice the bytes it holds: room is made once, then trimmed.
+        const size_t base = out.size();
+        out.resize(base + 2 * count + 2);
+        unsigned char* const first = out.data() + base;
+        unsigned char* at = first;
         bool run = false;
         bool open = true;
         size_t start = 0;
@@ -163,13 +174,14 @@ namespace qvImages
         const auto close = [&]() {
             if (run)
             {
-                out.push_back(static_cast<unsigned char>(128 + length));
-                out.push_back(bytes[start]);
+                *at++ = static_cast<unsigned char>(128 + length);
+                *at++ = bytes[start];
             }
             else
             {
-                out.push_back(static_cast<unsigned char>(length));
-                out.insert(out.end(), bytes + start, bytes + start + length);
+                *at++ = static_cast<unsigned char>(length);
+                std::memcpy(at, bytes + start, length);
+                at += length;
             }
             open = false;
         };
@@ -216,6 +228,7 @@ namespace qvImages
         }
         if (open)
             close();
+        out.resize(base + static_cast<size_t>(at - first));
     }
 
     size_t HdrEncoder::decodeScanLine(const unsigned char* data, size_t available, unsigned int pixelCount,
