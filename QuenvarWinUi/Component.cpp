@@ -223,6 +223,15 @@ namespace qvWinUi
     {
         if (parent == _parentComponent)
             return;
+        // A component under itself would make the tree a loop that every walk follows for ever.
+        for (Component* step = parent; step != nullptr; step = step->_parentComponent)
+            if (step == this)
+            {
+                _parentSystem->log(qvMemory::StringView("Impossible to make component '") + getComponentName() +
+                                       "' a child of itself or of one of its descendants. Aborting.",
+                                   "Component");
+                return;
+            }
         if (_parentComponent != nullptr)
             _parentComponent->removeChild(this);
         _parentComponent = parent;

@@ -9,11 +9,13 @@ namespace qvWinUi
 {
     namespace
     {
-        void removeFirst(std::vector<TreeView::Item*>& list, TreeView::Item* item)
+        bool removeFirst(std::vector<TreeView::Item*>& list, TreeView::Item* item)
         {
             const auto found = std::find(list.begin(), list.end(), item);
-            if (found != list.end())
-                list.erase(found);
+            if (found == list.end())
+                return false;
+            list.erase(found);
+            return true;
         }
     }
 
@@ -157,8 +159,11 @@ namespace qvWinUi
         {
             Item* current = queue.front();
             queue.pop_front();
+            // An item listed twice under its parents (addChild is public), or under its own descendants, is
+            // reached again: it is deleted once and its children are not walked again.
+            if (!removeFirst(_items, current))
+                continue;
             reached.push_back(current);
-            removeFirst(_items, current);
             queue.insert(queue.end(), current->children.begin(), current->children.end());
         }
         for (Item* current : reached)

@@ -362,7 +362,7 @@ namespace qvWinUi
     void GridLayout::addComponent(Component* component, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                                   bool resizable, bool updateNow)
     {
-        if (component == nullptr)
+        if (component == nullptr || _refusesAncestor(component, "GridLayout"))
             return;
         Placement* placement = new Placement();
         placement->component = component;

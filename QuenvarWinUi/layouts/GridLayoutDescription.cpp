@@ -14,6 +14,16 @@ namespace qvWinUi
     {
         constexpr const char* ENTRY_SOURCE = "GridLayout::processComponentNodeEntry";
 
+        // A described count or index as unsigned: negative counts are 0, and indexes outside 32 bits saturate so
+        // that the track setters refuse them (a cast would be undefined, and -1 would land on track 0).
+        uint32_t toCount(double value)
+        {
+            if (!(value > 0.0))
+                return 0u;
+            return value < 4294967295.0 ? uint32_t(value) : 0xFFFFFFFFu;
+        }
+        uint32_t toIndex(double value) { return value >= 0.0 ? toCount(value) : 0xFFFFFFFFu; }
+
         // The index-th and value key pairs of the non-zero entries.
         void exportTracks(qvExport::Node* node, const char* key, const char* valueKey, const std::vector<float>& values)
         {
@@ -55,9 +65,9 @@ namespace qvWinUi
             return value != nullptr && value->isValueTypeNumber() ? value : nullptr;
         };
         if (qvExport::Node* width = number("width"))
-            setGridWidth(uint32_t(std::max(0.0, width->getValueAsDouble())));
+            setGridWidth(toCount(width->getValueAsDouble()));
         if (qvExport::Node* height = number("height"))
-            setGridHeight(uint32_t(std::max(0.0, height->getValueAsDouble())));
+            setGridHeight(toCount(height->getValueAsDouble()));
         if (qvExport::Node* border = number("internalBorderWidth"))
             _internalBorder.x = border->getValueAsFloat();
         if (qvExport::Node* border = number("internalBorderHeight"))
@@ -86,7 +96,7 @@ namespace qvWinUi
                 qvExport::Node* value = entry->getMemberValue(track.valueKey);
                 if (index == nullptr || !index->isValueTypeNumber() || value == nullptr || !value->isValueTypeNumber())
                     continue;
-                (this->*track.set)(uint32_t(std::max(0.0, index->getValueAsDouble())), value->getValueAsFloat());
+                (this->*track.set)(toIndex(index->getValueAsDouble()), value->getValueAsFloat());
             }
         }
         Layout::importClassFromTree(node);

@@ -51,6 +51,21 @@ namespace qvWinUi
         return component;
     }
 
+    bool Layout::_refusesAncestor(Component* component, const char* source) const
+    {
+        if (component == nullptr)
+            return false;
+        for (Component* step = _parentComponent; step != nullptr; step = step->getParentComponent())
+            if (step == component)
+            {
+                _log(qvMemory::StringView("Impossible to place component '") + component->getComponentName() +
+                         "' inside itself. Aborting.",
+                     source);
+                return true;
+            }
+        return false;
+    }
+
     void Layout::_log(const qvMemory::StringView& message, const qvMemory::StringView& source) const
     {
         _parentSystem->log(message, source);

@@ -43,6 +43,9 @@ namespace qvWinUi
         // array; the named component, or null (logged) when none has that name.
         bool _checkEntriesArray(qvExport::Node* node, const char* source) const;
         Component* _findEntryComponent(qvExport::Node* name, const char* source) const;
+        // True (logged) when the component is the parent component or one of its ancestors: placing it would
+        // make it its own descendant, and every update would recurse without end.
+        bool _refusesAncestor(Component* component, const char* source) const;
 
         Component* _parentComponent = nullptr;
         MainSystem* _parentSystem;

@@ -50,6 +50,8 @@ namespace qvWinUi
     void RelativeLayout::addComponent(Component* component, const qvMaths::Rectangle& area,
                                       RELATIVE_POSITION position, Component* relativeTo)
     {
+        if (_refusesAncestor(component, "RelativeLayout") || _refusesAncestor(relativeTo, "RelativeLayout"))
+            return;
         Placement* placement = findPlacement(component, nullptr);
         Placement* anchor = nullptr;
         if (relativeTo != nullptr)
@@ -85,7 +87,8 @@ namespace qvWinUi
             placement = new Placement();
             _placements.push_back(placement);
         }
-        if (relativeTo != nullptr && anchor == nullptr)
+        const bool newPlaceholder = relativeTo != nullptr && anchor == nullptr;
+        if (newPlaceholder)
         {
             anchor = new Placement();
             anchor->component = relativeTo;
@@ -118,6 +121,10 @@ namespace qvWinUi
 
         if (_parentComponent != nullptr && component != nullptr)
             component->setParentComponent(_parentComponent, true);
+        // The anchor's component joins the parent as the layout's placements do when it gets its parent: its
+        // destruction then takes the placeholder out, which otherwise kept a dangling pointer.
+        if (_parentComponent != nullptr && newPlaceholder)
+            relativeTo->setParentComponent(_parentComponent, true);
         update();
         if (_parentComponent != nullptr && component != nullptr && _parentComponent->isInitialized() &&
             _parentComponent->getVisibility() && !component->isInitialized())

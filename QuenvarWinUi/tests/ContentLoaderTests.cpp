@@ -273,3 +273,47 @@ TEST(EnumNames, AlignmentAndRelativePosition)
     EXPECT_EQ(TOP_RIGHT, RelativePositionUtils::stringToEnum("TOP_RIGHT"));
     EXPECT_EQ(NO_RELATION, RelativePositionUtils::stringToEnum("UNKNOWN"));
 }
+
+// A description that places a layout's parent, or one of its ancestors, inside the layout is refused instead of
+// looping the component tree (which overflowed the stack on the next walk).
+TEST_F(UiTest, LayoutsRefuseToPlaceTheirParentOrItsAncestors)
+{
+    Component* outer = window("outer");
+    Component* inner = window("inner");
+    outer->setVisibility(true);
+    ContentLoader::processLayoutSources(R"({"type": "GRID", "parent": "outer", "width": 1, "height": 1,
+        "components": [{"x": 0, "y": 0, "width": 1, "height": 1, "name": "inner"}]})");
+    ASSERT_EQ(outer, inner->getParentComponent());
+    logger.entries.clear();
+
+    ContentLoader::processLayoutSources(R"([
+        {"type": "GRID", "parent": "inner", "width": 1, "height": 1, "components": [
+            {"x": 0, "y": 0, "width": 1, "height": 1, "name": "inner"},
+            {"x": 0, "y": 0, "width": 1, "height": 1, "name": "outer"}]}])");
+    EXPECT_EQ((std::vector<std::string>{"Impossible to place component 'inner' inside itself. Aborting.",
+                                        "Impossible to place component 'outer' inside itself. Aborting."}),
+              messages());
+    EXPECT_EQ("GridLayout", logger.entries[0].source);
+    EXPECT_EQ(nullptr, static_cast<GridLayout*>(inner->getLayout())->getComponentAt(0u));
+    EXPECT_EQ(nullptr, outer->getParentComponent());
+    EXPECT_EQ(1u, outer->getChildCount());
+    EXPECT_EQ(0u, inner->getChildCount());
+
+    logger.entries.clear();
+    auto* relative = static_cast<RelativeLayout*>(inner->setLayout(RELATIVE));
+    relative->addComponent(outer, qvMaths::Rectangle(0, 0, 10, 10));
+    relative->addComponent(window("beside"), qvMaths::Rectangle(0, 0, 10, 10), RIGHT, outer);
+    EXPECT_EQ(2u, messages().size());
+    EXPECT_EQ("RelativeLayout", logger.entries[0].source);
+    EXPECT_EQ(nullptr, relative->getComponentAt(0u));
+    EXPECT_EQ(nullptr, outer->getParentComponent());
+
+    // Directly too: a component never becomes a child of its own descendant.
+    logger.entries.clear();
+    outer->setParentComponent(inner, true);
+    EXPECT_EQ(nullptr, outer->getParentComponent());
+    EXPECT_EQ(0u, inner->getChildCount());
+    EXPECT_EQ(std::vector<std::string>{"Impossible to make component 'outer' a child of itself or of one of its "
+                                       "descendants. Aborting."},
+              messages());
+}

@@ -257,6 +257,21 @@ TEST_F(UiTest, TreeViewItems)
     EXPECT_EQ(other, tree->getItem(0));
 }
 
+// addChild is public: an item listed twice, or under its own child, is deleted once (it was freed twice, or
+// walked for ever).
+TEST_F(UiTest, TreeViewDeletesAnItemListedTwiceOnce)
+{
+    auto* tree = create<TreeView>("tree", TREE_VIEW);
+    TreeView::Item* root = tree->insertItem("root", nullptr, nullptr);
+    TreeView::Item* child = tree->insertItem("child", nullptr, root);
+    root->addChild(child);
+    child->addChild(root);
+    TreeView::Item* other = tree->insertItem("other", nullptr, nullptr);
+    tree->deleteItem(root, false);
+    ASSERT_EQ(1u, tree->getItemCount());
+    EXPECT_EQ(other, tree->getItem(0));
+}
+
 TEST_F(UiTest, TabWindowTabs)
 {
     auto* tabs = create<TabWindow>("tabs", TAB_WIN);

@@ -2,6 +2,7 @@
 
 #include <QuenvarWinUi/Component.h>
 #include <QuenvarWinUi/layouts/GridLayout.h>
+#include <QuenvarExport/JsonExporter.h>
 
 using namespace qvWinUi;
 
@@ -194,4 +195,22 @@ TEST_F(GridTest, RemovingAComponentTakesItOutOfTheParent)
     grid->removeComponent(a);
     EXPECT_EQ(nullptr, a->getParentComponent());
     EXPECT_EQ(nullptr, grid->getComponentAt(0u));
+}
+
+// A described track index below 0 names no track: it is refused like any other index outside the grid, and
+// track 0 keeps its value.
+TEST_F(GridTest, DescribedNegativeTrackIndexIsRefused)
+{
+    const char* text = R"({"width": 2, "height": 1, "weightCols": [{"index": -1, "weight": 0.75}],
+                           "fixedSizeRows": [{"index": -2, "size": 30}]})";
+    qvExport::ExporterLoadResult result = qvExport::JsonExporter::importIntoTree(text);
+    ASSERT_NE(nullptr, result.root.get());
+    grid->importClassFromTree(result.root.get());
+    EXPECT_EQ(2u, grid->getGridWidth());
+    EXPECT_EQ(0.f, grid->getWeightCol(0));
+    EXPECT_EQ(0.f, grid->getFixedSizeRow(0));
+    EXPECT_EQ((std::vector<std::string>{
+                  "Trying to set a fixed pixel size on row 4294967295 while layout has 1 row(s). Aborting.",
+                  "Trying to set a weight on column 4294967295 while layout has 2 columns(s). Aborting."}),
+              messages());
 }

@@ -83,6 +83,23 @@ TEST_F(RelativeTest, RemovingAnAnchorFreesItsDependants)
     EXPECT_EQ(8.f, area(b).y);
 }
 
+// An anchor known only through its placeholder is a child of the parent like any placed component, so that
+// erasing it takes the placeholder out instead of leaving the layout a freed component to place.
+TEST_F(RelativeTest, ErasingAPlaceholderAnchorFreesItsDependants)
+{
+    Component* a = window("a");
+    Component* b = window("b");
+    layout->addComponent(b, qvMaths::Rectangle(6, 8, 10, 10), RIGHT, a);
+    EXPECT_EQ(parent, a->getParentComponent());
+    system->getComponentManager()->erase("a");
+    EXPECT_EQ(nullptr, layout->getPlacement(b)->anchor);
+    EXPECT_EQ(b, layout->getComponentAt(0));
+    EXPECT_EQ(nullptr, layout->getComponentAt(1));
+    layout->update();
+    EXPECT_EQ(6.f, area(b).x);
+    EXPECT_EQ(8.f, area(b).y);
+}
+
 TEST_F(RelativeTest, SelfAndCyclicLinksAreRefused)
 {
     Component* a = window("a");
