@@ -7,6 +7,8 @@
 #include <QuenvarWinUi/layouts/RelativeLayout.h>
 #include <QuenvarExport/Node.h>
 
+#include <algorithm>
+
 namespace qvWinUi
 {
     namespace
@@ -356,6 +358,10 @@ namespace qvWinUi
             return;
         std::vector<Component*> descendants;
         _retrieveChildren(descendants);
+        // A context menu is never written to a description: as a child it read back as a stray window.
+        descendants.erase(std::remove_if(descendants.begin(), descendants.end(),
+                                         [](Component* c) { return c->getComponentType() == CONTEXT_MENU; }),
+                          descendants.end());
         std::vector<Layout*> layouts;
         if (_layout != nullptr)
             layouts.push_back(_layout);

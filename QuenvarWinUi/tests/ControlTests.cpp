@@ -3,6 +3,7 @@
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/ContentLoader.h>
 #include <QuenvarWinUi/ImageManager.h>
+#include <QuenvarWinUi/layouts/GridLayout.h>
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
 
@@ -68,6 +69,29 @@ TEST_F(UiTest, EveryControlDescriptionRoundTrips)
     EXPECT_EQ("png;*.jpg", text(explorer->getFilter(0).extension));
     EXPECT_EQ("C:\\data\\ui", text(explorer->getCurrentDir()));
     EXPECT_EQ(640.f, components->get("c17")->getWidth());
+}
+
+// A context menu is never described: as a child of a saved window it came back as a stray WINDOW ("UNKNOWN"
+// on the first save, "WINDOW" on the next).
+TEST_F(UiTest, InterfaceDescriptionLeavesContextMenusOut)
+{
+    Component* root = window("root");
+    Component* button = create<Component>("button", BUTTON);
+    Component* menu = create<Component>("menu", CONTEXT_MENU);
+    auto* grid = static_cast<GridLayout*>(root->setLayout(GRID));
+    grid->setGridWidth(1);
+    grid->setGridHeight(1);
+    grid->addComponent(button, 0, 0, 1, 1, false, false);
+    root->addChild(menu, false);
+    const std::string saved = text(qvExport::JsonExporter::exportObjectIntoString(root));
+    EXPECT_EQ(std::string::npos, saved.find("menu"));
+    EXPECT_NE(std::string::npos, saved.find("button"));
+    TearDown();
+    SetUp();
+    Component* reloaded = ContentLoader::processInterfaceSources(qvMemory::StringView(saved.data(), saved.size()));
+    ASSERT_NE(nullptr, reloaded);
+    EXPECT_EQ(nullptr, system->getComponentManager()->get("menu"));
+    EXPECT_EQ(saved, text(qvExport::JsonExporter::exportObjectIntoString(reloaded)));
 }
 
 TEST_F(UiTest, StaticAndGroupBoxRules)
