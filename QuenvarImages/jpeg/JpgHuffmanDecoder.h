@@ -19,14 +19,8 @@ namespace qvImages
 
         int decode(JpgBitReader& reader) const
         {
-            const unsigned int ahead = reader.peek(16);
-            const unsigned short entry = m_lookup[ahead >> (16 - lookupBits)];
-            if (entry != 0)
-            {
-                reader.skip(entry >> 8);
-                return entry & 0xFF;
-            }
-            return decodeLong(reader, ahead);
+            reader.ensure(16);
+            return decodeUnchecked(reader);
         }
 
         // With at least 16 bits ensured in the reader.
