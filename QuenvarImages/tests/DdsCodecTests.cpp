@@ -103,26 +103,6 @@ namespace
             }
         }
     }
-
-    Image filledImage(unsigned int width, unsigned int height, unsigned int depth, unsigned int elements,
-                      unsigned int levels, PIXEL_FORMAT format)
-    {
-        Image probe(qvMemory::Buffer(), width, height, depth, elements, levels, format, 0);
-        unsigned long long size = 0;
-        for (const ImageDescriptor& d : probe.getDescriptors())
-            for (const MipDescriptor& m : d.mips)
-                size += m.byteSize;
-        qvMemory::Buffer bytes(static_cast<size_t>(size));
-        for (size_t i = 0; i < bytes.getSize(); ++i)
-            bytes[i] = static_cast<unsigned char>(i * 37 + 11);
-        if (PixelFormatUtils::isFormatFloatingPoint(format))
-            for (size_t i = 0; i + 4 <= bytes.getSize(); i += 4)
-            {
-                const float value = static_cast<float>(i % 97) / 8.0f;
-                std::memcpy(bytes.getData() + i, &value, 4);
-            }
-        return Image(std::move(bytes), width, height, depth, elements, levels, format, 0);
-    }
 }
 
 TEST(DdsCodec, TinyEncodesAreByteExact)
@@ -165,7 +145,7 @@ TEST(DdsCodec, TinyEncodesAreByteExact)
     EXPECT_EQ(field(floatFile, 132), 3u);
     EXPECT_EQ(field(floatFile, 140), 1u);
 
-    Image cube = filledImage(2, 2, 1, 6, 1, RGBA8);
+    Image cube = patternedImage(2, 2, 1, 6, 1, RGBA8);
     cube.setCubeMap(true);
     const qvMemory::Buffer cubeFile = DdsEncoder::encode(ImageView(cube));
     ASSERT_EQ(cubeFile.getSize(), 128u + 6 * 16);
@@ -174,7 +154,7 @@ TEST(DdsCodec, TinyEncodesAreByteExact)
     EXPECT_EQ(field(cubeFile, 24), 1u);
     EXPECT_EQ(field(cubeFile, 80), 0x41u);
 
-    const Image array = filledImage(4, 4, 1, 2, 1, BC1);
+    const Image array = patternedImage(4, 4, 1, 2, 1, BC1);
     const qvMemory::Buffer arrayFile = DdsEncoder::encode(ImageView(array));
     ASSERT_EQ(arrayFile.getSize(), 148u + 16);
     EXPECT_EQ(0, std::memcmp(arrayFile.getData() + 84, "DX10", 4));
@@ -182,7 +162,7 @@ TEST(DdsCodec, TinyEncodesAreByteExact)
     EXPECT_EQ(field(arrayFile, 140), 2u);
 
     // BC4 and BC5 always carry the extended header, so that they can be read back.
-    const Image bc5 = filledImage(4, 4, 1, 1, 1, BC5);
+    const Image bc5 = patternedImage(4, 4, 1, 1, 1, BC5);
     const qvMemory::Buffer bc5File = DdsEncoder::encode(ImageView(bc5));
     ASSERT_EQ(bc5File.getSize(), 148u + 16);
     EXPECT_EQ(field(bc5File, 128), 83u);
@@ -218,7 +198,7 @@ TEST(DdsCodec, RoundTripsEveryFormat)
         {
             SCOPED_TRACE(testing::Message() << "format " << format << " shape " << shape.width << "x" << shape.height
                                             << "x" << shape.depth << " elements " << shape.elements);
-            Image image = filledImage(shape.width, shape.height, shape.depth, shape.elements, shape.levels, format);
+            Image image = patternedImage(shape.width, shape.height, shape.depth, shape.elements, shape.levels, format);
             image.setCubeMap(shape.cube);
             const qvMemory::Buffer file = DdsEncoder::encode(ImageView(image));
             ASSERT_FALSE(file.empty());
@@ -272,7 +252,7 @@ TEST(DdsCodec, RoundTripWithAlphaModes)
 
 TEST(DdsCodec, Dxt5ChainAtRowAlignment256)
 {
-    const Image chain = filledImage(8, 8, 1, 1, 3, BC3);
+    const Image chain = patternedImage(8, 8, 1, 1, 3, BC3);
     const qvMemory::Buffer file = DdsEncoder::encode(ImageView(chain));
     ASSERT_EQ(file.getSize(), 128u + 64 + 16 + 16);
     const Image out = DdsEncoder::decode(fileView(file), decodeLayout(256, 1, ALPHA_MODE_ADD, true));
@@ -333,7 +313,7 @@ TEST(DdsCodec, DamagedFilesAreRefused)
     std::memcpy(shortFile.data(), "DDS ", 4);
     EXPECT_FALSE(DdsEncoder::canDecode(fileView(shortFile)));
 
-    const Image chain = filledImage(8, 8, 1, 2, 4, RGBA8);
+    const Image chain = patternedImage(8, 8, 1, 2, 4, RGBA8);
     const qvMemory::Buffer file = DdsEncoder::encode(ImageView(chain));
     std::vector<unsigned char> bytes(file.begin(), file.end());
     auto decodeWith = [&](size_t offset, unsigned int value) {

@@ -20,15 +20,7 @@ namespace
 
     Image chain(unsigned int width, unsigned int height, unsigned int elements, unsigned int levels, PIXEL_FORMAT format)
     {
-        Image probe(qvMemory::Buffer(), width, height, 1, elements, levels, format, 0);
-        unsigned long long size = 0;
-        for (const ImageDescriptor& d : probe.getDescriptors())
-            for (const MipDescriptor& mip : d.mips)
-                size += mip.byteSize;
-        qvMemory::Buffer bytes(static_cast<size_t>(size));
-        for (size_t i = 0; i < bytes.getSize(); ++i)
-            bytes[i] = static_cast<unsigned char>(i * 13 + 5);
-        return Image(std::move(bytes), width, height, 1, elements, levels, format, 0);
+        return patternedImage(width, height, 1, elements, levels, format);
     }
 
     // A 565 DDS file that only the masked path reads.
