@@ -16,7 +16,9 @@ packages=(
   # dependencies
   rapidjson-dev libluajit-5.1-dev librust-lua52-sys-dev
   # comparison peers for benchmarks
-  libturbojpeg0-dev libstb-dev nlohmann-json3-dev libtinyobjloader-dev libtinygltf-dev libglm-dev libtbb-dev
+  libturbojpeg0-dev libstb-dev nlohmann-json3-dev libtinyobjloader-dev libtinygltf-dev libglm-dev libtbb-dev libjpeg-turbo-progs
+  # makes the image fixtures of the codec tests
+  imagemagick
 )
 
 missing=()
