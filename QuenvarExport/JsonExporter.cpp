@@ -49,6 +49,7 @@ namespace qvExport
         NodeArena arena;
         qvMemory::UniquePtr<Node> root = qvMemory::makeUnique<Node>();
         JsonTreeBuilder builder(*root);
+        builder.readDoublesFrom(stream);
         rapidjson::Reader reader;
         const rapidjson::ParseResult parsed = reader.Parse<rapidjson::kParseDefaultFlags>(stream, builder);
         if (!parsed.IsError())

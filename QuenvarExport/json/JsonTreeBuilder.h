@@ -5,7 +5,10 @@
 #include <QuenvarExport/Node.h>
 #include <QuenvarExport/NodeChildren.h>
 
+#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+
+#include <charconv>
 
 #include <climits>
 #include <cstdint>
@@ -31,6 +34,11 @@ namespace qvExport
 
         bool tooDeep() const { return m_tooDeep; }
 
+        // The parser's normal precision gives about one double in four that the writer printed back one step
+        // off (its full precision gets numbers such as 0e-30 wrong), so fractions and exponents are read again
+        // from the text: the number ends where the stream stands when the parser reports it.
+        void readDoublesFrom(const rapidjson::MemoryStream& stream) { m_stream = &stream; }
+
         // null stores nothing, but an array element is still made for it.
         bool Null()
         {
@@ -52,7 +60,7 @@ namespace qvExport
                 return store(&Node::setAsLong, static_cast<long long>(value));
             return store(&Node::setAsUlong, static_cast<unsigned long long>(value));
         }
-        bool Double(double value) { return store(&Node::setAsDouble, value); }
+        bool Double(double value) { return store(&Node::setAsDouble, exactDouble(value)); }
         // Not produced with the default parse flags.
         bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
         bool String(const char* text, rapidjson::SizeType length, bool)
@@ -94,6 +102,20 @@ namespace qvExport
         bool EndArray(rapidjson::SizeType) { return close(); }
 
     private:
+        // The double written at the stream's position, read exactly; the parser's value when it cannot be.
+        double exactDouble(double parsed) const
+        {
+            if (m_stream == nullptr)
+                return parsed;
+            const char* end = m_stream->src_;
+            const char* begin = end;
+            while (begin > m_stream->begin_ && std::strchr("0123456789+-.eE", begin[-1]) != nullptr && begin[-1] != 0)
+                --begin;
+            double exact = 0.0;
+            const std::from_chars_result read = std::from_chars(begin, end, exact);
+            return read.ec == std::errc() && read.ptr == end ? exact : parsed;
+        }
+
         // Objects gather at most this many members before the node's own index takes over.
         static constexpr size_t kGatherLimit = 16;
 
@@ -182,6 +204,7 @@ namespace qvExport
         std::vector<Node::Children::Member> m_members;
         std::vector<qvMemory::UniquePtr<Node>> m_elements;
         Node* m_pending = nullptr;
+        const rapidjson::MemoryStream* m_stream = nullptr;
         bool m_tooDeep = false;
     };
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -369,4 +371,34 @@ TEST(JsonReaderTest, LoadResultMoveTakesTheTree)
     failed = std::move(second);
     EXPECT_EQ(failed.root.get(), tree);
     EXPECT_FALSE(failed.failed);
+}
+
+// The writer prints the shortest text that names each double; read back at the parser's normal precision,
+// about one double in four came back one step off (-97570.19231092371 among them).
+TEST(JsonReaderTest, DoublesReadBackBitForBit)
+{
+    const double samples[] = {-97570.19231092371, -387626.64652508686, 1.3927926388013963e-143,
+                              1.7161392603081718e277, 0.1, 2.2250738585072014e-308, 1.7976931348623157e308};
+    Node root;
+    Node* list = root.addMember("list");
+    for (double sample : samples)
+        list->addElement()->setAsDouble(sample);
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 2000; ++i)
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        uint64_t bits = state ^ (state >> 31);
+        double value;
+        std::memcpy(&value, &bits, sizeof(value));
+        if (std::isfinite(value))
+            list->addElement()->setAsDouble(value);
+    }
+    ExporterLoadResult back = JsonExporter::importIntoTree(JsonExporter::exportTreeIntoString(&root));
+    ASSERT_FALSE(back.failed);
+    Node* read = back.root->getMemberValue("list");
+    ASSERT_EQ(read->getArraySize(), list->getArraySize());
+    int changed = 0;
+    for (unsigned int i = 0; i < list->getArraySize(); ++i)
+        changed += read->getArrayElement(i)->getValueAsDouble() != list->getArrayElement(i)->getValueAsDouble() ? 1 : 0;
+    EXPECT_EQ(changed, 0);
 }
