@@ -1,5 +1,6 @@
 #include "ConversionTestImages.h"
 #include "DecoderRobustness.h"
+#include "FixtureFiles.h"
 
 #include <QuenvarImages/CompositeEncoder.h>
 #include <QuenvarImages/bmp/BmpEncoder.h>
@@ -55,13 +56,15 @@ namespace
         std::string name;
         DecodeFunction decode;
         std::vector<unsigned char> file;
+        // False for a file the decoder rightly refuses (ImageMagick's 16-bit bit-field bitmap).
+        bool decodes = true;
     };
 
     std::vector<Fixture> fixtures()
     {
         Image cube = chain(4, 4, 6, 2, BGRA8);
         cube.setCubeMap(true);
-        return {
+        std::vector<Fixture> table = {
             {"dds-bc1-chain", &DdsEncoder::decode, bytesOfFile(DdsEncoder::encode(ImageView(chain(8, 8, 1, 4, BC1))))},
             {"dds-bc3-array", &DdsEncoder::decode, bytesOfFile(DdsEncoder::encode(ImageView(chain(8, 4, 2, 2, BC3))))},
             {"dds-rgb8", &DdsEncoder::decode, bytesOfFile(DdsEncoder::encode(ImageView(chain(3, 2, 1, 2, RGB8))))},
@@ -74,6 +77,13 @@ namespace
             {"composite-bmp", &CompositeEncoder::decode, bytesOfFile(BmpEncoder::encode(ImageView(chain(2, 2, 1, 1, BGR8))))},
             {"composite-dds", &CompositeEncoder::decode, bytesOfFile(DdsEncoder::encode(ImageView(chain(4, 4, 1, 3, BC2))))},
         };
+        // The files ImageMagick wrote (fixtures/README.txt), through the composite.
+        for (const std::string& name : imageMagickFixtures())
+        {
+            const std::string file = name + (name.compare(0, 3, "bmp") == 0 ? ".bmp" : ".dds");
+            table.push_back({"imagemagick-" + file, &CompositeEncoder::decode, readImageFixture(file), name != "bmp5_rgb565_5x3"});
+        }
+        return table;
     }
 }
 
@@ -83,11 +93,13 @@ TEST(DecoderRobustness, PrefixesAndMutationsOfEveryFixture)
     for (const Fixture& fixture : fixtures())
     {
         SCOPED_TRACE(fixture.name);
-        // The fixture itself decodes.
+        // The fixture itself decodes (or is refused, as its entry says).
         std::vector<unsigned char> file = fixture.file;
+        ASSERT_FALSE(file.empty());
         const AlignmentDescriptor layout{1, 1, 0, false, false};
-        EXPECT_NE(fixture.decode(qvMemory::BufferView<unsigned char>(file.data(), file.size()), layout).getFormat(),
-                  UNKNOWN_PIXEL_FORMAT);
+        EXPECT_EQ(fixture.decode(qvMemory::BufferView<unsigned char>(file.data(), file.size()), layout).getFormat() !=
+                      UNKNOWN_PIXEL_FORMAT,
+                  fixture.decodes);
         checkDecoderRobustness(fixture.decode, fixture.file, seed++);
     }
 }
