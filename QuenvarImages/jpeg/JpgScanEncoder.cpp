@@ -19,16 +19,16 @@ namespace qvImages
             unsigned short code[256] = {};
             unsigned char length[256] = {};
 
-            explicit CodeTable(const JpgTables::HuffmanSpec& spec)
+            explicit CodeTable(const JpgTables::HuffmanCodeCounts& table)
             {
                 unsigned int next = 0;
                 unsigned int index = 0;
                 for (unsigned int bits = 1; bits <= 16; ++bits)
                 {
-                    for (unsigned int i = 0; i < spec.counts[bits - 1]; ++i, ++index, ++next)
+                    for (unsigned int i = 0; i < table.counts[bits - 1]; ++i, ++index, ++next)
                     {
-                        code[spec.symbols[index]] = static_cast<unsigned short>(next);
-                        length[spec.symbols[index]] = static_cast<unsigned char>(bits);
+                        code[table.symbols[index]] = static_cast<unsigned short>(next);
+                        length[table.symbols[index]] = static_cast<unsigned char>(bits);
                     }
                     next <<= 1;
                 }
@@ -395,16 +395,16 @@ namespace qvImages
 
         putWord(0xFFC4);
         putWord(418);
-        const JpgTables::HuffmanSpec* specs[4] = {&JpgTables::luminanceDc, &JpgTables::luminanceAc,
+        const JpgTables::HuffmanCodeCounts* codeTables[4] = {&JpgTables::luminanceDc, &JpgTables::luminanceAc,
                                                   &JpgTables::chrominanceDc, &JpgTables::chrominanceAc};
         const unsigned int classes[4] = {0x00, 0x10, 0x01, 0x11};
         for (int t = 0; t < 4; ++t)
         {
             put(classes[t]);
-            std::memcpy(out + at, specs[t]->counts, 16);
+            std::memcpy(out + at, codeTables[t]->counts, 16);
             at += 16;
-            std::memcpy(out + at, specs[t]->symbols, specs[t]->symbolCount);
-            at += specs[t]->symbolCount;
+            std::memcpy(out + at, codeTables[t]->symbols, codeTables[t]->symbolCount);
+            at += codeTables[t]->symbolCount;
         }
 
         putWord(0xFFC0);

@@ -67,9 +67,9 @@ namespace qvImages
 #undef QV_ROW
         };
 
-        const HuffmanSpec luminanceDc = {dcLuminanceCounts, dcSymbols, 12};
-        const HuffmanSpec luminanceAc = {acLuminanceCounts, acLuminanceSymbols, 162};
-        const HuffmanSpec chrominanceDc = {dcChrominanceCounts, dcSymbols, 12};
-        const HuffmanSpec chrominanceAc = {acChrominanceCounts, acChrominanceSymbols, 162};
+        const HuffmanCodeCounts luminanceDc = {dcLuminanceCounts, dcSymbols, 12};
+        const HuffmanCodeCounts luminanceAc = {acLuminanceCounts, acLuminanceSymbols, 162};
+        const HuffmanCodeCounts chrominanceDc = {dcChrominanceCounts, dcSymbols, 12};
+        const HuffmanCodeCounts chrominanceAc = {acChrominanceCounts, acChrominanceSymbols, 162};
     }
 }

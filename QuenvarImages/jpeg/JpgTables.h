@@ -19,15 +19,15 @@ namespace qvImages
         constexpr unsigned char chrominanceCoarse = 127;
 
         // Typical Huffman tables: 16 code counts (BITS) and the symbols (HUFFVAL).
-        struct HuffmanSpec
+        struct HuffmanCodeCounts
         {
             const unsigned char* counts;
             const unsigned char* symbols;
             unsigned int symbolCount;
         };
-        extern QV_IMAGES_API const HuffmanSpec luminanceDc;
-        extern QV_IMAGES_API const HuffmanSpec luminanceAc;
-        extern QV_IMAGES_API const HuffmanSpec chrominanceDc;
-        extern QV_IMAGES_API const HuffmanSpec chrominanceAc;
+        extern QV_IMAGES_API const HuffmanCodeCounts luminanceDc;
+        extern QV_IMAGES_API const HuffmanCodeCounts luminanceAc;
+        extern QV_IMAGES_API const HuffmanCodeCounts chrominanceDc;
+        extern QV_IMAGES_API const HuffmanCodeCounts chrominanceAc;
     }
 }

@@ -147,14 +147,14 @@ TEST(JpegEncoder, FileLayoutMatchesByteOffsets)
         EXPECT_EQ(b[195] << 8 | b[196], 418);
         const size_t tableOffsets[4] = {197, 226, 405, 434};
         const unsigned char classes[4] = {0x00, 0x10, 0x01, 0x11};
-        const qvImages::JpgTables::HuffmanSpec* specs[4] = {
+        const qvImages::JpgTables::HuffmanCodeCounts* codeTables[4] = {
             &qvImages::JpgTables::luminanceDc, &qvImages::JpgTables::luminanceAc,
             &qvImages::JpgTables::chrominanceDc, &qvImages::JpgTables::chrominanceAc};
         for (int t = 0; t < 4; ++t)
         {
             EXPECT_EQ(b[tableOffsets[t]], classes[t]);
-            EXPECT_EQ(0, std::memcmp(b + tableOffsets[t] + 1, specs[t]->counts, 16));
-            EXPECT_EQ(0, std::memcmp(b + tableOffsets[t] + 17, specs[t]->symbols, specs[t]->symbolCount));
+            EXPECT_EQ(0, std::memcmp(b + tableOffsets[t] + 1, codeTables[t]->counts, 16));
+            EXPECT_EQ(0, std::memcmp(b + tableOffsets[t] + 17, codeTables[t]->symbols, codeTables[t]->symbolCount));
         }
         const unsigned char frame[] = {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 13,   0x00, 21,   0x03,
                                        0x01, c.samplingByte, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
