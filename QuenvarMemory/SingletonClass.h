@@ -45,6 +45,9 @@ namespace qvCommon
         }
 
     protected:
+        // Whether this object is the process-wide instance (variants that also allow free objects ask this).
+        bool isProcessInstance() const { return s_base == this; }
+
         SingletonClass() = default;
         SingletonClass(const SingletonClass&) {}
         SingletonClass& operator=(const SingletonClass&) { return *this; }

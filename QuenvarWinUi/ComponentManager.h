@@ -18,6 +18,7 @@ namespace qvWinUi
     // Registry of components by name; every component is created through it, by the back-end's factory.
     class QV_WINUI_API ComponentManager : public qvCommon::MaybeSingletonClass<ComponentManager>
     {
+        friend class qvCommon::SingletonClass<ComponentManager>;
         friend class qvCommon::MaybeSingletonClass<ComponentManager>;
         friend class MainSystem;
 

@@ -17,6 +17,7 @@ namespace qvWinUi
     // Cursors by name, made by the back-end's factory.
     class QV_WINUI_API CursorManager : public qvCommon::MaybeSingletonClass<CursorManager>
     {
+        friend class qvCommon::SingletonClass<CursorManager>;
         friend class qvCommon::MaybeSingletonClass<CursorManager>;
         friend class MainSystem;
 

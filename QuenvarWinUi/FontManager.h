@@ -17,6 +17,7 @@ namespace qvWinUi
     // Fonts by name, made by the back-end's factory.
     class QV_WINUI_API FontManager : public qvCommon::MaybeSingletonClass<FontManager>
     {
+        friend class qvCommon::SingletonClass<FontManager>;
         friend class qvCommon::MaybeSingletonClass<FontManager>;
         friend class MainSystem;
 

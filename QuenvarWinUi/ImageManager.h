@@ -17,6 +17,7 @@ namespace qvWinUi
     // Images by name, made by the back-end's factory.
     class QV_WINUI_API ImageManager : public qvCommon::MaybeSingletonClass<ImageManager>
     {
+        friend class qvCommon::SingletonClass<ImageManager>;
         friend class qvCommon::MaybeSingletonClass<ImageManager>;
         friend class MainSystem;
 

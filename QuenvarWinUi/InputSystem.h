@@ -24,6 +24,7 @@ namespace qvWinUi
     // before erasing them.
     class QV_WINUI_API InputSystem : public qvCommon::MaybeSingletonClass<InputSystem>
     {
+        friend class qvCommon::SingletonClass<InputSystem>;
         friend class qvCommon::MaybeSingletonClass<InputSystem>;
         friend class MainSystem;
 

@@ -18,6 +18,7 @@ namespace qvWinUi
     // too, so that a private UI system stays silent until its owner gives it a receiver.
     class QV_WINUI_API LogManager : public qvCommon::MaybeSingletonClass<LogManager>
     {
+        friend class qvCommon::SingletonClass<LogManager>;
         friend class qvCommon::MaybeSingletonClass<LogManager>;
         friend class MainSystem;
 

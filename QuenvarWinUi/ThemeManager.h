@@ -16,6 +16,7 @@ namespace qvWinUi
 {
     class QV_WINUI_API ThemeManager : public qvCommon::MaybeSingletonClass<ThemeManager>
     {
+        friend class qvCommon::SingletonClass<ThemeManager>;
         friend class qvCommon::MaybeSingletonClass<ThemeManager>;
         friend class MainSystem;
 
