@@ -2,11 +2,27 @@
 
 #include <QuenvarMemory/StringView.h>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
-namespace qvWinUi
+namespace qvCommon
 {
+    // 64-bit FNV-1a over the bytes of a name: names are short, a byte loop is all it needs.
+    struct NameHash
+    {
+        size_t operator()(const std::string& name) const
+        {
+            uint64_t hash = 14695981039346656037ull;
+            for (unsigned char byte : name)
+            {
+                hash ^= byte;
+                hash *= 1099511628211ull;
+            }
+            return static_cast<size_t>(hash);
+        }
+    };
+
     enum class RENAME_RESULT
     {
         DONE,
@@ -14,13 +30,18 @@ namespace qvWinUi
         NAME_TAKEN
     };
 
-    // The name map behind every named manager of the toolkit: owned objects by exact, case-sensitive name.
-    // Iteration follows the hash map, not the creation order. No lock: the toolkit runs on one thread.
+    // The name map behind the named managers: owned objects by exact, case-sensitive name, in a map of
+    // 8 buckets to start and a load factor of 1. Iteration follows the hash map, not the creation order.
+    // No lock: the managers that need one hold it around the registry.
     template <class T>
     class NamedRegistry
     {
     public:
-        NamedRegistry() = default;
+        NamedRegistry()
+        : m_objects(8)
+        {
+            m_objects.max_load_factor(1.0f);
+        }
         NamedRegistry(const NamedRegistry&) = delete;
         NamedRegistry& operator=(const NamedRegistry&) = delete;
         ~NamedRegistry() { clear(); }
@@ -56,7 +77,8 @@ namespace qvWinUi
         // Takes ownership; the name must not be registered yet.
         void add(const qvMemory::StringView& name, T* object) { m_objects[key(name)] = object; }
 
-        // Re-files the object; the caller renames the object itself on DONE.
+        // Re-files the object; the caller renames the object itself on DONE. Renaming onto a registered name
+        // would drop the other object from the map: it is refused.
         RENAME_RESULT rename(const qvMemory::StringView& oldName, const qvMemory::StringView& newName)
         {
             const auto found = m_objects.find(key(oldName));
@@ -93,6 +115,6 @@ namespace qvWinUi
     private:
         static std::string key(const qvMemory::StringView& name) { return std::string(name.getData(), name.getSize()); }
 
-        std::unordered_map<std::string, T*> m_objects;
+        std::unordered_map<std::string, T*, NameHash> m_objects;
     };
 }

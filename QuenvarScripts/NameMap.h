@@ -1,27 +1,14 @@
 #pragma once
 
+#include <QuenvarMemory/NamedRegistry.h>
 #include <QuenvarMemory/StringView.h>
 
-#include <cstdint>
 #include <string>
 #include <unordered_map>
 
 namespace qvScripts
 {
-    // 64-bit FNV-1a over the bytes of a name.
-    struct NameHash
-    {
-        size_t operator()(const std::string& name) const
-        {
-            uint64_t hash = 14695981039346656037ull;
-            for (unsigned char byte : name)
-            {
-                hash ^= byte;
-                hash *= 1099511628211ull;
-            }
-            return static_cast<size_t>(hash);
-        }
-    };
+    using qvCommon::NameHash;
 
     // Registries of the scripting layer: names compared bytewise, 8 buckets to start, load factor 1.
     template <class T>
