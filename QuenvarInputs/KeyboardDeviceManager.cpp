@@ -1,0 +1,3 @@
+#include <QuenvarInputs/KeyboardDeviceManager.h>
+
+QV_DEFINE_SINGLETON(qvInputs::KeyboardDeviceManager);

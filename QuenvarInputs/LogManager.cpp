@@ -1,0 +1,3 @@
+#include <QuenvarInputs/LogManager.h>
+
+QV_DEFINE_LOG_MANAGER(qvInputs);

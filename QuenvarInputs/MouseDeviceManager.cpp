@@ -1,0 +1,3 @@
+#include <QuenvarInputs/MouseDeviceManager.h>
+
+QV_DEFINE_SINGLETON(qvInputs::MouseDeviceManager);
