@@ -2,6 +2,8 @@
 #include <QuenvarImages/hdr/HdrEncoder.h>
 #include <QuenvarImages/hdr/HdrHeader.h>
 
+#include "FixtureFiles.h"
+
 #include <testSupport/CapturingLogger.h>
 
 #include <gtest/gtest.h>
@@ -348,6 +350,23 @@ TEST(HdrCodec, RefusesBadFilesWithAMessage)
     EXPECT_EQ(pixelAt(image, 7, 0, 0), 0.0f);
     EXPECT_GT(pixelAt(image, 7, 0, 1), 0.0f);
     EXPECT_GT(pixelAt(image, 7, 0, 2), pixelAt(image, 7, 0, 1));
+}
+
+TEST(HdrCodec, RunsAndLiteralsOfAFixtureFile)
+{
+    std::vector<unsigned char> file = qvImagesTests::readImageFixture("rgbe_rle_8x2.hdr");
+    ASSERT_FALSE(file.empty());
+    const qvImages::Image image = HdrEncoder::decode(viewOf(file), layout(0));
+    ASSERT_EQ(image.getWidth(0), 8u);
+    ASSERT_EQ(image.getHeight(0), 2u);
+    for (unsigned int x = 0; x < 8; ++x)
+    {
+        EXPECT_EQ(pixelAt(image, x, 0, 0), 1.0f);
+        EXPECT_EQ(pixelAt(image, x, 0, 1), 0.5f);
+        EXPECT_EQ(pixelAt(image, x, 0, 2), 0.25f);
+        EXPECT_EQ(pixelAt(image, x, 1, 0), static_cast<float>(x + 1) / 8.0f);
+        EXPECT_EQ(pixelAt(image, x, 1, 1), 0.0f);
+    }
 }
 
 TEST(HdrCodec, EncodeRefusals)

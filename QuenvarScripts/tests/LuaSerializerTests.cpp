@@ -4,6 +4,8 @@
 #include "LuaTestSupport.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 using namespace qvScripts;
@@ -163,6 +165,16 @@ TEST_F(LuaSerializerTest, TablesRoundTripWithTheirKeyKinds)
     const qvMemory::Buffer nulInTable = serialize("value = { ['k\\0ey'] = 'a\\0bcdefgh', after = 5 }");
     ASSERT_EQ(rebuild(nulInTable), SCRIPT_OBJECT);
     EXPECT_TRUE(check("value.k == 'a' and value.after == 5"));
+}
+
+TEST_F(LuaSerializerTest, TableRecordOfTheFixtures)
+{
+    std::ifstream file(std::string(QV_TEST_SOURCE_DIR) + "/fixtures/nestedTable.scriptobject", std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 116u);
+    ASSERT_EQ(rebuild(qvMemory::Buffer(bytes.data(), bytes.size())), SCRIPT_OBJECT);
+    EXPECT_TRUE(check("value[1] == 10 and value[2] == 'x' and value.name == 'camera' and value.flag == true and "
+                      "value.inner[1] == 2.5"));
 }
 
 TEST_F(LuaSerializerTest, SelfContainingTablesAreRefused)
