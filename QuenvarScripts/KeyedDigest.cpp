@@ -8,10 +8,7 @@ namespace qvScripts
 {
     namespace
     {
-        uint64_t rotate(uint64_t value, int bits)
-        {
-            return (value << bits) | (value >> (64 - bits));
-        }
+        uint64_t rotate(uint64_t value, int bits) { return (value << bits) | (value >> (64 - bits)); }
 
         uint64_t readLittleEndian(const unsigned char* bytes, size_t count)
         {

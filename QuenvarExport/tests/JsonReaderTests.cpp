@@ -123,8 +123,9 @@ TEST(JsonReaderTest, DescriptionFileOfTheFixtures)
     ASSERT_EQ(components->getArraySize(), 2u);
     EXPECT_EQ(str(components->getArrayElement(1)->getMemberValue("name")->getValueAsString()), "view");
     EXPECT_TRUE(components->getArrayElement(0)->getMemberValue("resizable")->getValueAsBool());
-    EXPECT_EQ(root->getMemberValue("layout.weightCols")->getArrayElement(1)->getMemberValue("weight")->getValueAsDouble(),
-              0.75);
+    EXPECT_EQ(
+        root->getMemberValue("layout.weightCols")->getArrayElement(1)->getMemberValue("weight")->getValueAsDouble(),
+        0.75);
     EXPECT_TRUE(root->hasChild("parent", NODE_NATURE_UNSET));
 }
 

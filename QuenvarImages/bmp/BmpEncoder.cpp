@@ -268,8 +268,9 @@ namespace qvImages
                                  header.blueMask == 0x000000FF &&
                                  (header.alphaMask == 0xFF000000 || header.alphaMask == 0);
         // Most 32-bit BI_RGB files leave the fourth byte unused at 0: such a file is opaque, not invisible.
-        const bool opaque = (plainFields && header.alphaMask == 0) ||
-                            (!bitFields && storedPixel == 4 && alpha && fourthBytesAllZero(stored, rows, storedRow, width));
+        const bool opaque =
+            (plainFields && header.alphaMask == 0) ||
+            (!bitFields && storedPixel == 4 && alpha && fourthBytesAllZero(stored, rows, storedRow, width));
         const BitMaskChannel masks[4] = {BitMaskChannel(header.redMask, 0), BitMaskChannel(header.greenMask, 0),
                                      BitMaskChannel(header.blueMask, 0), BitMaskChannel(header.alphaMask, 255)};
         for (unsigned long long k = 0; k < rows; ++k)

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (value.getInterpreterReference() != nullptr)
     {
         qvMemory::Buffer written = receiver.serializeScriptObject(value, false);
-        const qvScripts::ScriptObjectReference again = receiver.deserializeScriptObject(
-            qvMemory::BufferView<unsigned char>(written.getData(), written.getSize()));
+        const qvScripts::ScriptObjectReference again =
+            receiver.deserializeScriptObject(qvMemory::BufferView<unsigned char>(written.getData(), written.getSize()));
         if (!written.empty() && again.getInterpreterReference() == nullptr)
             std::abort();
     }
