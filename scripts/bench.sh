@@ -4,8 +4,8 @@
 #   scripts/bench.sh [filter]   filter: a Google Benchmark regular expression, passed to every program
 # A ratio above 1 means the peer takes longer. Benchmarks pair up by name: a peer is named for its library
 # (stb..., glm..., tbb..., std..., libjpeg-turbo..., RapidJson..., Nlohmann..., Memcpy...) in one segment of
-# the name, and is compared with this engine's benchmarks just before it that share the rest of its name or,
-# failing that, with all of them.
+# the name, and is compared with this engine's benchmarks just before it that share the rest of its name,
+# else with those whose name ends as the peer's does, else with all of them.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,22 +44,26 @@ def split(name):
         lower = part.lower()
         for token in PEERS + OURS:
             if lower.startswith(token):
-                rest = part[len(token):] if i > 0 else ""
-                case = "/".join(parts[:i] + ([rest] if rest else []) + parts[i + 1:])
-                return token not in OURS, case
-    return False, "/".join(parts[1:])
+                rest = part[len(token):]
+                kept = [rest] if rest and i > 0 else []
+                return token not in OURS, "/".join(parts[:i] + kept + parts[i + 1:]), rest.lower()
+    return False, "/".join(parts[1:]), ""
 
 runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
 block, after_peer, lines = [], False, []
 for run in runs:
-    peer, case = split(run["name"])
+    peer, case, rest = split(run["name"])
     if not peer:
         if after_peer:
             block, after_peer = [], False
         block.append((case, run))
         continue
     after_peer = True
-    matches = [r for c, r in block if c == case] or [r for _, r in block]
+    # The same case; else the ones whose name ends as the peer's does (Memcpy<Format> after <x>To<Format>);
+    # else every one of the block.
+    matches = ([r for c, r in block if c == case] or
+               [r for _, r in block if rest and r["name"].split("/")[-1].lower().endswith(rest)] or
+               [r for _, r in block])
     for ours in matches:
         if seconds(ours) > 0:
             lines.append("%-60s %8.2f x  %s" % (run["name"], seconds(run) / seconds(ours), ours["name"]))
