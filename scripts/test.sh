@@ -2,6 +2,7 @@
 # Builds and tests both configurations from a fresh clone:
 #   linux   - the portable libraries, native, under AddressSanitizer and UndefinedBehaviorSanitizer
 #   windows - every library as DLLs cross-compiled with MinGW-w64, tests run through Wine under Xvfb
+#   fuzz    - the libFuzzer targets of the readers of outside data (clang), each run for 15 seconds
 # Exits non-zero when a build or a test fails. Leaves no process behind.
 set -uo pipefail
 
@@ -38,6 +39,8 @@ configure_and_build linux > "$build_root.linux.log" 2>&1 &
 linux_build=$!
 configure_and_build tsan > "$build_root.tsan.log" 2>&1 &
 tsan_build=$!
+QV_FUZZ_BUILD="$build_root/fuzz" QV_FUZZ_JOBS="$jobs" bash scripts/fuzz.sh --build-only > "$build_root.fuzz.log" 2>&1 &
+fuzz_build=$!
 mkdir -p "$build_root"
 configure_and_build windows 2>&1 | tee "$build_root/windows-build.log" | grep -E 'error|warning:|FAILED' || true
 windows_ok=${PIPESTATUS[0]}
@@ -45,8 +48,14 @@ wait $linux_build
 linux_ok=$?
 wait $tsan_build
 tsan_ok=$?
+wait $fuzz_build
+fuzz_ok=$?
 mv "$build_root.linux.log" "$build_root/linux-build.log"
 mv "$build_root.tsan.log" "$build_root/tsan-build.log"
+mv "$build_root.fuzz.log" "$build_root/fuzz-build.log"
+if [ $fuzz_ok -ne 0 ]; then
+    echo "test: fuzz target build failed"; tail -50 "$build_root/fuzz-build.log"; status=1
+fi
 if [ $tsan_ok -ne 0 ]; then
     echo "test: ThreadSanitizer build failed"; tail -50 "$build_root/tsan-build.log"; status=1
 fi
@@ -68,6 +77,12 @@ if [ $tsan_ok -eq 0 ]; then
     echo "== thread tests under ThreadSanitizer"
     TSAN_OPTIONS=halt_on_error=1 "$build_root/tsan/bin/QuenvarTasksTests" --gtest_repeat=200 --gtest_brief=1 \
         > "$build_root/tsan-tests.log" 2>&1 || { tail -80 "$build_root/tsan-tests.log"; status=1; }
+fi
+
+if [ $fuzz_ok -eq 0 ]; then
+    # Every reader of outside data under libFuzzer for 15 seconds; any finding fails the run.
+    echo "== fuzz targets"
+    QV_FUZZ_BUILD="$build_root/fuzz" bash scripts/fuzz.sh 15 || status=1
 fi
 
 if [ $windows_ok -eq 0 ]; then

@@ -5,6 +5,7 @@
 #include <QuenvarDebug/DefaultTestObserver.h>
 #include <QuenvarDebug/LogManager.h>
 #include <QuenvarDebug/NunitOutputFormatter.h>
+#include <QuenvarDebug/SystemDetector.h>
 #include <QuenvarDebug/UnitTester.h>
 
 #include <testSupport/CapturingLogger.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -137,4 +139,14 @@ TEST(SampleHost, ConsoleAndXmlReportsFollowTheirLayouts)
     const std::string golden = qvDebugTests::readFile(QV_TEST_SOURCE_DIR "/golden/sampleHost.xml");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(qvDebugTests::maskReport(report), golden);
+
+    // The masked environment values, against what this machine reports.
+    std::smatch environment;
+    ASSERT_TRUE(std::regex_search(report, environment,
+                                  std::regex("<environment nunit-version=\"1.0.0.0\" os-version=\"([^\"]*)\" "
+                                             "platform=\"([^\"]*)\" chipset=\"[^\"]*\"/>")));
+    const qvMemory::String build = qvDebug::SystemDetector::getSystemBuild();
+    EXPECT_EQ(environment[1].str(), std::string(build.getData() ? build.getData() : "", build.getSize()));
+    const bool windows10 = qvDebug::SystemDetector::getSystemVersion() == qvDebug::WINDOWS_10;
+    EXPECT_EQ(environment[2].str(), windows10 ? "Windows10" : "-");
 }

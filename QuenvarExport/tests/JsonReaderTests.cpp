@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,27 @@ TEST(JsonReaderTest, ScalarsStringsAndStructure)
     EXPECT_EQ(str(x->getArrayElement(1)->getValueAsString()), "two");
     EXPECT_EQ(x->getArrayElement(2)->getArrayElement(0)->getValueAsInt(), 3);
     EXPECT_EQ(x->getArrayElement(3)->getMemberValue("y")->getValueAsInt(), 4);
+}
+
+TEST(JsonReaderTest, DescriptionFileOfTheFixtures)
+{
+    std::ifstream file(std::string(QV_TEST_SOURCE_DIR) + "/fixtures/gridWindow.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    ExporterLoadResult result = read(text);
+    ASSERT_FALSE(result.failed) << str(result.report);
+    Node* root = result.root.get();
+    EXPECT_EQ(str(root->getMemberValue("title")->getValueAsString()), "Tools \xc3\xa9 \"quoted\"\n");
+    EXPECT_EQ(root->getMemberValue("area.y")->getValueAsInt(), -20);
+    EXPECT_EQ(root->getMemberValue("area.height")->getValueAsDouble(), 250.0);
+    Node* components = root->getMemberValue("layout.components");
+    ASSERT_EQ(components->getArraySize(), 2u);
+    EXPECT_EQ(str(components->getArrayElement(1)->getMemberValue("name")->getValueAsString()), "view");
+    EXPECT_TRUE(components->getArrayElement(0)->getMemberValue("resizable")->getValueAsBool());
+    EXPECT_EQ(
+        root->getMemberValue("layout.weightCols")->getArrayElement(1)->getMemberValue("weight")->getValueAsDouble(),
+        0.75);
+    EXPECT_TRUE(root->hasChild("parent", NODE_NATURE_UNSET));
 }
 
 TEST(JsonReaderTest, RootsThatStoreNothingGiveAnUnsetRoot)

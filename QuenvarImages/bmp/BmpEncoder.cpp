@@ -51,6 +51,17 @@ namespace qvImages
             return value;
         }
 
+        // Whether every stored 4-byte pixel of the rows has a zero fourth byte.
+        bool fourthBytesAllZero(const unsigned char* rows, unsigned long long count, unsigned long long rowSize,
+                                unsigned long long width)
+        {
+            for (unsigned long long k = 0; k < count; ++k)
+                for (unsigned long long x = 0; x < width; ++x)
+                    if (rows[k * rowSize + 4 * x + 3] != 0)
+                        return false;
+            return true;
+        }
+
         // Blue, green, red (, alpha) of one source pixel.
         void storePixel(unsigned char* out, const unsigned char* in, PIXEL_FORMAT format)
         {
@@ -256,7 +267,10 @@ namespace qvImages
         const bool plainFields = bitFields && header.redMask == 0x00FF0000 && header.greenMask == 0x0000FF00 &&
                                  header.blueMask == 0x000000FF &&
                                  (header.alphaMask == 0xFF000000 || header.alphaMask == 0);
-        const bool opaqueFields = plainFields && header.alphaMask == 0;
+        // Most 32-bit BI_RGB files leave the fourth byte unused at 0: such a file is opaque, not invisible.
+        const bool opaque =
+            (plainFields && header.alphaMask == 0) ||
+            (!bitFields && storedPixel == 4 && alpha && fourthBytesAllZero(stored, rows, storedRow, width));
         const BitMaskChannel masks[4] = {BitMaskChannel(header.redMask, 0), BitMaskChannel(header.greenMask, 0),
                                      BitMaskChannel(header.blueMask, 0), BitMaskChannel(header.alphaMask, 255)};
         for (unsigned long long k = 0; k < rows; ++k)
@@ -277,7 +291,7 @@ namespace qvImages
                 out[1] = in[1];
                 out[2] = in[0];
                 if (alpha)
-                    out[3] = storedPixel == 4 && !opaqueFields ? in[3] : 255;
+                    out[3] = storedPixel == 4 && !opaque ? in[3] : 255;
             }
         }
         return Image(std::move(pixels), static_cast<unsigned int>(width), static_cast<unsigned int>(rows), 1, format,

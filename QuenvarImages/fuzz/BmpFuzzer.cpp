@@ -1,15 +1,9 @@
-// libFuzzer entry: every input is decoded under a few layouts; the sanitizers report what goes wrong.
-#include <QuenvarImages/bmp/BmpEncoder.h>
+// libFuzzer entry of the BMP decoder.
+#include "DecodeUnderLayouts.h"
 
-#include <cstddef>
-#include <cstdint>
+#include <QuenvarImages/bmp/BmpEncoder.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const qvMemory::BufferView<unsigned char> view(const_cast<unsigned char*>(data), size);
-    const qvImages::AlignmentDescriptor layouts[] = {
-        {1, 1, 0, false, false}, {4, 1, 1, true, true}, {256, 4, 2, true, true}};
-    for (const qvImages::AlignmentDescriptor& layout : layouts)
-        qvImages::BmpEncoder::decode(view, layout);
-    return 0;
+    return qvImagesFuzz::decodeUnderLayouts(data, size, qvImages::BmpEncoder::decode);
 }

@@ -180,6 +180,37 @@ TEST(BmpCodec, TopDownAndSpans)
     EXPECT_EQ(bytesOf(decode(bgra)), (std::vector<unsigned char>{3, 2, 1, 4}));
 }
 
+TEST(BmpCodec, UnusedFourthBytesDecodeOpaque)
+{
+    struct Case
+    {
+        std::vector<unsigned char> pixels;
+        std::vector<unsigned char> expected;
+    };
+    // Two pixels, top-down so that the stored and the decoded order agree.
+    const Case cases[] = {
+        {{1, 2, 3, 0, 4, 5, 6, 0}, {3, 2, 1, 255, 6, 5, 4, 255}},
+        // One non-zero fourth byte anywhere makes every fourth byte an alpha.
+        {{1, 2, 3, 0, 4, 5, 6, 9}, {3, 2, 1, 0, 6, 5, 4, 9}},
+        {{1, 2, 3, 7, 4, 5, 6, 0}, {3, 2, 1, 7, 6, 5, 4, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<unsigned char> file = infoFile(1, -2, 32, 0, {}, c.pixels);
+        EXPECT_EQ(bytesOf(decode(file)), c.expected);
+    }
+    // Alignment padding between pixels and rows is never taken for an alpha byte.
+    std::vector<unsigned char> padded = infoFile(1, -2, 32, 0, {}, {1, 2, 3, 0, 4, 5, 6, 0});
+    std::vector<unsigned char> alignedRows(32, 0);
+    const unsigned char first[] = {3, 2, 1, 255}, second[] = {6, 5, 4, 255};
+    std::memcpy(alignedRows.data(), first, 4);
+    std::memcpy(alignedRows.data() + 16, second, 4);
+    EXPECT_EQ(bytesOf(decode(padded, 0, 16, 8)), alignedRows);
+    // A bit-field file keeps the zero alpha its mask describes.
+    std::vector<unsigned char> fields = encode(packedImage(RGBA8, 1, 1, {1, 2, 3, 0}));
+    EXPECT_EQ(bytesOf(decode(fields)), (std::vector<unsigned char>{1, 2, 3, 0}));
+}
+
 TEST(BmpCodec, BitFields)
 {
     // BI_BITFIELDS after a 40-byte header: the three masks that follow it are read; alpha is opaque.

@@ -2,6 +2,8 @@
 #include <QuenvarImages/hdr/HdrEncoder.h>
 #include <QuenvarImages/hdr/HdrHeader.h>
 
+#include "FixtureFiles.h"
+
 #include <testSupport/CapturingLogger.h>
 
 #include <gtest/gtest.h>
@@ -317,14 +319,54 @@ TEST(HdrCodec, RefusesBadFilesWithAMessage)
         EXPECT_EQ(scope.logger.entries.back().source, "HdrEncoder") << c.name;
     }
 
-    // An overflowing run gives up its plane with the message and decoding goes on.
+    // An overflowing packet gives up its plane with the message and decoding goes on with the next plane:
+    // a run's count byte is read again, a literal's is consumed.
+    struct Overflow
+    {
+        std::vector<unsigned char> line;
+        const char* message;
+    };
+    const Overflow overflows[] = {
+        {{2, 2, 0, 8, 137, 1, 136, 2, 136, 3, 136, 130},
+         "Scan line presents a RLE run that will overflow, preventing line parsing."},
+        {{2, 2, 0, 8, 9, 136, 2, 136, 3, 136, 130, 0},
+         "Scan line presents a RLE non-run that will overflow, preventing line parsing."},
+    };
+    for (const Overflow& o : overflows)
+    {
+        LoggerScope scope;
+        std::vector<unsigned char> file = fileOf("#?RADIANCE\n\n-Y 1 +X 8\n", o.line);
+        HdrEncoder::decode(viewOf(file), layout(0));
+        ASSERT_FALSE(scope.logger.entries.empty());
+        EXPECT_EQ(scope.logger.entries.front().message, o.message);
+        EXPECT_EQ(scope.logger.entries.front().source, "HdrEncoder");
+    }
+    // After the consumed literal count the other planes still decode: the first plane stays 0, so red is 0,
+    // and green and blue come from the runs 2 and 3 under exponent 130.
+    std::vector<unsigned char> literal = fileOf("#?RADIANCE\n\n-Y 1 +X 8\n", overflows[1].line);
     LoggerScope scope;
-    std::vector<unsigned char> overflow = {2, 2, 0, 8, 137, 1, 136, 2, 136, 3, 136, 130};
-    std::vector<unsigned char> file = fileOf("#?RADIANCE\n\n-Y 1 +X 8\n", overflow);
-    HdrEncoder::decode(viewOf(file), layout(0));
-    ASSERT_FALSE(scope.logger.entries.empty());
-    EXPECT_EQ(scope.logger.entries.front().message,
-              "Scan line presents a RLE run that will overflow, preventing line parsing.");
+    const qvImages::Image image = HdrEncoder::decode(viewOf(literal), layout(0));
+    ASSERT_EQ(image.getWidth(0), 8u);
+    EXPECT_EQ(pixelAt(image, 7, 0, 0), 0.0f);
+    EXPECT_GT(pixelAt(image, 7, 0, 1), 0.0f);
+    EXPECT_GT(pixelAt(image, 7, 0, 2), pixelAt(image, 7, 0, 1));
+}
+
+TEST(HdrCodec, RunsAndLiteralsOfAFixtureFile)
+{
+    std::vector<unsigned char> file = qvImagesTests::readImageFixture("rgbe_rle_8x2.hdr");
+    ASSERT_FALSE(file.empty());
+    const qvImages::Image image = HdrEncoder::decode(viewOf(file), layout(0));
+    ASSERT_EQ(image.getWidth(0), 8u);
+    ASSERT_EQ(image.getHeight(0), 2u);
+    for (unsigned int x = 0; x < 8; ++x)
+    {
+        EXPECT_EQ(pixelAt(image, x, 0, 0), 1.0f);
+        EXPECT_EQ(pixelAt(image, x, 0, 1), 0.5f);
+        EXPECT_EQ(pixelAt(image, x, 0, 2), 0.25f);
+        EXPECT_EQ(pixelAt(image, x, 1, 0), static_cast<float>(x + 1) / 8.0f);
+        EXPECT_EQ(pixelAt(image, x, 1, 1), 0.0f);
+    }
 }
 
 TEST(HdrCodec, EncodeRefusals)

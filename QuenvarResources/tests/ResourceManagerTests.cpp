@@ -253,3 +253,41 @@ TEST_F(ResourceManagerTest, SaveToAFullDeviceFails)
     ASSERT_EQ(logger.entries.size(), 1u);
     EXPECT_EQ(logger.entries[0].message, "Couldn't write file /dev/full");
 }
+
+TEST_F(ResourceManagerTest, UncheckableFileIsLoggedAndNotFound)
+{
+    // A link to itself cannot be followed: the check fails for another reason than a missing file.
+    fs::create_directories(folder);
+    std::error_code error;
+    fs::create_symlink(folder / "loop", folder / "loop", error);
+    if (error)
+        GTEST_SKIP() << "no symbolic links on this system";
+    const std::string path = inFolder("loop/file.txt");
+    EXPECT_FALSE(manager->checkFileExists(path.c_str()));
+    ASSERT_EQ(logger.entries.size(), 1u);
+    EXPECT_EQ(logger.entries[0].message, "Couldn't check file " + path);
+    EXPECT_EQ(logger.entries[0].source, "ResourceManager");
+}
+
+TEST_F(ResourceManagerTest, UnreadableCurrentFolderIsLoggedWhenMade)
+{
+    const fs::path previous = fs::current_path();
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    std::error_code error;
+    fs::remove(folder, error);
+    std::error_code stillThere;
+    if (error || fs::current_path(stillThere) == folder)
+    {
+        fs::current_path(previous);
+        GTEST_SKIP() << "the current folder cannot be removed on this system";
+    }
+    ResourceManager::kill();
+    ResourceManager* fresh = ResourceManager::getInstance();
+    fs::current_path(previous);
+    ASSERT_EQ(logger.entries.size(), 1u);
+    EXPECT_EQ(logger.entries[0].message, "Couldn't read the current folder");
+    EXPECT_EQ(logger.entries[0].source, "ResourceManager");
+    EXPECT_EQ(text(fresh->getLaunchedPath()), "");
+    EXPECT_EQ(text(fresh->getWorkingPathAbsolute()), "");
+}

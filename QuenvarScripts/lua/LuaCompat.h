@@ -62,9 +62,6 @@ namespace qvScripts
 #endif
         }
 
-        // The first byte of every binary chunk of both interpreters.
-        constexpr char BYTECODE_SIGNATURE = '\x1b';
-
         // A number truncated toward zero and clamped to 32 bits; NaN gives 0. The interpreters' own
         // integer conversions disagree on these cases.
         inline int32_t truncateToInt(double value)

@@ -1,3 +1,4 @@
+#include <QuenvarScripts/KeyedDigest.h>
 #include <QuenvarScripts/LogManager.h>
 #include <QuenvarScripts/lua/LuaCompat.h>
 #include <QuenvarScripts/lua/LuaMarshalling.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qvScripts
@@ -52,6 +54,28 @@ namespace qvScripts
                 if (owned)
                     found->second = false;
                 return true;
+            }
+
+            // Keyed digests of every function chunk this process wrote. The bytecode loader trusts the sizes
+            // a chunk declares, so only bytes the writer produced may reach it.
+            std::unordered_set<uint64_t>& writtenChunks()
+            {
+                static std::unordered_set<uint64_t> chunks;
+                return chunks;
+            }
+
+            void noteChunkWritten(const unsigned char* chunk, size_t size)
+            {
+                const uint64_t digest = KeyedDigest::computeWithProcessKey(chunk, size);
+                std::lock_guard<std::mutex> lock(writtenMutex());
+                writtenChunks().insert(digest);
+            }
+
+            bool isChunkWritten(const unsigned char* chunk, size_t size)
+            {
+                const uint64_t digest = KeyedDigest::computeWithProcessKey(chunk, size);
+                std::lock_guard<std::mutex> lock(writtenMutex());
+                return writtenChunks().count(digest) != 0;
             }
 
             // ---- writing ----
@@ -533,7 +557,10 @@ namespace qvScripts
             {
                 std::vector<unsigned char> dump(1, 'f');
                 if (lua_dump(state, dumpWriter, &dump) == 0 && dump.size() > 1)
+                {
+                    noteChunkWritten(dump.data() + 1, dump.size() - 1);
                     bytes = qvMemory::Buffer(dump.data(), dump.size());
+                }
             }
             else if (isWritable(state, index))
             {
@@ -563,9 +590,13 @@ namespace qvScripts
             const int top = lua_gettop(state);
             if (bytes[0] == 'f')
             {
-                // Only a binary chunk: source text in these bytes would otherwise be compiled and run.
-                if (bytes.getSize() < 2 || bytes[1] != static_cast<unsigned char>(BYTECODE_SIGNATURE))
+                // Only a chunk this process dumped: the loader would compile source text and read past a
+                // forged chunk's end.
+                if (!isChunkWritten(bytes.getData() + 1, bytes.getSize() - 1))
+                {
+                    logMessage("Refusing a function record that this process did not write.", "LuaSerializer");
                     return ScriptObjectReference();
+                }
                 ChunkReader chunk{reinterpret_cast<const char*>(bytes.getData() + 1), bytes.getSize() - 1};
                 if (loadBinaryChunk(state, readChunk, &chunk, "Deserialization") != LUA_OK)
                 {

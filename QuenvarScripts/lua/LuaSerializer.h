@@ -11,7 +11,8 @@ namespace qvScripts
     namespace lua
     {
         // Script values as tagged, 4-byte-aligned records. User objects cross as raw pointers, so bytes are
-        // read only in the process that wrote them.
+        // read only in the process that wrote them; a function record is loaded only when this process wrote
+        // those exact bytes.
         class QV_SCRIPTS_API LuaSerializer
         {
         public:

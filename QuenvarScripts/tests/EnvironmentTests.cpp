@@ -199,6 +199,31 @@ TEST_F(LuaEnvironmentRegistry, ChangingInterpreterDropsEarlierRegistrations)
     EXPECT_TRUE(logger.entries.empty());
 }
 
+TEST_F(LuaEnvironmentRegistry, DestructionDestroysOwnedObjectsHeldInGlobals)
+{
+    static int deaths = 0;
+    deaths = 0;
+    {
+        Environment owner;
+        owner.setEnvironmentFor(INTERPRETER::LUA);
+        UserType* type = owner.setUserType("Holder");
+        type->setConstructor([](const FunctionParameters&) -> void* { return new int(0); });
+        type->setDestructor([](void* object) {
+            ++deaths;
+            delete static_cast<int*>(object);
+        });
+        Script script;
+        script.setName("make");
+        script.setTargetInterpreter(INTERPRETER::LUA);
+        script.setSources("first = Holder.new() nested = { second = Holder.new() }");
+        ASSERT_TRUE(script.load());
+        ASSERT_TRUE(owner.execute(script));
+        EXPECT_EQ(deaths, 0);
+    }
+    // The globals go before the types do, so each object still finds its destructor.
+    EXPECT_EQ(deaths, 2);
+}
+
 TEST(EnvironmentManager, CreatesOnceAndOwnsItsEnvironments)
 {
     Environment* first = EnvironmentManager::getInstance()->createOrRetrieve("main");

@@ -1,8 +1,11 @@
+#include <QuenvarScripts/KeyedDigest.h>
 #include <QuenvarScripts/lua/LuaMarshalling.h>
 
 #include "LuaTestSupport.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 using namespace qvScripts;
@@ -164,6 +167,16 @@ TEST_F(LuaSerializerTest, TablesRoundTripWithTheirKeyKinds)
     EXPECT_TRUE(check("value.k == 'a' and value.after == 5"));
 }
 
+TEST_F(LuaSerializerTest, TableRecordOfTheFixtures)
+{
+    std::ifstream file(std::string(QV_TEST_SOURCE_DIR) + "/fixtures/nestedTable.scriptobject", std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 116u);
+    ASSERT_EQ(rebuild(qvMemory::Buffer(bytes.data(), bytes.size())), SCRIPT_OBJECT);
+    EXPECT_TRUE(check("value[1] == 10 and value[2] == 'x' and value.name == 'camera' and value.flag == true and "
+                      "value.inner[1] == 2.5"));
+}
+
 TEST_F(LuaSerializerTest, SelfContainingTablesAreRefused)
 {
     EXPECT_TRUE(serialize("value = {} value.me = value").empty());
@@ -193,6 +206,60 @@ TEST_F(LuaSerializerTest, FunctionsRoundTripAsBytecodeOnly)
     const ScriptObjectReference refused = receiver.deserializeScriptObject(qvMemory::BufferView<unsigned char>(
         reinterpret_cast<unsigned char*>(const_cast<char*>(source)), sizeof(source) - 1));
     EXPECT_EQ(refused.getInterpreterReference(), nullptr);
+}
+
+TEST_F(LuaSerializerTest, OnlyFunctionChunksThisProcessWroteAreLoaded)
+{
+    const qvMemory::Buffer written = serialize("value = function(a) return a + 1 end");
+    ASSERT_GT(written.getSize(), 8u);
+    const std::vector<unsigned char> original = bytesOf(written);
+
+    // A chunk that declares sizes far beyond its end, and the writer's own chunk with one byte changed at
+    // its start, its middle and its end.
+    std::vector<std::vector<unsigned char>> forged = {{0x66, 0x1b, 0x4c, 0x4a, 0x02, 0x08, 0xff}};
+    for (size_t at : {size_t(1), original.size() / 2, original.size() - 1})
+    {
+        forged.push_back(original);
+        forged.back()[at] ^= 0x01;
+    }
+    // The chunk cut short, and the chunk with a byte more.
+    forged.emplace_back(original.begin(), original.end() - 1);
+    forged.push_back(original);
+    forged.back().push_back(0);
+    for (std::vector<unsigned char>& bytes : forged)
+    {
+        logger.entries.clear();
+        const ScriptObjectReference refused =
+            receiver.deserializeScriptObject(qvMemory::BufferView<unsigned char>(bytes.data(), bytes.size()));
+        EXPECT_EQ(refused.getInterpreterReference(), nullptr) << bytes.size();
+        EXPECT_TRUE(logged("Refusing a function record that this process did not write.", "LuaSerializer"));
+        EXPECT_EQ(lua_gettop(receiverState()), receiverTop);
+    }
+
+    // The unchanged bytes still load, any number of times.
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(rebuild(written), SCRIPT_FUNCTION);
+        EXPECT_TRUE(check("value(41) == 42"));
+    }
+}
+
+TEST(KeyedDigest, MatchesTheReferenceVectors)
+{
+    // Key 00 01 .. 0f over the messages 00 01 .. (n - 1): the algorithm's published answers.
+    uint8_t key[16];
+    unsigned char message[15];
+    for (int i = 0; i < 16; ++i)
+        key[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 15; ++i)
+        message[i] = static_cast<unsigned char>(i);
+    const std::pair<size_t, uint64_t> cases[] = {
+        {0, 0x726fdb47dd0e0e31ULL}, {8, 0x93f5f5799a932462ULL}, {15, 0xa129ca6149be45e5ULL}};
+    for (const auto& c : cases)
+        EXPECT_EQ(KeyedDigest::compute(key, message, c.first), c.second) << c.first;
+    // The process key is no fixed key.
+    EXPECT_NE(KeyedDigest::computeWithProcessKey(message, 15), 0xa129ca6149be45e5ULL);
+    EXPECT_EQ(KeyedDigest::computeWithProcessKey(message, 15), KeyedDigest::computeWithProcessKey(message, 15));
 }
 
 TEST_F(LuaSerializerTest, UserObjectsCarryPointerAndOwnership)

@@ -214,3 +214,33 @@ TEST_F(GridTest, DescribedNegativeTrackIndexIsRefused)
                   "Trying to set a weight on column 4294967295 while layout has 2 columns(s). Aborting."}),
               messages());
 }
+
+TEST_F(GridTest, DescriptionEntryErrors)
+{
+    grid->setGridWidth(2);
+    grid->setGridHeight(1);
+    Component* a = window("a");
+    Component* b = window("b");
+    qvExport::Node notArray;
+    notArray.setAsInt(3);
+    grid->processComponentsNodeEntry(&notArray);
+
+    const char* text = R"([{"x": 0, "y": 0, "width": 1, "height": 1, "name": "ghost"},
+                           {"x": 0, "y": 0, "width": 1, "height": 1, "name": "a"},
+                           {"x": "1", "y": 0, "width": 1, "height": 1, "name": "b"},
+                           {"x": 1, "y": 0, "width": 1, "height": 1, "name": "b"}])";
+    qvExport::ExporterLoadResult result = qvExport::JsonExporter::importIntoTree(text);
+    ASSERT_NE(nullptr, result.root.get());
+    grid->processComponentsNodeEntry(result.root.get());
+    EXPECT_EQ((std::vector<std::string>{
+                  "Components were not provided in an array. Aborting.",
+                  "Component not found : ghost",
+                  "Lacking or wrong type entry, required list is : 'x' (int), 'y' (int), 'width' (int), "
+                  "'height' (int), 'name' (string).",
+              }),
+              messages());
+    EXPECT_EQ("GridLayout::processComponentNodeEntry", logger.entries.back().source);
+    // The element before the faulty one stays placed; the faulty one and those after it are not read.
+    EXPECT_NE(nullptr, grid->getPlacement(a));
+    EXPECT_EQ(nullptr, grid->getPlacement(b));
+}

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds every benchmark program (the bench preset: Release, QV_BENCHMARKS=ON), runs each once and prints,
+# after its own table, the ratio of every peer's time to the time of this engine's code beside it.
+#   scripts/bench.sh [filter]   filter: a Google Benchmark regular expression, passed to every program
+# A ratio above 1 means the peer takes longer. Benchmarks pair up by name: a peer is named for its library
+# (stb..., glm..., tbb..., std..., libjpeg-turbo..., RapidJson..., Nlohmann..., Memcpy...) in one segment of
+# the name, and is compared with this engine's benchmarks just before it that share the rest of its name,
+# else with those whose name ends as the peer's does, else with all of them.
+set -uo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+build=${QV_BENCH_BUILD:-$root/build/bench}
+jobs=${QV_BENCH_JOBS:-6}
+filter=${1:-.}
+
+cmake --preset bench -B "$build" >/dev/null || exit 1
+programs=$(cmake --build "$build" --target help | grep -o '^[A-Za-z0-9]*Benchmarks' | sort -u)
+[ -n "$programs" ] || { echo "bench: no benchmark program in the build"; exit 1; }
+# shellcheck disable=SC2086
+cmake --build "$build" -j "$jobs" --target $programs || exit 1
+
+status=0
+mkdir -p "$build/results"
+for program in $programs; do
+    echo "== $program"
+    result="$build/results/$program.json"
+    "$build/bin/$program" --benchmark_filter="$filter" --benchmark_out="$result" --benchmark_out_format=json ||
+        { echo "bench: $program failed"; status=1; continue; }
+    python3 - "$result" <<'PY'
+import json, re, sys
+
+PEERS = ("libjpeg-turbo", "stb", "glm", "tbb", "std", "rapidjson", "nlohmann", "memcpy")
+NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+def seconds(run):
+    return run["real_time"] * NANOSECONDS.get(run.get("time_unit", "ns"), 1.0)
+OURS = ("quenvar", "qv")
+
+def split(name):
+    # Google Benchmark's own suffixes (real_time, iterations:1, threads:4) name no case.
+    parts = [p for p in name.split("/") if p and ":" not in p and p not in ("real_time", "manual_time")]
+    for i, part in enumerate(parts):
+        lower = part.lower()
+        for token in PEERS + OURS:
+            if lower.startswith(token):
+                rest = part[len(token):]
+                kept = [rest] if rest and i > 0 else []
+                return token not in OURS, "/".join(parts[:i] + kept + parts[i + 1:]), rest.lower()
+    return False, "/".join(parts[1:]), ""
+
+runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+block, after_peer, lines = [], False, []
+for run in runs:
+    peer, case, rest = split(run["name"])
+    if not peer:
+        if after_peer:
+            block, after_peer = [], False
+        block.append((case, run))
+        continue
+    after_peer = True
+    # The same case; else the ones whose name ends as the peer's does (Memcpy<Format> after <x>To<Format>);
+    # else every one of the block.
+    matches = ([r for c, r in block if c == case] or
+               [r for _, r in block if rest and r["name"].split("/")[-1].lower().endswith(rest)] or
+               [r for _, r in block])
+    for ours in matches:
+        if seconds(ours) > 0:
+            lines.append("%-60s %8.2f x  %s" % (run["name"], seconds(run) / seconds(ours), ours["name"]))
+print("-- side by side: peer, peer time / our time, ours")
+print("\n".join(lines) if lines else "(no pair)")
+PY
+done
+exit $status
