@@ -1,4 +1,5 @@
 #include <QuenvarGraphics/BlendStateManager.h>
+#include <QuenvarGraphics/BufferManager.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
 #include <QuenvarGraphics/RasterStateManager.h>
 #include <QuenvarGraphics/SamplerManager.h>
@@ -17,7 +18,7 @@ namespace
         Manager& manager() { return Manager::getInstanceRef(); }
     };
 
-    using Managers = ::testing::Types<SamplerManager, TextureManager, BlendStateManager, DepthStencilStateManager, RasterStateManager>;
+    using Managers = ::testing::Types<SamplerManager, TextureManager, BufferManager, BlendStateManager, DepthStencilStateManager, RasterStateManager>;
     TYPED_TEST_SUITE(ManagerContract, Managers);
 
     TYPED_TEST(ManagerContract, CreatesOnceByNameWithFreshResourceDefaults)
