@@ -1,5 +1,6 @@
 #include <QuenvarGraphics/TextureManager.h>
 #include <QuenvarGraphics/TextureSaver.h>
+#include <QuenvarGraphics/TextureUtils.h>
 #include <QuenvarImages/hdr/HdrEncoder.h>
 #include <QuenvarResources/ResourceManager.h>
 
@@ -95,6 +96,25 @@ namespace
                     EXPECT_NEAR(pixels[texel * decodedChannels + c], source[c], largest / 128.f) << texel << " " << c;
             }
         }
+    }
+
+    TEST_F(HdrSaving, ATextureWithAResourcePathLoadsTheImageFileAndFreesItsCpuData)
+    {
+        ASSERT_TRUE(TextureSaver::saveTextureToHdr(floatTexture("source", R32G32B32A32_FLOAT), "source.hdr"));
+        auto* loaded = static_cast<NullTexture*>(TextureManager::getInstanceRef().createOrRetrieve("loaded"));
+        loaded->setResourcePath("source.hdr");
+        EXPECT_TRUE(loaded->isFromFile());
+        ASSERT_TRUE(loaded->load());
+        EXPECT_EQ(loaded->getWidth(), 8u);
+        EXPECT_EQ(loaded->getHeight(), 4u);
+        const unsigned int bytes = TextureUtils::getFormatByteSize(loaded->getTextureFormat());
+        EXPECT_EQ(loaded->gpuBytes(0, 0).size(), 8u * 4u * bytes);
+        EXPECT_EQ(loaded->getCpuData(), nullptr);
+
+        auto* missing = static_cast<NullTexture*>(TextureManager::getInstanceRef().createOrRetrieve("missing"));
+        missing->setResourcePath("nowhere.hdr");
+        EXPECT_FALSE(missing->load());
+        EXPECT_EQ(missing->getLoadState(), UNLOADED);
     }
 
     TEST_F(HdrSaving, RefusalsAreLoggedWithTheirReason)
