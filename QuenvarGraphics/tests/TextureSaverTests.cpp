@@ -143,6 +143,9 @@ namespace
                                  "TextureSaver"));
         EXPECT_FALSE(flat->gpu.mapped);
         EXPECT_FALSE(fs::exists(folder / "flat.hdr"));
+
+        // A file that cannot be written is a failure, not a success.
+        EXPECT_FALSE(TextureSaver::saveTextureToHdr(floatTexture("unwritable", R32G32B32A32_FLOAT), "no/such/folder/x.hdr"));
         EXPECT_FALSE(fs::exists(folder / "x.hdr"));
     }
 }

@@ -60,6 +60,27 @@ namespace
         EXPECT_TRUE(log.contains(tooSmall("short", "0", 262144, 262143), "Texture")) << log.lastMessage();
     }
 
+    TEST_F(Textures, LevelsOfANonSquareChainKeepAtLeastOneRow)
+    {
+        NullTexture* texture = make("strip");
+        texture->setWidth(8);
+        texture->setHeight(2);
+        qvMemory::Buffer bytes(64 + 16 + 8 + 4);
+        texture->addCpuDataSlice(qvMemory::BufferView<unsigned char>(bytes.getData(), bytes.getSize()), 0, 0, 0);
+        for (int level = 1; level < 4; ++level)
+            texture->addCpuDataSliceRelativeToLast(0, 0, 0);
+        ASSERT_TRUE(texture->prepareCpuData());
+        const std::vector<TextureCpuDataSlice>& slices = texture->getCpuData()->_slices;
+        ASSERT_EQ(slices.size(), 4u);
+        const unsigned int sizes[4] = {64, 16, 8, 4};
+        const unsigned int offsets[4] = {0, 64, 80, 88};
+        for (int level = 0; level < 4; ++level)
+        {
+            EXPECT_EQ(slices[level]._sliceByteSize, sizes[level]) << level;
+            EXPECT_EQ(slices[level]._byteOffset, offsets[level]) << level;
+        }
+    }
+
     TEST_F(Textures, ArrayEntriesAreNamedInTheTooSmallMessage)
     {
         NullTexture* cube = make("sky");
