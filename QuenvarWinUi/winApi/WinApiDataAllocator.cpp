@@ -1,0 +1,41 @@
+#include <QuenvarWinUi/winApi/WinApiDataAllocator.h>
+
+#include <QuenvarWinUi/Controls.h>
+#include <QuenvarWinUi/winApi/WinApiClipboard.h>
+#include <QuenvarWinUi/winApi/WinApiCursor.h>
+#include <QuenvarWinUi/winApi/WinApiFont.h>
+#include <QuenvarWinUi/winApi/WinApiImage.h>
+#include <QuenvarWinUi/winApi/WinApiWindow.h>
+
+namespace qvWinUi
+{
+    namespace winApi
+    {
+        // Controls whose Win32 class does not exist yet are not made: the component manager then reports
+        // nothing created.
+        Clipboard* WinApiDataAllocator::createClipboard() { return new WinApiClipboard(); }
+        Button* WinApiDataAllocator::createButton() { return nullptr; }
+        CheckBox* WinApiDataAllocator::createCheckBox() { return nullptr; }
+        ComboBox* WinApiDataAllocator::createComboBox() { return nullptr; }
+        ContextMenu* WinApiDataAllocator::createContextMenu() { return nullptr; }
+        EditBox* WinApiDataAllocator::createEditBox() { return nullptr; }
+        FileExplorer* WinApiDataAllocator::createFileExplorer() { return nullptr; }
+        GroupBox* WinApiDataAllocator::createGroupBox() { return nullptr; }
+        ImageDisplay* WinApiDataAllocator::createImageDisplay() { return nullptr; }
+        ListBox* WinApiDataAllocator::createListBox() { return nullptr; }
+        LogWin* WinApiDataAllocator::createLogWin() { return nullptr; }
+        MultiLineEdit* WinApiDataAllocator::createMultiLineEdit() { return nullptr; }
+        ProgressBar* WinApiDataAllocator::createProgressBar() { return nullptr; }
+        ScrollBar* WinApiDataAllocator::createScrollBar() { return nullptr; }
+        Slider* WinApiDataAllocator::createSlider() { return nullptr; }
+        Static* WinApiDataAllocator::createStatic() { return nullptr; }
+        TabWindow* WinApiDataAllocator::createTabWindow() { return nullptr; }
+        ToolBar* WinApiDataAllocator::createToolBar() { return nullptr; }
+        TreeView* WinApiDataAllocator::createTreeView() { return nullptr; }
+        Window* WinApiDataAllocator::createWindow() { return new WinApiWindow(_parentSystem); }
+        Cursor* WinApiDataAllocator::createCursor() { return new WinApiCursor(); }
+        Font* WinApiDataAllocator::createFont() { return new WinApiFont(); }
+        Image* WinApiDataAllocator::createImage() { return new WinApiImage(); }
+        LayoutResizeHandle* WinApiDataAllocator::createLayoutResizeHandle() { return nullptr; }
+    }
+}
