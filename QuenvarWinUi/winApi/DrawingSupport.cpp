@@ -58,6 +58,93 @@ namespace qvWinUi
                 FillRect(dc, &rect, brush);
                 DeleteObject(brush);
             }
+
+            COLORREF backgroundAt(Component* component, uint32_t depth)
+            {
+                return toColorRef(themeColorsOf(component).background.getColorForDepth(depth));
+            }
+
+            COLORREF backgroundShade(Component* component)
+            {
+                const uint32_t depth = component->getZDepth();
+                return backgroundAt(component, depth > 0 ? depth - 1 : 0);
+            }
+
+            HFONT defaultFontOf(Component* component)
+            {
+                MainSystem* system = component->getParentSystem();
+                FontManager* fonts = system != nullptr ? system->getFontManager() : nullptr;
+                const WinApiFont* font =
+                    fonts != nullptr ? dynamic_cast<const WinApiFont*>(fonts->getDefaultFont()) : nullptr;
+                return font != nullptr ? font->getFontHandle() : nullptr;
+            }
+
+            SIZE measureText(HFONT font, const char* text, size_t length)
+            {
+                if (length == 0)
+                    return {0, 0};
+                HDC screen = GetDC(nullptr);
+                HGDIOBJ previous = font != nullptr ? SelectObject(screen, font) : nullptr;
+                RECT rect = {0, 0, 0, 0};
+                DrawTextA(screen, text, int(length), &rect, DT_CALCRECT | DT_NOPREFIX);
+                if (previous != nullptr)
+                    SelectObject(screen, previous);
+                ReleaseDC(nullptr, screen);
+                return {rect.right, rect.bottom};
+            }
+
+            SIZE measureText(HFONT font, const qvMemory::StringView& text)
+            {
+                return measureText(font, text.getData(), text.getSize());
+            }
+
+            void fillWithDcBrush(HDC dc, const RECT& rect, COLORREF color)
+            {
+                HGDIOBJ previous = SelectObject(dc, GetStockObject(DC_BRUSH));
+                SetDCBrushColor(dc, color);
+                FillRect(dc, &rect, HBRUSH(GetStockObject(DC_BRUSH)));
+                SelectObject(dc, previous);
+            }
+
+            void roundRectWithDcObjects(HDC dc, const RECT& rect, COLORREF brush, COLORREF pen, int corner)
+            {
+                HGDIOBJ previousBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
+                HGDIOBJ previousPen = SelectObject(dc, GetStockObject(DC_PEN));
+                SetDCBrushColor(dc, brush);
+                SetDCPenColor(dc, pen);
+                RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, corner, corner);
+                SelectObject(dc, previousPen);
+                SelectObject(dc, previousBrush);
+            }
+
+            PaintTarget::PaintTarget(HWND window, HDC given, bool buffered) : m_window(window), m_target(given)
+            {
+                if (m_target == nullptr)
+                {
+                    m_target = BeginPaint(window, &m_paint);
+                    m_begun = true;
+                }
+                GetClientRect(window, &m_client);
+                if (!buffered || m_target == nullptr || m_client.right <= 0 || m_client.bottom <= 0)
+                    return;
+                m_memory = CreateCompatibleDC(m_target);
+                m_bitmap = CreateCompatibleBitmap(m_target, m_client.right, m_client.bottom);
+                m_previousBitmap = SelectObject(m_memory, m_bitmap);
+            }
+
+            PaintTarget::~PaintTarget()
+            {
+                if (m_memory != nullptr)
+                {
+                    BitBlt(m_target, m_client.left, m_client.top, m_client.right - m_client.left,
+                           m_client.bottom - m_client.top, m_memory, 0, 0, SRCCOPY);
+                    SelectObject(m_memory, m_previousBitmap);
+                    DeleteObject(m_bitmap);
+                    DeleteDC(m_memory);
+                }
+                if (m_begun)
+                    EndPaint(m_window, &m_paint);
+            }
         }
     }
 }

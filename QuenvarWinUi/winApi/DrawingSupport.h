@@ -3,6 +3,7 @@
 #include <QuenvarWinUi/Color.h>
 #include <QuenvarWinUi/Theme.h>
 #include <QuenvarWinUi/WinUiApi.h>
+#include <QuenvarMemory/StringView.h>
 #include <QuenvarWinUi/winApi/WinApiHeaders.h>
 
 namespace qvWinUi
@@ -21,6 +22,42 @@ namespace qvWinUi
             // The component's font, else its system's default font; null when neither is loaded.
             QV_WINUI_API HFONT fontOf(Component* component);
             QV_WINUI_API void fillRect(HDC dc, const RECT& rect, COLORREF color);
+
+            // background at depth max(z-depth - 1, 0): the fill behind a control.
+            QV_WINUI_API COLORREF backgroundShade(Component* component);
+            // The theme's background at a depth.
+            QV_WINUI_API COLORREF backgroundAt(Component* component, uint32_t depth);
+            // The system's default font; null when it is not loaded.
+            QV_WINUI_API HFONT defaultFontOf(Component* component);
+            // Size of a text in the font, measured on the screen without prefix processing.
+            QV_WINUI_API SIZE measureText(HFONT font, const char* text, size_t length);
+            QV_WINUI_API SIZE measureText(HFONT font, const qvMemory::StringView& text);
+            // Fills and outlines with the stock DC brush and pen.
+            QV_WINUI_API void fillWithDcBrush(HDC dc, const RECT& rect, COLORREF color);
+            QV_WINUI_API void roundRectWithDcObjects(HDC dc, const RECT& rect, COLORREF brush, COLORREF pen, int corner);
+
+            // The surface a paint routine draws on: the given device context or BeginPaint's, through an
+            // off-screen bitmap of the client size when buffered, copied over the client area at the end.
+            class QV_WINUI_API PaintTarget
+            {
+            public:
+                PaintTarget(HWND window, HDC given, bool buffered = true);
+                PaintTarget(const PaintTarget&) = delete;
+                PaintTarget& operator=(const PaintTarget&) = delete;
+                ~PaintTarget();
+                HDC dc() const { return m_memory != nullptr ? m_memory : m_target; }
+                const RECT& client() const { return m_client; }
+
+            private:
+                HWND m_window;
+                HDC m_target;
+                HDC m_memory = nullptr;
+                HBITMAP m_bitmap = nullptr;
+                HGDIOBJ m_previousBitmap = nullptr;
+                RECT m_client = {0, 0, 0, 0};
+                PAINTSTRUCT m_paint = {};
+                bool m_begun = false;
+            };
         }
     }
 }

@@ -21,7 +21,7 @@ namespace qvWinUi
 
             void shutdown(ULONG_PTR token) { Gdiplus::GdiplusShutdown(token); }
 
-            void drawLines(HDC dc, COLORREF color, const POINT* ends, size_t lineCount)
+            void drawLines(HDC dc, COLORREF color, float width, const POINT* ends, size_t lineCount)
             {
                 using namespace Gdiplus::DllExports;
                 Gdiplus::GpGraphics* graphics = nullptr;
@@ -32,7 +32,7 @@ namespace qvWinUi
                     0xFF000000u | (Gdiplus::ARGB(GetRValue(color)) << 16) | (Gdiplus::ARGB(GetGValue(color)) << 8) |
                     Gdiplus::ARGB(GetBValue(color));
                 Gdiplus::GpPen* pen = nullptr;
-                if (GdipCreatePen1(argb, 1.f, Gdiplus::UnitWorld, &pen) == Gdiplus::Ok)
+                if (GdipCreatePen1(argb, width, Gdiplus::UnitWorld, &pen) == Gdiplus::Ok)
                 {
                     for (size_t i = 0; i < lineCount; ++i)
                         GdipDrawLineI(graphics, pen, ends[2 * i].x, ends[2 * i].y, ends[2 * i + 1].x,

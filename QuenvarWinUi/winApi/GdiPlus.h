@@ -12,8 +12,8 @@ namespace qvWinUi
         {
             bool startup(ULONG_PTR& token);
             void shutdown(ULONG_PTR token);
-            // Anti-aliased one-pixel lines in the colour on the device context.
-            void drawLines(HDC dc, COLORREF color, const POINT* ends, size_t lineCount);
+            // Anti-aliased opaque lines of the colour and width on the device context; ends come in pairs.
+            void drawLines(HDC dc, COLORREF color, float width, const POINT* ends, size_t lineCount);
         }
     }
 }

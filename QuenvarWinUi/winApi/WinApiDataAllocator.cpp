@@ -5,6 +5,10 @@
 #include <QuenvarWinUi/winApi/WinApiCursor.h>
 #include <QuenvarWinUi/winApi/WinApiFont.h>
 #include <QuenvarWinUi/winApi/WinApiImage.h>
+#include <QuenvarWinUi/winApi/WinApiButtons.h>
+#include <QuenvarWinUi/winApi/WinApiImageDisplay.h>
+#include <QuenvarWinUi/winApi/WinApiScrollControls.h>
+#include <QuenvarWinUi/winApi/WinApiStatic.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>
 
 namespace qvWinUi
@@ -14,21 +18,21 @@ namespace qvWinUi
         // Controls whose Win32 class does not exist yet are not made: the component manager then reports
         // nothing created.
         Clipboard* WinApiDataAllocator::createClipboard() { return new WinApiClipboard(); }
-        Button* WinApiDataAllocator::createButton() { return nullptr; }
-        CheckBox* WinApiDataAllocator::createCheckBox() { return nullptr; }
+        Button* WinApiDataAllocator::createButton() { return new WinApiButton(_parentSystem); }
+        CheckBox* WinApiDataAllocator::createCheckBox() { return new WinApiCheckBox(_parentSystem); }
         ComboBox* WinApiDataAllocator::createComboBox() { return nullptr; }
         ContextMenu* WinApiDataAllocator::createContextMenu() { return nullptr; }
         EditBox* WinApiDataAllocator::createEditBox() { return nullptr; }
         FileExplorer* WinApiDataAllocator::createFileExplorer() { return nullptr; }
-        GroupBox* WinApiDataAllocator::createGroupBox() { return nullptr; }
-        ImageDisplay* WinApiDataAllocator::createImageDisplay() { return nullptr; }
+        GroupBox* WinApiDataAllocator::createGroupBox() { return new WinApiGroupBox(_parentSystem); }
+        ImageDisplay* WinApiDataAllocator::createImageDisplay() { return new WinApiImageDisplay(_parentSystem); }
         ListBox* WinApiDataAllocator::createListBox() { return nullptr; }
         LogWin* WinApiDataAllocator::createLogWin() { return nullptr; }
         MultiLineEdit* WinApiDataAllocator::createMultiLineEdit() { return nullptr; }
-        ProgressBar* WinApiDataAllocator::createProgressBar() { return nullptr; }
-        ScrollBar* WinApiDataAllocator::createScrollBar() { return nullptr; }
-        Slider* WinApiDataAllocator::createSlider() { return nullptr; }
-        Static* WinApiDataAllocator::createStatic() { return nullptr; }
+        ProgressBar* WinApiDataAllocator::createProgressBar() { return new WinApiProgressBar(_parentSystem); }
+        ScrollBar* WinApiDataAllocator::createScrollBar() { return new WinApiScrollBar(_parentSystem); }
+        Slider* WinApiDataAllocator::createSlider() { return new WinApiSlider(_parentSystem); }
+        Static* WinApiDataAllocator::createStatic() { return new WinApiStatic(_parentSystem); }
         TabWindow* WinApiDataAllocator::createTabWindow() { return nullptr; }
         ToolBar* WinApiDataAllocator::createToolBar() { return nullptr; }
         TreeView* WinApiDataAllocator::createTreeView() { return nullptr; }

@@ -291,7 +291,7 @@ namespace qvWinUi
             const POINT lines[] = {{close.left, close.top},    {close.right, close.bottom},
                                    {close.left, close.bottom}, {close.right, close.top},
                                    {minimize.left, middle},    {minimize.right, middle}};
-            gdiplus::drawLines(paint, text, lines, 3);
+            gdiplus::drawLines(paint, text, 1.f, lines, 3);
             RECT maximize = boxes[1];
             maximize.right += 1;
             maximize.bottom += 1;
