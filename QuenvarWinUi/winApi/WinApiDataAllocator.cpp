@@ -6,6 +6,7 @@
 #include <QuenvarWinUi/winApi/WinApiFont.h>
 #include <QuenvarWinUi/winApi/WinApiImage.h>
 #include <QuenvarWinUi/winApi/WinApiButtons.h>
+#include <QuenvarWinUi/winApi/WinApiComboBox.h>
 #include <QuenvarWinUi/winApi/WinApiImageDisplay.h>
 #include <QuenvarWinUi/winApi/WinApiScrollControls.h>
 #include <QuenvarWinUi/winApi/WinApiStatic.h>
@@ -20,7 +21,7 @@ namespace qvWinUi
         Clipboard* WinApiDataAllocator::createClipboard() { return new WinApiClipboard(); }
         Button* WinApiDataAllocator::createButton() { return new WinApiButton(_parentSystem); }
         CheckBox* WinApiDataAllocator::createCheckBox() { return new WinApiCheckBox(_parentSystem); }
-        ComboBox* WinApiDataAllocator::createComboBox() { return nullptr; }
+        ComboBox* WinApiDataAllocator::createComboBox() { return new WinApiComboBox(_parentSystem); }
         ContextMenu* WinApiDataAllocator::createContextMenu() { return nullptr; }
         EditBox* WinApiDataAllocator::createEditBox() { return nullptr; }
         FileExplorer* WinApiDataAllocator::createFileExplorer() { return nullptr; }

@@ -28,6 +28,9 @@ namespace qvWinUi
 
             // The parent window when the scroll bar has no parent component.
             void setHostWindow(HWND host) { _hostWindow = host; }
+            // An embedded scroll bar has no parent component: its host gives it its depth.
+            void setHostDepth(uint32_t depth) { _zDepth = depth; }
+            bool isShown() const { return _hwnd != nullptr && IsWindowVisible(_hwnd) != FALSE; }
             // 1 first arrow, 2 second arrow, 3 thumb, 0 elsewhere.
             int getPartAtScreenPoint(const qvMaths::Point& screenPoint);
             void beginThumbDragAtScreenPoint(const qvMaths::Point& screenPoint);
