@@ -66,9 +66,8 @@ namespace qvWinUi
         void WinApiComboBox::unload()
         {
             UnregisterClassA("Combo", WinApiWindowingSystem::instanceOf(this));
-            if (!_loaded && _hwnd == nullptr)
-                return;
-            if (GetCapture() == _hwnd)
+            // The list and the scroll bar go also when the field went with its parent's window.
+            if (_hwnd != nullptr && GetCapture() == _hwnd)
                 ReleaseCapture();
             delete _scrollBar;
             _scrollBar = nullptr;

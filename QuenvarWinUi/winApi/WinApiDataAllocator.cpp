@@ -7,6 +7,8 @@
 #include <QuenvarWinUi/winApi/WinApiImage.h>
 #include <QuenvarWinUi/winApi/WinApiButtons.h>
 #include <QuenvarWinUi/winApi/WinApiComboBox.h>
+#include <QuenvarWinUi/winApi/WinApiFileExplorer.h>
+#include <QuenvarWinUi/winApi/WinApiListBox.h>
 #include <QuenvarWinUi/winApi/WinApiImageDisplay.h>
 #include <QuenvarWinUi/winApi/WinApiScrollControls.h>
 #include <QuenvarWinUi/winApi/WinApiStatic.h>
@@ -24,10 +26,10 @@ namespace qvWinUi
         ComboBox* WinApiDataAllocator::createComboBox() { return new WinApiComboBox(_parentSystem); }
         ContextMenu* WinApiDataAllocator::createContextMenu() { return nullptr; }
         EditBox* WinApiDataAllocator::createEditBox() { return nullptr; }
-        FileExplorer* WinApiDataAllocator::createFileExplorer() { return nullptr; }
+        FileExplorer* WinApiDataAllocator::createFileExplorer() { return new WinApiFileExplorer(_parentSystem); }
         GroupBox* WinApiDataAllocator::createGroupBox() { return new WinApiGroupBox(_parentSystem); }
         ImageDisplay* WinApiDataAllocator::createImageDisplay() { return new WinApiImageDisplay(_parentSystem); }
-        ListBox* WinApiDataAllocator::createListBox() { return nullptr; }
+        ListBox* WinApiDataAllocator::createListBox() { return new WinApiListBox(_parentSystem); }
         LogWin* WinApiDataAllocator::createLogWin() { return nullptr; }
         MultiLineEdit* WinApiDataAllocator::createMultiLineEdit() { return nullptr; }
         ProgressBar* WinApiDataAllocator::createProgressBar() { return new WinApiProgressBar(_parentSystem); }

@@ -3,6 +3,8 @@
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/winApi/WinApiComboBox.h>
+#include <QuenvarWinUi/winApi/WinApiFileExplorer.h>
+#include <QuenvarWinUi/winApi/WinApiListBox.h>
 #include <QuenvarWinUi/winApi/WinApiScrollControls.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>
 
@@ -120,4 +122,74 @@ TEST_F(ItemControlTest, ComboBoxWheelStepsThroughLabelOrderAndScrollsLongLists)
     EXPECT_EQ((combo->getLineHeight() + 4) * 10, scroll->getCurrentMax() - scroll->getCurrentMin());
     SendMessageA(field, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(int16_t(-120))), at);
     EXPECT_EQ(combo->getLineHeight() + 4, scroll->getCurrentMin());
+}
+
+TEST_F(ItemControlTest, ListBoxSelectsTheRowUnderAClickInTheScrolledView)
+{
+    auto* list = child<WinApiListBox>("list", LIST_BOX, qvMaths::Rectangle(10, 10, 150, 100));
+    const int rowHeight = list->getRowHeight();
+    ASSERT_GT(rowHeight, 4);
+    // Items added after loading can be scrolled to.
+    for (int i = 0; i < 12; ++i)
+        list->insertItem(("row" + std::to_string(10 + i)).c_str(), nullptr);
+    WinApiScrollBar* scroll = list->getScrollBar();
+    ASSERT_TRUE(scroll->isShown());
+    EXPECT_EQ(rowHeight * 12, scroll->getMax());
+    EXPECT_EQ(100, scroll->getCurrentMax() - scroll->getCurrentMin());
+
+    scroll->moveCurrentMinTo(30);
+    int calls = 0;
+    list->setSelectionCallback([&](ListBox*) { ++calls; });
+    HWND hwnd = list->getWindowHandle();
+    postAndPump(hwnd, WM_MOUSEMOVE, 0, clientPoint(20, 45));
+    postAndPump(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(20, 45));
+    postAndPump(hwnd, WM_LBUTTONUP, 0, clientPoint(20, 45));
+    const int expected = (30 + 45) / rowHeight;
+    EXPECT_EQ(expected, list->getCurrentSelectionIndex());
+    EXPECT_EQ(1, calls);
+    // A release without its press selects nothing; a click on the same row calls back again.
+    postAndPump(hwnd, WM_LBUTTONUP, 0, clientPoint(20, 5));
+    EXPECT_EQ(expected, list->getCurrentSelectionIndex());
+    EXPECT_EQ(1, calls);
+    postAndPump(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(20, 45));
+    postAndPump(hwnd, WM_LBUTTONUP, 0, clientPoint(20, 45));
+    EXPECT_EQ(2, calls);
+
+    // The wheel toward the user moves the view one row down.
+    POINT screen = {20, 45};
+    ClientToScreen(hwnd, &screen);
+    SendMessageA(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(int16_t(-120))), MAKELPARAM(screen.x, screen.y));
+    EXPECT_EQ(30 + rowHeight, scroll->getCurrentMin());
+}
+
+TEST_F(ItemControlTest, FileExplorerDescribesItsDialogs)
+{
+    auto* explorer = create<WinApiFileExplorer>("files", FILE_EXPLORER);
+    ASSERT_NE(nullptr, explorer);
+    host->addChild(explorer, false);
+    explorer->addFilter("Images", "png;jpg");
+    explorer->addFilter("Scenes", "qvs");
+    explorer->setCurrentDir("C:/data/scenes");
+    char file[MAX_PATH] = "junk";
+    const OPENFILENAMEA open = explorer->describeDialog(false, file);
+    const std::string expected("Images (*.png;*.jpg)\0*.png;*.jpg\0Scenes (*.qvs)\0*.qvs\0All Files (*.*)\0*.*\0\0", 75);
+    ASSERT_EQ(expected.size(), explorer->getDialogFilterSize());
+    EXPECT_EQ(expected, std::string(open.lpstrFilter, explorer->getDialogFilterSize()));
+    EXPECT_EQ(DWORD(0x8100E), open.Flags);
+    EXPECT_EQ(DWORD(sizeof(OPENFILENAMEA)), open.lStructSize);
+    EXPECT_EQ(DWORD(MAX_PATH), open.nMaxFile);
+    EXPECT_EQ('\0', file[0]);
+    EXPECT_EQ(host->getWindowHandle(), open.hwndOwner);
+    EXPECT_STREQ("C:\\data\\scenes", open.lpstrInitialDir);
+
+    // Saving names a file that need not exist yet.
+    const OPENFILENAMEA save = explorer->describeDialog(true, file);
+    EXPECT_EQ(DWORD(0x8100E & ~OFN_FILEMUSTEXIST), save.Flags);
+    EXPECT_TRUE((save.Flags & OFN_OVERWRITEPROMPT) != 0);
+
+    auto* bare = create<WinApiFileExplorer>("bare", FILE_EXPLORER);
+    const OPENFILENAMEA plain = bare->describeDialog(false, file);
+    EXPECT_EQ(std::string("All Files (*.*)\0*.*\0\0", 21), std::string(plain.lpstrFilter, bare->getDialogFilterSize()));
+    EXPECT_EQ(nullptr, plain.lpstrInitialDir);
+    EXPECT_EQ(nullptr, plain.hwndOwner);
 }
