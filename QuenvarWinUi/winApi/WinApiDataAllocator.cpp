@@ -7,6 +7,7 @@
 #include <QuenvarWinUi/winApi/WinApiImage.h>
 #include <QuenvarWinUi/winApi/WinApiButtons.h>
 #include <QuenvarWinUi/winApi/WinApiComboBox.h>
+#include <QuenvarWinUi/winApi/WinApiEditBox.h>
 #include <QuenvarWinUi/winApi/WinApiFileExplorer.h>
 #include <QuenvarWinUi/winApi/WinApiListBox.h>
 #include <QuenvarWinUi/winApi/WinApiImageDisplay.h>
@@ -25,7 +26,7 @@ namespace qvWinUi
         CheckBox* WinApiDataAllocator::createCheckBox() { return new WinApiCheckBox(_parentSystem); }
         ComboBox* WinApiDataAllocator::createComboBox() { return new WinApiComboBox(_parentSystem); }
         ContextMenu* WinApiDataAllocator::createContextMenu() { return nullptr; }
-        EditBox* WinApiDataAllocator::createEditBox() { return nullptr; }
+        EditBox* WinApiDataAllocator::createEditBox() { return new WinApiEditBox(_parentSystem); }
         FileExplorer* WinApiDataAllocator::createFileExplorer() { return new WinApiFileExplorer(_parentSystem); }
         GroupBox* WinApiDataAllocator::createGroupBox() { return new WinApiGroupBox(_parentSystem); }
         ImageDisplay* WinApiDataAllocator::createImageDisplay() { return new WinApiImageDisplay(_parentSystem); }

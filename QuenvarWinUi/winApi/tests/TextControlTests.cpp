@@ -1,0 +1,150 @@
+#include "WinApiTestFixture.h"
+
+#include <QuenvarWinUi/Controls.h>
+#include <QuenvarWinUi/winApi/WinApiEditBox.h>
+#include <QuenvarWinUi/winApi/WinApiWindow.h>
+
+#include <richedit.h>
+
+#include <string>
+
+using namespace qvWinUi;
+using namespace qvWinUi::winApi;
+using namespace qvWinApiTests;
+
+namespace
+{
+    class TextControlTest : public WinApiTest
+    {
+    protected:
+        void SetUp() override
+        {
+            WinApiTest::SetUp();
+            host = create<WinApiWindow>("textHost", WINDOW);
+            host->setAreaInScreen(qvMaths::Rectangle(200, 150, 500, 400));
+            host->load();
+        }
+
+        template <class T>
+        T* child(const char* name, COMPONENT_TYPE type, const qvMaths::Rectangle& area)
+        {
+            T* control = create<T>(name, type);
+            host->addChild(control, false);
+            control->setAreaInParent(area);
+            control->load();
+            pumpPending();
+            return control;
+        }
+
+        static std::string label(Component* component)
+        {
+            const qvMemory::StringView text = component->getLabel();
+            return std::string(text.getData(), text.getSize());
+        }
+
+        static std::string clipboardText()
+        {
+            if (!OpenClipboard(nullptr))
+                return "<closed>";
+            HANDLE data = GetClipboardData(CF_TEXT);
+            const std::string text = data != nullptr ? static_cast<const char*>(GlobalLock(data)) : "<none>";
+            if (data != nullptr)
+                GlobalUnlock(data);
+            CloseClipboard();
+            return text;
+        }
+
+        WinApiWindow* host = nullptr;
+    };
+}
+
+TEST_F(TextControlTest, EditBoxTypesSelectsAndCopies)
+{
+    auto* edit = child<WinApiEditBox>("edit", EDIT_BOX, qvMaths::Rectangle(10, 10, 200, 30));
+    HWND hwnd = edit->getWindowHandle();
+    char className[32] = {};
+    GetClassNameA(hwnd, className, sizeof(className));
+    EXPECT_EQ(0, lstrcmpiA("RICHEDIT50W", className)) << className;
+    std::vector<uint32_t> typed;
+    edit->setCharCallback([&](EditBox* box, const CharEventData& event) {
+        // The callback sees the text already changed.
+        typed.push_back(event.character);
+        EXPECT_EQ(size_t(typed.size()), box->getLabel().getSize());
+        return true;
+    });
+    EXPECT_EQ(0, SendMessageA(hwnd, WM_CHAR, 'a', 0));
+    SendMessageA(hwnd, WM_CHAR, 'b', 0);
+    EXPECT_EQ("ab", label(edit));
+    EXPECT_EQ(2, edit->getCaretIndex());
+    edit->setCharCallback(nullptr);
+
+    system->getClipboard()->setText("stale");
+    SendMessageA(hwnd, WM_CHAR, 1, 0);
+    EXPECT_EQ(0, edit->getSelectionStart());
+    EXPECT_EQ(2, edit->getSelectionEnd());
+    SendMessageA(hwnd, WM_CHAR, 3, 0);
+    EXPECT_EQ("ab", clipboardText());
+
+    // A typed character replaces the selection; paste inserts at the caret.
+    SendMessageA(hwnd, WM_CHAR, 'z', 0);
+    EXPECT_EQ("z", label(edit));
+    SendMessageA(hwnd, WM_CHAR, 22, 0);
+    EXPECT_EQ("zab", label(edit));
+    EXPECT_EQ(3, edit->getCaretIndex());
+
+    // Shift + Left selects the last character; Backspace removes only it.
+    SendMessageA(hwnd, WM_KEYDOWN, VK_SHIFT, 0);
+    SendMessageA(hwnd, WM_KEYDOWN, VK_LEFT, 0);
+    SendMessageA(hwnd, WM_KEYUP, VK_SHIFT, 0);
+    EXPECT_EQ(2, edit->getSelectionStart());
+    EXPECT_EQ(3, edit->getSelectionEnd());
+    SendMessageA(hwnd, WM_KEYDOWN, VK_BACK, 0);
+    EXPECT_EQ("za", label(edit));
+    SendMessageA(hwnd, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ("za", label(edit));
+    SendMessageA(hwnd, WM_KEYDOWN, VK_HOME, 0);
+    SendMessageA(hwnd, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ("a", label(edit));
+
+    // A label shorter than the caret puts the caret at its end.
+    edit->setCaretPosition(99);
+    EXPECT_EQ(1, edit->getCaretIndex());
+}
+
+TEST_F(TextControlTest, NumbersOnlyEditBoxIgnoresOtherCharacters)
+{
+    auto* edit = child<WinApiEditBox>("numbers", EDIT_BOX, qvMaths::Rectangle(10, 10, 200, 30));
+    edit->setOnlyNumbers(true);
+    HWND hwnd = edit->getWindowHandle();
+    for (char c : std::string("1x-.2a"))
+        SendMessageA(hwnd, WM_CHAR, WPARAM((unsigned char)c), 0);
+    EXPECT_EQ("1-.2", label(edit));
+
+    MSGFILTER filter = {};
+    filter.nmhdr.hwndFrom = hwnd;
+    filter.nmhdr.code = EN_MSGFILTER;
+    filter.msg = WM_CHAR;
+    const struct
+    {
+        WPARAM character;
+        LRESULT answer;
+    } cases[] = {{'x', 1}, {'5', 0}, {'-', 0}, {'.', 0}, {8, 0}};
+    for (const auto& c : cases)
+    {
+        filter.wParam = c.character;
+        EXPECT_EQ(c.answer, SendMessageA(host->getWindowHandle(), WM_NOTIFY, 0, LPARAM(&filter))) << c.character;
+    }
+}
+
+TEST_F(TextControlTest, EditBoxScrollsToKeepTheCaretInTheField)
+{
+    auto* edit = child<WinApiEditBox>("narrow", EDIT_BOX, qvMaths::Rectangle(10, 10, 60, 30));
+    HWND hwnd = edit->getWindowHandle();
+    for (int i = 0; i < 30; ++i)
+        SendMessageA(hwnd, WM_CHAR, 'W', 0);
+    EXPECT_LT(edit->getScrollOffset(), 0);
+    SendMessageA(hwnd, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(0, edit->getScrollOffset());
+    EXPECT_EQ(0, edit->hitIndex(0.f));
+    EXPECT_EQ(30, edit->hitIndex(10000.f));
+}
