@@ -10,6 +10,7 @@
 #include <QuenvarWinUi/winApi/WinApiEditBox.h>
 #include <QuenvarWinUi/winApi/WinApiFileExplorer.h>
 #include <QuenvarWinUi/winApi/WinApiListBox.h>
+#include <QuenvarWinUi/winApi/WinApiLogWin.h>
 #include <QuenvarWinUi/winApi/WinApiImageDisplay.h>
 #include <QuenvarWinUi/winApi/WinApiScrollControls.h>
 #include <QuenvarWinUi/winApi/WinApiStatic.h>
@@ -31,8 +32,8 @@ namespace qvWinUi
         GroupBox* WinApiDataAllocator::createGroupBox() { return new WinApiGroupBox(_parentSystem); }
         ImageDisplay* WinApiDataAllocator::createImageDisplay() { return new WinApiImageDisplay(_parentSystem); }
         ListBox* WinApiDataAllocator::createListBox() { return new WinApiListBox(_parentSystem); }
-        LogWin* WinApiDataAllocator::createLogWin() { return nullptr; }
-        MultiLineEdit* WinApiDataAllocator::createMultiLineEdit() { return nullptr; }
+        LogWin* WinApiDataAllocator::createLogWin() { return new WinApiLogWin(_parentSystem); }
+        MultiLineEdit* WinApiDataAllocator::createMultiLineEdit() { return new WinApiMultiLineEdit(_parentSystem); }
         ProgressBar* WinApiDataAllocator::createProgressBar() { return new WinApiProgressBar(_parentSystem); }
         ScrollBar* WinApiDataAllocator::createScrollBar() { return new WinApiScrollBar(_parentSystem); }
         Slider* WinApiDataAllocator::createSlider() { return new WinApiSlider(_parentSystem); }

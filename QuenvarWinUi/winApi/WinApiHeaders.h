@@ -9,6 +9,7 @@
 #endif
 #include <windows.h>
 #include <commctrl.h>
+#include <richedit.h>
 
 #undef RELATIVE
 #undef ABSOLUTE

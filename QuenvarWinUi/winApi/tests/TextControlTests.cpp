@@ -1,7 +1,10 @@
 #include "WinApiTestFixture.h"
 
 #include <QuenvarWinUi/Controls.h>
+#include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/winApi/WinApiEditBox.h>
+#include <QuenvarWinUi/winApi/WinApiLogWin.h>
+#include <QuenvarWinUi/winApi/WinApiScrollControls.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>
 
 #include <richedit.h>
@@ -147,4 +150,81 @@ TEST_F(TextControlTest, EditBoxScrollsToKeepTheCaretInTheField)
     EXPECT_EQ(0, edit->getScrollOffset());
     EXPECT_EQ(0, edit->hitIndex(0.f));
     EXPECT_EQ(30, edit->hitIndex(10000.f));
+}
+
+TEST_F(TextControlTest, LogWindowShowsItsScrollBarOnceTheLinesOverflow)
+{
+    auto* log = child<WinApiLogWin>("log", LOG_WIN, qvMaths::Rectangle(10, 10, 300, 100));
+    const int h = int(log->getLineHeight());
+    ASSERT_GT(h, 0);
+    log->setSize(300.f, float(6 * h + 4));
+    pumpPending();
+    const ScrollBar* scroll = log->getVerticalScrollBar();
+    ASSERT_NE(nullptr, scroll);
+    for (int i = 1; i <= 6; ++i)
+        log->addLine(("line " + std::to_string(i)).c_str());
+    EXPECT_FALSE(static_cast<const WinApiScrollBar*>(scroll)->isShown());
+    EXPECT_EQ(300.f, log->getLayoutAllowedWidth());
+    log->addLine("line 7");
+    ASSERT_TRUE(static_cast<const WinApiScrollBar*>(scroll)->isShown());
+    EXPECT_EQ(7 * h, scroll->getMax());
+    EXPECT_EQ(7 * h, scroll->getCurrentMax());
+    EXPECT_EQ(7 * h - (6 * h + 4), scroll->getCurrentMin());
+    EXPECT_EQ(284.f, log->getLayoutAllowedWidth());
+
+    pumpPending();
+    const qvImages::Image shot = log->paintToImage(false);
+    saveArtifact(shot, "logWindow");
+    ASSERT_EQ(300u, shot.getWidth(0));
+    // The text area in the fixed depth-1 shade; text pixels differ from it somewhere in the last row.
+    const ThemeColors colors = drawing::themeColorsOf(log);
+    const uint32_t shade = opaque(drawing::toColorRef(colors.background.getColorForDepth(1)));
+    EXPECT_EQ(shade, pixelAt(shot, 250, unsigned(6 * h)));
+    bool textDrawn = false;
+    for (unsigned int y = unsigned(5 * h); y < unsigned(6 * h); ++y)
+        for (unsigned int x = 0; x < 60; ++x)
+            textDrawn = textDrawn || pixelAt(shot, x, y) != shade;
+    EXPECT_TRUE(textDrawn);
+
+    // A notch toward the user scrolls one line; clear hides the bar.
+    const int before = scroll->getCurrentMin();
+    static_cast<WinApiScrollBar*>(const_cast<ScrollBar*>(scroll))->scrollToMin();
+    HWND hwnd = log->getWindowHandle();
+    POINT screen = {20, 20};
+    ClientToScreen(hwnd, &screen);
+    SendMessageA(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(int16_t(-120))), MAKELPARAM(screen.x, screen.y));
+    EXPECT_EQ(std::min(h, before), scroll->getCurrentMin());
+    log->clear();
+    EXPECT_FALSE(static_cast<const WinApiScrollBar*>(scroll)->isShown());
+    EXPECT_EQ(0u, log->getLineCount());
+}
+
+TEST_F(TextControlTest, MultiLineEditReturnsItsTextInTheThemesColours)
+{
+    auto* edit = create<WinApiMultiLineEdit>("multi", MULTI_LINE_EDIT);
+    edit->setLabel("first line");
+    host->addChild(edit, false);
+    edit->setAreaInParent(qvMaths::Rectangle(10, 10, 300, 120));
+    edit->load();
+    HWND hwnd = edit->getWindowHandle();
+    ASSERT_TRUE(IsWindow(hwnd));
+    EXPECT_EQ("first line", std::string(edit->getText().getData(), edit->getText().getSize()));
+    SendMessageA(hwnd, EM_SETSEL, 10, 10);
+    SendMessageA(hwnd, EM_REPLACESEL, FALSE, LPARAM("!"));
+    EXPECT_EQ("first line!", std::string(edit->getText().getData(), edit->getText().getSize()));
+    EXPECT_EQ("first line!", label(edit));
+
+    CHARFORMATA format = {};
+    format.cbSize = sizeof(format);
+    SendMessageA(hwnd, EM_GETCHARFORMAT, SCF_DEFAULT, LPARAM(&format));
+    const ThemeColors colors = drawing::themeColorsOf(edit);
+    EXPECT_EQ(drawing::toColorRef(colors.text), format.crTextColor);
+    const uint32_t depth = edit->getZDepth();
+    const COLORREF background = drawing::backgroundAt(edit, depth > 2 ? depth - 2 : 0);
+    // Setting the background answers the one in force.
+    EXPECT_EQ(LRESULT(background), SendMessageA(hwnd, EM_SETBKGNDCOLOR, 0, LPARAM(background)));
+    // The rich edit took the default font's face.
+    LOGFONTA font = {};
+    GetObjectA(drawing::defaultFontOf(edit), sizeof(font), &font);
+    EXPECT_STREQ(font.lfFaceName, format.szFaceName);
 }

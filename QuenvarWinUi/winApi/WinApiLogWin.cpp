@@ -1,0 +1,258 @@
+#include <QuenvarWinUi/winApi/WinApiLogWin.h>
+
+#include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
+#include <QuenvarWinUi/winApi/DrawingSupport.h>
+#include <QuenvarWinUi/winApi/WinApiScrollControls.h>
+
+#include <algorithm>
+#include <string>
+
+namespace qvWinUi
+{
+    namespace winApi
+    {
+        WinApiLogWin::~WinApiLogWin() { unload(); }
+
+        bool WinApiLogWin::shown(const WinApiScrollBar* scrollBar) { return scrollBar != nullptr && scrollBar->isShown(); }
+
+        float WinApiLogWin::getLayoutAllowedWidth() { return shown(_scrollBar) ? _area.width - 16.f : _area.width; }
+
+        float WinApiLogWin::getLayoutAllowedHeight()
+        {
+            return shown(_horizontalScrollBar) ? _area.height - 16.f : _area.height;
+        }
+
+        const ScrollBar* WinApiLogWin::getVerticalScrollBar() const { return _scrollBar; }
+
+        void WinApiLogWin::measureLines()
+        {
+            _lineHeight = uint32_t(drawing::measureText(drawing::fontOf(this), "A", 1).cy);
+            if (!_loaded)
+                return;
+            if (_scrollBar != nullptr)
+            {
+                _scrollBar->setScrollStep(float(_lineHeight));
+                placeScrollBar();
+                updateScrollRange();
+            }
+            if (_horizontalScrollBar != nullptr)
+                _horizontalScrollBar->setScrollStep(float(_lineHeight));
+            invalidate();
+        }
+
+        void WinApiLogWin::placeScrollBar()
+        {
+            _scrollBar->setAreaInParent(qvMaths::Rectangle(std::max(_area.width - 16.f, 1.f), 0.f, 16.f, _area.height));
+        }
+
+        void WinApiLogWin::updateScrollRange()
+        {
+            const int content = int(getLineCount() * _lineHeight);
+            _scrollBar->setMax(content);
+            _scrollBar->setVisibility(content > int(_area.height));
+            _scrollBar->setActiveRange(int(_area.height));
+        }
+
+        void WinApiLogWin::setFont(Font* font)
+        {
+            _font = font;
+            if (_loaded)
+                if (ComponentUtils* utils = _utils(); utils != nullptr && utils->isVisible(this))
+                    updateWindow();
+            measureLines();
+        }
+
+        void WinApiLogWin::load()
+        {
+            if (_loaded)
+                return;
+            if (!createWindow("RICHEDIT50W", "", WS_CHILD | WS_VISIBLE | ES_READONLY, POPUP_STYLE, parentWindow()))
+                return;
+            measureLines();
+            _scrollBar = new WinApiScrollBar(_parentSystem);
+            _scrollBar->setMin(0);
+            _scrollBar->setScrollStep(float(_lineHeight));
+            _scrollBar->setParentComponent(this, true);
+            _scrollBar->setScrollCallback([this](ScrollBar*) { invalidate(); });
+            _horizontalScrollBar = new WinApiScrollBar(_parentSystem);
+            _horizontalScrollBar->setMin(0);
+            _horizontalScrollBar->setScrollStep(float(_lineHeight));
+            _horizontalScrollBar->setParentComponent(this, true);
+            _horizontalScrollBar->setVisibility(false);
+            _horizontalScrollBar->setVisibleOnLoad(false);
+            placeScrollBar();
+            updateScrollRange();
+            _scrollBar->scrollToMax();
+            sendLabelAndEnabled();
+            showAsOnLoad();
+        }
+
+        void WinApiLogWin::unload()
+        {
+            destroyWindow();
+            delete _scrollBar;
+            _scrollBar = nullptr;
+            delete _horizontalScrollBar;
+            _horizontalScrollBar = nullptr;
+        }
+
+        void WinApiLogWin::addLine(const qvMemory::StringView& text)
+        {
+            LogWin::addLine(text);
+            if (!_loaded)
+                return;
+            updateScrollRange();
+            _scrollBar->scrollToMax();
+            invalidate();
+        }
+
+        void WinApiLogWin::clear()
+        {
+            LogWin::clear();
+            if (_scrollBar != nullptr)
+                _scrollBar->setVisibility(false);
+            invalidate();
+        }
+
+        LRESULT WinApiLogWin::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+        {
+            switch (message)
+            {
+            case WM_SIZE:
+                onSized();
+                if (_scrollBar != nullptr)
+                {
+                    placeScrollBar();
+                    _scrollBar->setVisibility(int(getLineCount() * _lineHeight) > int(_area.height));
+                    _scrollBar->setActiveRange(int(_area.height));
+                    if (HWND bar = _scrollBar->getWindowHandle())
+                        RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE);
+                }
+                return 0;
+            case WM_PAINT:
+            case WM_PRINT:
+                return paint(HDC(wParam));
+            case WM_CLOSE:
+                unload();
+                return 0;
+            case WM_ERASEBKGND:
+                return 1;
+            case WM_MOUSEWHEEL:
+            {
+                const WheelEventData wheel = buildWheelEventData(this, wParam, lParam);
+                WinApiScrollBar* target = wheel.shiftDown ? _horizontalScrollBar : _scrollBar;
+                if (shown(target))
+                    target->scrollBySteps(-wheel.delta);
+                return 0;
+            }
+            case WM_NCDESTROY:
+                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
+            default:
+                return callPreviousProcedure(message, wParam, lParam);
+            }
+        }
+
+        LRESULT WinApiLogWin::paint(HDC dc)
+        {
+            drawing::PaintTarget target(_hwnd, dc);
+            HDC paintDc = target.dc();
+            RECT area = target.client();
+            const bool scrolled = shown(_scrollBar);
+            if (scrolled)
+                area.right -= int(_scrollBar->getWidth());
+            const ThemeColors colors = drawing::themeColorsOf(this);
+            drawing::fillWithDcBrush(paintDc, area, drawing::toColorRef(colors.background.getColorForDepth(1)));
+            if (HFONT font = drawing::fontOf(this))
+                SelectObject(paintDc, font);
+            const uint32_t count = getLineCount();
+            if (count == 0 || _lineHeight == 0)
+                return 0;
+            uint32_t first = 0;
+            uint32_t end = count;
+            if (scrolled)
+            {
+                first = uint32_t(_scrollBar->getCurrentMin()) / _lineHeight;
+                end = uint32_t(_scrollBar->getCurrentMax()) / _lineHeight + 1;
+                if (end - first > count)
+                    --end;
+                end = std::min(end, count);
+            }
+            RECT text = area;
+            text.bottom = text.top + int((end - first) * _lineHeight);
+            if (scrolled)
+                OffsetRect(&text, 0, -(_scrollBar->getCurrentMin() - int(first * _lineHeight)));
+            std::string joined;
+            for (uint32_t i = first; i < end; ++i)
+            {
+                const qvMemory::StringView line = _lines[(_nextLineToReplace + i) % count];
+                joined.append(line.getData(), line.getSize());
+                joined += "\r\n";
+            }
+            SetBkMode(paintDc, TRANSPARENT);
+            SetTextColor(paintDc, drawing::toColorRef(colors.text));
+            DrawTextA(paintDc, joined.c_str(), int(joined.size()), &text, DT_NOPREFIX);
+            return 0;
+        }
+
+        // Multi-line edit ----------------------------------------------------------------------------------
+
+        void WinApiMultiLineEdit::load()
+        {
+            if (_loaded)
+                return;
+            const DWORD childStyle =
+                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_MULTILINE;
+            if (!createWindow("RICHEDIT50W", "MultiLine", childStyle, POPUP_STYLE, parentWindow()))
+                return;
+            // Always the default font, whatever the component's own.
+            SendMessageA(_hwnd, WM_SETFONT, WPARAM(drawing::defaultFontOf(this)), 0);
+            applyColours();
+            sendLabelAndEnabled();
+            showAsOnLoad();
+        }
+
+        void WinApiMultiLineEdit::applyColours()
+        {
+            const ThemeColors colors = drawing::themeColorsOf(this);
+            const uint32_t depth = getZDepth();
+            SendMessageA(_hwnd, EM_SETBKGNDCOLOR, 0,
+                         LPARAM(drawing::backgroundAt(this, depth > 2 ? depth - 2 : 0)));
+            CHARFORMATA format = {};
+            format.cbSize = sizeof(CHARFORMATA);
+            format.dwMask = CFM_COLOR | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_LINK;
+            format.crTextColor = drawing::toColorRef(colors.text);
+            SendMessageA(_hwnd, EM_SETCHARFORMAT, SCF_DEFAULT, LPARAM(&format));
+        }
+
+        qvMemory::StringView WinApiMultiLineEdit::getText()
+        {
+            if (_hwnd == nullptr)
+                return _label;
+            const LRESULT length = SendMessageA(_hwnd, WM_GETTEXTLENGTH, 0, 0);
+            std::string text(size_t(std::max<LRESULT>(length, 0)) + 1, '\0');
+            const LRESULT copied = SendMessageA(_hwnd, WM_GETTEXT, WPARAM(text.size()), LPARAM(&text[0]));
+            _label = qvMemory::String(text.data(), size_t(std::max<LRESULT>(copied, 0)));
+            return _label;
+        }
+
+        LRESULT WinApiMultiLineEdit::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+        {
+            switch (message)
+            {
+            case WM_SIZE:
+                onSized();
+                return -1;
+            case WM_PAINT:
+                applyColours();
+                return callPreviousProcedure(message, wParam, lParam);
+            case WM_CLOSE:
+                destroyWindow();
+                return 0;
+            case WM_NCDESTROY:
+                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
+            default:
+                return callPreviousProcedure(message, wParam, lParam);
+            }
+        }
+    }
+}
