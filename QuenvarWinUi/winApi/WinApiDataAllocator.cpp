@@ -7,6 +7,7 @@
 #include <QuenvarWinUi/winApi/WinApiImage.h>
 #include <QuenvarWinUi/winApi/WinApiButtons.h>
 #include <QuenvarWinUi/winApi/WinApiComboBox.h>
+#include <QuenvarWinUi/winApi/WinApiContextMenu.h>
 #include <QuenvarWinUi/winApi/WinApiEditBox.h>
 #include <QuenvarWinUi/winApi/WinApiFileExplorer.h>
 #include <QuenvarWinUi/winApi/WinApiListBox.h>
@@ -14,6 +15,7 @@
 #include <QuenvarWinUi/winApi/WinApiImageDisplay.h>
 #include <QuenvarWinUi/winApi/WinApiScrollControls.h>
 #include <QuenvarWinUi/winApi/WinApiStatic.h>
+#include <QuenvarWinUi/winApi/WinApiToolBar.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>
 
 namespace qvWinUi
@@ -26,7 +28,7 @@ namespace qvWinUi
         Button* WinApiDataAllocator::createButton() { return new WinApiButton(_parentSystem); }
         CheckBox* WinApiDataAllocator::createCheckBox() { return new WinApiCheckBox(_parentSystem); }
         ComboBox* WinApiDataAllocator::createComboBox() { return new WinApiComboBox(_parentSystem); }
-        ContextMenu* WinApiDataAllocator::createContextMenu() { return nullptr; }
+        ContextMenu* WinApiDataAllocator::createContextMenu() { return new WinApiContextMenu(_parentSystem); }
         EditBox* WinApiDataAllocator::createEditBox() { return new WinApiEditBox(_parentSystem); }
         FileExplorer* WinApiDataAllocator::createFileExplorer() { return new WinApiFileExplorer(_parentSystem); }
         GroupBox* WinApiDataAllocator::createGroupBox() { return new WinApiGroupBox(_parentSystem); }
@@ -39,7 +41,7 @@ namespace qvWinUi
         Slider* WinApiDataAllocator::createSlider() { return new WinApiSlider(_parentSystem); }
         Static* WinApiDataAllocator::createStatic() { return new WinApiStatic(_parentSystem); }
         TabWindow* WinApiDataAllocator::createTabWindow() { return nullptr; }
-        ToolBar* WinApiDataAllocator::createToolBar() { return nullptr; }
+        ToolBar* WinApiDataAllocator::createToolBar() { return new WinApiToolBar(_parentSystem); }
         TreeView* WinApiDataAllocator::createTreeView() { return nullptr; }
         Window* WinApiDataAllocator::createWindow() { return new WinApiWindow(_parentSystem); }
         Cursor* WinApiDataAllocator::createCursor() { return new WinApiCursor(); }

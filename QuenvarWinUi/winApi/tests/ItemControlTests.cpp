@@ -3,6 +3,8 @@
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/winApi/WinApiComboBox.h>
+#include <QuenvarWinUi/winApi/WinApiContextMenu.h>
+#include <QuenvarWinUi/winApi/WinApiToolBar.h>
 #include <QuenvarWinUi/winApi/WinApiFileExplorer.h>
 #include <QuenvarWinUi/winApi/WinApiListBox.h>
 #include <QuenvarWinUi/winApi/WinApiScrollControls.h>
@@ -192,4 +194,97 @@ TEST_F(ItemControlTest, FileExplorerDescribesItsDialogs)
     EXPECT_EQ(std::string("All Files (*.*)\0*.*\0\0", 21), std::string(plain.lpstrFilter, bare->getDialogFilterSize()));
     EXPECT_EQ(nullptr, plain.lpstrInitialDir);
     EXPECT_EQ(nullptr, plain.hwndOwner);
+}
+
+TEST_F(ItemControlTest, ContextMenuRunsTheChosenActionBeforeItClosesAndFlipsAtTheScreenEdge)
+{
+    auto* menu = create<WinApiContextMenu>("menu", CONTEXT_MENU);
+    std::vector<std::string> events;
+    menu->addItem("Open", [&]() { events.push_back("open"); });
+    menu->addSeparator();
+    menu->addItem("A much longer label", [&]() { events.push_back("long"); });
+    menu->setCloseCallback([&](bool chosen) { events.push_back(chosen ? "closed chosen" : "closed"); });
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    menu->setPositionInScreen(qvMaths::Point(float(screenWidth - 20), 100.f));
+    menu->popup();
+    HWND hwnd = menu->getWindowHandle();
+    ASSERT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_EQ(hwnd, GetCapture());
+    const float line = menu->getLineHeight();
+    EXPECT_FLOAT_EQ(2.f * (line + 12.f) + 13.f, menu->getHeight());
+    RECT rect = {};
+    GetWindowRect(hwnd, &rect);
+    // Opened to the left of its point.
+    EXPECT_EQ(screenWidth - 20 - int(menu->getWidth()), rect.left);
+
+    // A separator neither closes the menu nor runs anything.
+    const int separatorY = int(line + 12.f) + 6;
+    postAndPump(hwnd, WM_MOUSEMOVE, 0, clientPoint(40, separatorY));
+    EXPECT_EQ(nullptr, menu->getHoveredItem());
+    postAndPump(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(40, separatorY));
+    postAndPump(hwnd, WM_LBUTTONUP, 0, clientPoint(40, separatorY));
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+
+    postAndPump(hwnd, WM_MOUSEMOVE, 0, clientPoint(40, 8));
+    postAndPump(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(40, 8));
+    postAndPump(hwnd, WM_LBUTTONUP, 0, clientPoint(40, 8));
+    const std::vector<std::string> expected = {"open", "closed chosen"};
+    EXPECT_EQ(expected, events);
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    EXPECT_NE(hwnd, GetCapture());
+
+    // A click outside closes it without a choice.
+    menu->popup();
+    postAndPump(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(-50, -50));
+    EXPECT_EQ("closed", events.back());
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+}
+
+TEST_F(ItemControlTest, ToolBarClickOpensTheItemsMenuAndAChoiceClosesIt)
+{
+    auto* bar = child<WinApiToolBar>("bar", TOOL_BAR, qvMaths::Rectangle(0, 0, 400, 24));
+    int fileClicks = 0;
+    ToolBar::Item* file = bar->addItem("File", [&]() { ++fileClicks; });
+    bar->addItem("Edit", nullptr);
+    std::vector<std::string> events;
+    file->getContextMenu()->addItem("New scene", [&]() { events.push_back("new"); });
+    file->getContextMenu()->addItem("Quit", [&]() { events.push_back("quit"); });
+    bar->computeAutomaticSize();
+    HWND hwnd = bar->getWindowHandle();
+    postAndPump(hwnd, WM_MOUSEMOVE, 0, clientPoint(10, 10));
+    postAndPump(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(10, 10));
+    postAndPump(hwnd, WM_LBUTTONUP, 0, clientPoint(10, 10));
+    EXPECT_EQ(1, fileClicks);
+    auto* item = static_cast<WinApiToolBarItem*>(file);
+    ASSERT_EQ(item, bar->getOpenItem());
+    HWND menuWindow = item->getMenu()->getWindowHandle();
+    ASSERT_TRUE(IsWindowVisible(menuWindow));
+    EXPECT_EQ(menuWindow, GetCapture());
+    // The frame sits under the item, one pixel around the menu.
+    RECT frame = {};
+    GetWindowRect(item->getFrameWindow()->getWindowHandle(), &frame);
+    POINT origin = {0, 0};
+    ClientToScreen(hwnd, &origin);
+    EXPECT_EQ(origin.x, frame.left);
+    EXPECT_EQ(origin.y + int(bar->getHeight()), frame.top);
+    EXPECT_EQ(int(item->getMenu()->getWidth()) + 2, frame.right - frame.left);
+
+    postAndPump(menuWindow, WM_MOUSEMOVE, 0, clientPoint(40, 8));
+    RedrawWindow(menuWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT shot = frame;
+    GetWindowRect(hwnd, &frame);
+    UnionRect(&shot, &shot, &frame);
+    saveArtifact(captureScreen(shot), "toolBarMenu");
+
+    postAndPump(menuWindow, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(40, 8));
+    postAndPump(menuWindow, WM_LBUTTONUP, 0, clientPoint(40, 8));
+    EXPECT_EQ(std::vector<std::string>{"new"}, events);
+    EXPECT_EQ(nullptr, bar->getOpenItem());
+    EXPECT_FALSE(IsWindowVisible(menuWindow));
+    EXPECT_FALSE(IsWindowVisible(item->getFrameWindow()->getWindowHandle()));
+
+    bar->clearItems();
+    EXPECT_EQ(0u, bar->getItemCount());
+    EXPECT_FALSE(IsWindow(menuWindow));
 }
