@@ -10,6 +10,7 @@
 #include <QuenvarWinUi/winApi/WinApiContextMenu.h>
 #include <QuenvarWinUi/winApi/WinApiEditBox.h>
 #include <QuenvarWinUi/winApi/WinApiFileExplorer.h>
+#include <QuenvarWinUi/winApi/WinApiLayoutResizeHandle.h>
 #include <QuenvarWinUi/winApi/WinApiListBox.h>
 #include <QuenvarWinUi/winApi/WinApiLogWin.h>
 #include <QuenvarWinUi/winApi/WinApiImageDisplay.h>
@@ -47,6 +48,6 @@ namespace qvWinUi
         Cursor* WinApiDataAllocator::createCursor() { return new WinApiCursor(); }
         Font* WinApiDataAllocator::createFont() { return new WinApiFont(); }
         Image* WinApiDataAllocator::createImage() { return new WinApiImage(); }
-        LayoutResizeHandle* WinApiDataAllocator::createLayoutResizeHandle() { return nullptr; }
+        LayoutResizeHandle* WinApiDataAllocator::createLayoutResizeHandle() { return new WinApiLayoutResizeHandle(); }
     }
 }
