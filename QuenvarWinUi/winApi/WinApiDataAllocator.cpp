@@ -16,6 +16,7 @@
 #include <QuenvarWinUi/winApi/WinApiImageDisplay.h>
 #include <QuenvarWinUi/winApi/WinApiScrollControls.h>
 #include <QuenvarWinUi/winApi/WinApiStatic.h>
+#include <QuenvarWinUi/winApi/WinApiTabWindow.h>
 #include <QuenvarWinUi/winApi/WinApiToolBar.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>
 
@@ -41,7 +42,7 @@ namespace qvWinUi
         ScrollBar* WinApiDataAllocator::createScrollBar() { return new WinApiScrollBar(_parentSystem); }
         Slider* WinApiDataAllocator::createSlider() { return new WinApiSlider(_parentSystem); }
         Static* WinApiDataAllocator::createStatic() { return new WinApiStatic(_parentSystem); }
-        TabWindow* WinApiDataAllocator::createTabWindow() { return nullptr; }
+        TabWindow* WinApiDataAllocator::createTabWindow() { return new WinApiTabWindow(_parentSystem); }
         ToolBar* WinApiDataAllocator::createToolBar() { return new WinApiToolBar(_parentSystem); }
         TreeView* WinApiDataAllocator::createTreeView() { return nullptr; }
         Window* WinApiDataAllocator::createWindow() { return new WinApiWindow(_parentSystem); }

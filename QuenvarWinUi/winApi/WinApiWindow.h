@@ -42,6 +42,8 @@ namespace qvWinUi
             void setAppWindow(bool appWindow) { _appWindow = appWindow; }
             bool getAppWindow() const { return _appWindow; }
             HICON getIcon() const { return _icon; }
+            // A window that its host keeps out of its children list takes the host's depth.
+            void setHostDepth(uint32_t depth) { _zDepth = depth; }
             // Drawn with the toolkit's own caption and borders.
             bool isFramed() const;
 

@@ -1,0 +1,134 @@
+#include "WinApiTestFixture.h"
+
+#include <QuenvarWinUi/ContentLoader.h>
+#include <QuenvarWinUi/Controls.h>
+#include <QuenvarWinUi/winApi/DrawingSupport.h>
+#include <QuenvarWinUi/winApi/WinApiTabWindow.h>
+#include <QuenvarWinUi/winApi/WinApiWindow.h>
+#include <QuenvarResources/ResourceManager.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using namespace qvWinUi;
+using namespace qvWinUi::winApi;
+using namespace qvWinApiTests;
+
+namespace
+{
+    class TabAndTreeTest : public WinApiTest
+    {
+    protected:
+        void SetUp() override
+        {
+            WinApiTest::SetUp();
+            host = create<WinApiWindow>("tabHost", WINDOW);
+            host->setAreaInScreen(qvMaths::Rectangle(200, 150, 500, 400));
+            host->load();
+        }
+
+        template <class T>
+        T* child(const char* name, COMPONENT_TYPE type, const qvMaths::Rectangle& area)
+        {
+            T* control = create<T>(name, type);
+            host->addChild(control, false);
+            control->setAreaInParent(area);
+            control->load();
+            pumpPending();
+            return control;
+        }
+
+        WinApiWindow* host = nullptr;
+    };
+
+    HWND windowOf(TabWindow::Tab* tab) { return static_cast<WinApiWindow*>(tab->getAssociatedWin())->getWindowHandle(); }
+}
+
+TEST_F(TabAndTreeTest, TabClickSwitchesThroughTheCallbackAndSwapsTheTabWindows)
+{
+    auto* tabs = child<WinApiTabWindow>("tabs", TAB_WIN, qvMaths::Rectangle(10, 10, 400, 300));
+    TabWindow::Tab* first = tabs->addTab("Scene");
+    TabWindow::Tab* second = tabs->addTab("Materials");
+    pumpPending();
+    EXPECT_EQ(first, tabs->getActiveTab());
+    EXPECT_TRUE(IsWindowVisible(windowOf(first)));
+    EXPECT_FALSE(IsWindowVisible(windowOf(second)));
+    EXPECT_EQ(0u, tabs->getChildCount());
+    EXPECT_EQ(tabs, second->getAssociatedWin()->getParentComponent());
+    const int h = tabs->getStripTextHeight();
+    ASSERT_GT(h, 0);
+    const qvMaths::Rectangle area = second->getAssociatedWin()->getAreaInParent();
+    EXPECT_EQ(2.f, area.x);
+    EXPECT_EQ(float(h + 8), area.y);
+    EXPECT_EQ(396.f, area.width);
+
+    // Hit test: the first tab spans the open interval (0, w + 4); the next starts 2 pixels later.
+    const int w = static_cast<WinApiTabWindow::WinApiTab*>(first)->getLabelWidth();
+    const struct
+    {
+        float x;
+        TabWindow::Tab* expected;
+    } cases[] = {{0.f, nullptr},         {1.f, first},          {float(w + 3), first},     {float(w + 4), nullptr},
+                 {float(w + 5), nullptr}, {float(w + 6), nullptr}, {float(w + 7), second}, {420.f, nullptr}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, tabs->getTabFromPoint(qvMaths::Point(c.x, 5.f))) << c.x;
+
+    std::vector<std::pair<TabWindow::Tab*, bool>> calls;
+    bool allow = false;
+    tabs->setTabSwitchCallback([&](TabWindow*, TabWindow::Tab* tab, bool before) {
+        calls.push_back({tab, before});
+        return allow;
+    });
+    HWND hwnd = tabs->getWindowHandle();
+    const int x = w + 20;
+    postAndPump(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(x, 5));
+    postAndPump(hwnd, WM_LBUTTONUP, 0, clientPoint(x, 5));
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(first, tabs->getActiveTab());
+
+    allow = true;
+    calls.clear();
+    // Pressed on the tab, released elsewhere: the pressed tab still wins.
+    postAndPump(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, clientPoint(x, 5));
+    postAndPump(hwnd, WM_RBUTTONUP, 0, clientPoint(300, 200));
+    ASSERT_EQ(2u, calls.size());
+    EXPECT_TRUE(calls[0].first == second && calls[0].second);
+    EXPECT_TRUE(calls[1].first == second && !calls[1].second);
+    EXPECT_EQ(second, tabs->getActiveTab());
+    EXPECT_FALSE(IsWindowVisible(windowOf(first)));
+    EXPECT_TRUE(IsWindowVisible(windowOf(second)));
+
+    pumpPending();
+    const qvImages::Image shot = tabs->paintToImage(false);
+    saveArtifact(shot, "tabWindow");
+    const ThemeColors colors = drawing::themeColorsOf(tabs);
+    EXPECT_EQ(opaque(drawing::toColorRef(colors.highlight)), pixelAt(shot, unsigned(w + 8), 1u));
+    EXPECT_EQ(opaque(drawing::toColorRef(colors.highlight)), pixelAt(shot, 300, unsigned(h + 5)));
+
+    // A pressed tab that is erased is forgotten: the release reaches nothing freed.
+    postAndPump(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(5, 5));
+    EXPECT_EQ(first, tabs->getPressedTab());
+    tabs->eraseTab(first);
+    EXPECT_EQ(nullptr, tabs->getPressedTab());
+    postAndPump(hwnd, WM_LBUTTONUP, 0, clientPoint(5, 5));
+    EXPECT_EQ(second, tabs->getActiveTab());
+    EXPECT_EQ(1u, tabs->getTabCount());
+}
+
+TEST_F(TabAndTreeTest, TabWindowsStayOutOfTheSavedDescription)
+{
+    auto* tabs = child<WinApiTabWindow>("savedTabs", TAB_WIN, qvMaths::Rectangle(10, 10, 300, 200));
+    tabs->addTab("One");
+    tabs->addTab("Two");
+    qvResources::ResourceManager::getInstance()->setWorkingPath("");
+    ASSERT_TRUE(ContentLoader::saveObjectDeclaration(host, "qvWinApiTabs.json"));
+    std::ifstream file("qvWinApiTabs.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    file.close();
+    std::remove("qvWinApiTabs.json");
+    EXPECT_NE(std::string::npos, text.str().find("savedTabs"));
+    EXPECT_EQ(std::string::npos, text.str().find("savedTabs_TAB")) << text.str();
+}
