@@ -14,6 +14,9 @@ namespace qvWinUi
             void shutdown(ULONG_PTR token);
             // Anti-aliased opaque lines of the colour and width on the device context; ends come in pairs.
             void drawLines(HDC dc, COLORREF color, float width, const POINT* ends, size_t lineCount);
+            // Anti-aliased polygon outline (one pixel) or solid fill of the opaque colour.
+            void drawPolygon(HDC dc, COLORREF color, const POINT* points, size_t count);
+            void fillPolygon(HDC dc, COLORREF color, const POINT* points, size_t count);
         }
     }
 }

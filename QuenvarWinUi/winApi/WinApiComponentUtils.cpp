@@ -174,6 +174,9 @@ namespace qvWinUi
         void WinApiComponentUtils::setText(Component* component, const qvMemory::StringView& text)
         {
             HWND window = getComponentHwnd(component);
+            // Without a window there is nothing to title: a null handle would redraw the whole desktop.
+            if (window == nullptr)
+                return;
             // A view need not be terminated: Win32 gets a terminated copy.
             const std::string terminated(text.getData() != nullptr ? text.getData() : "", text.getSize());
             SetWindowTextA(window, terminated.c_str());
@@ -182,7 +185,8 @@ namespace qvWinUi
 
         void WinApiComponentUtils::redraw(Component* component)
         {
-            RedrawWindow(getComponentHwnd(component), nullptr, nullptr, RDW_INVALIDATE);
+            if (HWND window = getComponentHwnd(component))
+                RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE);
         }
 
         void WinApiComponentUtils::lockRedraw(Component* component, bool lock)

@@ -18,6 +18,7 @@
 #include <QuenvarWinUi/winApi/WinApiStatic.h>
 #include <QuenvarWinUi/winApi/WinApiTabWindow.h>
 #include <QuenvarWinUi/winApi/WinApiToolBar.h>
+#include <QuenvarWinUi/winApi/WinApiTreeView.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>
 
 namespace qvWinUi
@@ -44,7 +45,7 @@ namespace qvWinUi
         Static* WinApiDataAllocator::createStatic() { return new WinApiStatic(_parentSystem); }
         TabWindow* WinApiDataAllocator::createTabWindow() { return new WinApiTabWindow(_parentSystem); }
         ToolBar* WinApiDataAllocator::createToolBar() { return new WinApiToolBar(_parentSystem); }
-        TreeView* WinApiDataAllocator::createTreeView() { return nullptr; }
+        TreeView* WinApiDataAllocator::createTreeView() { return new WinApiTreeView(_parentSystem); }
         Window* WinApiDataAllocator::createWindow() { return new WinApiWindow(_parentSystem); }
         Cursor* WinApiDataAllocator::createCursor() { return new WinApiCursor(); }
         Font* WinApiDataAllocator::createFont() { return new WinApiFont(); }

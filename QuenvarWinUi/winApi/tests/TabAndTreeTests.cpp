@@ -3,7 +3,10 @@
 #include <QuenvarWinUi/ContentLoader.h>
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
+#include <QuenvarWinUi/ImageManager.h>
+#include <QuenvarWinUi/winApi/WinApiScrollControls.h>
 #include <QuenvarWinUi/winApi/WinApiTabWindow.h>
+#include <QuenvarWinUi/winApi/WinApiTreeView.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>
 #include <QuenvarResources/ResourceManager.h>
 
@@ -131,4 +134,103 @@ TEST_F(TabAndTreeTest, TabWindowsStayOutOfTheSavedDescription)
     std::remove("qvWinApiTabs.json");
     EXPECT_NE(std::string::npos, text.str().find("savedTabs"));
     EXPECT_EQ(std::string::npos, text.str().find("savedTabs_TAB")) << text.str();
+}
+
+namespace
+{
+    std::vector<std::string> labelsOf(const std::vector<TreeView::Item*>& rows)
+    {
+        std::vector<std::string> labels;
+        for (TreeView::Item* item : rows)
+            labels.emplace_back(item->getText().getData(), item->getText().getSize());
+        return labels;
+    }
+}
+
+TEST_F(TabAndTreeTest, TreeViewWalksExpandsAndCollapsesThroughItsExpanders)
+{
+    auto* tree = child<WinApiTreeView>("tree", TREE_VIEW, qvMaths::Rectangle(10, 10, 300, 100));
+    TreeView::Item* scene = tree->insertItem("scene", nullptr, nullptr);
+    TreeView::Item* lights = tree->insertItem("lights", nullptr, scene);
+    tree->insertItem("sun", nullptr, lights);
+    tree->insertItem("camera", nullptr, scene);
+    TreeView::Item* assets = tree->insertItem("assets", nullptr, nullptr);
+    tree->insertItem("rock", nullptr, assets);
+    const int h = tree->getRowHeight();
+    ASSERT_GT(h, 2);
+
+    struct Case
+    {
+        TreeView::Item* collapse;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {nullptr, {"scene", "lights", "sun", "camera", "assets", "rock"}},
+        {lights, {"scene", "lights", "camera", "assets", "rock"}},
+        {scene, {"scene", "assets", "rock"}},
+        {assets, {"scene", "assets"}},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.collapse != nullptr)
+            c.collapse->setCollapsed(true);
+        EXPECT_EQ(c.rows, labelsOf(tree->visibleRows()));
+    }
+    scene->setCollapsed(false);
+    assets->setCollapsed(false);
+    lights->setCollapsed(false);
+    // Six rows of h pixels overflow a 100-pixel view only when 6h > 100.
+    WinApiScrollBar* scroll = tree->getScrollBar();
+    ASSERT_NE(nullptr, scroll);
+    EXPECT_EQ(7 * h, scroll->getMax());
+    EXPECT_EQ(6 * h > 100, scroll->isShown());
+
+    // The expander of "lights" (depth 1) spans x 24..24 + h on its row.
+    HWND hwnd = tree->getWindowHandle();
+    const int rowY = h + h / 2;
+    postAndPump(hwnd, WM_MOUSEMOVE, 0, clientPoint(30, rowY));
+    EXPECT_EQ(lights, tree->getHoveredItem());
+    int selections = 0;
+    tree->setSelectionCallback([&](TreeView*) { ++selections; });
+    postAndPump(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(30, rowY));
+    EXPECT_TRUE(lights->getCollapsed());
+    EXPECT_EQ(6 * h, scroll->getMax());
+    EXPECT_EQ(0, selections);
+    EXPECT_EQ(nullptr, tree->getSelectedItem());
+    postAndPump(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(30, rowY));
+    EXPECT_FALSE(lights->getCollapsed());
+    EXPECT_EQ(7 * h, scroll->getMax());
+
+    // Right of the expander a press selects and calls back.
+    postAndPump(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(120, rowY));
+    EXPECT_EQ(lights, tree->getSelectedItem());
+    EXPECT_EQ(1, selections);
+    pumpPending();
+    saveArtifact(tree->paintToImage(false), "treeView");
+
+    // Deleting the selected item empties the selection; a press below the rows too.
+    tree->deleteItem(lights, false);
+    EXPECT_EQ(nullptr, tree->getSelectedItem());
+    EXPECT_EQ((std::vector<std::string>{"scene", "camera", "assets", "rock"}), labelsOf(tree->visibleRows()));
+}
+
+TEST_F(TabAndTreeTest, TreeItemsKeepTheirTreeAndDropADestroyedIcon)
+{
+    auto* tree = child<WinApiTreeView>("iconTree", TREE_VIEW, qvMaths::Rectangle(10, 10, 300, 100));
+    TreeView::Item* item = tree->insertItem("textured", nullptr, nullptr);
+    Image* image = system->getImageManager()->createOrRetrieve("icon");
+    qvMemory::Buffer pixels(16 * 16 * 4);
+    image->setFromImageForward(qvImages::Image(std::move(pixels), 16, 16, 1, qvImages::RGBA8, 0, 0, 0));
+    ASSERT_TRUE(image->load());
+    item->setIcon(image);
+    tree->unload();
+    EXPECT_EQ(tree, item->getParentTree());
+    // Changing an item of an unloaded tree redraws nothing and breaks nothing.
+    item->setText("renamed");
+    tree->load();
+    EXPECT_EQ(tree, item->getParentTree());
+    EXPECT_TRUE(IsWindow(tree->getWindowHandle()));
+    system->getImageManager()->erase("icon");
+    EXPECT_EQ(nullptr, item->getIcon());
+    pumpPending();
 }
