@@ -59,6 +59,37 @@ namespace qvWinUi
                 DeleteObject(brush);
             }
 
+            Color halfIntensity(const Color& color)
+            {
+                const bool bright = color.getR() > 2.f || color.getG() > 2.f || color.getB() > 2.f;
+                const float factor = bright ? 2.f : 0.5f;
+                return Color(color.getR() * factor, color.getG() * factor, color.getB() * factor, color.getA());
+            }
+
+            Color lighter(const Color& color)
+            {
+                return Color(color.getR() * 0.88f + 0.12f, color.getG() * 0.88f + 0.12f, color.getB() * 0.88f + 0.12f,
+                             color.getA());
+            }
+
+            Color menuShade(const Color& color, float keep)
+            {
+                const bool dark = color.getR() <= 0.5f && color.getG() <= 0.5f && color.getB() <= 0.5f;
+                const float offset = dark ? 1.f - keep : 0.f;
+                return Color(color.getR() * keep + offset, color.getG() * keep + offset, color.getB() * keep + offset,
+                             color.getA());
+            }
+
+            void trackMouseLeave(HWND window)
+            {
+                TRACKMOUSEEVENT request = {};
+                request.cbSize = sizeof(TRACKMOUSEEVENT);
+                request.dwFlags = TME_LEAVE;
+                request.hwndTrack = window;
+                request.dwHoverTime = HOVER_DEFAULT;
+                TrackMouseEvent(&request);
+            }
+
             COLORREF backgroundAt(Component* component, uint32_t depth)
             {
                 return toColorRef(themeColorsOf(component).background.getColorForDepth(depth));

@@ -23,6 +23,16 @@ namespace qvWinUi
             QV_WINUI_API HFONT fontOf(Component* component);
             QV_WINUI_API void fillRect(HDC dc, const RECT& rect, COLORREF color);
 
+            // A disabled control's text: red, green and blue halved (doubled when any exceeds 2).
+            QV_WINUI_API Color halfIntensity(const Color& color);
+            // Each of red, green and blue times 0.88 plus 0.12: a hovered or pressed shade.
+            QV_WINUI_API Color lighter(const Color& color);
+            // Each of red, green and blue times keep, plus 1 - keep when all are at most 0.5: dark colours
+            // lighten, light ones darken.
+            QV_WINUI_API Color menuShade(const Color& color, float keep);
+            // Asks Win32 for one WM_MOUSELEAVE when the mouse leaves the window.
+            QV_WINUI_API void trackMouseLeave(HWND window);
+
             // background at depth max(z-depth - 1, 0): the fill behind a control.
             QV_WINUI_API COLORREF backgroundShade(Component* component);
             // The theme's background at a depth.

@@ -16,33 +16,9 @@ namespace qvWinUi
     {
         namespace
         {
-            void trackLeave(HWND hwnd)
-            {
-                TRACKMOUSEEVENT request = {};
-                request.cbSize = sizeof(TRACKMOUSEEVENT);
-                request.dwFlags = TME_LEAVE;
-                request.hwndTrack = hwnd;
-                request.dwHoverTime = HOVER_DEFAULT;
-                TrackMouseEvent(&request);
-            }
-
             bool contains(const qvMaths::Rectangle& area, float x, float y)
             {
                 return x >= area.x && x <= area.x + area.width && y >= area.y && y <= area.y + area.height;
-            }
-
-            // Half intensity for a disabled control's label.
-            Color dimmed(const Color& text)
-            {
-                const bool bright = text.getR() > 2.f || text.getG() > 2.f || text.getB() > 2.f;
-                const float factor = bright ? 2.f : 0.5f;
-                return Color(text.getR() * factor, text.getG() * factor, text.getB() * factor, text.getA());
-            }
-
-            COLORREF lighter(const Color& color)
-            {
-                return drawing::toColorRef(Color(color.getR() * 0.88f + 0.12f, color.getG() * 0.88f + 0.12f,
-                                                 color.getB() * 0.88f + 0.12f, color.getA()));
             }
         }
 
@@ -116,7 +92,7 @@ namespace qvWinUi
                 const bool inside = contains(faceArea(), float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam)));
                 if (inside && !_hovered)
                 {
-                    trackLeave(_hwnd);
+                    drawing::trackMouseLeave(_hwnd);
                     _hovered = true;
                     invalidate();
                 }
@@ -158,7 +134,7 @@ namespace qvWinUi
             if (_label.getSize() > 0)
             {
                 const SIZE size = drawing::measureText(drawing::defaultFontOf(this), _label);
-                SetTextColor(paintDc, drawing::toColorRef(_enabled ? colors.text : dimmed(colors.text)));
+                SetTextColor(paintDc, drawing::toColorRef(_enabled ? colors.text : drawing::halfIntensity(colors.text)));
                 SetBkMode(paintDc, TRANSPARENT);
                 if (HFONT font = drawing::fontOf(this))
                     SelectObject(paintDc, font);
@@ -223,20 +199,13 @@ namespace qvWinUi
                 destroyWindow();
                 return 0;
             case WM_ERASEBKGND:
-            {
-                HDC dc = GetDC(_hwnd);
-                RECT client;
-                GetClientRect(_hwnd, &client);
-                drawing::fillWithDcBrush(dc, client, drawing::backgroundShade(this));
-                ReleaseDC(_hwnd, dc);
-                return 1;
-            }
+                return eraseClient(nullptr, drawing::backgroundShade(this));
             case WM_MOUSEMOVE:
             {
                 const bool inside = insideHitArea(lParam);
                 if (inside && !_hovered)
                 {
-                    trackLeave(_hwnd);
+                    drawing::trackMouseLeave(_hwnd);
                     _hovered = true;
                     invalidate();
                 }
@@ -290,7 +259,7 @@ namespace qvWinUi
             const int top = std::max(int((_lineHeight - 14) / 2) + int(client.top) + 2, 0);
             const Color box = colors.background.getColorForDepth(_pressed ? depth + 3 : depth + 1);
             drawing::roundRectWithDcObjects(paintDc, {client.left, top, 14, top + 14}, drawing::toColorRef(box),
-                                            _hovered ? lighter(box) : drawing::toColorRef(box), 2);
+                                            drawing::toColorRef(_hovered ? drawing::lighter(box) : box), 2);
             if (_checked)
             {
                 const COLORREF mark = drawing::toColorRef(colors.background.mix(colors.text, 0.5f));
@@ -322,10 +291,7 @@ namespace qvWinUi
 
         void WinApiGroupBox::setFont(Font* font)
         {
-            _font = font;
-            if (_loaded)
-                if (ComponentUtils* utils = _utils(); utils != nullptr && utils->isVisible(this))
-                    updateWindow();
+            storeFont(font);
             measureLabel();
         }
 
@@ -368,15 +334,7 @@ namespace qvWinUi
                 destroyWindow();
                 return 0;
             case WM_ERASEBKGND:
-            {
-                HDC dc = wParam != 0 ? HDC(wParam) : GetDC(_hwnd);
-                RECT client;
-                GetClientRect(_hwnd, &client);
-                drawing::fillWithDcBrush(dc, client, drawing::backgroundShade(this));
-                if (wParam == 0)
-                    ReleaseDC(_hwnd, dc);
-                return 1;
-            }
+                return eraseClient(HDC(wParam), drawing::backgroundShade(this));
             case WM_NCDESTROY:
                 return forgetDestroyedWindow(hwnd, message, wParam, lParam);
             default:

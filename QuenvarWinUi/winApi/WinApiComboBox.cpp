@@ -24,12 +24,6 @@ namespace qvWinUi
                 return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
             }
 
-            Color halfIntensity(const Color& text)
-            {
-                const bool bright = text.getR() > 2.f || text.getG() > 2.f || text.getB() > 2.f;
-                const float factor = bright ? 2.f : 0.5f;
-                return Color(text.getR() * factor, text.getG() * factor, text.getB() * factor, text.getA());
-            }
         }
 
         WinApiComboBox::~WinApiComboBox() { unload(); }
@@ -240,12 +234,7 @@ namespace qvWinUi
             }
             if (!inField && !inList && !strip)
                 return;
-            TRACKMOUSEEVENT request = {};
-            request.cbSize = sizeof(TRACKMOUSEEVENT);
-            request.dwFlags = TME_LEAVE;
-            request.hwndTrack = _hwnd;
-            request.dwHoverTime = HOVER_DEFAULT;
-            TrackMouseEvent(&request);
+            drawing::trackMouseLeave(_hwnd);
             _hovered = true;
             redrawField();
             redrawList();
@@ -400,15 +389,7 @@ namespace qvWinUi
             case WM_PRINT:
                 return paintField(HDC(wParam));
             case WM_ERASEBKGND:
-            {
-                HDC dc = wParam != 0 ? HDC(wParam) : GetDC(_hwnd);
-                RECT client;
-                GetClientRect(_hwnd, &client);
-                drawing::fillWithDcBrush(dc, client, drawing::backgroundShade(this));
-                if (wParam == 0)
-                    ReleaseDC(_hwnd, dc);
-                return 1;
-            }
+                return eraseClient(HDC(wParam), drawing::backgroundShade(this));
             case WM_COMMAND:
                 if (_selectionCallback)
                     _selectionCallback(this);
@@ -478,7 +459,7 @@ namespace qvWinUi
                 RECT text = {5, 5, size.cx + 5, size.cy + 5};
                 drawing::fillWithDcBrush(paintDc, text, brush);
                 SetBkMode(paintDc, TRANSPARENT);
-                SetTextColor(paintDc, drawing::toColorRef(_enabled ? colors.text : halfIntensity(colors.text)));
+                SetTextColor(paintDc, drawing::toColorRef(_enabled ? colors.text : drawing::halfIntensity(colors.text)));
                 if (font != nullptr)
                     SelectObject(paintDc, font);
                 DrawTextA(paintDc, label.getData(), int(label.getSize()), &text, 0);
@@ -491,7 +472,7 @@ namespace qvWinUi
             const int y1 = y2 - int(std::trunc(float(s) * 0.2f));
             const int q = int(std::trunc(float(s) * 0.25f));
             const POINT chevron[] = {{cx + q, y1}, {cx, y2}, {cx - q, y1}, {cx, y2}};
-            gdiplus::drawLines(paintDc, drawing::toColorRef(halfIntensity(colors.text)), 2.f, chevron, 2);
+            gdiplus::drawLines(paintDc, drawing::toColorRef(drawing::halfIntensity(colors.text)), 2.f, chevron, 2);
             return 0;
         }
 

@@ -12,19 +12,6 @@ namespace qvWinUi
 {
     namespace winApi
     {
-        namespace
-        {
-            // Dark colours lighten, light ones darken.
-            Color menuShade(const Color& color, float keep)
-            {
-                const float add = 1.f - keep;
-                const bool dark = color.getR() <= 0.5f && color.getG() <= 0.5f && color.getB() <= 0.5f;
-                const float offset = dark ? add : 0.f;
-                return Color(color.getR() * keep + offset, color.getG() * keep + offset, color.getB() * keep + offset,
-                             color.getA());
-            }
-        }
-
         WinApiContextMenu::~WinApiContextMenu()
         {
             unload();
@@ -40,11 +27,9 @@ namespace qvWinUi
 
         void WinApiContextMenu::setFont(Font* font)
         {
-            _font = font;
+            storeFont(font);
             if (!_loaded)
                 return;
-            if (ComponentUtils* utils = _utils(); utils != nullptr && utils->isVisible(this))
-                updateWindow();
             measure();
             invalidate();
         }
@@ -280,7 +265,7 @@ namespace qvWinUi
             HDC paintDc = target.dc();
             const RECT& client = target.client();
             const ThemeColors colors = drawing::themeColorsOf(this);
-            const Color base = menuShade(colors.background, 0.95f);
+            const Color base = drawing::menuShade(colors.background, 0.95f);
             drawing::fillWithDcBrush(paintDc, client, drawing::toColorRef(base));
             float start = 0.f;
             if (_hoveredItem != nullptr)
@@ -302,7 +287,7 @@ namespace qvWinUi
             SetTextColor(paintDc, drawing::toColorRef(colors.text));
             if (HFONT font = drawing::fontOf(this))
                 SelectObject(paintDc, font);
-            Color separator = menuShade(colors.background, 0.91f);
+            Color separator = drawing::menuShade(colors.background, 0.91f);
             if (_hovered)
                 separator = Color(separator.getR() * 0.96f + colors.highlight.getR() * 0.04f,
                                   separator.getG() * 0.96f + colors.highlight.getG() * 0.04f,

@@ -28,13 +28,6 @@ namespace qvWinUi
                 return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 8;
             }
 
-            Color halfIntensity(const Color& text)
-            {
-                const bool bright = text.getR() > 2.f || text.getG() > 2.f || text.getB() > 2.f;
-                const float factor = bright ? 2.f : 0.5f;
-                return Color(text.getR() * factor, text.getG() * factor, text.getB() * factor, text.getA());
-            }
-
             RECT bandOf(const RECT& client)
             {
                 const int height = client.bottom - client.top;
@@ -366,12 +359,7 @@ namespace qvWinUi
         {
             if (!_hovered && point.x >= 0.f && point.y >= 0.f && point.x <= _area.width && point.y <= _area.height)
             {
-                TRACKMOUSEEVENT request = {};
-                request.cbSize = sizeof(TRACKMOUSEEVENT);
-                request.dwFlags = TME_LEAVE;
-                request.hwndTrack = _hwnd;
-                request.dwHoverTime = HOVER_DEFAULT;
-                TrackMouseEvent(&request);
+                drawing::trackMouseLeave(_hwnd);
                 _hovered = true;
                 redraw();
             }
@@ -438,15 +426,7 @@ namespace qvWinUi
                 unload();
                 return 0;
             case WM_ERASEBKGND:
-            {
-                HDC dc = wParam != 0 ? HDC(wParam) : GetDC(_hwnd);
-                RECT client;
-                GetClientRect(_hwnd, &client);
-                drawing::fillWithDcBrush(dc, client, drawing::backgroundShade(this));
-                if (wParam == 0)
-                    ReleaseDC(_hwnd, dc);
-                return 1;
-            }
+                return eraseClient(HDC(wParam), drawing::backgroundShade(this));
             case WM_NOTIFY:
             {
                 const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -549,7 +529,7 @@ namespace qvWinUi
             {
                 const SIZE size = drawing::measureText(font, _placeHolder);
                 SetBkMode(memory, TRANSPARENT);
-                SetTextColor(memory, drawing::toColorRef(halfIntensity(colors.text)));
+                SetTextColor(memory, drawing::toColorRef(drawing::halfIntensity(colors.text)));
                 RECT textRect = {client.left + 12, band.top + 4, client.left + 12 + size.cx, band.top + 4 + size.cy};
                 DrawTextA(memory, _placeHolder.getData(), int(_placeHolder.getSize()), &textRect, 0);
             }

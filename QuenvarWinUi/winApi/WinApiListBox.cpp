@@ -12,15 +12,6 @@ namespace qvWinUi
 {
     namespace winApi
     {
-        namespace
-        {
-            Color lighter(const Color& color)
-            {
-                return Color(color.getR() * 0.88f + 0.12f, color.getG() * 0.88f + 0.12f, color.getB() * 0.88f + 0.12f,
-                             color.getA());
-            }
-        }
-
         WinApiListBox::~WinApiListBox() { unload(); }
 
         void WinApiListBox::measureRows()
@@ -58,10 +49,7 @@ namespace qvWinUi
 
         void WinApiListBox::setFont(Font* font)
         {
-            _font = font;
-            if (_loaded)
-                if (ComponentUtils* utils = _utils(); utils != nullptr && utils->isVisible(this))
-                    updateWindow();
+            storeFont(font);
             measureRows();
         }
 
@@ -174,12 +162,7 @@ namespace qvWinUi
                 }
                 return;
             }
-            TRACKMOUSEEVENT request = {};
-            request.cbSize = sizeof(TRACKMOUSEEVENT);
-            request.dwFlags = TME_LEAVE;
-            request.hwndTrack = _hwnd;
-            request.dwHoverTime = HOVER_DEFAULT;
-            TrackMouseEvent(&request);
+            drawing::trackMouseLeave(_hwnd);
             _mouseInside = true;
             _hoveredRow = rowAt(point);
             invalidate();
@@ -254,15 +237,7 @@ namespace qvWinUi
                 unload();
                 return 0;
             case WM_ERASEBKGND:
-            {
-                HDC dc = wParam != 0 ? HDC(wParam) : GetDC(_hwnd);
-                RECT client;
-                GetClientRect(_hwnd, &client);
-                drawing::fillWithDcBrush(dc, client, drawing::backgroundAt(this, getZDepth()));
-                if (wParam == 0)
-                    ReleaseDC(_hwnd, dc);
-                return 1;
-            }
+                return eraseClient(HDC(wParam), drawing::backgroundAt(this, getZDepth()));
             case WM_MOUSEMOVE:
                 onMouseMove(qvMaths::Point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam))));
                 return 1;
@@ -299,13 +274,13 @@ namespace qvWinUi
             const int rowHeight = _rowTextHeight + 4;
             const ThemeColors colors = drawing::themeColorsOf(this);
             const Color base = colors.background.getColorForDepth(getZDepth());
-            const Color light = lighter(base);
+            const Color light = drawing::lighter(base);
             drawing::fillWithDcBrush(paintDc, area, drawing::toColorRef(base));
             if (_mouseInside && _hoveredRow != -1)
             {
                 const int top = _hoveredRow * rowHeight - offset;
                 drawing::fillWithDcBrush(paintDc, {0, top, area.right, top + rowHeight},
-                                         drawing::toColorRef(_pressed ? lighter(light) : light));
+                                         drawing::toColorRef(_pressed ? drawing::lighter(light) : light));
             }
             const int32_t selected = getCurrentSelectionIndex();
             if (selected != -1)

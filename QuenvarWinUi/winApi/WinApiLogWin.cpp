@@ -55,10 +55,7 @@ namespace qvWinUi
 
         void WinApiLogWin::setFont(Font* font)
         {
-            _font = font;
-            if (_loaded)
-                if (ComponentUtils* utils = _utils(); utils != nullptr && utils->isVisible(this))
-                    updateWindow();
+            storeFont(font);
             measureLines();
         }
 

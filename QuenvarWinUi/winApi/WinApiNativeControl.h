@@ -102,6 +102,31 @@ namespace qvWinUi
                                            : DefWindowProcA(hwnd, message, wParam, lParam);
             }
 
+            // Stores the font and repaints a shown window at once.
+            void storeFont(Font* font)
+            {
+                this->_font = font;
+                if (!this->_loaded)
+                    return;
+                if (ComponentUtils* utils = this->_utils(); utils != nullptr && utils->isVisible(this))
+                    this->updateWindow();
+            }
+
+            // Fills the client area on the given device context, or on the window's own without one.
+            LRESULT eraseClient(HDC given, COLORREF color) const
+            {
+                HDC dc = given != nullptr ? given : GetDC(_hwnd);
+                RECT client = {0, 0, 0, 0};
+                GetClientRect(_hwnd, &client);
+                HGDIOBJ previous = SelectObject(dc, GetStockObject(DC_BRUSH));
+                SetDCBrushColor(dc, color);
+                FillRect(dc, &client, HBRUSH(GetStockObject(DC_BRUSH)));
+                SelectObject(dc, previous);
+                if (given == nullptr)
+                    ReleaseDC(_hwnd, dc);
+                return 1;
+            }
+
             std::string labelText() const
             {
                 return std::string(this->_label.getData() != nullptr ? this->_label.getData() : "",

@@ -179,12 +179,7 @@ namespace qvWinUi
             if (!_mouseTracked)
             {
                 _mouseTracked = true;
-                TRACKMOUSEEVENT request = {};
-                request.cbSize = sizeof(TRACKMOUSEEVENT);
-                request.dwFlags = TME_LEAVE;
-                request.hwndTrack = _hwnd;
-                request.dwHoverTime = HOVER_DEFAULT;
-                TrackMouseEvent(&request);
+                drawing::trackMouseLeave(_hwnd);
             }
             bool changed = true;
             if (!_firstArrowHovered && contains(_geometry.firstArrow, point))

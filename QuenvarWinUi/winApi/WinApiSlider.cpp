@@ -81,12 +81,7 @@ namespace qvWinUi
                 const qvMaths::Point point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam)));
                 if (!_hovered && point.x >= 0.f && point.y >= 0.f && point.x <= _area.width && point.y <= _area.height)
                 {
-                    TRACKMOUSEEVENT request = {};
-                    request.cbSize = sizeof(TRACKMOUSEEVENT);
-                    request.dwFlags = TME_LEAVE;
-                    request.hwndTrack = _hwnd;
-                    request.dwHoverTime = HOVER_DEFAULT;
-                    TrackMouseEvent(&request);
+                    drawing::trackMouseLeave(_hwnd);
                     _hovered = true;
                     invalidate();
                 }

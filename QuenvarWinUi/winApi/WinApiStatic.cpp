@@ -45,13 +45,8 @@ namespace qvWinUi
 
         void WinApiStatic::setFont(Font* font)
         {
-            _font = font;
-            if (_loaded)
-            {
-                if (ComponentUtils* utils = _utils(); utils != nullptr && utils->isVisible(this))
-                    updateWindow();
-                invalidate();
-            }
+            storeFont(font);
+            invalidate();
         }
 
         void WinApiStatic::load()

@@ -68,10 +68,7 @@ namespace qvWinUi
 
         void WinApiTabWindow::setFont(Font* font)
         {
-            _font = font;
-            if (_loaded)
-                if (ComponentUtils* utils = _utils(); utils != nullptr && utils->isVisible(this))
-                    updateWindow();
+            storeFont(font);
             measureStrip();
             for (Tab* tab : _tabs)
                 static_cast<WinApiTab*>(tab)->measureLabel();
@@ -246,12 +243,7 @@ namespace qvWinUi
                 return;
             _hoveredTab = tab;
             _mouseInside = true;
-            TRACKMOUSEEVENT request = {};
-            request.cbSize = sizeof(TRACKMOUSEEVENT);
-            request.dwFlags = TME_LEAVE;
-            request.hwndTrack = _hwnd;
-            request.dwHoverTime = HOVER_DEFAULT;
-            TrackMouseEvent(&request);
+            drawing::trackMouseLeave(_hwnd);
             if (tab != _activeTab)
                 invalidateStrip();
         }
@@ -305,15 +297,7 @@ namespace qvWinUi
                 unload();
                 return 0;
             case WM_ERASEBKGND:
-            {
-                HDC dc = wParam != 0 ? HDC(wParam) : GetDC(_hwnd);
-                RECT client;
-                GetClientRect(_hwnd, &client);
-                drawing::fillWithDcBrush(dc, client, drawing::backgroundShade(this));
-                if (wParam == 0)
-                    ReleaseDC(_hwnd, dc);
-                return 1;
-            }
+                return eraseClient(HDC(wParam), drawing::backgroundShade(this));
             case WM_MOUSEMOVE:
                 onHover(qvMaths::Point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam))));
                 return -1;

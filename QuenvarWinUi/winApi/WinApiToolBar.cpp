@@ -16,14 +16,6 @@ namespace qvWinUi
     {
         namespace
         {
-            Color barShade(const Color& color)
-            {
-                const bool dark = color.getR() <= 0.5f && color.getG() <= 0.5f && color.getB() <= 0.5f;
-                const float offset = dark ? 0.05f : 0.f;
-                return Color(color.getR() * 0.95f + offset, color.getG() * 0.95f + offset,
-                             color.getB() * 0.95f + offset, color.getA());
-            }
-
             Color activeHighlight(MainSystem* system)
             {
                 ThemeManager* themes = system != nullptr ? system->getThemeManager() : nullptr;
@@ -84,13 +76,9 @@ namespace qvWinUi
 
         void WinApiToolBar::setFont(Font* font)
         {
-            _font = font;
+            storeFont(font);
             if (_loaded)
-            {
-                if (ComponentUtils* utils = _utils(); utils != nullptr && utils->isVisible(this))
-                    updateWindow();
                 _lineHeight = float(drawing::measureText(drawing::fontOf(this), "AGgjICT", 7).cy);
-            }
             for (WinApiToolBarItem* item : _items)
                 item->measure();
             invalidate();
@@ -267,12 +255,7 @@ namespace qvWinUi
                 return;
             if (!_hovered)
             {
-                TRACKMOUSEEVENT request = {};
-                request.cbSize = sizeof(TRACKMOUSEEVENT);
-                request.dwFlags = TME_LEAVE;
-                request.hwndTrack = _hwnd;
-                request.dwHoverTime = HOVER_DEFAULT;
-                TrackMouseEvent(&request);
+                drawing::trackMouseLeave(_hwnd);
                 _hovered = true;
             }
             _hoveredItem = item;
@@ -350,7 +333,7 @@ namespace qvWinUi
             HDC paintDc = target.dc();
             const RECT& client = target.client();
             const ThemeColors colors = drawing::themeColorsOf(this);
-            const Color base = barShade(colors.background);
+            const Color base = drawing::menuShade(colors.background, 0.95f);
             drawing::fillWithDcBrush(paintDc, client, drawing::toColorRef(base));
             SetBkMode(paintDc, TRANSPARENT);
             SetTextColor(paintDc, drawing::toColorRef(colors.text));

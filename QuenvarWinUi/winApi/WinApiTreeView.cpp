@@ -134,10 +134,7 @@ namespace qvWinUi
 
         void WinApiTreeView::setFont(Font* font)
         {
-            _font = font;
-            if (_loaded)
-                if (ComponentUtils* utils = _utils(); utils != nullptr && utils->isVisible(this))
-                    updateWindow();
+            storeFont(font);
             measureRows();
             invalidate();
         }

@@ -5,6 +5,7 @@
 #include <QuenvarWinUi/winApi/BitmapConversion.h>
 #include <QuenvarImages/ImageView.h>
 #include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
+#include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/winApi/WinApiComponentUtils.h>
 #include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
 #include <QuenvarWinUi/winApi/WindowClasses.h>
@@ -381,12 +382,7 @@ namespace qvWinUi
                 return onCaptionMouseMove(qvMaths::Point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam))));
             if (_mouseLeaveCallback && !_trackingMouseLeave)
             {
-                TRACKMOUSEEVENT request = {};
-                request.cbSize = sizeof(TRACKMOUSEEVENT);
-                request.dwFlags = TME_LEAVE;
-                request.hwndTrack = _hwnd;
-                request.dwHoverTime = HOVER_DEFAULT;
-                TrackMouseEvent(&request);
+                drawing::trackMouseLeave(_hwnd);
                 _trackingMouseLeave = true;
             }
             return -1;

@@ -18,30 +18,7 @@ using namespace qvWinApiTests;
 
 namespace
 {
-    class ItemControlTest : public WinApiTest
-    {
-    protected:
-        void SetUp() override
-        {
-            WinApiTest::SetUp();
-            host = create<WinApiWindow>("itemHost", WINDOW);
-            host->setAreaInScreen(qvMaths::Rectangle(200, 150, 500, 400));
-            host->load();
-        }
-
-        template <class T>
-        T* child(const char* name, COMPONENT_TYPE type, const qvMaths::Rectangle& area)
-        {
-            T* control = create<T>(name, type);
-            host->addChild(control, false);
-            control->setAreaInParent(area);
-            control->load();
-            pumpPending();
-            return control;
-        }
-
-        WinApiWindow* host = nullptr;
-    };
+    using ItemControlTest = HostedControlTest;
 }
 
 TEST_F(ItemControlTest, ComboBoxOpensChoosesAndCloses)

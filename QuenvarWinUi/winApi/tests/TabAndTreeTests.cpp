@@ -21,30 +21,7 @@ using namespace qvWinApiTests;
 
 namespace
 {
-    class TabAndTreeTest : public WinApiTest
-    {
-    protected:
-        void SetUp() override
-        {
-            WinApiTest::SetUp();
-            host = create<WinApiWindow>("tabHost", WINDOW);
-            host->setAreaInScreen(qvMaths::Rectangle(200, 150, 500, 400));
-            host->load();
-        }
-
-        template <class T>
-        T* child(const char* name, COMPONENT_TYPE type, const qvMaths::Rectangle& area)
-        {
-            T* control = create<T>(name, type);
-            host->addChild(control, false);
-            control->setAreaInParent(area);
-            control->load();
-            pumpPending();
-            return control;
-        }
-
-        WinApiWindow* host = nullptr;
-    };
+    using TabAndTreeTest = HostedControlTest;
 
     HWND windowOf(TabWindow::Tab* tab) { return static_cast<WinApiWindow*>(tab->getAssociatedWin())->getWindowHandle(); }
 }

@@ -17,34 +17,9 @@ using namespace qvWinApiTests;
 
 namespace
 {
-    class TextControlTest : public WinApiTest
+    class TextControlTest : public HostedControlTest
     {
     protected:
-        void SetUp() override
-        {
-            WinApiTest::SetUp();
-            host = create<WinApiWindow>("textHost", WINDOW);
-            host->setAreaInScreen(qvMaths::Rectangle(200, 150, 500, 400));
-            host->load();
-        }
-
-        template <class T>
-        T* child(const char* name, COMPONENT_TYPE type, const qvMaths::Rectangle& area)
-        {
-            T* control = create<T>(name, type);
-            host->addChild(control, false);
-            control->setAreaInParent(area);
-            control->load();
-            pumpPending();
-            return control;
-        }
-
-        static std::string label(Component* component)
-        {
-            const qvMemory::StringView text = component->getLabel();
-            return std::string(text.getData(), text.getSize());
-        }
-
         static std::string clipboardText()
         {
             if (!OpenClipboard(nullptr))
@@ -56,8 +31,6 @@ namespace
             CloseClipboard();
             return text;
         }
-
-        WinApiWindow* host = nullptr;
     };
 }
 

@@ -166,3 +166,40 @@ namespace qvWinApiTests
 
     inline LPARAM clientPoint(int x, int y) { return MAKELPARAM(WORD(int16_t(x)), WORD(int16_t(y))); }
 }
+
+#include <QuenvarWinUi/winApi/WinApiWindow.h>
+
+namespace qvWinApiTests
+{
+    // Controls placed in one shown top-level window.
+    class HostedControlTest : public WinApiTest
+    {
+    protected:
+        void SetUp() override
+        {
+            WinApiTest::SetUp();
+            host = create<qvWinUi::winApi::WinApiWindow>("controlHost", qvWinUi::WINDOW);
+            host->setAreaInScreen(qvMaths::Rectangle(200, 150, 500, 400));
+            host->load();
+        }
+
+        template <class T>
+        T* child(const char* name, qvWinUi::COMPONENT_TYPE type, const qvMaths::Rectangle& area)
+        {
+            T* control = create<T>(name, type);
+            host->addChild(control, false);
+            control->setAreaInParent(area);
+            control->load();
+            pumpPending();
+            return control;
+        }
+
+        static std::string label(qvWinUi::Component* component)
+        {
+            const qvMemory::StringView text = component->getLabel();
+            return std::string(text.getData(), text.getSize());
+        }
+
+        qvWinUi::winApi::WinApiWindow* host = nullptr;
+    };
+}
