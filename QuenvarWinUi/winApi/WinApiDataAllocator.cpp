@@ -5,7 +5,9 @@
 #include <QuenvarWinUi/winApi/WinApiCursor.h>
 #include <QuenvarWinUi/winApi/WinApiFont.h>
 #include <QuenvarWinUi/winApi/WinApiImage.h>
-#include <QuenvarWinUi/winApi/WinApiButtons.h>
+#include <QuenvarWinUi/winApi/WinApiButton.h>
+#include <QuenvarWinUi/winApi/WinApiCheckBox.h>
+#include <QuenvarWinUi/winApi/WinApiGroupBox.h>
 #include <QuenvarWinUi/winApi/WinApiComboBox.h>
 #include <QuenvarWinUi/winApi/WinApiContextMenu.h>
 #include <QuenvarWinUi/winApi/WinApiEditBox.h>
@@ -13,8 +15,11 @@
 #include <QuenvarWinUi/winApi/WinApiLayoutResizeHandle.h>
 #include <QuenvarWinUi/winApi/WinApiListBox.h>
 #include <QuenvarWinUi/winApi/WinApiLogWin.h>
+#include <QuenvarWinUi/winApi/WinApiMultiLineEdit.h>
 #include <QuenvarWinUi/winApi/WinApiImageDisplay.h>
-#include <QuenvarWinUi/winApi/WinApiScrollControls.h>
+#include <QuenvarWinUi/winApi/WinApiScrollBar.h>
+#include <QuenvarWinUi/winApi/WinApiSlider.h>
+#include <QuenvarWinUi/winApi/WinApiProgressBar.h>
 #include <QuenvarWinUi/winApi/WinApiStatic.h>
 #include <QuenvarWinUi/winApi/WinApiTabWindow.h>
 #include <QuenvarWinUi/winApi/WinApiToolBar.h>

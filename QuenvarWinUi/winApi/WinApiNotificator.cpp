@@ -5,7 +5,9 @@
 #include <QuenvarWinUi/MainSystem.h>
 #include <QuenvarWinUi/ThemeManager.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
-#include <QuenvarWinUi/winApi/WinApiButtons.h>
+#include <QuenvarWinUi/winApi/WinApiButton.h>
+#include <QuenvarWinUi/winApi/WinApiCheckBox.h>
+#include <QuenvarWinUi/winApi/WinApiGroupBox.h>
 #include <QuenvarWinUi/winApi/WinApiFont.h>
 #include <QuenvarWinUi/winApi/WinApiStatic.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>

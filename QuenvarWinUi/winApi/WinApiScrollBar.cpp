@@ -1,4 +1,4 @@
-#include <QuenvarWinUi/winApi/WinApiScrollControls.h>
+#include <QuenvarWinUi/winApi/WinApiScrollBar.h>
 
 #include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>

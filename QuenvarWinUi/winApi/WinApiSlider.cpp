@@ -1,5 +1,6 @@
-#include <QuenvarWinUi/winApi/WinApiScrollControls.h>
+#include <QuenvarWinUi/winApi/WinApiSlider.h>
 
+#include <QuenvarWinUi/ControlGeometry.h>
 #include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/winApi/GdiPlus.h>
@@ -168,23 +169,6 @@ namespace qvWinUi
             const RECT knobRect = isHorizontal ? RECT{k - 3, c - 6, k + 3, c + 6} : RECT{c - 6, k - 3, c + 6, k + 3};
             drawing::roundRectWithDcObjects(paintDc, knobRect, knob, knob, 2);
             return 0;
-        }
-
-        void WinApiProgressBar::load()
-        {
-            if (_loaded)
-                return;
-            if (!createWindow(PROGRESS_CLASSA, "PROGRESS", WS_CHILD | WS_VISIBLE, POPUP_STYLE, parentWindow()))
-                return;
-            sendLabelAndEnabled();
-            showAsOnLoad();
-        }
-
-        LRESULT WinApiProgressBar::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-        {
-            if (message == WM_NCDESTROY)
-                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
-            return callPreviousProcedure(message, wParam, lParam);
         }
     }
 }

@@ -4,7 +4,7 @@
 #include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/winApi/GdiPlus.h>
-#include <QuenvarWinUi/winApi/WinApiScrollControls.h>
+#include <QuenvarWinUi/winApi/WinApiScrollBar.h>
 #include <QuenvarWinUi/winApi/WindowClasses.h>
 
 #include <algorithm>

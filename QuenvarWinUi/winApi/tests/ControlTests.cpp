@@ -4,9 +4,13 @@
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/ImageManager.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
-#include <QuenvarWinUi/winApi/WinApiButtons.h>
+#include <QuenvarWinUi/winApi/WinApiButton.h>
+#include <QuenvarWinUi/winApi/WinApiCheckBox.h>
+#include <QuenvarWinUi/winApi/WinApiGroupBox.h>
 #include <QuenvarWinUi/winApi/WinApiImageDisplay.h>
-#include <QuenvarWinUi/winApi/WinApiScrollControls.h>
+#include <QuenvarWinUi/winApi/WinApiScrollBar.h>
+#include <QuenvarWinUi/winApi/WinApiSlider.h>
+#include <QuenvarWinUi/winApi/WinApiProgressBar.h>
 #include <QuenvarWinUi/winApi/WinApiStatic.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>
 #include <QuenvarResources/ResourceManager.h>

@@ -7,7 +7,7 @@
 #include <QuenvarWinUi/winApi/WinApiToolBar.h>
 #include <QuenvarWinUi/winApi/WinApiFileExplorer.h>
 #include <QuenvarWinUi/winApi/WinApiListBox.h>
-#include <QuenvarWinUi/winApi/WinApiScrollControls.h>
+#include <QuenvarWinUi/winApi/WinApiScrollBar.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>
 
 #include <string>

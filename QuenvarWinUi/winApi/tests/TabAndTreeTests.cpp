@@ -4,7 +4,7 @@
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/ImageManager.h>
-#include <QuenvarWinUi/winApi/WinApiScrollControls.h>
+#include <QuenvarWinUi/winApi/WinApiScrollBar.h>
 #include <QuenvarWinUi/winApi/WinApiTabWindow.h>
 #include <QuenvarWinUi/winApi/WinApiTreeView.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>

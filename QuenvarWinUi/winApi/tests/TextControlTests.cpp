@@ -4,7 +4,8 @@
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/winApi/WinApiEditBox.h>
 #include <QuenvarWinUi/winApi/WinApiLogWin.h>
-#include <QuenvarWinUi/winApi/WinApiScrollControls.h>
+#include <QuenvarWinUi/winApi/WinApiMultiLineEdit.h>
+#include <QuenvarWinUi/winApi/WinApiScrollBar.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>
 
 #include <richedit.h>

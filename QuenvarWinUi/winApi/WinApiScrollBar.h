@@ -61,33 +61,5 @@ namespace qvWinUi
             bool _thumbHovered = false;
             bool _thumbDragged = false;
         };
-
-        // A track line and a rounded knob; the mouse position along the track sets the value.
-        class QV_WINUI_API WinApiSlider : public WinApiNativeControl<Slider>
-        {
-        public:
-            explicit WinApiSlider(MainSystem* system) : WinApiNativeControl<Slider>(system) {}
-            void load() override;
-            void setMin(float value) override;
-            void setMax(float value) override;
-            void setCurrent(float value) override;
-            void setDisplayDirection(SLIDER_DIRECTION direction) override;
-            LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
-            LRESULT paint(HDC dc);
-
-        private:
-            void setValueFromPoint(const qvMaths::Point& point);
-            bool _hovered = false;
-            bool _dragging = false;
-        };
-
-        // The system's progress bar.
-        class QV_WINUI_API WinApiProgressBar : public WinApiNativeControl<ProgressBar>
-        {
-        public:
-            explicit WinApiProgressBar(MainSystem* system) : WinApiNativeControl<ProgressBar>(system) {}
-            void load() override;
-            LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
-        };
     }
 }
