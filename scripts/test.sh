@@ -96,6 +96,8 @@ if [ $windows_ok -eq 0 ]; then
         wine winecfg -v win10 >/dev/null 2>&1
         wineserver -w
     fi
+    # Without a window manager, managed Wine windows wait two seconds on every hide and never maximise.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     ctest --test-dir "$build_root/windows" --output-on-failure -j "$jobs" || status=1
 fi
 

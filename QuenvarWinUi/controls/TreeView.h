@@ -32,7 +32,8 @@ namespace qvWinUi
             void disavowChild(Item* child);
             void setText(const qvMemory::StringView& label);
             qvMemory::StringView getText() const { return text; }
-            void setIcon(Image* image);
+            // The back-end also follows the image, to drop it when the image goes.
+            virtual void setIcon(Image* image);
             Image* getIcon() const { return icon; }
             void setAttachedData(void* data) { attachedData = data; }
             void* getAttachedData() const { return attachedData; }

@@ -76,6 +76,7 @@ TEST(MainSystemStandalone, UninitialisedSystemIgnoresShutdownAndPrepare)
 TEST(MainSystemStandalone, WithoutBackEndInitializeFailsWithTheMessage)
 {
     qvTestSupport::CapturingLogger logger;
+    const MainSystem::BackEndFactory registered = MainSystem::getBackEndFactory();
     MainSystem::setBackEndFactory(nullptr);
     LogManager::getInstance()->setReceiver(&logger);
     EXPECT_FALSE(MainSystem::getInstance()->initialize());
@@ -85,17 +86,26 @@ TEST(MainSystemStandalone, WithoutBackEndInitializeFailsWithTheMessage)
     LogManager::getInstance()->setReceiver(nullptr);
     MainSystem::kill();
     LogManager::kill();
+    MainSystem::setBackEndFactory(registered);
+}
+
+namespace
+{
+    // The accessor is inline and the MinGW build of the library exports no copy of it: callers must inline
+    // it, which long test bodies do not always do.
+    __attribute__((flatten)) MainSystem* processWideSystem() { return MainSystem::getInstance(); }
 }
 
 TEST(MainSystemStandalone, FailingBackEndKeepsSystemUninitialised)
 {
     qvTestSupport::CapturingLogger logger;
+    const MainSystem::BackEndFactory registered = MainSystem::getBackEndFactory();
     qvTestSupport::UiJournal::instance().reset();
     qvTestSupport::UiJournal::instance().initializeResult = false;
     MainSystem::setBackEndFactory(&qvTestSupport::RecordingWindowingSystem::create);
     // A log manager built before initialize is the one initialize takes over.
     LogManager::getInstance()->setReceiver(&logger);
-    MainSystem* system = MainSystem::getInstance();
+    MainSystem* system = processWideSystem();
     EXPECT_FALSE(system->initialize());
     EXPECT_FALSE(system->isInitialized());
     EXPECT_NE(nullptr, system->getComponentManager());
@@ -104,9 +114,33 @@ TEST(MainSystemStandalone, FailingBackEndKeepsSystemUninitialised)
     LogManager::getInstance()->setReceiver(nullptr);
     MainSystem::kill();
     LogManager::kill();
-    MainSystem::setBackEndFactory(nullptr);
+    MainSystem::setBackEndFactory(registered);
     EXPECT_EQ(nullptr, MainSystem::getInstanceIfExisting());
     EXPECT_EQ(nullptr, ComponentManager::getInstanceIfExisting());
+}
+
+// Loading the library on Windows plugs its Win32 back-end in; the native build has none.
+TEST(MainSystemStandalone, InitializeSucceedsOnlyWhereTheLibraryBringsABackEnd)
+{
+    qvTestSupport::CapturingLogger logger;
+    LogManager::getInstance()->setReceiver(&logger);
+    MainSystem* system = processWideSystem();
+#if defined(_WIN32)
+    ASSERT_NE(nullptr, MainSystem::getBackEndFactory());
+    EXPECT_TRUE(system->initialize());
+    ASSERT_NE(nullptr, system->getWindowingSystem());
+    EXPECT_EQ(WIN_API, system->getWindowingSystem()->getSystemType());
+    EXPECT_NE(nullptr, system->getClipboard());
+    EXPECT_TRUE(logger.entries.empty());
+#else
+    EXPECT_EQ(nullptr, MainSystem::getBackEndFactory());
+    EXPECT_FALSE(system->initialize());
+    ASSERT_EQ(1u, logger.entries.size());
+    EXPECT_EQ("Error while loading windowing system. Aborting.", logger.entries[0].message);
+#endif
+    LogManager::getInstance()->setReceiver(nullptr);
+    MainSystem::kill();
+    LogManager::kill();
 }
 
 TEST(MaybeSingleton, KillWithoutInstanceDoesNothing)

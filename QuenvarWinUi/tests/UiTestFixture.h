@@ -19,6 +19,8 @@ protected:
     void SetUp() override
     {
         qvTestSupport::UiJournal::instance().reset();
+        // The Windows build's library registered its own back-end: it comes back after the test.
+        previousFactory = qvWinUi::MainSystem::getBackEndFactory();
         qvWinUi::MainSystem::setBackEndFactory(&qvTestSupport::RecordingWindowingSystem::create);
         system = qvWinUi::MainSystem::getInstance();
         ASSERT_TRUE(system->initialize());
@@ -32,7 +34,7 @@ protected:
             logManager->setReceiver(nullptr);
         qvWinUi::MainSystem::kill();
         qvWinUi::LogManager::kill();
-        qvWinUi::MainSystem::setBackEndFactory(nullptr);
+        qvWinUi::MainSystem::setBackEndFactory(previousFactory);
     }
 
     static qvTestSupport::UiJournal& journal() { return qvTestSupport::UiJournal::instance(); }
@@ -61,4 +63,5 @@ protected:
 
     qvTestSupport::CapturingLogger logger;
     qvWinUi::MainSystem* system = nullptr;
+    qvWinUi::MainSystem::BackEndFactory previousFactory = nullptr;
 };

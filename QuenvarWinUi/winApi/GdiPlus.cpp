@@ -1,0 +1,96 @@
+#include <QuenvarWinUi/winApi/GdiPlus.h>
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <vector>
+
+namespace qvWinUi
+{
+    namespace winApi
+    {
+        namespace gdiplus
+        {
+            bool startup(ULONG_PTR& token)
+            {
+                Gdiplus::GdiplusStartupInput input;
+                input.GdiplusVersion = 1;
+                input.DebugEventCallback = nullptr;
+                input.SuppressBackgroundThread = FALSE;
+                input.SuppressExternalCodecs = FALSE;
+                return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
+            }
+
+            void shutdown(ULONG_PTR token) { Gdiplus::GdiplusShutdown(token); }
+
+            namespace
+            {
+                Gdiplus::ARGB opaqueArgb(COLORREF color)
+                {
+                    return 0xFF000000u | (Gdiplus::ARGB(GetRValue(color)) << 16) |
+                           (Gdiplus::ARGB(GetGValue(color)) << 8) | Gdiplus::ARGB(GetBValue(color));
+                }
+
+                // An anti-aliased graphics object on the device context for the drawing, then released.
+                template <class Draw>
+                void withGraphics(HDC dc, Draw draw)
+                {
+                    Gdiplus::GpGraphics* graphics = nullptr;
+                    if (Gdiplus::DllExports::GdipCreateFromHDC(dc, &graphics) != Gdiplus::Ok)
+                        return;
+                    Gdiplus::DllExports::GdipSetSmoothingMode(graphics, Gdiplus::SmoothingModeAntiAlias);
+                    draw(graphics);
+                    Gdiplus::DllExports::GdipDeleteGraphics(graphics);
+                }
+
+                std::vector<Gdiplus::Point> pointsOf(const POINT* points, size_t count)
+                {
+                    std::vector<Gdiplus::Point> converted;
+                    for (size_t i = 0; i < count; ++i)
+                        converted.emplace_back(points[i].x, points[i].y);
+                    return converted;
+                }
+            }
+
+            void drawPolygon(HDC dc, COLORREF color, const POINT* points, size_t count)
+            {
+                using namespace Gdiplus::DllExports;
+                withGraphics(dc, [&](Gdiplus::GpGraphics* graphics) {
+                    Gdiplus::GpPen* pen = nullptr;
+                    if (GdipCreatePen1(opaqueArgb(color), 1.f, Gdiplus::UnitWorld, &pen) != Gdiplus::Ok)
+                        return;
+                    const std::vector<Gdiplus::Point> corners = pointsOf(points, count);
+                    GdipDrawPolygonI(graphics, pen, corners.data(), INT(corners.size()));
+                    GdipDeletePen(pen);
+                });
+            }
+
+            void fillPolygon(HDC dc, COLORREF color, const POINT* points, size_t count)
+            {
+                using namespace Gdiplus::DllExports;
+                withGraphics(dc, [&](Gdiplus::GpGraphics* graphics) {
+                    Gdiplus::GpSolidFill* brush = nullptr;
+                    if (GdipCreateSolidFill(opaqueArgb(color), &brush) != Gdiplus::Ok)
+                        return;
+                    const std::vector<Gdiplus::Point> corners = pointsOf(points, count);
+                    GdipFillPolygonI(graphics, brush, corners.data(), INT(corners.size()), Gdiplus::FillModeAlternate);
+                    GdipDeleteBrush(brush);
+                });
+            }
+
+            void drawLines(HDC dc, COLORREF color, float width, const POINT* ends, size_t lineCount)
+            {
+                using namespace Gdiplus::DllExports;
+                withGraphics(dc, [&](Gdiplus::GpGraphics* graphics) {
+                    Gdiplus::GpPen* pen = nullptr;
+                    if (GdipCreatePen1(opaqueArgb(color), width, Gdiplus::UnitWorld, &pen) != Gdiplus::Ok)
+                        return;
+                    for (size_t i = 0; i < lineCount; ++i)
+                        GdipDrawLineI(graphics, pen, ends[2 * i].x, ends[2 * i].y, ends[2 * i + 1].x,
+                                      ends[2 * i + 1].y);
+                    GdipDeletePen(pen);
+                });
+            }
+        }
+    }
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QuenvarWinUi/MainSystem.h>
+#include <QuenvarWinUi/winApi/WinApiComponentUtils.h>
+#include <QuenvarWinUi/winApi/WinApiControl.h>
+#include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
+
+#include <string>
+
+namespace qvWinUi
+{
+    namespace winApi
+    {
+        constexpr DWORD POPUP_STYLE = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+
+        // A control's data class joined to its one native window: creation as a child of the parent
+        // component's window (a pop-up without one), routing to the common procedure, and destruction.
+        template <class Data>
+        class WinApiNativeControl : public Data, public WinApiControl
+        {
+        public:
+            explicit WinApiNativeControl(MainSystem* system) : Data(system) {}
+            ~WinApiNativeControl() override { destroyWindow(); }
+
+            // No close request: only windows ask it.
+            void unload() override { destroyWindow(); }
+
+        protected:
+            // A failed creation leaves the control unloaded and says so.
+            bool createWindow(const char* className, const char* title, DWORD childStyle, DWORD popupStyle,
+                              HWND parent)
+            {
+                const qvMaths::Rectangle area = this->_area;
+                HWND created = CreateWindowExA(0, className, title, parent != nullptr ? childStyle : popupStyle,
+                                               int(area.x), int(area.y), int(area.width), int(area.height), parent,
+                                               nullptr, WinApiWindowingSystem::instanceOf(this), nullptr);
+                if (created == nullptr)
+                {
+                    const std::string message = std::string("Failed to create the native window of class '") +
+                                                className + "'. Error code returned by system : " +
+                                                std::to_string(GetLastError()) + ". The control stays unloaded.";
+                    this->_parentSystem->log(message.c_str(), "WinApiComponentUtils");
+                    return false;
+                }
+                _hwnd = created;
+                routeToComponent(_hwnd, this);
+                this->_loaded = true;
+                return true;
+            }
+
+            HWND parentWindow() const
+            {
+                return this->_parentComponent != nullptr ? getComponentHwnd(this->_parentComponent) : nullptr;
+            }
+
+            void sendLabelAndEnabled()
+            {
+                if (ComponentUtils* utils = this->_utils())
+                {
+                    utils->setText(this, this->_label);
+                    utils->setEnabled(this, this->_enabled);
+                }
+            }
+
+            void sendEnabled()
+            {
+                if (ComponentUtils* utils = this->_utils())
+                    utils->setEnabled(this, this->_enabled);
+            }
+
+            void showAsOnLoad() { ShowWindow(_hwnd, this->_visibleOnLoad ? SW_SHOW : SW_HIDE); }
+
+            void invalidate()
+            {
+                if (_hwnd != nullptr)
+                    RedrawWindow(_hwnd, nullptr, nullptr, RDW_INVALIDATE);
+            }
+
+            void destroyWindow()
+            {
+                HWND hwnd = _hwnd;
+                _hwnd = nullptr;
+                this->_loaded = false;
+                if (hwnd == nullptr)
+                    return;
+                // Messages sent while the window goes must not reach a half-destroyed control.
+                SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+                DestroyWindow(hwnd);
+            }
+
+            // The window went with its parent's: the control is no longer loaded.
+            LRESULT forgetDestroyedWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+            {
+                const WNDPROC previous = _previousProcedure;
+                if (hwnd == _hwnd)
+                {
+                    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+                    _hwnd = nullptr;
+                    this->_loaded = false;
+                }
+                return previous != nullptr ? CallWindowProcA(previous, hwnd, message, wParam, lParam)
+                                           : DefWindowProcA(hwnd, message, wParam, lParam);
+            }
+
+            // Stores the font and repaints a shown window at once.
+            void storeFont(Font* font)
+            {
+                this->_font = font;
+                if (!this->_loaded)
+                    return;
+                if (ComponentUtils* utils = this->_utils(); utils != nullptr && utils->isVisible(this))
+                    this->updateWindow();
+            }
+
+            // Fills the client area on the given device context, or on the window's own without one.
+            LRESULT eraseClient(HDC given, COLORREF color) const
+            {
+                HDC dc = given != nullptr ? given : GetDC(_hwnd);
+                RECT client = {0, 0, 0, 0};
+                GetClientRect(_hwnd, &client);
+                HGDIOBJ previous = SelectObject(dc, GetStockObject(DC_BRUSH));
+                SetDCBrushColor(dc, color);
+                FillRect(dc, &client, HBRUSH(GetStockObject(DC_BRUSH)));
+                SelectObject(dc, previous);
+                if (given == nullptr)
+                    ReleaseDC(_hwnd, dc);
+                return 1;
+            }
+
+            std::string labelText() const
+            {
+                return std::string(this->_label.getData() != nullptr ? this->_label.getData() : "",
+                                   this->_label.getSize());
+            }
+        };
+    }
+}

@@ -1,0 +1,24 @@
+#include <QuenvarWinUi/winApi/WinApiProgressBar.h>
+
+namespace qvWinUi
+{
+    namespace winApi
+    {
+        void WinApiProgressBar::load()
+        {
+            if (_loaded)
+                return;
+            if (!createWindow(PROGRESS_CLASSA, "PROGRESS", WS_CHILD | WS_VISIBLE, POPUP_STYLE, parentWindow()))
+                return;
+            sendLabelAndEnabled();
+            showAsOnLoad();
+        }
+
+        LRESULT WinApiProgressBar::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+        {
+            if (message == WM_NCDESTROY)
+                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
+            return callPreviousProcedure(message, wParam, lParam);
+        }
+    }
+}

@@ -1,0 +1,213 @@
+#include "WinApiTestFixture.h"
+
+#include <QuenvarWinUi/ContentLoader.h>
+#include <QuenvarWinUi/Controls.h>
+#include <QuenvarWinUi/winApi/DrawingSupport.h>
+#include <QuenvarWinUi/ImageManager.h>
+#include <QuenvarWinUi/winApi/WinApiScrollBar.h>
+#include <QuenvarWinUi/winApi/WinApiTabWindow.h>
+#include <QuenvarWinUi/winApi/WinApiTreeView.h>
+#include <QuenvarWinUi/winApi/WinApiWindow.h>
+#include <QuenvarResources/ResourceManager.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using namespace qvWinUi;
+using namespace qvWinUi::winApi;
+using namespace qvWinApiTests;
+
+namespace
+{
+    using TabAndTreeTest = HostedControlTest;
+
+    HWND windowOf(TabWindow::Tab* tab) { return static_cast<WinApiWindow*>(tab->getAssociatedWin())->getWindowHandle(); }
+}
+
+TEST_F(TabAndTreeTest, TabClickSwitchesThroughTheCallbackAndSwapsTheTabWindows)
+{
+    auto* tabs = child<WinApiTabWindow>("tabs", TAB_WIN, qvMaths::Rectangle(10, 10, 400, 300));
+    TabWindow::Tab* first = tabs->addTab("Scene");
+    TabWindow::Tab* second = tabs->addTab("Materials");
+    pumpPending();
+    EXPECT_EQ(first, tabs->getActiveTab());
+    EXPECT_TRUE(IsWindowVisible(windowOf(first)));
+    EXPECT_FALSE(IsWindowVisible(windowOf(second)));
+    EXPECT_EQ(0u, tabs->getChildCount());
+    EXPECT_EQ(tabs, second->getAssociatedWin()->getParentComponent());
+    const int h = tabs->getStripTextHeight();
+    ASSERT_GT(h, 0);
+    const qvMaths::Rectangle area = second->getAssociatedWin()->getAreaInParent();
+    EXPECT_EQ(2.f, area.x);
+    EXPECT_EQ(float(h + 8), area.y);
+    EXPECT_EQ(396.f, area.width);
+
+    // Hit test: the first tab spans the open interval (0, w + 4); the next starts 2 pixels later.
+    const int w = static_cast<WinApiTabWindow::WinApiTab*>(first)->getLabelWidth();
+    const struct
+    {
+        float x;
+        TabWindow::Tab* expected;
+    } cases[] = {{0.f, nullptr},         {1.f, first},          {float(w + 3), first},     {float(w + 4), nullptr},
+                 {float(w + 5), nullptr}, {float(w + 6), nullptr}, {float(w + 7), second}, {420.f, nullptr}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, tabs->getTabFromPoint(qvMaths::Point(c.x, 5.f))) << c.x;
+
+    std::vector<std::pair<TabWindow::Tab*, bool>> calls;
+    bool allow = false;
+    tabs->setTabSwitchCallback([&](TabWindow*, TabWindow::Tab* tab, bool before) {
+        calls.push_back({tab, before});
+        return allow;
+    });
+    HWND hwnd = tabs->getWindowHandle();
+    const int x = w + 20;
+    postAndPump(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(x, 5));
+    postAndPump(hwnd, WM_LBUTTONUP, 0, clientPoint(x, 5));
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(first, tabs->getActiveTab());
+
+    allow = true;
+    calls.clear();
+    // Pressed on the tab, released elsewhere: the pressed tab still wins.
+    postAndPump(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, clientPoint(x, 5));
+    postAndPump(hwnd, WM_RBUTTONUP, 0, clientPoint(300, 200));
+    ASSERT_EQ(2u, calls.size());
+    EXPECT_TRUE(calls[0].first == second && calls[0].second);
+    EXPECT_TRUE(calls[1].first == second && !calls[1].second);
+    EXPECT_EQ(second, tabs->getActiveTab());
+    EXPECT_FALSE(IsWindowVisible(windowOf(first)));
+    EXPECT_TRUE(IsWindowVisible(windowOf(second)));
+
+    pumpPending();
+    const qvImages::Image shot = tabs->paintToImage(false);
+    saveArtifact(shot, "tabWindow");
+    const ThemeColors colors = drawing::themeColorsOf(tabs);
+    EXPECT_EQ(opaque(drawing::toColorRef(colors.highlight)), pixelAt(shot, unsigned(w + 8), 1u));
+    EXPECT_EQ(opaque(drawing::toColorRef(colors.highlight)), pixelAt(shot, 300, unsigned(h + 5)));
+
+    // A pressed tab that is erased is forgotten: the release reaches nothing freed.
+    postAndPump(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(5, 5));
+    EXPECT_EQ(first, tabs->getPressedTab());
+    tabs->eraseTab(first);
+    EXPECT_EQ(nullptr, tabs->getPressedTab());
+    postAndPump(hwnd, WM_LBUTTONUP, 0, clientPoint(5, 5));
+    EXPECT_EQ(second, tabs->getActiveTab());
+    EXPECT_EQ(1u, tabs->getTabCount());
+}
+
+TEST_F(TabAndTreeTest, TabWindowsStayOutOfTheSavedDescription)
+{
+    auto* tabs = child<WinApiTabWindow>("savedTabs", TAB_WIN, qvMaths::Rectangle(10, 10, 300, 200));
+    tabs->addTab("One");
+    tabs->addTab("Two");
+    qvResources::ResourceManager::getInstance()->setWorkingPath("");
+    ASSERT_TRUE(ContentLoader::saveObjectDeclaration(host, "qvWinApiTabs.json"));
+    std::ifstream file("qvWinApiTabs.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    file.close();
+    std::remove("qvWinApiTabs.json");
+    EXPECT_NE(std::string::npos, text.str().find("savedTabs"));
+    EXPECT_EQ(std::string::npos, text.str().find("savedTabs_TAB")) << text.str();
+}
+
+namespace
+{
+    std::vector<std::string> labelsOf(const std::vector<TreeView::Item*>& rows)
+    {
+        std::vector<std::string> labels;
+        for (TreeView::Item* item : rows)
+            labels.emplace_back(item->getText().getData(), item->getText().getSize());
+        return labels;
+    }
+}
+
+TEST_F(TabAndTreeTest, TreeViewWalksExpandsAndCollapsesThroughItsExpanders)
+{
+    auto* tree = child<WinApiTreeView>("tree", TREE_VIEW, qvMaths::Rectangle(10, 10, 300, 100));
+    TreeView::Item* scene = tree->insertItem("scene", nullptr, nullptr);
+    TreeView::Item* lights = tree->insertItem("lights", nullptr, scene);
+    tree->insertItem("sun", nullptr, lights);
+    tree->insertItem("camera", nullptr, scene);
+    TreeView::Item* assets = tree->insertItem("assets", nullptr, nullptr);
+    tree->insertItem("rock", nullptr, assets);
+    const int h = tree->getRowHeight();
+    ASSERT_GT(h, 2);
+
+    struct Case
+    {
+        TreeView::Item* collapse;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {nullptr, {"scene", "lights", "sun", "camera", "assets", "rock"}},
+        {lights, {"scene", "lights", "camera", "assets", "rock"}},
+        {scene, {"scene", "assets", "rock"}},
+        {assets, {"scene", "assets"}},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.collapse != nullptr)
+            c.collapse->setCollapsed(true);
+        EXPECT_EQ(c.rows, labelsOf(tree->visibleRows()));
+    }
+    scene->setCollapsed(false);
+    assets->setCollapsed(false);
+    lights->setCollapsed(false);
+    // Six rows of h pixels overflow a 100-pixel view only when 6h > 100.
+    WinApiScrollBar* scroll = tree->getScrollBar();
+    ASSERT_NE(nullptr, scroll);
+    EXPECT_EQ(7 * h, scroll->getMax());
+    EXPECT_EQ(6 * h > 100, scroll->isShown());
+
+    // The expander of "lights" (depth 1) spans x 24..24 + h on its row.
+    HWND hwnd = tree->getWindowHandle();
+    const int rowY = h + h / 2;
+    postAndPump(hwnd, WM_MOUSEMOVE, 0, clientPoint(30, rowY));
+    EXPECT_EQ(lights, tree->getHoveredItem());
+    int selections = 0;
+    tree->setSelectionCallback([&](TreeView*) { ++selections; });
+    postAndPump(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(30, rowY));
+    EXPECT_TRUE(lights->getCollapsed());
+    EXPECT_EQ(6 * h, scroll->getMax());
+    EXPECT_EQ(0, selections);
+    EXPECT_EQ(nullptr, tree->getSelectedItem());
+    postAndPump(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(30, rowY));
+    EXPECT_FALSE(lights->getCollapsed());
+    EXPECT_EQ(7 * h, scroll->getMax());
+
+    // Right of the expander a press selects and calls back.
+    postAndPump(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(120, rowY));
+    EXPECT_EQ(lights, tree->getSelectedItem());
+    EXPECT_EQ(1, selections);
+    pumpPending();
+    saveArtifact(tree->paintToImage(false), "treeView");
+
+    // Deleting the selected item empties the selection; a press below the rows too.
+    tree->deleteItem(lights, false);
+    EXPECT_EQ(nullptr, tree->getSelectedItem());
+    EXPECT_EQ((std::vector<std::string>{"scene", "camera", "assets", "rock"}), labelsOf(tree->visibleRows()));
+}
+
+TEST_F(TabAndTreeTest, TreeItemsKeepTheirTreeAndDropADestroyedIcon)
+{
+    auto* tree = child<WinApiTreeView>("iconTree", TREE_VIEW, qvMaths::Rectangle(10, 10, 300, 100));
+    TreeView::Item* item = tree->insertItem("textured", nullptr, nullptr);
+    Image* image = system->getImageManager()->createOrRetrieve("icon");
+    qvMemory::Buffer pixels(16 * 16 * 4);
+    image->setFromImageForward(qvImages::Image(std::move(pixels), 16, 16, 1, qvImages::RGBA8, 0, 0, 0));
+    ASSERT_TRUE(image->load());
+    item->setIcon(image);
+    tree->unload();
+    EXPECT_EQ(tree, item->getParentTree());
+    // Changing an item of an unloaded tree redraws nothing and breaks nothing.
+    item->setText("renamed");
+    tree->load();
+    EXPECT_EQ(tree, item->getParentTree());
+    EXPECT_TRUE(IsWindow(tree->getWindowHandle()));
+    system->getImageManager()->erase("icon");
+    EXPECT_EQ(nullptr, item->getIcon());
+    pumpPending();
+}

@@ -1,0 +1,292 @@
+#include "WinApiTestFixture.h"
+
+#include <QuenvarWinUi/Controls.h>
+#include <QuenvarWinUi/InputSystem.h>
+#include <QuenvarWinUi/ThemeManager.h>
+#include <QuenvarWinUi/winApi/DrawingSupport.h>
+#include <QuenvarWinUi/winApi/WinApiComponentUtils.h>
+#include <QuenvarWinUi/winApi/WinApiWindow.h>
+
+using namespace qvWinUi;
+using namespace qvWinUi::winApi;
+using namespace qvWinApiTests;
+
+namespace
+{
+    bool unmanagedWineWindows()
+    {
+        char value[8] = {};
+        DWORD size = sizeof(value);
+        return RegGetValueA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", "Managed", RRF_RT_REG_SZ, nullptr, value,
+                            &size) == ERROR_SUCCESS &&
+               (value[0] == 'N' || value[0] == 'n');
+    }
+
+    class WindowTest : public WinApiTest
+    {
+    protected:
+        WinApiWindow* framedWindow(const char* name, const qvMaths::Rectangle& area)
+        {
+            auto* window = create<WinApiWindow>(name, WINDOW);
+            window->setAreaInScreen(area);
+            window->load();
+            pumpPending();
+            return window;
+        }
+
+        static RECT windowRect(WinApiWindow* window)
+        {
+            RECT rect = {};
+            GetWindowRect(window->getWindowHandle(), &rect);
+            return rect;
+        }
+
+        static LRESULT hitAt(WinApiWindow* window, int clientX, int clientY)
+        {
+            POINT point = {clientX, clientY};
+            ClientToScreen(window->getWindowHandle(), &point);
+            return SendMessageA(window->getWindowHandle(), WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y));
+        }
+    };
+}
+
+TEST_F(WindowTest, FramedWindowPutsItsClientAreaOnTheStoredArea)
+{
+    WinApiWindow* window = framedWindow("framed", qvMaths::Rectangle(100, 100, 800, 600));
+    ASSERT_TRUE(window->isInitialized());
+    ASSERT_TRUE(IsWindow(window->getWindowHandle()));
+    const RECT rect = windowRect(window);
+    EXPECT_EQ(91, rect.left);
+    EXPECT_EQ(64, rect.top);
+    EXPECT_EQ(818, rect.right - rect.left);
+    EXPECT_EQ(645, rect.bottom - rect.top);
+
+    const qvMaths::Rectangle client = system->getComponentUtils()->getClientAreaInScreen(window);
+    EXPECT_EQ(100.f, client.x);
+    EXPECT_EQ(100.f, client.y);
+    EXPECT_EQ(800.f, client.width);
+    EXPECT_EQ(600.f, client.height);
+    EXPECT_TRUE(samePoint(window->getBorderExtents(), 18.f, 45.f));
+    EXPECT_EQ(36.f, window->getBorderExtent(BORDER_TOP));
+    EXPECT_TRUE(IsWindowVisible(window->getWindowHandle()));
+}
+
+TEST_F(WindowTest, FrameHitTestThroughRealMessages)
+{
+    WinApiWindow* window = framedWindow("hits", qvMaths::Rectangle(100, 100, 400, 300));
+    const int cw = 400;
+    const int ch = 300;
+    struct Case
+    {
+        int x;
+        int y;
+        LRESULT expected;
+    };
+    const Case cases[] = {
+        {200, 150, HTCLIENT},        // inside: the previous procedure answers
+        {200, -10, HTCAPTION},       // caption band
+        {cw - 5, -10, HTCAPTION},    // caption buttons lie on the caption
+        {-3, 150, HTLEFT},           {-3, -30, HTTOPLEFT},     {-3, ch + 3, HTBOTTOMLEFT},
+        {200, -30, HTTOP},           {cw + 3, -30, HTTOPRIGHT}, {cw + 3, 150, HTRIGHT},
+        {200, ch + 3, HTBOTTOM},     {cw + 3, ch + 3, HTBOTTOMRIGHT},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, hitAt(window, c.x, c.y)) << "at " << c.x << ", " << c.y;
+}
+
+TEST_F(WindowTest, MaximisedWindowHasOnlyTheCaptionBand)
+{
+    if (!unmanagedWineWindows())
+        GTEST_SKIP() << "Wine maximises only unmanaged windows without a window manager (scripts/test.sh sets it)";
+    WinApiWindow* window = framedWindow("maximised", qvMaths::Rectangle(100, 100, 400, 300));
+    window->setMaximized(true, false);
+    ASSERT_TRUE(pumpUntil([&]() { return window->isMaximized(); }));
+    EXPECT_TRUE(samePoint(window->getBorderExtents(), 0.f, 27.f));
+    EXPECT_EQ(HTCAPTION, hitAt(window, 50, -10));
+    // 30 pixels above the client area is outside the caption: the default procedure decides.
+    EXPECT_NE(HTCAPTION, hitAt(window, 50, -30));
+}
+
+TEST_F(WindowTest, RefusedCloseKeepsTheWindowAndAcceptedCloseDestroysIt)
+{
+    WinApiWindow* window = framedWindow("closing", qvMaths::Rectangle(50, 50, 200, 100));
+    bool allow = false;
+    int asked = 0;
+    window->setCloseCallback([&](Component*) {
+        ++asked;
+        return allow;
+    });
+    HWND hwnd = window->getWindowHandle();
+    EXPECT_EQ(0, SendMessageA(hwnd, WM_CLOSE, 0, 0));
+    EXPECT_EQ(1, asked);
+    EXPECT_TRUE(IsWindow(hwnd));
+    EXPECT_TRUE(window->isInitialized());
+
+    allow = true;
+    SendMessageA(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(2, asked);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_FALSE(window->isInitialized());
+    EXPECT_EQ(nullptr, window->getHwnd());
+
+    // Once closed it loads again.
+    window->load();
+    EXPECT_TRUE(IsWindow(window->getWindowHandle()));
+}
+
+TEST_F(WindowTest, GlobalCloseCallbackDecidesForWindowsWithoutTheirOwn)
+{
+    WinApiWindow* window = framedWindow("global", qvMaths::Rectangle(50, 50, 200, 100));
+    system->getInputSystem()->setCloseCallback([](Component*) { return false; });
+    window->unload();
+    EXPECT_TRUE(IsWindow(window->getWindowHandle()));
+    system->getInputSystem()->setCloseCallback(nullptr);
+    window->unload();
+    EXPECT_FALSE(window->isInitialized());
+}
+
+TEST_F(WindowTest, DestroyedComponentTakesItsWindowEvenWhenTheCloseIsRefused)
+{
+    WinApiWindow* window = framedWindow("destroyed", qvMaths::Rectangle(50, 50, 200, 100));
+    window->setCloseCallback([](Component*) { return false; });
+    HWND hwnd = window->getWindowHandle();
+    system->getComponentManager()->erase("destroyed");
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
+TEST_F(WindowTest, ChildWindowIsAHiddenPlainChildUntilShown)
+{
+    WinApiWindow* parent = framedWindow("parent", qvMaths::Rectangle(100, 100, 400, 300));
+    auto* child = create<WinApiWindow>("child", WINDOW);
+    child->setVisibleOnLoad(false);
+    parent->addChild(child, false);
+    child->setAreaInParent(qvMaths::Rectangle(10, 20, 100, 50));
+    child->load();
+    HWND hwnd = child->getWindowHandle();
+    ASSERT_TRUE(IsWindow(hwnd));
+    EXPECT_EQ(parent->getWindowHandle(), GetParent(hwnd));
+    EXPECT_EQ(DWORD(WS_CHILD), DWORD(GetWindowLongA(hwnd, GWL_STYLE)) & ~DWORD(WS_VISIBLE | WS_DISABLED));
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    EXPECT_TRUE(samePoint(child->getBorderExtents(), 0.f, 0.f));
+    RECT rect = {};
+    GetWindowRect(hwnd, &rect);
+    EXPECT_EQ(100 + 10, rect.left);
+    EXPECT_EQ(100 + 20, rect.top);
+    EXPECT_EQ(100, rect.right - rect.left);
+    child->setVisibility(true);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+
+    // The parent's window takes the child's with it: the child is no longer loaded.
+    parent->unload();
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_FALSE(child->isInitialized());
+}
+
+TEST_F(WindowTest, MovesAndResizesKeepTheStoredAreaAndCallTheResizeCallback)
+{
+    WinApiWindow* window = framedWindow("sized", qvMaths::Rectangle(100, 100, 300, 200));
+    int resized = 0;
+    window->setResizeCallback([&](Window*) { ++resized; });
+    window->setSize(500, 250);
+    EXPECT_EQ(500.f, window->getWidth());
+    EXPECT_EQ(250.f, window->getHeight());
+    const RECT rect = windowRect(window);
+    EXPECT_EQ(518, rect.right - rect.left);
+    EXPECT_EQ(295, rect.bottom - rect.top);
+    EXPECT_GE(resized, 1);
+
+    SetWindowPos(window->getWindowHandle(), nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(209.f, window->getPositionInParent().x);
+    EXPECT_EQ(186.f, window->getPositionInParent().y);
+}
+
+TEST_F(WindowTest, CaptionCloseButtonClosesOnlyWhenReleasedOnIt)
+{
+    WinApiWindow* window = framedWindow("caption", qvMaths::Rectangle(100, 100, 800, 600));
+    HWND hwnd = window->getWindowHandle();
+    auto screen = [&](int x, int y) {
+        POINT point = {x, y};
+        ClientToScreen(hwnd, &point);
+        return MAKELPARAM(point.x, point.y);
+    };
+    // Press on close, release below the caption: nothing closes, nothing stays pressed.
+    SendMessageA(hwnd, WM_NCMOUSEMOVE, HTCAPTION, screen(790, -10));
+    EXPECT_EQ(0, SendMessageA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, screen(790, -10)));
+    SendMessageA(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(400, 300));
+    SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(400, 300));
+    EXPECT_TRUE(IsWindow(hwnd));
+
+    // Press on maximise, move to close and release there: the press follows the pointer.
+    SendMessageA(hwnd, WM_NCMOUSEMOVE, HTCAPTION, screen(760, -10));
+    SendMessageA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, screen(760, -10));
+    SendMessageA(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(790), WORD(int16_t(-10))));
+    SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(WORD(790), WORD(int16_t(-10))));
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_FALSE(window->isInitialized());
+}
+
+TEST_F(WindowTest, PaintedFramedWindowShowsTheThemeOnItsCaption)
+{
+    WinApiWindow* window = framedWindow("painted", qvMaths::Rectangle(100, 100, 800, 600));
+    window->setLabel("Quenvar window");
+    auto* child = create<WinApiWindow>("panel", WINDOW);
+    window->addChild(child, false);
+    child->setAreaInParent(qvMaths::Rectangle(100, 50, 200, 100));
+    child->load();
+    Theme* theme = system->getThemeManager()->createOrRetrieve("panelTheme");
+    theme->getColors().background = Color(uint8_t(20), uint8_t(120), uint8_t(60), uint8_t(255));
+    child->setTheme(theme);
+    pumpPending();
+
+    const qvImages::Image image = window->paintToImage(true);
+    saveArtifact(image, "framedWindow");
+    ASSERT_EQ(818u, image.getWidth(0));
+    ASSERT_EQ(645u, image.getHeight(0));
+    ASSERT_EQ(qvImages::BGRA8, image.getFormat());
+    for (unsigned int y = 0; y < 645; y += 7)
+        for (unsigned int x = 0; x < 818; x += 13)
+            ASSERT_EQ(0xFFu, pixelAt(image, x, y) >> 24) << x << ", " << y;
+
+    const COLORREF background = drawing::toColorRef(drawing::themeColorsOf(window).background);
+    EXPECT_EQ(opaque(background), pixelAt(image, 400, 20));
+    EXPECT_EQ(opaque(background), pixelAt(image, 9 + 600, 36 + 400));
+    EXPECT_EQ(opaque(RGB(61, 61, 61)), pixelAt(image, 0, 300));
+    // The child sits at its place inside the client area, past the frame.
+    EXPECT_EQ(opaque(RGB(20, 120, 60)), pixelAt(image, 9 + 100 + 5, 36 + 50 + 5));
+    EXPECT_EQ(opaque(RGB(20, 120, 60)), pixelAt(image, 9 + 299, 36 + 149));
+    EXPECT_EQ(opaque(background), pixelAt(image, 9 + 301, 36 + 151));
+
+    // A hidden child is not painted.
+    child->setVisibility(false);
+    const qvImages::Image hidden = window->paintToImage(false);
+    ASSERT_EQ(800u, hidden.getWidth(0));
+    EXPECT_EQ(opaque(background), pixelAt(hidden, 105, 55));
+}
+
+TEST_F(WindowTest, MouseLeaveReachesTheCallbackWithTheScreenPoint)
+{
+    WinApiWindow* window = framedWindow("leave", qvMaths::Rectangle(100, 100, 200, 100));
+    int left = 0;
+    window->setMouseLeaveCallback([&](Window*, qvMaths::Point) { ++left; });
+    HWND hwnd = window->getWindowHandle();
+    SendMessageA(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    SendMessageA(hwnd, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(1, left);
+    // Without a tracking request in flight a stray leave calls nothing.
+    SendMessageA(hwnd, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(1, left);
+}
+
+TEST_F(WindowTest, IconFromAnImageAndNoneFromAnEmptyOne)
+{
+    WinApiWindow* window = framedWindow("icon", qvMaths::Rectangle(100, 100, 200, 100));
+    qvMemory::Buffer pixels(16 * 16 * 4);
+    for (size_t i = 0; i < pixels.getSize(); ++i)
+        pixels.getData()[i] = (i % 4 == 3) ? 255 : 128;
+    const qvImages::Image image(std::move(pixels), 16, 16, 1, qvImages::RGBA8, 0, 0, 0);
+    window->setIcon(qvImages::ImageView(image));
+    ASSERT_NE(nullptr, window->getIcon());
+    EXPECT_EQ(LRESULT(window->getIcon()), SendMessageA(window->getWindowHandle(), WM_GETICON, ICON_BIG, 0));
+    window->setIcon(qvImages::ImageView());
+    EXPECT_EQ(nullptr, window->getIcon());
+}
