@@ -404,7 +404,9 @@ namespace qvGraphics::GltfReaderCommonsInternals
                     continue;
                 entity._meshIndices.append(uint32_t(result._meshes.getSize()));
                 result._meshes.append(std::move(decoded));
-                entity._materialIndices.append(primitive.material);
+                // A material the document does not have is no material.
+                const bool known = primitive.material >= 0 && size_t(primitive.material) < document.materials.size();
+                entity._materialIndices.append(known ? primitive.material : -1);
             }
             result._entities.append(std::move(entity));
         }
