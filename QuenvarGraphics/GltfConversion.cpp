@@ -69,31 +69,57 @@ namespace qvGraphics::GltfReaderCommonsInternals
             return shape.components / shape.slots == 3 && size < 4;
         }
 
-        // The accessor's elements packed one after the other, in the layout its format describes.
+        // Every byte of these buffers is written at once: they are not zero-filled first.
+        qvMemory::Buffer uninitialisedBuffer(size_t size)
+        {
+            qvMemory::Buffer buffer;
+            buffer.resize(size);
+            return buffer;
+        }
+
+        // The accessor's elements packed one after the other, in the layout its format describes. Packed
+        // elements of a buffer file are read straight into place; others pass through the span they cover.
         qvMemory::Buffer packElements(const AccessorData& data, const TypeShape& shape, uint32_t size)
         {
             if (data.count == 0)
                 return qvMemory::Buffer();
-            if (!widensColumns(shape, size))
+            const bool widen = widensColumns(shape, size);
+            const uint64_t packedBytes = data.count * data.elementSize;
+            const bool contiguous = data.stride == data.elementSize && !widen;
+            const uint64_t extent = (data.count - 1) * data.stride + data.elementSize;
+
+            const unsigned char* first;
+            qvMemory::Buffer span;
+            if (data.buffer->file)
             {
-                qvMemory::Buffer packed(size_t(data.count * data.elementSize));
-                if (data.stride == data.elementSize)
-                    std::memcpy(packed.getData(), data.first, packed.getSize());
+                span = uninitialisedBuffer(size_t(contiguous ? packedBytes : extent));
+                if (!data.buffer->file->read(data.start, span.getData(), span.getSize()))
+                    return qvMemory::Buffer();
+                if (contiguous)
+                    return span;
+                first = span.getData();
+            }
+            else
+                first = data.buffer->view.getData() + data.start;
+
+            if (!widen)
+            {
+                qvMemory::Buffer packed = uninitialisedBuffer(size_t(packedBytes));
+                if (contiguous)
+                    std::memcpy(packed.getData(), first, packed.getSize());
                 else
                     for (uint64_t i = 0; i < data.count; ++i)
-                        std::memcpy(packed.getData() + i * data.elementSize, data.first + i * data.stride,
-                                    data.elementSize);
+                        std::memcpy(packed.getData() + i * data.elementSize, first + i * data.stride, data.elementSize);
                 return packed;
             }
             const uint32_t columnBytes = 3 * size;
             const uint32_t widenedBytes = 4 * size;
             const uint64_t elementBytes = uint64_t(widenedBytes) * shape.slots;
             qvMemory::Buffer packed(size_t(data.count * elementBytes));
-            std::memset(packed.getData(), 0, packed.getSize());
             for (uint64_t i = 0; i < data.count; ++i)
                 for (uint32_t c = 0; c < shape.slots; ++c)
                     std::memcpy(packed.getData() + i * elementBytes + c * widenedBytes,
-                                data.first + i * data.stride + c * columnBytes, columnBytes);
+                                first + i * data.stride + c * columnBytes, columnBytes);
             return packed;
         }
 
@@ -323,8 +349,9 @@ namespace qvGraphics::GltfReaderCommonsInternals
         if (view.byteOffset < 0 || view.byteLength < 0 || view.byteStride < 0 || accessor.byteOffset < 0 ||
             accessor.count < 0)
             return false;
-        const qvMemory::ByteView bytes = document.buffers[size_t(view.buffer)].view;
-        if (bytes.empty() || accessor.count == 0)
+        const Buffer& buffer = document.buffers[size_t(view.buffer)];
+        const uint64_t bufferSize = buffer.getSize();
+        if (bufferSize == 0 || accessor.count == 0)
             return true;
 
         const TypeShape shape = shapeOf(accessor.type);
@@ -334,15 +361,16 @@ namespace qvGraphics::GltfReaderCommonsInternals
 
         // Every sum is taken in 64 bits from non-negative 32-bit values: nothing wraps.
         const uint64_t viewStart = uint64_t(view.byteOffset);
-        const uint64_t viewEnd = view.byteLength > 0 ? viewStart + uint64_t(view.byteLength) : bytes.getSize();
+        const uint64_t viewEnd = view.byteLength > 0 ? viewStart + uint64_t(view.byteLength) : bufferSize;
         const uint64_t start = viewStart + uint64_t(accessor.byteOffset);
         const uint64_t end = start + (out.count - 1) * out.stride + out.elementSize;
-        if (viewEnd > bytes.getSize() || end > viewEnd)
+        if (viewEnd > bufferSize || end > viewEnd)
         {
             out = AccessorData();
             return false;
         }
-        out.first = bytes.getData() + start;
+        out.buffer = &buffer;
+        out.start = start;
         return true;
     }
 

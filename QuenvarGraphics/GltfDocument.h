@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QuenvarGraphics/GltfBufferFile.h>
 #include <QuenvarMaths/Matrix.h>
 #include <QuenvarMaths/Quaternion.h>
 #include <QuenvarMaths/Vector.h>
@@ -8,6 +9,7 @@
 #include <QuenvarMemory/String.h>
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -24,8 +26,12 @@ namespace qvGraphics::GltfReaderCommonsInternals
     {
         qvMemory::String uri;
         int32_t byteLength = 0;
-        qvMemory::Buffer data;
+        // The bytes of a buffer without uri (the container's BIN chunk, or none).
         qvMemory::ByteView view;
+        // The file named by the uri, when it could be opened.
+        std::unique_ptr<GltfBufferFile> file;
+
+        uint64_t getSize() const { return file ? file->getSize() : view.getSize(); }
     };
 
     struct BufferView

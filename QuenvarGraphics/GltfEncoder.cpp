@@ -23,19 +23,18 @@ namespace qvGraphics
             LogManager::getInstanceRef().log(message, qvMemory::StringView(source));
         }
 
-        // The file a "uri" names inside the model's folder; false, after a log line, for one that would leave it.
-        bool loadReferencedFile(const qvMemory::String& uri, const qvMemory::String& folder, qvMemory::Buffer& data)
+        // False, after a log line, for a uri that would name a file outside the model's folder.
+        bool staysInside(const qvMemory::String& uri)
         {
-            if (!ModelFilePaths::staysInsideFolder(uri))
-            {
-                log(qvMemory::StringView("Gltf uri \"") + uri + "\" names no file inside the model's folder. Ignored.",
-                    "GltfMeshDecoder");
-                return false;
-            }
-            data = qvResources::ResourceManager::getInstanceRef().loadFileIntoMemory(folder + uri, false);
-            return true;
+            if (ModelFilePaths::staysInsideFolder(uri))
+                return true;
+            log(qvMemory::StringView("Gltf uri \"") + uri + "\" names no file inside the model's folder. Ignored.",
+                "GltfMeshDecoder");
+            return false;
         }
 
+        // Buffers without uri take the container's binary chunk; the others stay in their files, which the
+        // conversion reads accessor by accessor. Images are loaded whole, and only when asked for.
         void loadExternalData(Document& document, const qvMemory::ByteView& binary, const GltfDecodeOptions& options)
         {
             const qvMemory::String folder = ModelFilePaths::joinableFolder(options._sourceFolder);
@@ -43,14 +42,22 @@ namespace qvGraphics
             {
                 if (buffer.uri.empty())
                     buffer.view = binary;
-                else if (loadReferencedFile(buffer.uri, folder, buffer.data))
-                    buffer.view = qvMemory::viewOf(buffer.data);
+                else if (staysInside(buffer.uri))
+                {
+                    const qvMemory::String path = folder + buffer.uri;
+                    buffer.file = GltfBufferFile::open(path);
+                    if (!buffer.file)
+                        log(qvMemory::StringView("Couldn't find file ") + path, "GltfMeshDecoder");
+                }
             }
             if (!options._loadTextures)
                 return;
             for (Image& image : document.images)
-                if (!image.uri.empty() && loadReferencedFile(image.uri, folder, image.data))
+                if (!image.uri.empty() && staysInside(image.uri))
+                {
+                    image.data = qvResources::ResourceManager::getInstanceRef().loadFileIntoMemory(folder + image.uri, false);
                     image.view = qvMemory::viewOf(image.data);
+                }
         }
 
         DecodedData decodeJson(const qvMemory::ByteView& text, const qvMemory::ByteView& binary,

@@ -50,7 +50,9 @@ namespace qvGraphics
 
             // A later corner without the value its sub-mesh's first corner has gets zeros.
             static const float ZEROS[3] = {0.0f, 0.0f, 0.0f};
-            qvMemory::Buffer vertices(vertexCount * stride);
+            // Every byte is written below, so the block is not zero-filled first.
+            qvMemory::Buffer vertices;
+            vertices.resize(vertexCount * stride);
             unsigned char* out = vertices.getData();
             for (uint64_t c = first; c < end; ++c, out += stride)
             {

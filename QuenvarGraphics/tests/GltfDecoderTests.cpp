@@ -481,3 +481,17 @@ TEST(GltfDecoder, UrisAreConfinedToTheModelFolder)
             << uri;
     }
 }
+
+TEST(GltfDecoder, AMissingBufferFileGivesEmptyVertexData)
+{
+    qvTestSupport::GraphicsLogCapture log;
+    GltfDecodeOptions options;
+    options._sourceFolder = fixtureFolder().c_str();
+    const DecodedData data = decodeBytes(bytesOf(R"({"buffers": [{"uri": "missing.bin"}], "bufferViews": [{"buffer": 0}],
+        "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}]})"),
+                                         options);
+    ASSERT_EQ(data._meshes.getSize(), 1u);
+    EXPECT_TRUE(data._meshes[0]._vertexBuffers[0].empty());
+    EXPECT_TRUE(log.contains("Couldn't find file " + fixtureFolder() + "/missing.bin", "GltfMeshDecoder"));
+}
