@@ -63,22 +63,21 @@ namespace qvGraphics
             Streams streams;
         };
 
+        // The largest index is found first (a loop the compiler vectorises); only a bad buffer is searched.
         template <class Index>
         bool indicesInRange(const Streams& s)
         {
             const Index* indices = static_cast<const Index*>(s.indices);
             const uint32_t used = s.indexCount - s.indexCount % 3;
+            Index largest = 0;
             for (uint32_t i = 0; i < used; ++i)
-            {
-                if (indices[i] >= s.vertexCount)
-                {
-                    log("Requesting to compute attribute data with an index buffer that refers to vertex " +
-                        std::to_string(indices[i]) + " while there are only " + std::to_string(s.vertexCount) +
-                        " vertices. Aborting.");
-                    return false;
-                }
-            }
-            return true;
+                largest = indices[i] > largest ? indices[i] : largest;
+            if (used == 0 || largest < s.vertexCount)
+                return true;
+            log("Requesting to compute attribute data with an index buffer that refers to vertex " +
+                std::to_string(largest) + " while there are only " + std::to_string(s.vertexCount) +
+                " vertices. Aborting.");
+            return false;
         }
 
         template <class Attribute, class Output, class Position, class TexCoord>

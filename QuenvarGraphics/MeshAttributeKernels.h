@@ -11,6 +11,13 @@
 // Per-vertex normal, binormal and tangent kernels: one template over the output, position and texture-
 // coordinate component types and the index kind, instantiated per combination so that no loop tests a
 // format. The kernels trust their arguments; the front end in MeshUtils validates every view and index first.
+// The per-triangle steps must be inlined into the loops for the loops to stay free of calls.
+#if defined(__GNUC__)
+#define QV_KERNEL_INLINE inline __attribute__((always_inline))
+#else
+#define QV_KERNEL_INLINE inline
+#endif
+
 namespace qvGraphics::MeshAttributeKernels
 {
     struct Vec3
@@ -18,11 +25,11 @@ namespace qvGraphics::MeshAttributeKernels
         float x, y, z;
     };
 
-    inline Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-    inline Vec3 operator*(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+    QV_KERNEL_INLINE Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+    QV_KERNEL_INLINE Vec3 operator*(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
     // A zero vector stays zero.
-    inline Vec3 normalized(const Vec3& v)
+    QV_KERNEL_INLINE Vec3 normalized(const Vec3& v)
     {
         const float lengthSquared = v.x * v.x + v.y * v.y + v.z * v.z;
         if (!(lengthSquared > 0.0f))
@@ -39,7 +46,7 @@ namespace qvGraphics::MeshAttributeKernels
     // Component readers.
     struct FloatComponents
     {
-        static float get(const unsigned char* at, unsigned int i)
+        QV_KERNEL_INLINE static float get(const unsigned char* at, unsigned int i)
         {
             float value;
             std::memcpy(&value, at + 4 * i, 4);
@@ -49,7 +56,7 @@ namespace qvGraphics::MeshAttributeKernels
 
     struct HalfComponents
     {
-        static float get(const unsigned char* at, unsigned int i)
+        QV_KERNEL_INLINE static float get(const unsigned char* at, unsigned int i)
         {
             uint16_t value;
             std::memcpy(&value, at + 2 * i, 2);
@@ -60,17 +67,17 @@ namespace qvGraphics::MeshAttributeKernels
     // Texture coordinates of kernels that read none.
     struct NoComponents
     {
-        static float get(const unsigned char*, unsigned int) { return 0.0f; }
+        QV_KERNEL_INLINE static float get(const unsigned char*, unsigned int) { return 0.0f; }
     };
 
     template <class Components>
-    Vec3 readVec3(const unsigned char* at)
+    QV_KERNEL_INLINE Vec3 readVec3(const unsigned char* at)
     {
         return {Components::get(at, 0), Components::get(at, 1), Components::get(at, 2)};
     }
 
     template <class Components>
-    Uv readUv(const unsigned char* at)
+    QV_KERNEL_INLINE Uv readUv(const unsigned char* at)
     {
         return {Components::get(at, 0), Components::get(at, 1)};
     }
@@ -78,15 +85,15 @@ namespace qvGraphics::MeshAttributeKernels
     // Three 32-bit floats; bytes after them are never touched.
     struct FloatOutput
     {
-        static Vec3 read(const unsigned char* at) { return readVec3<FloatComponents>(at); }
-        static void write(unsigned char* at, const Vec3& v) { std::memcpy(at, &v, 12); }
-        static void clear(unsigned char* at) { write(at, Vec3{0.0f, 0.0f, 0.0f}); }
-        static void add(unsigned char* at, const Vec3& v)
+        QV_KERNEL_INLINE static Vec3 read(const unsigned char* at) { return readVec3<FloatComponents>(at); }
+        QV_KERNEL_INLINE static void write(unsigned char* at, const Vec3& v) { std::memcpy(at, &v, 12); }
+        QV_KERNEL_INLINE static void clear(unsigned char* at) { write(at, Vec3{0.0f, 0.0f, 0.0f}); }
+        QV_KERNEL_INLINE static void add(unsigned char* at, const Vec3& v)
         {
             const Vec3 sum = read(at);
             write(at, Vec3{sum.x + v.x, sum.y + v.y, sum.z + v.z});
         }
-        static void writeTouched(unsigned char* at, const Vec3& v) { write(at, v); }
+        QV_KERNEL_INLINE static void writeTouched(unsigned char* at, const Vec3& v) { write(at, v); }
     };
 
     // Four half floats; the sums are kept in half precision, and every vertex a triangle reaches gets w = 1.
@@ -94,20 +101,20 @@ namespace qvGraphics::MeshAttributeKernels
     {
         static constexpr uint16_t HALF_ONE = 0x3C00;
 
-        static Vec3 read(const unsigned char* at) { return readVec3<HalfComponents>(at); }
-        static void write(unsigned char* at, const Vec3& v)
+        QV_KERNEL_INLINE static Vec3 read(const unsigned char* at) { return readVec3<HalfComponents>(at); }
+        QV_KERNEL_INLINE static void write(unsigned char* at, const Vec3& v)
         {
             const uint16_t halves[3] = {qvMaths::FloatEncoder::floatToHalf(v.x), qvMaths::FloatEncoder::floatToHalf(v.y),
                                         qvMaths::FloatEncoder::floatToHalf(v.z)};
             std::memcpy(at, halves, 6);
         }
-        static void clear(unsigned char* at) { std::memset(at, 0, 6); }
-        static void add(unsigned char* at, const Vec3& v)
+        QV_KERNEL_INLINE static void clear(unsigned char* at) { std::memset(at, 0, 6); }
+        QV_KERNEL_INLINE static void add(unsigned char* at, const Vec3& v)
         {
             const Vec3 sum = read(at);
             writeTouched(at, Vec3{sum.x + v.x, sum.y + v.y, sum.z + v.z});
         }
-        static void writeTouched(unsigned char* at, const Vec3& v)
+        QV_KERNEL_INLINE static void writeTouched(unsigned char* at, const Vec3& v)
         {
             write(at, v);
             std::memcpy(at + 6, &HALF_ONE, 2);
@@ -123,7 +130,7 @@ namespace qvGraphics::MeshAttributeKernels
     // The per-triangle vectors. Each returns false for a triangle that has no meaningful vector.
     struct NormalVector
     {
-        static bool compute(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Uv&, const Uv&, const Uv&, Vec3& out)
+        QV_KERNEL_INLINE static bool compute(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Uv&, const Uv&, const Uv&, Vec3& out)
         {
             const Vec3 u = p2 - p0;
             const Vec3 v = p1 - p0;
@@ -137,7 +144,7 @@ namespace qvGraphics::MeshAttributeKernels
 
     struct BinormalVector
     {
-        static bool compute(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Uv& t0, const Uv& t1, const Uv& t2,
+        QV_KERNEL_INLINE static bool compute(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Uv& t0, const Uv& t1, const Uv& t2,
                             Vec3& out)
         {
             const Vec3 e1 = p1 - p0, e2 = p2 - p0;
@@ -152,7 +159,7 @@ namespace qvGraphics::MeshAttributeKernels
 
     struct TangentVector
     {
-        static bool compute(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Uv& t0, const Uv& t1, const Uv& t2,
+        QV_KERNEL_INLINE static bool compute(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Uv& t0, const Uv& t1, const Uv& t2,
                             Vec3& out)
         {
             const Vec3 e1 = p1 - p0, e2 = p2 - p0;
@@ -180,14 +187,26 @@ namespace qvGraphics::MeshAttributeKernels
         float sign;
     };
 
-    template <class Attribute, class Output, class Position, class TexCoord>
-    bool triangleVector(const Streams& s, uint32_t a, uint32_t b, uint32_t c, Vec3& out)
+    // The streams' fields are copied into locals first: the output writes could otherwise alias them, and
+    // every iteration would reload them.
+    template <class Attribute, class Position, class TexCoord>
+    struct TriangleReader
     {
-        const size_t ps = s.positionStride, ts = s.texCoordStride;
-        return Attribute::compute(readVec3<Position>(s.positions + a * ps), readVec3<Position>(s.positions + b * ps),
-                                  readVec3<Position>(s.positions + c * ps), readUv<TexCoord>(s.texCoords + a * ts),
-                                  readUv<TexCoord>(s.texCoords + b * ts), readUv<TexCoord>(s.texCoords + c * ts), out);
-    }
+        const unsigned char* positions;
+        const unsigned char* texCoords;
+        size_t positionStride;
+        size_t texCoordStride;
+
+        QV_KERNEL_INLINE bool operator()(uint32_t a, uint32_t b, uint32_t c, Vec3& out) const
+        {
+            return Attribute::compute(readVec3<Position>(positions + a * positionStride),
+                                      readVec3<Position>(positions + b * positionStride),
+                                      readVec3<Position>(positions + c * positionStride),
+                                      readUv<TexCoord>(texCoords + a * texCoordStride),
+                                      readUv<TexCoord>(texCoords + b * texCoordStride),
+                                      readUv<TexCoord>(texCoords + c * texCoordStride), out);
+        }
+    };
 
     // Indexed: every triangle adds its signed unit vector to its three vertices, which are then averaged and
     // normalised; a vertex no usable triangle reaches keeps (0, 0, 0). Not indexed: each triangle of three
@@ -195,45 +214,53 @@ namespace qvGraphics::MeshAttributeKernels
     template <class Attribute, class Output, class Position, class TexCoord, class Index>
     void generate(const Streams& s)
     {
+        const TriangleReader<Attribute, Position, TexCoord> triangle{s.positions, s.texCoords, s.positionStride,
+                                                                     s.texCoordStride};
+        unsigned char* const output = s.output;
         const size_t os = s.outputStride;
+        const uint32_t vertexCount = s.vertexCount;
+        const float sign = s.sign;
         if constexpr (std::is_same_v<Index, NoIndices>)
         {
-            for (uint32_t k = 0; k + 3 <= s.vertexCount; k += 3)
+            for (uint32_t k = 0; k + 3 <= vertexCount; k += 3)
             {
                 Vec3 v{0.0f, 0.0f, 0.0f};
-                if (triangleVector<Attribute, Output, Position, TexCoord>(s, k, k + 1, k + 2, v))
-                    v = v * s.sign;
+                if (triangle(k, k + 1, k + 2, v))
+                    v = v * sign;
                 else
                     v = Vec3{0.0f, 0.0f, 0.0f};
                 for (uint32_t corner = 0; corner < 3; ++corner)
-                    Output::writeTouched(s.output + (k + corner) * os, v);
+                    Output::writeTouched(output + (k + corner) * os, v);
             }
         }
         else
         {
-            for (uint32_t n = 0; n < s.vertexCount; ++n)
-                Output::clear(s.output + n * os);
-            std::unique_ptr<uint32_t[]> uses(new uint32_t[s.vertexCount]());
-            const Index* indices = static_cast<const Index*>(s.indices);
-            for (uint32_t t = 0; t + 3 <= s.indexCount; t += 3)
+            for (uint32_t n = 0; n < vertexCount; ++n)
+                Output::clear(output + n * os);
+            std::unique_ptr<uint32_t[]> uses(new uint32_t[vertexCount]());
+            uint32_t* const counts = uses.get();
+            const Index* const indices = static_cast<const Index*>(s.indices);
+            const uint32_t indexCount = s.indexCount;
+            for (uint32_t t = 0; t + 3 <= indexCount; t += 3)
             {
-                const uint32_t corners[3] = {indices[t], indices[t + 1], indices[t + 2]};
+                const uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
                 Vec3 v;
-                if (!triangleVector<Attribute, Output, Position, TexCoord>(s, corners[0], corners[1], corners[2], v))
+                if (!triangle(a, b, c, v))
                     continue;
-                v = v * s.sign;
-                for (uint32_t corner : corners)
-                {
-                    ++uses[corner];
-                    Output::add(s.output + corner * os, v);
-                }
+                v = v * sign;
+                ++counts[a];
+                ++counts[b];
+                ++counts[c];
+                Output::add(output + a * os, v);
+                Output::add(output + b * os, v);
+                Output::add(output + c * os, v);
             }
-            for (uint32_t n = 0; n < s.vertexCount; ++n)
+            for (uint32_t n = 0; n < vertexCount; ++n)
             {
-                if (uses[n] == 0)
+                if (counts[n] == 0)
                     continue;
-                unsigned char* at = s.output + n * os;
-                Output::write(at, normalized(Output::read(at) * (1.0f / float(uses[n]))));
+                unsigned char* at = output + n * os;
+                Output::write(at, normalized(Output::read(at) * (1.0f / float(counts[n]))));
             }
         }
     }
