@@ -257,6 +257,13 @@ namespace qvGraphics
         DEPTH_RENDER_TARGET = 2
     };
 
+    enum TEX_TYPE : unsigned int
+    {
+        TEX_2D = 0,
+        TEX_3D = 1,
+        TEX_CUBEMAP = 2
+    };
+
     enum ATTRIBUTE_GRANULARITY : unsigned int
     {
         PER_VERTEX = 0,

@@ -11,42 +11,17 @@ namespace qvCommon
     class SingletonClass
     {
     public:
-        static T* getInstance()
-        {
-            if (s_instance == nullptr)
-            {
-                T* instance = new T();
-                s_instance = instance;
-                s_base = instance;
-            }
-            return s_instance;
-        }
-
-        static T& getInstanceRef() { return *getInstance(); }
-
-        static T* getInstanceIfExisting() { return s_instance; }
-
-        static void kill()
-        {
-            T* instance = s_instance;
-            s_instance = nullptr;
-            s_base = nullptr;
-            delete instance;
-        }
+        static T* getInstance();
+        static T& getInstanceRef();
+        static T* getInstanceIfExisting();
+        static void kill();
 
         // Deleting the instance by any road also forgets it.
-        virtual ~SingletonClass()
-        {
-            if (s_base == this)
-            {
-                s_instance = nullptr;
-                s_base = nullptr;
-            }
-        }
+        virtual ~SingletonClass();
 
     protected:
         // Whether this object is the process-wide instance (variants that also allow free objects ask this).
-        bool isProcessInstance() const { return s_base == this; }
+        bool isProcessInstance() const;
 
         SingletonClass() = default;
         SingletonClass(const SingletonClass&) {}
@@ -57,6 +32,58 @@ namespace qvCommon
         // The instance seen as its base, to recognise it in the base destructor.
         static SingletonClass* s_base;
     };
+
+    // Defined outside the class, so not inline: the owner's explicit instantiation exports them, and every
+    // other module calls the owner's copies whether or not its compiler inlines them (MinGW exports no
+    // inline member of an explicit instantiation).
+    template <class T>
+    T* SingletonClass<T>::getInstance()
+    {
+        if (s_instance == nullptr)
+        {
+            T* instance = new T();
+            s_instance = instance;
+            s_base = instance;
+        }
+        return s_instance;
+    }
+
+    template <class T>
+    T& SingletonClass<T>::getInstanceRef()
+    {
+        return *getInstance();
+    }
+
+    template <class T>
+    T* SingletonClass<T>::getInstanceIfExisting()
+    {
+        return s_instance;
+    }
+
+    template <class T>
+    void SingletonClass<T>::kill()
+    {
+        T* instance = s_instance;
+        s_instance = nullptr;
+        s_base = nullptr;
+        delete instance;
+    }
+
+    template <class T>
+    SingletonClass<T>::~SingletonClass()
+    {
+        if (s_base == this)
+        {
+            s_instance = nullptr;
+            s_base = nullptr;
+        }
+    }
+
+    template <class T>
+    bool SingletonClass<T>::isProcessInstance() const
+    {
+        return s_base == this;
+    }
 
     template <class T>
     T* SingletonClass<T>::s_instance = nullptr;
