@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QuenvarGraphics/AttributeGeneration.h>
+#include <QuenvarGraphics/BoundingBox.h>
 #include <QuenvarGraphics/GraphicsApi.h>
 #include <QuenvarGraphics/MeshPacking.h>
 #include <QuenvarMemory/BufferView.h>
@@ -18,6 +19,11 @@ namespace qvGraphics
         // The selected parts of every vertex, interleaved in the order of VertexComposition, and their layout.
         static PackedMeshData packIntoMeshData(const qvMemory::BufferView<const VertexData>& vertices,
                                                const VertexComposition& composition);
+
+        // The axis-aligned box around the positions that `attribute` (offset and format) reads from the vertex
+        // buffer, `stride` bytes apart (at least 1). Only vertices that lie whole inside the buffer are read.
+        static BoundingBox computeBounds(const qvMemory::BufferView<unsigned char>& data, uint32_t stride,
+                                         const MeshInputLayoutAttribute& attribute);
 
         // Normals from positions; binormals and tangents from positions and texture coordinates. The returning
         // forms allocate three floats a vertex; the others write into the caller's output. Refused requests
