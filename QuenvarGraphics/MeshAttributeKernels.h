@@ -142,32 +142,53 @@ namespace qvGraphics::MeshAttributeKernels
     // Texture-coordinate edges this close to parallel give no usable direction (and would divide by zero).
     constexpr float MIN_UV_DETERMINANT = 1e-12f;
 
-    struct BinormalVector
+    // The two position edges of a triangle and the reciprocal determinant of its texture-coordinate edges,
+    // from which its binormal and tangent follow; false when the edges are (nearly) parallel.
+    struct UvFrame
     {
-        QV_KERNEL_INLINE static bool compute(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Uv& t0, const Uv& t1, const Uv& t2,
-                            Vec3& out)
+        Vec3 e1, e2;
+        float du1, dv1, du2, dv2, r;
+
+        QV_KERNEL_INLINE bool set(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Uv& t0, const Uv& t1, const Uv& t2)
         {
-            const Vec3 e1 = p1 - p0, e2 = p2 - p0;
-            const float du1 = t1.u - t0.u, dv1 = t1.v - t0.v, du2 = t2.u - t0.u, dv2 = t2.v - t0.v;
+            e1 = p1 - p0;
+            e2 = p2 - p0;
+            du1 = t1.u - t0.u;
+            dv1 = t1.v - t0.v;
+            du2 = t2.u - t0.u;
+            dv2 = t2.v - t0.v;
             const float determinant = du1 * dv2 - du2 * dv1;
             if (!(std::fabs(determinant) > MIN_UV_DETERMINANT))
                 return false;
-            out = normalized((e2 * du1 - e1 * du2) * (1.0f / determinant));
+            r = 1.0f / determinant;
             return true;
         }
     };
 
+    // The direction in which v grows.
+    struct BinormalVector
+    {
+        QV_KERNEL_INLINE static bool compute(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Uv& t0, const Uv& t1,
+                                             const Uv& t2, Vec3& out)
+        {
+            UvFrame f;
+            if (!f.set(p0, p1, p2, t0, t1, t2))
+                return false;
+            out = normalized((f.e2 * f.du1 - f.e1 * f.du2) * f.r);
+            return true;
+        }
+    };
+
+    // The direction in which u grows.
     struct TangentVector
     {
-        QV_KERNEL_INLINE static bool compute(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Uv& t0, const Uv& t1, const Uv& t2,
-                            Vec3& out)
+        QV_KERNEL_INLINE static bool compute(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Uv& t0, const Uv& t1,
+                                             const Uv& t2, Vec3& out)
         {
-            const Vec3 e1 = p1 - p0, e2 = p2 - p0;
-            const float du1 = t1.u - t0.u, dv1 = t1.v - t0.v, du2 = t2.u - t0.u, dv2 = t2.v - t0.v;
-            const float determinant = du1 * dv2 - du2 * dv1;
-            if (!(std::fabs(determinant) > MIN_UV_DETERMINANT))
+            UvFrame f;
+            if (!f.set(p0, p1, p2, t0, t1, t2))
                 return false;
-            out = normalized((e1 * dv2 - e2 * dv1) * (1.0f / determinant));
+            out = normalized((f.e1 * f.dv2 - f.e2 * f.dv1) * f.r);
             return true;
         }
     };
