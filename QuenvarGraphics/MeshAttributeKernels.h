@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <type_traits>
 
 // Per-vertex normal, binormal and tangent kernels: one template over the output, position and texture-
@@ -229,7 +228,7 @@ namespace qvGraphics::MeshAttributeKernels
         }
     };
 
-    // Indexed: every triangle adds its signed unit vector to its three vertices, which are then averaged and
+    // Indexed: every triangle adds its signed unit vector to its three vertices, whose sums are then
     // normalised; a vertex no usable triangle reaches keeps (0, 0, 0). Not indexed: each triangle of three
     // consecutive vertices writes its vector to them (flat). A trailing incomplete triangle is ignored.
     template <class Attribute, class Output, class Position, class TexCoord, class Index>
@@ -258,8 +257,6 @@ namespace qvGraphics::MeshAttributeKernels
         {
             for (uint32_t n = 0; n < vertexCount; ++n)
                 Output::clear(output + n * os);
-            std::unique_ptr<uint32_t[]> uses(new uint32_t[vertexCount]());
-            uint32_t* const counts = uses.get();
             const Index* const indices = static_cast<const Index*>(s.indices);
             const uint32_t indexCount = s.indexCount;
             for (uint32_t t = 0; t + 3 <= indexCount; t += 3)
@@ -269,19 +266,16 @@ namespace qvGraphics::MeshAttributeKernels
                 if (!triangle(a, b, c, v))
                     continue;
                 v = v * sign;
-                ++counts[a];
-                ++counts[b];
-                ++counts[c];
                 Output::add(output + a * os, v);
                 Output::add(output + b * os, v);
                 Output::add(output + c * os, v);
             }
+            // The mean of a vertex's unit vectors points where their sum does, so the sum is normalised as it
+            // stands: no use counts are needed, and a vertex that nothing reached stays (0, 0, 0).
             for (uint32_t n = 0; n < vertexCount; ++n)
             {
-                if (counts[n] == 0)
-                    continue;
                 unsigned char* at = output + n * os;
-                Output::write(at, normalized(Output::read(at) * (1.0f / float(counts[n]))));
+                Output::write(at, normalized(Output::read(at)));
             }
         }
     }
