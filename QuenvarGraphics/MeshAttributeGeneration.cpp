@@ -63,19 +63,24 @@ namespace qvGraphics
             Streams streams;
         };
 
-        // The largest index is found first (a loop the compiler vectorises); only a bad buffer is searched.
+        // One flag gathered over all indices (a loop without branches, which the compiler vectorises); only a
+        // bad buffer is searched again for the index to name.
         template <class Index>
         bool indicesInRange(const Streams& s)
         {
             const Index* indices = static_cast<const Index*>(s.indices);
             const uint32_t used = s.indexCount - s.indexCount % 3;
-            Index largest = 0;
+            const uint32_t vertexCount = s.vertexCount;
+            uint32_t outside = 0;
             for (uint32_t i = 0; i < used; ++i)
-                largest = indices[i] > largest ? indices[i] : largest;
-            if (used == 0 || largest < s.vertexCount)
+                outside |= uint32_t(uint32_t(indices[i]) >= vertexCount);
+            if (outside == 0)
                 return true;
+            uint32_t first = 0;
+            while (uint32_t(indices[first]) < vertexCount)
+                ++first;
             log("Requesting to compute attribute data with an index buffer that refers to vertex " +
-                std::to_string(largest) + " while there are only " + std::to_string(s.vertexCount) +
+                std::to_string(indices[first]) + " while there are only " + std::to_string(vertexCount) +
                 " vertices. Aborting.");
             return false;
         }
