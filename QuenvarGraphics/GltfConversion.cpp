@@ -417,7 +417,8 @@ namespace qvGraphics::GltfReaderCommonsInternals
                 decoded._image = qvImages::CompositeEncoder::decode(bytes, qvImages::AlignmentDescriptor{1, 1, 0, true, false});
             else
                 decoded._rawData = qvMemory::Buffer(bytes.getData(), bytes.getSize());
-            if (!image.uri.empty())
+            // A uri that would leave the model's folder gives no path, so that no later reader opens it.
+            if (!image.uri.empty() && ModelFilePaths::staysInsideFolder(image.uri))
                 decoded._path = qvMemory::StringView(folder) + image.uri;
             result._textures.append(std::move(decoded));
         }

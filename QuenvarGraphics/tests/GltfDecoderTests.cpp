@@ -314,11 +314,13 @@ TEST(GltfDecoder, MaterialTable)
 TEST(GltfDecoder, TexturesWithoutSourceAreSkipped)
 {
     const DecodedData data = decodeContainer(
-        withPositions(R"("images": [{"uri": "a.png"}, {"uri": "b.png"}],
+        withPositions(R"("images": [{"uri": "a.png"}, {"uri": "../b.png"}],
                          "textures": [{"source": 0}, {"sampler": 0}, {"source": 1}, {"source": 9}])"),
         triangleBinary());
     ASSERT_EQ(data._textures.getSize(), 2u);
-    EXPECT_EQ(data._textures[1]._path, "b.png");
+    EXPECT_EQ(data._textures[0]._path, "a.png");
+    // A uri leaving the model's folder keeps its entry but gets no path.
+    EXPECT_TRUE(data._textures[1]._path.empty());
 }
 
 TEST(GltfDecoder, IndexFormatsAndTopologies)
