@@ -2,12 +2,14 @@
 
 #include <QuenvarGraphics/BlendStateManager.h>
 #include <QuenvarGraphics/BufferManager.h>
+#include <QuenvarGraphics/CameraManager.h>
 #include <QuenvarGraphics/Configuration.h>
 #include <QuenvarGraphics/FactoryManager.h>
 #include <QuenvarGraphics/DefaultTexture.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
 #include <QuenvarGraphics/GlobalTimerManager.h>
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/NodeManager.h>
 #include <QuenvarGraphics/RasterStateManager.h>
 #include <QuenvarGraphics/RenderContextManager.h>
 #include <QuenvarGraphics/Renderer.h>
@@ -41,7 +43,7 @@ namespace qvGraphics
             void (*kill)();
         };
         const ManagerShutdown managerShutdowns[] = {
-            {"Node", nullptr},
+            {"Node", killManager<NodeManager>},
             {"Compositor", nullptr},
             {"Shader", nullptr},
             {"Program", nullptr},
@@ -55,7 +57,7 @@ namespace qvGraphics
             {"Viewport", nullptr},
             {"RenderQueue", nullptr},
             {"Mesh", nullptr},
-            {"Camera", nullptr},
+            {"Camera", killManager<CameraManager>},
             {"Global Timer", killManager<GlobalTimerManager>},
         };
 
@@ -197,6 +199,18 @@ namespace qvGraphics
         return false;
     }
 
+    void MainSystem::_createDefaultScene()
+    {
+        CameraManager& cameras = CameraManager::getInstanceRef();
+        if (Camera* camera = cameras.createOrRetrieve("QUENVAR_DEFAULT_CAMERA"))
+        {
+            camera->setAutoUpdateOnContextSwitch(true);
+            camera->setHidden(true);
+            cameras.setDefaultCam(camera);
+            cameras.setActiveRenderCam(camera);
+        }
+    }
+
     void MainSystem::_createDefaultObjects()
     {
         createDefaultTexture();
@@ -208,6 +222,7 @@ namespace qvGraphics
             sampler->load();
         }
         _renderer->initiateBuiltInShaders();
+        _createDefaultScene();
 
         RenderContextManager& contexts = RenderContextManager::getInstanceRef();
         contexts.activateContext(contexts.getDefaultRenderContext());

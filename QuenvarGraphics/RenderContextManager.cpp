@@ -1,5 +1,6 @@
 #include <QuenvarGraphics/RenderContextManager.h>
 
+#include <QuenvarGraphics/CameraManager.h>
 #include <QuenvarGraphics/DataAllocator.h>
 #include <QuenvarGraphics/GlobalTimerManager.h>
 #include <QuenvarGraphics/MainSystem.h>
@@ -157,6 +158,8 @@ namespace qvGraphics
         _erasePendingWindows();
         if (context == nullptr)
             context = _defaultContext;
+        // The context's cameras first: everything after may draw through them.
+        CameraManager::getInstanceRef().prepareForContext(context);
         _activeContext = context;
         GlobalTimerManager::getInstanceRef().prepareForContext(context);
     }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QuenvarGraphics/DecodedData.h>
+#include <QuenvarGraphics/GltfEncoder.h>
+#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/ObjEncoder.h>
+
+namespace qvGraphics
+{
+    struct QV_GRAPHICS_API CompositeDecodeOptions
+    {
+        ObjDecodeOptions _objOptions;
+        GltfDecodeOptions _gltfOptions;
+    };
+
+    // Chooses the model decoder from the bytes alone: glTF first, then OBJ.
+    class QV_GRAPHICS_API CompositeEncoder
+    {
+    public:
+        CompositeEncoder() = delete;
+
+        static bool canDecode(const qvMemory::BufferView<unsigned char>& data);
+        // Empty, without a message, when no decoder recognises the data.
+        static DecodedData decode(const qvMemory::BufferView<unsigned char>& data, const CompositeDecodeOptions& options);
+    };
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QuenvarMemory/String.h>
+#include <QuenvarMemory/StringView.h>
+
+namespace qvGraphics
+{
+    // Paths of the files that a model file refers to (buffers, images, textures).
+    class ModelFilePaths
+    {
+    public:
+        // The folder followed by '/', unless it is empty or already ends in a separator.
+        static qvMemory::String joinableFolder(const qvMemory::StringView& folder);
+        // True when the reference names a file inside the model's folder: relative, without a drive or a
+        // scheme, and with no ".." step that leaves the folder. A model file can thus never make the reader
+        // open a file elsewhere.
+        static bool staysInsideFolder(const qvMemory::StringView& reference);
+    };
+}

@@ -1,0 +1,166 @@
+#include <QuenvarGraphics/ObjEncoder.h>
+
+#include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/ModelFilePaths.h>
+#include <QuenvarGraphics/ObjMaterials.h>
+#include <QuenvarGraphics/ObjStatements.h>
+#include <QuenvarResources/ResourceManager.h>
+
+#include <cstring>
+#include <exception>
+#include <string>
+
+namespace qvGraphics
+{
+    using namespace ObjReaderInternals;
+
+    namespace
+    {
+        constexpr size_t RECOGNITION_WINDOW = 200;
+
+        bool contains(const unsigned char* begin, const unsigned char* end, const char* pattern)
+        {
+            for (const unsigned char* p = begin; p + 3 <= end; ++p)
+                if (std::memcmp(p, pattern, 3) == 0)
+                    return true;
+            return false;
+        }
+
+        void log(const qvMemory::StringView& message)
+        {
+            LogManager::getInstanceRef().log(message, qvMemory::StringView("ObjEncoder"));
+        }
+
+        void addAttribute(MeshInputLayout& layout, const char* name, FORMAT format)
+        {
+            MeshInputLayoutAttribute attribute;
+            attribute._name = name;
+            attribute._format = format;
+            layout.addAttribute(attribute);
+        }
+
+        DecodedMeshData assembleMesh(const Content& content, const Counts& counts, uint64_t first, uint64_t end)
+        {
+            DecodedMeshData mesh;
+            const bool hasCorners = first < end;
+            const bool hasTexCoords = hasCorners && counts.texCoords > 0 && content.corners[first].texCoord != NO_INDEX;
+            const bool hasNormals = hasCorners && counts.normals > 0 && content.corners[first].normal != NO_INDEX;
+            const size_t stride = 12 + (hasTexCoords ? 8 : 0) + (hasNormals ? 12 : 0);
+            const size_t vertexCount = size_t(end - first);
+
+            // A later corner without the value its sub-mesh's first corner has gets zeros.
+            static const float ZEROS[3] = {0.0f, 0.0f, 0.0f};
+            // Every byte is written below, so the block is not zero-filled first.
+            qvMemory::Buffer vertices;
+            vertices.resize(vertexCount * stride);
+            unsigned char* out = vertices.getData();
+            for (uint64_t c = first; c < end; ++c, out += stride)
+            {
+                const Corner& corner = content.corners[c];
+                std::memcpy(out, &content.positions[size_t(corner.position) * 3], 12);
+                size_t at = 12;
+                if (hasTexCoords)
+                {
+                    const float* uv = corner.texCoord != NO_INDEX ? &content.texCoords[size_t(corner.texCoord) * 2] : ZEROS;
+                    std::memcpy(out + at, uv, 8);
+                    at += 8;
+                }
+                if (hasNormals)
+                {
+                    const float* n = corner.normal != NO_INDEX ? &content.normals[size_t(corner.normal) * 3] : ZEROS;
+                    std::memcpy(out + at, n, 12);
+                }
+            }
+            mesh._vertexBuffers.append(std::move(vertices));
+            mesh._vertexCount = uint32_t(vertexCount);
+            addAttribute(mesh._inputLayout, "POSITION", R32G32B32_FLOAT);
+            if (hasTexCoords)
+                addAttribute(mesh._inputLayout, "TEXCOORD", R32G32_FLOAT);
+            if (hasNormals)
+                addAttribute(mesh._inputLayout, "NORMAL", R32G32B32_FLOAT);
+            return mesh;
+        }
+
+        DecodedData decodeText(const char* text, const char* end, const ObjDecodeOptions& options)
+        {
+            const Counts counts = countStatements(text, end);
+            const qvMemory::String folder = ModelFilePaths::joinableFolder(
+                options._sourceFolder.empty() ? qvResources::ResourceManager::getInstanceRef().getWorkingPathAbsolute()
+                                              : qvMemory::StringView(options._sourceFolder));
+            const std::vector<MtlMaterial> libraries = readMaterialLibraries(counts.libraries, folder);
+
+            MaterialNames names;
+            for (const MtlMaterial& material : libraries)
+                names.names.push_back(material.name);
+            Settings settings;
+            if (options._objSpace == UP_Y_FRONT_MINUS_Z)
+                settings.scale[2] = -1.0f;
+            settings.invertUvY = options._invertUvY;
+            settings.invertWindingOrder = options._invertWindingOrder;
+            Content content;
+            readStatements(text, end, counts, settings, names, content);
+            if (content.droppedFaces != 0)
+                log(qvMemory::StringView("Obj file with ") + std::to_string(content.droppedFaces).c_str() +
+                    " faces referring to positions, normals or texture coordinates it does not define. They are skipped.");
+
+            DecodedData result;
+            const std::vector<int32_t> kept = convertMaterials(libraries, names.used, folder, options._loadTextures, result);
+            for (size_t i = 0; i < content.subMeshes.size(); ++i)
+            {
+                const SubMesh& subMesh = content.subMeshes[i];
+                const uint64_t last = i + 1 < content.subMeshes.size() ? content.subMeshes[i + 1].firstCorner
+                                                                        : content.corners.size();
+                result._meshes.append(assembleMesh(content, counts, subMesh.firstCorner, last));
+                if (subMesh.startsEntity || result._entities.empty())
+                    result._entities.append(DecodedEntityData());
+                DecodedEntityData& entity = result._entities.back();
+                entity._meshIndices.append(uint32_t(result._meshes.getSize() - 1));
+                // Entities refer to the materials kept, not to positions in the libraries.
+                if (subMesh.material >= 0 && size_t(subMesh.material) < kept.size() && kept[size_t(subMesh.material)] >= 0)
+                    entity._materialIndices.append(kept[size_t(subMesh.material)]);
+            }
+            return result;
+        }
+    }
+
+    bool ObjEncoder::canDecode(qvMemory::BufferView<unsigned char> data)
+    {
+        const unsigned char* begin = data.getData();
+        const unsigned char* end = begin + data.getSize();
+        // Leading comment and blank lines are passed over, so a long header does not hide the vertices. The
+        // window starts at the line feed before the first other line, which the pattern begins with.
+        const unsigned char* start = begin;
+        for (const unsigned char* p = begin; p < end;)
+        {
+            const unsigned char* q = p;
+            while (q < end && (*q == ' ' || *q == '\t' || *q == '\r'))
+                ++q;
+            if (q < end && *q != '#' && *q != '\n')
+                break;
+            while (q < end && *q != '\n')
+                ++q;
+            if (q == end)
+                break;
+            start = q;
+            p = q + 1;
+        }
+        const unsigned char* windowEnd = size_t(end - start) > RECOGNITION_WINDOW ? start + RECOGNITION_WINDOW : end;
+        return contains(start, windowEnd, "\nv ") || contains(start, windowEnd, "\tv ");
+    }
+
+    DecodedData ObjEncoder::decode(qvMemory::BufferView<unsigned char> data, const ObjDecodeOptions& options)
+    {
+        if (!canDecode(data))
+            return DecodedData();
+        try
+        {
+            const char* text = reinterpret_cast<const char*>(data.getData());
+            return decodeText(text, text + data.getSize(), options);
+        }
+        catch (const std::exception& error)
+        {
+            log(qvMemory::StringView("Obj file could not be decoded: ") + error.what());
+            return DecodedData();
+        }
+    }
+}

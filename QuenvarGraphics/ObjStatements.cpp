@@ -1,0 +1,284 @@
+#include <QuenvarGraphics/ObjStatements.h>
+
+#include <QuenvarGraphics/ObjTextScanning.h>
+
+#include <utility>
+
+namespace qvGraphics::ObjReaderInternals
+{
+    using namespace ObjTextScanning;
+
+    namespace
+    {
+        // One corner reference as written: position, texture coordinate and normal, 1-based; 0 = absent.
+        struct Reference
+        {
+            int64_t position = 0;
+            int64_t texCoord = 0;
+            int64_t normal = 0;
+        };
+
+        // Reads "a", "a/b", "a//c" or "a/b/c" at p. False when no reference starts there.
+        bool readReference(const char*& p, const char* end, Reference& out)
+        {
+            out = Reference();
+            if (!readInteger(p, end, out.position))
+                return false;
+            if (p < end && *p == '/')
+            {
+                ++p;
+                readInteger(p, end, out.texCoord);
+                if (p < end && *p == '/')
+                {
+                    ++p;
+                    readInteger(p, end, out.normal);
+                }
+            }
+            // Whatever else is glued to the reference belongs to none of its numbers.
+            while (p < end && !isBlank(*p))
+                ++p;
+            return true;
+        }
+
+        // Calls `corner` for each reference of a face line; returns the number of references.
+        template <class Visit>
+        unsigned int forEachReference(const char* p, const char* end, Visit corner)
+        {
+            unsigned int count = 0;
+            Reference reference;
+            for (;;)
+            {
+                skipBlanks(p, end);
+                if (p == end || !readReference(p, end, reference))
+                    return count;
+                corner(count++, reference);
+            }
+        }
+
+        // Walks the text line by line and hands each statement, by the first character of its line, to the
+        // visitor with the text after its keyword. Both passes use it, so they always agree.
+        template <class Visitor>
+        void dispatch(const char* text, const char* end, Visitor& visitor)
+        {
+            const char* p = text;
+            while (p < end)
+            {
+                skipBlanks(p, end);
+                const char* stop = lineEnd(p, end);
+                if (p < stop)
+                {
+                    const char first = *p;
+                    const char second = p + 1 < stop ? p[1] : '\0';
+                    switch (first)
+                    {
+                    case 'v':
+                        if (isBlank(second))
+                            visitor.position(p + 1, stop);
+                        else if (second == 'n')
+                            visitor.normal(p + 2, stop);
+                        else if (second == 't')
+                            visitor.texCoord(p + 2, stop);
+                        break;
+                    case 'f':
+                        if (isBlank(second))
+                            visitor.face(p + 1, stop);
+                        break;
+                    case 'g':
+                    case 'o':
+                    case 'u':
+                        visitor.subMesh(first, p, stop);
+                        break;
+                    case 'm':
+                        visitor.library(p, stop);
+                        break;
+                    default:
+                        break;
+                    }
+                }
+                p = stop + 1;
+            }
+        }
+
+        // The text after the first space of the statement, without the blanks that end the line.
+        qvMemory::StringView argumentText(const char* statement, const char* stop)
+        {
+            const char* p = statement;
+            while (p < stop && *p != ' ' && *p != '\t')
+                ++p;
+            if (p < stop)
+                ++p;
+            return qvMemory::StringView(p, size_t(trimmedEnd(p, stop) - p));
+        }
+
+        struct Counter
+        {
+            Counts counts;
+            bool faceSinceSubMesh = false;
+
+            void position(const char*, const char*) { ++counts.positions; }
+            void normal(const char*, const char*) { ++counts.normals; }
+            void texCoord(const char*, const char*) { ++counts.texCoords; }
+            void face(const char* p, const char* stop)
+            {
+                const unsigned int references = forEachReference(p, stop, [](unsigned int, const Reference&) {});
+                if (references >= 3)
+                {
+                    counts.triangles += references - 2;
+                    faceSinceSubMesh = true;
+                }
+            }
+            void subMesh(char, const char*, const char*)
+            {
+                if (faceSinceSubMesh)
+                    ++counts.subMeshes;
+                faceSinceSubMesh = false;
+            }
+            void library(const char* p, const char* stop) { counts.libraries.emplace_back(argumentText(p, stop)); }
+        };
+
+        struct Filler
+        {
+            Filler(const Counts& counts, const Settings& settings, MaterialNames& materials, Content& content)
+            : counts(counts), settings(settings), materials(materials), content(content)
+            {
+            }
+
+            const Counts& counts;
+            const Settings& settings;
+            MaterialNames& materials;
+            Content& content;
+            uint64_t positions = 0, normals = 0, texCoords = 0;
+            uint64_t cornerCount = 0;
+            uint64_t lastStart = 0;
+            float lastPosition[3] = {0.0f, 0.0f, 0.0f};
+            float lastNormal[3] = {0.0f, 0.0f, 0.0f};
+            float lastTexCoord[2] = {0.0f, 0.0f};
+            std::vector<Reference> references;
+            std::vector<Corner> faceCorners;
+
+            // Missing numbers keep the value of the previous statement of the same kind.
+            void position(const char* p, const char* stop)
+            {
+                readFloats(p, stop, lastPosition, 3);
+                float* out = &content.positions[3 * positions++];
+                for (int i = 0; i < 3; ++i)
+                    out[i] = lastPosition[i] * settings.scale[i];
+            }
+            void normal(const char* p, const char* stop)
+            {
+                readFloats(p, stop, lastNormal, 3);
+                float* out = &content.normals[3 * normals++];
+                for (int i = 0; i < 3; ++i)
+                    out[i] = lastNormal[i] * settings.scale[i];
+            }
+            void texCoord(const char* p, const char* stop)
+            {
+                readFloats(p, stop, lastTexCoord, 2);
+                float* out = &content.texCoords[2 * texCoords++];
+                out[0] = lastTexCoord[0];
+                out[1] = settings.invertUvY ? 1.0f - lastTexCoord[1] : lastTexCoord[1];
+            }
+
+            // 1-based file index to array index; false when it names nothing of `count` entries.
+            static bool resolve(int64_t index, uint64_t count, bool optional, uint32_t& out)
+            {
+                if (index == 0 && optional)
+                {
+                    out = NO_INDEX;
+                    return true;
+                }
+                if (index < 1 || uint64_t(index) > count)
+                    return false;
+                out = uint32_t(index - 1);
+                return true;
+            }
+
+            void face(const char* p, const char* stop)
+            {
+                references.clear();
+                forEachReference(p, stop, [this](unsigned int, const Reference& r) { references.push_back(r); });
+                if (references.size() < 3)
+                    return;
+                std::vector<Corner>& corners = faceCorners;
+                corners.resize(references.size());
+                for (size_t i = 0; i < references.size(); ++i)
+                {
+                    const Reference& r = references[i];
+                    if (!resolve(r.position, counts.positions, false, corners[i].position) ||
+                        !resolve(r.normal, counts.normals, true, corners[i].normal) ||
+                        !resolve(r.texCoord, counts.texCoords, true, corners[i].texCoord))
+                    {
+                        ++content.droppedFaces;
+                        return;
+                    }
+                }
+                // A fan around the first corner; the counting pass reserved references - 2 triangles.
+                for (size_t i = 1; i + 1 < corners.size(); ++i)
+                {
+                    Corner* out = &content.corners[cornerCount];
+                    out[0] = corners[0];
+                    out[1] = corners[settings.invertWindingOrder ? i + 1 : i];
+                    out[2] = corners[settings.invertWindingOrder ? i : i + 1];
+                    cornerCount += 3;
+                }
+            }
+
+            void openSubMesh(bool startsEntity)
+            {
+                if (cornerCount == lastStart || content.subMeshes.size() >= counts.subMeshes)
+                    return;
+                SubMesh next;
+                next.firstCorner = cornerCount;
+                next.material = content.subMeshes.back().material;
+                next.startsEntity = startsEntity;
+                content.subMeshes.push_back(next);
+                lastStart = cornerCount;
+            }
+
+            void subMesh(char letter, const char* p, const char* stop)
+            {
+                openSubMesh(letter == 'o');
+                if (letter != 'u')
+                    return;
+                const qvMemory::StringView name = argumentText(p, stop);
+                for (size_t i = 0; i < materials.names.size(); ++i)
+                {
+                    if (materials.names[i] == name)
+                    {
+                        materials.used[i] = 1;
+                        content.subMeshes.back().material = int32_t(i);
+                        return;
+                    }
+                }
+            }
+
+            void library(const char*, const char*) {}
+        };
+    }
+
+    Counts countStatements(const char* text, const char* end)
+    {
+        Counter counter;
+        dispatch(text, end, counter);
+        return std::move(counter.counts);
+    }
+
+    void readStatements(const char* text, const char* end, const Counts& counts, const Settings& settings,
+                        MaterialNames& materials, Content& content)
+    {
+        content.positions.assign(size_t(counts.positions * 3), 0.0f);
+        content.normals.assign(size_t(counts.normals * 3), 0.0f);
+        content.texCoords.assign(size_t(counts.texCoords * 2), 0.0f);
+        content.corners.assign(size_t(counts.triangles * 3), Corner{NO_INDEX, NO_INDEX, NO_INDEX});
+        content.subMeshes.clear();
+        content.subMeshes.reserve(size_t(counts.subMeshes));
+        SubMesh first;
+        first.startsEntity = true;
+        content.subMeshes.push_back(first);
+        materials.used.resize(materials.names.size(), 0);
+
+        Filler filler(counts, settings, materials, content);
+        dispatch(text, end, filler);
+        content.corners.resize(size_t(filler.cornerCount));
+    }
+}

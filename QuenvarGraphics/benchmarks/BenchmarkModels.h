@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qvGraphicsBenchmarks
+{
+    // A grid of `columns` x `rows` quads (two triangles each) in the xy plane, with normals and uvs.
+    struct Grid
+    {
+        std::vector<float> positions;
+        std::vector<float> normals;
+        std::vector<float> texCoords;
+        std::vector<uint32_t> indices;
+    };
+
+    Grid makeGrid(uint32_t columns, uint32_t rows);
+
+    // Files written once per run into a temporary folder; each function returns the path of its file.
+    // 100 meshes of 10,000 triangles: JSON text beside its .bin, and the same as one binary container.
+    const std::string& gltfJsonFile();
+    const std::string& gltfBinaryFile();
+    // 1,000,000 triangles with positions, uvs and normals.
+    const std::string& objFile();
+
+    std::vector<unsigned char> readWhole(const std::string& path);
+}

@@ -1,0 +1,124 @@
+// Decoding the generated models into the decoded model, against the peer readers on the same files. Both
+// sides read their files inside the timed loop.
+#include "BenchmarkModels.h"
+
+#include <QuenvarGraphics/GltfEncoder.h>
+#include <QuenvarGraphics/ObjEncoder.h>
+#include <QuenvarResources/ResourceManager.h>
+
+#include <benchmark/benchmark.h>
+#include <tiny_gltf.h>
+#include <tiny_obj_loader.h>
+
+#include <filesystem>
+
+using namespace qvGraphicsBenchmarks;
+
+namespace
+{
+    std::string folderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
+
+    qvGraphics::DecodedData decodeGltfFile(const std::string& path)
+    {
+        const qvMemory::Buffer bytes =
+            qvResources::ResourceManager::getInstanceRef().loadFileIntoMemory(qvMemory::StringView(path.c_str()), false);
+        qvGraphics::GltfDecodeOptions options;
+        options._sourceFolder = folderOf(path).c_str();
+        return qvGraphics::GltfEncoder::decode(qvMemory::BufferView<unsigned char>(bytes.getData(), bytes.getSize()), options);
+    }
+
+    void checkMeshes(benchmark::State& state, size_t meshes, size_t expected)
+    {
+        if (meshes != expected)
+            state.SkipWithError("the model did not decode whole");
+    }
+
+    void BM_GltfJson_Quenvar(benchmark::State& state)
+    {
+        const std::string& path = gltfJsonFile();
+        for (auto _ : state)
+        {
+            const qvGraphics::DecodedData data = decodeGltfFile(path);
+            checkMeshes(state, data._meshes.getSize(), 100);
+            benchmark::DoNotOptimize(data._meshes.getData());
+        }
+    }
+
+    void BM_GltfJson_TinyGltf(benchmark::State& state)
+    {
+        const std::string& path = gltfJsonFile();
+        for (auto _ : state)
+        {
+            tinygltf::TinyGLTF loader;
+            tinygltf::Model model;
+            std::string error, warning;
+            loader.LoadASCIIFromFile(&model, &error, &warning, path);
+            checkMeshes(state, model.meshes.size(), 100);
+            benchmark::DoNotOptimize(model.buffers.data());
+        }
+    }
+
+    void BM_Glb_Quenvar(benchmark::State& state)
+    {
+        const std::string& path = gltfBinaryFile();
+        for (auto _ : state)
+        {
+            const qvGraphics::DecodedData data = decodeGltfFile(path);
+            checkMeshes(state, data._meshes.getSize(), 100);
+            benchmark::DoNotOptimize(data._meshes.getData());
+        }
+    }
+
+    void BM_Glb_TinyGltf(benchmark::State& state)
+    {
+        const std::string& path = gltfBinaryFile();
+        for (auto _ : state)
+        {
+            tinygltf::TinyGLTF loader;
+            tinygltf::Model model;
+            std::string error, warning;
+            loader.LoadBinaryFromFile(&model, &error, &warning, path);
+            checkMeshes(state, model.meshes.size(), 100);
+            benchmark::DoNotOptimize(model.buffers.data());
+        }
+    }
+
+    void BM_Obj_Quenvar(benchmark::State& state)
+    {
+        const std::string& path = objFile();
+        qvGraphics::ObjDecodeOptions options;
+        options._sourceFolder = folderOf(path).c_str();
+        for (auto _ : state)
+        {
+            const qvMemory::Buffer bytes =
+                qvResources::ResourceManager::getInstanceRef().loadFileIntoMemory(qvMemory::StringView(path.c_str()), true);
+            const qvGraphics::DecodedData data =
+                qvGraphics::ObjEncoder::decode(qvMemory::BufferView<unsigned char>(bytes.getData(), bytes.getSize()), options);
+            checkMeshes(state, data._meshes.getSize() == 1 ? data._meshes[0]._vertexCount : 0, 3000000);
+            benchmark::DoNotOptimize(data._meshes.getData());
+        }
+    }
+
+    void BM_Obj_TinyObjLoader(benchmark::State& state)
+    {
+        const std::string& path = objFile();
+        const std::string folder = folderOf(path) + "/";
+        for (auto _ : state)
+        {
+            tinyobj::attrib_t attributes;
+            std::vector<tinyobj::shape_t> shapes;
+            std::vector<tinyobj::material_t> materials;
+            std::string warning, error;
+            tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, path.c_str(), folder.c_str(), true);
+            checkMeshes(state, shapes.size() == 1 ? shapes[0].mesh.indices.size() : 0, 3000000);
+            benchmark::DoNotOptimize(attributes.vertices.data());
+        }
+    }
+}
+
+BENCHMARK(BM_GltfJson_Quenvar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GltfJson_TinyGltf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Glb_Quenvar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Glb_TinyGltf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Obj_Quenvar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Obj_TinyObjLoader)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,372 @@
+#include <QuenvarGraphics/MeshUtils.h>
+#include <QuenvarMaths/FloatEncoder.h>
+#include <testSupport/GraphicsLogCapture.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace qvGraphics;
+
+namespace
+{
+    using Vec3 = std::array<float, 3>;
+
+    // Vertex components written in a format: floats, or halves for R16G16B16A16_FLOAT, `width` per vertex.
+    std::vector<unsigned char> encode(const std::vector<float>& values, unsigned int components, FORMAT format)
+    {
+        const bool half = format == R16G16B16A16_FLOAT;
+        const unsigned int width = half ? 4 : format == R32G32B32A32_FLOAT ? 4 : components;
+        const size_t count = values.size() / components;
+        std::vector<unsigned char> out(count * width * (half ? 2 : 4), 0);
+        for (size_t v = 0; v < count; ++v)
+            for (unsigned int c = 0; c < components; ++c)
+            {
+                const float value = values[v * components + c];
+                if (half)
+                {
+                    const uint16_t h = qvMaths::FloatEncoder::floatToHalf(value);
+                    std::memcpy(&out[(v * width + c) * 2], &h, 2);
+                }
+                else
+                    std::memcpy(&out[(v * width + c) * 4], &value, 4);
+            }
+        return out;
+    }
+
+    qvMemory::BufferView<unsigned char> viewOf(std::vector<unsigned char>& bytes) { return {bytes.data(), bytes.size()}; }
+
+    // x, y, z of every output value, and w for half outputs.
+    std::vector<float> decodeOutput(const AttributeGenerationOutput& output, unsigned int components)
+    {
+        const bool half = output._format == R16G16B16A16_FLOAT;
+        const unsigned int stride = output._stride != 0 ? output._stride : half ? 8 : 12;
+        const qvMemory::Buffer& buffer = output._buffer;
+        std::vector<float> values;
+        for (size_t at = output._offset; at + (half ? 8 : 12) <= buffer.getSize(); at += stride)
+            for (unsigned int c = 0; c < components; ++c)
+            {
+                if (half)
+                {
+                    uint16_t h;
+                    std::memcpy(&h, buffer.getData() + at + 2 * c, 2);
+                    values.push_back(qvMaths::FloatEncoder::halfToFloat(h));
+                }
+                else
+                {
+                    float f;
+                    std::memcpy(&f, buffer.getData() + at + 4 * c, 4);
+                    values.push_back(f);
+                }
+            }
+        return values;
+    }
+
+    AttributeGenerationOutput outputOf(FORMAT format, size_t vertices, unsigned int stride = 0)
+    {
+        AttributeGenerationOutput output;
+        output._format = format;
+        output._stride = stride;
+        const size_t size = vertices * (stride != 0 ? stride : format == R16G16B16A16_FLOAT ? 8 : 12);
+        output._buffer = qvMemory::Buffer(size);
+        std::memset(output._buffer.getData(), 0, size);
+        return output;
+    }
+
+    struct Mesh
+    {
+        std::vector<unsigned char> positions;
+        std::vector<unsigned char> texCoords;
+        std::vector<unsigned char> indices;
+        AttributeGenerationInfo info;
+    };
+
+    Mesh makeMesh(const std::vector<float>& positions, const std::vector<float>& texCoords,
+                  const std::vector<uint32_t>& indices, FORMAT positionFormat = R32G32B32_FLOAT,
+                  FORMAT texCoordFormat = R32G32_FLOAT, INDEX_FORMAT indexFormat = UINT32)
+    {
+        Mesh mesh;
+        mesh.positions = encode(positions, 3, positionFormat);
+        mesh.texCoords = encode(texCoords, 2, texCoordFormat);
+        for (uint32_t index : indices)
+        {
+            const unsigned int width = indexFormat == UINT16 ? 2 : 4;
+            for (unsigned int b = 0; b < width; ++b)
+                mesh.indices.push_back(static_cast<unsigned char>(index >> (8 * b)));
+        }
+        mesh.info._positionData = viewOf(mesh.positions);
+        mesh.info._texCoordData = viewOf(mesh.texCoords);
+        mesh.info._indexData = viewOf(mesh.indices);
+        mesh.info._positionAttribute._format = positionFormat;
+        mesh.info._texCoordAttribute._format = texCoordFormat;
+        mesh.info._indexFormat = indexFormat;
+        return mesh;
+    }
+
+    void expectVectors(const std::vector<float>& actual, const std::vector<Vec3>& expected, float tolerance,
+                       const std::string& what)
+    {
+        ASSERT_EQ(actual.size(), expected.size() * 3) << what;
+        for (size_t v = 0; v < expected.size(); ++v)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(actual[v * 3 + c], expected[v][c], tolerance) << what << " vertex " << v << " component " << c;
+    }
+
+    const std::vector<float> RIGHT_TRIANGLE = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::vector<float> RIGHT_TRIANGLE_UV = {0, 0, 1, 0, 0, 1};
+}
+
+TEST(AttributeGeneration, OneTriangleNormalFollowsTheWinding)
+{
+    for (bool ccw : {true, false})
+    {
+        Mesh mesh = makeMesh(RIGHT_TRIANGLE, RIGHT_TRIANGLE_UV, {});
+        mesh.info._frontCcw = ccw;
+        const AttributeGenerationOutput normals = MeshUtils::computeNormals(mesh.info);
+        const float z = ccw ? -1.0f : 1.0f;
+        expectVectors(decodeOutput(normals, 3), {{0, 0, z}, {0, 0, z}, {0, 0, z}}, 0.0f, ccw ? "ccw" : "cw");
+    }
+}
+
+TEST(AttributeGeneration, SharedVerticesGetTheMeanOfTheirFaceNormals)
+{
+    Mesh mesh = makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 1}, {0, 0, 1, 0, 0, 1, 1, 1}, {0, 1, 2, 1, 3, 2});
+    const AttributeGenerationOutput normals = MeshUtils::computeNormals(mesh.info);
+    const float r = 1.0f / std::sqrt(3.0f);
+    const Vec3 a = {0, 0, -1}, b = {r, r, -r};
+    Vec3 mean = {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+    const float length = std::sqrt(mean[0] * mean[0] + mean[1] * mean[1] + mean[2] * mean[2]);
+    for (float& c : mean)
+        c /= length;
+    expectVectors(decodeOutput(normals, 3), {a, mean, mean, b}, 1e-6f, "mean");
+}
+
+TEST(AttributeGeneration, RightTriangleTangentsAndBinormals)
+{
+    const struct
+    {
+        std::vector<float> uv;
+        bool ccw;
+        Vec3 tangent;
+        Vec3 binormal;
+    } cases[] = {
+        {RIGHT_TRIANGLE_UV, true, {1, 0, 0}, {0, 1, 0}},
+        {RIGHT_TRIANGLE_UV, false, {-1, 0, 0}, {0, -1, 0}},
+        {{0, 0, -1, 0, 0, 1}, true, {-1, 0, 0}, {0, 1, 0}},
+    };
+    for (const auto& c : cases)
+        for (bool indexed : {true, false})
+        {
+            Mesh mesh = makeMesh(RIGHT_TRIANGLE, c.uv, indexed ? std::vector<uint32_t>{0, 1, 2} : std::vector<uint32_t>{});
+            mesh.info._frontCcw = c.ccw;
+            const std::string what = std::string(c.ccw ? "ccw" : "cw") + (indexed ? " indexed" : "");
+            expectVectors(decodeOutput(MeshUtils::computeTangents(mesh.info), 3), {c.tangent, c.tangent, c.tangent},
+                          1e-6f, what + " tangent");
+            expectVectors(decodeOutput(MeshUtils::computeBinormals(mesh.info), 3), {c.binormal, c.binormal, c.binormal},
+                          1e-6f, what + " binormal");
+        }
+}
+
+TEST(AttributeGeneration, UvMappedQuadMatchesAnalyticValuesInEveryKind)
+{
+    // A 2 x 1 quad in the xz plane, u along x and v along z: N = +y, T = +x, B = +z.
+    const std::vector<float> corners = {0, 0, 0, 2, 0, 0, 2, 0, 1, 0, 0, 1};
+    const std::vector<float> cornerUvs = {0, 0, 1, 0, 1, 1, 0, 1};
+    const std::vector<uint32_t> triangles = {0, 1, 2, 0, 2, 3};
+    std::vector<float> flatPositions, flatUvs;
+    for (uint32_t i : triangles)
+    {
+        flatPositions.insert(flatPositions.end(), corners.begin() + 3 * i, corners.begin() + 3 * i + 3);
+        flatUvs.insert(flatUvs.end(), cornerUvs.begin() + 2 * i, cornerUvs.begin() + 2 * i + 2);
+    }
+
+    const FORMAT outputs[] = {R32G32B32_FLOAT, R16G16B16A16_FLOAT};
+    const FORMAT positionFormats[] = {R32G32B32_FLOAT, R32G32B32A32_FLOAT, R16G16B16A16_FLOAT};
+    const FORMAT texCoordFormats[] = {R32G32_FLOAT, R16G16B16A16_FLOAT};
+    const int indexKinds[] = {0, 16, 32};
+    for (FORMAT outputFormat : outputs)
+        for (FORMAT positionFormat : positionFormats)
+            for (FORMAT texCoordFormat : texCoordFormats)
+                for (int indexKind : indexKinds)
+                {
+                    const bool indexed = indexKind != 0;
+                    Mesh mesh = makeMesh(indexed ? corners : flatPositions, indexed ? cornerUvs : flatUvs,
+                                         indexed ? triangles : std::vector<uint32_t>{}, positionFormat, texCoordFormat,
+                                         indexKind == 16 ? UINT16 : UINT32);
+                    const size_t vertices = indexed ? 4 : 6;
+                    const std::string what = "output " + std::to_string(outputFormat) + " positions " +
+                                             std::to_string(positionFormat) + " uv " + std::to_string(texCoordFormat) +
+                                             " indices " + std::to_string(indexKind);
+                    const float tolerance = outputFormat == R16G16B16A16_FLOAT ? 1e-3f : 1e-6f;
+                    const struct
+                    {
+                        void (*compute)(const AttributeGenerationInfo&, AttributeGenerationOutput&);
+                        Vec3 expected;
+                    } attributes[] = {{&MeshUtils::computeNormals, {0, 1, 0}},
+                                      {&MeshUtils::computeTangents, {1, 0, 0}},
+                                      {&MeshUtils::computeBinormals, {0, 0, 1}}};
+                    for (const auto& attribute : attributes)
+                    {
+                        AttributeGenerationOutput output = outputOf(outputFormat, vertices);
+                        attribute.compute(mesh.info, output);
+                        expectVectors(decodeOutput(output, 3), std::vector<Vec3>(vertices, attribute.expected), tolerance,
+                                      what);
+                        if (outputFormat == R16G16B16A16_FLOAT)
+                            for (size_t v = 0; v < vertices; ++v)
+                            {
+                                uint16_t w;
+                                std::memcpy(&w, output._buffer.getData() + v * 8 + 6, 2);
+                                EXPECT_EQ(w, 0x3C00) << what;
+                            }
+                    }
+                }
+}
+
+TEST(AttributeGeneration, InterleavedPositionsAndTexCoordsDeriveTheirSharedStride)
+{
+    // Position (12 bytes) then uv (8 bytes) per vertex, in one buffer: both strides are 20.
+    std::vector<float> interleaved = {0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    std::vector<unsigned char> bytes(interleaved.size() * 4);
+    std::memcpy(bytes.data(), interleaved.data(), bytes.size());
+    AttributeGenerationInfo info;
+    info._positionData = viewOf(bytes);
+    info._texCoordData = viewOf(bytes);
+    info._positionAttribute._format = R32G32B32_FLOAT;
+    info._texCoordAttribute._format = R32G32_FLOAT;
+    AttributeGenerationOutput output = outputOf(R32G32B32_FLOAT, 3);
+    MeshUtils::computeTangents(info, output);
+    expectVectors(decodeOutput(output, 3), {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}, 1e-6f, "tangent");
+
+    // The returning form sizes its buffer by the position stride alone.
+    info._positionStride = 24;
+    EXPECT_EQ(MeshUtils::computeNormals(info)._buffer.getSize(), (bytes.size() / 24) * 12);
+}
+
+TEST(AttributeGeneration, FloatOutputsKeepTheirFourthComponentAndUntouchedVerticesStayZero)
+{
+    // Vertex 3 is used by no triangle; a fourth float after each value must survive.
+    Mesh mesh = makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5}, {0, 0, 1, 0, 0, 1, 0, 0}, {0, 1, 2});
+    AttributeGenerationOutput output = outputOf(R32G32B32_FLOAT, 4, 16);
+    for (size_t v = 0; v < 4; ++v)
+    {
+        const float sentinel = 7.0f;
+        std::memcpy(output._buffer.getData() + v * 16 + 12, &sentinel, 4);
+    }
+    MeshUtils::computeNormals(mesh.info, output);
+    expectVectors(decodeOutput(output, 3), {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, 0}}, 0.0f, "normals");
+    for (size_t v = 0; v < 4; ++v)
+    {
+        float fourth;
+        std::memcpy(&fourth, output._buffer.getData() + v * 16 + 12, 4);
+        EXPECT_EQ(fourth, 7.0f);
+    }
+}
+
+TEST(AttributeGeneration, DegenerateInputsGiveFiniteResults)
+{
+    // Parallel texture-coordinate edges give no tangent; coinciding positions give a zero normal.
+    Mesh mesh = makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 1, 1, 2, 2, 0, 0, 1, 0, 0, 1},
+                         {0, 1, 2, 3, 4, 5, 0, 1});
+    for (FORMAT format : {R32G32B32_FLOAT, R16G16B16A16_FLOAT})
+    {
+        AttributeGenerationOutput tangents = outputOf(format, 6);
+        MeshUtils::computeTangents(mesh.info, tangents);
+        AttributeGenerationOutput normals = outputOf(format, 6);
+        MeshUtils::computeNormals(mesh.info, normals);
+        for (const AttributeGenerationOutput* output : {&tangents, &normals})
+            for (float value : decodeOutput(*output, 3))
+                EXPECT_TRUE(std::isfinite(value));
+        // The incomplete last triangle (indices 0, 1) is ignored; vertices 0 to 2 have only a degenerate tangent.
+        expectVectors(decodeOutput(tangents, 3), std::vector<Vec3>(6, {0, 0, 0}), 0.0f, "tangents");
+        expectVectors(decodeOutput(normals, 3), {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+                      0.0f, "normals");
+    }
+}
+
+TEST(AttributeGeneration, RefusedRequestsLogTheirMessage)
+{
+    Mesh mesh = makeMesh(RIGHT_TRIANGLE, RIGHT_TRIANGLE_UV, {});
+    {
+        qvTestSupport::GraphicsLogCapture log;
+        Mesh shifted = mesh;
+        shifted.info._positionData = viewOf(shifted.positions);
+        shifted.info._positionAttribute._offset = 36;
+        const AttributeGenerationOutput output = MeshUtils::computeNormals(shifted.info);
+        EXPECT_TRUE(output._buffer.empty());
+        EXPECT_EQ(output._stride, 0u);
+        EXPECT_EQ(output._format, R32G32B32_FLOAT);
+        EXPECT_TRUE(log.contains("Requesting to compute attribute data from position buffer of size 36 while the "
+                                 "specified offset is 36 which would go past allocated memory. Aborting.",
+                                 "MeshUtils"));
+    }
+    {
+        qvTestSupport::GraphicsLogCapture log;
+        Mesh noUv = mesh;
+        noUv.info._positionData = viewOf(noUv.positions);
+        noUv.info._texCoordData = qvMemory::BufferView<unsigned char>();
+        EXPECT_TRUE(MeshUtils::computeBinormals(noUv.info)._buffer.empty());
+        EXPECT_TRUE(log.contains("Requesting to compute attribute data from texture coords buffer of size 0 while the "
+                                 "specified offset is 0 which would go past allocated memory. Aborting.",
+                                 "MeshUtils"));
+    }
+    {
+        // An offset inside the buffer that leaves no room for the last vertex.
+        qvTestSupport::GraphicsLogCapture log;
+        Mesh shifted = mesh;
+        shifted.info._positionData = viewOf(shifted.positions);
+        shifted.info._positionAttribute._offset = 4;
+        shifted.info._positionStride = 12;
+        AttributeGenerationOutput output = outputOf(R32G32B32_FLOAT, 3);
+        MeshUtils::computeNormals(shifted.info, output);
+        EXPECT_TRUE(log.contains("Requesting to compute attribute data from position buffer of size 36 while the "
+                                 "specified stride is 12, for 3 vertices (36 bytes). This would go past allocated "
+                                 "memory. Aborting.",
+                                 "MeshUtils"));
+    }
+    {
+        qvTestSupport::GraphicsLogCapture log;
+        AttributeGenerationOutput small = outputOf(R32G32B32_FLOAT, 2);
+        MeshUtils::computeNormals(mesh.info, small);
+        EXPECT_TRUE(log.contains("Requesting to compute attribute data into a buffer of size 24 while the specified "
+                                 "stride is 12, for 3 vertices (36 bytes). This would go past allocated memory. Aborting.",
+                                 "MeshUtils"));
+        small._offset = 24;
+        MeshUtils::computeNormals(mesh.info, small);
+        EXPECT_EQ(log.lastMessage(), "Requesting to compute attribute data into a buffer of size 24 while the specified "
+                                     "offset is 24 which would go past allocated memory. Aborting.");
+        for (float value : decodeOutput(small, 3))
+            EXPECT_EQ(value, 0.0f);
+    }
+    {
+        qvTestSupport::GraphicsLogCapture log;
+        Mesh outOfRange = makeMesh(RIGHT_TRIANGLE, RIGHT_TRIANGLE_UV, {0, 1, 3});
+        AttributeGenerationOutput output = outputOf(R32G32B32_FLOAT, 3);
+        MeshUtils::computeTangents(outOfRange.info, output);
+        EXPECT_TRUE(log.contains("Requesting to compute attribute data with an index buffer that refers to vertex 3 "
+                                 "while there are only 3 vertices. Aborting.",
+                                 "MeshUtils"));
+        for (float value : decodeOutput(output, 3))
+            EXPECT_EQ(value, 0.0f);
+    }
+}
+
+TEST(AttributeGeneration, UnknownFormatsAreLoggedAndReadAsFloats)
+{
+    Mesh mesh = makeMesh(RIGHT_TRIANGLE, RIGHT_TRIANGLE_UV, {});
+    mesh.info._positionAttribute._format = R8G8B8A8_UNORM;
+    mesh.info._positionStride = 12;
+    mesh.info._texCoordAttribute._format = R8G8_UNORM;
+    qvTestSupport::GraphicsLogCapture log;
+    const AttributeGenerationOutput normals = MeshUtils::computeNormals(mesh.info);
+    EXPECT_TRUE(log.contains("Computing an attribute for an unknown position format (R8G8B8A8_UNORM), results may be "
+                             "incorrect.",
+                             "MeshUtils"));
+    EXPECT_TRUE(log.contains("Computing an attribute for an unknown texture coordinate format (R8G8_UNORM), results "
+                             "may be incorrect.",
+                             "MeshUtils"));
+    expectVectors(decodeOutput(normals, 3), {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}}, 0.0f, "normals");
+}
