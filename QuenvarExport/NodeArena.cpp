@@ -1,8 +1,6 @@
 #include <QuenvarExport/NodeArena.h>
 
-#include <QuenvarExport/Node.h>
-
-#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -19,93 +17,85 @@ namespace qvExport
 {
     namespace
     {
-        // Each block starts with the slab that owns it (null for a block of its own), padded to 16 bytes
-        // so that the node behind it keeps the heap's alignment.
-        constexpr size_t kHeader = 16;
-        constexpr size_t kBlockSize = kHeader + NodeArena::kSlabPayload;
-        constexpr size_t kBlocksPerSlab = 256;
-
-        thread_local NodeArena* t_active = nullptr;
+        // Chunks double from the first size up to the last, so that a small file costs one allocation and
+        // a large one a few dozen, without reserving much more than the tree needs.
+        constexpr size_t kFirstChunk = 16 << 10;
+        constexpr size_t kLargestChunk = 1 << 20;
     }
 
-    struct NodeArena::Slab
+    struct NodeArena::Chunk
     {
-        // One count per block not yet freed plus one for the carving arena; the arena counts every block
-        // up front and gives back the ones it never carved, so that carving needs no atomic operation.
-        std::atomic<size_t> users;
-
-        unsigned char* block(size_t index)
-        {
-            return reinterpret_cast<unsigned char*>(this) + kHeader + index * kBlockSize;
-        }
-
-        void drop(size_t count = 1) noexcept
-        {
-            if (users.fetch_sub(count, std::memory_order_acq_rel) != count)
-                return;
-            QV_UNPOISON(this, kHeader + kBlocksPerSlab * kBlockSize);
-            this->~Slab();
-            std::free(this);
-        }
+        Chunk* next;
+        size_t size;
+        // Keeps what follows the header aligned for any piece of a tree.
+        alignas(16) unsigned char data[1];
     };
 
-    static_assert(sizeof(void*) <= kHeader, "block header too small");
-    static_assert(sizeof(Node) <= NodeArena::kSlabPayload, "a node must fit a slab block");
-
-    NodeArena::NodeArena()
-    : m_previous(t_active)
+    void* heapAllocate(size_t size)
     {
-        t_active = this;
+        void* block = std::malloc(size != 0 ? size : 1);
+        if (block == nullptr)
+            throw std::bad_alloc();
+        return block;
+    }
+
+    void heapFree(void* block) noexcept
+    {
+        std::free(block);
+    }
+
+    NodeArena* NodeArena::create()
+    {
+        NodeArena* arena = new NodeArena();
+        arena->m_nextChunkSize = kFirstChunk;
+        return arena;
     }
 
     NodeArena::~NodeArena()
     {
-        t_active = m_previous;
-        if (m_slab != nullptr)
-            m_slab->drop(kBlocksPerSlab - m_next + 1);
+        for (Chunk* chunk = m_chunks; chunk != nullptr;)
+        {
+            Chunk* next = chunk->next;
+            QV_UNPOISON(chunk->data, chunk->size);
+            std::free(chunk);
+            chunk = next;
+        }
     }
 
-    void* NodeArena::allocate(size_t size)
+    void* NodeArena::allocate(size_t size, size_t alignment)
     {
-        NodeArena* arena = t_active;
-        if (arena == nullptr || size > kSlabPayload)
+        uintptr_t at = (reinterpret_cast<uintptr_t>(m_cursor) + (alignment - 1)) & ~uintptr_t(alignment - 1);
+        const uintptr_t end = reinterpret_cast<uintptr_t>(m_end);
+        if (m_cursor == nullptr || at > end || size > end - at)
         {
-            void* own = std::malloc(kHeader + size);
-            if (own == nullptr)
-                throw std::bad_alloc();
-            *static_cast<Slab**>(own) = nullptr;
-            return static_cast<unsigned char*>(own) + kHeader;
-        }
-        if (arena->m_slab == nullptr || arena->m_next == kBlocksPerSlab)
-        {
-            void* memory = std::malloc(kHeader + kBlocksPerSlab * kBlockSize);
+            size_t chunkSize = m_nextChunkSize;
+            while (chunkSize < size)
+                chunkSize *= 2;
+            if (m_nextChunkSize < kLargestChunk)
+                m_nextChunkSize *= 2;
+            void* memory = std::malloc(offsetof(Chunk, data) + chunkSize);
             if (memory == nullptr)
                 throw std::bad_alloc();
-            Slab* slab = new (memory) Slab{{kBlocksPerSlab + 1}};
-            if (arena->m_slab != nullptr)
-                arena->m_slab->drop(1);
-            arena->m_slab = slab;
-            arena->m_next = 0;
+            Chunk* chunk = static_cast<Chunk*>(memory);
+            chunk->next = m_chunks;
+            chunk->size = chunkSize;
+            m_chunks = chunk;
+            m_cursor = chunk->data;
+            m_end = chunk->data + chunkSize;
+            at = reinterpret_cast<uintptr_t>(m_cursor);
         }
-        Slab* slab = arena->m_slab;
-        unsigned char* block = slab->block(arena->m_next++);
-        *reinterpret_cast<Slab**>(block) = slab;
-        return block + kHeader;
+        m_cursor = reinterpret_cast<unsigned char*>(at + size);
+        return reinterpret_cast<void*>(at);
     }
 
-    void NodeArena::release(void* node) noexcept
+    void NodeArena::release() noexcept
     {
-        if (node == nullptr)
-            return;
-        unsigned char* block = static_cast<unsigned char*>(node) - kHeader;
-        Slab* slab = *reinterpret_cast<Slab**>(block);
-        if (slab == nullptr)
-        {
-            std::free(block);
-            return;
-        }
-        // A dead node inside a living slab stays unreadable to the sanitizer, as a freed block would.
-        QV_POISON(block, kBlockSize);
-        slab->drop();
+        if (m_references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+
+    void NodeArena::poison(const void* address, size_t size) noexcept
+    {
+        QV_POISON(address, size);
     }
 }

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace qvExport
@@ -30,7 +31,29 @@ namespace qvExport
         // Deeper documents are refused: the parser and every walk of a tree recurse once per level.
         static constexpr size_t kMaxDepth = 512;
 
-        explicit JsonTreeBuilder(Node& root) : m_root(root) {}
+        // The tree is built in an arena of its own, whose reference goes to the root's block when the
+        // builder dies (also after a failed parse, before the root is destroyed).
+        explicit JsonTreeBuilder(Node& root)
+        : m_root(root)
+        , m_arena(NodeArena::create())
+        {
+            m_stack.reserve(32);
+            m_members.reserve(64);
+            m_elements.reserve(64);
+        }
+        ~JsonTreeBuilder()
+        {
+            // Members and elements of objects and arrays left open by a failed parse belong to no node yet.
+            for (const Node::Children::Member& member : m_members)
+                Node::Children::destroyNode(member.node);
+            for (Node* element : m_elements)
+                Node::Children::destroyNode(element);
+            if (m_root.m_children != nullptr)
+                m_root.m_children->holdArena();
+            m_arena->release();
+        }
+        JsonTreeBuilder(const JsonTreeBuilder&) = delete;
+        JsonTreeBuilder& operator=(const JsonTreeBuilder&) = delete;
 
         bool tooDeep() const { return m_tooDeep; }
 
@@ -66,7 +89,7 @@ namespace qvExport
         bool String(const char* text, rapidjson::SizeType length, bool)
         {
             if (Node* target = valueTarget())
-                target->setAsString(qvMemory::StringView(text, length));
+                target->assignString(text, length, length != 0 ? m_arena->allocateArray<char>(length) : nullptr);
             return true;
         }
         bool Key(const char* name, rapidjson::SizeType length, bool)
@@ -91,9 +114,16 @@ namespace qvExport
                 m_pending = frame.node->addMemberByName(key);
                 return true;
             }
-            m_members.push_back(Node::Children::Member{std::string(name, length), qvMemory::makeUnique<Node>(),
-                                                       Node::Children::hashOf(key)});
-            m_pending = m_members.back().node.get();
+            if (length > kLongestName)
+                throw std::bad_alloc();
+            char* copy = nullptr;
+            if (length != 0)
+            {
+                copy = m_arena->allocateArray<char>(length);
+                std::memcpy(copy, name, length);
+            }
+            m_pending = makeNode();
+            m_members.push_back(Node::Children::Member{copy, length, 0u, 0u, m_pending});
             return true;
         }
         bool StartObject() { return open(false); }
@@ -116,6 +146,9 @@ namespace qvExport
             return read.ec == std::errc() && read.ptr == end ? exact : parsed;
         }
 
+        // Member names keep their size in 31 bits.
+        static constexpr rapidjson::SizeType kLongestName = (1u << 31) - 1;
+
         // Objects gather at most this many members before the node's own index takes over.
         static constexpr size_t kGatherLimit = 16;
 
@@ -133,9 +166,8 @@ namespace qvExport
         {
             for (size_t i = frame.start; i < m_members.size(); ++i)
             {
-                const std::string& name = m_members[i].name;
-                if (name.size() == key.getSize() && (key.empty() || std::memcmp(name.data(), key.getData(), key.getSize()) == 0))
-                    return m_members[i].node.get();
+                if (m_members[i].isNamed(key))
+                    return m_members[i].node;
             }
             return nullptr;
         }
@@ -150,8 +182,22 @@ namespace qvExport
                 return m_pending;
             top.node->m_nature = NODE_NATURE_ARRAY;
             top.node->m_valueType = NODE_VALUE_TYPE_NONE;
-            m_elements.push_back(qvMemory::makeUnique<Node>());
-            return m_elements.back().get();
+            m_elements.push_back(makeNode());
+            return m_elements.back();
+        }
+
+        Node* makeNode()
+        {
+            Node* node = ::new (m_arena->allocateArray<Node>(1)) Node();
+            node->m_flags = Node::kArenaNode;
+            return node;
+        }
+
+        Node::Children& childrenOf(Node& node)
+        {
+            if (node.m_children == nullptr)
+                node.m_children = Node::Children::make(m_arena);
+            return *node.m_children;
         }
 
         template <class T>
@@ -179,7 +225,7 @@ namespace qvExport
         {
             const size_t count = m_members.size() - frame.start;
             if (count != 0)
-                frame.node->children().adopt(m_members.data() + frame.start, count);
+                childrenOf(*frame.node).adopt(*m_arena, m_members.data() + frame.start, static_cast<uint32_t>(count));
             m_members.resize(frame.start);
         }
 
@@ -190,7 +236,7 @@ namespace qvExport
             {
                 const size_t count = m_elements.size() - frame.start;
                 if (count != 0)
-                    frame.node->children().adopt(m_elements.data() + frame.start, count);
+                    childrenOf(*frame.node).adopt(*m_arena, m_elements.data() + frame.start, static_cast<uint32_t>(count));
                 m_elements.resize(frame.start);
             }
             else if (frame.gathering)
@@ -200,9 +246,10 @@ namespace qvExport
         }
 
         Node& m_root;
+        NodeArena* m_arena;
         std::vector<Frame> m_stack;
         std::vector<Node::Children::Member> m_members;
-        std::vector<qvMemory::UniquePtr<Node>> m_elements;
+        std::vector<Node*> m_elements;
         Node* m_pending = nullptr;
         const rapidjson::MemoryStream* m_stream = nullptr;
         bool m_tooDeep = false;
