@@ -10,11 +10,6 @@
 
 namespace qvExport
 {
-    Node::Node()
-    {
-        std::memset(m_value, 0, sizeof(m_value));
-    }
-
     Node::Node(const Node& other)
     : m_userData(other.m_userData)
     , m_valueType(other.m_valueType)
@@ -76,6 +71,8 @@ namespace qvExport
             return *this;
         // Taken before the old storage goes: the source may live inside this node's own subtree.
         Node taken(std::move(other));
+        if ((m_flags & kArenaNode) != 0)
+            NodeArena::of(this).markChanged();
         releaseStorage();
         std::memcpy(m_value, taken.m_value, sizeof(m_value));
         m_valueType = taken.m_valueType;
@@ -138,6 +135,8 @@ namespace qvExport
         char* bytes = nullptr;
         if (size != 0)
         {
+            if (storage == nullptr && (m_flags & kArenaNode) != 0)
+                NodeArena::of(this).markChanged();
             bytes = storage != nullptr ? storage : static_cast<char*>(heapAllocate(size));
             // The text may be this node's own string: copied before the old one goes.
             std::memcpy(bytes, text, size);
@@ -152,7 +151,11 @@ namespace qvExport
     Node::Children& Node::children()
     {
         if (m_children == nullptr)
+        {
+            if ((m_flags & kArenaNode) != 0)
+                NodeArena::of(this).markChanged();
             m_children = Children::make(nullptr);
+        }
         return *m_children;
     }
 

@@ -23,7 +23,7 @@ namespace qvExport
     class QV_EXPORT_API Node
     {
     public:
-        Node();
+        Node() : m_value{} {}
         Node(const Node& other);
         Node(Node&& other) noexcept;
         ~Node();

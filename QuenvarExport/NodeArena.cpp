@@ -17,15 +17,16 @@ namespace qvExport
 {
     namespace
     {
-        // Chunks double from the first size up to the last, so that a small file costs one allocation and
-        // a large one a few dozen, without reserving much more than the tree needs.
-        constexpr size_t kFirstChunk = 16 << 10;
-        constexpr size_t kLargestChunk = 1 << 20;
+        // Chunks are aligned to their size, so that a piece finds its chunk's header, and with it its arena,
+        // by its address alone.
+        constexpr size_t kChunkSize = 32 << 10;
+        constexpr std::align_val_t kChunkAlignment{kChunkSize};
     }
 
     struct NodeArena::Chunk
     {
         Chunk* next;
+        NodeArena* arena;
         size_t size;
         // Keeps what follows the header aligned for any piece of a tree.
         alignas(16) unsigned char data[1];
@@ -46,9 +47,13 @@ namespace qvExport
 
     NodeArena* NodeArena::create()
     {
-        NodeArena* arena = new NodeArena();
-        arena->m_nextChunkSize = kFirstChunk;
-        return arena;
+        return new NodeArena();
+    }
+
+    NodeArena& NodeArena::of(const void* piece)
+    {
+        const uintptr_t chunk = reinterpret_cast<uintptr_t>(piece) & ~uintptr_t(kChunkSize - 1);
+        return *reinterpret_cast<const Chunk*>(chunk)->arena;
     }
 
     NodeArena::~NodeArena()
@@ -56,36 +61,44 @@ namespace qvExport
         for (Chunk* chunk = m_chunks; chunk != nullptr;)
         {
             Chunk* next = chunk->next;
-            QV_UNPOISON(chunk->data, chunk->size);
+            QV_UNPOISON(chunk, kChunkSize);
+            ::operator delete(chunk, kChunkAlignment);
+            chunk = next;
+        }
+        for (Chunk* chunk = m_large; chunk != nullptr;)
+        {
+            Chunk* next = chunk->next;
+            QV_UNPOISON(chunk, offsetof(Chunk, data) + chunk->size);
             std::free(chunk);
             chunk = next;
         }
     }
 
-    void* NodeArena::allocate(size_t size, size_t alignment)
+    void* NodeArena::allocateSlowly(size_t size, size_t alignment)
     {
-        uintptr_t at = (reinterpret_cast<uintptr_t>(m_cursor) + (alignment - 1)) & ~uintptr_t(alignment - 1);
-        const uintptr_t end = reinterpret_cast<uintptr_t>(m_end);
-        if (m_cursor == nullptr || at > end || size > end - at)
+        if (size > kChunkSize / 4)
         {
-            size_t chunkSize = m_nextChunkSize;
-            while (chunkSize < size)
-                chunkSize *= 2;
-            if (m_nextChunkSize < kLargestChunk)
-                m_nextChunkSize *= 2;
-            void* memory = std::malloc(offsetof(Chunk, data) + chunkSize);
+            void* memory = std::malloc(offsetof(Chunk, data) + size);
             if (memory == nullptr)
                 throw std::bad_alloc();
             Chunk* chunk = static_cast<Chunk*>(memory);
-            chunk->next = m_chunks;
-            chunk->size = chunkSize;
-            m_chunks = chunk;
-            m_cursor = chunk->data;
-            m_end = chunk->data + chunkSize;
-            at = reinterpret_cast<uintptr_t>(m_cursor);
+            chunk->next = m_large;
+            chunk->arena = this;
+            chunk->size = size;
+            m_large = chunk;
+            return chunk->data;
         }
-        m_cursor = reinterpret_cast<unsigned char*>(at + size);
-        return reinterpret_cast<void*>(at);
+        Chunk* chunk = static_cast<Chunk*>(::operator new(kChunkSize, kChunkAlignment));
+        chunk->next = m_chunks;
+        chunk->arena = this;
+        chunk->size = kChunkSize - offsetof(Chunk, data);
+        m_chunks = chunk;
+        m_cursor = chunk->data;
+        m_end = reinterpret_cast<unsigned char*>(chunk) + kChunkSize;
+        // The chunk's data is aligned to 16, which serves every alignment asked for.
+        (void)alignment;
+        m_cursor = chunk->data + size;
+        return chunk->data;
     }
 
     void NodeArena::release() noexcept

@@ -35,11 +35,6 @@ namespace qvExport
         }
     }
 
-    bool Node::Children::Member::isNamed(qvMemory::StringView text) const
-    {
-        return size == text.getSize() && (text.empty() || std::memcmp(name, text.getData(), text.getSize()) == 0);
-    }
-
     Node::Children* Node::Children::make(NodeArena* arena)
     {
         if (arena == nullptr)
@@ -55,7 +50,7 @@ namespace qvExport
         Children* block = make(nullptr);
         try
         {
-            block->grow(block->members, block->memberCapacity, 0, other.memberCount, kArenaMembers, nullptr);
+            block->grow(block->members, block->memberCapacity, 0, other.memberCount, kArenaMembers, nullptr, true);
             for (uint32_t i = 0; i < other.memberCount; ++i)
             {
                 const Member& source = other.members[i];
@@ -72,13 +67,13 @@ namespace qvExport
                 }
                 block->members[block->memberCount++] = Member{name, source.size, 1u, source.hash, node};
             }
-            block->grow(block->elements, block->elementCapacity, 0, other.elementCount, kArenaElements, nullptr);
+            block->grow(block->elements, block->elementCapacity, 0, other.elementCount, kArenaElements, nullptr, true);
             for (uint32_t i = 0; i < other.elementCount; ++i)
             {
                 block->elements[i] = new Node(*other.elements[i]);
                 block->elementCount = i + 1;
             }
-            block->rebuildIndex();
+            block->rebuildIndex(nullptr);
         }
         catch (...)
         {
@@ -101,20 +96,25 @@ namespace qvExport
 
     void Node::Children::destroy(Children* block) noexcept
     {
-        for (uint32_t i = 0; i < block->memberCount; ++i)
+        // Below a block of a pristine arena everything is of the arena: nothing to free one by one.
+        if (block->m_arena == nullptr || !block->m_arena->isPristine())
         {
-            const Member& member = block->members[i];
-            destroyNode(member.node);
-            if (member.heapName)
-                heapFree(const_cast<char*>(member.name));
+            for (uint32_t i = 0; i < block->memberCount; ++i)
+            {
+                const Member& member = block->members[i];
+                destroyNode(member.node);
+                if (member.heapName)
+                    heapFree(const_cast<char*>(member.name));
+            }
+            for (uint32_t i = 0; i < block->elementCount; ++i)
+                destroyNode(block->elements[i]);
+            if ((block->m_flags & kArenaMembers) == 0)
+                heapFree(block->members);
+            if ((block->m_flags & kArenaElements) == 0)
+                heapFree(block->elements);
+            if ((block->m_flags & kArenaIndex) == 0)
+                heapFree(block->m_index);
         }
-        for (uint32_t i = 0; i < block->elementCount; ++i)
-            destroyNode(block->elements[i]);
-        if ((block->m_flags & kArenaMembers) == 0)
-            heapFree(block->members);
-        if ((block->m_flags & kArenaElements) == 0)
-            heapFree(block->elements);
-        heapFree(block->m_index);
 
         NodeArena* held = (block->m_flags & kHoldsArena) != 0 ? block->m_arena : nullptr;
         if ((block->m_flags & kArenaBlock) != 0)
@@ -140,16 +140,20 @@ namespace qvExport
         m_flags = static_cast<uint8_t>(m_flags | kHoldsArena);
     }
 
+    void Node::Children::changedByHand() noexcept
+    {
+        if (m_arena != nullptr)
+            m_arena->markChanged();
+    }
+
     template <class T>
     void Node::Children::grow(T*& array, uint32_t& capacity, uint32_t count, uint32_t needed, uint8_t arenaFlag,
-                              NodeArena* arena)
+                              NodeArena* arena, bool exact)
     {
         if (needed <= capacity)
             return;
-        // Arrays of the arena are sized exactly, since the reader knows each one's final size; arrays
-        // grown by hand double.
         uint32_t room = needed;
-        if (arena == nullptr)
+        if (!exact)
         {
             const uint64_t doubled = capacity == 0 ? kFirstRoom : uint64_t(capacity) * 2;
             room = static_cast<uint32_t>(doubled > needed ? (doubled > UINT32_MAX ? UINT32_MAX : doubled) : needed);
@@ -188,24 +192,38 @@ namespace qvExport
         }
     }
 
-    Node* Node::Children::insert(qvMemory::StringView name)
+    Node* Node::Children::insert(qvMemory::StringView name, NodeArena* arena)
     {
         if (name.getSize() > kLongestName || memberCount == UINT32_MAX)
             throw std::bad_alloc();
-        grow(members, memberCapacity, memberCount, memberCount + 1, kArenaMembers, nullptr);
-        char* copy = heapCopy(name.getData(), name.getSize());
+        if (arena == nullptr)
+            changedByHand();
+        grow(members, memberCapacity, memberCount, memberCount + 1, kArenaMembers, arena, false);
+        char* copy;
         Node* node;
-        try
+        if (arena != nullptr)
         {
-            node = new Node();
+            copy = name.empty() ? nullptr : arena->allocateArray<char>(name.getSize());
+            if (copy != nullptr)
+                std::memcpy(copy, name.getData(), name.getSize());
+            node = ::new (arena->allocateArray<Node>(1)) Node();
+            node->m_flags = kArenaNode;
         }
-        catch (...)
+        else
         {
-            heapFree(copy);
-            throw;
+            copy = heapCopy(name.getData(), name.getSize());
+            try
+            {
+                node = new Node();
+            }
+            catch (...)
+            {
+                heapFree(copy);
+                throw;
+            }
         }
         const uint32_t hash = hashName(name.getData(), name.getSize());
-        members[memberCount++] = Member{copy, static_cast<uint32_t>(name.getSize()), 1u, hash, node};
+        members[memberCount++] = Member{copy, static_cast<uint32_t>(name.getSize()), arena == nullptr, hash, node};
         if (memberCount <= kIndexThreshold)
             return node;
         if (m_indexSlots >= memberCount * 2)
@@ -220,13 +238,14 @@ namespace qvExport
         }
         try
         {
-            rebuildIndex();
+            rebuildIndex(arena);
         }
         catch (...)
         {
             --memberCount;
-            delete node;
-            heapFree(copy);
+            destroyNode(node);
+            if (arena == nullptr)
+                heapFree(copy);
             throw;
         }
         return node;
@@ -242,7 +261,7 @@ namespace qvExport
             const Member gone = members[i];
             std::memmove(static_cast<void*>(members + i), members + i + 1, sizeof(Member) * (memberCount - i - 1));
             --memberCount;
-            rebuildIndex();
+            rebuildIndex(nullptr);
             destroyNode(gone.node);
             if (gone.heapName)
                 heapFree(const_cast<char*>(gone.name));
@@ -254,7 +273,8 @@ namespace qvExport
     {
         if (elementCount == UINT32_MAX)
             throw std::bad_alloc();
-        grow(elements, elementCapacity, elementCount, elementCount + 1, kArenaElements, nullptr);
+        changedByHand();
+        grow(elements, elementCapacity, elementCount, elementCount + 1, kArenaElements, nullptr, false);
         Node* node = new Node();
         elements[elementCount++] = node;
         return node;
@@ -262,27 +282,29 @@ namespace qvExport
 
     void Node::Children::adopt(NodeArena& arena, const Member* first, uint32_t count)
     {
-        grow(members, memberCapacity, memberCount, memberCount + count, kArenaMembers, &arena);
+        grow(members, memberCapacity, memberCount, memberCount + count, kArenaMembers, &arena, true);
         std::memcpy(static_cast<void*>(members + memberCount), first, sizeof(Member) * count);
         memberCount += count;
-        rebuildIndex();
+        rebuildIndex(&arena);
     }
 
     void Node::Children::adopt(NodeArena& arena, Node* const* first, uint32_t count)
     {
-        grow(elements, elementCapacity, elementCount, elementCount + count, kArenaElements, &arena);
+        grow(elements, elementCapacity, elementCount, elementCount + count, kArenaElements, &arena, true);
         std::memcpy(static_cast<void*>(elements + elementCount), first, sizeof(Node*) * count);
         elementCount += count;
     }
 
     // Never fails once the index is large enough: a shrinking object keeps its slots.
-    void Node::Children::rebuildIndex()
+    void Node::Children::rebuildIndex(NodeArena* arena)
     {
         if (memberCount <= kIndexThreshold)
         {
-            heapFree(m_index);
+            if ((m_flags & kArenaIndex) == 0)
+                heapFree(m_index);
             m_index = nullptr;
             m_indexSlots = 0;
+            m_flags = static_cast<uint8_t>(m_flags & ~kArenaIndex);
             return;
         }
         if (m_indexSlots < memberCount * 2)
@@ -290,10 +312,13 @@ namespace qvExport
             uint32_t slots = 32;
             while (slots < memberCount * 4)
                 slots *= 2;
-            uint32_t* index = static_cast<uint32_t*>(heapAllocate(sizeof(uint32_t) * size_t(slots)));
-            heapFree(m_index);
+            uint32_t* index = arena != nullptr ? arena->allocateArray<uint32_t>(slots)
+                                               : static_cast<uint32_t*>(heapAllocate(sizeof(uint32_t) * size_t(slots)));
+            if ((m_flags & kArenaIndex) == 0)
+                heapFree(m_index);
             m_index = index;
             m_indexSlots = slots;
+            m_flags = static_cast<uint8_t>(arena != nullptr ? (m_flags | kArenaIndex) : (m_flags & ~kArenaIndex));
         }
         std::memset(m_index, 0, sizeof(uint32_t) * size_t(m_indexSlots));
         const uint32_t mask = m_indexSlots - 1;

@@ -6,12 +6,13 @@
 #include <QuenvarExport/NodeArena.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace qvExport
 {
     // A node's members and elements. The reader makes the block, its arrays, its nodes and names in the
     // tree's arena; everything added later is a heap block of its own, so every piece says where it lives
-    // and only heap pieces are freed one by one.
+    // and only heap pieces are freed one by one (none while the arena is pristine).
     //
     // The arena outlives every piece of it: the root's block holds a reference, and so does any block of
     // an arena once it is moved to another node (which may outlive the tree it came from). The blocks
@@ -29,7 +30,11 @@ namespace qvExport
             Node* node;
 
             // Byte by byte: case and every byte matter.
-            bool isNamed(qvMemory::StringView text) const;
+            bool isNamed(qvMemory::StringView text) const
+            {
+                return size == text.getSize() &&
+                       (text.empty() || (name[0] == text[0] && std::memcmp(name, text.getData(), text.getSize()) == 0));
+            }
         };
 
         // A block in the arena when one is given (it then holds no reference yet), else on the heap.
@@ -44,8 +49,9 @@ namespace qvExport
         void holdArena() noexcept;
 
         Node* find(qvMemory::StringView name) const;
-        // Appends a new unset member; the caller has made sure that no member has that name.
-        Node* insert(qvMemory::StringView name);
+        // Appends a new unset member; the caller has made sure that no member has that name. The reader
+        // passes its arena, which then holds every new piece.
+        Node* insert(qvMemory::StringView name, NodeArena* arena = nullptr);
         void erase(qvMemory::StringView name);
         Node* append();
         // Takes members whose names are known to be new and distinct, and elements, after those already
@@ -67,13 +73,17 @@ namespace qvExport
             kArenaMembers = 2,
             kArenaElements = 4,
             // This block holds one reference to m_arena.
-            kHoldsArena = 8
+            kHoldsArena = 8,
+            kArenaIndex = 16
         };
 
-        void rebuildIndex();
+        // Pieces of the heap are about to go below this block.
+        void changedByHand() noexcept;
+        void rebuildIndex(NodeArena* arena);
+        // Room for `needed` entries; sized exactly when `exact`, else doubled.
         template <class T>
         void grow(T*& array, uint32_t& capacity, uint32_t count, uint32_t needed, uint8_t arenaFlag,
-                  NodeArena* arena);
+                  NodeArena* arena, bool exact);
 
         // Open-addressing slots holding member index + 1 (0 is free); none while the object is small.
         uint32_t* m_index = nullptr;

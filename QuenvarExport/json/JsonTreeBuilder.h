@@ -100,7 +100,7 @@ namespace qvExport
             frame.node->m_valueType = NODE_VALUE_TYPE_NONE;
             if (!frame.gathering)
             {
-                m_pending = frame.node->addMemberByName(key);
+                m_pending = memberOf(*frame.node, key);
                 return true;
             }
             m_pending = findGathered(frame, key);
@@ -111,7 +111,7 @@ namespace qvExport
                 // A large object: hand what gathered to the node, whose index then finds the names.
                 settleMembers(frame);
                 frame.gathering = false;
-                m_pending = frame.node->addMemberByName(key);
+                m_pending = memberOf(*frame.node, key);
                 return true;
             }
             if (length > kLongestName)
@@ -191,6 +191,14 @@ namespace qvExport
             Node* node = ::new (m_arena->allocateArray<Node>(1)) Node();
             node->m_flags = Node::kArenaNode;
             return node;
+        }
+
+        // The member of that exact name, made in the arena when absent.
+        Node* memberOf(Node& node, qvMemory::StringView name)
+        {
+            Node::Children& children = childrenOf(node);
+            Node* member = children.find(name);
+            return member != nullptr ? member : children.insert(name, m_arena);
         }
 
         Node::Children& childrenOf(Node& node)
