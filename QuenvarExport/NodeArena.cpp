@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -21,6 +22,9 @@ namespace qvExport
         // by its address alone.
         constexpr size_t kChunkSize = 32 << 10;
         constexpr std::align_val_t kChunkAlignment{kChunkSize};
+        // Chunks of dead arenas kept for the next trees (4 MB), so that reading file after file does not
+        // fault in fresh pages for each.
+        constexpr size_t kKeptChunks = 128;
     }
 
     struct NodeArena::Chunk
@@ -31,6 +35,22 @@ namespace qvExport
         // Keeps what follows the header aligned for any piece of a tree.
         alignas(16) unsigned char data[1];
     };
+
+    namespace
+    {
+        struct KeptChunks
+        {
+            std::mutex lock;
+            NodeArena::Chunk* first = nullptr;
+            size_t count = 0;
+        };
+
+        KeptChunks& keptChunks()
+        {
+            static KeptChunks kept;
+            return kept;
+        }
+    }
 
     void* heapAllocate(size_t size)
     {
@@ -58,7 +78,21 @@ namespace qvExport
 
     NodeArena::~NodeArena()
     {
-        for (Chunk* chunk = m_chunks; chunk != nullptr;)
+        Chunk* chunk = m_chunks;
+        {
+            KeptChunks& kept = keptChunks();
+            const std::lock_guard<std::mutex> guard(kept.lock);
+            while (chunk != nullptr && kept.count < kKeptChunks)
+            {
+                Chunk* next = chunk->next;
+                chunk->next = kept.first;
+                kept.first = chunk;
+                ++kept.count;
+                QV_POISON(chunk->data, chunk->size);
+                chunk = next;
+            }
+        }
+        while (chunk != nullptr)
         {
             Chunk* next = chunk->next;
             QV_UNPOISON(chunk, kChunkSize);
@@ -88,7 +122,21 @@ namespace qvExport
             m_large = chunk;
             return chunk->data;
         }
-        Chunk* chunk = static_cast<Chunk*>(::operator new(kChunkSize, kChunkAlignment));
+        Chunk* chunk = nullptr;
+        {
+            KeptChunks& kept = keptChunks();
+            const std::lock_guard<std::mutex> guard(kept.lock);
+            if (kept.first != nullptr)
+            {
+                chunk = kept.first;
+                kept.first = chunk->next;
+                --kept.count;
+            }
+        }
+        if (chunk != nullptr)
+            QV_UNPOISON(chunk->data, chunk->size);
+        else
+            chunk = static_cast<Chunk*>(::operator new(kChunkSize, kChunkAlignment));
         chunk->next = m_chunks;
         chunk->arena = this;
         chunk->size = kChunkSize - offsetof(Chunk, data);

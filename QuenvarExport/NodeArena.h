@@ -60,9 +60,9 @@ namespace qvExport
         // A dead piece of a living arena stays unreadable to the address sanitizer, as a freed block would.
         static void poison(const void* address, size_t size) noexcept;
 
-    private:
         struct Chunk;
 
+    private:
         NodeArena() = default;
         ~NodeArena();
         // In a new chunk, or a block of its own.

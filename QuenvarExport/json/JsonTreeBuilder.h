@@ -89,7 +89,11 @@ namespace qvExport
         bool String(const char* text, rapidjson::SizeType length, bool)
         {
             if (Node* target = valueTarget())
+            {
                 target->assignString(text, length, length != 0 ? m_arena->allocateArray<char>(length) : nullptr);
+                target->m_valueType = NODE_VALUE_TYPE_STRING;
+                target->m_nature = NODE_NATURE_VALUE;
+            }
             return true;
         }
         bool Key(const char* name, rapidjson::SizeType length, bool)

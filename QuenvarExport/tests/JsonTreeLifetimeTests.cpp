@@ -56,3 +56,93 @@ TEST(JsonTreeLifetimeTest, PartsOfAReadTreeDieAloneAndTheRestStaysUsable)
     other.root.reset();
     EXPECT_EQ(root->getMemberValue("list[9].id")->getValueAsInt(), 9);
 }
+
+namespace
+{
+    std::string str(qvMemory::StringView view)
+    {
+        return std::string(view.getData(), view.getSize());
+    }
+}
+
+TEST(JsonTreeLifetimeTest, NodesMovedOutOfAReadTreeOutliveIt)
+{
+    ExporterLoadResult result = JsonExporter::importIntoTree(bigDocument(500).c_str());
+    ASSERT_FALSE(result.failed);
+    Node object(std::move(*result.root->getMemberValue("list[7]")));
+    Node text(std::move(*result.root->getMemberValue("list[8].tags[1]")));
+    Node assigned;
+    assigned = std::move(*result.root->getMemberValue("list[9].tags"));
+    // The sources are left empty, as after any move.
+    EXPECT_EQ(result.root->getMemberValue("list[7]")->getMemberCount(), 0u);
+    EXPECT_TRUE(result.root->getMemberValue("list[8].tags[1]")->getValueAsString().empty());
+    result.root.reset();
+
+    EXPECT_EQ(object.getMemberValue("id")->getValueAsInt(), 7);
+    EXPECT_EQ(str(object.getMemberValue("tags[0]")->getValueAsString()), "a");
+    EXPECT_EQ(text.getNodeValueType(), NODE_VALUE_TYPE_STRING);
+    EXPECT_EQ(str(text.getValueAsString()), "b");
+    ASSERT_EQ(assigned.getArraySize(), 2u);
+    EXPECT_EQ(str(assigned.getArrayElement(1)->getValueAsString()), "b");
+    // What was moved out can still grow.
+    object.addMember("more")->setAsString("x");
+    assigned.addElement()->setAsInt(3);
+    EXPECT_EQ(str(JsonExporter::exportTreeIntoString(&assigned)), "[\n    \"a\",\n    \"b\",\n    3\n]");
+}
+
+TEST(JsonTreeLifetimeTest, ReadNodesChangedByHandKeepTheirChangesUntilTheTreeDies)
+{
+    ExporterLoadResult result =
+        JsonExporter::importIntoTree("{\"s\": \"short\", \"n\": 1, \"o\": {\"a\": 1}, \"l\": [1, 2], \"d\": {\"x\": 1}}");
+    ASSERT_FALSE(result.failed);
+    Node* root = result.root.get();
+    const std::string longText(300, 'q');
+    root->getMemberValue("s")->setAsString(longText.c_str());
+    Node* n = root->getMemberValue("n");
+    n->setAsString(n->getValueAsString());
+    n->addMember("child")->setAsString("c");
+    root->getMemberValue("o")->addMember("b")->setAsInt(2);
+    for (int i = 0; i < 20; ++i)
+        root->getMemberValue("l")->addElement()->setAsInt(i);
+    Node replacement;
+    replacement.addMember("r")->setAsString("from the heap");
+    *root->getMemberValue("d") = std::move(replacement);
+    root->getMemberValue("o")->deleteMember("a");
+
+    EXPECT_EQ(str(root->getMemberValue("s")->getValueAsString()), longText);
+    EXPECT_EQ(str(root->getMemberValue("n.child")->getValueAsString()), "c");
+    EXPECT_EQ(root->getMemberValue("o")->getMemberCount(), 1u);
+    EXPECT_EQ(root->getMemberValue("o.b")->getValueAsInt(), 2);
+    ASSERT_EQ(root->getMemberValue("l")->getArraySize(), 22u);
+    EXPECT_EQ(root->getMemberValue("l[1]")->getValueAsInt(), 2);
+    EXPECT_EQ(root->getMemberValue("l[21]")->getValueAsInt(), 19);
+    EXPECT_EQ(str(root->getMemberValue("d.r")->getValueAsString()), "from the heap");
+    EXPECT_EQ(root->getMemberValue("d.x"), nullptr);
+}
+
+TEST(JsonTreeLifetimeTest, AReadNodeTakesTheSubtreeOfAnotherReadTree)
+{
+    ExporterLoadResult target = JsonExporter::importIntoTree("{\"slot\": {\"old\": \"gone\"}, \"keep\": \"kept\"}");
+    ExporterLoadResult source = JsonExporter::importIntoTree(bigDocument(50).c_str());
+    ASSERT_FALSE(target.failed);
+    ASSERT_FALSE(source.failed);
+    *target.root->getMemberValue("slot") = std::move(*source.root->getMemberValue("list[42]"));
+    source.root.reset();
+    EXPECT_EQ(target.root->getMemberValue("slot.id")->getValueAsInt(), 42);
+    EXPECT_EQ(str(target.root->getMemberValue("slot.tags[1]")->getValueAsString()), "b");
+    EXPECT_EQ(target.root->getMemberValue("slot.old"), nullptr);
+    EXPECT_EQ(str(target.root->getMemberValue("keep")->getValueAsString()), "kept");
+}
+
+TEST(JsonTreeLifetimeTest, AFailedReadFreesWhatItHadBuilt)
+{
+    // Open objects and arrays at the error hold built members and elements, large objects among them.
+    std::string text = "{\"done\": {\"a\": [1, 2]}, \"open\": {";
+    for (int i = 0; i < 40; ++i)
+        text += "\"m" + std::to_string(i) + "\": {\"v\": \"" + std::string(40, 'v') + "\"}, ";
+    text += "\"m5\": [1], \"last\": [1, {\"x\": [2, ";
+    const ExporterLoadResult result = JsonExporter::importIntoTree(text.c_str());
+    EXPECT_TRUE(result.failed);
+    EXPECT_EQ(result.root.get(), nullptr);
+    EXPECT_EQ(result.errorOffset, static_cast<int32_t>(text.size()));
+}
