@@ -94,6 +94,7 @@ namespace qvExport
 
     private:
         friend class JsonTreeBuilder;
+        friend class JsonTreeWriter;
 
         // The member named exactly so (no path lookup), made when absent; the node becomes an object.
         // Names read from a file go this way: "a.b" or "" there is a literal name, never a path.
