@@ -136,6 +136,11 @@ namespace qvExport
         bool EndArray(rapidjson::SizeType) { return close(); }
 
     private:
+        static bool isNumberByte(char c)
+        {
+            return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+';
+        }
+
         // The double written at the stream's position, read exactly; the parser's value when it cannot be.
         double exactDouble(double parsed) const
         {
@@ -143,7 +148,7 @@ namespace qvExport
                 return parsed;
             const char* end = m_stream->src_;
             const char* begin = end;
-            while (begin > m_stream->begin_ && std::strchr("0123456789+-.eE", begin[-1]) != nullptr && begin[-1] != 0)
+            while (begin > m_stream->begin_ && isNumberByte(begin[-1]))
                 --begin;
             double exact = 0.0;
             const std::from_chars_result read = std::from_chars(begin, end, exact);
