@@ -97,7 +97,7 @@ namespace qvExport
         friend class JsonTreeWriter;
 
         // The member named exactly so (no path lookup), made when absent; the node becomes an object.
-        // Names read from a file go this way: "a.b" or "" there is a literal name, never a path.
+        // The reader adds the names of a file the same way: "a.b" or "" there is a literal name, never a path.
         Node* addMemberByName(qvMemory::StringView name);
 
         // Members, elements and the member index; made with the first member or element, so that a value
@@ -115,7 +115,9 @@ namespace qvExport
 
         Node* findMember(qvMemory::StringView name) const;
         Node* segmentStep(qvMemory::StringView segment) const;
+        // The node's block, made on the heap when absent (edits by hand; the reader makes its own).
         Children& children();
+        // The string becomes a copy of the bytes, in the given storage of an arena, or else a heap block.
         void assignString(const char* text, size_t size, char* storage);
         void releaseString() noexcept;
         // Takes the other's string and children, leaving it with none; strings of an arena are copied,

@@ -35,11 +35,11 @@ namespace qvExport
         // builder dies (also after a failed parse, before the root is destroyed).
         explicit JsonTreeBuilder(Node& root)
         : m_root(root)
-        , m_arena(NodeArena::create())
         {
             m_stack.reserve(32);
             m_members.reserve(64);
             m_elements.reserve(64);
+            m_arena = NodeArena::create();
         }
         ~JsonTreeBuilder()
         {
@@ -263,7 +263,7 @@ namespace qvExport
         }
 
         Node& m_root;
-        NodeArena* m_arena;
+        NodeArena* m_arena = nullptr;
         std::vector<Frame> m_stack;
         std::vector<Node::Children::Member> m_members;
         std::vector<Node*> m_elements;
