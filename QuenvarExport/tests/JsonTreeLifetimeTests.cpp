@@ -146,3 +146,35 @@ TEST(JsonTreeLifetimeTest, AFailedReadFreesWhatItHadBuilt)
     EXPECT_EQ(result.root.get(), nullptr);
     EXPECT_EQ(result.errorOffset, static_cast<int32_t>(text.size()));
 }
+
+TEST(JsonTreeLifetimeTest, ALargeReadObjectKeepsFindingItsMembersThroughEdits)
+{
+    std::string text = "{";
+    for (int i = 0; i < 40; ++i)
+        text += (i ? ", \"m" : "\"m") + std::to_string(i) + "\": " + std::to_string(i);
+    ExporterLoadResult result = JsonExporter::importIntoTree((text + "}").c_str());
+    ASSERT_FALSE(result.failed);
+    Node* root = result.root.get();
+    for (int i = 0; i < 40; i += 2)
+        root->deleteMember(("m" + std::to_string(i)).c_str());
+    for (int i = 40; i < 100; ++i)
+        root->addMember(("m" + std::to_string(i)).c_str())->setAsInt(i);
+    ASSERT_EQ(root->getMemberCount(), 80u);
+    for (int i = 0; i < 100; ++i)
+    {
+        const Node* member = root->getMemberValue(("m" + std::to_string(i)).c_str());
+        if (i < 40 && i % 2 == 0)
+            EXPECT_EQ(member, nullptr) << i;
+        else
+        {
+            ASSERT_NE(member, nullptr) << i;
+            EXPECT_EQ(member->getValueAsInt(), i);
+        }
+    }
+    // Down to a few members, found by a scan again.
+    for (int i = 1; i < 100; ++i)
+        if (i != 77)
+            root->deleteMember(("m" + std::to_string(i)).c_str());
+    ASSERT_EQ(root->getMemberCount(), 1u);
+    EXPECT_EQ(root->getMemberValue("m77")->getValueAsInt(), 77);
+}
