@@ -127,7 +127,11 @@ namespace qvExport
                 std::memcpy(copy, name, length);
             }
             m_pending = makeNode();
-            m_members.push_back(Node::Children::Member{copy, length, 0u, 0u, m_pending});
+            // Filled field by field: a whole entry built aside and copied in stalls on its own stores.
+            Node::Children::Member& member = m_members.emplace_back();
+            member.name = copy;
+            member.size = length;
+            member.node = m_pending;
             return true;
         }
         bool StartObject() { return open(false); }
