@@ -288,6 +288,17 @@ namespace qvExport
         rebuildIndex(&arena);
     }
 
+    void Node::Children::reserve(NodeArena& arena, bool elementRoom, uint32_t count)
+    {
+        if (elementRoom)
+        {
+            if (elementCapacity == 0)
+                grow(elements, elementCapacity, 0, count, kArenaElements, &arena, true);
+        }
+        else if (memberCapacity == 0)
+            grow(members, memberCapacity, 0, count, kArenaMembers, &arena, true);
+    }
+
     void Node::Children::adopt(NodeArena& arena, Node* const* first, uint32_t count)
     {
         grow(elements, elementCapacity, elementCount, elementCount + count, kArenaElements, &arena, true);

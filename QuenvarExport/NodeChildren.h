@@ -58,6 +58,8 @@ namespace qvExport
         // there; the arrays are grown in the given arena.
         void adopt(NodeArena& arena, const Member* first, uint32_t count);
         void adopt(NodeArena& arena, Node* const* first, uint32_t count);
+        // Room in the arena for that many members or elements, if the block has none yet.
+        void reserve(NodeArena& arena, bool elementRoom, uint32_t count);
 
         Member* members = nullptr;
         Node** elements = nullptr;

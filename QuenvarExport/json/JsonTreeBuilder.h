@@ -237,9 +237,45 @@ namespace qvExport
                 return false;
             }
             Node* target = m_stack.empty() ? &m_root : valueTarget();
+            // The block, and the array its siblings needed, are made now beside the node rather than when it
+            // closes behind all it holds: a later walk of the tree then reads node, block, entries and the
+            // entries' nodes in the order they lie in memory.
+            Node::Children& children = childrenOf(*target);
+            const SiblingCount& siblings = siblingCount(array);
+            if (siblings.repeats >= 2 && siblings.count <= kLargestGuess)
+                children.reserve(*m_arena, array, siblings.count);
             const bool gathering = array || target->getMemberCount() == 0;
             m_stack.push_back(Frame{target, array ? m_elements.size() : m_members.size(), array, gathering});
             return true;
+        }
+
+        // Sizes of the objects, or arrays, last closed at one depth: files list many alike, and once two
+        // in a row had the same size, the next one gets room for as many entries up front.
+        struct SiblingCount
+        {
+            uint32_t count = 0;
+            uint32_t repeats = 0;
+        };
+        static constexpr uint32_t kLargestGuess = 64;
+
+        SiblingCount& siblingCount(bool array)
+        {
+            const size_t slot = m_stack.size() * 2 + (array ? 1 : 0);
+            if (m_siblings.size() <= slot)
+                m_siblings.resize(slot + 1);
+            return m_siblings[slot];
+        }
+
+        void countSiblings(bool array, size_t count)
+        {
+            SiblingCount& siblings = siblingCount(array);
+            if (siblings.count == count)
+                ++siblings.repeats;
+            else
+            {
+                siblings.count = static_cast<uint32_t>(count < UINT32_MAX ? count : UINT32_MAX);
+                siblings.repeats = 1;
+            }
         }
 
         void settleMembers(Frame& frame)
@@ -262,7 +298,10 @@ namespace qvExport
             }
             else if (frame.gathering)
                 settleMembers(frame);
+            const bool array = frame.array;
+            const size_t count = array ? frame.node->getArraySize() : frame.node->getMemberCount();
             m_stack.pop_back();
+            countSiblings(array, count);
             return true;
         }
 
@@ -271,6 +310,7 @@ namespace qvExport
         std::vector<Frame> m_stack;
         std::vector<Node::Children::Member> m_members;
         std::vector<Node*> m_elements;
+        std::vector<SiblingCount> m_siblings;
         Node* m_pending = nullptr;
         const rapidjson::MemoryStream* m_stream = nullptr;
         bool m_tooDeep = false;

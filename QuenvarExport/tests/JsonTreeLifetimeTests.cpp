@@ -178,3 +178,31 @@ TEST(JsonTreeLifetimeTest, ALargeReadObjectKeepsFindingItsMembersThroughEdits)
     ASSERT_EQ(root->getMemberCount(), 1u);
     EXPECT_EQ(root->getMemberValue("m77")->getValueAsInt(), 77);
 }
+
+TEST(JsonTreeLifetimeTest, AlikeSiblingsOfOtherSizesReadAndGrowWhole)
+{
+    // Runs of objects and arrays of one size, broken by smaller and larger ones.
+    const ExporterLoadResult result = JsonExporter::importIntoTree(
+        "[{\"a\": 1, \"b\": [1, 2]}, {\"a\": 2, \"b\": [3, 4]}, {\"a\": 3, \"b\": [5, 6]}, {\"a\": 4},"
+        " {\"a\": 5, \"b\": [7, 8], \"c\": [9, 10, 11]}, {\"a\": 6, \"b\": [12]}]");
+    ASSERT_FALSE(result.failed);
+    const Node* root = result.root.get();
+    ASSERT_EQ(root->getArraySize(), 6u);
+    const unsigned expectedMembers[] = {2, 2, 2, 1, 3, 2};
+    for (unsigned i = 0; i < 6; ++i)
+    {
+        Node* entry = root->getArrayElement(i);
+        ASSERT_EQ(entry->getMemberCount(), expectedMembers[i]) << i;
+        EXPECT_EQ(entry->getMemberValue("a")->getValueAsInt(), int(i + 1));
+        for (int k = 0; k < 5; ++k)
+            entry->addMember(("x" + std::to_string(k)).c_str())->setAsInt(k);
+        if (Node* list = entry->getMemberValue("b"))
+            list->addElement()->setAsInt(-1);
+    }
+    EXPECT_EQ(root->getArrayElement(3)->getMemberCount(), 6u);
+    EXPECT_EQ(root->getArrayElement(4)->getMemberValue("c")->getArraySize(), 3u);
+    ASSERT_EQ(root->getArrayElement(5)->getMemberValue("b")->getArraySize(), 2u);
+    EXPECT_EQ(root->getArrayElement(5)->getMemberValue("b[1]")->getValueAsInt(), -1);
+    EXPECT_EQ(root->getArrayElement(2)->getMemberValue("b[2]")->getValueAsInt(), -1);
+    EXPECT_EQ(root->getArrayElement(4)->getMemberValue("x4")->getValueAsInt(), 4);
+}
