@@ -1,7 +1,6 @@
 #include <QuenvarExport/JsonExporter.h>
 
 #include <QuenvarExport/LogManager.h>
-#include <QuenvarExport/NodeArena.h>
 #include <QuenvarExport/json/JsonParseReport.h>
 #include <QuenvarExport/json/JsonTreeBuilder.h>
 #include <QuenvarExport/json/JsonTreeWriter.h>
@@ -46,7 +45,6 @@ namespace qvExport
 
         // The memory stream reads NUL past the view's end, so the text ends there or at its first NUL.
         rapidjson::MemoryStream stream(text.getData(), text.getSize());
-        NodeArena arena;
         qvMemory::UniquePtr<Node> root = qvMemory::makeUnique<Node>();
         JsonTreeBuilder builder(*root);
         builder.readDoublesFrom(stream);

@@ -3,48 +3,57 @@
 #include <QuenvarExport/NodeArena.h>
 #include <QuenvarExport/NodeChildren.h>
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace qvExport
 {
-    Node::Node()
-    {
-        std::memset(m_value, 0, sizeof(m_value));
-    }
-
     Node::Node(const Node& other)
-    : m_valueType(other.m_valueType)
+    : m_userData(other.m_userData)
+    , m_valueType(other.m_valueType)
     , m_nature(other.m_nature)
-    , m_string(other.m_string)
-    , m_userData(other.m_userData)
     {
         std::memcpy(m_value, other.m_value, sizeof(m_value));
-        if (other.m_children)
-            m_children = qvMemory::makeUnique<Children>(*other.m_children);
+        if (other.m_stringSize != 0)
+            assignString(other.m_string, other.m_stringSize, nullptr);
+        if (other.m_children != nullptr)
+        {
+            try
+            {
+                m_children = Children::copyOf(*other.m_children);
+            }
+            catch (...)
+            {
+                releaseString();
+                throw;
+            }
+        }
     }
 
     Node::Node(Node&& other) noexcept
-    : m_valueType(other.m_valueType)
+    : m_userData(other.m_userData)
+    , m_valueType(other.m_valueType)
     , m_nature(other.m_nature)
-    , m_string(std::move(other.m_string))
-    , m_children(std::move(other.m_children))
-    , m_userData(other.m_userData)
     {
         std::memcpy(m_value, other.m_value, sizeof(m_value));
-        other.m_string.clear();
+        takeStorage(other);
     }
 
-    Node::~Node() = default;
+    Node::~Node()
+    {
+        releaseStorage();
+    }
 
     void* Node::operator new(size_t size)
     {
-        return NodeArena::allocate(size);
+        return heapAllocate(size);
     }
 
     void Node::operator delete(void* block) noexcept
     {
-        NodeArena::release(block);
+        heapFree(block);
     }
 
     Node& Node::operator=(const Node& other)
@@ -60,29 +69,99 @@ namespace qvExport
     {
         if (this == &other)
             return *this;
-        // Taken before the old children go: the source may live inside this node's own subtree.
-        qvMemory::UniquePtr<Children> children = std::move(other.m_children);
-        std::string text = std::move(other.m_string);
-        other.m_string.clear();
-        std::memcpy(m_value, other.m_value, sizeof(m_value));
-        m_valueType = other.m_valueType;
-        m_nature = other.m_nature;
-        m_userData = other.m_userData;
-        m_children = std::move(children);
-        m_string = std::move(text);
+        // Taken before the old storage goes: the source may live inside this node's own subtree.
+        Node taken(std::move(other));
+        if ((m_flags & kArenaNode) != 0)
+            NodeArena::of(this).markChanged();
+        releaseStorage();
+        std::memcpy(m_value, taken.m_value, sizeof(m_value));
+        m_valueType = taken.m_valueType;
+        m_nature = taken.m_nature;
+        m_userData = taken.m_userData;
+        takeStorage(taken);
         return *this;
+    }
+
+    void Node::takeStorage(Node& other)
+    {
+        if ((other.m_flags & kHeapString) != 0 || other.m_stringSize == 0)
+        {
+            m_string = other.m_string;
+            m_stringSize = other.m_stringSize;
+            m_flags = static_cast<uint8_t>((m_flags & ~kHeapString) | (other.m_flags & kHeapString));
+        }
+        else
+        {
+            // Nothing else of a move allocates: running out of memory here ends the program.
+            m_string = nullptr;
+            m_stringSize = 0;
+            m_flags = static_cast<uint8_t>(m_flags & ~kHeapString);
+            assignString(other.m_string, other.m_stringSize, nullptr);
+        }
+        other.m_string = nullptr;
+        other.m_stringSize = 0;
+        other.m_flags = static_cast<uint8_t>(other.m_flags & ~kHeapString);
+
+        m_children = other.m_children;
+        other.m_children = nullptr;
+        if (m_children != nullptr)
+            m_children->holdArena();
+    }
+
+    void Node::releaseStorage() noexcept
+    {
+        releaseString();
+        if (m_children != nullptr)
+        {
+            Children::destroy(m_children);
+            m_children = nullptr;
+        }
+    }
+
+    void Node::releaseString() noexcept
+    {
+        if ((m_flags & kHeapString) != 0)
+            heapFree(m_string);
+        m_string = nullptr;
+        m_stringSize = 0;
+        m_flags = static_cast<uint8_t>(m_flags & ~kHeapString);
+    }
+
+    // The string becomes a copy of the bytes, in the given storage (of an arena) or in a heap block.
+    void Node::assignString(const char* text, size_t size, char* storage)
+    {
+        if (size > UINT32_MAX)
+            throw std::bad_alloc();
+        char* bytes = nullptr;
+        if (size != 0)
+        {
+            if (storage == nullptr && (m_flags & kArenaNode) != 0)
+                NodeArena::of(this).markChanged();
+            bytes = storage != nullptr ? storage : static_cast<char*>(heapAllocate(size));
+            // The text may be this node's own string: copied before the old one goes.
+            std::memcpy(bytes, text, size);
+        }
+        releaseString();
+        m_string = bytes;
+        m_stringSize = static_cast<uint32_t>(size);
+        if (bytes != nullptr && storage == nullptr)
+            m_flags = static_cast<uint8_t>(m_flags | kHeapString);
     }
 
     Node::Children& Node::children()
     {
-        if (!m_children)
-            m_children = qvMemory::makeUnique<Children>();
+        if (m_children == nullptr)
+        {
+            if ((m_flags & kArenaNode) != 0)
+                NodeArena::of(this).markChanged();
+            m_children = Children::make(nullptr);
+        }
         return *m_children;
     }
 
     void Node::setAsString(const qvMemory::StringView& text)
     {
-        m_string.assign(text.getData(), text.getSize());
+        assignString(text.getData(), text.getSize(), nullptr);
         m_valueType = NODE_VALUE_TYPE_STRING;
         m_nature = NODE_NATURE_VALUE;
     }
@@ -121,30 +200,30 @@ namespace qvExport
 
     unsigned int Node::getMemberCount() const
     {
-        return m_children ? static_cast<unsigned int>(m_children->members.size()) : 0u;
+        return m_children != nullptr ? m_children->memberCount : 0u;
     }
 
     unsigned int Node::getArraySize() const
     {
-        return m_children ? static_cast<unsigned int>(m_children->elements.size()) : 0u;
+        return m_children != nullptr ? m_children->elementCount : 0u;
     }
 
     qvMemory::StringView Node::getMemberKey(unsigned int i) const
     {
         if (i >= getMemberCount())
             return qvMemory::StringView();
-        const std::string& name = m_children->members[i].name;
-        return qvMemory::StringView(name.data(), name.size());
+        const Children::Member& member = m_children->members[i];
+        return qvMemory::StringView(member.name, member.size);
     }
 
     Node* Node::getMemberValue(unsigned int i) const
     {
-        return i < getMemberCount() ? m_children->members[i].node.get() : nullptr;
+        return i < getMemberCount() ? m_children->members[i].node : nullptr;
     }
 
     Node* Node::getArrayElement(unsigned int i) const
     {
-        return i < getArraySize() ? m_children->elements[i].get() : nullptr;
+        return i < getArraySize() ? m_children->elements[i] : nullptr;
     }
 
     Node* Node::getArrayElement(unsigned int i, NODE_VALUE_TYPE type) const
@@ -161,7 +240,7 @@ namespace qvExport
 
     Node* Node::findMember(qvMemory::StringView name) const
     {
-        return m_children ? m_children->find(name) : nullptr;
+        return m_children != nullptr ? m_children->find(name) : nullptr;
     }
 
     Node* Node::addMemberByName(qvMemory::StringView name)
@@ -184,7 +263,7 @@ namespace qvExport
 
     void Node::deleteMember(qvMemory::StringView key)
     {
-        if (m_children)
+        if (m_children != nullptr)
             m_children->erase(key);
     }
 

@@ -23,7 +23,7 @@ namespace qvExport
     class QV_EXPORT_API Node
     {
     public:
-        Node();
+        Node() : m_value{} {}
         Node(const Node& other);
         Node(Node&& other) noexcept;
         ~Node();
@@ -31,17 +31,18 @@ namespace qvExport
         Node& operator=(const Node& other);
         Node& operator=(Node&& other) noexcept;
 
-        // Nodes made while a file is read share slabs (see NodeArena); every node is freed the same way.
+        // Nodes of a read tree live in its arena (see NodeArena); a node made with new is a heap block of the
+        // export library's own, freed by it.
         static void* operator new(size_t size);
         static void operator delete(void* block) noexcept;
 
-        NODE_NATURE getNodeNature() const { return m_nature; }
-        NODE_VALUE_TYPE getNodeValueType() const { return m_valueType; }
+        NODE_NATURE getNodeNature() const { return static_cast<NODE_NATURE>(m_nature); }
+        NODE_VALUE_TYPE getNodeValueType() const { return static_cast<NODE_VALUE_TYPE>(m_valueType); }
         bool isValueTypeNumber() const { return m_valueType >= NODE_VALUE_TYPE_INT; }
 
         // The node's string whatever the value type (empty when none was ever stored); valid until the
         // string changes or the node dies.
-        qvMemory::StringView getValueAsString() const { return qvMemory::StringView(m_string.data(), m_string.size()); }
+        qvMemory::StringView getValueAsString() const { return qvMemory::StringView(m_string, m_stringSize); }
         // The stored boolean, without a test of the value type.
         bool getValueAsBool() const { return m_value[0] != 0; }
         // The stored number converted to the asked kind; 0 for none, bool and string.
@@ -95,26 +96,47 @@ namespace qvExport
 
     private:
         friend class JsonTreeBuilder;
+        friend class JsonTreeWriter;
 
         // The member named exactly so (no path lookup), made when absent; the node becomes an object.
-        // Names read from a file go this way: "a.b" or "" there is a literal name, never a path.
+        // The reader adds the names of a file the same way: "a.b" or "" there is a literal name, never a path.
         Node* addMemberByName(qvMemory::StringView name);
 
         // Members, elements and the member index; made with the first member or element, so that a value
         // node stays small.
         struct Children;
 
+        // Where this node's own pieces live (m_flags).
+        enum : uint8_t
+        {
+            // The node sits in a read tree's arena: its parent destroys it in place instead of deleting it.
+            kArenaNode = 1,
+            // The string is a heap block of the node's own; otherwise it is in an arena, or there is none.
+            kHeapString = 2
+        };
+
         Node* findMember(qvMemory::StringView name) const;
         Node* segmentStep(qvMemory::StringView segment) const;
+        // The node's block, made on the heap when absent (edits by hand; the reader makes its own).
         Children& children();
+        // The string becomes a copy of the bytes, in the given storage of an arena, or else a heap block.
+        void assignString(const char* text, size_t size, char* storage);
+        void releaseString() noexcept;
+        // Takes the other's string and children, leaving it with none; strings of an arena are copied,
+        // since the arena may die before this node.
+        void takeStorage(Node& other);
+        void releaseStorage() noexcept;
 
         // Kept small: a file's tree is mostly value nodes, and their size is what reading a large file
         // costs in memory traffic.
         alignas(8) unsigned char m_value[8];
-        NODE_VALUE_TYPE m_valueType = NODE_VALUE_TYPE_NONE;
-        NODE_NATURE m_nature = NODE_NATURE_UNSET;
-        std::string m_string;
-        qvMemory::UniquePtr<Children> m_children;
         void* m_userData = nullptr;
+        // The string's bytes, not terminated; null when empty.
+        char* m_string = nullptr;
+        uint32_t m_stringSize = 0;
+        uint8_t m_valueType = NODE_VALUE_TYPE_NONE;
+        uint8_t m_nature = NODE_NATURE_UNSET;
+        uint8_t m_flags = 0;
+        Children* m_children = nullptr;
     };
 }

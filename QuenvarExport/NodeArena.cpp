@@ -1,9 +1,8 @@
 #include <QuenvarExport/NodeArena.h>
 
-#include <QuenvarExport/Node.h>
-
-#include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -19,93 +18,145 @@ namespace qvExport
 {
     namespace
     {
-        // Each block starts with the slab that owns it (null for a block of its own), padded to 16 bytes
-        // so that the node behind it keeps the heap's alignment.
-        constexpr size_t kHeader = 16;
-        constexpr size_t kBlockSize = kHeader + NodeArena::kSlabPayload;
-        constexpr size_t kBlocksPerSlab = 256;
-
-        thread_local NodeArena* t_active = nullptr;
+        // Chunks are aligned to their size, so that a piece finds its chunk's header, and with it its arena,
+        // by its address alone.
+        constexpr size_t kChunkSize = 32 << 10;
+        constexpr std::align_val_t kChunkAlignment{kChunkSize};
+        // Chunks of dead arenas kept for the next trees (4 MB), so that reading file after file does not
+        // fault in fresh pages for each.
+        constexpr size_t kKeptChunks = 128;
     }
 
-    struct NodeArena::Slab
+    struct NodeArena::Chunk
     {
-        // One count per block not yet freed plus one for the carving arena; the arena counts every block
-        // up front and gives back the ones it never carved, so that carving needs no atomic operation.
-        std::atomic<size_t> users;
-
-        unsigned char* block(size_t index)
-        {
-            return reinterpret_cast<unsigned char*>(this) + kHeader + index * kBlockSize;
-        }
-
-        void drop(size_t count = 1) noexcept
-        {
-            if (users.fetch_sub(count, std::memory_order_acq_rel) != count)
-                return;
-            QV_UNPOISON(this, kHeader + kBlocksPerSlab * kBlockSize);
-            this->~Slab();
-            std::free(this);
-        }
+        Chunk* next;
+        NodeArena* arena;
+        size_t size;
+        // Keeps what follows the header aligned for any piece of a tree.
+        alignas(16) unsigned char data[1];
     };
 
-    static_assert(sizeof(void*) <= kHeader, "block header too small");
-    static_assert(sizeof(Node) <= NodeArena::kSlabPayload, "a node must fit a slab block");
-
-    NodeArena::NodeArena()
-    : m_previous(t_active)
+    namespace
     {
-        t_active = this;
+        struct KeptChunks
+        {
+            std::mutex lock;
+            NodeArena::Chunk* first = nullptr;
+            size_t count = 0;
+        };
+
+        KeptChunks& keptChunks()
+        {
+            static KeptChunks kept;
+            return kept;
+        }
+    }
+
+    void* heapAllocate(size_t size)
+    {
+        void* block = std::malloc(size != 0 ? size : 1);
+        if (block == nullptr)
+            throw std::bad_alloc();
+        return block;
+    }
+
+    void heapFree(void* block) noexcept
+    {
+        std::free(block);
+    }
+
+    NodeArena* NodeArena::create()
+    {
+        return new NodeArena();
+    }
+
+    NodeArena& NodeArena::of(const void* piece)
+    {
+        const uintptr_t chunk = reinterpret_cast<uintptr_t>(piece) & ~uintptr_t(kChunkSize - 1);
+        return *reinterpret_cast<const Chunk*>(chunk)->arena;
     }
 
     NodeArena::~NodeArena()
     {
-        t_active = m_previous;
-        if (m_slab != nullptr)
-            m_slab->drop(kBlocksPerSlab - m_next + 1);
+        Chunk* chunk = m_chunks;
+        {
+            KeptChunks& kept = keptChunks();
+            const std::lock_guard<std::mutex> guard(kept.lock);
+            while (chunk != nullptr && kept.count < kKeptChunks)
+            {
+                Chunk* next = chunk->next;
+                chunk->next = kept.first;
+                kept.first = chunk;
+                ++kept.count;
+                QV_POISON(chunk->data, chunk->size);
+                chunk = next;
+            }
+        }
+        while (chunk != nullptr)
+        {
+            Chunk* next = chunk->next;
+            QV_UNPOISON(chunk, kChunkSize);
+            ::operator delete(chunk, kChunkAlignment);
+            chunk = next;
+        }
+        for (Chunk* chunk = m_large; chunk != nullptr;)
+        {
+            Chunk* next = chunk->next;
+            QV_UNPOISON(chunk, offsetof(Chunk, data) + chunk->size);
+            std::free(chunk);
+            chunk = next;
+        }
     }
 
-    void* NodeArena::allocate(size_t size)
+    void* NodeArena::allocateSlowly(size_t size, size_t alignment)
     {
-        NodeArena* arena = t_active;
-        if (arena == nullptr || size > kSlabPayload)
+        if (size > kChunkSize / 4)
         {
-            void* own = std::malloc(kHeader + size);
-            if (own == nullptr)
-                throw std::bad_alloc();
-            *static_cast<Slab**>(own) = nullptr;
-            return static_cast<unsigned char*>(own) + kHeader;
-        }
-        if (arena->m_slab == nullptr || arena->m_next == kBlocksPerSlab)
-        {
-            void* memory = std::malloc(kHeader + kBlocksPerSlab * kBlockSize);
+            void* memory = std::malloc(offsetof(Chunk, data) + size);
             if (memory == nullptr)
                 throw std::bad_alloc();
-            Slab* slab = new (memory) Slab{{kBlocksPerSlab + 1}};
-            if (arena->m_slab != nullptr)
-                arena->m_slab->drop(1);
-            arena->m_slab = slab;
-            arena->m_next = 0;
+            Chunk* chunk = static_cast<Chunk*>(memory);
+            chunk->next = m_large;
+            chunk->arena = this;
+            chunk->size = size;
+            m_large = chunk;
+            return chunk->data;
         }
-        Slab* slab = arena->m_slab;
-        unsigned char* block = slab->block(arena->m_next++);
-        *reinterpret_cast<Slab**>(block) = slab;
-        return block + kHeader;
+        Chunk* chunk = nullptr;
+        {
+            KeptChunks& kept = keptChunks();
+            const std::lock_guard<std::mutex> guard(kept.lock);
+            if (kept.first != nullptr)
+            {
+                chunk = kept.first;
+                kept.first = chunk->next;
+                --kept.count;
+            }
+        }
+        if (chunk != nullptr)
+            QV_UNPOISON(chunk->data, chunk->size);
+        else
+            chunk = static_cast<Chunk*>(::operator new(kChunkSize, kChunkAlignment));
+        chunk->next = m_chunks;
+        chunk->arena = this;
+        chunk->size = kChunkSize - offsetof(Chunk, data);
+        m_chunks = chunk;
+        m_cursor = chunk->data;
+        m_end = reinterpret_cast<unsigned char*>(chunk) + kChunkSize;
+        // The chunk's data is aligned to 16, which serves every alignment asked for.
+        (void)alignment;
+        m_cursor = chunk->data + size;
+        return chunk->data;
     }
 
-    void NodeArena::release(void* node) noexcept
+    void NodeArena::release() noexcept
     {
-        if (node == nullptr)
-            return;
-        unsigned char* block = static_cast<unsigned char*>(node) - kHeader;
-        Slab* slab = *reinterpret_cast<Slab**>(block);
-        if (slab == nullptr)
-        {
-            std::free(block);
-            return;
-        }
-        // A dead node inside a living slab stays unreadable to the sanitizer, as a freed block would.
-        QV_POISON(block, kBlockSize);
-        slab->drop();
+        if (m_references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+
+    void NodeArena::poison(const void* address, size_t size) noexcept
+    {
+        QV_POISON(address, size);
     }
 }

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace qvExport
@@ -30,7 +31,29 @@ namespace qvExport
         // Deeper documents are refused: the parser and every walk of a tree recurse once per level.
         static constexpr size_t kMaxDepth = 512;
 
-        explicit JsonTreeBuilder(Node& root) : m_root(root) {}
+        // The tree is built in an arena of its own, whose reference goes to the root's block when the
+        // builder dies (also after a failed parse, before the root is destroyed).
+        explicit JsonTreeBuilder(Node& root)
+        : m_root(root)
+        {
+            m_stack.reserve(32);
+            m_members.reserve(64);
+            m_elements.reserve(64);
+            m_arena = NodeArena::create();
+        }
+        ~JsonTreeBuilder()
+        {
+            // Members and elements of objects and arrays left open by a failed parse belong to no node yet.
+            for (const Node::Children::Member& member : m_members)
+                Node::Children::destroyNode(member.node);
+            for (Node* element : m_elements)
+                Node::Children::destroyNode(element);
+            if (m_root.m_children != nullptr)
+                m_root.m_children->holdArena();
+            m_arena->release();
+        }
+        JsonTreeBuilder(const JsonTreeBuilder&) = delete;
+        JsonTreeBuilder& operator=(const JsonTreeBuilder&) = delete;
 
         bool tooDeep() const { return m_tooDeep; }
 
@@ -66,7 +89,11 @@ namespace qvExport
         bool String(const char* text, rapidjson::SizeType length, bool)
         {
             if (Node* target = valueTarget())
-                target->setAsString(qvMemory::StringView(text, length));
+            {
+                target->assignString(text, length, length != 0 ? m_arena->allocateArray<char>(length) : nullptr);
+                target->m_valueType = NODE_VALUE_TYPE_STRING;
+                target->m_nature = NODE_NATURE_VALUE;
+            }
             return true;
         }
         bool Key(const char* name, rapidjson::SizeType length, bool)
@@ -77,7 +104,7 @@ namespace qvExport
             frame.node->m_valueType = NODE_VALUE_TYPE_NONE;
             if (!frame.gathering)
             {
-                m_pending = frame.node->addMemberByName(key);
+                m_pending = memberOf(*frame.node, key);
                 return true;
             }
             m_pending = findGathered(frame, key);
@@ -88,12 +115,23 @@ namespace qvExport
                 // A large object: hand what gathered to the node, whose index then finds the names.
                 settleMembers(frame);
                 frame.gathering = false;
-                m_pending = frame.node->addMemberByName(key);
+                m_pending = memberOf(*frame.node, key);
                 return true;
             }
-            m_members.push_back(Node::Children::Member{std::string(name, length), qvMemory::makeUnique<Node>(),
-                                                       Node::Children::hashOf(key)});
-            m_pending = m_members.back().node.get();
+            if (length > kLongestName)
+                throw std::bad_alloc();
+            char* copy = nullptr;
+            if (length != 0)
+            {
+                copy = m_arena->allocateArray<char>(length);
+                std::memcpy(copy, name, length);
+            }
+            m_pending = makeNode();
+            // Filled field by field: a whole entry built aside and copied in stalls on its own stores.
+            Node::Children::Member& member = m_members.emplace_back();
+            member.name = copy;
+            member.size = length;
+            member.node = m_pending;
             return true;
         }
         bool StartObject() { return open(false); }
@@ -102,6 +140,11 @@ namespace qvExport
         bool EndArray(rapidjson::SizeType) { return close(); }
 
     private:
+        static bool isNumberByte(char c)
+        {
+            return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+';
+        }
+
         // The double written at the stream's position, read exactly; the parser's value when it cannot be.
         double exactDouble(double parsed) const
         {
@@ -109,12 +152,15 @@ namespace qvExport
                 return parsed;
             const char* end = m_stream->src_;
             const char* begin = end;
-            while (begin > m_stream->begin_ && std::strchr("0123456789+-.eE", begin[-1]) != nullptr && begin[-1] != 0)
+            while (begin > m_stream->begin_ && isNumberByte(begin[-1]))
                 --begin;
             double exact = 0.0;
             const std::from_chars_result read = std::from_chars(begin, end, exact);
             return read.ec == std::errc() && read.ptr == end ? exact : parsed;
         }
+
+        // Member names keep their size in 31 bits.
+        static constexpr rapidjson::SizeType kLongestName = (1u << 31) - 1;
 
         // Objects gather at most this many members before the node's own index takes over.
         static constexpr size_t kGatherLimit = 16;
@@ -133,9 +179,8 @@ namespace qvExport
         {
             for (size_t i = frame.start; i < m_members.size(); ++i)
             {
-                const std::string& name = m_members[i].name;
-                if (name.size() == key.getSize() && (key.empty() || std::memcmp(name.data(), key.getData(), key.getSize()) == 0))
-                    return m_members[i].node.get();
+                if (m_members[i].isNamed(key))
+                    return m_members[i].node;
             }
             return nullptr;
         }
@@ -150,8 +195,30 @@ namespace qvExport
                 return m_pending;
             top.node->m_nature = NODE_NATURE_ARRAY;
             top.node->m_valueType = NODE_VALUE_TYPE_NONE;
-            m_elements.push_back(qvMemory::makeUnique<Node>());
-            return m_elements.back().get();
+            m_elements.push_back(makeNode());
+            return m_elements.back();
+        }
+
+        Node* makeNode()
+        {
+            Node* node = ::new (m_arena->allocateArray<Node>(1)) Node();
+            node->m_flags = Node::kArenaNode;
+            return node;
+        }
+
+        // The member of that exact name, made in the arena when absent.
+        Node* memberOf(Node& node, qvMemory::StringView name)
+        {
+            Node::Children& children = childrenOf(node);
+            Node* member = children.find(name);
+            return member != nullptr ? member : children.insert(name, m_arena);
+        }
+
+        Node::Children& childrenOf(Node& node)
+        {
+            if (node.m_children == nullptr)
+                node.m_children = Node::Children::make(m_arena);
+            return *node.m_children;
         }
 
         template <class T>
@@ -170,16 +237,52 @@ namespace qvExport
                 return false;
             }
             Node* target = m_stack.empty() ? &m_root : valueTarget();
+            // The block, and the array its siblings needed, are made now beside the node rather than when it
+            // closes behind all it holds: a later walk of the tree then reads node, block, entries and the
+            // entries' nodes in the order they lie in memory.
+            Node::Children& children = childrenOf(*target);
+            const SiblingCount& siblings = siblingCount(array);
+            if (siblings.repeats >= 2 && siblings.count <= kLargestGuess)
+                children.reserve(*m_arena, array, siblings.count);
             const bool gathering = array || target->getMemberCount() == 0;
             m_stack.push_back(Frame{target, array ? m_elements.size() : m_members.size(), array, gathering});
             return true;
+        }
+
+        // Sizes of the objects, or arrays, last closed at one depth: files list many alike, and once two
+        // in a row had the same size, the next one gets room for as many entries up front.
+        struct SiblingCount
+        {
+            uint32_t count = 0;
+            uint32_t repeats = 0;
+        };
+        static constexpr uint32_t kLargestGuess = 64;
+
+        SiblingCount& siblingCount(bool array)
+        {
+            const size_t slot = m_stack.size() * 2 + (array ? 1 : 0);
+            if (m_siblings.size() <= slot)
+                m_siblings.resize(slot + 1);
+            return m_siblings[slot];
+        }
+
+        void countSiblings(bool array, size_t count)
+        {
+            SiblingCount& siblings = siblingCount(array);
+            if (siblings.count == count)
+                ++siblings.repeats;
+            else
+            {
+                siblings.count = static_cast<uint32_t>(count < UINT32_MAX ? count : UINT32_MAX);
+                siblings.repeats = 1;
+            }
         }
 
         void settleMembers(Frame& frame)
         {
             const size_t count = m_members.size() - frame.start;
             if (count != 0)
-                frame.node->children().adopt(m_members.data() + frame.start, count);
+                childrenOf(*frame.node).adopt(*m_arena, m_members.data() + frame.start, static_cast<uint32_t>(count));
             m_members.resize(frame.start);
         }
 
@@ -190,19 +293,24 @@ namespace qvExport
             {
                 const size_t count = m_elements.size() - frame.start;
                 if (count != 0)
-                    frame.node->children().adopt(m_elements.data() + frame.start, count);
+                    childrenOf(*frame.node).adopt(*m_arena, m_elements.data() + frame.start, static_cast<uint32_t>(count));
                 m_elements.resize(frame.start);
             }
             else if (frame.gathering)
                 settleMembers(frame);
+            const bool array = frame.array;
+            const size_t count = array ? frame.node->getArraySize() : frame.node->getMemberCount();
             m_stack.pop_back();
+            countSiblings(array, count);
             return true;
         }
 
         Node& m_root;
+        NodeArena* m_arena = nullptr;
         std::vector<Frame> m_stack;
         std::vector<Node::Children::Member> m_members;
-        std::vector<qvMemory::UniquePtr<Node>> m_elements;
+        std::vector<Node*> m_elements;
+        std::vector<SiblingCount> m_siblings;
         Node* m_pending = nullptr;
         const rapidjson::MemoryStream* m_stream = nullptr;
         bool m_tooDeep = false;

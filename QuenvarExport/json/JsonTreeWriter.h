@@ -3,11 +3,14 @@
 // Private to the export library: includes RapidJSON.
 
 #include <QuenvarExport/Node.h>
+#include <QuenvarExport/NodeChildren.h>
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace qvExport
 {
@@ -20,6 +23,8 @@ namespace qvExport
 
         explicit JsonTreeWriter(Writer& writer) : m_writer(writer) {}
 
+        // Members and elements are taken straight from the node's block: the writer visits every node of
+        // the tree, so no access goes through a bounds-checked call.
         void write(const Node& node)
         {
             switch (node.getNodeNature())
@@ -28,12 +33,14 @@ namespace qvExport
                 case NODE_NATURE_OBJECT:
                 {
                     m_writer.StartObject();
-                    const unsigned int count = node.getMemberCount();
-                    for (unsigned int i = 0; i < count; ++i)
+                    if (const Node::Children* children = node.m_children)
                     {
-                        const qvMemory::StringView name = node.getMemberKey(i);
-                        m_writer.Key(textOf(name), sizeOf(name), true);
-                        write(*node.getMemberValue(i));
+                        for (uint32_t i = 0; i < children->memberCount; ++i)
+                        {
+                            const Node::Children::Member& member = children->members[i];
+                            m_writer.Key(member.size != 0 ? member.name : "", member.size, true);
+                            write(*member.node);
+                        }
                     }
                     m_writer.EndObject();
                     break;
@@ -41,9 +48,11 @@ namespace qvExport
                 case NODE_NATURE_ARRAY:
                 {
                     m_writer.StartArray();
-                    const unsigned int count = node.getArraySize();
-                    for (unsigned int i = 0; i < count; ++i)
-                        write(*node.getArrayElement(i));
+                    if (const Node::Children* children = node.m_children)
+                    {
+                        for (uint32_t i = 0; i < children->elementCount; ++i)
+                            write(*children->elements[i]);
+                    }
                     m_writer.EndArray();
                     break;
                 }
@@ -59,6 +68,15 @@ namespace qvExport
             return static_cast<rapidjson::SizeType>(text.getSize());
         }
 
+        // The value as its own kind stored it.
+        template <class T>
+        static T stored(const Node& node)
+        {
+            T value;
+            std::memcpy(&value, node.m_value, sizeof(T));
+            return value;
+        }
+
         void writeValue(const Node& node)
         {
             switch (node.getNodeValueType())
@@ -70,12 +88,12 @@ namespace qvExport
                     m_writer.String(textOf(text), sizeOf(text), true);
                     break;
                 }
-                case NODE_VALUE_TYPE_INT: m_writer.Int(node.getValueAsInt()); break;
-                case NODE_VALUE_TYPE_UINT: m_writer.Uint(node.getValueAsUint()); break;
-                case NODE_VALUE_TYPE_LONG: m_writer.Int64(node.getValueAsLong()); break;
-                case NODE_VALUE_TYPE_ULONG: m_writer.Uint64(node.getValueAsUlong()); break;
-                case NODE_VALUE_TYPE_FLOAT:
-                case NODE_VALUE_TYPE_DOUBLE: writeDouble(node.getValueAsDouble()); break;
+                case NODE_VALUE_TYPE_INT: m_writer.Int(stored<int32_t>(node)); break;
+                case NODE_VALUE_TYPE_UINT: m_writer.Uint(stored<uint32_t>(node)); break;
+                case NODE_VALUE_TYPE_LONG: m_writer.Int64(stored<int64_t>(node)); break;
+                case NODE_VALUE_TYPE_ULONG: m_writer.Uint64(stored<uint64_t>(node)); break;
+                case NODE_VALUE_TYPE_FLOAT: writeDouble(stored<float>(node)); break;
+                case NODE_VALUE_TYPE_DOUBLE: writeDouble(stored<double>(node)); break;
                 default: m_writer.Null(); break;
             }
         }

@@ -378,7 +378,7 @@ TEST(JsonReaderTest, WrittenTreesReadBackToTheSameValues)
     EXPECT_EQ(f->getValueAsDouble(), double(0.1f));
     EXPECT_EQ(back.root->getMemberValue("l", NODE_VALUE_TYPE_LONG)->getValueAsLong(), 5000000000ll);
     EXPECT_EQ(back.root->getMemberValue("u", NODE_VALUE_TYPE_UINT)->getValueAsUint(), 3000000000u);
-    EXPECT_EQ(str(back.root->getMemberValue("s")->getValueAsString()), "tab\there");
+    EXPECT_EQ(str(back.root->getMemberValue("s", NODE_VALUE_TYPE_STRING)->getValueAsString()), "tab\there");
     EXPECT_EQ(back.root->getMemberValue("list[0]")->getValueAsDouble(), 1e-7);
     EXPECT_EQ(back.root->getMemberValue("list[1]")->getValueAsInt(), -5);
 }
