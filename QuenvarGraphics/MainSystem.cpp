@@ -7,11 +7,15 @@
 #include <QuenvarGraphics/DepthStencilStateManager.h>
 #include <QuenvarGraphics/GlobalTimerManager.h>
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/MeshManager.h>
 #include <QuenvarGraphics/NodeManager.h>
+#include <QuenvarGraphics/ProgramManager.h>
 #include <QuenvarGraphics/RasterStateManager.h>
+#include <QuenvarGraphics/RenderQueueManager.h>
 #include <QuenvarGraphics/RenderContextManager.h>
 #include <QuenvarGraphics/Renderer.h>
 #include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/ShaderManager.h>
 #include <QuenvarGraphics/TextureManager.h>
 #include <QuenvarMemory/String.h>
 #include <QuenvarWinUi/MainSystem.h>
@@ -43,8 +47,8 @@ namespace qvGraphics
         const ManagerShutdown managerShutdowns[] = {
             {"Node", killManager<NodeManager>},
             {"Compositor", nullptr},
-            {"Shader", nullptr},
-            {"Program", nullptr},
+            {"Shader", killManager<ShaderManager>},
+            {"Program", killManager<ProgramManager>},
             {"RenderContext", killManager<RenderContextManager>},
             {"Buffer", nullptr},
             {"Texture", killManager<TextureManager>},
@@ -53,8 +57,8 @@ namespace qvGraphics
             {"Depth Stencil State", killManager<DepthStencilStateManager>},
             {"Raster State", killManager<RasterStateManager>},
             {"Viewport", nullptr},
-            {"RenderQueue", nullptr},
-            {"Mesh", nullptr},
+            {"RenderQueue", killManager<RenderQueueManager>},
+            {"Mesh", killManager<MeshManager>},
             {"Camera", killManager<CameraManager>},
             {"Global Timer", killManager<GlobalTimerManager>},
         };
@@ -201,6 +205,10 @@ namespace qvGraphics
             cameras.setDefaultCam(camera);
             cameras.setActiveRenderCam(camera);
         }
+        if (RenderQueue* queue = RenderQueueManager::getInstanceRef().createOrRetrieve(RenderQueueManager::DEFAULT_RENDER_QUEUE))
+            queue->setHidden(true);
+        if (Mesh* square = MeshManager::getInstanceRef().createOrRetrieve(MeshManager::POST_PROCESSING_MESH))
+            square->setHidden(true);
     }
 
     void MainSystem::_createDefaultObjects()

@@ -12,6 +12,7 @@
 
 namespace qvGraphics
 {
+    class Entity;
     class Node;
     class NodeChangeListener;
     class NodeManager;
@@ -76,6 +77,15 @@ namespace qvGraphics
             return index < m_children.size() ? m_children[index] : nullptr;
         }
 
+        // Both sides stay consistent: tracking attaches the entity to this node, stopping detaches it.
+        void addEntityToTrack(Entity* entity);
+        void stopEntityTracking(Entity* entity);
+        unsigned int getTrackedEntityCount() const { return static_cast<unsigned int>(m_trackedEntities.size()); }
+        Entity* getTrackedEntity(unsigned int index) const
+        {
+            return index < m_trackedEntities.size() ? m_trackedEntities[index] : nullptr;
+        }
+
         // Listeners are not owned and may be registered more than once.
         void registerListener(NodeChangeListener* listener);
         void unregisterListener(NodeChangeListener* listener);
@@ -85,6 +95,7 @@ namespace qvGraphics
         void setHidden(bool hidden) { m_hidden = hidden; }
 
     protected:
+        friend class Entity;
         friend class NodeManager;
         friend class NamedManager<NodeManager, Node>;
         friend void setNameOf(Node* node, const qvMemory::StringView& name);
@@ -105,9 +116,11 @@ namespace qvGraphics
                 updateTransformations();
         }
         void _passChangeOn();
+        void _forgetTrackedEntity(Entity* entity);
         void _takeDecomposed(const qvMaths::Matrix& relative);
 
         qvMemory::String m_name;
+        std::vector<Entity*> m_trackedEntities;
         qvMaths::Vector m_positionRelative = qvMaths::Vector(0.0f, 0.0f, 0.0f, 1.0f);
         qvMaths::Quaternion m_orientationRelative;
         qvMaths::Vector m_scaleRelative = qvMaths::Vector(1.0f, 1.0f, 1.0f, 0.0f);

@@ -9,6 +9,7 @@
 
 #include <testSupport/nullGraphics/NullRenderContext.h>
 #include <testSupport/nullGraphics/NullResources.h>
+#include <testSupport/nullGraphics/NullScene.h>
 #include <testSupport/nullGraphics/NullTexture.h>
 
 namespace qvTestSupport
@@ -17,7 +18,7 @@ namespace qvTestSupport
     {
     public:
         qvGraphics::Buffer* createBuffer() override { return nullptr; }
-        qvGraphics::Mesh* createMesh() override { return nullptr; }
+        qvGraphics::Mesh* createMesh() override { return new NullMesh(); }
         qvGraphics::BlendState* createBlendState() override { return new NullBlendState(); }
         qvGraphics::DepthStencilState* createDepthStencilState() override { return new NullDepthStencilState(); }
         qvGraphics::RasterState* createRasterState() override { return new NullRasterState(); }
@@ -33,9 +34,9 @@ namespace qvTestSupport
         qvGraphics::RenderScenePass* createRenderScenePass() override { return nullptr; }
         qvGraphics::Viewport* createViewport() override { return nullptr; }
         qvGraphics::RenderContext* createRenderContext() override { return new NullRenderContext(); }
-        qvGraphics::RenderQueue* createRenderQueue() override { return nullptr; }
-        qvGraphics::Program* createProgram() override { return nullptr; }
-        qvGraphics::Shader* createShader() override { return nullptr; }
+        qvGraphics::RenderQueue* createRenderQueue() override { return new NullRenderQueue(); }
+        qvGraphics::Program* createProgram() override { return new NullProgram(); }
+        qvGraphics::Shader* createShader() override { return new NullShader(); }
         qvGraphics::ProfilingHelper* createProfilingHelper() override { return new NullProfilingHelper(); }
     };
 
