@@ -1,5 +1,6 @@
 #include <QuenvarGraphics/MeshManager.h>
 
+#include <QuenvarGraphics/CompositorManager.h>
 #include <QuenvarGraphics/MeshDataLinkTracker.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::MeshManager);
@@ -22,6 +23,7 @@ namespace qvGraphics
         if (mesh == nullptr)
             return;
         MeshDataLinkTracker::getInstance()->meshErased(mesh);
+        forgetInCompositors(mesh);
         FactoryManager::erase(name);
     }
 }

@@ -21,7 +21,7 @@ namespace qvGraphics
 
         MeshManager() : FactoryManager("MeshManager") {}
 
-        // No level of detail keeps the erased mesh.
+        // No level of detail and no pass keeps the erased mesh.
         void erase(const qvMemory::StringView& name);
 
     protected:

@@ -33,6 +33,8 @@ namespace qvGraphics
 
         RenderQueueManager() : FactoryManager("RenderQueueManager") {}
 
+        // Passes drawing the queue let go of it first.
+        void erase(const qvMemory::StringView& name);
 
         // A shader being destroyed: no level of any queue keeps it.
         void shaderErased(Shader* shader);

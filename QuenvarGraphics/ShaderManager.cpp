@@ -1,5 +1,6 @@
 #include <QuenvarGraphics/ShaderManager.h>
 
+#include <QuenvarGraphics/CompositorManager.h>
 #include <QuenvarGraphics/RenderQueueManager.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::ShaderManager);
@@ -19,6 +20,7 @@ namespace qvGraphics
             return;
         if (RenderQueueManager* queues = RenderQueueManager::getInstanceIfExisting())
             queues->shaderErased(shader);
+        forgetInCompositors(shader);
         FactoryManager::erase(name);
     }
 }

@@ -23,7 +23,7 @@ namespace qvGraphics
 
         ShaderManager() : FactoryManager("ShaderManager") {}
 
-        // No level of detail keeps the erased shader.
+        // No level of detail and no pass keeps the erased shader.
         void erase(const qvMemory::StringView& name);
     };
 }
