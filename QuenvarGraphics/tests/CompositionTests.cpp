@@ -365,3 +365,52 @@ TEST_F(CompositionTest, ViewportsMarkThemselvesDirty)
     manager->erase("B");
     EXPECT_EQ(manager->getActiveViewport(), nullptr);
 }
+
+TEST_F(CompositionTest, PassDeclarationDefaultsAndSkippedMembers)
+{
+    TargetOperations* ops = operations();
+    struct Case
+    {
+        const char* what;
+        qvGraphics::Pass* (*add)(TargetOperations*);
+        const char* imported;
+        std::vector<const char*> exported;
+        std::vector<const char*> absent;
+    };
+    const Case cases[] = {
+        {"new clear pass", [](TargetOperations* o) -> qvGraphics::Pass* { return o->addClearTargetsPass(TargetOperations::APPEND); },
+         "{}",
+         {"\"type\": \"clearTargets\",\n    \"name\": \"\"", "\"shouldClearColor\": true", "\"shouldClearDepth\": true",
+          "\"shouldClearStencil\": true", "\"clearDepthValue\": 1.0", "\"clearStencilValue\": 0", "\"colorTargetIndex\": 0"},
+         {}},
+        {"clear flags", [](TargetOperations* o) -> qvGraphics::Pass* { return o->addClearTargetsPass(TargetOperations::APPEND); },
+         R"({ "shouldClearDepth": true, "shouldClearStencil": false })",
+         {"\"shouldClearDepth\": true", "\"shouldClearStencil\": false"},
+         {}},
+        {"float thread count", [](TargetOperations* o) -> qvGraphics::Pass* { return o->addComputePass(TargetOperations::APPEND); },
+         R"({ "xThreads": 4.0, "yThreads": 2 })",
+         {"\"xThreads\": 1", "\"yThreads\": 2"},
+         {"\"shader\""}},
+        {"raytracing without a queue", [](TargetOperations* o) -> qvGraphics::Pass* { return o->addRaytracingPass(TargetOperations::APPEND); },
+         R"({ "width": 8.0 })",
+         {"\"width\": 8", "\"maxTraceRecursionDepth\": 1"},
+         {"\"rq\"", "\"raygenMissShader\""}},
+        {"unknown names create their objects", [](TargetOperations* o) -> qvGraphics::Pass* { return o->addRaytracingPass(TargetOperations::APPEND); },
+         R"({ "rq": "tracedQueue" })",
+         {"\"rq\": \"tracedQueue\""},
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        qvGraphics::Pass* pass = c.add(ops);
+        import(pass, c.imported);
+        const std::string text = exportText(pass);
+        EXPECT_EQ(text.find("{\n    \"type\""), 0u) << text;
+        for (const char* expected : c.exported)
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        for (const char* missing : c.absent)
+            EXPECT_EQ(text.find(missing), std::string::npos) << missing << "\n" << text;
+    }
+    EXPECT_NE(qvGraphics::RenderQueueManager::getInstance()->get("tracedQueue"), nullptr);
+}

@@ -3,6 +3,7 @@
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/DefaultRenderStrategy.h>
+#include <QuenvarGraphics/RenderQueueManager.h>
 
 #include <string>
 
@@ -105,4 +106,28 @@ TEST_F(RenderQueueTest, DeclarationsRoundTrip)
     import(copy, R"({ "raytraced": 0, "entities": [ {} ] })");
     EXPECT_TRUE(copy->getRaytraced());
     EXPECT_EQ(copy->getEntityCount(), 3u);
+}
+
+TEST_F(RenderQueueTest, ManagerListsVisibleQueues)
+{
+    qvGraphics::RenderQueueManager* manager = qvGraphics::RenderQueueManager::getInstance();
+    qvGraphics::RenderQueue* fallback = manager->get(qvGraphics::RenderQueueManager::DEFAULT_RENDER_QUEUE);
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_TRUE(fallback->getHidden());
+    EXPECT_EQ(fallback->getName(), "QUENVAR_DEFAULT_RENDER_QUEUE");
+    EXPECT_EQ(manager->getByIndex(0), nullptr);
+
+    qvGraphics::RenderQueue* visible = manager->createOrRetrieve("visible");
+    EXPECT_EQ(manager->createOrRetrieve("visible"), visible);
+    EXPECT_EQ(manager->getByIndex(0), visible);
+    EXPECT_EQ(manager->getByIndex(1), nullptr);
+
+    manager->rename("missing", "other");
+    EXPECT_EQ(manager->get("other"), nullptr);
+    manager->rename("visible", "seen");
+    EXPECT_EQ(manager->get("visible"), nullptr);
+    EXPECT_EQ(manager->get("seen"), visible);
+    EXPECT_EQ(visible->getName(), "seen");
+    manager->erase("seen");
+    EXPECT_EQ(manager->get("seen"), nullptr);
 }
