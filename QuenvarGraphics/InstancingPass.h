@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QuenvarGraphics/Pass.h>
+#include <QuenvarGraphics/PassReferences.h>
 
 namespace qvGraphics
 {
@@ -17,9 +18,9 @@ namespace qvGraphics
     public:
         virtual void setToRender(Mesh* mesh) { m_toRender = mesh; }
         virtual void setShader(Shader* shader) { m_shader = shader; }
-        virtual void setBlendState(BlendState* state) { m_blendState = state; }
-        virtual void setRasterState(RasterState* state) { m_rasterState = state; }
-        virtual void setDepthStencilState(DepthStencilState* state) { m_depthStencilState = state; }
+        virtual void setBlendState(BlendState* state) { m_states.blend = state; }
+        virtual void setRasterState(RasterState* state) { m_states.raster = state; }
+        virtual void setDepthStencilState(DepthStencilState* state) { m_states.depthStencil = state; }
 
         void exportClassToTree(qvExport::Node* tree) override;
         void importClassFromTree(qvExport::Node* tree) override;
@@ -29,15 +30,15 @@ namespace qvGraphics
         unsigned int getInstanceNumber() const { return m_instanceNumber; }
         void setInstanceNumber(unsigned int count) { m_instanceNumber = count; }
         Shader* getShader() const { return m_shader; }
-        Camera* getRenderCam() const { return m_renderCam; }
-        void setRenderCam(Camera* camera) { m_renderCam = camera; }
-        Camera* getCullingCam() const { return m_cullingCam; }
-        void setCullingCam(Camera* camera) { m_cullingCam = camera; }
-        Camera* getLodCam() const { return m_lodCam; }
-        void setLodCam(Camera* camera) { m_lodCam = camera; }
-        BlendState* getBlendState() const { return m_blendState; }
-        RasterState* getRasterState() const { return m_rasterState; }
-        DepthStencilState* getDepthStencilState() const { return m_depthStencilState; }
+        Camera* getRenderCam() const { return m_cameras.render; }
+        void setRenderCam(Camera* camera) { m_cameras.render = camera; }
+        Camera* getCullingCam() const { return m_cameras.culling; }
+        void setCullingCam(Camera* camera) { m_cameras.culling = camera; }
+        Camera* getLodCam() const { return m_cameras.lod; }
+        void setLodCam(Camera* camera) { m_cameras.lod = camera; }
+        BlendState* getBlendState() const { return m_states.blend; }
+        RasterState* getRasterState() const { return m_states.raster; }
+        DepthStencilState* getDepthStencilState() const { return m_states.depthStencil; }
 
     protected:
         InstancingPass() : Pass(PASS_INSTANCING) {}
@@ -46,11 +47,7 @@ namespace qvGraphics
         Mesh* m_toRender = nullptr;
         unsigned int m_instanceNumber = 0;
         Shader* m_shader = nullptr;
-        Camera* m_renderCam = nullptr;
-        Camera* m_cullingCam = nullptr;
-        Camera* m_lodCam = nullptr;
-        BlendState* m_blendState = nullptr;
-        RasterState* m_rasterState = nullptr;
-        DepthStencilState* m_depthStencilState = nullptr;
+        PassCameras m_cameras;
+        PassStates m_states;
     };
 }

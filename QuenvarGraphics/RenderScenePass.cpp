@@ -1,9 +1,6 @@
 #include <QuenvarGraphics/RenderScenePass.h>
 
-#include <QuenvarGraphics/BlendStateManager.h>
-#include <QuenvarGraphics/CameraManager.h>
-#include <QuenvarGraphics/DepthStencilStateManager.h>
-#include <QuenvarGraphics/RasterStateManager.h>
+#include <QuenvarGraphics/Camera.h>
 #include <QuenvarGraphics/ReferenceMembers.h>
 #include <QuenvarGraphics/RenderQueueManager.h>
 
@@ -32,13 +29,9 @@ namespace qvGraphics
         Pass::exportClassToTree(tree);
         tree->addMember("transparent")->setAsBool(m_transparent);
         writeReference(tree, "renderQueue", m_renderQueue);
-        writeReference(tree, "renderCam", m_renderCam);
-        writeReference(tree, "cullingCam", m_cullingCam);
-        writeReference(tree, "lodCam", m_lodCam);
-        writeReference(tree, "viewCam", m_renderCam);
-        writeReference(tree, "blendState", m_blendState);
-        writeReference(tree, "rasterState", m_rasterState);
-        writeReference(tree, "depthState", m_depthStencilState);
+        m_cameras.exportToTree(tree);
+        writeReference(tree, "viewCam", m_cameras.render);
+        m_states.exportToTree(tree);
     }
 
     void RenderScenePass::importClassFromTree(qvExport::Node* tree)
@@ -51,26 +44,14 @@ namespace qvGraphics
             m_renderQueue = RenderQueueManager::getInstance()->createOrRetrieve(name->getValueAsString());
         else
             m_renderQueue = defaultQueue();
-        readReference<CameraManager>(tree, "renderCam", m_renderCam);
-        readReference<CameraManager>(tree, "cullingCam", m_cullingCam);
-        readReference<CameraManager>(tree, "lodCam", m_lodCam);
-        readReference<BlendStateManager>(tree, "blendState", m_blendState);
-        readReference<RasterStateManager>(tree, "rasterState", m_rasterState);
-        readReference<DepthStencilStateManager>(tree, "depthState", m_depthStencilState);
+        m_cameras.importFromTree(tree);
+        m_states.importFromTree(tree);
     }
 
     void RenderScenePass::forgetObject(const void* object)
     {
-        using declaration::forget;
-        forget(m_renderQueue, object);
-        forget(m_renderCam, object);
-        forget(m_cullingCam, object);
-        forget(m_lodCam, object);
-        if (m_blendState == object)
-            setBlendState(nullptr);
-        if (m_rasterState == object)
-            setRasterState(nullptr);
-        if (m_depthStencilState == object)
-            setDepthStencilState(nullptr);
+        declaration::forget(m_renderQueue, object);
+        m_cameras.forgetObject(object);
+        forgetStates(*this, m_states, object);
     }
 }

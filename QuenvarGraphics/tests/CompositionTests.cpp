@@ -24,20 +24,6 @@ namespace
     class CompositionTest : public SceneFixture
     {
     protected:
-        static std::string exportText(qvExport::Exportable* object)
-        {
-            const qvMemory::String text = qvExport::JsonExporter::exportObjectIntoString(object);
-            return std::string(text.getData(), text.getSize());
-        }
-
-        static void import(qvExport::Exportable* object, const std::string& json)
-        {
-            qvExport::ExporterLoadResult result =
-                qvExport::JsonExporter::importIntoTree(qvMemory::StringView(json.data(), json.size()));
-            ASSERT_NE(result.root.get(), nullptr) << json;
-            object->importClassFromTree(result.root.get());
-        }
-
         Compositor* compositor(const char* name) { return CompositorManager::getInstance()->createOrRetrieve(name); }
 
         TargetOperations* operations()

@@ -18,19 +18,6 @@ namespace
     class EntityTest : public SceneFixture
     {
     protected:
-        std::string exportText(qvExport::Exportable* object)
-        {
-            const qvMemory::String text = qvExport::JsonExporter::exportObjectIntoString(object);
-            return std::string(text.getData(), text.getSize());
-        }
-
-        void import(qvExport::Exportable* object, const char* json)
-        {
-            qvExport::ExporterLoadResult result = qvExport::JsonExporter::importIntoTree(json);
-            ASSERT_NE(result.root.get(), nullptr);
-            object->importClassFromTree(result.root.get());
-        }
-
         bool tracked(qvGraphics::Mesh* mesh, EntityRenderLodSlot* level)
         {
             const MeshDataLinkTracker::Levels* levels = MeshDataLinkTracker::getInstance()->getLevels(mesh);

@@ -13,23 +13,7 @@ using qvMaths::Vector;
 
 namespace
 {
-    class RenderQueueTest : public SceneFixture
-    {
-    protected:
-        std::string exportText(qvExport::Exportable* object)
-        {
-            const qvMemory::String text = qvExport::JsonExporter::exportObjectIntoString(object);
-            return std::string(text.getData(), text.getSize());
-        }
-
-        void import(qvExport::Exportable* object, const std::string& json)
-        {
-            qvExport::ExporterLoadResult result =
-                qvExport::JsonExporter::importIntoTree(qvMemory::StringView(json.data(), json.size()));
-            ASSERT_NE(result.root.get(), nullptr);
-            object->importClassFromTree(result.root.get());
-        }
-    };
+    using RenderQueueTest = SceneFixture;
 }
 
 TEST_F(RenderQueueTest, EntitiesKeepTheirOrder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QuenvarExport/JsonExporter.h>
+#include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/CameraManager.h>
 #include <QuenvarGraphics/Entity.h>
 #include <QuenvarGraphics/Mesh.h>
@@ -91,6 +93,20 @@ protected:
     {
         m_queues.emplace_back(new TestQueue());
         return m_queues.back().get();
+    }
+
+    static std::string exportText(qvExport::Exportable* object)
+    {
+        const qvMemory::String text = qvExport::JsonExporter::exportObjectIntoString(object);
+        return std::string(text.getData(), text.getSize());
+    }
+
+    static void import(qvExport::Exportable* object, const std::string& json)
+    {
+        qvExport::ExporterLoadResult result =
+            qvExport::JsonExporter::importIntoTree(qvMemory::StringView(json.data(), json.size()));
+        ASSERT_NE(result.root.get(), nullptr) << json;
+        object->importClassFromTree(result.root.get());
     }
 
     qvGraphics::Node* node(const char* name) { return qvGraphics::NodeManager::getInstance()->createOrRetrieve(name); }
