@@ -13,14 +13,10 @@
 namespace qvGraphics
 {
     class Entity;
-    class Node;
     class NodeChangeListener;
     class NodeManager;
     template <class Derived, class T>
     class NamedManager;
-
-    // The manager names its nodes through this.
-    QV_GRAPHICS_API void setNameOf(Node* node, const qvMemory::StringView& name);
 
     // A transform in a forest of nodes. Local values are stored as given; the local and world matrices are
     // rebuilt lazily at the next read after a change, and a change marks the whole subtree dirty only once
@@ -98,7 +94,8 @@ namespace qvGraphics
         friend class Entity;
         friend class NodeManager;
         friend class NamedManager<NodeManager, Node>;
-        friend void setNameOf(Node* node, const qvMemory::StringView& name);
+        // The manager names its nodes through this (found by argument-dependent lookup).
+        friend void setNameOf(Node* node, const qvMemory::StringView& name) { node->_setName(name); }
 
         Node() = default;
         // Children become roots and stay alive; the node leaves its own parent.
