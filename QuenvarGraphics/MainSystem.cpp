@@ -1,11 +1,13 @@
 #include <QuenvarGraphics/MainSystem.h>
 
 #include <QuenvarGraphics/BlendStateManager.h>
+#include <QuenvarGraphics/BufferManager.h>
 #include <QuenvarGraphics/CameraManager.h>
 #include <QuenvarGraphics/ClearTargetsPass.h>
 #include <QuenvarGraphics/CompositorManager.h>
 #include <QuenvarGraphics/CompositorNode.h>
 #include <QuenvarGraphics/Configuration.h>
+#include <QuenvarGraphics/DefaultTexture.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
 #include <QuenvarGraphics/FactoryManager.h>
 #include <QuenvarGraphics/GlobalTimerManager.h>
@@ -56,7 +58,7 @@ namespace qvGraphics
             {"Shader", killManager<ShaderManager>},
             {"Program", killManager<ProgramManager>},
             {"RenderContext", killManager<RenderContextManager>},
-            {"Buffer", nullptr},
+            {"Buffer", killManager<BufferManager>},
             {"Texture", killManager<TextureManager>},
             {"Sampler", killManager<SamplerManager>},
             {"Blend State", killManager<BlendStateManager>},
@@ -111,6 +113,12 @@ namespace qvGraphics
         if (_initialized)
             return false;
         log("Launching qvGraphics...", "MainSystem");
+        // A failed start leaves its UI instance behind; a new start replaces it instead of leaking it.
+        if (_uiSystem != nullptr)
+        {
+            _uiSystem->prepareForShutdown();
+            delete _uiSystem;
+        }
         _uiSystem = new qvWinUi::MainSystem();
         if (!_uiSystem->initialize())
         {
@@ -236,6 +244,8 @@ namespace qvGraphics
 
     void MainSystem::_createDefaultObjects()
     {
+        createDefaultTexture();
+
         Sampler* sampler = SamplerManager::getInstanceRef().createOrRetrieve("QUENVAR_DEFAULT_SAMPLER");
         if (sampler != nullptr)
         {
