@@ -2,8 +2,10 @@
 
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
+#include <QuenvarGraphics/BlendStateManager.h>
 #include <QuenvarGraphics/ClearTargetsPass.h>
 #include <QuenvarGraphics/CompositorManager.h>
+#include <QuenvarGraphics/DepthStencilStateManager.h>
 #include <QuenvarGraphics/InstancingPass.h>
 #include <QuenvarGraphics/RenderContextManager.h>
 #include <QuenvarGraphics/RenderQueueManager.h>
@@ -283,12 +285,18 @@ TEST_F(CompositionTest, ErasedObjectsLeaveNoPassPointingAtThem)
     grass->setShader(shader("flat", {"POSITION"}));
     grass->setToRender(mesh("blade", {"POSITION"}));
     ops->setOverloadedViewport(qvGraphics::ViewportManager::getInstance()->createOrRetrieve("half"));
+    scene->setBlendState(qvGraphics::BlendStateManager::getInstance()->createOrRetrieve("blend"));
+    grass->setDepthStencilState(qvGraphics::DepthStencilStateManager::getInstance()->createOrRetrieve("depth"));
 
     qvGraphics::RenderQueueManager::getInstance()->erase("q");
     qvGraphics::CameraManager::getInstance()->erase("eye");
     qvGraphics::ShaderManager::getInstance()->erase("flat");
     qvGraphics::MeshManager::getInstance()->erase("blade");
     qvGraphics::ViewportManager::getInstance()->erase("half");
+    qvGraphics::BlendStateManager::getInstance()->erase("blend");
+    qvGraphics::DepthStencilStateManager::getInstance()->erase("depth");
+    EXPECT_EQ(scene->getBlendState(), nullptr);
+    EXPECT_EQ(grass->getDepthStencilState(), nullptr);
     EXPECT_EQ(scene->getRenderQueue(), nullptr);
     EXPECT_EQ(scene->getRenderCam(), nullptr);
     EXPECT_EQ(grass->getShader(), nullptr);
