@@ -1,5 +1,6 @@
 #include <QuenvarGraphics/CameraManager.h>
 
+#include <QuenvarGraphics/CompositorManager.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::CameraManager);
 
@@ -21,6 +22,7 @@ namespace qvGraphics
         if (camera == nullptr)
             return;
         _forgetRoles(camera);
+        forgetInCompositors(camera);
         NamedManager::erase(name);
     }
 

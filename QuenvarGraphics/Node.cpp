@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/Node.h>
 
 #include <QuenvarExport/Node.h>
+#include <QuenvarGraphics/Entity.h>
 #include <QuenvarGraphics/NodeChangeListener.h>
 #include <QuenvarGraphics/NodeManager.h>
 #include <QuenvarGraphics/TreeText.h>
@@ -35,6 +36,12 @@ namespace qvGraphics
         m_children.clear();
         if (m_parent != nullptr)
             m_parent->_forgetChildNode(this);
+        while (!m_trackedEntities.empty())
+        {
+            Entity* entity = m_trackedEntities.front();
+            m_trackedEntities.erase(m_trackedEntities.begin());
+            entity->setParentNode(nullptr);
+        }
     }
 
     void Node::setPositionRelative(const qvMaths::Vector& position)
@@ -199,6 +206,8 @@ namespace qvGraphics
 
     void Node::_passChangeOn()
     {
+        for (Entity* entity : m_trackedEntities)
+            entity->setDirtyNodeTransform(true);
         for (Node* child : m_children)
             child->dispatchDirtyTransform();
         for (NodeChangeListener* listener : m_listeners)
@@ -228,6 +237,29 @@ namespace qvGraphics
     void Node::_forgetChildNode(Node* child)
     {
         eraseFirst(m_children, child);
+    }
+
+    void Node::addEntityToTrack(Entity* entity)
+    {
+        if (std::find(m_trackedEntities.begin(), m_trackedEntities.end(), entity) != m_trackedEntities.end())
+            return;
+        m_trackedEntities.push_back(entity);
+        if (entity->getParentNode() != this)
+            entity->setParentNode(this);
+    }
+
+    void Node::stopEntityTracking(Entity* entity)
+    {
+        const auto found = std::find(m_trackedEntities.begin(), m_trackedEntities.end(), entity);
+        if (found == m_trackedEntities.end())
+            return;
+        m_trackedEntities.erase(found);
+        entity->setParentNode(nullptr);
+    }
+
+    void Node::_forgetTrackedEntity(Entity* entity)
+    {
+        eraseFirst(m_trackedEntities, entity);
     }
 
     void Node::registerListener(NodeChangeListener* listener)

@@ -12,14 +12,11 @@
 
 namespace qvGraphics
 {
-    class Node;
+    class Entity;
     class NodeChangeListener;
     class NodeManager;
     template <class Derived, class T>
     class NamedManager;
-
-    // The manager names its nodes through this.
-    QV_GRAPHICS_API void setNameOf(Node* node, const qvMemory::StringView& name);
 
     // A transform in a forest of nodes. Local values are stored as given; the local and world matrices are
     // rebuilt lazily at the next read after a change, and a change marks the whole subtree dirty only once
@@ -76,6 +73,15 @@ namespace qvGraphics
             return index < m_children.size() ? m_children[index] : nullptr;
         }
 
+        // Both sides stay consistent: tracking attaches the entity to this node, stopping detaches it.
+        void addEntityToTrack(Entity* entity);
+        void stopEntityTracking(Entity* entity);
+        unsigned int getTrackedEntityCount() const { return static_cast<unsigned int>(m_trackedEntities.size()); }
+        Entity* getTrackedEntity(unsigned int index) const
+        {
+            return index < m_trackedEntities.size() ? m_trackedEntities[index] : nullptr;
+        }
+
         // Listeners are not owned and may be registered more than once.
         void registerListener(NodeChangeListener* listener);
         void unregisterListener(NodeChangeListener* listener);
@@ -85,9 +91,11 @@ namespace qvGraphics
         void setHidden(bool hidden) { m_hidden = hidden; }
 
     protected:
+        friend class Entity;
         friend class NodeManager;
         friend class NamedManager<NodeManager, Node>;
-        friend void setNameOf(Node* node, const qvMemory::StringView& name);
+        // The manager names its nodes through this (found by argument-dependent lookup).
+        friend void setNameOf(Node* node, const qvMemory::StringView& name) { node->_setName(name); }
 
         Node() = default;
         // Children become roots and stay alive; the node leaves its own parent.
@@ -105,9 +113,11 @@ namespace qvGraphics
                 updateTransformations();
         }
         void _passChangeOn();
+        void _forgetTrackedEntity(Entity* entity);
         void _takeDecomposed(const qvMaths::Matrix& relative);
 
         qvMemory::String m_name;
+        std::vector<Entity*> m_trackedEntities;
         qvMaths::Vector m_positionRelative = qvMaths::Vector(0.0f, 0.0f, 0.0f, 1.0f);
         qvMaths::Quaternion m_orientationRelative;
         qvMaths::Vector m_scaleRelative = qvMaths::Vector(1.0f, 1.0f, 1.0f, 0.0f);

@@ -6,11 +6,6 @@ QV_DEFINE_SINGLETON(qvGraphics::NodeManager);
 
 namespace qvGraphics
 {
-    void setNameOf(Node* node, const qvMemory::StringView& name)
-    {
-        node->_setName(name);
-    }
-
     Node* NodeManager::create()
     {
         const std::string name = "Node_" + std::to_string(m_nameCounter.fetch_add(1));

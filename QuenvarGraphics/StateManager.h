@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QuenvarGraphics/CompositorManager.h>
 #include <QuenvarGraphics/FactoryManager.h>
 
 namespace qvGraphics
@@ -20,6 +21,16 @@ namespace qvGraphics
         }
 
         T* getDefaultState() const { return _defaultState; }
+
+        // No pass keeps the erased state (it draws with the default one again).
+        void erase(const qvMemory::StringView& name)
+        {
+            T* state = this->get(name);
+            if (state == nullptr)
+                return;
+            forgetInCompositors(state);
+            UnloadingFactoryManager<Derived, T, Create>::erase(name);
+        }
 
     protected:
         explicit StateManager(const char* logSource)

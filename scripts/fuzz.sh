@@ -20,6 +20,8 @@ targets=(
     "QuenvarImagesHdrFuzzer *.hdr"
     "QuenvarExportJsonFuzzer *.json"
     "QuenvarScriptsObjectFuzzer *.scriptobject"
+    "QuenvarGraphicsGltfFuzzer *.gl[tb]*"
+    "QuenvarGraphicsObjFuzzer *.obj"
 )
 
 mkdir -p "$(dirname "$build")"

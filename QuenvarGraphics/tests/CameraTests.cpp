@@ -309,6 +309,15 @@ TEST_F(CameraTest, ErasingACameraLeavesNoRoleWithIt)
 TEST_F(CameraTest, ManagerRegistry)
 {
     CameraManager* manager = CameraManager::getInstance();
+    // The renderer's own camera: hidden, the default and the active render camera.
+    Camera* own = manager->get("QUENVAR_DEFAULT_CAMERA");
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->getHidden());
+    EXPECT_TRUE(own->getAutoUpdateOnContextSwitch());
+    EXPECT_EQ(manager->getDefaultCam(), own);
+    EXPECT_EQ(manager->getActiveRenderCam(), own);
+    EXPECT_EQ(manager->getByIndex(0), nullptr);
+
     Camera* a = camera("a");
     EXPECT_EQ(camera("a"), a);
     EXPECT_EQ(a->getName(), "a");
