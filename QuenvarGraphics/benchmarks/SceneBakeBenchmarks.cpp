@@ -117,4 +117,4 @@ namespace
 
 BENCHMARK(BM_BakeRenderQueue)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+
