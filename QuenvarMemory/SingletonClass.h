@@ -12,7 +12,7 @@ namespace qvCommon
     {
     public:
         static T* getInstance();
-        static T& getInstanceRef() { return *getInstance(); }
+        static T& getInstanceRef();
         static T* getInstanceIfExisting();
         static void kill();
 
@@ -33,8 +33,9 @@ namespace qvCommon
         static SingletonClass* s_base;
     };
 
-    // Defined out of the class, so not inline: an owner's explicit instantiation then emits and exports them,
-    // and no module depends on the inliner to avoid calling a function that no DLL exports.
+    // Defined outside the class, so not inline: the owner's explicit instantiation exports them, and every
+    // other module calls the owner's copies whether or not its compiler inlines them (MinGW exports no
+    // inline member of an explicit instantiation).
     template <class T>
     T* SingletonClass<T>::getInstance()
     {
@@ -45,6 +46,12 @@ namespace qvCommon
             s_base = instance;
         }
         return s_instance;
+    }
+
+    template <class T>
+    T& SingletonClass<T>::getInstanceRef()
+    {
+        return *getInstance();
     }
 
     template <class T>

@@ -1,0 +1,3 @@
+#include <QuenvarGraphics/LogManager.h>
+
+QV_DEFINE_LOG_MANAGER(qvGraphics);

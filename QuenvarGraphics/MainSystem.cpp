@@ -1,0 +1,279 @@
+#include <QuenvarGraphics/MainSystem.h>
+
+#include <QuenvarGraphics/BlendStateManager.h>
+#include <QuenvarGraphics/Configuration.h>
+#include <QuenvarGraphics/FactoryManager.h>
+#include <QuenvarGraphics/DepthStencilStateManager.h>
+#include <QuenvarGraphics/GlobalTimerManager.h>
+#include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/RasterStateManager.h>
+#include <QuenvarGraphics/RenderContextManager.h>
+#include <QuenvarGraphics/Renderer.h>
+#include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarMemory/String.h>
+#include <QuenvarWinUi/MainSystem.h>
+
+QV_DEFINE_SINGLETON(qvGraphics::MainSystem);
+
+namespace qvGraphics
+{
+    namespace
+    {
+        void log(const qvMemory::StringView& message, const char* source)
+        {
+            LogManager::getInstanceRef().log(message, source);
+        }
+
+        template <class Manager>
+        void killManager()
+        {
+            Manager::kill();
+        }
+
+        // The shut-down order: managers whose objects use others go first. A kind whose manager is not
+        // part of this build has no killer yet.
+        struct ManagerShutdown
+        {
+            const char* label;
+            void (*kill)();
+        };
+        const ManagerShutdown managerShutdowns[] = {
+            {"Node", nullptr},
+            {"Compositor", nullptr},
+            {"Shader", nullptr},
+            {"Program", nullptr},
+            {"RenderContext", killManager<RenderContextManager>},
+            {"Buffer", nullptr},
+            {"Texture", killManager<TextureManager>},
+            {"Sampler", killManager<SamplerManager>},
+            {"Blend State", killManager<BlendStateManager>},
+            {"Depth Stencil State", killManager<DepthStencilStateManager>},
+            {"Raster State", killManager<RasterStateManager>},
+            {"Viewport", nullptr},
+            {"RenderQueue", nullptr},
+            {"Mesh", nullptr},
+            {"Camera", nullptr},
+            {"Global Timer", killManager<GlobalTimerManager>},
+        };
+
+        struct ApiChoice
+        {
+            RENDERING_API api;
+            const char* logText;
+            const char* bootMessage;
+            const char* missingMessage;
+        };
+        const ApiChoice apiChoices[] = {
+            {D3D11, "d3d11", "Booting on Dx11 API.", "However DirectX11 not available on system. Aborting launch."},
+            {D3D12, "d3d12", "Booting on Dx12 API.", "However DirectX12 not available on system. Aborting launch."},
+            {GLES, "gles", "Booting on Gles API.", "However GLES not available on system. Aborting launch."},
+        };
+
+        const ApiChoice* choiceOf(RENDERING_API api)
+        {
+            for (const ApiChoice& choice : apiChoices)
+                if (choice.api == api)
+                    return &choice;
+            return nullptr;
+        }
+    }
+
+    DataAllocator* getCurrentDataAllocator()
+    {
+        MainSystem* system = MainSystem::getInstanceIfExisting();
+        Renderer* renderer = system != nullptr ? system->getRenderer() : nullptr;
+        return renderer != nullptr ? renderer->getDataAllocator() : nullptr;
+    }
+
+    MainSystem::MainSystem()
+    : _probe(&GraphicsLibraryProbe::getSystemProbe())
+    , _rendererFactory(createSystemRenderer)
+    {
+    }
+
+    MainSystem::~MainSystem() { shutdown(); }
+
+    bool MainSystem::initialize(const Configuration& configuration)
+    {
+        if (_initialized)
+            return false;
+        log("Launching qvGraphics...", "MainSystem");
+        _uiSystem = new qvWinUi::MainSystem();
+        if (!_uiSystem->initialize())
+        {
+            log("Failure when preparing qvWinUi, aborting...", "MainSystem");
+            return false;
+        }
+        log("Prepared qvWinUi as the windowing system...", "MainSystem");
+        log("----------- qvGraphics Main System initialization... -----------", "MainSystem");
+
+        if (!_startRenderer(configuration))
+            return false;
+        _createDefaultObjects();
+        _initialized = true;
+        return true;
+    }
+
+    bool MainSystem::_startRenderer(const Configuration& configuration)
+    {
+        // In probing order: the index of each library in the choice table.
+        void* handles[3] = {_probe->load("d3d11.dll"), _probe->load("d3d12.dll"), _probe->load("opengl32.dll")};
+        void*& d3d11 = handles[0];
+        void*& d3d12 = handles[1];
+        void*& gl = handles[2];
+        log("Supported API found :", "GraphicSystem");
+        log(qvMemory::String("    - Dx11 : ") + (d3d11 != nullptr ? "Ok" : "No"), "GraphicSystem");
+        log(qvMemory::String("    - Dx12 : ") + (d3d12 != nullptr ? "Ok" : "No"), "GraphicSystem");
+        log(qvMemory::String("    - Gles : ") + (gl != nullptr ? "Ok" : "No"), "GraphicSystem");
+
+        const RENDERING_API wanted = configuration.getWantedApi();
+        const ApiChoice* explicitChoice = choiceOf(wanted);
+        log(qvMemory::String("Scanning configuration requested API for application : ") +
+                (explicitChoice != nullptr ? explicitChoice->logText : "AUTOMATIC"),
+            "GraphicSystem");
+
+        const ApiChoice* chosen = nullptr;
+        if (explicitChoice != nullptr)
+        {
+            void* wantedHandle = handles[explicitChoice->api == D3D11 ? 0 : explicitChoice->api == D3D12 ? 1 : 2];
+            if (wantedHandle == nullptr)
+            {
+                log(explicitChoice->missingMessage, "MainSystem");
+                return false;
+            }
+            chosen = explicitChoice;
+            // The chosen library stays loaded; Direct3D 12 keeps Direct3D 11's as well.
+            if (wanted == D3D11)
+            {
+                _probe->release(d3d12);
+                _probe->release(gl);
+            }
+            else if (wanted == D3D12)
+                _probe->release(gl);
+            else
+            {
+                _probe->release(d3d12);
+                _probe->release(d3d11);
+            }
+        }
+        else if (d3d12 != nullptr)
+            chosen = choiceOf(D3D12);
+        else if (d3d11 != nullptr)
+            chosen = choiceOf(D3D11);
+        else if (gl != nullptr)
+            chosen = choiceOf(GLES);
+
+        if (chosen == nullptr)
+        {
+            log("No supported API found. Aborting graphic system launch.", "MainSystem");
+            return false;
+        }
+        log(chosen->bootMessage, "MainSystem");
+        _renderer = _rendererFactory(chosen->api);
+        if (_renderer != nullptr && _renderer->initialize(configuration))
+            return true;
+
+        log("Could not initialize the chosen rendering system.", "MainSystem");
+        delete _renderer;
+        _renderer = nullptr;
+        if (explicitChoice != nullptr || d3d11 == nullptr)
+            return false;
+        log("Falling back on Dx11 Renderer.", "MainSystem");
+        _renderer = _rendererFactory(D3D11);
+        if (_renderer != nullptr && _renderer->initialize(configuration))
+            return true;
+        log("Dx11 Renderer also failed creation. Aborting.", "MainSystem");
+        delete _renderer;
+        _renderer = nullptr;
+        return false;
+    }
+
+    void MainSystem::_createDefaultObjects()
+    {
+        Sampler* sampler = SamplerManager::getInstanceRef().createOrRetrieve("QUENVAR_DEFAULT_SAMPLER");
+        if (sampler != nullptr)
+        {
+            sampler->setHidden(true);
+            sampler->load();
+        }
+        _renderer->initiateBuiltInShaders();
+
+        RenderContextManager& contexts = RenderContextManager::getInstanceRef();
+        contexts.activateContext(contexts.getDefaultRenderContext());
+
+        DepthStencilStateManager& depthStates = DepthStencilStateManager::getInstanceRef();
+        if (DepthStencilState* noDepth = depthStates.createOrRetrieve("QUENVAR_NO_DEPTH"))
+        {
+            noDepth->setHidden(true);
+            noDepth->setDepthEnabled(false);
+            noDepth->setStencilEnabled(false);
+            noDepth->load();
+        }
+        if (DepthStencilState* behind = depthStates.createOrRetrieve("QUENVAR_BEHIND_EVERYTHING"))
+        {
+            behind->setHidden(true);
+            behind->setDepthEnabled(true);
+            behind->setDepthWriteMask(DEPTH_WRITE_MASK_ZERO);
+            behind->setDepthFunc(COMPARISON_LESS_EQUAL);
+            behind->setStencilEnabled(false);
+            behind->load();
+        }
+
+        _renderer->postGraphicSystemInit();
+        log("-------- qvGraphics Main System initialization complete --------", "GraphicSystem");
+        log("", "x");
+    }
+
+    void MainSystem::run(RenderContext* context, std::function<void()> callable)
+    {
+        _hasRunToContinue = true;
+        do
+        {
+            _uiSystem->tick();
+            if (_hasRunToContinue)
+                frame(context);
+            if (callable)
+                callable();
+        } while (_hasRunToContinue);
+    }
+
+    bool MainSystem::frame(RenderContext* context)
+    {
+        tickForNewFrame(context);
+        _renderer->preRenderRoutine();
+        _renderer->postRenderRoutine();
+        return true;
+    }
+
+    void MainSystem::tickForNewFrame(RenderContext* context) { RenderContextManager::getInstanceRef().activateContext(context); }
+
+    void MainSystem::shutdown()
+    {
+        log("", "x");
+        log("--------------- Shutting down Graphic System... ---------------", "GraphicSystem");
+        if (_renderer != nullptr)
+            _renderer->prepareForRelease();
+        for (const ManagerShutdown& manager : managerShutdowns)
+        {
+            log(qvMemory::String("Destroying ") + manager.label + " Manager...", "GraphicSystem");
+            if (manager.kill != nullptr)
+                manager.kill();
+        }
+        if (_renderer != nullptr)
+        {
+            _renderer->shutdown();
+            delete _renderer;
+            _renderer = nullptr;
+        }
+        if (_uiSystem != nullptr)
+        {
+            _uiSystem->prepareForShutdown();
+            delete _uiSystem;
+            _uiSystem = nullptr;
+        }
+        log("--------------- Graphic System Shutdown complete ---------------", "GraphicSystem");
+        LogManager::kill();
+        _initialized = false;
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/Profiling.h>
+
+namespace qvGraphics
+{
+    // Gives an object (every compositor pass) an optional profiler made by the back-end; without one (the
+    // OpenGL back-end) every profiling operation does nothing.
+    class QV_GRAPHICS_API ProfilableClass
+    {
+    public:
+        ProfilableClass();
+        // A copy gets a profiler of its own: the helper is never shared, so never deleted twice.
+        ProfilableClass(const ProfilableClass& other);
+        ProfilableClass& operator=(const ProfilableClass& other);
+        virtual ~ProfilableClass();
+
+        // Around the object's work.
+        void prepareProfiling();
+        void endProfiling();
+        // The callback is handed to the helper whatever the flag.
+        void setHasToProfile(bool hasToProfile, ProfilingHelper::InfosCallback callback);
+        void setDataToProfile(bool value, ProfilableData data);
+        // Null without a helper.
+        ProfilingInfosHolder* getLastProfiledData();
+
+    protected:
+        ProfilingHelper* _profilingHelper;
+        bool _hasToProfile = false;
+    };
+}

@@ -1,0 +1,3 @@
+#include <QuenvarGraphics/SamplerManager.h>
+
+QV_DEFINE_SINGLETON(qvGraphics::SamplerManager);

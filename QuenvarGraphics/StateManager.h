@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QuenvarGraphics/FactoryManager.h>
+
+namespace qvGraphics
+{
+    // The manager of a render-state kind: the named states, and an unnamed, unregistered default state that
+    // lives as long as the manager. Made only once a renderer exists.
+    template <class Derived, class T, T* (DataAllocator::*Create)()>
+    class StateManager : public UnloadingFactoryManager<Derived, T, Create>
+    {
+    public:
+        ~StateManager() override
+        {
+            this->_deleteAll([](T* state) { state->unload(); });
+            if (_defaultState == nullptr)
+                return;
+            _defaultState->unload();
+            delete _defaultState;
+        }
+
+        T* getDefaultState() const { return _defaultState; }
+
+    protected:
+        explicit StateManager(const char* logSource)
+        : UnloadingFactoryManager<Derived, T, Create>(logSource)
+        , _defaultState(createThroughFactory(Create))
+        {
+        }
+
+        T* _defaultState;
+    };
+}

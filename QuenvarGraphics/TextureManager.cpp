@@ -1,0 +1,3 @@
+#include <QuenvarGraphics/TextureManager.h>
+
+QV_DEFINE_SINGLETON(qvGraphics::TextureManager);

@@ -1,0 +1,103 @@
+#include <QuenvarGraphics/BlendStateManager.h>
+#include <QuenvarGraphics/DepthStencilStateManager.h>
+#include <QuenvarGraphics/RasterStateManager.h>
+#include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/TextureManager.h>
+
+#include <testSupport/nullGraphics/NullGraphicsFixture.h>
+
+using namespace qvGraphics;
+
+namespace
+{
+    template <class Manager>
+    class ManagerContract : public qvTestSupport::NullGraphicsTest
+    {
+    protected:
+        Manager& manager() { return Manager::getInstanceRef(); }
+    };
+
+    using Managers = ::testing::Types<SamplerManager, TextureManager, BlendStateManager, DepthStencilStateManager, RasterStateManager>;
+    TYPED_TEST_SUITE(ManagerContract, Managers);
+
+    TYPED_TEST(ManagerContract, CreatesOnceByNameWithFreshResourceDefaults)
+    {
+        auto* a = this->manager().createOrRetrieve("a");
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->getResourceName(), "a");
+        EXPECT_TRUE(a->getResourcePath().empty());
+        EXPECT_EQ(a->getLoadState(), UNLOADED);
+        EXPECT_FALSE(a->getHidden());
+        EXPECT_TRUE(a->getGpuUploadCanBeDeferred());
+        a->setHidden(true);
+        EXPECT_EQ(this->manager().createOrRetrieve("a"), a);
+        EXPECT_TRUE(a->getHidden());
+        EXPECT_EQ(this->manager().get("a"), a);
+        EXPECT_EQ(this->manager().get("b"), nullptr);
+        // Names differ by case.
+        auto* upper = this->manager().createOrRetrieve("A");
+        EXPECT_NE(upper, a);
+        EXPECT_EQ(upper->getResourceName(), "A");
+    }
+
+    TYPED_TEST(ManagerContract, ListingByIndexSkipsHiddenObjects)
+    {
+        // The engine's own objects are hidden: only what the test makes is listed.
+        auto* a = this->manager().createOrRetrieve("a");
+        a->setHidden(true);
+        auto* b = this->manager().createOrRetrieve("b");
+        EXPECT_EQ(this->manager().getByIndex(0), b);
+        EXPECT_EQ(this->manager().getByIndex(1), nullptr);
+        EXPECT_EQ(this->manager().getByIndex(2), nullptr);
+        EXPECT_EQ(this->manager().getByIndex(1000), nullptr);
+    }
+
+    TYPED_TEST(ManagerContract, RenamesMoveTheObjectAndNeverOntoATakenName)
+    {
+        auto* a = this->manager().createOrRetrieve("a");
+        auto* b = this->manager().createOrRetrieve("b");
+        this->manager().rename("a", "c");
+        EXPECT_EQ(this->manager().get("a"), nullptr);
+        EXPECT_EQ(this->manager().get("c"), a);
+        EXPECT_EQ(a->getResourceName(), "c");
+
+        this->log.entries.clear();
+        this->manager().rename("c", "b");
+        EXPECT_EQ(this->manager().get("c"), a);
+        EXPECT_EQ(this->manager().get("b"), b);
+        EXPECT_EQ(a->getResourceName(), "c");
+        EXPECT_EQ(b->getResourceName(), "b");
+        ASSERT_EQ(this->log.entries.size(), 1u);
+        EXPECT_EQ(this->log.entries[0].message,
+                  "Could not rename 'c' to 'b' : that name is already taken. Both objects are kept as they were.");
+
+        this->manager().rename("missing", "d");
+        EXPECT_EQ(this->manager().get("d"), nullptr);
+        this->manager().rename("c", "c");
+        EXPECT_EQ(this->manager().get("c"), a);
+    }
+
+    TYPED_TEST(ManagerContract, EraseDeletesAndTheNameGivesANewObjectAfterwards)
+    {
+        auto* a = this->manager().createOrRetrieve("a");
+        a->setHidden(true);
+        const std::string kind = qvTestSupport::textOf(StructToString::getResourceTypeString(a->getResourceTypeName()));
+        this->manager().erase("a");
+        EXPECT_EQ(this->manager().get("a"), nullptr);
+        EXPECT_TRUE(qvTestSupport::NullGraphicsJournal::instance().contains("delete " + kind + " a"));
+        auto* again = this->manager().createOrRetrieve("a");
+        ASSERT_NE(again, nullptr);
+        EXPECT_FALSE(again->getHidden());
+        this->manager().erase("never");
+    }
+
+    TEST(ManagerWithoutRenderer, CreatesNothingBeforeTheMainSystemHasARenderer)
+    {
+        MainSystem::kill();
+        EXPECT_EQ(SamplerManager::getInstanceRef().createOrRetrieve("early"), nullptr);
+        EXPECT_EQ(SamplerManager::getInstanceRef().get("early"), nullptr);
+        EXPECT_EQ(TextureManager::getInstanceRef().createOrRetrieve("early"), nullptr);
+        SamplerManager::kill();
+        TextureManager::kill();
+    }
+}

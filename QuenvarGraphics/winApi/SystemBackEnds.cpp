@@ -1,0 +1,29 @@
+#include <QuenvarGraphics/BackEnds.h>
+
+#include <windows.h>
+
+namespace qvGraphics
+{
+    namespace
+    {
+        class WindowsLibraryProbe : public GraphicsLibraryProbe
+        {
+        public:
+            void* load(const char* libraryName) override { return reinterpret_cast<void*>(LoadLibraryA(libraryName)); }
+            void release(void* handle) override
+            {
+                if (handle != nullptr)
+                    FreeLibrary(static_cast<HMODULE>(handle));
+            }
+        };
+    }
+
+    GraphicsLibraryProbe& GraphicsLibraryProbe::getSystemProbe()
+    {
+        static WindowsLibraryProbe probe;
+        return probe;
+    }
+
+    // Each back-end folder adds its renderer here as it lands.
+    Renderer* createSystemRenderer(RENDERING_API) { return nullptr; }
+}

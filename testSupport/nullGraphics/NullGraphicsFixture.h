@@ -1,0 +1,103 @@
+#pragma once
+
+// Fixtures that start the renderer's main system on the null back-end, over the recording UI back-end, so
+// that the core, the scene and the declarations run natively and on Windows without a GPU.
+
+#include <QuenvarGraphics/BackEnds.h>
+#include <QuenvarGraphics/Configuration.h>
+#include <QuenvarGraphics/MainSystem.h>
+
+#include <testSupport/GraphicsLogCapture.h>
+#include <testSupport/RecordingUiBackEnd.h>
+#include <testSupport/nullGraphics/NullRenderer.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+namespace qvTestSupport
+{
+    // Graphics libraries that exist or not as the test says; loads and releases are journaled.
+    class NullLibraryProbe : public qvGraphics::GraphicsLibraryProbe
+    {
+    public:
+        void* load(const char* libraryName) override
+        {
+            NullGraphicsJournal::instance().record(std::string("probe load ") + libraryName);
+            auto found = handles.find(libraryName);
+            return found != handles.end() && present.count(libraryName) != 0 ? found->second : nullptr;
+        }
+        void release(void* handle) override
+        {
+            for (const auto& entry : handles)
+                if (entry.second == handle)
+                    NullGraphicsJournal::instance().record("probe release " + entry.first);
+        }
+
+        std::set<std::string> present = {"d3d11.dll"};
+
+    private:
+        // Distinct non-null handles; never dereferenced.
+        std::map<std::string, void*> handles = {{"d3d11.dll", reinterpret_cast<void*>(0x11)},
+                                                {"d3d12.dll", reinterpret_cast<void*>(0x12)},
+                                                {"opengl32.dll", reinterpret_cast<void*>(0x13)}};
+    };
+
+    // Sets the main system up to start on the null back-end; the test starts it.
+    class NullGraphicsFixture : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            UiJournal::instance().reset();
+            NullGraphicsJournal::instance().reset();
+            qvWinUi::MainSystem::setBackEndFactory(RecordingWindowingSystem::create);
+            qvGraphics::MainSystem& system = qvGraphics::MainSystem::getInstanceRef();
+            system.setLibraryProbe(&probe);
+            system.setRendererFactory([this](qvGraphics::RENDERING_API api) -> qvGraphics::Renderer* {
+                NullGraphicsJournal::instance().record("create renderer " + std::to_string(api));
+                auto failing = initializeFails.find(api);
+                const bool fails = failing != initializeFails.end() && failing->second > 0;
+                if (fails)
+                    --failing->second;
+                return new NullRenderer(api, !fails, allocatorFactory ? allocatorFactory() : nullptr);
+            });
+        }
+
+        void TearDown() override
+        {
+            qvGraphics::MainSystem::kill();
+            NullGraphicsJournal::instance().reset();
+        }
+
+        bool start(qvGraphics::RENDERING_API wanted = qvGraphics::AUTOMATIC)
+        {
+            // A shut-down forgets the log receiver.
+            qvGraphics::LogManager::getInstanceRef().setReceiver(&log);
+            qvGraphics::Configuration configuration;
+            configuration.setWantedApi(wanted);
+            return qvGraphics::MainSystem::getInstanceRef().initialize(configuration);
+        }
+
+        NullLibraryProbe probe;
+        // Per API, how many renderers of it fail their initialize.
+        std::map<qvGraphics::RENDERING_API, int> initializeFails;
+        // A test back-end with more classes gives its factory here.
+        std::function<qvGraphics::DataAllocator*()> allocatorFactory;
+        GraphicsLogCapture log;
+    };
+
+    // The main system started on the null back-end before each test.
+    class NullGraphicsTest : public NullGraphicsFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            NullGraphicsFixture::SetUp();
+            ASSERT_TRUE(start());
+        }
+    };
+}
