@@ -1,7 +1,7 @@
 #include <QuenvarGraphics/BlendState.h>
 
 #include <QuenvarGraphics/DeclarationValues.h>
-#include <QuenvarGraphics/StructToString.h>
+#include <QuenvarGraphics/EnumNames.h>
 
 #include <string>
 
@@ -10,6 +10,33 @@ namespace qvGraphics
     namespace
     {
         std::string targetKey(unsigned int target) { return "target" + std::to_string(target); }
+
+        // The named settings of one render target, each read and written through the state's accessors with
+        // its enumeration's name table.
+        struct TargetSetting
+        {
+            const char* key;
+            const EnumNameTable& names;
+            unsigned int (*get)(const BlendState&, unsigned int);
+            void (*set)(BlendState&, unsigned int, unsigned int);
+        };
+
+        const TargetSetting targetSettings[] = {
+            {"blendOp", names::BlendOp, [](const BlendState& s, unsigned int t) -> unsigned int { return s.getBlendOp(t); },
+             [](BlendState& s, unsigned int v, unsigned int t) { s.setBlendOp(static_cast<BLEND_OP>(v), t); }},
+            {"blendOpAlpha", names::BlendOp, [](const BlendState& s, unsigned int t) -> unsigned int { return s.getBlendOpAlpha(t); },
+             [](BlendState& s, unsigned int v, unsigned int t) { s.setBlendOpAlpha(static_cast<BLEND_OP>(v), t); }},
+            {"srcBlend", names::Blend, [](const BlendState& s, unsigned int t) -> unsigned int { return s.getSrcBlend(t); },
+             [](BlendState& s, unsigned int v, unsigned int t) { s.setSrcBlend(static_cast<BLEND>(v), t); }},
+            {"srcBlendAlpha", names::Blend, [](const BlendState& s, unsigned int t) -> unsigned int { return s.getSrcBlendAlpha(t); },
+             [](BlendState& s, unsigned int v, unsigned int t) { s.setSrcBlendAlpha(static_cast<BLEND>(v), t); }},
+            {"destBlend", names::Blend, [](const BlendState& s, unsigned int t) -> unsigned int { return s.getDestBlend(t); },
+             [](BlendState& s, unsigned int v, unsigned int t) { s.setDestBlend(static_cast<BLEND>(v), t); }},
+            {"destBlendAlpha", names::Blend, [](const BlendState& s, unsigned int t) -> unsigned int { return s.getDestBlendAlpha(t); },
+             [](BlendState& s, unsigned int v, unsigned int t) { s.setDestBlendAlpha(static_cast<BLEND>(v), t); }},
+            {"writeMask", names::ColorWriteEnable, [](const BlendState& s, unsigned int t) -> unsigned int { return s.getWriteMask(t); },
+             [](BlendState& s, unsigned int v, unsigned int t) { s.setWriteMask(static_cast<COLOR_WRITE_ENABLE>(v), t); }},
+        };
     }
 
     BlendState::BlendState() { _resourceType = BLEND_STATE; }
@@ -24,13 +51,8 @@ namespace qvGraphics
             const std::string key = targetKey(target);
             qvExport::Node* entry = node->addMember(qvMemory::StringView(key.data(), key.size()));
             entry->addMember("blend")->setAsBool(getBlendEnabled(target));
-            entry->addMember("blendOp")->setAsString(StructToString::getBlendOpString(getBlendOp(target)));
-            entry->addMember("blendOpAlpha")->setAsString(StructToString::getBlendOpString(getBlendOpAlpha(target)));
-            entry->addMember("srcBlend")->setAsString(StructToString::getBlendString(getSrcBlend(target)));
-            entry->addMember("srcBlendAlpha")->setAsString(StructToString::getBlendString(getSrcBlendAlpha(target)));
-            entry->addMember("destBlend")->setAsString(StructToString::getBlendString(getDestBlend(target)));
-            entry->addMember("destBlendAlpha")->setAsString(StructToString::getBlendString(getDestBlendAlpha(target)));
-            entry->addMember("writeMask")->setAsString(StructToString::getWriteMaskString(getWriteMask(target)));
+            for (const TargetSetting& setting : targetSettings)
+                entry->addMember(setting.key)->setAsString(setting.names.nameOf(setting.get(*this, target)));
         }
     }
 
@@ -49,20 +71,9 @@ namespace qvGraphics
                 continue;
             if (qvExport::Node* member = boolMember(entry, "blend"))
                 setBlendEnabled(member->getValueAsBool(), target);
-            if (qvExport::Node* member = stringMember(entry, "blendOp"))
-                setBlendOp(StructToString::getStringBlendOp(member->getValueAsString()), target);
-            if (qvExport::Node* member = stringMember(entry, "blendOpAlpha"))
-                setBlendOpAlpha(StructToString::getStringBlendOp(member->getValueAsString()), target);
-            if (qvExport::Node* member = stringMember(entry, "srcBlend"))
-                setSrcBlend(StructToString::getStringBlend(member->getValueAsString()), target);
-            if (qvExport::Node* member = stringMember(entry, "srcBlendAlpha"))
-                setSrcBlendAlpha(StructToString::getStringBlend(member->getValueAsString()), target);
-            if (qvExport::Node* member = stringMember(entry, "destBlend"))
-                setDestBlend(StructToString::getStringBlend(member->getValueAsString()), target);
-            if (qvExport::Node* member = stringMember(entry, "destBlendAlpha"))
-                setDestBlendAlpha(StructToString::getStringBlend(member->getValueAsString()), target);
-            if (qvExport::Node* member = stringMember(entry, "writeMask"))
-                setWriteMask(StructToString::getStringWriteMask(member->getValueAsString()), target);
+            for (const TargetSetting& setting : targetSettings)
+                if (qvExport::Node* member = stringMember(entry, setting.key))
+                    setting.set(*this, setting.names.valueOf(member->getValueAsString()), target);
         }
     }
 }

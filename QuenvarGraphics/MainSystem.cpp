@@ -1,8 +1,10 @@
 #include <QuenvarGraphics/MainSystem.h>
 
 #include <QuenvarGraphics/BlendStateManager.h>
+#include <QuenvarGraphics/BufferManager.h>
 #include <QuenvarGraphics/Configuration.h>
 #include <QuenvarGraphics/FactoryManager.h>
+#include <QuenvarGraphics/DefaultTexture.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
 #include <QuenvarGraphics/GlobalTimerManager.h>
 #include <QuenvarGraphics/LogManager.h>
@@ -44,7 +46,7 @@ namespace qvGraphics
             {"Shader", nullptr},
             {"Program", nullptr},
             {"RenderContext", killManager<RenderContextManager>},
-            {"Buffer", nullptr},
+            {"Buffer", killManager<BufferManager>},
             {"Texture", killManager<TextureManager>},
             {"Sampler", killManager<SamplerManager>},
             {"Blend State", killManager<BlendStateManager>},
@@ -191,6 +193,8 @@ namespace qvGraphics
 
     void MainSystem::_createDefaultObjects()
     {
+        createDefaultTexture();
+
         Sampler* sampler = SamplerManager::getInstanceRef().createOrRetrieve("QUENVAR_DEFAULT_SAMPLER");
         if (sampler != nullptr)
         {

@@ -4,6 +4,8 @@
 #include <QuenvarGraphics/MapDescriptors.h>
 #include <QuenvarGraphics/Resource.h>
 #include <QuenvarGraphics/TextureCpuData.h>
+#include <QuenvarImages/Image.h>
+#include <QuenvarImages/ImageView.h>
 
 namespace qvGraphics
 {
@@ -74,6 +76,13 @@ namespace qvGraphics
                                     unsigned int sliceByteSize);
         // Borrows the data of the last slice.
         void addCpuDataSliceRelativeToLast(unsigned int byteOffset, unsigned int rowByteSize, unsigned int sliceByteSize);
+        // The image becomes the texture's source (the caller's memory, a copy, or the moved image) and the
+        // slices are prepared from it.
+        void setFromImage(const qvImages::ImageView& image);
+        void setFromImageCopy(const qvImages::ImageView& image);
+        void setFromImageForward(qvImages::Image&& image);
+        // Reads one subresource of the GPU texture back; an image without data when the map fails.
+        qvImages::Image convertToImage(int mipLevel, int arrayIndex);
         // A name that matches no format gives FORCE_UINT, passed on as it is.
         void setTextureFormatFromString(const qvMemory::StringView& name);
 
@@ -90,6 +99,24 @@ namespace qvGraphics
         void importClassFromTree(qvExport::Node* node) override;
 
     protected:
+        // For the back-ends' load: completes the slice list before the GPU texture is created from it
+        // (placeholders for missing subresources, derived sizes, shared data); false, logged, when a slice
+        // holds too little data.
+        bool _prepareCpuDataForLoad();
+        bool _prepareFromSourceImage(TextureSourceImage& source);
+        // Slices whose data is not empty.
+        unsigned int _getFilledCpuSliceCount() const;
+        // Index i is below getCpuSliceCount; not checked.
+        qvMemory::BufferView<unsigned char> _getCpuSliceData(unsigned int i) const { return _cpuData->_slices[i].getData(); }
+        unsigned int _getCpuSliceByteOffset(unsigned int i) const { return _cpuData->_slices[i]._byteOffset; }
+        unsigned int _getCpuSliceRowSize(unsigned int i) const { return _cpuData->_slices[i]._rowByteSize; }
+        unsigned int _getCpuSliceByteSize(unsigned int i) const { return _cpuData->_slices[i]._sliceByteSize; }
+        bool _getCpuSliceDataIsView(unsigned int i) const { return _cpuData->_slices[i]._isView; }
+        // The owned bytes move out; the slice is left empty.
+        qvMemory::Buffer _getCpuSliceDataTransfer(unsigned int i) { return std::move(_cpuData->_slices[i]._ownedData); }
+        TextureSourceImage* _getSourceImage() const { return _sourceImage; }
+        TextureSourceImage& _makeSourceImage();
+
         TextureCpuDataSlice& _appendSlice(unsigned int byteOffset, unsigned int rowByteSize, unsigned int sliceByteSize);
         void _freeSlices();
 

@@ -90,7 +90,8 @@ namespace qvGraphics
             {qvImages::BC2, qvImages::BC2, BC2_UNORM}, {qvImages::BC3, qvImages::BC3, BC3_UNORM},
             {qvImages::BC4, qvImages::BC4, BC4_UNORM}, {qvImages::BC5, qvImages::BC5, BC5_UNORM}};
 
-        int log2Floor(int size) { return static_cast<int>(std::log2(static_cast<double>(size))); }
+        // A size below 1 (an unset texture) counts as 1 rather than taking the logarithm of 0.
+        int log2Floor(int size) { return size > 1 ? static_cast<int>(std::log2(static_cast<double>(size))) : 0; }
     }
 
     unsigned int TextureUtils::getFormatByteSize(FORMAT format) { return lookUp(byteSizes, format, 1); }

@@ -1,4 +1,5 @@
 #include <QuenvarGraphics/BlendStateManager.h>
+#include <QuenvarGraphics/BufferManager.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
 #include <QuenvarGraphics/RasterStateManager.h>
 #include <QuenvarGraphics/SamplerManager.h>
@@ -17,7 +18,7 @@ namespace
         Manager& manager() { return Manager::getInstanceRef(); }
     };
 
-    using Managers = ::testing::Types<SamplerManager, TextureManager, BlendStateManager, DepthStencilStateManager, RasterStateManager>;
+    using Managers = ::testing::Types<SamplerManager, TextureManager, BufferManager, BlendStateManager, DepthStencilStateManager, RasterStateManager>;
     TYPED_TEST_SUITE(ManagerContract, Managers);
 
     TYPED_TEST(ManagerContract, CreatesOnceByNameWithFreshResourceDefaults)
@@ -99,5 +100,41 @@ namespace
         EXPECT_EQ(TextureManager::getInstanceRef().createOrRetrieve("early"), nullptr);
         SamplerManager::kill();
         TextureManager::kill();
+    }
+}
+
+#include <thread>
+
+namespace
+{
+    using ManagerThreads = qvTestSupport::NullGraphicsTest;
+
+    TEST_F(ManagerThreads, ConcurrentCallersShareOneObjectPerName)
+    {
+        SamplerManager& manager = SamplerManager::getInstanceRef();
+        constexpr int threadCount = 4;
+        constexpr int names = 50;
+        Sampler* seen[threadCount][names] = {};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < threadCount; ++t)
+            threads.emplace_back([&manager, &seen, t]() {
+                for (int i = 0; i < names; ++i)
+                {
+                    const std::string shared = "shared" + std::to_string(i);
+                    seen[t][i] = manager.createOrRetrieve(qvMemory::StringView(shared.data(), shared.size()));
+                    const std::string own = "own" + std::to_string(t) + "_" + std::to_string(i);
+                    manager.createOrRetrieve(qvMemory::StringView(own.data(), own.size()));
+                    manager.erase(qvMemory::StringView(own.data(), own.size()));
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int i = 0; i < names; ++i)
+            for (int t = 1; t < threadCount; ++t)
+                EXPECT_EQ(seen[t][i], seen[0][i]) << i;
+        unsigned int listed = 0;
+        while (manager.getByIndex(listed) != nullptr)
+            ++listed;
+        EXPECT_EQ(listed, static_cast<unsigned int>(names));
     }
 }

@@ -2,6 +2,7 @@
 #include <QuenvarGraphics/MainSystem.h>
 #include <QuenvarGraphics/RenderContext.h>
 #include <QuenvarGraphics/RenderContextManager.h>
+#include <QuenvarGraphics/ScreenshotTaker.h>
 #include <QuenvarGraphics/TextureManager.h>
 #include <QuenvarWinUi/ComponentManager.h>
 
@@ -207,5 +208,26 @@ namespace
         EXPECT_TRUE(full._vsync);
         EXPECT_EQ(full._width, 640u);
         EXPECT_EQ(full._target, nullptr);
+    }
+}
+
+namespace
+{
+    TEST_F(RenderContexts, ScreenshotsReadTheBackBufferOfTheActiveContextByDefault)
+    {
+        RenderContext* context = manager().createRenderContext(RenderContextDescriptor(4, 2, true, false));
+        auto* backBuffer = static_cast<qvTestSupport::NullTexture*>(context->getBackBuffer());
+        backBuffer->setTextureUsage(USAGE_STAGING);
+        backBuffer->setBindFlags(BIND_NONE);
+        backBuffer->setCpuAccessFlags(CPU_ACCESS_READ);
+        ASSERT_TRUE(backBuffer->load());
+        backBuffer->gpu.subresources[0].bytes[5] = 42;
+        manager().activateContext(context);
+        const qvImages::Image image = ScreenshotTaker::getScreenPixels(nullptr);
+        EXPECT_EQ(image.getWidth(0), 4u);
+        EXPECT_EQ(image.getHeight(0), 2u);
+        ASSERT_EQ(image.getDataByteSize(), 32u);
+        EXPECT_EQ(image.getDataPtr()[5], 42);
+        EXPECT_EQ(ScreenshotTaker::getScreenPixels(context).getDataPtr()[5], 42);
     }
 }

@@ -105,6 +105,8 @@ namespace
         EXPECT_EQ(TextureUtils::getNeededMipsForSize(300, 200, 1000, true), 9);
         EXPECT_EQ(TextureUtils::getNeededMipsForSize(3, 600, 1, false), 10);
         EXPECT_EQ(TextureUtils::getNeededMipsForSize(256, 256, 1, false), 9);
+        EXPECT_EQ(TextureUtils::getNeededMipsForSize(0, 0, 0, false), 1);
+        EXPECT_EQ(TextureUtils::getNeededMipsForSize(0, 4, -3, false), 3);
     }
 
     TEST(TextureUtils, ImagePixelFormatsBecomeTheirTextureFormats)

@@ -7,6 +7,7 @@
 #include <QuenvarGraphics/DataAllocator.h>
 #include <QuenvarGraphics/Renderer.h>
 
+#include <testSupport/nullGraphics/NullBuffer.h>
 #include <testSupport/nullGraphics/NullRenderContext.h>
 #include <testSupport/nullGraphics/NullResources.h>
 #include <testSupport/nullGraphics/NullTexture.h>
@@ -16,7 +17,7 @@ namespace qvTestSupport
     class NullDataAllocator : public qvGraphics::DataAllocator
     {
     public:
-        qvGraphics::Buffer* createBuffer() override { return nullptr; }
+        qvGraphics::Buffer* createBuffer() override { return new NullBuffer(); }
         qvGraphics::Mesh* createMesh() override { return nullptr; }
         qvGraphics::BlendState* createBlendState() override { return new NullBlendState(); }
         qvGraphics::DepthStencilState* createDepthStencilState() override { return new NullDepthStencilState(); }

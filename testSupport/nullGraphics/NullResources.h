@@ -24,7 +24,7 @@ namespace qvTestSupport
         bool load() override
         {
             NullGraphicsJournal::instance().record("load " + kind() + " " + textOf(this->getResourceName()));
-            if (failLoad)
+            if (failLoad || !backEndLoad())
                 return false;
             this->_loadState = qvGraphics::LOADED;
             return true;
@@ -39,6 +39,10 @@ namespace qvTestSupport
         ~NullLoadable() override { NullGraphicsJournal::instance().record("delete " + kind() + " " + textOf(this->getResourceName())); }
 
         bool failLoad = false;
+
+    protected:
+        // What a back-end does between the journal line and the state change; false fails the load.
+        virtual bool backEndLoad() { return true; }
 
     private:
         std::string kind() const { return qvTestSupport::textOf(qvGraphics::StructToString::getResourceTypeString(this->getResourceTypeName())); }

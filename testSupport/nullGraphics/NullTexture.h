@@ -1,12 +1,22 @@
 #pragma once
 
+#include <QuenvarGraphics/ResourceSettingsChecker.h>
 #include <QuenvarGraphics/Texture.h>
+#include <QuenvarGraphics/TextureUtils.h>
+#include <QuenvarImages/CompositeEncoder.h>
+#include <QuenvarResources/ResourceManager.h>
 
+#include <testSupport/nullGraphics/NullGpuMemory.h>
 #include <testSupport/nullGraphics/NullResources.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace qvTestSupport
 {
-    // A texture whose description is plain fields.
+    // A texture whose description is plain fields and whose GPU side is a byte array per subresource, loaded
+    // as the back-end contract says: creation rules, slice preparation or the image file, upload, CPU data freed
+    // after a file load.
     class NullTexture : public NullLoadable<qvGraphics::Texture>
     {
     public:
@@ -52,9 +62,52 @@ namespace qvTestSupport
         {
             NullGraphicsJournal::instance().record("generateMips " + textOf(getResourceName()) + " " + std::to_string(firstMip));
         }
-        qvGraphics::MapResult map(const qvGraphics::MapRequestDescriptor&) override { return qvGraphics::MapResult(); }
-        void unmap(const qvGraphics::UnmapRequestDescriptor&) override {}
+        qvGraphics::MapResult map(const qvGraphics::MapRequestDescriptor& request) override
+        {
+            if (request._arrayIndex >= std::max(depthOrArraySize, 1u) || request._mipIndex >= levels)
+                return qvGraphics::MapResult();
+            return gpu.map(request, request._arrayIndex * levels + request._mipIndex, usage, cpuAccess, true, getResourceName(), format);
+        }
+        void unmap(const qvGraphics::UnmapRequestDescriptor&) override { gpu.unmap(getResourceName()); }
         void copyFrom(qvGraphics::Texture*, const qvGraphics::ResourceGpuCopyDescriptor&) override {}
+
+        // The "GPU" bytes of one subresource; empty before load.
+        const std::vector<unsigned char>& gpuBytes(unsigned int arrayIndex, unsigned int mip) const
+        {
+            static const std::vector<unsigned char> none;
+            const size_t index = static_cast<size_t>(arrayIndex) * levels + mip;
+            return index < gpu.subresources.size() ? gpu.subresources[index].bytes : none;
+        }
+        bool prepareCpuData() { return _prepareCpuDataForLoad(); }
+
+    protected:
+        bool backEndLoad() override
+        {
+            gpu.subresources.clear();
+            if (!qvGraphics::ResourceSettingsChecker::checkCreationSettings(usage, bind, cpuAccess, getCpuData(), getResourceName()))
+                return false;
+            if (getCpuData() != nullptr && !_prepareCpuDataForLoad())
+                return false;
+            if (isFromFile())
+            {
+                qvResources::ResourceManager& files = qvResources::ResourceManager::getInstanceRef();
+                const qvMemory::Buffer file = files.loadFileIntoMemory(files.getAbsoluteFromWorkingDir(getResourcePath()), false);
+                qvImages::Image image = qvImages::CompositeEncoder::decode(
+                    qvMemory::BufferView<unsigned char>(file.getData(), file.getSize()), qvImages::AlignmentDescriptor{1, 1, 0, true, true});
+                setFromImageForward(std::move(image));
+                if (getCpuSliceCount() == 0 || !_prepareCpuDataForLoad())
+                    return false;
+            }
+            upload();
+            if (isFromFile())
+                freeCpuData();
+            return true;
+        }
+
+    public:
+        // Levels as the preparation counts them.
+        unsigned int levels = 1;
+        NullGpuMemory gpu;
 
         unsigned int width = 1;
         unsigned int height = 1;
@@ -66,5 +119,40 @@ namespace qvTestSupport
         qvGraphics::BUFFER_BIND_FLAG bind = qvGraphics::BIND_SHADER_RESOURCE;
         qvGraphics::RESOURCE_MISC_FLAG misc = qvGraphics::RESOURCE_MISC_NONE;
         bool generateMipsFlag = false;
+
+    private:
+        void upload()
+        {
+            levels = getNeededMipsForSize();
+            if (mips != 0 && mips <= levels)
+                levels = mips;
+            const unsigned int entries = std::max(depthOrArraySize, 1u);
+            const unsigned int elementBytes = qvGraphics::TextureUtils::getFormatByteSize(format);
+            const bool blocks = qvGraphics::TextureUtils::isFormatCompressed(format);
+            for (unsigned int entry = 0; entry < entries; ++entry)
+                for (unsigned int mip = 0; mip < levels; ++mip)
+                {
+                    NullGpuMemory::Subresource subresource;
+                    unsigned int levelWidth = std::max(width >> mip, 1u);
+                    unsigned int rows = std::max(height >> mip, 1u);
+                    if (blocks)
+                    {
+                        levelWidth = (levelWidth + 3) / 4 * 4;
+                        rows = (rows + 3) / 4;
+                    }
+                    subresource.rowPitch = elementBytes * levelWidth;
+                    subresource.bytes.assign(static_cast<size_t>(rows) * subresource.rowPitch, 0);
+                    const size_t index = static_cast<size_t>(entry) * levels + mip;
+                    if (getCpuData() != nullptr && index < getCpuSliceCount())
+                    {
+                        const qvMemory::BufferView<unsigned char> data = _getCpuSliceData(static_cast<unsigned int>(index));
+                        const size_t offset = _getCpuSliceByteOffset(static_cast<unsigned int>(index));
+                        const size_t size = std::min<size_t>(_getCpuSliceByteSize(static_cast<unsigned int>(index)), subresource.bytes.size());
+                        if (offset + size <= data.getSize() && size != 0)
+                            std::memcpy(subresource.bytes.data(), data.getData() + offset, size);
+                    }
+                    gpu.subresources.push_back(std::move(subresource));
+                }
+        }
     };
 }

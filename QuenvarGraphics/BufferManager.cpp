@@ -1,0 +1,3 @@
+#include <QuenvarGraphics/BufferManager.h>
+
+QV_DEFINE_SINGLETON(qvGraphics::BufferManager);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarImages/Image.h>
+
+namespace qvGraphics
+{
+    class RenderContext;
+
+    class QV_GRAPHICS_API ScreenshotTaker
+    {
+    public:
+        ScreenshotTaker() = delete;
+
+        // Mip 0 of the context's back buffer read back; null reads the active context.
+        static qvImages::Image getScreenPixels(RenderContext* context);
+    };
+}
