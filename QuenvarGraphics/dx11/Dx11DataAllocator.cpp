@@ -1,5 +1,6 @@
 #include <QuenvarGraphics/dx11/Dx11DataAllocator.h>
 
+#include <QuenvarGraphics/dx11/Dx11Buffer.h>
 #include <QuenvarGraphics/dx11/Dx11RenderContext.h>
 #include <QuenvarGraphics/dx11/Dx11Sampler.h>
 #include <QuenvarGraphics/dx11/Dx11States.h>
@@ -10,6 +11,7 @@ namespace qvGraphics
     namespace dx11
     {
         // Each constructor applies its kind's default description.
+        Buffer* Dx11DataAllocator::createBuffer() { return new Dx11Buffer(); }
         BlendState* Dx11DataAllocator::createBlendState() { return new Dx11BlendState(); }
         DepthStencilState* Dx11DataAllocator::createDepthStencilState() { return new Dx11DepthStencilState(); }
         RasterState* Dx11DataAllocator::createRasterState() { return new Dx11RasterState(); }

@@ -11,7 +11,7 @@ namespace qvGraphics
         class QV_GRAPHICS_API Dx11DataAllocator : public DataAllocator
         {
         public:
-            Buffer* createBuffer() override { return nullptr; }
+            Buffer* createBuffer() override;
             Mesh* createMesh() override { return nullptr; }
             BlendState* createBlendState() override;
             DepthStencilState* createDepthStencilState() override;

@@ -5,6 +5,8 @@
 #include <QuenvarGraphics/TextureUtils.h>
 #include <QuenvarGraphics/dx11/Dx11Log.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
+#include <QuenvarImages/CompositeEncoder.h>
+#include <QuenvarResources/ResourceManager.h>
 
 #include <algorithm>
 #include <vector>
@@ -263,16 +265,6 @@ namespace qvGraphics
             return getMips() != 0 ? std::min(chain, getMips()) : chain;
         }
 
-        unsigned int Dx11Texture::_filledSliceCount() const
-        {
-            if (_cpuData == nullptr)
-                return 0;
-            unsigned int filled = 0;
-            for (const TextureCpuDataSlice& slice : _cpuData->_slices)
-                filled += slice.getData().getSize() != 0 ? 1 : 0;
-            return filled;
-        }
-
         void Dx11Texture::unload()
         {
             if (_mappedTexture != nullptr)
@@ -299,12 +291,44 @@ namespace qvGraphics
             }
             if (!_checkSettings())
                 return false;
-            if (!_external && !_createTexture())
+            if (getCpuSliceCount() != 0 && !_prepareCpuDataForLoad())
+                return false;
+            if (isFromFile())
+            {
+                if (!_loadSourceImage())
+                    return false;
+                // The file's pixels are needed only for the upload.
+                const bool created = _createTexture();
+                freeCpuData();
+                if (!created)
+                    return false;
+            }
+            else if (!_external && !_createTexture())
                 return false;
             if (!_createViews())
                 return false;
             _loadState = LOADED;
             return true;
+        }
+
+        bool Dx11Texture::_loadSourceImage()
+        {
+            qvResources::ResourceManager& files = qvResources::ResourceManager::getInstanceRef();
+            const qvMemory::Buffer file = files.loadFileIntoMemory(files.getAbsoluteFromWorkingDir(getResourcePath()), false);
+            if (file.getSize() == 0)
+            {
+                _log(qvMemory::String("Texture loading from file failed : ") + getResourcePath());
+                return false;
+            }
+            qvImages::Image image = qvImages::CompositeEncoder::decode(qvMemory::BufferView<unsigned char>(file.getData(), file.getSize()),
+                                                                       qvImages::AlignmentDescriptor{1, 1, 2, true, true});
+            if (image.getFormat() == qvImages::UNKNOWN_PIXEL_FORMAT)
+            {
+                _log(qvMemory::String("Texture parsing from file failed, format might be not supported : ") + getResourcePath());
+                return false;
+            }
+            setFromImageForward(std::move(image));
+            return getCpuSliceCount() != 0 && _prepareCpuDataForLoad();
         }
 
         bool Dx11Texture::_checkSettings()
@@ -403,7 +427,7 @@ namespace qvGraphics
                 description.BindFlags |= D3D11_BIND_DEPTH_STENCIL;
 
             const unsigned int entries = std::max(1u, description.ArraySize);
-            const unsigned int providedPerEntry = _filledSliceCount() / entries;
+            const unsigned int providedPerEntry = _getFilledCpuSliceCount() / entries;
             const unsigned int wanted = description.MipLevels != 0 ? description.MipLevels : getNeededMipsForSize();
             if (_mightManuallyGenerateMip || _generateMips)
                 description.MiscFlags |= D3D11_RESOURCE_MISC_GENERATE_MIPS;
@@ -483,7 +507,7 @@ namespace qvGraphics
             const unsigned int mips = description.MipLevels != 0 ? description.MipLevels : getNeededMipsForSize();
             std::vector<D3D11_SUBRESOURCE_DATA> initialData;
             if (hasCpuData)
-                initialData = initialDataOf(*_cpuData, 1, mips, _filledSliceCount());
+                initialData = initialDataOf(*_cpuData, 1, mips, _getFilledCpuSliceCount());
             if (FAILED(currentDevice()->CreateTexture3D(&description, initialData.empty() ? nullptr : initialData.data(),
                                                         _texture3d.ReleaseAndGetAddressOf())))
             {

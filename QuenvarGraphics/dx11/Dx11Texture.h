@@ -86,6 +86,8 @@ namespace qvGraphics
             }
 
             bool _checkSettings();
+            // Decodes the resource path's image into the CPU slices; false, logged, when it cannot.
+            bool _loadSourceImage();
             bool _createTexture();
             bool _create2d();
             bool _create3d();
@@ -97,7 +99,6 @@ namespace qvGraphics
             // Full chain of one array entry for the current size (depth counts for a 3-D texture), limited
             // to MipLevels when set.
             unsigned int _chainLength() const;
-            unsigned int _filledSliceCount() const;
             D3D11_SRV_DIMENSION _shaderResourceDimension() const;
             void _log(const qvMemory::StringView& message) const;
 
