@@ -28,6 +28,31 @@ namespace qvGraphics
             }
         }
 
+        // Some drivers keep a released view's reference on the buffer a while, and the swap chain refuses to
+        // resize while any reference lives: the swap chain is then made again with the new size and format.
+        void Dx11RenderContext::_resizeSwapChain(UINT width, UINT height, DXGI_FORMAT format)
+        {
+            currentContext()->Flush();
+            if (SUCCEEDED(_swapChain->ResizeBuffers(0, width, height, format, 0)))
+                return;
+            DXGI_SWAP_CHAIN_DESC description;
+            ComPtr<IDXGIFactory> factory;
+            if (FAILED(_swapChain->GetDesc(&description)) ||
+                FAILED(_swapChain->GetParent(__uuidof(IDXGIFactory), reinterpret_cast<void**>(factory.GetAddressOf()))))
+                return;
+            if (width != 0)
+                description.BufferDesc.Width = width;
+            if (height != 0)
+                description.BufferDesc.Height = height;
+            if (format != DXGI_FORMAT_UNKNOWN)
+                description.BufferDesc.Format = format;
+            ComPtr<IDXGISwapChain> replacement;
+            _swapChain.Reset();
+            if (FAILED(factory->CreateSwapChain(currentDevice(), &description, replacement.GetAddressOf())))
+                return log("Couldn't create Swap Chain, can't proceed for Render Context creation...");
+            _swapChain = replacement;
+        }
+
         Dx11RenderContext::~Dx11RenderContext()
         {
             if (_swapChain)
@@ -170,17 +195,19 @@ namespace qvGraphics
                     currentContext()->OMSetRenderTargets(1, &none, nullptr);
                     _backBuffer->unload();
                     _depthBuffer->unload();
-                    currentContext()->Flush();
+                    // A zero size follows the window's client area, which the swap chain's buffers must match.
+                    RECT client = {};
+                    GetClientRect(static_cast<HWND>(_attachedWin->getHwnd()), &client);
                     if (width == 0)
-                        width = std::max(1u, static_cast<unsigned int>(_attachedWin->getWidth()));
+                        width = std::max(1u, static_cast<unsigned int>(client.right));
                     if (height == 0)
-                        height = std::max(1u, static_cast<unsigned int>(_attachedWin->getHeight()));
+                        height = std::max(1u, static_cast<unsigned int>(client.bottom));
                     if (_ownsSurface)
                     {
                         _attachedWin->setWidth(static_cast<float>(width));
                         _attachedWin->setHeight(static_cast<float>(height));
                     }
-                    _swapChain->ResizeBuffers(0, width, height, DXGI_FORMAT_UNKNOWN, 0);
+                    _resizeSwapChain(width, height, DXGI_FORMAT_UNKNOWN);
                     _wrapSwapChainBuffer("Back buffer resize error...");
                 }
             }
@@ -205,8 +232,7 @@ namespace qvGraphics
             if (_swapChain)
             {
                 _backBuffer->unload();
-                currentContext()->Flush();
-                _swapChain->ResizeBuffers(0, 0, 0, gammaCorrected ? DXGI_FORMAT_R8G8B8A8_UNORM_SRGB : DXGI_FORMAT_R8G8B8A8_UNORM, 0);
+                _resizeSwapChain(0, 0, gammaCorrected ? DXGI_FORMAT_R8G8B8A8_UNORM_SRGB : DXGI_FORMAT_R8G8B8A8_UNORM);
                 ID3D11Texture2D* buffer = nullptr;
                 if (FAILED(_swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&buffer))))
                     return log("Couldn't recreate the swap chain buffer with current gamma correction settings.");

@@ -31,6 +31,7 @@ namespace qvGraphics
             void _prepareOffscreen(const RenderContextDescriptor& descriptor);
             // Wraps buffer 0 of the swap chain into the back buffer and loads it; false when it cannot get it.
             bool _wrapSwapChainBuffer(const char* failureMessage);
+            void _resizeSwapChain(UINT width, UINT height, DXGI_FORMAT format);
 
             ComPtr<IDXGISwapChain> _swapChain;
         };
