@@ -29,7 +29,7 @@ namespace qvGraphics
 
         void Dx11Buffer::_release()
         {
-            if (_mappedBuffer != nullptr)
+            if (_map.isOngoing())
                 unmap(UnmapRequestDescriptor());
             _views.releaseAll();
             _buffer.Reset();
@@ -169,23 +169,15 @@ namespace qvGraphics
         MapResult Dx11Buffer::map(const MapRequestDescriptor& request)
         {
             const qvMemory::StringView name = getResourceName();
-            if (_loadState == UNLOADED)
-            {
-                log(qvMemory::String("Cannot map an uninitialized buffer. [") + name + "]");
+            if (!_map.canStart(_loadState == UNLOADED, name, "buffer", "Dx11Buffer"))
                 return MapResult();
-            }
-            if (_mappedBuffer != nullptr)
-            {
-                log(qvMemory::String("Requested map of texture '") + name +
-                    "', but another map is already ongoing. This is not supported. Aborting.");
-                return MapResult();
-            }
             if (!ResourceSettingsChecker::checkMapRequest(request, getUsage(), false, name))
                 return MapResult();
             const unsigned int subresource = request._arrayIndex;
+            std::unique_ptr<Dx11Buffer> copy;
             if (ResourceSettingsChecker::needsStagingCopyForMap(request, getUsage(), getCpuAccessFlags(), name))
             {
-                auto copy = std::make_unique<Dx11Buffer>();
+                copy = std::make_unique<Dx11Buffer>();
                 copy->setResourceName(qvMemory::String(name) + "_MAP_STAGING");
                 copy->copyParams(*this);
                 copy->setUsage(USAGE_STAGING);
@@ -202,45 +194,29 @@ namespace qvGraphics
                 }
                 if (request._type == MAP_READ || request._type == MAP_READ_WRITE)
                     currentContext()->CopySubresourceRegion(copy->_buffer.Get(), subresource, 0, 0, 0, _buffer.Get(), subresource, nullptr);
-                _stagingCopy = std::move(copy);
-                _mappedBuffer = _stagingCopy.get();
             }
-            else
-                _mappedBuffer = this;
-            _mapType = request._type;
-            _mappedSubresource = subresource;
+            _map.begin(this, std::move(copy), request._type, subresource);
 
             D3D11_MAPPED_SUBRESOURCE mapped = {};
-            if (FAILED(currentContext()->Map(_mappedBuffer->_buffer.Get(), subresource, static_cast<D3D11_MAP>(request._type), 0, &mapped)))
+            if (FAILED(currentContext()->Map(_map.mapped->_buffer.Get(), subresource, static_cast<D3D11_MAP>(request._type), 0, &mapped)))
             {
                 log(qvMemory::String("Failed map operation on resource '") + name +
                     "'. Check that resource has right accesses (STAGING, CPU_READ or CPU_WRITE)");
-                _stagingCopy.reset();
-                _mappedBuffer = nullptr;
-                _mappedSubresource = 0;
-                _mapType = MAP_READ;
+                _map.clear();
                 return MapResult();
             }
-            MapResult result;
-            result._data = static_cast<unsigned char*>(mapped.pData);
-            result._rowPitch = mapped.RowPitch;
-            result._depthPitch = mapped.DepthPitch;
-            return result;
+            return mapResultOf(mapped, UNKNOWN_FORMAT);
         }
 
         void Dx11Buffer::unmap(const UnmapRequestDescriptor&)
         {
-            if (_mappedBuffer == nullptr)
+            if (!_map.isOngoing())
                 return;
             ID3D11DeviceContext* context = currentContext();
-            context->Unmap(_mappedBuffer->_buffer.Get(), _mappedSubresource);
-            if (_mappedBuffer != this && _mapType != MAP_READ)
-                context->CopySubresourceRegion(_buffer.Get(), _mappedSubresource, 0, 0, 0, _mappedBuffer->_buffer.Get(), _mappedSubresource,
-                                               nullptr);
-            _stagingCopy.reset();
-            _mappedBuffer = nullptr;
-            _mappedSubresource = 0;
-            _mapType = MAP_READ;
+            context->Unmap(_map.mapped->_buffer.Get(), _map.subresource);
+            if (_map.isThroughStaging() && _map.type != MAP_READ)
+                context->CopySubresourceRegion(_buffer.Get(), _map.subresource, 0, 0, 0, _map.mapped->_buffer.Get(), _map.subresource, nullptr);
+            _map.clear();
         }
 
         void Dx11Buffer::copyFrom(Buffer* source, const ResourceGpuCopyDescriptor& request)

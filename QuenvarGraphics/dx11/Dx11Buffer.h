@@ -2,6 +2,7 @@
 
 #include <QuenvarGraphics/Buffer.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
+#include <QuenvarGraphics/dx11/Dx11MapState.h>
 #include <QuenvarGraphics/dx11/Dx11ResourceViews.h>
 
 #include <memory>
@@ -57,11 +58,7 @@ namespace qvGraphics
 
             D3D11_BUFFER_DESC _description = {};
             ComPtr<ID3D11Buffer> _buffer;
-            // This buffer when mapped directly, the staging copy otherwise; null without a map.
-            Dx11Buffer* _mappedBuffer = nullptr;
-            std::unique_ptr<Dx11Buffer> _stagingCopy;
-            unsigned int _mappedSubresource = 0;
-            MAP _mapType = MAP_READ;
+            Dx11MapState<Dx11Buffer> _map;
             Dx11ResourceViews _views;
         };
     }

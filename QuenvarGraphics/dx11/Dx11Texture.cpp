@@ -267,7 +267,7 @@ namespace qvGraphics
 
         void Dx11Texture::unload()
         {
-            if (_mappedTexture != nullptr)
+            if (_map.isOngoing())
                 unmap(UnmapRequestDescriptor());
             _views.releaseAll();
             _texture2d.Reset();

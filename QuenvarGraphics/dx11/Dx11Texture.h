@@ -2,6 +2,7 @@
 
 #include <QuenvarGraphics/Texture.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
+#include <QuenvarGraphics/dx11/Dx11MapState.h>
 #include <QuenvarGraphics/dx11/Dx11ResourceViews.h>
 
 #include <memory>
@@ -106,11 +107,7 @@ namespace qvGraphics
             std::unique_ptr<D3D11_TEXTURE3D_DESC> _description3d;
             ComPtr<ID3D11Texture2D> _texture2d;
             ComPtr<ID3D11Texture3D> _texture3d;
-            // The staging copy of an ongoing map, or this texture when mapped directly.
-            Dx11Texture* _mappedTexture = nullptr;
-            std::unique_ptr<Dx11Texture> _stagingCopy;
-            unsigned int _mappedSubresource = 0;
-            MAP _mapType = MAP_READ;
+            Dx11MapState<Dx11Texture> _map;
             Dx11ResourceViews _views;
             bool _external = false;
             bool _generateMips = false;

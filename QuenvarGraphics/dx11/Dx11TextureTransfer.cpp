@@ -10,8 +10,6 @@ namespace qvGraphics
     {
         namespace
         {
-            ID3D11Resource* mappableResource(const Dx11Texture& texture) { return texture.getTextureResource(); }
-
             ResourceGpuCopyDescriptor wholeSubresource(unsigned int subresource)
             {
                 ResourceGpuCopyDescriptor descriptor;
@@ -25,17 +23,8 @@ namespace qvGraphics
         MapResult Dx11Texture::map(const MapRequestDescriptor& request)
         {
             const qvMemory::StringView name = getResourceName();
-            if (_loadState == UNLOADED)
-            {
-                _log(qvMemory::String("Cannot map an uninitialized texture. [") + name + "]");
+            if (!_map.canStart(_loadState == UNLOADED, name, "texture", "Dx11Texture"))
                 return MapResult();
-            }
-            if (_mappedTexture != nullptr)
-            {
-                _log(qvMemory::String("Requested map of texture '") + name +
-                     "', but another map is already ongoing. This is not supported. Aborting.");
-                return MapResult();
-            }
             if (request._arrayIndex >= getDepthOrArraySize())
             {
                 _log(qvMemory::String("Requested map of texture '") + name + "' with an index in array being " +
@@ -54,9 +43,10 @@ namespace qvGraphics
                 return MapResult();
 
             const unsigned int subresource = getSubresourceIndex(request._arrayIndex, request._mipIndex);
+            std::unique_ptr<Dx11Texture> copy;
             if (ResourceSettingsChecker::needsStagingCopyForMap(request, getTextureUsage(), getCpuAccessFlags(), name))
             {
-                auto copy = std::make_unique<Dx11Texture>();
+                copy = std::make_unique<Dx11Texture>();
                 copy->setResourceName(qvMemory::String(name) + "_MAP_STAGING");
                 if (_description3d)
                     copy->prepareAsTexture3d();
@@ -73,45 +63,28 @@ namespace qvGraphics
                 }
                 if (request._type == MAP_READ || request._type == MAP_READ_WRITE)
                     copy->copyFrom(this, wholeSubresource(subresource));
-                _stagingCopy = std::move(copy);
-                _mappedTexture = _stagingCopy.get();
             }
-            else
-                _mappedTexture = this;
-            _mapType = request._type;
-            _mappedSubresource = subresource;
+            _map.begin(this, std::move(copy), request._type, subresource);
 
             D3D11_MAPPED_SUBRESOURCE mapped = {};
-            if (FAILED(currentContext()->Map(mappableResource(*_mappedTexture), subresource, static_cast<D3D11_MAP>(request._type), 0,
-                                             &mapped)))
+            if (FAILED(currentContext()->Map(_map.mapped->getTextureResource(), subresource, static_cast<D3D11_MAP>(request._type), 0, &mapped)))
             {
                 _log(qvMemory::String("Failure in mapping texture '") + name +
                      "'. This failed despite all measures taken (flaw in logic somewhere).");
-                _stagingCopy.reset();
-                _mappedTexture = nullptr;
-                _mappedSubresource = 0;
-                _mapType = MAP_READ;
+                _map.clear();
                 return MapResult();
             }
-            MapResult result;
-            result._data = static_cast<unsigned char*>(mapped.pData);
-            result._rowPitch = mapped.RowPitch;
-            result._depthPitch = mapped.DepthPitch;
-            result._format = getTextureFormat();
-            return result;
+            return mapResultOf(mapped, getTextureFormat());
         }
 
         void Dx11Texture::unmap(const UnmapRequestDescriptor&)
         {
-            if (_mappedTexture == nullptr)
+            if (!_map.isOngoing())
                 return;
-            currentContext()->Unmap(mappableResource(*_mappedTexture), _mappedSubresource);
-            if (_mappedTexture != this && _mapType != MAP_READ)
-                copyFrom(_mappedTexture, wholeSubresource(_mappedSubresource));
-            _stagingCopy.reset();
-            _mappedTexture = nullptr;
-            _mappedSubresource = 0;
-            _mapType = MAP_READ;
+            currentContext()->Unmap(_map.mapped->getTextureResource(), _map.subresource);
+            if (_map.isThroughStaging() && _map.type != MAP_READ)
+                copyFrom(_map.mapped, wholeSubresource(_map.subresource));
+            _map.clear();
         }
 
         void Dx11Texture::copyFrom(Texture* source, const ResourceGpuCopyDescriptor& request)

@@ -101,7 +101,7 @@ namespace
         target->present();
 
         target->setBackBufferGammaCorrected(false);
-        for (auto& e : log.entries) printf("%s\n", e.message.c_str()); EXPECT_EQ(swapChainOf(target).BufferDesc.Format, DXGI_FORMAT_R8G8B8A8_UNORM);
+        EXPECT_EQ(swapChainOf(target).BufferDesc.Format, DXGI_FORMAT_R8G8B8A8_UNORM);
         ASSERT_NE(backBuffer->getViews().getRenderTargetView(0, 0), nullptr);
         ID3D11Resource* linear = backBuffer->getTextureResource();
         target->setBackBufferGammaCorrected(false);
