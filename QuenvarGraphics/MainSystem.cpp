@@ -101,6 +101,12 @@ namespace qvGraphics
         if (_initialized)
             return false;
         log("Launching qvGraphics...", "MainSystem");
+        // A failed start leaves its UI instance behind; a new start replaces it instead of leaking it.
+        if (_uiSystem != nullptr)
+        {
+            _uiSystem->prepareForShutdown();
+            delete _uiSystem;
+        }
         _uiSystem = new qvWinUi::MainSystem();
         if (!_uiSystem->initialize())
         {

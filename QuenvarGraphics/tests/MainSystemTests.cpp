@@ -131,6 +131,18 @@ namespace
         EXPECT_FALSE(logged("Falling back on Dx11 Renderer."));
     }
 
+    TEST_F(MainSystemStart, AStartAfterAFailedOneReplacesItsUiInstance)
+    {
+        probe.present = {};
+        EXPECT_FALSE(start());
+        qvWinUi::MainSystem* first = MainSystem::getInstanceRef().getUiSystem();
+        ASSERT_NE(first, nullptr);
+        probe.present = {"d3d11.dll"};
+        EXPECT_TRUE(start());
+        EXPECT_NE(MainSystem::getInstanceRef().getUiSystem(), nullptr);
+        EXPECT_TRUE(MainSystem::getInstanceRef().getUiSystem()->isInitialized());
+    }
+
     TEST_F(MainSystemStart, AFailingUiToolkitStopsTheStart)
     {
         qvTestSupport::UiJournal::instance().initializeResult = false;
