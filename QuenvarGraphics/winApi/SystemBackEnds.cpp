@@ -1,4 +1,5 @@
 #include <QuenvarGraphics/BackEnds.h>
+#include <QuenvarGraphics/dx11/Dx11Renderer.h>
 
 #include <windows.h>
 
@@ -25,5 +26,12 @@ namespace qvGraphics
     }
 
     // Each back-end folder adds its renderer here as it lands.
-    Renderer* createSystemRenderer(RENDERING_API) { return nullptr; }
+    Renderer* createSystemRenderer(RENDERING_API api)
+    {
+        switch (api)
+        {
+        case D3D11: return new dx11::Dx11Renderer();
+        default: return nullptr;
+        }
+    }
 }

@@ -1,0 +1,22 @@
+#include <QuenvarGraphics/dx11/Dx11DataAllocator.h>
+
+#include <QuenvarGraphics/dx11/Dx11Buffer.h>
+#include <QuenvarGraphics/dx11/Dx11RenderContext.h>
+#include <QuenvarGraphics/dx11/Dx11Sampler.h>
+#include <QuenvarGraphics/dx11/Dx11States.h>
+#include <QuenvarGraphics/dx11/Dx11Texture.h>
+
+namespace qvGraphics
+{
+    namespace dx11
+    {
+        // Each constructor applies its kind's default description.
+        Buffer* Dx11DataAllocator::createBuffer() { return new Dx11Buffer(); }
+        BlendState* Dx11DataAllocator::createBlendState() { return new Dx11BlendState(); }
+        DepthStencilState* Dx11DataAllocator::createDepthStencilState() { return new Dx11DepthStencilState(); }
+        RasterState* Dx11DataAllocator::createRasterState() { return new Dx11RasterState(); }
+        Sampler* Dx11DataAllocator::createSampler() { return new Dx11Sampler(); }
+        Texture* Dx11DataAllocator::createTexture() { return new Dx11Texture(); }
+        RenderContext* Dx11DataAllocator::createRenderContext() { return new Dx11RenderContext(); }
+    }
+}

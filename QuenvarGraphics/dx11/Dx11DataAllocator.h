@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QuenvarGraphics/DataAllocator.h>
+
+namespace qvGraphics
+{
+    namespace dx11
+    {
+        // Makes the Direct3D 11 class of every abstract kind; the caller owns each object. Kinds this
+        // back-end does not have yet come back null.
+        class QV_GRAPHICS_API Dx11DataAllocator : public DataAllocator
+        {
+        public:
+            Buffer* createBuffer() override;
+            Mesh* createMesh() override { return nullptr; }
+            BlendState* createBlendState() override;
+            DepthStencilState* createDepthStencilState() override;
+            RasterState* createRasterState() override;
+            Sampler* createSampler() override;
+            Texture* createTexture() override;
+            Compositor* createCompositor() override { return nullptr; }
+            ClearTargetsPass* createClearTargetsPass() override { return nullptr; }
+            ComputePass* createComputePass() override { return nullptr; }
+            InstancingPass* createInstancingPass() override { return nullptr; }
+            MonoMaterialPass* createMonoMaterialPass() override { return nullptr; }
+            PostProcessPass* createPostProcessPass() override { return nullptr; }
+            RaytracingPass* createRaytracingPass() override { return nullptr; }
+            RenderScenePass* createRenderScenePass() override { return nullptr; }
+            Viewport* createViewport() override { return nullptr; }
+            RenderContext* createRenderContext() override;
+            RenderQueue* createRenderQueue() override { return nullptr; }
+            Program* createProgram() override { return nullptr; }
+            Shader* createShader() override { return nullptr; }
+            ProfilingHelper* createProfilingHelper() override { return nullptr; }
+        };
+    }
+}

@@ -1,0 +1,129 @@
+#include <QuenvarGraphics/dx11/Dx11Renderer.h>
+
+#include <QuenvarGraphics/BlendStateManager.h>
+#include <QuenvarGraphics/DepthStencilStateManager.h>
+#include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/RasterStateManager.h>
+#include <QuenvarGraphics/RenderContext.h>
+#include <QuenvarGraphics/RenderContextManager.h>
+#include <QuenvarGraphics/dx11/Dx11DataAllocator.h>
+#include <QuenvarGraphics/dx11/Dx11States.h>
+
+namespace qvGraphics
+{
+    namespace dx11
+    {
+        namespace
+        {
+            Dx11Renderer* s_current = nullptr;
+
+            void log(const char* message) { LogManager::getInstanceRef().log(message, "Dx11Renderer"); }
+
+            template <class Dx11State, class State>
+            auto stateObjectOf(State* state) -> decltype(static_cast<Dx11State*>(state)->getStateObject())
+            {
+                return state != nullptr ? static_cast<Dx11State*>(state)->getStateObject() : nullptr;
+            }
+        }
+
+        Dx11Renderer::Dx11Renderer()
+        {
+            _renderApi = D3D11;
+            _dataAllocator = new Dx11DataAllocator();
+            s_current = this;
+        }
+
+        Dx11Renderer::~Dx11Renderer()
+        {
+            delete _dataAllocator;
+            _dataAllocator = nullptr;
+            if (s_current == this)
+                s_current = nullptr;
+        }
+
+        Dx11Renderer* Dx11Renderer::getCurrent() { return s_current; }
+
+        bool Dx11Renderer::initialize(const Configuration&)
+        {
+            // The first adapter must exist and describe itself, although the device takes the default one.
+            ComPtr<IDXGIFactory> factory;
+            if (FAILED(createDxgiFactory(factory.GetAddressOf())))
+                return false;
+            ComPtr<IDXGIAdapter> adapter;
+            if (FAILED(factory->EnumAdapters(0, adapter.GetAddressOf())))
+                return false;
+            DXGI_ADAPTER_DESC description;
+            if (FAILED(adapter->GetDesc(&description)))
+                return false;
+            adapter.Reset();
+            factory.Reset();
+
+            if (SUCCEEDED(createDevice(D3D_FEATURE_LEVEL_11_0, _device.GetAddressOf(), _context.GetAddressOf())))
+                return true;
+            _device.Reset();
+            _context.Reset();
+            return false;
+        }
+
+        bool Dx11Renderer::initiateBuiltInShaders()
+        {
+            // The built-in programs join here once this back-end compiles programs.
+            return true;
+        }
+
+        bool Dx11Renderer::postGraphicSystemInit()
+        {
+            ID3D11BlendState* blend = stateObjectOf<Dx11BlendState>(BlendStateManager::getInstanceRef().getDefaultState());
+            ID3D11DepthStencilState* depth =
+                stateObjectOf<Dx11DepthStencilState>(DepthStencilStateManager::getInstanceRef().getDefaultState());
+            ID3D11RasterizerState* raster = stateObjectOf<Dx11RasterState>(RasterStateManager::getInstanceRef().getDefaultState());
+            _context->OMSetBlendState(blend, nullptr, DEFAULT_SAMPLE_MASK);
+            _context->OMSetDepthStencilState(depth, DEFAULT_STENCIL_REFERENCE);
+            _context->RSSetState(raster);
+            return true;
+        }
+
+        void Dx11Renderer::prepareForRelease()
+        {
+            log("Resetting actual render state...");
+            _context->Flush();
+            _context->ClearState();
+            _context->Flush();
+        }
+
+        bool Dx11Renderer::shutdown()
+        {
+            log("Destroying Shader - Mesh Layout Manager...");
+            _context.Reset();
+            _device.Reset();
+            return true;
+        }
+
+        void Dx11Renderer::flushRendering()
+        {
+            if (_context)
+                _context->Flush();
+        }
+
+        void Dx11Renderer::postRenderRoutine()
+        {
+            RenderContextManager* contexts = RenderContextManager::getInstanceIfExisting();
+            RenderContext* active = contexts != nullptr ? contexts->getActiveRenderContext() : nullptr;
+            // Off-screen contexts present nothing.
+            if (active != nullptr)
+                active->present();
+        }
+
+        bool Dx11Renderer::launchComputeShader(Shader*, unsigned int, unsigned int, unsigned int)
+        {
+            // No compute program can be bound before this back-end compiles programs: nothing is dispatched.
+            return false;
+        }
+
+        void Dx11Renderer::resetRenderTargets()
+        {
+            ID3D11RenderTargetView* none = nullptr;
+            _context->OMSetRenderTargets(1, &none, nullptr);
+        }
+    }
+}

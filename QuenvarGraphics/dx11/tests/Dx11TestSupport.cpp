@@ -1,0 +1,83 @@
+#include "Dx11TestSupport.h"
+
+#include <QuenvarGraphics/dx11/Dx11Api.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace qvTestSupport
+{
+    std::vector<unsigned char> readBack(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11Resource* texture,
+                                        unsigned int subresource)
+    {
+        qvGraphics::dx11::ComPtr<ID3D11Texture2D> source;
+        if (texture == nullptr || FAILED(texture->QueryInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(source.GetAddressOf()))))
+            return {};
+        D3D11_TEXTURE2D_DESC description;
+        source->GetDesc(&description);
+        const unsigned int mip = subresource % (description.MipLevels != 0 ? description.MipLevels : 1);
+        const unsigned int width = description.Width >> mip != 0 ? description.Width >> mip : 1;
+        const unsigned int height = description.Height >> mip != 0 ? description.Height >> mip : 1;
+        D3D11_TEXTURE2D_DESC stagingDescription = description;
+        stagingDescription.Width = width;
+        stagingDescription.Height = height;
+        stagingDescription.MipLevels = 1;
+        stagingDescription.ArraySize = 1;
+        stagingDescription.Usage = D3D11_USAGE_STAGING;
+        stagingDescription.BindFlags = 0;
+        stagingDescription.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+        stagingDescription.MiscFlags = 0;
+        qvGraphics::dx11::ComPtr<ID3D11Texture2D> staging;
+        if (FAILED(device->CreateTexture2D(&stagingDescription, nullptr, staging.GetAddressOf())))
+            return {};
+        context->CopySubresourceRegion(staging.Get(), 0, 0, 0, 0, texture, subresource, nullptr);
+        D3D11_MAPPED_SUBRESOURCE mapped;
+        if (FAILED(context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped)))
+            return {};
+        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+        for (unsigned int row = 0; row < height; ++row)
+            std::memcpy(pixels.data() + static_cast<size_t>(row) * width * 4, static_cast<unsigned char*>(mapped.pData) + row * mapped.RowPitch,
+                        static_cast<size_t>(width) * 4);
+        context->Unmap(staging.Get(), 0);
+        return pixels;
+    }
+
+    void saveArtifact(const std::string& name, const unsigned char* rgba, unsigned int width, unsigned int height)
+    {
+        const std::filesystem::path folder(QV_ARTIFACTS_DIR);
+        std::filesystem::create_directories(folder);
+        const unsigned int rowSize = width * 4;
+        const unsigned int dataSize = rowSize * height;
+        unsigned char header[54] = {'B', 'M'};
+        auto put32 = [&header](int offset, unsigned int value) {
+            for (int i = 0; i < 4; ++i)
+                header[offset + i] = static_cast<unsigned char>(value >> (8 * i));
+        };
+        put32(2, 54 + dataSize);
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, width);
+        // Negative height: rows top-down.
+        put32(22, static_cast<unsigned int>(-static_cast<int>(height)));
+        header[26] = 1;
+        header[28] = 32;
+        put32(34, dataSize);
+        std::vector<unsigned char> bgra(dataSize);
+        for (unsigned int i = 0; i < width * height; ++i)
+        {
+            bgra[i * 4 + 0] = rgba[i * 4 + 2];
+            bgra[i * 4 + 1] = rgba[i * 4 + 1];
+            bgra[i * 4 + 2] = rgba[i * 4 + 0];
+            bgra[i * 4 + 3] = rgba[i * 4 + 3];
+        }
+        const std::string path = (folder / (name + ".bmp")).string();
+        if (FILE* file = std::fopen(path.c_str(), "wb"))
+        {
+            std::fwrite(header, 1, sizeof(header), file);
+            std::fwrite(bgra.data(), 1, bgra.size(), file);
+            std::fclose(file);
+        }
+    }
+}
