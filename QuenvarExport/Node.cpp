@@ -195,4 +195,10 @@ namespace qvExport
         m_valueType = NODE_VALUE_TYPE_NONE;
         return element;
     }
+
+    void Node::setAsArray()
+    {
+        m_nature = NODE_NATURE_ARRAY;
+        m_valueType = NODE_VALUE_TYPE_NONE;
+    }
 }

@@ -90,6 +90,8 @@ namespace qvExport
         void deleteMember(qvMemory::StringView key);
         // Appends a new unset element; the node becomes an array.
         Node* addElement();
+        // Makes the node an array as it stands, so that an array with no element can be written.
+        void setAsArray();
 
     private:
         friend class JsonTreeBuilder;

@@ -2,17 +2,29 @@
 
 #include <QuenvarGraphics/BlendStateManager.h>
 #include <QuenvarGraphics/BufferManager.h>
+#include <QuenvarGraphics/CameraManager.h>
+#include <QuenvarGraphics/ClearTargetsPass.h>
+#include <QuenvarGraphics/CompositorManager.h>
+#include <QuenvarGraphics/CompositorNode.h>
 #include <QuenvarGraphics/Configuration.h>
-#include <QuenvarGraphics/FactoryManager.h>
 #include <QuenvarGraphics/DefaultTexture.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
+#include <QuenvarGraphics/FactoryManager.h>
 #include <QuenvarGraphics/GlobalTimerManager.h>
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/MeshManager.h>
+#include <QuenvarGraphics/NodeManager.h>
+#include <QuenvarGraphics/ProgramManager.h>
 #include <QuenvarGraphics/RasterStateManager.h>
 #include <QuenvarGraphics/RenderContextManager.h>
+#include <QuenvarGraphics/RenderQueueManager.h>
+#include <QuenvarGraphics/RenderScenePass.h>
 #include <QuenvarGraphics/Renderer.h>
 #include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/ShaderManager.h>
+#include <QuenvarGraphics/TargetOperations.h>
 #include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/ViewportManager.h>
 #include <QuenvarMemory/String.h>
 #include <QuenvarWinUi/MainSystem.h>
 
@@ -41,10 +53,10 @@ namespace qvGraphics
             void (*kill)();
         };
         const ManagerShutdown managerShutdowns[] = {
-            {"Node", nullptr},
-            {"Compositor", nullptr},
-            {"Shader", nullptr},
-            {"Program", nullptr},
+            {"Node", killManager<NodeManager>},
+            {"Compositor", killManager<CompositorManager>},
+            {"Shader", killManager<ShaderManager>},
+            {"Program", killManager<ProgramManager>},
             {"RenderContext", killManager<RenderContextManager>},
             {"Buffer", killManager<BufferManager>},
             {"Texture", killManager<TextureManager>},
@@ -52,10 +64,10 @@ namespace qvGraphics
             {"Blend State", killManager<BlendStateManager>},
             {"Depth Stencil State", killManager<DepthStencilStateManager>},
             {"Raster State", killManager<RasterStateManager>},
-            {"Viewport", nullptr},
-            {"RenderQueue", nullptr},
-            {"Mesh", nullptr},
-            {"Camera", nullptr},
+            {"Viewport", killManager<ViewportManager>},
+            {"RenderQueue", killManager<RenderQueueManager>},
+            {"Mesh", killManager<MeshManager>},
+            {"Camera", killManager<CameraManager>},
             {"Global Timer", killManager<GlobalTimerManager>},
         };
 
@@ -197,6 +209,39 @@ namespace qvGraphics
         return false;
     }
 
+    void MainSystem::_createDefaultScene()
+    {
+        CameraManager& cameras = CameraManager::getInstanceRef();
+        if (Camera* camera = cameras.createOrRetrieve("QUENVAR_DEFAULT_CAMERA"))
+        {
+            camera->setAutoUpdateOnContextSwitch(true);
+            camera->setHidden(true);
+            cameras.setDefaultCam(camera);
+            cameras.setActiveRenderCam(camera);
+        }
+        // Made before the compositor, whose render-scene pass draws it.
+        if (RenderQueue* queue = RenderQueueManager::getInstanceRef().createOrRetrieve(RenderQueueManager::DEFAULT_RENDER_QUEUE))
+            queue->setHidden(true);
+        CompositorManager& compositors = CompositorManager::getInstanceRef();
+        if (Compositor* compositor = compositors.createOrRetrieve(CompositorManager::DEFAULT_COMPOSITOR))
+        {
+            compositor->setHidden(true);
+            CompositorNode* node = compositor->addNode();
+            TargetOperations* operations = node != nullptr ? node->addOperations() : nullptr;
+            if (operations != nullptr)
+            {
+                operations->setToBackBuffer(true, 0);
+                operations->setToChainDepthBuffer(true);
+                operations->addClearTargetsPass(TargetOperations::APPEND);
+                operations->addRenderScenePass(TargetOperations::APPEND);
+            }
+            compositors.setActiveCompositor(compositor);
+            compositors.setDefaultCompositor(compositor);
+        }
+        if (Mesh* square = MeshManager::getInstanceRef().createOrRetrieve(MeshManager::POST_PROCESSING_MESH))
+            square->setHidden(true);
+    }
+
     void MainSystem::_createDefaultObjects()
     {
         createDefaultTexture();
@@ -208,6 +253,7 @@ namespace qvGraphics
             sampler->load();
         }
         _renderer->initiateBuiltInShaders();
+        _createDefaultScene();
 
         RenderContextManager& contexts = RenderContextManager::getInstanceRef();
         contexts.activateContext(contexts.getDefaultRenderContext());

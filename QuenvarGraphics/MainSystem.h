@@ -56,6 +56,8 @@ namespace qvGraphics
 
         bool _startRenderer(const Configuration& configuration);
         void _createDefaultObjects();
+        // The scene's default objects, which the frame and new passes fall back on.
+        void _createDefaultScene();
 
         qvWinUi::MainSystem* _uiSystem = nullptr;
         Renderer* _renderer = nullptr;

@@ -105,6 +105,16 @@ namespace qvGraphics
 
         virtual T* _createObject() = 0;
 
+        // Runs action on every registered object, hidden ones included, under the lock: for managers that
+        // tell all their objects of something (another object going away).
+        template <class Action>
+        void _forEachObject(Action action) const
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            for (const auto& entry : _objects)
+                action(entry.second);
+        }
+
         // Empties the registry, running release on each object before deleting it: a kind whose objects
         // are unloaded first calls it from its own destructor.
         template <class Release>

@@ -1,11 +1,14 @@
 #include <QuenvarGraphics/RenderContextManager.h>
 
+#include <QuenvarGraphics/CameraManager.h>
+#include <QuenvarGraphics/CompositorManager.h>
 #include <QuenvarGraphics/DataAllocator.h>
 #include <QuenvarGraphics/GlobalTimerManager.h>
 #include <QuenvarGraphics/MainSystem.h>
 #include <QuenvarGraphics/RenderContext.h>
 #include <QuenvarGraphics/Renderer.h>
 #include <QuenvarGraphics/Texture.h>
+#include <QuenvarGraphics/ViewportManager.h>
 #include <QuenvarMaths/Rectangle.h>
 #include <QuenvarWinUi/BackEnd.h>
 #include <QuenvarWinUi/ComponentManager.h>
@@ -157,8 +160,13 @@ namespace qvGraphics
         _erasePendingWindows();
         if (context == nullptr)
             context = _defaultContext;
+        // The context's cameras first: everything after may draw through them.
+        CameraManager::getInstanceRef().prepareForContext(context);
         _activeContext = context;
         GlobalTimerManager::getInstanceRef().prepareForContext(context);
+        CompositorManager::getInstanceRef().prepareForContext(context);
+        if (context != nullptr)
+            ViewportManager::getInstanceRef().setActiveViewport(context->getViewport());
     }
 
     void RenderContextManager::erase(RenderContext* context)

@@ -130,3 +130,14 @@ TEST(JsonWriterTest, ExportObjectIntoString)
     const qvMemory::String text = JsonExporter::exportObjectIntoString(&shape);
     EXPECT_EQ(std::string(text.getData(), text.getSize()), "{\n    \"width\": 3\n}");
 }
+
+TEST(JsonWriterTest, ArrayMadeWithoutElementsIsWrittenEmpty)
+{
+    EXPECT_EQ(writeMember([](Node& v) { v.setAsArray(); }), member("[]"));
+    // Elements appended afterwards belong to the same array.
+    EXPECT_EQ(writeMember([](Node& v) {
+                  v.setAsArray();
+                  v.addElement()->setAsInt(4);
+              }),
+              member("[\n        4\n    ]"));
+}

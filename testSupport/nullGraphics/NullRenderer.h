@@ -10,6 +10,7 @@
 #include <testSupport/nullGraphics/NullBuffer.h>
 #include <testSupport/nullGraphics/NullRenderContext.h>
 #include <testSupport/nullGraphics/NullResources.h>
+#include <testSupport/nullGraphics/NullScene.h>
 #include <testSupport/nullGraphics/NullTexture.h>
 
 namespace qvTestSupport
@@ -18,25 +19,25 @@ namespace qvTestSupport
     {
     public:
         qvGraphics::Buffer* createBuffer() override { return new NullBuffer(); }
-        qvGraphics::Mesh* createMesh() override { return nullptr; }
+        qvGraphics::Mesh* createMesh() override { return new NullMesh(); }
         qvGraphics::BlendState* createBlendState() override { return new NullBlendState(); }
         qvGraphics::DepthStencilState* createDepthStencilState() override { return new NullDepthStencilState(); }
         qvGraphics::RasterState* createRasterState() override { return new NullRasterState(); }
         qvGraphics::Sampler* createSampler() override { return new NullSampler(); }
         qvGraphics::Texture* createTexture() override { return new NullTexture(); }
-        qvGraphics::Compositor* createCompositor() override { return nullptr; }
-        qvGraphics::ClearTargetsPass* createClearTargetsPass() override { return nullptr; }
-        qvGraphics::ComputePass* createComputePass() override { return nullptr; }
-        qvGraphics::InstancingPass* createInstancingPass() override { return nullptr; }
-        qvGraphics::MonoMaterialPass* createMonoMaterialPass() override { return nullptr; }
-        qvGraphics::PostProcessPass* createPostProcessPass() override { return nullptr; }
-        qvGraphics::RaytracingPass* createRaytracingPass() override { return nullptr; }
-        qvGraphics::RenderScenePass* createRenderScenePass() override { return nullptr; }
-        qvGraphics::Viewport* createViewport() override { return nullptr; }
+        qvGraphics::Compositor* createCompositor() override { return new NullCompositor(); }
+        qvGraphics::ClearTargetsPass* createClearTargetsPass() override { return new NullClearTargetsPass(); }
+        qvGraphics::ComputePass* createComputePass() override { return new NullComputePass(); }
+        qvGraphics::InstancingPass* createInstancingPass() override { return new NullInstancingPass(); }
+        qvGraphics::MonoMaterialPass* createMonoMaterialPass() override { return new NullMonoMaterialPass(); }
+        qvGraphics::PostProcessPass* createPostProcessPass() override { return new NullPostProcessPass(); }
+        qvGraphics::RaytracingPass* createRaytracingPass() override { return new NullRaytracingPass(); }
+        qvGraphics::RenderScenePass* createRenderScenePass() override { return new NullRenderScenePass(); }
+        qvGraphics::Viewport* createViewport() override { return new NullViewport(); }
         qvGraphics::RenderContext* createRenderContext() override { return new NullRenderContext(); }
-        qvGraphics::RenderQueue* createRenderQueue() override { return nullptr; }
-        qvGraphics::Program* createProgram() override { return nullptr; }
-        qvGraphics::Shader* createShader() override { return nullptr; }
+        qvGraphics::RenderQueue* createRenderQueue() override { return new NullRenderQueue(); }
+        qvGraphics::Program* createProgram() override { return new NullProgram(); }
+        qvGraphics::Shader* createShader() override { return new NullShader(); }
         qvGraphics::ProfilingHelper* createProfilingHelper() override { return new NullProfilingHelper(); }
     };
 

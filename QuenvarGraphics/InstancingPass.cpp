@@ -1,0 +1,43 @@
+#include <QuenvarGraphics/InstancingPass.h>
+
+#include <QuenvarGraphics/Mesh.h>
+#include <QuenvarGraphics/MeshManager.h>
+#include <QuenvarGraphics/ReferenceMembers.h>
+#include <QuenvarGraphics/Shader.h>
+#include <QuenvarGraphics/ShaderManager.h>
+
+namespace qvGraphics
+{
+    void InstancingPass::exportClassToTree(qvExport::Node* tree)
+    {
+        using namespace declaration;
+        Pass::exportClassToTree(tree);
+        m_cameras.exportToTree(tree);
+        m_states.exportToTree(tree);
+        writeReference(tree, "shader", m_shader);
+        writeReference(tree, "renderable", m_toRender);
+        tree->addMember("instanceNumber")->setAsInt(static_cast<int>(m_instanceNumber));
+    }
+
+    void InstancingPass::importClassFromTree(qvExport::Node* tree)
+    {
+        using namespace declaration;
+        Pass::importClassFromTree(tree);
+        m_cameras.importFromTree(tree);
+        m_states.importFromTree(tree);
+        readReference<ShaderManager>(tree, "shader", m_shader);
+        readReference<MeshManager>(tree, "renderable", m_toRender);
+        if (qvExport::Node* value = intMember(tree, "instanceNumber"))
+            m_instanceNumber = static_cast<unsigned int>(value->getValueAsInt());
+    }
+
+    void InstancingPass::forgetObject(const void* object)
+    {
+        m_cameras.forgetObject(object);
+        if (m_toRender == object)
+            setToRender(nullptr);
+        if (m_shader == object)
+            setShader(nullptr);
+        forgetStates(*this, m_states, object);
+    }
+}

@@ -1,0 +1,29 @@
+#include <QuenvarGraphics/MeshManager.h>
+
+#include <QuenvarGraphics/CompositorManager.h>
+#include <QuenvarGraphics/MeshDataLinkTracker.h>
+
+QV_DEFINE_SINGLETON(qvGraphics::MeshManager);
+
+namespace qvGraphics
+{
+    const qvMemory::StringView MeshManager::POST_PROCESSING_MESH = "QUENVAR_POSTPROCESS_SQUARE";
+
+    Mesh* MeshManager::_createObject()
+    {
+        Mesh* mesh = FactoryManager::_createObject();
+        if (mesh != nullptr)
+            mesh->_id = _nextId++;
+        return mesh;
+    }
+
+    void MeshManager::erase(const qvMemory::StringView& name)
+    {
+        Mesh* mesh = get(name);
+        if (mesh == nullptr)
+            return;
+        MeshDataLinkTracker::getInstance()->meshErased(mesh);
+        forgetInCompositors(mesh);
+        FactoryManager::erase(name);
+    }
+}

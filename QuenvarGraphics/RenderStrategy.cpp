@@ -1,0 +1,6 @@
+#include <QuenvarGraphics/RenderStrategy.h>
+
+namespace qvGraphics
+{
+    RenderStrategy::~RenderStrategy() = default;
+}

@@ -1,0 +1,26 @@
+#include <QuenvarGraphics/ShaderManager.h>
+
+#include <QuenvarGraphics/CompositorManager.h>
+#include <QuenvarGraphics/RenderQueueManager.h>
+
+QV_DEFINE_SINGLETON(qvGraphics::ShaderManager);
+
+namespace qvGraphics
+{
+    const qvMemory::StringView ShaderManager::DEFAULT_EMPTY_SHADER = "QUENVAR_EMPTY_SHADER";
+    const qvMemory::StringView ShaderManager::DEFAULT_POSITION_SHADER = "QUENVAR_POSITION_SHADER";
+    const qvMemory::StringView ShaderManager::DEFAULT_UV_SHADER = "QUENVAR_UV_SHADER";
+    const qvMemory::StringView ShaderManager::DEFAULT_NORMAL_SHADER = "QUENVAR_NORMAL_SHADER";
+    const qvMemory::StringView ShaderManager::DEFAULT_UV_NORMAL_SHADER = "QUENVAR_UV_NORMAL_SHADER";
+
+    void ShaderManager::erase(const qvMemory::StringView& name)
+    {
+        Shader* shader = get(name);
+        if (shader == nullptr)
+            return;
+        if (RenderQueueManager* queues = RenderQueueManager::getInstanceIfExisting())
+            queues->shaderErased(shader);
+        forgetInCompositors(shader);
+        FactoryManager::erase(name);
+    }
+}

@@ -1,0 +1,6 @@
+#include <QuenvarGraphics/Viewport.h>
+
+namespace qvGraphics
+{
+    Viewport::~Viewport() = default;
+}

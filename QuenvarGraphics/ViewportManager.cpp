@@ -1,0 +1,19 @@
+#include <QuenvarGraphics/ViewportManager.h>
+
+#include <QuenvarGraphics/CompositorManager.h>
+
+QV_DEFINE_SINGLETON(qvGraphics::ViewportManager);
+
+namespace qvGraphics
+{
+    void ViewportManager::erase(const qvMemory::StringView& name)
+    {
+        Viewport* viewport = get(name);
+        if (viewport == nullptr)
+            return;
+        if (viewport == m_activeViewport)
+            m_activeViewport = nullptr;
+        forgetInCompositors(viewport);
+        FactoryManager::erase(name);
+    }
+}

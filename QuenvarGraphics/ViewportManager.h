@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QuenvarGraphics/FactoryManager.h>
+#include <QuenvarGraphics/Viewport.h>
+
+namespace qvGraphics
+{
+    class ViewportManager;
+}
+QV_EXTERN_SINGLETON(QV_GRAPHICS_API, qvGraphics::ViewportManager);
+
+namespace qvGraphics
+{
+    // Names and owns the viewports that target operations use instead of the context's own, and holds the
+    // viewport drawing currently uses.
+    class QV_GRAPHICS_API ViewportManager
+    : public FactoryManager<ViewportManager, Viewport, &DataAllocator::createViewport>
+    {
+    public:
+        ViewportManager() : FactoryManager("ViewportManager") {}
+
+        // Erasing the active viewport clears it.
+        void erase(const qvMemory::StringView& name);
+
+        Viewport* getActiveViewport() const { return m_activeViewport; }
+        void setActiveViewport(Viewport* viewport) { m_activeViewport = viewport; }
+
+    private:
+        Viewport* m_activeViewport = nullptr;
+    };
+}

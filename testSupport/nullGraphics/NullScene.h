@@ -1,0 +1,159 @@
+#pragma once
+
+// Null back-end classes of the scene and composition kinds: compositors, nodes and target operations that
+// run their passes, passes that journal what they would draw, viewports and render queues that keep plain
+// values, and meshes, programs and shaders whose layouts, inputs and instance semantics a test sets.
+
+#include <QuenvarGraphics/ClearTargetsPass.h>
+#include <QuenvarGraphics/Compositor.h>
+#include <QuenvarGraphics/CompositorNode.h>
+#include <QuenvarGraphics/ComputePass.h>
+#include <QuenvarGraphics/InstancingPass.h>
+#include <QuenvarGraphics/Mesh.h>
+#include <QuenvarGraphics/MonoMaterialPass.h>
+#include <QuenvarGraphics/PostProcessPass.h>
+#include <QuenvarGraphics/Program.h>
+#include <QuenvarGraphics/RaytracingPass.h>
+#include <QuenvarGraphics/RenderQueue.h>
+#include <QuenvarGraphics/RenderScenePass.h>
+#include <QuenvarGraphics/Shader.h>
+#include <QuenvarGraphics/TargetOperations.h>
+#include <QuenvarGraphics/Viewport.h>
+
+#include <testSupport/nullGraphics/NullGraphicsJournal.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace qvTestSupport
+{
+    template <class Base>
+    class NullPass : public Base
+    {
+    public:
+        void render() override
+        {
+            NullGraphicsJournal::instance().record("render " + textOf(qvGraphics::Pass::getDeclarationType(this->getType())) +
+                                                   " " + textOf(this->getName()));
+        }
+    };
+
+    using NullClearTargetsPass = NullPass<qvGraphics::ClearTargetsPass>;
+    using NullComputePass = NullPass<qvGraphics::ComputePass>;
+    using NullInstancingPass = NullPass<qvGraphics::InstancingPass>;
+    using NullMonoMaterialPass = NullPass<qvGraphics::MonoMaterialPass>;
+    using NullPostProcessPass = NullPass<qvGraphics::PostProcessPass>;
+    using NullRaytracingPass = NullPass<qvGraphics::RaytracingPass>;
+    using NullRenderScenePass = NullPass<qvGraphics::RenderScenePass>;
+
+    class NullTargetOperations : public qvGraphics::TargetOperations
+    {
+    public:
+        void renderPasses() override
+        {
+            for (unsigned int i = 0; i < getPassCount(); ++i)
+                getPass(i)->render();
+        }
+    };
+
+    class NullCompositorNode : public qvGraphics::CompositorNode
+    {
+    public:
+        qvGraphics::TargetOperations* addOperations() override { return _appendOperations(new NullTargetOperations()); }
+    };
+
+    class NullCompositor : public qvGraphics::Compositor
+    {
+    public:
+        qvGraphics::CompositorNode* addNode() override { return _appendNode(new NullCompositorNode()); }
+    };
+
+    class NullViewport : public qvGraphics::Viewport
+    {
+    public:
+        float getWidth() const override { return _values[0]; }
+        float getHeight() const override { return _values[1]; }
+        float getMinDepth() const override { return _values[2]; }
+        float getMaxDepth() const override { return _values[3]; }
+        float getX() const override { return _values[4]; }
+        float getY() const override { return _values[5]; }
+        void setWidth(float value) override { set(0, value); }
+        void setHeight(float value) override { set(1, value); }
+        void setMinDepth(float value) override { set(2, value); }
+        void setMaxDepth(float value) override { set(3, value); }
+        void setX(float value) override { set(4, value); }
+        void setY(float value) override { set(5, value); }
+
+    private:
+        void set(int index, float value)
+        {
+            _values[index] = value;
+            setDirtyViewport(true);
+        }
+
+        float _values[6] = {1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+    };
+
+    class NullRenderQueue : public qvGraphics::RenderQueue
+    {
+    };
+
+    class NullMesh : public qvGraphics::Mesh
+    {
+    public:
+        bool load() override
+        {
+            _loadState = qvGraphics::LOADED;
+            layoutUpdated();
+            return true;
+        }
+        void unload() override { _loadState = qvGraphics::UNLOADED; }
+
+        // The layout a mesh file would have given: one attribute per name.
+        void setAttributes(std::initializer_list<const char*> names)
+        {
+            qvGraphics::MeshInputLayout layout;
+            for (const char* name : names)
+            {
+                qvGraphics::MeshInputLayoutAttribute attribute;
+                attribute._name = name;
+                layout.addAttribute(attribute);
+            }
+            setInputLayout(layout);
+        }
+    };
+
+    class NullProgram : public qvGraphics::Program
+    {
+    public:
+        bool load() override
+        {
+            _loadState = qvGraphics::LOADED;
+            return true;
+        }
+        void unload() override { _loadState = qvGraphics::UNLOADED; }
+
+        // The inputs a compiled vertex stage would have reported.
+        void setInputs(std::initializer_list<const char*> semantics)
+        {
+            _inputSemantics.clear();
+            for (const char* semantic : semantics)
+                _inputSemantics.push_back({semantic, 0});
+        }
+    };
+
+    class NullShader : public qvGraphics::Shader
+    {
+    public:
+        bool hasInstanceSlotSemanticName(const qvMemory::StringView& name) const override
+        {
+            for (const std::string& semantic : instanceSemantics)
+                if (name == qvMemory::StringView(semantic.data(), semantic.size()))
+                    return true;
+            return false;
+        }
+
+        std::vector<std::string> instanceSemantics;
+    };
+}
