@@ -1,0 +1,205 @@
+// The OpenGL back-end on a real WGL context (under Wine: Mesa llvmpipe).
+
+#include <QuenvarGraphics/gles/GlesErrorChecker.h>
+#include <QuenvarGraphics/gles/GlesProgram.h>
+#include <QuenvarGraphics/gles/GlesSampler.h>
+#include <QuenvarGraphics/gles/GlesTexture.h>
+#include <QuenvarGraphics/gles/GlesVersion.h>
+
+#include <testSupport/GraphicsLogCapture.h>
+#include <testSupport/glesGraphics/WglTestContext.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace qvGraphics;
+using namespace qvGraphics::gles;
+
+namespace
+{
+    class GlesOnWgl : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { ASSERT_TRUE(context.ready()); }
+
+        qvTestSupport::WglTestContext context;
+    };
+
+    constexpr GLenum GL_SAMPLER_BINDING = 0x8919;
+
+    const char* const DIALECT_VERTEX = "layout(location = 0) in qvFloat4 POSITION;\n"
+                                       "void main() { gl_Position = qvMul(POSITION, qvFloat4x4(1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0,"
+                                       " 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0)); }\n";
+    const char* const DIALECT_PIXEL = "qvTexture2dDecl(inputTex, 0);\n"
+                                      "out qvFloat4 OUT_COLOR;\n"
+                                      "void main() { OUT_COLOR = qvSaturate(qvSampleLevel(inputTex, s, qvFloat2(0.5, 0.5), 0.0)); }\n";
+}
+
+TEST_F(GlesOnWgl, EveryEntryPointResolvesAndTheVersionIsAtLeastThreeThree)
+{
+    const GlFunctions& table = gl();
+#define QV_GL_CHECK_ENTRY(ret, name, params) EXPECT_NE(reinterpret_cast<void*>(table.name), nullptr) << #name;
+    QV_GL_ENTRY_POINTS(QV_GL_CHECK_ENTRY)
+#undef QV_GL_CHECK_ENTRY
+    qvTestSupport::GraphicsLogCapture log;
+    EXPECT_GE(detectGlVersion(), GL_VERSION_3_3);
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].message.rfind("Found version GL ", 0), 0u);
+}
+
+TEST_F(GlesOnWgl, ErrorCheckerReportsARealError)
+{
+    while (gl().glGetError() != GL_NO_ERROR)
+    {
+    }
+    qvTestSupport::GraphicsLogCapture log;
+    gl().glEnable(0x1234);
+    EXPECT_FALSE(GlesErrorChecker::checkErrors("Deleting buffer - 1"));
+    EXPECT_EQ(log.lastMessage(), "Error while doing a GL operation (Deleting buffer - 1) : GL_INVALID_ENUM");
+    EXPECT_TRUE(GlesErrorChecker::checkErrors("Deleting buffer - 1"));
+}
+
+TEST_F(GlesOnWgl, DialectProgramCompilesOnlyWithTheCrossCompilerSwitch)
+{
+    qvTestSupport::GraphicsLogCapture log;
+    GlesProgram program;
+    program.setResourceName("dialect");
+    ProgramSourcesHolder holder;
+    holder.setVertexMemory(DIALECT_VERTEX);
+    holder.setPixelMemory(DIALECT_PIXEL);
+    program.setFromMemory(holder);
+
+    program.setActivateCrossCompilerDefines(true);
+    ASSERT_TRUE(program.load()) << program.getLastCompilationResult()._message.getData();
+    EXPECT_NE(program.getGlName(), 0u);
+    ASSERT_EQ(program.getInputSemantics().size(), 1u);
+    EXPECT_EQ(program.getInputSemantics()[0].name, "POSITION");
+    EXPECT_EQ(program.getAttributeLocations(), std::vector<GLint>{0});
+    const GLuint linked = program.getGlName();
+
+    program.setActivateCrossCompilerDefines(false);
+    EXPECT_FALSE(program.compile());
+    const std::string message = program.getLastCompilationResult()._message.getData();
+    EXPECT_EQ(message.rfind("Error while trying to load program 'dialect' in vertex compilation stage :", 0), 0u) << message;
+    // Mesa's line numbers count the prelude: line 11 is the source's first line, where qvFloat4 is unknown.
+    EXPECT_EQ(message, "Error while trying to load program 'dialect' in vertex compilation stage :0:11(35): error: syntax error, "
+                       "unexpected NEW_IDENTIFIER, expecting '{'\n");
+    ASSERT_GE(log.entries.size(), 3u);
+    EXPECT_EQ(log.entries[log.entries.size() - 3].message, "Shader program failure. Error from the shader compilation try :");
+    EXPECT_EQ(log.entries[log.entries.size() - 2].message, "In vertex stage :");
+    EXPECT_EQ(log.entries.back().message, message);
+    // The failed recompilation left the linked program in place.
+    EXPECT_EQ(program.getGlName(), linked);
+}
+
+TEST_F(GlesOnWgl, PreludeRulesOnTheRealCompiler)
+{
+    struct Case
+    {
+        const char* vertex;
+        bool compiles;
+    };
+    const Case cases[] = {
+        {"void main() { gl_Position = vec4(0.0); }\n", true},
+        {"#version 330\nvoid main() { gl_Position = vec4(0.0); }\n", false},
+        {"void main() { mat4 m = mat4(1.0); gl_Position = m[0]; }\n", false},
+        {"void main() { mat2 m = mat2(1.0, 2.0, 3.0, 4.0); gl_Position = vec4(m[0], m[1]); }\n", true},
+        {"#ifndef QV_GLSL\n#error no QV_GLSL\n#endif\nvoid main() { gl_Position = vec4(LIGHTS); }\n", true},
+    };
+    ProgramSourcesHolder holder;
+    holder.addDefineMacroVertex("LIGHTS", "4");
+    const ProgramSourcesHolder::MacroList& defines = holder.getDefineMacrosVertex();
+    for (const Case& c : cases)
+    {
+        GLuint shader = 0;
+        EXPECT_EQ(compileGlslStage(c.vertex, defines, GL_VERTEX_SHADER, shader, false), c.compiles) << c.vertex;
+        gl().glDeleteShader(shader);
+    }
+}
+
+TEST_F(GlesOnWgl, SamplerParametersReachTheSamplerObject)
+{
+    GlesSampler sampler;
+    sampler.setFilter(FILTER_COMPARISON_MIN_MAG_MIP_LINEAR);
+    sampler.setComparisonFunc(COMPARISON_LESS_EQUAL);
+    ASSERT_TRUE(sampler.load());
+    ASSERT_NE(sampler.getGlName(), 0u);
+    gl().glBindSampler(0, sampler.getGlName());
+    GLint bound = 0;
+    gl().glGetIntegerv(GL_SAMPLER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), sampler.getGlName());
+    gl().glBindSampler(0, 0);
+    EXPECT_TRUE(GlesErrorChecker::checkErrors("sampler"));
+}
+
+TEST_F(GlesOnWgl, OddSizedR8TextureUploadsAndReadsBackExactly)
+{
+    unsigned char texels[9] = {1, 2, 3, 40, 50, 60, 200, 201, 255};
+    GlesTexture texture;
+    texture.setWidth(3);
+    texture.setHeight(3);
+    texture.setMips(1);
+    texture.setTextureFormat(R8_UNORM);
+    texture.setGammaCorrected(false);
+    texture.addCpuDataSliceCopy(qvMemory::BufferView<unsigned char>(texels, 9), 0, 3, 9);
+    ASSERT_TRUE(texture.load());
+    ASSERT_NE(texture.getGlName(), 0u);
+
+    const MapResult mapped = texture.map(MapRequestDescriptor(MAP_READ, 0, 0));
+    ASSERT_NE(mapped._data, nullptr);
+    EXPECT_EQ(mapped._rowPitch, 3u);
+    EXPECT_EQ(mapped._depthPitch, 9u);
+    EXPECT_EQ(std::vector<unsigned char>(mapped._data, mapped._data + 9), std::vector<unsigned char>(texels, texels + 9));
+    texture.unmap(UnmapRequestDescriptor());
+    EXPECT_TRUE(GlesErrorChecker::checkErrors("R8 read-back"));
+}
+
+TEST_F(GlesOnWgl, WrittenArrayLayerGoesBackAndTheOthersKeepTheirTexels)
+{
+    GlesTexture texture;
+    texture.setWidth(4);
+    texture.setHeight(4);
+    texture.setDepthOrArraySize(3);
+    texture.setMips(1);
+    texture.setGammaCorrected(false);
+    std::vector<unsigned char> layers(4 * 4 * 4 * 3);
+    for (size_t i = 0; i < layers.size(); ++i)
+        layers[i] = static_cast<unsigned char>(i / 64 + 1);
+    for (unsigned int layer = 0; layer < 3; ++layer)
+        texture.addCpuDataSliceCopy(qvMemory::BufferView<unsigned char>(layers.data() + layer * 64, 64), 0, 16, 64);
+    ASSERT_TRUE(texture.load());
+
+    MapResult mapped = texture.map(MapRequestDescriptor(MAP_WRITE, 1, 0));
+    ASSERT_NE(mapped._data, nullptr);
+    std::memset(mapped._data, 9, mapped._depthPitch);
+    texture.unmap(UnmapRequestDescriptor());
+
+    mapped = texture.map(MapRequestDescriptor(MAP_READ, 0, 0));
+    ASSERT_NE(mapped._data, nullptr);
+    EXPECT_EQ(mapped._data[0], 1);
+    EXPECT_EQ(mapped._data[64], 9);
+    EXPECT_EQ(mapped._data[128 + 63], 3);
+    texture.unmap(UnmapRequestDescriptor());
+
+    // The cube faces are separate targets: a face read back is the face that was given.
+    GlesTexture cube;
+    cube.setWidth(4);
+    cube.setHeight(4);
+    cube.prepareAsCubemap();
+    cube.setMips(1);
+    cube.setGammaCorrected(false);
+    std::vector<unsigned char> faces(64 * 6);
+    for (size_t i = 0; i < faces.size(); ++i)
+        faces[i] = static_cast<unsigned char>(10 + i / 64);
+    for (unsigned int face = 0; face < 6; ++face)
+        cube.addCpuDataSliceCopy(qvMemory::BufferView<unsigned char>(faces.data() + face * 64, 64), 0, 16, 64);
+    ASSERT_TRUE(cube.load());
+    mapped = cube.map(MapRequestDescriptor(MAP_READ, 2, 0));
+    ASSERT_NE(mapped._data, nullptr);
+    EXPECT_EQ(mapped._data[0], 12);
+    EXPECT_EQ(mapped._data[63], 12);
+    cube.unmap(UnmapRequestDescriptor());
+    EXPECT_TRUE(GlesErrorChecker::checkErrors("array and cube read-back"));
+}
