@@ -16,13 +16,13 @@ namespace qvImages
             else if (predictor < -32768)
                 predictor = -32768;
         }
-    }
 
-    namespace JpgBlockDecoder
-    {
-        unsigned int decodeSequential(JpgBitReader& reader, const JpgHuffmanDecoder& dc, const JpgHuffmanDecoder& ac,
-                                      int& predictor, short* coefficients)
+        // Coefficient k of the zigzag sequence lands at k, or (Natural) at its row-major position.
+        template <bool Natural>
+        unsigned int decodeSequentialIn(JpgBitReader& reader, const JpgHuffmanDecoder& dc, const JpgHuffmanDecoder& ac,
+                                        int& predictor, short* coefficients)
         {
+            const auto at = [](unsigned int k) -> unsigned int { return Natural ? JpgTables::zigzagToNatural[k] : k; };
             unsigned int last = 0;
             const unsigned int dcSize = static_cast<unsigned int>(dc.decode(reader)) & 15;
             addToPredictor(predictor, reader.readValue(dcSize));
@@ -31,6 +31,18 @@ namespace qvImages
             {
                 // A code and its value bits take at most 16 + 15 bits.
                 reader.ensure(31);
+                const int whole = ac.peekCoefficient(reader.peekUnchecked(16));
+                if (whole != 0)
+                {
+                    reader.skip(static_cast<unsigned int>(whole) & 15);
+                    k += (static_cast<unsigned int>(whole) >> 4) & 15;
+                    if (k > 63)
+                        break;
+                    coefficients[at(k)] = static_cast<short>(whole >> 8);
+                    last = k;
+                    ++k;
+                    continue;
+                }
                 const unsigned int symbol = static_cast<unsigned int>(ac.decodeUnchecked(reader));
                 const unsigned int run = symbol >> 4;
                 const unsigned int size = symbol & 15;
@@ -44,11 +56,26 @@ namespace qvImages
                 k += run;
                 if (k > 63)
                     break;
-                coefficients[k] = static_cast<short>(reader.readValueUnchecked(size));
+                coefficients[at(k)] = static_cast<short>(reader.readValueUnchecked(size));
                 last = k;
                 ++k;
             }
             return last;
+        }
+    }
+
+    namespace JpgBlockDecoder
+    {
+        unsigned int decodeSequential(JpgBitReader& reader, const JpgHuffmanDecoder& dc, const JpgHuffmanDecoder& ac,
+                                      int& predictor, short* coefficients)
+        {
+            return decodeSequentialIn<false>(reader, dc, ac, predictor, coefficients);
+        }
+
+        unsigned int decodeSequentialNatural(JpgBitReader& reader, const JpgHuffmanDecoder& dc,
+                                             const JpgHuffmanDecoder& ac, int& predictor, short* coefficients)
+        {
+            return decodeSequentialIn<true>(reader, dc, ac, predictor, coefficients);
         }
 
         void decodeDcFirst(JpgBitReader& reader, const JpgHuffmanDecoder& dc, unsigned int low, int& predictor,
@@ -167,6 +194,15 @@ namespace qvImages
             for (unsigned int k = 0; k <= last; ++k)
                 block[JpgTables::zigzagToNatural[k]] =
                     static_cast<float>(coefficients[k]) * static_cast<float>(quantisers[k]);
+            JpgInverseDct::transform(block, samples, rowStride);
+        }
+
+        void reconstructNatural(const short* coefficients, const float* quantisers, unsigned char* samples,
+                                unsigned int rowStride)
+        {
+            float block[64];
+            for (unsigned int i = 0; i < 64; ++i)
+                block[i] = static_cast<float>(coefficients[i]) * quantisers[i];
             JpgInverseDct::transform(block, samples, rowStride);
         }
     }

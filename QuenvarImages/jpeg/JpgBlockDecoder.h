@@ -13,6 +13,10 @@ namespace qvImages
         unsigned int decodeSequential(JpgBitReader& reader, const JpgHuffmanDecoder& dc, const JpgHuffmanDecoder& ac,
                               int& predictor, short* coefficients);
 
+        // The same with the coefficients in natural (row-major) order; returns the highest zigzag index written.
+        unsigned int decodeSequentialNatural(JpgBitReader& reader, const JpgHuffmanDecoder& dc,
+                                             const JpgHuffmanDecoder& ac, int& predictor, short* coefficients);
+
         // Progressive scans.
         void decodeDcFirst(JpgBitReader& reader, const JpgHuffmanDecoder& dc, unsigned int low, int& predictor,
                            short* coefficients);
@@ -26,5 +30,8 @@ namespace qvImages
         // inverse DCT.
         void reconstruct(const short* coefficients, const unsigned char* quantisers, unsigned char* samples,
                          unsigned int rowStride, unsigned int last = 63);
+        // The same from coefficients in natural order, with the quantisers as floats in natural order.
+        void reconstructNatural(const short* coefficients, const float* quantisers, unsigned char* samples,
+                                unsigned int rowStride);
     }
 }

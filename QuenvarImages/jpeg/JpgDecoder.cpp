@@ -2,6 +2,7 @@
 
 #include <QuenvarImages/jpeg/JpgBlockDecoder.h>
 #include <QuenvarImages/jpeg/JpgFileStructure.h>
+#include <QuenvarImages/jpeg/JpgTables.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -42,7 +43,8 @@ namespace qvImages
             unsigned int blocksHigh = 0;
             unsigned int codedBlocksWide = 0;  // of a non-interleaved scan (T.81 A.2.2)
             unsigned int codedBlocksHigh = 0;
-            const unsigned char* quantisers = nullptr;
+            const unsigned char* quantisers = nullptr;  // zigzag order
+            float naturalQuantisers[64] = {};
             std::vector<short> coefficients;   // progressive or multi-scan sequential frames only
         };
 
@@ -68,8 +70,9 @@ namespace qvImages
                 return -1;
             }
             bool decodeScan(const JpgScan& scan, bool direct);
+            // Coefficients in zigzag order up to last, or (natural) all 64 in natural order.
             void writeBlock(unsigned int plane, unsigned int bx, unsigned int by, const short* coefficients,
-                            unsigned int last = 63);
+                            unsigned int last, bool natural);
 
             const JpgFileStructure& m_file;
             JpgDecodedFrame& m_frame;
@@ -181,6 +184,8 @@ namespace qvImages
                     m_error = "A component uses a quantisation table that the file does not define.";
                     return false;
                 }
+                for (unsigned int k = 0; k < 64; ++k)
+                    plane.naturalQuantisers[JpgTables::zigzagToNatural[k]] = static_cast<float>(plane.quantisers[k]);
             }
             // Every block costs at least one bit in the first scan that holds it; a frame far larger than
             // its data could hold is refused before a buffer of its claimed size is made.
@@ -247,19 +252,24 @@ namespace qvImages
         }
 
         void FrameDecoder::writeBlock(unsigned int plane, unsigned int bx, unsigned int by, const short* coefficients,
-                                      unsigned int last)
+                                      unsigned int last, bool natural)
         {
             const Plane& info = m_planes[plane];
             unsigned char* const out = m_frame.pixels.getData();
             const size_t pitch = m_frame.rowByteSize;
+            const auto reconstruct = [&](unsigned char* samples, unsigned int stride) {
+                if (natural)
+                    JpgBlockDecoder::reconstructNatural(coefficients, info.naturalQuantisers, samples, stride);
+                else
+                    JpgBlockDecoder::reconstruct(coefficients, info.quantisers, samples, stride, last);
+            };
             if (m_layout == LAYOUT_420 && plane == 0)
             {
-                JpgBlockDecoder::reconstruct(coefficients, info.quantisers, out + by * 8 * pitch + bx * 8,
-                                             static_cast<unsigned int>(pitch), last);
+                reconstruct(out + by * 8 * pitch + bx * 8, static_cast<unsigned int>(pitch));
                 return;
             }
             unsigned char samples[64];
-            JpgBlockDecoder::reconstruct(coefficients, info.quantisers, samples, 8, last);
+            reconstruct(samples, 8);
             for (unsigned int r = 0; r < 8; ++r)
             {
                 const unsigned char* source = samples + r * 8;
@@ -360,8 +370,8 @@ namespace qvImages
                 if (direct)
                 {
                     std::memset(local, 0, sizeof(local));
-                    const unsigned int last = JpgBlockDecoder::decodeSequential(reader, *dc[i], *ac[i], predictors[i], local);
-                    writeBlock(static_cast<unsigned int>(planes[i]), bx, by, local, last);
+                    JpgBlockDecoder::decodeSequentialNatural(reader, *dc[i], *ac[i], predictors[i], local);
+                    writeBlock(static_cast<unsigned int>(planes[i]), bx, by, local, 63, true);
                     return;
                 }
                 short* block = plane.coefficients.data() + (static_cast<size_t>(by) * plane.blocksWide + bx) * 64;
@@ -460,7 +470,8 @@ namespace qvImages
                 const Plane& plane = m_planes[p];
                 for (unsigned int by = 0; by < plane.blocksHigh; ++by)
                     for (unsigned int bx = 0; bx < plane.blocksWide; ++bx)
-                        writeBlock(p, bx, by, plane.coefficients.data() + (static_cast<size_t>(by) * plane.blocksWide + bx) * 64);
+                        writeBlock(p, bx, by, plane.coefficients.data() + (static_cast<size_t>(by) * plane.blocksWide + bx) * 64,
+                                   63, false);
             }
             return true;
         }
