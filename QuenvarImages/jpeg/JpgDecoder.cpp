@@ -70,6 +70,15 @@ namespace qvImages
                 return -1;
             }
             bool decodeScan(const JpgScan& scan, bool direct);
+            // Samples of one MCU of a colour frame: the luma blocks at 2 * row + column, Cb at 4, Cr at 5.
+            using McuSamples = unsigned char[6][64];
+            static unsigned int mcuSlot(unsigned int plane, unsigned int h, unsigned int v)
+            {
+                return plane == 0 ? 2 * v + h : 3 + plane;
+            }
+            // Interleaves an MCU's samples into the output in one pass; the luma of YUV420 is written
+            // straight by the transform instead and is not read here.
+            void writeMcu(unsigned int mx, unsigned int my, const McuSamples& samples);
             // Coefficients in zigzag order up to last, or (natural) all 64 in natural order.
             void writeBlock(unsigned int plane, unsigned int bx, unsigned int by, const short* coefficients,
                             unsigned int last, bool natural);
@@ -312,6 +321,56 @@ namespace qvImages
             }
         }
 
+        void FrameDecoder::writeMcu(unsigned int mx, unsigned int my, const McuSamples& samples)
+        {
+            unsigned char* const out = m_frame.pixels.getData();
+            const size_t pitch = m_frame.rowByteSize;
+            const size_t stride = m_stride;
+            for (unsigned int r = 0; r < 8; ++r)
+            {
+                const size_t row = static_cast<size_t>(my) * 8 + r;
+                const unsigned char* cb = samples[4] + 8 * r;
+                const unsigned char* cr = samples[5] + 8 * r;
+                switch (m_layout)
+                {
+                case LAYOUT_444: {
+                    const unsigned char* y = samples[0] + 8 * r;
+                    unsigned char* target = out + row * pitch + static_cast<size_t>(mx) * 8 * stride;
+                    for (unsigned int c = 0; c < 8; ++c, target += stride)
+                    {
+                        target[0] = y[c];
+                        target[1] = cb[c];
+                        target[2] = cr[c];
+                    }
+                    break;
+                }
+                case LAYOUT_422: {
+                    unsigned char* unit = out + row * pitch + static_cast<size_t>(mx) * 8 * stride;
+                    for (unsigned int c = 0; c < 8; ++c, unit += stride)
+                    {
+                        const unsigned char* y = samples[c / 4] + 8 * r + (2 * c) % 8;
+                        unit[0] = y[0];
+                        unit[1] = cb[c];
+                        unit[2] = y[1];
+                        unit[3] = cr[c];
+                    }
+                    break;
+                }
+                case LAYOUT_420: {
+                    unsigned char* pair = m_chroma + row * pitch + static_cast<size_t>(mx) * 16;
+                    for (unsigned int c = 0; c < 8; ++c, pair += 2)
+                    {
+                        pair[0] = cb[c];
+                        pair[1] = cr[c];
+                    }
+                    break;
+                }
+                case LAYOUT_GREY:
+                    break;
+                }
+            }
+        }
+
         bool FrameDecoder::decodeScan(const JpgScan& scan, bool direct)
         {
             const bool progressive = m_file.progressive;
@@ -405,7 +464,41 @@ namespace qvImages
                 --untilRestart;
             };
 
-            if (interleaved)
+            if (interleaved && direct)
+            {
+                // Every plane of the frame is in this scan: each MCU is reconstructed and interleaved at once.
+                McuSamples samples;
+                unsigned char* const out = m_frame.pixels.getData();
+                const size_t pitch = m_frame.rowByteSize;
+                for (unsigned int my = 0; my < m_mcuRows; ++my)
+                    for (unsigned int mx = 0; mx < m_mcuCols; ++mx)
+                    {
+                        nextUnit();
+                        for (unsigned int i = 0; i < count; ++i)
+                        {
+                            const unsigned int p = static_cast<unsigned int>(planes[i]);
+                            const Plane& plane = m_planes[p];
+                            for (unsigned int v = 0; v < plane.blocksPerMcuV; ++v)
+                                for (unsigned int h = 0; h < plane.blocksPerMcuH; ++h)
+                                {
+                                    std::memset(local, 0, sizeof(local));
+                                    JpgBlockDecoder::decodeSequentialNatural(reader, *dc[i], *ac[i], predictors[i], local);
+                                    if (m_layout == LAYOUT_420 && p == 0)
+                                    {
+                                        const size_t bx = static_cast<size_t>(mx) * 2 + h, by = static_cast<size_t>(my) * 2 + v;
+                                        JpgBlockDecoder::reconstructNatural(local, plane.naturalQuantisers,
+                                                                            out + by * 8 * pitch + bx * 8,
+                                                                            static_cast<unsigned int>(pitch));
+                                    }
+                                    else
+                                        JpgBlockDecoder::reconstructNatural(local, plane.naturalQuantisers,
+                                                                            samples[mcuSlot(p, h, v)], 8);
+                                }
+                        }
+                        writeMcu(mx, my, samples);
+                    }
+            }
+            else if (interleaved)
             {
                 for (unsigned int my = 0; my < m_mcuRows; ++my)
                     for (unsigned int mx = 0; mx < m_mcuCols; ++mx)
