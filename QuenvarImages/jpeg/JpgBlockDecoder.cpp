@@ -200,10 +200,7 @@ namespace qvImages
         void reconstructNatural(const short* coefficients, const float* quantisers, unsigned char* samples,
                                 unsigned int rowStride)
         {
-            float block[64];
-            for (unsigned int i = 0; i < 64; ++i)
-                block[i] = static_cast<float>(coefficients[i]) * quantisers[i];
-            JpgInverseDct::transform(block, samples, rowStride);
+            JpgInverseDct::transformQuantised(coefficients, quantisers, samples, rowStride);
         }
     }
 }

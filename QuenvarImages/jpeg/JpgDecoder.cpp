@@ -241,8 +241,8 @@ namespace qvImages
             m_frame.pixelByteSize = m_stride;
             m_frame.rowByteSize = static_cast<unsigned int>(pitch);
             m_frame.pixels = qvMemory::Buffer(static_cast<size_t>(pitch * rows));
+            // The buffer comes zeroed: padding and the rows below the chroma plane need no pass of their own.
             unsigned char* out = m_frame.pixels.getData();
-            std::memset(out, 0, static_cast<size_t>(pitch * rows));
             if (m_layout == LAYOUT_420)
                 m_chroma = out + pitch * 16 * m_mcuRows;
             if (m_layout == LAYOUT_GREY)

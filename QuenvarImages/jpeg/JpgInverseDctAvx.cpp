@@ -56,27 +56,51 @@ namespace qvImages
         }
     }
 
+    namespace
+    {
+        __attribute__((always_inline)) inline void transformRows(V8* m, unsigned char* samples, unsigned int rowStride)
+        {
+            transpose(m);
+            passAvx(m);
+            transpose(m);
+            passAvx(m);
+
+            const __m256 bias = _mm256_set1_ps(128.5f);
+            const __m256 low = _mm256_setzero_ps();
+            const __m256 high = _mm256_set1_ps(255.0f);
+            for (int r = 0; r < 8; ++r)
+            {
+                const __m256 v = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(m[r].v, bias), low), high);
+                const __m256i words = _mm256_cvttps_epi32(v);
+                const __m128i packed =
+                    _mm_packs_epi32(_mm256_castsi256_si128(words), _mm256_extractf128_si256(words, 1));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(samples + r * rowStride), _mm_packus_epi16(packed, packed));
+            }
+        }
+    }
+
     void JpgInverseDct::transformAvx(const float* in, unsigned char* samples, unsigned int rowStride)
     {
         V8 m[8];
         for (int r = 0; r < 8; ++r)
             m[r].v = _mm256_loadu_ps(in + 8 * r);
-        transpose(m);
-        passAvx(m);
-        transpose(m);
-        passAvx(m);
+        transformRows(m, samples, rowStride);
+    }
 
-        const __m256 bias = _mm256_set1_ps(128.5f);
-        const __m256 low = _mm256_setzero_ps();
-        const __m256 high = _mm256_set1_ps(255.0f);
+    void JpgInverseDct::transformQuantisedAvx(const short* coefficients, const float* quantisers, unsigned char* samples,
+                                              unsigned int rowStride)
+    {
+        // AVX without AVX2 has no 256-bit integer widening: each half row is widened on 128 bits.
+        V8 m[8];
         for (int r = 0; r < 8; ++r)
         {
-            const __m256 v = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(m[r].v, bias), low), high);
-            const __m256i words = _mm256_cvttps_epi32(v);
-            const __m128i packed =
-                _mm_packs_epi32(_mm256_castsi256_si128(words), _mm256_extractf128_si256(words, 1));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(samples + r * rowStride), _mm_packus_epi16(packed, packed));
+            const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + 8 * r));
+            const __m128 low = _mm_cvtepi32_ps(_mm_cvtepi16_epi32(row));
+            const __m128 high = _mm_cvtepi32_ps(_mm_cvtepi16_epi32(_mm_srli_si128(row, 8)));
+            m[r].v = _mm256_mul_ps(_mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1),
+                                   _mm256_loadu_ps(quantisers + 8 * r));
         }
+        transformRows(m, samples, rowStride);
     }
 }
 
