@@ -321,53 +321,74 @@ namespace qvImages
             }
         }
 
-        void FrameDecoder::writeMcu(unsigned int mx, unsigned int my, const McuSamples& samples)
+        // Stride is the pixel (4:4:4) or unit (4:2:2) byte size, fixed at compile time for the packed sizes.
+        template <unsigned int Stride>
+        void interleaveMcuRows(LAYOUT layout, unsigned char* out, size_t pitch, size_t stride,
+                               const unsigned char (&samples)[6][64])
         {
-            unsigned char* const out = m_frame.pixels.getData();
-            const size_t pitch = m_frame.rowByteSize;
-            const size_t stride = m_stride;
-            for (unsigned int r = 0; r < 8; ++r)
+            const size_t step = Stride != 0 ? Stride : stride;
+            for (unsigned int r = 0; r < 8; ++r, out += pitch)
             {
-                const size_t row = static_cast<size_t>(my) * 8 + r;
                 const unsigned char* cb = samples[4] + 8 * r;
                 const unsigned char* cr = samples[5] + 8 * r;
-                switch (m_layout)
+                unsigned char* target = out;
+                if (layout == LAYOUT_444)
                 {
-                case LAYOUT_444: {
                     const unsigned char* y = samples[0] + 8 * r;
-                    unsigned char* target = out + row * pitch + static_cast<size_t>(mx) * 8 * stride;
-                    for (unsigned int c = 0; c < 8; ++c, target += stride)
+                    for (unsigned int c = 0; c < 8; ++c, target += step)
                     {
                         target[0] = y[c];
                         target[1] = cb[c];
                         target[2] = cr[c];
                     }
-                    break;
                 }
-                case LAYOUT_422: {
-                    unsigned char* unit = out + row * pitch + static_cast<size_t>(mx) * 8 * stride;
-                    for (unsigned int c = 0; c < 8; ++c, unit += stride)
+                else if (layout == LAYOUT_422)
+                {
+                    for (unsigned int c = 0; c < 8; ++c, target += step)
                     {
                         const unsigned char* y = samples[c / 4] + 8 * r + (2 * c) % 8;
-                        unit[0] = y[0];
-                        unit[1] = cb[c];
-                        unit[2] = y[1];
-                        unit[3] = cr[c];
+                        target[0] = y[0];
+                        target[1] = cb[c];
+                        target[2] = y[1];
+                        target[3] = cr[c];
                     }
-                    break;
                 }
-                case LAYOUT_420: {
-                    unsigned char* pair = m_chroma + row * pitch + static_cast<size_t>(mx) * 16;
-                    for (unsigned int c = 0; c < 8; ++c, pair += 2)
+                else
+                    for (unsigned int c = 0; c < 8; ++c, target += 2)
                     {
-                        pair[0] = cb[c];
-                        pair[1] = cr[c];
+                        target[0] = cb[c];
+                        target[1] = cr[c];
                     }
-                    break;
-                }
-                case LAYOUT_GREY:
-                    break;
-                }
+            }
+        }
+
+        void FrameDecoder::writeMcu(unsigned int mx, unsigned int my, const McuSamples& samples)
+        {
+            const size_t pitch = m_frame.rowByteSize;
+            const size_t row = static_cast<size_t>(my) * 8;
+            switch (m_layout)
+            {
+            case LAYOUT_444: {
+                unsigned char* out = m_frame.pixels.getData() + row * pitch + static_cast<size_t>(mx) * 8 * m_stride;
+                if (m_stride == 3)
+                    interleaveMcuRows<3>(LAYOUT_444, out, pitch, 3, samples);
+                else
+                    interleaveMcuRows<0>(LAYOUT_444, out, pitch, m_stride, samples);
+                break;
+            }
+            case LAYOUT_422: {
+                unsigned char* out = m_frame.pixels.getData() + row * pitch + static_cast<size_t>(mx) * 8 * m_stride;
+                if (m_stride == 4)
+                    interleaveMcuRows<4>(LAYOUT_422, out, pitch, 4, samples);
+                else
+                    interleaveMcuRows<0>(LAYOUT_422, out, pitch, m_stride, samples);
+                break;
+            }
+            case LAYOUT_420:
+                interleaveMcuRows<2>(LAYOUT_420, m_chroma + row * pitch + static_cast<size_t>(mx) * 16, pitch, 2, samples);
+                break;
+            case LAYOUT_GREY:
+                break;
             }
         }
 
