@@ -316,7 +316,9 @@ namespace qvImages
 
         const size_t alignedPixels = static_cast<size_t>((width + 7) & ~7u) * ((height + 7) & ~7u);
         const size_t bytesPerPixel = subsampling == 1 ? 3 : (subsampling == 2 ? 2 : 6);
-        BitWriter writer(alignedPixels * bytesPerPixel);
+        // A quarter of the samples' size holds the scans of all but the finest qualities; the writer grows
+        // for those, and a smaller start spares clearing memory that is never written.
+        BitWriter writer(alignedPixels * bytesPerPixel / 4);
 
         const unsigned int mcuWidth = subsampling == 1 ? 8 : 16;
         const unsigned int mcuHeight = subsampling == 3 ? 16 : 8;
