@@ -366,30 +366,22 @@ namespace qvImages
         {
             const size_t pitch = m_frame.rowByteSize;
             const size_t row = static_cast<size_t>(my) * 8;
-            switch (m_layout)
+            if (m_layout == LAYOUT_420)
             {
-            case LAYOUT_444: {
-                unsigned char* out = m_frame.pixels.getData() + row * pitch + static_cast<size_t>(mx) * 8 * m_stride;
-                if (m_stride == 3)
-                    interleaveMcuRows<3>(LAYOUT_444, out, pitch, 3, samples);
-                else
-                    interleaveMcuRows<0>(LAYOUT_444, out, pitch, m_stride, samples);
-                break;
-            }
-            case LAYOUT_422: {
-                unsigned char* out = m_frame.pixels.getData() + row * pitch + static_cast<size_t>(mx) * 8 * m_stride;
-                if (m_stride == 4)
-                    interleaveMcuRows<4>(LAYOUT_422, out, pitch, 4, samples);
-                else
-                    interleaveMcuRows<0>(LAYOUT_422, out, pitch, m_stride, samples);
-                break;
-            }
-            case LAYOUT_420:
                 interleaveMcuRows<2>(LAYOUT_420, m_chroma + row * pitch + static_cast<size_t>(mx) * 16, pitch, 2, samples);
-                break;
-            case LAYOUT_GREY:
-                break;
+                return;
             }
+            if (m_layout != LAYOUT_444 && m_layout != LAYOUT_422)
+                return;
+            // Unpadded pixels (4:4:4) and units (4:2:2) have their size fixed at compile time.
+            unsigned char* out = m_frame.pixels.getData() + row * pitch + static_cast<size_t>(mx) * 8 * m_stride;
+            const unsigned int packed = m_layout == LAYOUT_444 ? 3 : 4;
+            if (m_stride != packed)
+                interleaveMcuRows<0>(m_layout, out, pitch, m_stride, samples);
+            else if (m_layout == LAYOUT_444)
+                interleaveMcuRows<3>(LAYOUT_444, out, pitch, 3, samples);
+            else
+                interleaveMcuRows<4>(LAYOUT_422, out, pitch, 4, samples);
         }
 
         bool FrameDecoder::decodeScan(const JpgScan& scan, bool direct)
