@@ -13,10 +13,6 @@ namespace qvImages
         unsigned int decodeSequential(JpgBitReader& reader, const JpgHuffmanDecoder& dc, const JpgHuffmanDecoder& ac,
                               int& predictor, short* coefficients);
 
-        // The same with the coefficients in natural (row-major) order; returns the highest zigzag index written.
-        unsigned int decodeSequentialNatural(JpgBitReader& reader, const JpgHuffmanDecoder& dc,
-                                             const JpgHuffmanDecoder& ac, int& predictor, short* coefficients);
-
         // Progressive scans.
         void decodeDcFirst(JpgBitReader& reader, const JpgHuffmanDecoder& dc, unsigned int low, int& predictor,
                            short* coefficients);

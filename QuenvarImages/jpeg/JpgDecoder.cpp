@@ -2,6 +2,7 @@
 
 #include <QuenvarImages/jpeg/JpgBlockDecoder.h>
 #include <QuenvarImages/jpeg/JpgFileStructure.h>
+#include <QuenvarImages/jpeg/JpgSequentialBlock.h>
 #include <QuenvarImages/jpeg/JpgTables.h>
 
 #include <algorithm>
@@ -442,7 +443,7 @@ namespace qvImages
                 if (direct)
                 {
                     std::memset(local, 0, sizeof(local));
-                    JpgBlockDecoder::decodeSequentialNatural(reader, *dc[i], *ac[i], predictors[i], local);
+                    JpgBlockDecoder::decodeSequentialBlock<true>(reader, *dc[i], *ac[i], predictors[i], local);
                     writeBlock(static_cast<unsigned int>(planes[i]), bx, by, local, 63, true);
                     return;
                 }
@@ -495,7 +496,7 @@ namespace qvImages
                                 for (unsigned int h = 0; h < plane.blocksPerMcuH; ++h)
                                 {
                                     std::memset(local, 0, sizeof(local));
-                                    JpgBlockDecoder::decodeSequentialNatural(reader, *dc[i], *ac[i], predictors[i], local);
+                                    JpgBlockDecoder::decodeSequentialBlock<true>(reader, *dc[i], *ac[i], predictors[i], local);
                                     if (m_layout == LAYOUT_420 && p == 0)
                                     {
                                         const size_t bx = static_cast<size_t>(mx) * 2 + h, by = static_cast<size_t>(my) * 2 + v;
