@@ -2,8 +2,13 @@
 
 #include <immintrin.h>
 
+// Clang (the fuzz targets' compiler) takes the target as a function attribute only.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 // Sixteen pixels per step: bytes are gathered into one register per channel with byte shuffles, widened to
 // two registers of eight floats, and the results narrowed back with saturation, which is the clamp of the
@@ -248,4 +253,8 @@ namespace qvImages
     }
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

@@ -2,8 +2,13 @@
 
 #include <immintrin.h>
 
+// Clang (the fuzz targets' compiler) takes the target as a function attribute only.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx")
+#endif
 
 #include <QuenvarImages/jpeg/JpgInverseDctPass.h>
 
@@ -104,4 +109,8 @@ namespace qvImages
     }
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
