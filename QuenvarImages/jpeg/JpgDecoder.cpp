@@ -1,5 +1,7 @@
 #include <QuenvarImages/jpeg/JpgDecoder.h>
 
+#include <QuenvarImages/YuvRgbRows.h>
+
 #include <QuenvarImages/jpeg/JpgBlockDecoder.h>
 #include <QuenvarImages/jpeg/JpgFileStructure.h>
 #include <QuenvarImages/jpeg/JpgSequentialBlock.h>
@@ -14,6 +16,7 @@ namespace qvImages
 {
     namespace
     {
+        constexpr unsigned int formatRgb8 = 1;
         constexpr unsigned int formatYuv444 = 8;
         constexpr unsigned int formatYuv422 = 9;
         constexpr unsigned int formatYuv420 = 10;
@@ -52,8 +55,8 @@ namespace qvImages
         class FrameDecoder
         {
         public:
-            FrameDecoder(const JpgFileStructure& file, JpgDecodedFrame& frame, std::string& error)
-                : m_file(file), m_frame(frame), m_error(error)
+            FrameDecoder(const JpgFileStructure& file, JpgDecodedFrame& frame, std::string& error, bool rgbInPlace)
+                : m_file(file), m_frame(frame), m_error(error), m_rgbInPlace(rgbInPlace)
             {
             }
 
@@ -80,6 +83,15 @@ namespace qvImages
             // Interleaves an MCU's samples into the output in one pass; the luma of YUV420 is written
             // straight by the transform instead and is not read here.
             void writeMcu(unsigned int mx, unsigned int my, const McuSamples& samples);
+            void convertMcuRow(unsigned int my)
+            {
+                const YuvRgbRows::FORM form = YuvRgbRows::getChosenForm();
+                for (unsigned int r = 0; r < 8; ++r)
+                {
+                    unsigned char* row = m_frame.pixels.getData() + (static_cast<size_t>(my) * 8 + r) * m_frame.rowByteSize;
+                    YuvRgbRows::packedToRgb(form, row, 3, m_frame.width, YuvRgbRows::RgbTarget{row, 3, false});
+                }
+            }
             // Coefficients in zigzag order up to last, or (natural) all 64 in natural order.
             void writeBlock(unsigned int plane, unsigned int bx, unsigned int by, const short* coefficients,
                             unsigned int last, bool natural);
@@ -94,6 +106,7 @@ namespace qvImages
             unsigned int m_mcuRows = 0;
             unsigned int m_stride = 3;
             unsigned char* m_chroma = nullptr;
+            bool m_rgbInPlace = false;
         };
 
         bool FrameDecoder::chooseLayout()
@@ -510,6 +523,8 @@ namespace qvImages
                                 }
                         }
                         writeMcu(mx, my, samples);
+                        if (mx + 1 == m_mcuCols && m_rgbInPlace)
+                            convertMcuRow(my);
                     }
             }
             else if (interleaved)
@@ -565,7 +580,16 @@ namespace qvImages
                 direct = covered == m_planeCount;
             }
             if (direct)
-                return decodeScan(first, true);
+            {
+                // Only the sequential colour frames of whole blocks whose rows are the RGB8 rows convert here.
+                m_rgbInPlace = m_rgbInPlace && m_layout == LAYOUT_444 && m_stride == 3 && m_file.width % 8 == 0 &&
+                               m_file.height % 8 == 0;
+                if (!decodeScan(first, true))
+                    return false;
+                if (m_rgbInPlace)
+                    m_frame.format = formatRgb8;
+                return true;
+            }
 
             for (unsigned int p = 0; p < m_planeCount; ++p)
                 m_planes[p].coefficients.assign(static_cast<size_t>(m_planes[p].blocksWide) * m_planes[p].blocksHigh * 64, 0);
@@ -585,7 +609,7 @@ namespace qvImages
     }
 
     bool JpgDecoder::decode(const unsigned char* data, size_t size, unsigned int rowAlignment,
-                            unsigned int pixelAlignment, JpgDecodedFrame& frame, std::string& error)
+                            unsigned int pixelAlignment, JpgDecodedFrame& frame, std::string& error, bool rgbInPlace)
     {
         JpgFileStructure file;
         if (!file.read(data, size, error))
@@ -595,7 +619,7 @@ namespace qvImages
             error = "The file holds no frame header.";
             return false;
         }
-        FrameDecoder decoder(file, frame, error);
+        FrameDecoder decoder(file, frame, error, rgbInPlace);
         if (!decoder.run(data, size, rowAlignment, pixelAlignment))
         {
             frame = JpgDecodedFrame();

@@ -106,14 +106,14 @@ namespace qvImages
             return Image();
         JpgDecodedFrame frame;
         std::string error;
+        const PIXEL_FORMAT target = alignment.alphaMode == 2 ? RGBA8 : RGB8;
         if (!JpgDecoder::decode(data.getData(), data.getSize(), alignment.rowAlignment, alignment.pixelAlignment,
-                                frame, error))
+                                frame, error, alignment.convertToRgb && target == RGB8))
         {
             LogManager::getInstanceRef().log(error.c_str(), "JpgEncoder");
             return Image();
         }
-        const PIXEL_FORMAT target = alignment.alphaMode == 2 ? RGBA8 : RGB8;
-        if (alignment.convertToRgb && convertInPlace(frame, target, alignment))
+        if (alignment.convertToRgb && (frame.format == RGB8 || convertInPlace(frame, target, alignment)))
             return Image(std::move(frame.pixels), frame.width, frame.height, 1, RGB8, 3, frame.rowByteSize,
                          frame.rowByteSize * frame.height);
         Image image(std::move(frame.pixels), frame.width, frame.height, 1, static_cast<PIXEL_FORMAT>(frame.format),
