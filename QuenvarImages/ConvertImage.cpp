@@ -265,27 +265,6 @@ namespace qvImages
         constexpr std::array<Routine, kFamilyCount> kHalfRoutines =
             makeHalfRoutines(std::make_index_sequence<kFamilyCount>());
 
-        bool isDedicatedYuvPair(PIXEL_FORMAT source, PIXEL_FORMAT target)
-        {
-            switch (source)
-            {
-            case RGB8:
-            case RGBA8:
-            case BGR8:
-            case BGRA8:
-            case RGB32F:
-            case RGBA32F:
-            case YUV444:
-                return target == YUV422 || target == YUV420;
-            case YUV422:
-                return target == YUV444 || target == YUV422 || target == YUV420;
-            case YUV420:
-                return target == YUV422 || target == YUV420;
-            default:
-                return false;
-            }
-        }
-
         bool sourceCovered(const ConversionSource& s)
         {
             switch (s.format)
@@ -303,7 +282,7 @@ namespace qvImages
     Image ConversionUtils::convertImage(const ImageView& view, PIXEL_FORMAT target, const AlignmentDescriptor& layout)
     {
         const ConversionSource source(view);
-        if (isDedicatedYuvPair(source.format, target))
+        if (YuvConversions::handles(source.format, target, layout))
             return YuvConversions::convert(source, target, layout);
 
         const Family from = getConversionFamily(source.format);

@@ -2,6 +2,7 @@
 
 #include <QuenvarImages/ColourMatrices.h>
 #include <QuenvarImages/LogManager.h>
+#include <QuenvarImages/YuvRgbRows.h>
 
 #include <cstring>
 #include <utility>
@@ -202,6 +203,49 @@ namespace qvImages
                 std::memcpy(out.at(sourceChroma + r, 0), s.at((sourceChroma + r) * s.rowByteSize), chromaBytes);
         }
 
+        // Between YUV and RGB bytes row by row, in the form chosen for the processor.
+        YuvRgbRows::RgbTarget rgbRow(Output& out, unsigned long long row, bool bgr)
+        {
+            return YuvRgbRows::RgbTarget{out.at(row, 0), out.target.unitByteSize, bgr};
+        }
+
+        template <bool Bgr>
+        void yuv444ToRgb(const ConversionSource& s, Output& out)
+        {
+            const YuvRgbRows::FORM form = YuvRgbRows::getChosenForm();
+            for (unsigned int y = 0; y < s.height; ++y)
+                YuvRgbRows::packedToRgb(form, s.at(static_cast<unsigned long long>(y) * s.rowByteSize), s.pixelByteSize,
+                                        s.width, rgbRow(out, y, Bgr));
+        }
+
+        template <bool Bgr>
+        void yuv422ToRgb(const ConversionSource& s, Output& out)
+        {
+            const YuvRgbRows::FORM form = YuvRgbRows::getChosenForm();
+            for (unsigned int y = 0; y < s.height; ++y)
+                YuvRgbRows::yuv422ToRgb(form, s.at(static_cast<unsigned long long>(y) * s.rowByteSize), s.width,
+                                        rgbRow(out, y, Bgr));
+        }
+
+        template <bool Bgr>
+        void yuv420ToRgb(const ConversionSource& s, Output& out)
+        {
+            const YuvRgbRows::FORM form = YuvRgbRows::getChosenForm();
+            const unsigned long long chromaStart = PixelFormatUtils::getYuv420AlignedHeight(s.height);
+            for (unsigned int y = 0; y < s.height; ++y)
+                YuvRgbRows::yuv420ToRgb(form, s.at(static_cast<unsigned long long>(y) * s.rowByteSize),
+                                        s.at((chromaStart + y / 2) * s.rowByteSize), s.width, rgbRow(out, y, Bgr));
+        }
+
+        template <bool Bgr>
+        void rgbToYuv444(const ConversionSource& s, Output& out)
+        {
+            const YuvRgbRows::FORM form = YuvRgbRows::getChosenForm();
+            for (unsigned int y = 0; y < s.height; ++y)
+                YuvRgbRows::rgbToPacked(form, s.at(static_cast<unsigned long long>(y) * s.rowByteSize), s.pixelByteSize,
+                                        Bgr, s.width, out.at(y, 0), out.target.unitByteSize);
+        }
+
         using Routine = void (*)(const ConversionSource&, Output&);
 
         struct PairEntry
@@ -222,7 +266,29 @@ namespace qvImages
             {YUV422, YUV444, &yuv422ToYuv444},           {YUV422, YUV422, &yuv422ToYuv422},
             {YUV422, YUV420, &yuv422ToYuv420},           {YUV420, YUV422, &yuv420ToYuv422},
             {YUV420, YUV420, &yuv420ToYuv420},
+            // Taken only when the target's pixels are not padded (see handles).
+            {YUV444, RGB8, &yuv444ToRgb<false>},         {YUV444, RGBA8, &yuv444ToRgb<false>},
+            {YUV444, BGR8, &yuv444ToRgb<true>},          {YUV444, BGRA8, &yuv444ToRgb<true>},
+            {YUV422, RGB8, &yuv422ToRgb<false>},         {YUV422, RGBA8, &yuv422ToRgb<false>},
+            {YUV422, BGR8, &yuv422ToRgb<true>},          {YUV422, BGRA8, &yuv422ToRgb<true>},
+            {YUV420, RGB8, &yuv420ToRgb<false>},         {YUV420, RGBA8, &yuv420ToRgb<false>},
+            {YUV420, BGR8, &yuv420ToRgb<true>},          {YUV420, BGRA8, &yuv420ToRgb<true>},
+            {RGB8, YUV444, &rgbToYuv444<false>},         {RGBA8, YUV444, &rgbToYuv444<false>},
+            {BGR8, YUV444, &rgbToYuv444<true>},          {BGRA8, YUV444, &rgbToYuv444<true>},
         };
+
+        Routine routineOf(PIXEL_FORMAT source, PIXEL_FORMAT target)
+        {
+            for (const PairEntry& pair : kPairs)
+                if (pair.source == source && pair.target == target)
+                    return pair.routine;
+            return nullptr;
+        }
+
+        bool isRgbBytes(PIXEL_FORMAT format)
+        {
+            return format == RGB8 || format == RGBA8 || format == BGR8 || format == BGRA8;
+        }
 
         bool covered(const ConversionSource& s)
         {
@@ -234,12 +300,20 @@ namespace qvImages
         }
     }
 
+    bool YuvConversions::handles(PIXEL_FORMAT source, PIXEL_FORMAT target, const AlignmentDescriptor& layout)
+    {
+        if (routineOf(source, target) == nullptr)
+            return false;
+        if (!isRgbBytes(target) && !(target == YUV444 && isRgbBytes(source)))
+            return true;
+        // The rows between YUV and RGB write whole pixels: padded targets keep the family table's road.
+        const unsigned int bytes = PixelFormatUtils::getFormatByteSize(target);
+        return ConversionTarget::roundUp(bytes, layout.pixelAlignment) == bytes;
+    }
+
     Image YuvConversions::convert(const ConversionSource& source, PIXEL_FORMAT target, const AlignmentDescriptor& layout)
     {
-        Routine routine = nullptr;
-        for (const PairEntry& pair : kPairs)
-            if (pair.source == source.format && pair.target == target)
-                routine = pair.routine;
+        const Routine routine = handles(source.format, target, layout) ? routineOf(source.format, target) : nullptr;
         if (routine == nullptr)
             return Image();
 

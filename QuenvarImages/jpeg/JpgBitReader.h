@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace qvImages
 {
@@ -83,8 +84,37 @@ namespace qvImages
         bool reachedMarker() const { return m_atMarker; }
 
     private:
+        static std::uint64_t bigEndian(const unsigned char* bytes)
+        {
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            std::uint64_t word;
+            std::memcpy(&word, bytes, sizeof(word));
+            return __builtin_bswap64(word);
+#else
+            std::uint64_t word = 0;
+            for (unsigned int i = 0; i < 8; ++i)
+                word = word << 8 | bytes[i];
+            return word;
+#endif
+        }
+
+        // Called with at most 56 bits buffered; leaves at least 57.
         void refill()
         {
+            // Whole bytes at once while the next eight hold no 0xFF (no stuffing, no marker).
+            if (!m_atMarker && m_end - m_next >= 8)
+            {
+                const std::uint64_t word = bigEndian(m_next);
+                const std::uint64_t inverse = ~word;
+                if (((inverse - 0x0101010101010101ull) & ~inverse & 0x8080808080808080ull) == 0)
+                {
+                    const unsigned int take = (64 - m_count) / 8;
+                    m_bits |= (word >> (64 - 8 * take)) << (64 - m_count - 8 * take);
+                    m_count += 8 * take;
+                    m_next += take;
+                    return;
+                }
+            }
             while (m_count <= 56)
             {
                 unsigned int byte = 0xFF;

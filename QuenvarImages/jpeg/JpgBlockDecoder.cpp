@@ -1,54 +1,17 @@
 #include <QuenvarImages/jpeg/JpgBlockDecoder.h>
 
 #include <QuenvarImages/jpeg/JpgInverseDct.h>
+#include <QuenvarImages/jpeg/JpgSequentialBlock.h>
 #include <QuenvarImages/jpeg/JpgTables.h>
 
 namespace qvImages
 {
-    namespace
-    {
-        // Damaged data could otherwise drive the predictor past the range of int.
-        inline void addToPredictor(int& predictor, int difference)
-        {
-            predictor += difference;
-            if (predictor > 32767)
-                predictor = 32767;
-            else if (predictor < -32768)
-                predictor = -32768;
-        }
-    }
-
     namespace JpgBlockDecoder
     {
         unsigned int decodeSequential(JpgBitReader& reader, const JpgHuffmanDecoder& dc, const JpgHuffmanDecoder& ac,
                                       int& predictor, short* coefficients)
         {
-            unsigned int last = 0;
-            const unsigned int dcSize = static_cast<unsigned int>(dc.decode(reader)) & 15;
-            addToPredictor(predictor, reader.readValue(dcSize));
-            coefficients[0] = static_cast<short>(predictor);
-            for (unsigned int k = 1; k < 64;)
-            {
-                // A code and its value bits take at most 16 + 15 bits.
-                reader.ensure(31);
-                const unsigned int symbol = static_cast<unsigned int>(ac.decodeUnchecked(reader));
-                const unsigned int run = symbol >> 4;
-                const unsigned int size = symbol & 15;
-                if (size == 0)
-                {
-                    if (run != 15)
-                        break;
-                    k += 16;
-                    continue;
-                }
-                k += run;
-                if (k > 63)
-                    break;
-                coefficients[k] = static_cast<short>(reader.readValueUnchecked(size));
-                last = k;
-                ++k;
-            }
-            return last;
+            return decodeSequentialBlock<false>(reader, dc, ac, predictor, coefficients);
         }
 
         void decodeDcFirst(JpgBitReader& reader, const JpgHuffmanDecoder& dc, unsigned int low, int& predictor,
@@ -168,6 +131,12 @@ namespace qvImages
                 block[JpgTables::zigzagToNatural[k]] =
                     static_cast<float>(coefficients[k]) * static_cast<float>(quantisers[k]);
             JpgInverseDct::transform(block, samples, rowStride);
+        }
+
+        void reconstructNatural(const short* coefficients, const float* quantisers, unsigned char* samples,
+                                unsigned int rowStride)
+        {
+            JpgInverseDct::transformQuantised(coefficients, quantisers, samples, rowStride);
         }
     }
 }

@@ -1,7 +1,11 @@
 #include <QuenvarImages/jpeg/JpgDecoder.h>
 
+#include <QuenvarImages/YuvRgbRows.h>
+
 #include <QuenvarImages/jpeg/JpgBlockDecoder.h>
 #include <QuenvarImages/jpeg/JpgFileStructure.h>
+#include <QuenvarImages/jpeg/JpgSequentialBlock.h>
+#include <QuenvarImages/jpeg/JpgTables.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +16,7 @@ namespace qvImages
 {
     namespace
     {
+        constexpr unsigned int formatRgb8 = 1;
         constexpr unsigned int formatYuv444 = 8;
         constexpr unsigned int formatYuv422 = 9;
         constexpr unsigned int formatYuv420 = 10;
@@ -42,15 +47,16 @@ namespace qvImages
             unsigned int blocksHigh = 0;
             unsigned int codedBlocksWide = 0;  // of a non-interleaved scan (T.81 A.2.2)
             unsigned int codedBlocksHigh = 0;
-            const unsigned char* quantisers = nullptr;
+            const unsigned char* quantisers = nullptr;  // zigzag order
+            float naturalQuantisers[64] = {};
             std::vector<short> coefficients;   // progressive or multi-scan sequential frames only
         };
 
         class FrameDecoder
         {
         public:
-            FrameDecoder(const JpgFileStructure& file, JpgDecodedFrame& frame, std::string& error)
-                : m_file(file), m_frame(frame), m_error(error)
+            FrameDecoder(const JpgFileStructure& file, JpgDecodedFrame& frame, std::string& error, bool rgbInPlace)
+                : m_file(file), m_frame(frame), m_error(error), m_rgbInPlace(rgbInPlace)
             {
             }
 
@@ -68,8 +74,27 @@ namespace qvImages
                 return -1;
             }
             bool decodeScan(const JpgScan& scan, bool direct);
+            // Samples of one MCU of a colour frame: the luma blocks at 2 * row + column, Cb at 4, Cr at 5.
+            using McuSamples = unsigned char[6][64];
+            static unsigned int mcuSlot(unsigned int plane, unsigned int h, unsigned int v)
+            {
+                return plane == 0 ? 2 * v + h : 3 + plane;
+            }
+            // Interleaves an MCU's samples into the output in one pass; the luma of YUV420 is written
+            // straight by the transform instead and is not read here.
+            void writeMcu(unsigned int mx, unsigned int my, const McuSamples& samples);
+            void convertMcuRow(unsigned int my)
+            {
+                const YuvRgbRows::FORM form = YuvRgbRows::getChosenForm();
+                for (unsigned int r = 0; r < 8; ++r)
+                {
+                    unsigned char* row = m_frame.pixels.getData() + (static_cast<size_t>(my) * 8 + r) * m_frame.rowByteSize;
+                    YuvRgbRows::packedToRgb(form, row, 3, m_frame.width, YuvRgbRows::RgbTarget{row, 3, false});
+                }
+            }
+            // Coefficients in zigzag order up to last, or (natural) all 64 in natural order.
             void writeBlock(unsigned int plane, unsigned int bx, unsigned int by, const short* coefficients,
-                            unsigned int last = 63);
+                            unsigned int last, bool natural);
 
             const JpgFileStructure& m_file;
             JpgDecodedFrame& m_frame;
@@ -81,6 +106,7 @@ namespace qvImages
             unsigned int m_mcuRows = 0;
             unsigned int m_stride = 3;
             unsigned char* m_chroma = nullptr;
+            bool m_rgbInPlace = false;
         };
 
         bool FrameDecoder::chooseLayout()
@@ -181,6 +207,8 @@ namespace qvImages
                     m_error = "A component uses a quantisation table that the file does not define.";
                     return false;
                 }
+                for (unsigned int k = 0; k < 64; ++k)
+                    plane.naturalQuantisers[JpgTables::zigzagToNatural[k]] = static_cast<float>(plane.quantisers[k]);
             }
             // Every block costs at least one bit in the first scan that holds it; a frame far larger than
             // its data could hold is refused before a buffer of its claimed size is made.
@@ -227,8 +255,8 @@ namespace qvImages
             m_frame.pixelByteSize = m_stride;
             m_frame.rowByteSize = static_cast<unsigned int>(pitch);
             m_frame.pixels = qvMemory::Buffer(static_cast<size_t>(pitch * rows));
+            // The buffer comes zeroed: padding and the rows below the chroma plane need no pass of their own.
             unsigned char* out = m_frame.pixels.getData();
-            std::memset(out, 0, static_cast<size_t>(pitch * rows));
             if (m_layout == LAYOUT_420)
                 m_chroma = out + pitch * 16 * m_mcuRows;
             if (m_layout == LAYOUT_GREY)
@@ -247,19 +275,24 @@ namespace qvImages
         }
 
         void FrameDecoder::writeBlock(unsigned int plane, unsigned int bx, unsigned int by, const short* coefficients,
-                                      unsigned int last)
+                                      unsigned int last, bool natural)
         {
             const Plane& info = m_planes[plane];
             unsigned char* const out = m_frame.pixels.getData();
             const size_t pitch = m_frame.rowByteSize;
+            const auto reconstruct = [&](unsigned char* samples, unsigned int stride) {
+                if (natural)
+                    JpgBlockDecoder::reconstructNatural(coefficients, info.naturalQuantisers, samples, stride);
+                else
+                    JpgBlockDecoder::reconstruct(coefficients, info.quantisers, samples, stride, last);
+            };
             if (m_layout == LAYOUT_420 && plane == 0)
             {
-                JpgBlockDecoder::reconstruct(coefficients, info.quantisers, out + by * 8 * pitch + bx * 8,
-                                             static_cast<unsigned int>(pitch), last);
+                reconstruct(out + by * 8 * pitch + bx * 8, static_cast<unsigned int>(pitch));
                 return;
             }
             unsigned char samples[64];
-            JpgBlockDecoder::reconstruct(coefficients, info.quantisers, samples, 8, last);
+            reconstruct(samples, 8);
             for (unsigned int r = 0; r < 8; ++r)
             {
                 const unsigned char* source = samples + r * 8;
@@ -300,6 +333,69 @@ namespace qvImages
                 }
                 }
             }
+        }
+
+        // Stride is the pixel (4:4:4) or unit (4:2:2) byte size, fixed at compile time for the packed sizes.
+        template <unsigned int Stride>
+        void interleaveMcuRows(LAYOUT layout, unsigned char* out, size_t pitch, size_t stride,
+                               const unsigned char (&samples)[6][64])
+        {
+            const size_t step = Stride != 0 ? Stride : stride;
+            for (unsigned int r = 0; r < 8; ++r, out += pitch)
+            {
+                const unsigned char* cb = samples[4] + 8 * r;
+                const unsigned char* cr = samples[5] + 8 * r;
+                unsigned char* target = out;
+                if (layout == LAYOUT_444)
+                {
+                    const unsigned char* y = samples[0] + 8 * r;
+                    for (unsigned int c = 0; c < 8; ++c, target += step)
+                    {
+                        target[0] = y[c];
+                        target[1] = cb[c];
+                        target[2] = cr[c];
+                    }
+                }
+                else if (layout == LAYOUT_422)
+                {
+                    for (unsigned int c = 0; c < 8; ++c, target += step)
+                    {
+                        const unsigned char* y = samples[c / 4] + 8 * r + (2 * c) % 8;
+                        target[0] = y[0];
+                        target[1] = cb[c];
+                        target[2] = y[1];
+                        target[3] = cr[c];
+                    }
+                }
+                else
+                    for (unsigned int c = 0; c < 8; ++c, target += 2)
+                    {
+                        target[0] = cb[c];
+                        target[1] = cr[c];
+                    }
+            }
+        }
+
+        void FrameDecoder::writeMcu(unsigned int mx, unsigned int my, const McuSamples& samples)
+        {
+            const size_t pitch = m_frame.rowByteSize;
+            const size_t row = static_cast<size_t>(my) * 8;
+            if (m_layout == LAYOUT_420)
+            {
+                interleaveMcuRows<2>(LAYOUT_420, m_chroma + row * pitch + static_cast<size_t>(mx) * 16, pitch, 2, samples);
+                return;
+            }
+            if (m_layout != LAYOUT_444 && m_layout != LAYOUT_422)
+                return;
+            // Unpadded pixels (4:4:4) and units (4:2:2) have their size fixed at compile time.
+            unsigned char* out = m_frame.pixels.getData() + row * pitch + static_cast<size_t>(mx) * 8 * m_stride;
+            const unsigned int packed = m_layout == LAYOUT_444 ? 3 : 4;
+            if (m_stride != packed)
+                interleaveMcuRows<0>(m_layout, out, pitch, m_stride, samples);
+            else if (m_layout == LAYOUT_444)
+                interleaveMcuRows<3>(LAYOUT_444, out, pitch, 3, samples);
+            else
+                interleaveMcuRows<4>(LAYOUT_422, out, pitch, 4, samples);
         }
 
         bool FrameDecoder::decodeScan(const JpgScan& scan, bool direct)
@@ -360,8 +456,8 @@ namespace qvImages
                 if (direct)
                 {
                     std::memset(local, 0, sizeof(local));
-                    const unsigned int last = JpgBlockDecoder::decodeSequential(reader, *dc[i], *ac[i], predictors[i], local);
-                    writeBlock(static_cast<unsigned int>(planes[i]), bx, by, local, last);
+                    JpgBlockDecoder::decodeSequentialBlock<true>(reader, *dc[i], *ac[i], predictors[i], local);
+                    writeBlock(static_cast<unsigned int>(planes[i]), bx, by, local, 63, true);
                     return;
                 }
                 short* block = plane.coefficients.data() + (static_cast<size_t>(by) * plane.blocksWide + bx) * 64;
@@ -395,7 +491,43 @@ namespace qvImages
                 --untilRestart;
             };
 
-            if (interleaved)
+            if (interleaved && direct)
+            {
+                // Every plane of the frame is in this scan: each MCU is reconstructed and interleaved at once.
+                McuSamples samples;
+                unsigned char* const out = m_frame.pixels.getData();
+                const size_t pitch = m_frame.rowByteSize;
+                for (unsigned int my = 0; my < m_mcuRows; ++my)
+                    for (unsigned int mx = 0; mx < m_mcuCols; ++mx)
+                    {
+                        nextUnit();
+                        for (unsigned int i = 0; i < count; ++i)
+                        {
+                            const unsigned int p = static_cast<unsigned int>(planes[i]);
+                            const Plane& plane = m_planes[p];
+                            for (unsigned int v = 0; v < plane.blocksPerMcuV; ++v)
+                                for (unsigned int h = 0; h < plane.blocksPerMcuH; ++h)
+                                {
+                                    std::memset(local, 0, sizeof(local));
+                                    JpgBlockDecoder::decodeSequentialBlock<true>(reader, *dc[i], *ac[i], predictors[i], local);
+                                    if (m_layout == LAYOUT_420 && p == 0)
+                                    {
+                                        const size_t bx = static_cast<size_t>(mx) * 2 + h, by = static_cast<size_t>(my) * 2 + v;
+                                        JpgBlockDecoder::reconstructNatural(local, plane.naturalQuantisers,
+                                                                            out + by * 8 * pitch + bx * 8,
+                                                                            static_cast<unsigned int>(pitch));
+                                    }
+                                    else
+                                        JpgBlockDecoder::reconstructNatural(local, plane.naturalQuantisers,
+                                                                            samples[mcuSlot(p, h, v)], 8);
+                                }
+                        }
+                        writeMcu(mx, my, samples);
+                        if (mx + 1 == m_mcuCols && m_rgbInPlace)
+                            convertMcuRow(my);
+                    }
+            }
+            else if (interleaved)
             {
                 for (unsigned int my = 0; my < m_mcuRows; ++my)
                     for (unsigned int mx = 0; mx < m_mcuCols; ++mx)
@@ -448,7 +580,16 @@ namespace qvImages
                 direct = covered == m_planeCount;
             }
             if (direct)
-                return decodeScan(first, true);
+            {
+                // Only the sequential colour frames of whole blocks whose rows are the RGB8 rows convert here.
+                m_rgbInPlace = m_rgbInPlace && m_layout == LAYOUT_444 && m_stride == 3 && m_file.width % 8 == 0 &&
+                               m_file.height % 8 == 0;
+                if (!decodeScan(first, true))
+                    return false;
+                if (m_rgbInPlace)
+                    m_frame.format = formatRgb8;
+                return true;
+            }
 
             for (unsigned int p = 0; p < m_planeCount; ++p)
                 m_planes[p].coefficients.assign(static_cast<size_t>(m_planes[p].blocksWide) * m_planes[p].blocksHigh * 64, 0);
@@ -460,14 +601,15 @@ namespace qvImages
                 const Plane& plane = m_planes[p];
                 for (unsigned int by = 0; by < plane.blocksHigh; ++by)
                     for (unsigned int bx = 0; bx < plane.blocksWide; ++bx)
-                        writeBlock(p, bx, by, plane.coefficients.data() + (static_cast<size_t>(by) * plane.blocksWide + bx) * 64);
+                        writeBlock(p, bx, by, plane.coefficients.data() + (static_cast<size_t>(by) * plane.blocksWide + bx) * 64,
+                                   63, false);
             }
             return true;
         }
     }
 
     bool JpgDecoder::decode(const unsigned char* data, size_t size, unsigned int rowAlignment,
-                            unsigned int pixelAlignment, JpgDecodedFrame& frame, std::string& error)
+                            unsigned int pixelAlignment, JpgDecodedFrame& frame, std::string& error, bool rgbInPlace)
     {
         JpgFileStructure file;
         if (!file.read(data, size, error))
@@ -477,7 +619,7 @@ namespace qvImages
             error = "The file holds no frame header.";
             return false;
         }
-        FrameDecoder decoder(file, frame, error);
+        FrameDecoder decoder(file, frame, error, rgbInPlace);
         if (!decoder.run(data, size, rowAlignment, pixelAlignment))
         {
             frame = JpgDecodedFrame();

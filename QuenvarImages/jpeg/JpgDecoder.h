@@ -24,8 +24,11 @@ namespace qvImages
     class QV_IMAGES_API JpgDecoder
     {
     public:
-        // False, with the reason in error, when the data cannot be decoded.
+        // False, with the reason in error, when the data cannot be decoded. With rgbInPlace, a sequential
+        // 4:4:4 (or grey) frame of whole blocks and unpadded pixels comes back as RGB8 (format 1), each MCU
+        // row converted in its own bytes while they are still in cache; other frames stay YUV.
         static bool decode(const unsigned char* data, size_t size, unsigned int rowAlignment,
-                           unsigned int pixelAlignment, JpgDecodedFrame& frame, std::string& error);
+                           unsigned int pixelAlignment, JpgDecodedFrame& frame, std::string& error,
+                           bool rgbInPlace = false);
     };
 }

@@ -1,8 +1,10 @@
 #include <QuenvarImages/jpeg/JpgEncoder.h>
 
+#include <QuenvarImages/ConversionSource.h>
 #include <QuenvarImages/ConversionUtils.h>
 #include <QuenvarImages/ImageCodec.h>
 #include <QuenvarImages/LogManager.h>
+#include <QuenvarImages/YuvRgbRows.h>
 #include <QuenvarImages/jpeg/JpgDecoder.h>
 #include <QuenvarImages/jpeg/JpgScanEncoder.h>
 
@@ -13,6 +15,28 @@ namespace qvImages
     namespace
     {
         const CodecRegistration registration(CODEC_SLOT_JPEG, &JpgEncoder::canDecode, &JpgEncoder::decode);
+
+        // A 4:4:4 frame of whole blocks whose rows have the RGB8 image's size holds that image in its own
+        // bytes: it is converted in place, sparing a second full-size buffer. Same bytes as the converter.
+        bool convertInPlace(JpgDecodedFrame& frame, PIXEL_FORMAT target, const AlignmentDescriptor& alignment)
+        {
+            if (target != RGB8 || frame.format != YUV444 || frame.pixelByteSize != 3 || frame.width % 8 != 0 ||
+                frame.height % 8 != 0)
+                return false;
+            const ConversionTarget geometry(RGB8, frame.width, frame.height, alignment.rowAlignment,
+                                            alignment.pixelAlignment);
+            if (!geometry.valid || geometry.unitByteSize != 3 || geometry.rowByteSize != frame.rowByteSize ||
+                geometry.byteSize != frame.pixels.getSize())
+                return false;
+            const YuvRgbRows::FORM form = YuvRgbRows::getChosenForm();
+            for (unsigned int y = 0; y < frame.height; ++y)
+            {
+                unsigned char* row = frame.pixels.getData() + static_cast<size_t>(y) * frame.rowByteSize;
+                YuvRgbRows::packedToRgb(form, row, 3, frame.width, YuvRgbRows::RgbTarget{row, 3, false});
+            }
+            frame.format = RGB8;
+            return true;
+        }
     }
 
     qvMemory::Buffer JpgEncoder::encode(const ImageView& image, const JpgCompressionSettings& settings)
@@ -82,16 +106,20 @@ namespace qvImages
             return Image();
         JpgDecodedFrame frame;
         std::string error;
+        const PIXEL_FORMAT target = alignment.alphaMode == 2 ? RGBA8 : RGB8;
         if (!JpgDecoder::decode(data.getData(), data.getSize(), alignment.rowAlignment, alignment.pixelAlignment,
-                                frame, error))
+                                frame, error, alignment.convertToRgb && target == RGB8))
         {
             LogManager::getInstanceRef().log(error.c_str(), "JpgEncoder");
             return Image();
         }
+        if (alignment.convertToRgb && (frame.format == RGB8 || convertInPlace(frame, target, alignment)))
+            return Image(std::move(frame.pixels), frame.width, frame.height, 1, RGB8, 3, frame.rowByteSize,
+                         frame.rowByteSize * frame.height);
         Image image(std::move(frame.pixels), frame.width, frame.height, 1, static_cast<PIXEL_FORMAT>(frame.format),
                     frame.pixelByteSize, frame.rowByteSize, 0);
         if (!alignment.convertToRgb)
             return image;
-        return ConversionUtils::convertImage(ImageView(image), alignment.alphaMode == 2 ? RGBA8 : RGB8, alignment);
+        return ConversionUtils::convertImage(ImageView(image), target, alignment);
     }
 }

@@ -39,6 +39,19 @@ namespace qvImages
                 m_lastLength = length;
             code <<= 1;
         }
+        for (unsigned int ahead = 0; ahead < (1u << lookupBits); ++ahead)
+        {
+            m_coefficients[ahead] = 0;
+            const unsigned int entry = m_lookup[ahead];
+            const unsigned int length = entry >> 8;
+            const unsigned int size = entry & 15;
+            if (entry == 0 || size == 0 || length + size > lookupBits)
+                continue;
+            const int bits = static_cast<int>((ahead >> (lookupBits - length - size)) & ((1u << size) - 1));
+            const int value = bits < (1 << (size - 1)) ? bits - (1 << size) + 1 : bits;
+            m_coefficients[ahead] = value * 256 + static_cast<int>(((entry & 0xFF) >> 4) << 4) +
+                                    static_cast<int>(length + size);
+        }
         m_valid = true;
         return true;
     }

@@ -36,11 +36,17 @@ namespace qvImages
             return decodeLong(reader, ahead);
         }
 
+        // For an AC table: the coefficient that the next lookupBits bits hold whole, code and value bits
+        // together, as value * 256 + run * 16 + bits used; 0 when they do not (longer code or value, or a
+        // symbol of no value such as end of block).
+        int peekCoefficient(unsigned int ahead) const { return m_coefficients[ahead >> (16 - lookupBits)]; }
+
     private:
         int decodeLong(JpgBitReader& reader, unsigned int ahead) const;
 
         // length << 8 | symbol; 0 where the code is longer than lookupBits.
         unsigned short m_lookup[1 << lookupBits] = {};
+        int m_coefficients[1 << lookupBits] = {};
         // Largest code of each length aligned to 16 bits, exclusive (0 when none), and the index into
         // m_symbols of each length's first code minus that code.
         unsigned int m_maxCode[18] = {};

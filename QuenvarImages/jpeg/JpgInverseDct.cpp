@@ -163,6 +163,21 @@ namespace qvImages
         }
     }
 
+    void JpgInverseDct::transformQuantised(const short* coefficients, const float* quantisers, unsigned char* samples,
+                                           unsigned int rowStride)
+    {
+        static const FORM form = getChosenForm();
+        if (form == AVX)
+        {
+            transformQuantisedAvx(coefficients, quantisers, samples, rowStride);
+            return;
+        }
+        float block[64];
+        for (unsigned int i = 0; i < 64; ++i)
+            block[i] = static_cast<float>(coefficients[i]) * quantisers[i];
+        transformWith(form, block, samples, rowStride);
+    }
+
     void JpgInverseDct::transform(const float* coefficients, unsigned char* samples, unsigned int rowStride)
     {
         static const FORM form = getChosenForm();

@@ -25,6 +25,13 @@ namespace qvImages
         static void transformWith(FORM form, const float* coefficients, unsigned char* samples,
                                   unsigned int rowStride);
 
+        // The same from 64 integer coefficients and their quantisers, both in natural order: each input is
+        // the float product of the two, as the caller of transform would compute it.
+        static void transformQuantised(const short* coefficients, const float* quantisers, unsigned char* samples,
+                                       unsigned int rowStride);
+        static void transformQuantisedAvx(const short* coefficients, const float* quantisers, unsigned char* samples,
+                                          unsigned int rowStride);
+
         // The form transform uses, detecting the processor on the first call.
         static FORM getChosenForm();
         // Whether the processor runs the form (PLAIN always).

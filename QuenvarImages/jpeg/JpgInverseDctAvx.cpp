@@ -2,8 +2,13 @@
 
 #include <immintrin.h>
 
+// Clang (the fuzz targets' compiler) takes the target as a function attribute only.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx")
+#endif
 
 #include <QuenvarImages/jpeg/JpgInverseDctPass.h>
 
@@ -24,67 +29,88 @@ namespace qvImages
             V8 operator()(int index) const { return {_mm256_broadcast_ss(&passConstants[index])}; }
         };
 
-        // The block lives in the caller's memory between the steps, read and written with unaligned
-        // moves: MinGW does not realign the stack to 32 bytes, so nothing here may depend on it.
-        void transposeAvx(float* m)
+        // The block stays in eight registers, one row (or, after a transpose, one column) each; nothing
+        // is spilled to the stack, which MinGW does not align to 32 bytes.
+        __attribute__((always_inline)) inline void transpose(V8* m)
         {
-            const __m256 r0 = _mm256_loadu_ps(m + 0), r1 = _mm256_loadu_ps(m + 8);
-            const __m256 r2 = _mm256_loadu_ps(m + 16), r3 = _mm256_loadu_ps(m + 24);
-            const __m256 r4 = _mm256_loadu_ps(m + 32), r5 = _mm256_loadu_ps(m + 40);
-            const __m256 r6 = _mm256_loadu_ps(m + 48), r7 = _mm256_loadu_ps(m + 56);
-            const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
-            const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
-            const __m256 t4 = _mm256_unpacklo_ps(r4, r5), t5 = _mm256_unpackhi_ps(r4, r5);
-            const __m256 t6 = _mm256_unpacklo_ps(r6, r7), t7 = _mm256_unpackhi_ps(r6, r7);
+            const __m256 t0 = _mm256_unpacklo_ps(m[0].v, m[1].v), t1 = _mm256_unpackhi_ps(m[0].v, m[1].v);
+            const __m256 t2 = _mm256_unpacklo_ps(m[2].v, m[3].v), t3 = _mm256_unpackhi_ps(m[2].v, m[3].v);
+            const __m256 t4 = _mm256_unpacklo_ps(m[4].v, m[5].v), t5 = _mm256_unpackhi_ps(m[4].v, m[5].v);
+            const __m256 t6 = _mm256_unpacklo_ps(m[6].v, m[7].v), t7 = _mm256_unpackhi_ps(m[6].v, m[7].v);
             const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
             const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
             const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
             const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
-            _mm256_storeu_ps(m + 0, _mm256_permute2f128_ps(s0, s4, 0x20));
-            _mm256_storeu_ps(m + 8, _mm256_permute2f128_ps(s1, s5, 0x20));
-            _mm256_storeu_ps(m + 16, _mm256_permute2f128_ps(s2, s6, 0x20));
-            _mm256_storeu_ps(m + 24, _mm256_permute2f128_ps(s3, s7, 0x20));
-            _mm256_storeu_ps(m + 32, _mm256_permute2f128_ps(s0, s4, 0x31));
-            _mm256_storeu_ps(m + 40, _mm256_permute2f128_ps(s1, s5, 0x31));
-            _mm256_storeu_ps(m + 48, _mm256_permute2f128_ps(s2, s6, 0x31));
-            _mm256_storeu_ps(m + 56, _mm256_permute2f128_ps(s3, s7, 0x31));
+            m[0].v = _mm256_permute2f128_ps(s0, s4, 0x20);
+            m[1].v = _mm256_permute2f128_ps(s1, s5, 0x20);
+            m[2].v = _mm256_permute2f128_ps(s2, s6, 0x20);
+            m[3].v = _mm256_permute2f128_ps(s3, s7, 0x20);
+            m[4].v = _mm256_permute2f128_ps(s0, s4, 0x31);
+            m[5].v = _mm256_permute2f128_ps(s1, s5, 0x31);
+            m[6].v = _mm256_permute2f128_ps(s2, s6, 0x31);
+            m[7].v = _mm256_permute2f128_ps(s3, s7, 0x31);
         }
 
         // Vector k holds element k of eight rows or columns at once.
-        void passAvx(float* m)
+        __attribute__((always_inline)) inline void passAvx(V8* m)
         {
             V8 out[8];
-            pass(V8{_mm256_loadu_ps(m + 0)}, V8{_mm256_loadu_ps(m + 8)}, V8{_mm256_loadu_ps(m + 16)},
-                 V8{_mm256_loadu_ps(m + 24)}, V8{_mm256_loadu_ps(m + 32)}, V8{_mm256_loadu_ps(m + 40)},
-                 V8{_mm256_loadu_ps(m + 48)}, V8{_mm256_loadu_ps(m + 56)}, out, ScaleAvx());
+            pass(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], out, ScaleAvx());
             for (int k = 0; k < 8; ++k)
-                _mm256_storeu_ps(m + 8 * k, out[k].v);
+                m[k] = out[k];
+        }
+    }
+
+    namespace
+    {
+        __attribute__((always_inline)) inline void transformRows(V8* m, unsigned char* samples, unsigned int rowStride)
+        {
+            transpose(m);
+            passAvx(m);
+            transpose(m);
+            passAvx(m);
+
+            const __m256 bias = _mm256_set1_ps(128.5f);
+            const __m256 low = _mm256_setzero_ps();
+            const __m256 high = _mm256_set1_ps(255.0f);
+            for (int r = 0; r < 8; ++r)
+            {
+                const __m256 v = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(m[r].v, bias), low), high);
+                const __m256i words = _mm256_cvttps_epi32(v);
+                const __m128i packed =
+                    _mm_packs_epi32(_mm256_castsi256_si128(words), _mm256_extractf128_si256(words, 1));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(samples + r * rowStride), _mm_packus_epi16(packed, packed));
+            }
         }
     }
 
     void JpgInverseDct::transformAvx(const float* in, unsigned char* samples, unsigned int rowStride)
     {
-        float block[64];
-        for (int i = 0; i < 64; i += 8)
-            _mm256_storeu_ps(block + i, _mm256_loadu_ps(in + i));
-        transposeAvx(block);
-        passAvx(block);
-        transposeAvx(block);
-        passAvx(block);
+        V8 m[8];
+        for (int r = 0; r < 8; ++r)
+            m[r].v = _mm256_loadu_ps(in + 8 * r);
+        transformRows(m, samples, rowStride);
+    }
 
-        const __m256 bias = _mm256_set1_ps(128.5f);
-        const __m256 low = _mm256_setzero_ps();
-        const __m256 high = _mm256_set1_ps(255.0f);
+    void JpgInverseDct::transformQuantisedAvx(const short* coefficients, const float* quantisers, unsigned char* samples,
+                                              unsigned int rowStride)
+    {
+        // AVX without AVX2 has no 256-bit integer widening: each half row is widened on 128 bits.
+        V8 m[8];
         for (int r = 0; r < 8; ++r)
         {
-            const __m256 v =
-                _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(_mm256_loadu_ps(block + 8 * r), bias), low), high);
-            const __m256i words = _mm256_cvttps_epi32(v);
-            const __m128i packed =
-                _mm_packs_epi32(_mm256_castsi256_si128(words), _mm256_extractf128_si256(words, 1));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(samples + r * rowStride), _mm_packus_epi16(packed, packed));
+            const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + 8 * r));
+            const __m128 low = _mm_cvtepi32_ps(_mm_cvtepi16_epi32(row));
+            const __m128 high = _mm_cvtepi32_ps(_mm_cvtepi16_epi32(_mm_srli_si128(row, 8)));
+            m[r].v = _mm256_mul_ps(_mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1),
+                                   _mm256_loadu_ps(quantisers + 8 * r));
         }
+        transformRows(m, samples, rowStride);
     }
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

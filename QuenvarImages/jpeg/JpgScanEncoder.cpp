@@ -48,23 +48,44 @@ namespace qvImages
                     m_bytes.resize(m_bytes.size() * 2);
             }
 
+            // count from 1 to 27.
             void write(unsigned int bits, unsigned int count)
             {
                 m_accumulator = (m_accumulator << count) | (bits & ((1u << count) - 1));
                 m_count += count;
+                if (m_count < 32)
+                    return;
+                // Four bytes at once when none of them is 0xFF and so none needs stuffing.
+                m_count -= 32;
+                const std::uint32_t word = static_cast<std::uint32_t>(m_accumulator >> m_count);
+                const std::uint32_t inverse = ~word;
+                if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0)
+                {
+                    unsigned char* out = m_bytes.data() + m_size;
+                    out[0] = static_cast<unsigned char>(word >> 24);
+                    out[1] = static_cast<unsigned char>(word >> 16);
+                    out[2] = static_cast<unsigned char>(word >> 8);
+                    out[3] = static_cast<unsigned char>(word);
+                    m_size += 4;
+                }
+                else
+                    for (int shift = 24; shift >= 0; shift -= 8)
+                        put(static_cast<unsigned char>(word >> shift));
+            }
+
+            void finish()
+            {
                 while (m_count >= 8)
                 {
                     m_count -= 8;
                     put(static_cast<unsigned char>(m_accumulator >> m_count));
                 }
-            }
-
-            void finish()
-            {
                 if (m_count > 0)
                 {
                     const unsigned int pad = 8 - m_count;
-                    write((1u << pad) - 1, pad);
+                    m_accumulator = (m_accumulator << pad) | ((1u << pad) - 1);
+                    put(static_cast<unsigned char>(m_accumulator));
+                    m_count = 0;
                 }
             }
 
@@ -103,9 +124,9 @@ namespace qvImages
             unsigned int size = bitCount(difference);
             if (size > 11)
                 size = 11;
-            writer.write(dc.code[size], dc.length[size]);
-            if (size != 0)
-                writer.write(valueBits(difference), size);
+            // A code and its value bits go in one write: at most 16 + 11 bits.
+            writer.write(static_cast<unsigned int>(dc.code[size]) << size | (valueBits(difference) & ((1u << size) - 1)),
+                         dc.length[size] + size);
 
             unsigned int run = 0;
             for (int k = 1; k < 64; ++k)
@@ -125,8 +146,8 @@ namespace qvImages
                 if (size > 10)
                     size = 10;
                 const unsigned int symbol = run << 4 | size;
-                writer.write(ac.code[symbol], ac.length[symbol]);
-                writer.write(valueBits(value), size);
+                writer.write(static_cast<unsigned int>(ac.code[symbol]) << size | (valueBits(value) & ((1u << size) - 1)),
+                             ac.length[symbol] + size);
                 run = 0;
             }
             if (run > 0)
@@ -295,7 +316,9 @@ namespace qvImages
 
         const size_t alignedPixels = static_cast<size_t>((width + 7) & ~7u) * ((height + 7) & ~7u);
         const size_t bytesPerPixel = subsampling == 1 ? 3 : (subsampling == 2 ? 2 : 6);
-        BitWriter writer(alignedPixels * bytesPerPixel);
+        // A quarter of the samples' size holds the scans of all but the finest qualities; the writer grows
+        // for those, and a smaller start spares clearing memory that is never written.
+        BitWriter writer(alignedPixels * bytesPerPixel / 4);
 
         const unsigned int mcuWidth = subsampling == 1 ? 8 : 16;
         const unsigned int mcuHeight = subsampling == 3 ? 16 : 8;

@@ -1,12 +1,14 @@
 #include "ConversionTestImages.h"
 #include "ImageLogCapture.h"
 
+#include <QuenvarImages/ConversionSource.h>
 #include <QuenvarImages/ConversionUtils.h>
 #include <QuenvarMaths/FloatEncoder.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 using namespace qvImages;
@@ -292,4 +294,42 @@ TEST(ConvertImage, DataShorterThanItsDescriptionIsRefused)
     EXPECT_EQ(ConversionUtils::convertImage(yuv, YUV422, alignment(1, 1)).getFormat(), UNKNOWN_PIXEL_FORMAT);
     EXPECT_EQ(ConversionUtils::convertImage(yuv, RGB8, alignment(1, 1)).getFormat(), UNKNOWN_PIXEL_FORMAT);
     EXPECT_EQ(logs.count(), 3u);
+}
+
+// Unpadded YUV <-> RGB byte targets go row by row (with the processor's vector units where it has them),
+// padded ones through the family table: both roads give the same channel bytes on random images of odd
+// sizes, rows of every length around the vector width included.
+TEST(ConvertImage, RowRoadAndFamilyTableAgree)
+{
+    std::mt19937 random(5);
+    struct Case
+    {
+        PIXEL_FORMAT from;
+        PIXEL_FORMAT to;
+    };
+    const Case cases[] = {{YUV444, RGB8}, {YUV444, BGRA8}, {YUV422, BGR8}, {YUV422, RGBA8}, {YUV420, RGB8},
+                          {YUV420, BGRA8}, {RGB8, YUV444}, {BGRA8, YUV444}};
+    for (const Case& c : cases)
+        for (unsigned int width : {1u, 17u, 33u, 70u})
+        {
+            SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to << ", width " << width);
+            const unsigned int height = 5;
+            const ConversionTarget geometry(c.from, width, height, 1, 1);
+            qvMemory::Buffer bytes(static_cast<size_t>(geometry.byteSize));
+            for (size_t i = 0; i < bytes.getSize(); ++i)
+                bytes[i] = static_cast<unsigned char>(random() & 0xFF);
+            const Image source(std::move(bytes), width, height, 1, c.from, geometry.unitByteSize, geometry.rowByteSize,
+                               static_cast<unsigned int>(geometry.byteSize));
+            const Image rows = ConversionUtils::convertImage(ImageView(source), c.to, alignment(1, 1));
+            const Image table = ConversionUtils::convertImage(ImageView(source), c.to, alignment(1, 8));
+            ASSERT_EQ(rows.getFormat(), c.to);
+            ASSERT_EQ(table.getPixelByteSize(), 8u);
+            const unsigned int channels = PixelFormatUtils::getFormatByteSize(c.to);
+            for (unsigned int y = 0; y < height; ++y)
+                for (unsigned int x = 0; x < width; ++x)
+                    for (unsigned int k = 0; k < channels; ++k)
+                        ASSERT_EQ(rows.getDataPtr()[y * rows.getRowByteSize(0) + x * channels + k],
+                                  table.getDataPtr()[y * table.getRowByteSize(0) + x * 8 + k])
+                            << "pixel " << x << ", " << y << " channel " << k;
+        }
 }

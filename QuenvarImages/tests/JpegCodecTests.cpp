@@ -266,3 +266,35 @@ TEST(HdrCodecConversions, EightBitAndHalfSourcesAndTheCompositeDecoder)
     EXPECT_EQ(values[1], 0.5f);
     EXPECT_EQ(values[2], 2.0f);
 }
+
+// Decoding to RGB gives the converter's image of the YUV decode, byte for byte and with its layout, whether
+// the frame is converted in its own buffer (4:4:4 of whole blocks, unpadded) or into a new one.
+TEST(JpegCodec, RgbDecodeIsTheConvertedYuvDecode)
+{
+    struct Case
+    {
+        unsigned int width, height, rowAlignment, pixelAlignment;
+    };
+    const Case cases[] = {{64, 32, 1, 1}, {64, 32, 4, 1}, {64, 32, 1, 4}, {60, 32, 1, 1}, {64, 28, 1, 1}, {40, 24, 16, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " rows " << c.rowAlignment << " pixels "
+                                          << c.pixelAlignment);
+        RgbImage image(c.width, c.height);
+        qvMemory::Buffer file = JpgEncoder::encode(image.view, JpgCompressionSettings());
+        qvImages::AlignmentDescriptor layout = alignment(true);
+        layout.rowAlignment = c.rowAlignment;
+        layout.pixelAlignment = c.pixelAlignment;
+        const qvImages::Image rgb = JpgEncoder::decode(viewOf(file), layout);
+        layout.convertToRgb = false;
+        const qvImages::Image yuv = JpgEncoder::decode(viewOf(file), layout);
+        ASSERT_EQ(yuv.getFormat(), qvImages::YUV444);
+        const qvImages::Image expected = qvImages::ConversionUtils::convertImage(qvImages::ImageView(yuv), qvImages::RGB8, layout);
+        ASSERT_EQ(rgb.getFormat(), qvImages::RGB8);
+        EXPECT_EQ(rgb.getPixelByteSize(), expected.getPixelByteSize());
+        EXPECT_EQ(rgb.getRowByteSize(0), expected.getRowByteSize(0));
+        ASSERT_EQ(rgb.getDataByteSize(), expected.getDataByteSize());
+        EXPECT_EQ(std::memcmp(rgb.getDataPtr(), expected.getDataPtr(), expected.getDataByteSize()), 0);
+        EXPECT_GT(rgbPsnr(image.pattern, rgb.getDataPtr(), rgb.getRowByteSize(0), rgb.getPixelByteSize()), 30.0);
+    }
+}

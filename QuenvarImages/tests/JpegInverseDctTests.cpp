@@ -107,3 +107,38 @@ TEST(JpegInverseDct, ChoiceFollowsTheProcessor)
     EXPECT_EQ(chosen, expected);
     EXPECT_TRUE(JpgInverseDct::isFormUsable(JpgInverseDct::PLAIN));
 }
+
+// The transform from integer coefficients and quantisers gives exactly the bytes of the float transform of
+// their products, in the chosen form and in the AVX form, over the full coefficient range.
+TEST(JpegInverseDct, QuantisedInputGivesTheBytesOfItsProducts)
+{
+    std::mt19937 random(13);
+    std::uniform_int_distribution<int> coefficient(-2047, 2047);
+    std::uniform_int_distribution<int> quantiser(1, 255);
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        short coefficients[64];
+        float quantisers[64];
+        float products[64];
+        for (int i = 0; i < 64; ++i)
+        {
+            coefficients[i] = static_cast<short>(i == 0 || trial % 3 != 0 ? coefficient(random) / (1 + i) : 0);
+            quantisers[i] = static_cast<float>(quantiser(random));
+            products[i] = static_cast<float>(coefficients[i]) * quantisers[i];
+        }
+        unsigned char expected[64];
+        JpgInverseDct::transform(products, expected, 8);
+        unsigned char chosen[64];
+        JpgInverseDct::transformQuantised(coefficients, quantisers, chosen, 8);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(chosen[i], expected[i]) << "trial " << trial << " sample " << i;
+        if (!JpgInverseDct::isFormUsable(JpgInverseDct::AVX))
+            continue;
+        unsigned char avx[64];
+        unsigned char avxOfProducts[64];
+        JpgInverseDct::transformQuantisedAvx(coefficients, quantisers, avx, 8);
+        JpgInverseDct::transformAvx(products, avxOfProducts, 8);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(avx[i], avxOfProducts[i]) << "trial " << trial << " sample " << i;
+    }
+}
