@@ -1,6 +1,9 @@
 // One million empty tasks per run, each counting itself once so that every runner does the same work and
 // cannot skip it: through the pool at 1, 2 and all cores, through the scheduler ticked every 1000 tasks,
 // through std::async in batches of 1000 futures (a tenth as many tasks), and through oneTBB's task_group.
+// The second argument adds a background load of busy-looping threads in the same process, the condition
+// of an engine whose pool shares the processor with its render and UI threads. On a shared machine, run
+// with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true and compare the medians.
 #include <QuenvarMemory/UniquePtr.h>
 #include <QuenvarTasks/LambdaSchedulerTask.h>
 #include <QuenvarTasks/LambdaTask.h>
@@ -26,12 +29,45 @@ namespace
     // std::async starts a thread per task: a tenth of the tasks keeps its run short, and the rate compares.
     constexpr int kAsyncTasks = kTasks / 10;
 
+    constexpr unsigned kLoadThreads = 4;
+
     unsigned allCores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
     unsigned threadsOf(const benchmark::State& state)
     {
         return state.range(0) == 0 ? allCores() : static_cast<unsigned>(state.range(0));
     }
+
+    // Threads that keep their cores busy for as long as the object lives.
+    class BackgroundLoad
+    {
+    public:
+        explicit BackgroundLoad(bool on)
+        {
+            if (!on)
+                return;
+            for (unsigned i = 0; i < kLoadThreads; ++i)
+                m_threads.emplace_back([this] {
+                    unsigned long long spins = 0;
+                    while (!m_stop.load(std::memory_order_relaxed))
+                        benchmark::DoNotOptimize(++spins);
+                });
+        }
+        BackgroundLoad(const BackgroundLoad&) = delete;
+        BackgroundLoad& operator=(const BackgroundLoad&) = delete;
+        ~BackgroundLoad()
+        {
+            m_stop.store(true);
+            for (std::thread& thread : m_threads)
+                thread.join();
+        }
+
+    private:
+        std::atomic<bool> m_stop{false};
+        std::vector<std::thread> m_threads;
+    };
+
+    bool loaded(const benchmark::State& state) { return state.range(1) != 0; }
 
     void finish(benchmark::State& state, const std::atomic<int>& done, int expected)
     {
@@ -42,6 +78,7 @@ namespace
 
     void threadPool(benchmark::State& state)
     {
+        BackgroundLoad load(loaded(state));
         qvTasks::ThreadPool pool(threadsOf(state));
         std::atomic<int> done{0};
         for (auto _ : state)
@@ -56,6 +93,7 @@ namespace
 
     void scheduler(benchmark::State& state)
     {
+        BackgroundLoad load(loaded(state));
         qvTasks::Scheduler scheduler(threadsOf(state));
         std::atomic<int> done{0};
         int synced = 0;
@@ -100,6 +138,7 @@ namespace
 #if defined(QV_BENCHMARK_WITH_TBB)
     void tbbTaskGroup(benchmark::State& state)
     {
+        BackgroundLoad load(loaded(state));
         tbb::task_arena arena(static_cast<int>(threadsOf(state)));
         std::atomic<int> done{0};
         for (auto _ : state)
@@ -117,11 +156,19 @@ namespace
 #endif
 }
 
-// Argument: thread count, 0 for all cores.
-BENCHMARK(threadPool)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(scheduler)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: thread count (0 for all cores) and background load (1 for kLoadThreads busy threads).
+static void threadsAndLoad(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"threads", "load"})
+        ->ArgsProduct({{1, 2, 0}, {0, 1}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+BENCHMARK(threadPool)->Apply(threadsAndLoad);
+BENCHMARK(scheduler)->Apply(threadsAndLoad);
 #if defined(QV_BENCHMARK_WITH_TBB)
-BENCHMARK(tbbTaskGroup)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(tbbTaskGroup)->Apply(threadsAndLoad);
 #endif
 BENCHMARK(stdAsync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

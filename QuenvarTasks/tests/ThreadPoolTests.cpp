@@ -181,6 +181,20 @@ TEST(ThreadPool, EveryTaskRunsExactlyOnceUnderContention)
         ASSERT_EQ(slot.load(), 1);
 }
 
+TEST(ThreadPool, ATaskAddedAsTheLastBusyThreadTurnsIdleRuns)
+{
+    // Each task is added the moment the previous one has run, while its thread is on its way to idle, and
+    // nothing is added after it: a task queued behind a thread that then turns idle would wait forever.
+    constexpr unsigned kRounds = 10000;
+    Countdown finished;
+    ThreadPool pool(1);
+    for (unsigned round = 0; round < kRounds; ++round)
+    {
+        pool.addTask(makeUnique<qvTasks::LambdaTask>([&finished] { finished.done(); }));
+        ASSERT_TRUE(finished.waitFor(round + 1)) << "round " << round;
+    }
+}
+
 TEST(ThreadPool, TasksMayAddTasksToTheirOwnPool)
 {
     constexpr unsigned kChildren = 200;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -98,4 +99,20 @@ TEST(Thread, RefusesASecondRunAndSurvivesAThrowingTask)
     EXPECT_EQ(logger.entries[0].message, "Thread already running.");
     EXPECT_EQ(logger.entries[1].source, "Thread");
     EXPECT_EQ(logger.entries[1].message, "Task stage ended with an exception: broken");
+}
+
+TEST(Thread, TakesATaskWhateverWayItWaitsForOne)
+{
+    // The worker spins, then naps, then sleeps: each pause leaves it in a later stage of its wait, and a
+    // task added then must still reach it.
+    Thread thread;
+    ASSERT_TRUE(thread.run());
+    for (const std::chrono::microseconds pause : {std::chrono::microseconds(0), std::chrono::microseconds(20),
+                                                  std::chrono::microseconds(1000), std::chrono::microseconds(20000)})
+    {
+        std::this_thread::sleep_for(pause);
+        Gate done;
+        thread.addTask(makeUnique<qvTasks::LambdaTask>([&done] { done.open(); }));
+        done.wait();
+    }
 }
