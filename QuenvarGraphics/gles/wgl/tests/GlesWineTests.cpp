@@ -1,5 +1,6 @@
 // The OpenGL back-end on a real WGL context (under Wine: Mesa llvmpipe).
 
+#include <QuenvarGraphics/gles/GlesBuffer.h>
 #include <QuenvarGraphics/gles/GlesErrorChecker.h>
 #include <QuenvarGraphics/gles/GlesProgram.h>
 #include <QuenvarGraphics/gles/GlesSampler.h>
@@ -202,4 +203,30 @@ TEST_F(GlesOnWgl, WrittenArrayLayerGoesBackAndTheOthersKeepTheirTexels)
     EXPECT_EQ(mapped._data[63], 12);
     cube.unmap(UnmapRequestDescriptor());
     EXPECT_TRUE(GlesErrorChecker::checkErrors("array and cube read-back"));
+}
+
+TEST_F(GlesOnWgl, BufferDataReadsBackByteForByteAndWritesGoBack)
+{
+    std::vector<unsigned char> vertices(36);
+    for (size_t i = 0; i < vertices.size(); ++i)
+        vertices[i] = static_cast<unsigned char>(i * 7 + 1);
+    GlesBuffer buffer;
+    buffer.setBindFlags(BIND_VERTEX_BUFFER);
+    buffer.setElementByteSize(12);
+    buffer.setElementCount(3);
+    buffer.setCpuData(qvMemory::BufferView<unsigned char>(vertices.data(), vertices.size()));
+    ASSERT_TRUE(buffer.load());
+
+    MapResult mapped = buffer.map(MapRequestDescriptor(MAP_READ_WRITE, 0));
+    ASSERT_NE(mapped._data, nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(mapped._data, mapped._data + 36), vertices);
+    mapped._data[0] = 200;
+    buffer.unmap(UnmapRequestDescriptor());
+
+    mapped = buffer.map(MapRequestDescriptor(MAP_READ, 0));
+    ASSERT_NE(mapped._data, nullptr);
+    EXPECT_EQ(mapped._data[0], 200);
+    EXPECT_EQ(mapped._data[35], vertices[35]);
+    buffer.unmap(UnmapRequestDescriptor());
+    EXPECT_TRUE(GlesErrorChecker::checkErrors("buffer read-back"));
 }
