@@ -377,3 +377,39 @@ TEST(GlesTextureFormats, UncompressedFormatsTransferTheirByteSize)
     EXPECT_EQ(GlesTexture::_getGlPixelFormat(R32_UINT), GL_RED_INTEGER);
     EXPECT_EQ(GlesTexture::_getGlInternalFormat(static_cast<FORMAT>(200)), GL_RGB);
 }
+
+TEST(GlesTextures, CompressedArraysAllocateEachLevelOnceAndFillEveryLayer)
+{
+    RecordingGl rec;
+    GlesTexture texture;
+    texture.setWidth(8);
+    texture.setHeight(8);
+    texture.setDepthOrArraySize(2);
+    texture.setMips(1);
+    texture.setTextureFormat(BC1_UNORM);
+    texture.setGammaCorrected(false);
+    std::vector<unsigned char> blocks(32 * 2, 1);
+    for (unsigned int layer = 0; layer < 2; ++layer)
+        texture.addCpuDataSliceCopy(qvMemory::BufferView<unsigned char>(blocks.data() + layer * 32, 32), 0, 16, 32);
+    ASSERT_TRUE(texture.load());
+    EXPECT_EQ(rec.callsOf("glCompressedTexImage3D"),
+              std::vector<std::string>{RecordingGl::text("glCompressedTexImage3D", GL_TEXTURE_2D_ARRAY, 0, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT,
+                                                         8, 8, 2, 0, 64, nullptr)});
+    const std::vector<std::string> expected = {
+        RecordingGl::text("glCompressedTexSubImage3D", GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, 8, 8, 1, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 32, P),
+        RecordingGl::text("glCompressedTexSubImage3D", GL_TEXTURE_2D_ARRAY, 0, 0, 0, 1, 8, 8, 1, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 32, P),
+    };
+    EXPECT_EQ(rec.callsOf("glCompressedTexSubImage3D"), expected);
+}
+
+TEST(GlesTextures, AMissingSourceFileFailsTheLoad)
+{
+    qvTestSupport::GraphicsLogCapture log;
+    RecordingGl rec;
+    GlesTexture texture;
+    texture.setResourcePath("no/such/texture.png");
+    EXPECT_FALSE(texture.load());
+    EXPECT_TRUE(log.contains("Texture loading from file failed : no/such/texture.png", "GlesTexture"));
+    EXPECT_EQ(texture.getLoadState(), UNLOADED);
+    EXPECT_TRUE(rec.callsOf("glGenTextures").empty());
+}
