@@ -39,11 +39,15 @@ namespace qvGraphics::gles
             return GL_STATIC_DRAW;
         switch (_usage)
         {
-            case USAGE_DEFAULT:
-            case USAGE_IMMUTABLE: return read ? GL_STATIC_READ : GL_STATIC_DRAW;
-            case USAGE_DYNAMIC: return read ? GL_DYNAMIC_READ : GL_DYNAMIC_DRAW;
-            case USAGE_STAGING: return read ? GL_STREAM_READ : GL_STREAM_DRAW;
-            default: return GL_STATIC_DRAW;
+        case USAGE_DEFAULT:
+        case USAGE_IMMUTABLE:
+            return read ? GL_STATIC_READ : GL_STATIC_DRAW;
+        case USAGE_DYNAMIC:
+            return read ? GL_DYNAMIC_READ : GL_DYNAMIC_DRAW;
+        case USAGE_STAGING:
+            return read ? GL_STREAM_READ : GL_STREAM_DRAW;
+        default:
+            return GL_STATIC_DRAW;
         }
     }
 
@@ -62,9 +66,10 @@ namespace qvGraphics::gles
     bool GlesBuffer::load()
     {
         unload();
-        const qvMemory::BufferView<unsigned char> data = hasCpuData() ? _getCpuData() : qvMemory::BufferView<unsigned char>();
-        if (!ResourceSettingsChecker::checkCreationSettings(_usage, _bindFlags, _cpuAccess, hasCpuData() ? _cpuData : nullptr,
-                                                            getResourceName()))
+        const qvMemory::BufferView<unsigned char> data =
+            hasCpuData() ? _getCpuData() : qvMemory::BufferView<unsigned char>();
+        if (!ResourceSettingsChecker::checkCreationSettings(_usage, _bindFlags, _cpuAccess,
+                                                            hasCpuData() ? _cpuData : nullptr, getResourceName()))
             return false;
         GlFunctions& f = gl();
         const GLenum target = getGlTarget();
@@ -159,12 +164,22 @@ namespace qvGraphics::gles
         _bindFlags = static_cast<BUFFER_BIND_FLAG>(value ? (_bindFlags | flag) : (_bindFlags & ~flag));
         if (_loadState == READY_FOR_RENDERING || _loadState == LOADED)
         {
-            logBuffer(qvMemory::String(what) + " usage preparation : Buffer is loaded and is not well set. Reloading it, data may be lost.");
+            logBuffer(qvMemory::String(what) +
+                      " usage preparation : Buffer is loaded and is not well set. Reloading it, data may be lost.");
             load();
         }
     }
 
-    void GlesBuffer::prepareForShaderResourceUsage(bool value) { _switchUsage(_shaderUse, value, BIND_SHADER_RESOURCE, "Shader resource"); }
-    void GlesBuffer::prepareForComputeResourceUsage(bool value) { _switchUsage(_computeUse, value, BIND_UNORDERED_ACCESS, "Compute resource"); }
-    void GlesBuffer::prepareForOutputStreamUsage(bool value) { _switchUsage(_outputStreamUse, value, BIND_STREAM_OUTPUT, "Stream Output resource"); }
+    void GlesBuffer::prepareForShaderResourceUsage(bool value)
+    {
+        _switchUsage(_shaderUse, value, BIND_SHADER_RESOURCE, "Shader resource");
+    }
+    void GlesBuffer::prepareForComputeResourceUsage(bool value)
+    {
+        _switchUsage(_computeUse, value, BIND_UNORDERED_ACCESS, "Compute resource");
+    }
+    void GlesBuffer::prepareForOutputStreamUsage(bool value)
+    {
+        _switchUsage(_outputStreamUse, value, BIND_STREAM_OUTPUT, "Stream Output resource");
+    }
 }

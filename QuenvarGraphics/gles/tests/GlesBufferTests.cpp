@@ -64,7 +64,8 @@ TEST(GlesBuffers, LoadFillsTheObjectAndUnloadDeletesItAfterAnErrorCheck)
 
     rec.calls.clear();
     buffer.unload();
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{RecordingGl::text("glGetError"), RecordingGl::text("glDeleteBuffers", 1, RecordingGl::ptr())}));
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{RecordingGl::text("glGetError"),
+                                                   RecordingGl::text("glDeleteBuffers", 1, RecordingGl::ptr())}));
     EXPECT_EQ(buffer.getGlName(), 0u);
     EXPECT_EQ(buffer.getLoadState(), UNLOADED);
 }
@@ -95,7 +96,9 @@ TEST(GlesBuffers, MapsReadOrWriteBackTheWholeBufferOnce)
     ASSERT_TRUE(buffer.load());
 
     rec.calls.clear();
-    rec.behaviour.glGetBufferSubData = [](GLenum, GLintptr, GLsizeiptr size, void* data) { std::memset(data, 3, static_cast<size_t>(size)); };
+    rec.behaviour.glGetBufferSubData = [](GLenum, GLintptr, GLsizeiptr size, void* data) {
+        std::memset(data, 3, static_cast<size_t>(size));
+    };
     const MapResult read = buffer.map(MapRequestDescriptor(MAP_READ, 0));
     ASSERT_NE(read._data, nullptr);
     EXPECT_EQ(read._rowPitch, 16u);
@@ -108,8 +111,8 @@ TEST(GlesBuffers, MapsReadOrWriteBackTheWholeBufferOnce)
     ASSERT_NE(written._data, nullptr);
     EXPECT_EQ(rec.callsOf("glGetBufferSubData").size(), 1u);
     buffer.unmap(UnmapRequestDescriptor());
-    EXPECT_EQ(rec.callsOf("glBufferSubData"),
-              std::vector<std::string>{RecordingGl::text("glBufferSubData", GL_ARRAY_BUFFER, 0, 16, RecordingGl::ptr())});
+    EXPECT_EQ(rec.callsOf("glBufferSubData"), std::vector<std::string>{RecordingGl::text(
+                                                  "glBufferSubData", GL_ARRAY_BUFFER, 0, 16, RecordingGl::ptr())});
 }
 
 TEST(GlesBuffers, UsageSwitchesSetTheirBindFlagAndReloadALoadedBuffer)
@@ -126,7 +129,8 @@ TEST(GlesBuffers, UsageSwitchesSetTheirBindFlagAndReloadALoadedBuffer)
     buffer.prepareForComputeResourceUsage(false);
     ASSERT_TRUE(buffer.load());
     buffer.prepareForOutputStreamUsage(true);
-    EXPECT_EQ(log.lastMessage(), "Stream Output resource usage preparation : Buffer is loaded and is not well set. Reloading it, data may be lost.");
+    EXPECT_EQ(log.lastMessage(), "Stream Output resource usage preparation : Buffer is loaded and is not well set. "
+                                 "Reloading it, data may be lost.");
     EXPECT_EQ(rec.callsOf("glGenBuffers").size(), 2u);
     buffer.prepareForOutputStreamUsage(true);
     EXPECT_EQ(rec.callsOf("glGenBuffers").size(), 2u);

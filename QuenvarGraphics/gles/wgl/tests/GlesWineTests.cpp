@@ -30,12 +30,14 @@ namespace
 
     constexpr GLenum GL_SAMPLER_BINDING = 0x8919;
 
-    const char* const DIALECT_VERTEX = "layout(location = 0) in qvFloat4 POSITION;\n"
-                                       "void main() { gl_Position = qvMul(POSITION, qvFloat4x4(1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0,"
-                                       " 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0)); }\n";
-    const char* const DIALECT_PIXEL = "qvTexture2dDecl(inputTex, 0);\n"
-                                      "out qvFloat4 OUT_COLOR;\n"
-                                      "void main() { OUT_COLOR = qvSaturate(qvSampleLevel(inputTex, s, qvFloat2(0.5, 0.5), 0.0)); }\n";
+    const char* const DIALECT_VERTEX =
+        "layout(location = 0) in qvFloat4 POSITION;\n"
+        "void main() { gl_Position = qvMul(POSITION, qvFloat4x4(1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0,"
+        " 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0)); }\n";
+    const char* const DIALECT_PIXEL =
+        "qvTexture2dDecl(inputTex, 0);\n"
+        "out qvFloat4 OUT_COLOR;\n"
+        "void main() { OUT_COLOR = qvSaturate(qvSampleLevel(inputTex, s, qvFloat2(0.5, 0.5), 0.0)); }\n";
 }
 
 TEST_F(GlesOnWgl, EveryEntryPointResolvesAndTheVersionIsAtLeastThreeThree)
@@ -83,12 +85,16 @@ TEST_F(GlesOnWgl, DialectProgramCompilesOnlyWithTheCrossCompilerSwitch)
     program.setActivateCrossCompilerDefines(false);
     EXPECT_FALSE(program.compile());
     const std::string message = program.getLastCompilationResult()._message.getData();
-    EXPECT_EQ(message.rfind("Error while trying to load program 'dialect' in vertex compilation stage :", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("Error while trying to load program 'dialect' in vertex compilation stage :", 0), 0u)
+        << message;
     // Mesa's line numbers count the prelude: line 11 is the source's first line, where qvFloat4 is unknown.
-    EXPECT_EQ(message, "Error while trying to load program 'dialect' in vertex compilation stage :0:11(35): error: syntax error, "
-                       "unexpected NEW_IDENTIFIER, expecting '{'\n");
+    EXPECT_EQ(
+        message,
+        "Error while trying to load program 'dialect' in vertex compilation stage :0:11(35): error: syntax error, "
+        "unexpected NEW_IDENTIFIER, expecting '{'\n");
     ASSERT_GE(log.entries.size(), 3u);
-    EXPECT_EQ(log.entries[log.entries.size() - 3].message, "Shader program failure. Error from the shader compilation try :");
+    EXPECT_EQ(log.entries[log.entries.size() - 3].message,
+              "Shader program failure. Error from the shader compilation try :");
     EXPECT_EQ(log.entries[log.entries.size() - 2].message, "In vertex stage :");
     EXPECT_EQ(log.entries.back().message, message);
     // The failed recompilation left the linked program in place.
@@ -152,7 +158,8 @@ TEST_F(GlesOnWgl, OddSizedR8TextureUploadsAndReadsBackExactly)
     ASSERT_NE(mapped._data, nullptr);
     EXPECT_EQ(mapped._rowPitch, 3u);
     EXPECT_EQ(mapped._depthPitch, 9u);
-    EXPECT_EQ(std::vector<unsigned char>(mapped._data, mapped._data + 9), std::vector<unsigned char>(texels, texels + 9));
+    EXPECT_EQ(std::vector<unsigned char>(mapped._data, mapped._data + 9),
+              std::vector<unsigned char>(texels, texels + 9));
     texture.unmap(UnmapRequestDescriptor());
     EXPECT_TRUE(GlesErrorChecker::checkErrors("R8 read-back"));
 }
