@@ -237,3 +237,14 @@ TEST_F(GlesOnWgl, BufferDataReadsBackByteForByteAndWritesGoBack)
     buffer.unmap(UnmapRequestDescriptor());
     EXPECT_TRUE(GlesErrorChecker::checkErrors("buffer read-back"));
 }
+
+TEST_F(GlesOnWgl, GlOneOneEntriesComeFromTheSystemLibraryAndLaterOnesFromWgl)
+{
+    HMODULE system = GetModuleHandleA("opengl32.dll");
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(gl().glClear), reinterpret_cast<void*>(GetProcAddress(system, "glClear")));
+    EXPECT_EQ(reinterpret_cast<void*>(gl().glPixelStorei),
+              reinterpret_cast<void*>(GetProcAddress(system, "glPixelStorei")));
+    EXPECT_EQ(reinterpret_cast<void*>(gl().glGenFramebuffers),
+              reinterpret_cast<void*>(wglGetProcAddress("glGenFramebuffers")));
+}
