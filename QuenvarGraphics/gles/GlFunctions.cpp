@@ -14,8 +14,7 @@ namespace qvGraphics::gles
     int fillGlFunctions(GlFunctions& table, GlProcLookup lookup, const char** firstMissing)
     {
         int missing = 0;
-        auto fill = [&](auto& entry, const char* name)
-        {
+        auto fill = [&](auto& entry, const char* name) {
             entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(lookup(name));
             // A driver without swap control still renders; every other entry is needed.
             if (entry == nullptr && std::strcmp(name, "wglSwapIntervalEXT") != 0)

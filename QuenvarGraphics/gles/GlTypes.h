@@ -109,6 +109,17 @@ namespace qvGraphics::gles
     constexpr GLenum GL_MIRRORED_REPEAT = 0x8370;
     constexpr GLenum GL_MIRROR_CLAMP_TO_EDGE = 0x8743;
 
+    // Buffers
+    constexpr GLenum GL_ARRAY_BUFFER = 0x8892;
+    constexpr GLenum GL_ELEMENT_ARRAY_BUFFER = 0x8893;
+    constexpr GLenum GL_UNIFORM_BUFFER = 0x8A11;
+    constexpr GLenum GL_STREAM_DRAW = 0x88E0;
+    constexpr GLenum GL_STREAM_READ = 0x88E1;
+    constexpr GLenum GL_STATIC_DRAW = 0x88E4;
+    constexpr GLenum GL_STATIC_READ = 0x88E5;
+    constexpr GLenum GL_DYNAMIC_DRAW = 0x88E8;
+    constexpr GLenum GL_DYNAMIC_READ = 0x88E9;
+
     // Shaders and programs
     constexpr GLenum GL_FRAGMENT_SHADER = 0x8B30;
     constexpr GLenum GL_VERTEX_SHADER = 0x8B31;

@@ -20,8 +20,8 @@ namespace qvGraphics::gles
         }
     }
 
-    bool compileGlslStage(const qvMemory::StringView& source, const ProgramSourcesHolder::MacroList& defines, GLenum type,
-                          GLuint& shader, bool crossCompilerDefines)
+    bool compileGlslStage(const qvMemory::StringView& source, const ProgramSourcesHolder::MacroList& defines,
+                          GLenum type, GLuint& shader, bool crossCompilerDefines)
     {
         GlFunctions& f = gl();
         shader = f.glCreateShader(type);
@@ -37,11 +37,11 @@ namespace qvGraphics::gles
         }
 
         const qvMemory::StringView macros = crossCompilerDefines ? GLSL_PORTABLE_MACROS : qvMemory::StringView("");
-        const GLchar* pieces[] = {GLSL_VERSION_HEADER.getData(), macros.getData(), GLSL_BLOCK.getData(), defineText.getData(),
-                                  source.getData()};
-        const GLint lengths[] = {static_cast<GLint>(GLSL_VERSION_HEADER.getSize()), static_cast<GLint>(macros.getSize()),
-                                 static_cast<GLint>(GLSL_BLOCK.getSize()), static_cast<GLint>(defineText.getSize()),
-                                 static_cast<GLint>(source.getSize())};
+        const GLchar* pieces[] = {GLSL_VERSION_HEADER.getData(), macros.getData(), GLSL_BLOCK.getData(),
+                                  defineText.getData(), source.getData()};
+        const GLint lengths[] = {static_cast<GLint>(GLSL_VERSION_HEADER.getSize()),
+                                 static_cast<GLint>(macros.getSize()), static_cast<GLint>(GLSL_BLOCK.getSize()),
+                                 static_cast<GLint>(defineText.getSize()), static_cast<GLint>(source.getSize())};
         f.glShaderSource(shader, 5, pieces, lengths);
         f.glCompileShader(shader);
         GLint status = 0;
@@ -84,9 +84,10 @@ namespace qvGraphics::gles
         const qvMemory::String name = getResourceName();
         if (sources.getVertexMemory().getSize() == 0 || sources.getPixelMemory().getSize() == 0)
         {
-            _fail(VERTEX_SHADER, qvMemory::String("Cannot proceed with compilation of program '") + name +
-                                     "' as one stage source memory is empty. The program needs both vertex and pixel stage "
-                                     "to be available. Aborting.");
+            _fail(VERTEX_SHADER,
+                  qvMemory::String("Cannot proceed with compilation of program '") + name +
+                      "' as one stage source memory is empty. The program needs both vertex and pixel stage "
+                      "to be available. Aborting.");
             return false;
         }
 
@@ -95,13 +96,14 @@ namespace qvGraphics::gles
         GLuint pixelShader = 0;
         GLuint toDelete = 0;
         bool linked = false;
-        if (!compileGlslStage(sources.getVertexMemory(), sources.getDefineMacrosVertex(), GL_VERTEX_SHADER, vertexShader,
-                              _crossCompilerDefines))
-            _fail(VERTEX_SHADER, qvMemory::String("Error while trying to load program '") + name + "' in vertex compilation stage :" +
-                                     readShaderLog(vertexShader));
-        else if (!compileGlslStage(sources.getPixelMemory(), sources.getDefineMacrosPixel(), GL_FRAGMENT_SHADER, pixelShader,
-                                   _crossCompilerDefines))
-            _fail(PIXEL_SHADER, qvMemory::String("Error while trying to load program '") + name + "' in pixel stage :" + readShaderLog(pixelShader));
+        if (!compileGlslStage(sources.getVertexMemory(), sources.getDefineMacrosVertex(), GL_VERTEX_SHADER,
+                              vertexShader, _crossCompilerDefines))
+            _fail(VERTEX_SHADER, qvMemory::String("Error while trying to load program '") + name +
+                                     "' in vertex compilation stage :" + readShaderLog(vertexShader));
+        else if (!compileGlslStage(sources.getPixelMemory(), sources.getDefineMacrosPixel(), GL_FRAGMENT_SHADER,
+                                   pixelShader, _crossCompilerDefines))
+            _fail(PIXEL_SHADER, qvMemory::String("Error while trying to load program '") + name +
+                                    "' in pixel stage :" + readShaderLog(pixelShader));
         else
         {
             const GLuint program = f.glCreateProgram();
@@ -114,7 +116,8 @@ namespace qvGraphics::gles
             {
                 char log[INFO_LOG_SIZE] = {};
                 f.glGetProgramInfoLog(program, INFO_LOG_SIZE, nullptr, log);
-                _fail(VERTEX_SHADER, qvMemory::String("Error while trying to load program '") + name + "' during linking :" + log);
+                _fail(VERTEX_SHADER,
+                      qvMemory::String("Error while trying to load program '") + name + "' during linking :" + log);
                 toDelete = program;
             }
             else
@@ -150,7 +153,8 @@ namespace qvGraphics::gles
             GLsizei length = 0;
             GLint size = 0;
             GLenum type = 0;
-            f.glGetActiveAttrib(_glName, static_cast<GLuint>(i), ATTRIBUTE_NAME_SIZE, &length, &size, &type, attributeName);
+            f.glGetActiveAttrib(_glName, static_cast<GLuint>(i), ATTRIBUTE_NAME_SIZE, &length, &size, &type,
+                                attributeName);
             const qvMemory::StringView attribute(attributeName);
             // Built-in inputs (gl_VertexID, gl_InstanceID) have no buffer behind them.
             if (attribute.getSize() > 3 && attribute.getData()[0] == 'g' && attribute.getData()[1] == 'l' &&
@@ -169,7 +173,8 @@ namespace qvGraphics::gles
     {
         LogManager& log = LogManager::getInstanceRef();
         log.log("Shader program failure. Error from the shader compilation try :", "GlesProgram");
-        log.log(qvMemory::String("In ") + StructToString::getShaderTypeString(_lastResult._stage) + " stage :", "GlesProgram");
+        log.log(qvMemory::String("In ") + StructToString::getShaderTypeString(_lastResult._stage) + " stage :",
+                "GlesProgram");
         log.log(_lastResult._message, "GlesProgram");
     }
 

@@ -17,8 +17,9 @@ namespace qvGraphics::gles
     };
 
     // Compiles one stage behind the prelude; stores the new shader object's name even when compiling fails.
-    QV_GRAPHICS_API bool compileGlslStage(const qvMemory::StringView& source, const ProgramSourcesHolder::MacroList& defines,
-                                          GLenum type, GLuint& shader, bool crossCompilerDefines);
+    QV_GRAPHICS_API bool compileGlslStage(const qvMemory::StringView& source,
+                                          const ProgramSourcesHolder::MacroList& defines, GLenum type, GLuint& shader,
+                                          bool crossCompilerDefines);
 
     // A vertex and a pixel stage in GLSL, linked into one GL program object; its vertex inputs and their
     // attribute locations are read back after every successful link.

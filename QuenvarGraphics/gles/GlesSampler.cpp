@@ -51,11 +51,16 @@ namespace qvGraphics::gles
     {
         switch (mode)
         {
-            case TEXTURE_ADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-            case TEXTURE_ADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-            case TEXTURE_ADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-            case TEXTURE_ADDRESS_MIRROR_ONCE: return GL_MIRROR_CLAMP_TO_EDGE;
-            default: return GL_REPEAT;
+        case TEXTURE_ADDRESS_MIRROR:
+            return GL_MIRRORED_REPEAT;
+        case TEXTURE_ADDRESS_CLAMP:
+            return GL_CLAMP_TO_EDGE;
+        case TEXTURE_ADDRESS_BORDER:
+            return GL_CLAMP_TO_BORDER;
+        case TEXTURE_ADDRESS_MIRROR_ONCE:
+            return GL_MIRROR_CLAMP_TO_EDGE;
+        default:
+            return GL_REPEAT;
         }
     }
 
@@ -63,13 +68,17 @@ namespace qvGraphics::gles
     {
         switch (baseFilter(filter))
         {
-            case FILTER_MIN_MAG_MIP_POINT:
-            case FILTER_MIN_POINT_MAG_LINEAR_MIP_POINT: return GL_NEAREST_MIPMAP_NEAREST;
-            case FILTER_MIN_MAG_POINT_MIP_LINEAR:
-            case FILTER_MIN_POINT_MAG_MIP_LINEAR: return GL_NEAREST_MIPMAP_LINEAR;
-            case FILTER_MIN_LINEAR_MAG_MIP_POINT:
-            case FILTER_MIN_MAG_LINEAR_MIP_POINT: return GL_LINEAR_MIPMAP_NEAREST;
-            default: return GL_LINEAR_MIPMAP_LINEAR;
+        case FILTER_MIN_MAG_MIP_POINT:
+        case FILTER_MIN_POINT_MAG_LINEAR_MIP_POINT:
+            return GL_NEAREST_MIPMAP_NEAREST;
+        case FILTER_MIN_MAG_POINT_MIP_LINEAR:
+        case FILTER_MIN_POINT_MAG_MIP_LINEAR:
+            return GL_NEAREST_MIPMAP_LINEAR;
+        case FILTER_MIN_LINEAR_MAG_MIP_POINT:
+        case FILTER_MIN_MAG_LINEAR_MIP_POINT:
+            return GL_LINEAR_MIPMAP_NEAREST;
+        default:
+            return GL_LINEAR_MIPMAP_LINEAR;
         }
     }
 
@@ -77,11 +86,13 @@ namespace qvGraphics::gles
     {
         switch (baseFilter(filter))
         {
-            case FILTER_MIN_MAG_MIP_POINT:
-            case FILTER_MIN_MAG_POINT_MIP_LINEAR:
-            case FILTER_MIN_LINEAR_MAG_MIP_POINT:
-            case FILTER_MIN_LINEAR_MAG_POINT_MIP_LINEAR: return GL_NEAREST;
-            default: return GL_LINEAR;
+        case FILTER_MIN_MAG_MIP_POINT:
+        case FILTER_MIN_MAG_POINT_MIP_LINEAR:
+        case FILTER_MIN_LINEAR_MAG_MIP_POINT:
+        case FILTER_MIN_LINEAR_MAG_POINT_MIP_LINEAR:
+            return GL_NEAREST;
+        default:
+            return GL_LINEAR;
         }
     }
 
@@ -89,16 +100,18 @@ namespace qvGraphics::gles
     {
         switch (filter)
         {
-            case FILTER_COMPARISON_MIN_MAG_MIP_POINT:
-            case FILTER_COMPARISON_MIN_MAG_POINT_MIP_LINEAR:
-            case FILTER_COMPARISON_MIN_POINT_MAG_LINEAR_MIP_POINT:
-            case FILTER_COMPARISON_MIN_POINT_MAG_MIP_LINEAR:
-            case FILTER_COMPARISON_MIN_LINEAR_MAG_MIP_POINT:
-            case FILTER_COMPARISON_MIN_LINEAR_MAG_POINT_MIP_LINEAR:
-            case FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT:
-            case FILTER_COMPARISON_MIN_MAG_MIP_LINEAR:
-            case FILTER_COMPARISON_ANISOTROPIC: return true;
-            default: return false;
+        case FILTER_COMPARISON_MIN_MAG_MIP_POINT:
+        case FILTER_COMPARISON_MIN_MAG_POINT_MIP_LINEAR:
+        case FILTER_COMPARISON_MIN_POINT_MAG_LINEAR_MIP_POINT:
+        case FILTER_COMPARISON_MIN_POINT_MAG_MIP_LINEAR:
+        case FILTER_COMPARISON_MIN_LINEAR_MAG_MIP_POINT:
+        case FILTER_COMPARISON_MIN_LINEAR_MAG_POINT_MIP_LINEAR:
+        case FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT:
+        case FILTER_COMPARISON_MIN_MAG_MIP_LINEAR:
+        case FILTER_COMPARISON_ANISOTROPIC:
+            return true;
+        default:
+            return false;
         }
     }
 

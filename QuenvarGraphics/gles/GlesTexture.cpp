@@ -18,20 +18,28 @@ namespace qvGraphics::gles
 {
     namespace
     {
-        void logTexture(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, "GlesTexture"); }
+        void logTexture(const qvMemory::StringView& message)
+        {
+            LogManager::getInstanceRef().log(message, "GlesTexture");
+        }
 
         qvMemory::String number(unsigned int value) { return std::to_string(value).c_str(); }
 
         unsigned int levelSize(unsigned int size, unsigned int mip) { return std::max(1u, size >> mip); }
 
-        bool isBlockCompressed(FORMAT format) { return format != TextureUtils::getFormatUncompressedEquivalent(format); }
+        bool isBlockCompressed(FORMAT format)
+        {
+            return format != TextureUtils::getFormatUncompressedEquivalent(format);
+        }
 
         // Byte size of one level of one layer as the GL stores it: 4 × 4 blocks for compressed formats.
         size_t levelByteSize(FORMAT format, unsigned int width, unsigned int height)
         {
             if (isBlockCompressed(format))
             {
-                const size_t blockBytes = format >= BC2_TYPELESS && format <= BC3_UNORM_SRGB ? 16 : format >= BC5_TYPELESS ? 16 : 8;
+                const size_t blockBytes = format >= BC2_TYPELESS && format <= BC3_UNORM_SRGB ? 16
+                                          : format >= BC5_TYPELESS                           ? 16
+                                                                                             : 8;
                 return blockBytes * ((width + 3) / 4) * ((height + 3) / 4);
             }
             return static_cast<size_t>(TextureUtils::getFormatByteSize(format)) * width * height;
@@ -124,15 +132,17 @@ namespace qvGraphics::gles
                                                   : flag == RENDER_TARGET       ? "RENDER_TARGET"
                                                   : flag == DEPTH_RENDER_TARGET ? "DEPTH_RENDER_TARGET"
                                                                                 : "UNKNOWN";
-            logTexture(qvMemory::String("Texture has render flag ") + flagName + " and Format " + StructToString::getFormatString(_format) +
+            logTexture(qvMemory::String("Texture has render flag ") + flagName + " and Format " +
+                       StructToString::getFormatString(_format) +
                        " but those are incompatible. Preventing texture creation. [" + name + "]");
             return false;
         }
         if (_bindFlags == BIND_VERTEX_BUFFER || _bindFlags == BIND_INDEX_BUFFER || _bindFlags == BIND_CONSTANT_BUFFER ||
             _bindFlags == BIND_STREAM_OUTPUT)
         {
-            logTexture(qvMemory::String("Texture is said to be bound as ") + StructToString::getBindFlagString(_bindFlags) +
-                       " but a texture can't be have following bind bits : VERTEX, INDEX, CONSTANT, STREAM. [" + name + "]");
+            logTexture(
+                qvMemory::String("Texture is said to be bound as ") + StructToString::getBindFlagString(_bindFlags) +
+                " but a texture can't be have following bind bits : VERTEX, INDEX, CONSTANT, STREAM. [" + name + "]");
             return false;
         }
         const unsigned int sliceCount = getCpuSliceCount();
@@ -145,10 +155,11 @@ namespace qvGraphics::gles
         const unsigned int givenLevels = sliceCount / layers;
         if (_usage == USAGE_IMMUTABLE && sliceCount != 0 && givenLevels < wanted)
         {
-            logTexture(qvMemory::String("Texture is providing ") + number(givenLevels) + " / " + number(wanted) + " mip levels (" +
-                       number(_width) + "x" + number(_height) +
+            logTexture(qvMemory::String("Texture is providing ") + number(givenLevels) + " / " + number(wanted) +
+                       " mip levels (" + number(_width) + "x" + number(_height) +
                        (getGenerateMips() ? "), requesting remaining mips generation." : "). ") +
-                       " If usage is IMMUTABLE, all data must be provided at creation. Creating resource with a limited number of "
+                       " If usage is IMMUTABLE, all data must be provided at creation. Creating resource with a "
+                       "limited number of "
                        "mips to fit provided data. [" +
                        name + "]");
             _mipLevels = std::max(1u, givenLevels);
@@ -156,15 +167,17 @@ namespace qvGraphics::gles
         else if (_usage == USAGE_DYNAMIC && _mipLevels != 1)
         {
             logTexture(qvMemory::String("Texture is told to have many mip levels (") + number(_mipLevels) +
-                       "). However if usage is DYNAMIC, only 1 mip level is possible. Creating resource while defaulting mip levels "
+                       "). However if usage is DYNAMIC, only 1 mip level is possible. Creating resource while "
+                       "defaulting mip levels "
                        "to 1. [" +
                        name + "]");
             _mipLevels = 1;
         }
         if (_format >= BC1_TYPELESS && _format <= BC5_SNORM && (_width % 4 != 0 || _height % 4 != 0))
         {
-            logTexture(qvMemory::String("Texture is compressed (format BCx), and needs a width and height multiple of 4.") +
-                       " However this is not the case (" + number(_width) + "x" + number(_height) + "). [" + name + "]");
+            logTexture(
+                qvMemory::String("Texture is compressed (format BCx), and needs a width and height multiple of 4.") +
+                " However this is not the case (" + number(_width) + "x" + number(_height) + "). [" + name + "]");
             return false;
         }
         return true;
@@ -179,8 +192,9 @@ namespace qvGraphics::gles
             logTexture(qvMemory::String("Texture loading from file failed : ") + path);
             return qvImages::Image();
         }
-        qvImages::Image image = qvImages::CompositeEncoder::decode(qvMemory::BufferView<unsigned char>(file.getData(), file.getSize()),
-                                                                   qvImages::AlignmentDescriptor{1, 1, 2, true, true});
+        qvImages::Image image =
+            qvImages::CompositeEncoder::decode(qvMemory::BufferView<unsigned char>(file.getData(), file.getSize()),
+                                               qvImages::AlignmentDescriptor{1, 1, 2, true, true});
         if (image.getFormat() == 0)
             logTexture(qvMemory::String("Texture parsing from file failed, format might be not supported : ") + path);
         return image;
@@ -206,8 +220,9 @@ namespace qvGraphics::gles
         }
         if (getRenderFlag() != DEPTH_RENDER_TARGET && isGammaCorrected() &&
             TextureUtils::getFormatRgbEquivalent(_format) == TextureUtils::getFormatSrgbEquivalent(_format))
-            logTexture(qvMemory::String("Texture format given doesn't support native sRGB format addressing. Gamma correction won't "
-                                        "happen automatically. The flag will have no effect for ") +
+            logTexture(qvMemory::String(
+                           "Texture format given doesn't support native sRGB format addressing. Gamma correction won't "
+                           "happen automatically. The flag will have no effect for ") +
                        getResourceName() + " (" + StructToString::getFormatString(_format) + ").");
 
         const FORMAT internal = _storageFormat();
@@ -246,7 +261,8 @@ namespace qvGraphics::gles
             {
                 const GLsizei w = static_cast<GLsizei>(levelSize(_width, mip));
                 const GLsizei h = static_cast<GLsizei>(levelSize(_height, mip));
-                const size_t needed = levelByteSize(_format, static_cast<unsigned int>(w), static_cast<unsigned int>(h));
+                const size_t needed =
+                    levelByteSize(_format, static_cast<unsigned int>(w), static_cast<unsigned int>(h));
                 const void* data = zeroData;
                 if (mip < given)
                 {
@@ -261,9 +277,11 @@ namespace qvGraphics::gles
                 if (target != GL_TEXTURE_2D_ARRAY)
                 {
                     if (compressed)
-                        f.glCompressedTexImage2D(face, static_cast<GLint>(mip), internalFormat, w, h, 0, imageSize, data);
+                        f.glCompressedTexImage2D(face, static_cast<GLint>(mip), internalFormat, w, h, 0, imageSize,
+                                                 data);
                     else
-                        f.glTexImage2D(face, static_cast<GLint>(mip), static_cast<GLint>(internalFormat), w, h, 0, pixelFormat, pixelType, data);
+                        f.glTexImage2D(face, static_cast<GLint>(mip), static_cast<GLint>(internalFormat), w, h, 0,
+                                       pixelFormat, pixelType, data);
                     continue;
                 }
                 if (layer == 0)
@@ -271,7 +289,8 @@ namespace qvGraphics::gles
                     // Every layer of the level at once; the given layers are then written one by one.
                     const void* whole = mip < given ? nullptr : zeroData;
                     if (compressed)
-                        f.glCompressedTexImage3D(target, static_cast<GLint>(mip), internalFormat, w, h, static_cast<GLsizei>(layers), 0,
+                        f.glCompressedTexImage3D(target, static_cast<GLint>(mip), internalFormat, w, h,
+                                                 static_cast<GLsizei>(layers), 0,
                                                  imageSize * static_cast<GLsizei>(layers), whole);
                     else
                         f.glTexImage3D(target, static_cast<GLint>(mip), static_cast<GLint>(internalFormat), w, h,
@@ -280,11 +299,11 @@ namespace qvGraphics::gles
                 if (mip < given && data != nullptr)
                 {
                     if (compressed)
-                        f.glCompressedTexSubImage3D(target, static_cast<GLint>(mip), 0, 0, static_cast<GLint>(layer), w, h, 1,
-                                                    internalFormat, imageSize, data);
+                        f.glCompressedTexSubImage3D(target, static_cast<GLint>(mip), 0, 0, static_cast<GLint>(layer), w,
+                                                    h, 1, internalFormat, imageSize, data);
                     else
-                        f.glTexSubImage3D(target, static_cast<GLint>(mip), 0, 0, static_cast<GLint>(layer), w, h, 1, pixelFormat,
-                                          pixelType, data);
+                        f.glTexSubImage3D(target, static_cast<GLint>(mip), 0, 0, static_cast<GLint>(layer), w, h, 1,
+                                          pixelFormat, pixelType, data);
                 }
             }
         }
@@ -302,13 +321,15 @@ namespace qvGraphics::gles
     {
         if (_loadState != LOADED)
         {
-            logTexture(qvMemory::String("Requesting a mip generation on texture '") + getResourceName() + "' which is not loaded. Aborting.");
+            logTexture(qvMemory::String("Requesting a mip generation on texture '") + getResourceName() +
+                       "' which is not loaded. Aborting.");
             return;
         }
         if (!getMightManuallyGenerateMip())
         {
             logTexture(qvMemory::String("Requesting a mip generation on texture '") + getResourceName() +
-                       "' but the necessary flag has not been turned on. Please call setMightManuallyGenerateMip(true) if manual mip "
+                       "' but the necessary flag has not been turned on. Please call setMightManuallyGenerateMip(true) "
+                       "if manual mip "
                        "generation is required. Aborting.");
             return;
         }
@@ -343,7 +364,9 @@ namespace qvGraphics::gles
         }
         if (_mappedBlock != nullptr)
         {
-            logTexture(qvMemory::String("Cannot map a texture more than once. Please call unmap before mapping again. [") + name + "]");
+            logTexture(
+                qvMemory::String("Cannot map a texture more than once. Please call unmap before mapping again. [") +
+                name + "]");
             return MapResult();
         }
         if (request._arrayIndex >= _depthOrArraySize)
@@ -356,8 +379,9 @@ namespace qvGraphics::gles
         const unsigned int mips = getLevelCount();
         if (request._mipIndex >= mips)
         {
-            logTexture(qvMemory::String("Requested map of texture '") + name + "' with a mip index being " + number(request._mipIndex) +
-                       ", while the texture only has " + number(mips) + "mips available. Aborting.");
+            logTexture(qvMemory::String("Requested map of texture '") + name + "' with a mip index being " +
+                       number(request._mipIndex) + ", while the texture only has " + number(mips) +
+                       "mips available. Aborting.");
             return MapResult();
         }
         if (!ResourceSettingsChecker::checkMapRequest(request, _usage, true, name))
@@ -379,8 +403,8 @@ namespace qvGraphics::gles
             const FORMAT readFormat = isBlockCompressed(_format) ? R8G8B8A8_UNORM : _format;
             f.glPixelStorei(GL_PACK_ALIGNMENT, 1);
             f.glBindTexture(target, _glName);
-            f.glGetTexImage(readTarget, static_cast<GLint>(request._mipIndex), _getGlPixelFormat(readFormat), _getGlPixelType(readFormat),
-                            _mappedBlock);
+            f.glGetTexImage(readTarget, static_cast<GLint>(request._mipIndex), _getGlPixelFormat(readFormat),
+                            _getGlPixelType(readFormat), _mappedBlock);
             f.glBindTexture(target, 0);
         }
         _writePending = request._type != MAP_READ;
@@ -415,11 +439,12 @@ namespace qvGraphics::gles
             if (target == GL_TEXTURE_2D)
                 f.glTexImage2D(GL_TEXTURE_2D, mip, internalFormat, w, h, 0, pixelFormat, pixelType, _mappedBlock);
             else if (target == GL_TEXTURE_CUBE_MAP)
-                f.glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + _mappedArrayIndex, mip, internalFormat, w, h, 0, pixelFormat, pixelType,
-                               _mappedBlock);
+                f.glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + _mappedArrayIndex, mip, internalFormat, w, h, 0,
+                               pixelFormat, pixelType, _mappedBlock);
             else
                 // The block holds every layer of the level; only the mapped one was written, so only it goes back.
-                f.glTexSubImage3D(GL_TEXTURE_2D_ARRAY, mip, 0, 0, static_cast<GLint>(_mappedArrayIndex), w, h, 1, pixelFormat, pixelType,
+                f.glTexSubImage3D(GL_TEXTURE_2D_ARRAY, mip, 0, 0, static_cast<GLint>(_mappedArrayIndex), w, h, 1,
+                                  pixelFormat, pixelType,
                                   _mappedBlock + static_cast<size_t>(_mappedArrayIndex) * _mappedDepthPitch);
             f.glBindTexture(target, 0);
         }

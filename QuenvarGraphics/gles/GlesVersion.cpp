@@ -10,8 +10,9 @@ namespace qvGraphics::gles
 {
     qvMemory::StringView glVersionToString(GLES_VERSION version)
     {
-        static const char* const texts[] = {"GL 1.X", "GL 2.X", "GL 3.0", "GL 3.1", "GL 3.2", "GL 3.3", "GL 4.0", "GL 4.1",
-                                            "GL 4.2", "GL 4.3", "GL 4.4", "GL 4.5", "GL 4.6", "WEBGL 1.0", "WEBGL 2.0"};
+        static const char* const texts[] = {"GL 1.X", "GL 2.X", "GL 3.0", "GL 3.1",    "GL 3.2",
+                                            "GL 3.3", "GL 4.0", "GL 4.1", "GL 4.2",    "GL 4.3",
+                                            "GL 4.4", "GL 4.5", "GL 4.6", "WEBGL 1.0", "WEBGL 2.0"};
         if (version < GL_VERSION_1_X || version > WEBGL_VERSION_2_0)
             return "UNKNOWN";
         return texts[version - 1];
@@ -23,7 +24,8 @@ namespace qvGraphics::gles
         const size_t dot = text.find('.');
         if (dot == std::string::npos)
         {
-            LogManager::getInstanceRef().log(("Could not find GL version from '" + text + "', defaulting to 3.0.").c_str(), "GlesRenderer");
+            LogManager::getInstanceRef().log(
+                ("Could not find GL version from '" + text + "', defaulting to 3.0.").c_str(), "GlesRenderer");
             return GL_VERSION_3_0;
         }
         const size_t space = text.rfind(' ', dot);
@@ -42,8 +44,9 @@ namespace qvGraphics::gles
         else if (major == 4)
             version = minor >= 1 && minor <= 6 ? static_cast<GLES_VERSION>(GL_VERSION_4_0 + minor) : GL_VERSION_4_0;
 
-        LogManager::getInstanceRef().log(
-            qvMemory::String("Found version ") + glVersionToString(version) + " (" + text.c_str() + ").", "GlesRenderer");
+        LogManager::getInstanceRef().log(qvMemory::String("Found version ") + glVersionToString(version) + " (" +
+                                             text.c_str() + ").",
+                                         "GlesRenderer");
         return version;
     }
 

@@ -3,8 +3,8 @@
 namespace qvGraphics::gles
 {
     const qvMemory::StringView GLSL_VERSION_HEADER = "#version 330\n"
-                                                      "#extension GL_ARB_explicit_uniform_location : require\n"
-                                                      "#extension GL_ARB_shading_language_420pack : require\n";
+                                                     "#extension GL_ARB_explicit_uniform_location : require\n"
+                                                     "#extension GL_ARB_shading_language_420pack : require\n";
 
     // The GLSL side of the portable dialect; the Direct3D back-ends define the HLSL side.
     const qvMemory::StringView GLSL_PORTABLE_MACROS =
@@ -74,6 +74,7 @@ namespace qvGraphics::gles
         "\t// Transpose matrix to have them understood in row major order (like qv and hlsl)\n"
         "\t#define mat2(a, b, c, d) mat2(a, c, b, d)\n"
         "\t#define mat3(a, b, c, d, e, f, g, h, i) mat3(a, d, g, b, e, h, c, f, i)\n"
-        "\t#define mat4(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p) mat4(a, e, i, m, b, f, j, n, c, g, k, o, d, h, l, p)\n"
+        "\t#define mat4(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p) mat4(a, e, i, m, b, f, j, n, c, g, k, o, d, h, "
+        "l, p)\n"
         "\t";
 }

@@ -65,7 +65,10 @@ namespace qvTestSupport
                     found.push_back(call);
             return found;
         }
-        bool called(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
+        bool called(const std::string& call) const
+        {
+            return std::find(calls.begin(), calls.end(), call) != calls.end();
+        }
         size_t indexOf(const std::string& call) const
         {
             return static_cast<size_t>(std::find(calls.begin(), calls.end(), call) - calls.begin());
@@ -76,14 +79,14 @@ namespace qvTestSupport
         GlFunctions behaviour;
 
         GLuint nextName = 1;
-        std::map<GLenum, GLint> integers;            // glGetIntegerv, glGetShaderiv and glGetProgramiv answers
+        std::map<GLenum, GLint> integers; // glGetIntegerv, glGetShaderiv and glGetProgramiv answers
         std::string versionString = "4.5 (Compatibility Profile) Mesa 22.3.6";
-        std::vector<GLenum> pendingErrors;            // glGetError answers, first first
-        std::string infoLog;                          // shader and program info logs
-        std::vector<std::string> activeAttributes;    // glGetActiveAttrib answers; location = index
-        std::vector<std::string> shaderSources;       // the joined pieces of each glShaderSource
+        std::vector<GLenum> pendingErrors;         // glGetError answers, first first
+        std::string infoLog;                       // shader and program info logs
+        std::vector<std::string> activeAttributes; // glGetActiveAttrib answers; location = index
+        std::vector<std::string> shaderSources;    // the joined pieces of each glShaderSource
         std::vector<std::vector<std::string>> shaderSourcePieces;
-        size_t readBackBytes = 0;                     // what a test's glGetTexImage behaviour writes
+        size_t readBackBytes = 0; // what a test's glGetTexImage behaviour writes
 
     private:
         static RecordingGl*& current()

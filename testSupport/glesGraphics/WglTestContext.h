@@ -21,8 +21,8 @@ namespace qvTestSupport
             windowClass.hInstance = GetModuleHandleA(nullptr);
             windowClass.lpszClassName = "QV_GLES_TEST_WINDOW";
             RegisterClassA(&windowClass);
-            _window = CreateWindowA("QV_GLES_TEST_WINDOW", "QV_GLES_TEST_WINDOW", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr,
-                                    nullptr, windowClass.hInstance, nullptr);
+            _window = CreateWindowA("QV_GLES_TEST_WINDOW", "QV_GLES_TEST_WINDOW", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64,
+                                    nullptr, nullptr, windowClass.hInstance, nullptr);
             if (_window == nullptr)
                 return;
             _dc = GetDC(_window);

@@ -30,10 +30,12 @@ TEST(GlslPrelude, PiecesHaveTheirFixedSizesAndLines)
     EXPECT_EQ(GLSL_BLOCK.getSize(), 334u);
     EXPECT_EQ(textOf(GLSL_VERSION_HEADER).rfind("#version 330\n", 0), 0u);
     const std::string macros = textOf(GLSL_PORTABLE_MACROS);
-    const char* const lines[] = {"\t#define qvFloat4 vec4\n", "\t#define qvTexture2dDecl(name, slot) layout(binding = slot) uniform sampler2D name\n",
-                                 "\t#define qvConstantBufferDecl(name, slot) layout(binding = slot, std140) uniform name\n",
-                                 "\t#define qvSampleCompareLevelZero(t, s, u, v) textureLod(t, vec3(u, v), 0)\n",
-                                 "\t#define qvLessThan(a, b) lessThan(a, b)\n"};
+    const char* const lines[] = {
+        "\t#define qvFloat4 vec4\n",
+        "\t#define qvTexture2dDecl(name, slot) layout(binding = slot) uniform sampler2D name\n",
+        "\t#define qvConstantBufferDecl(name, slot) layout(binding = slot, std140) uniform name\n",
+        "\t#define qvSampleCompareLevelZero(t, s, u, v) textureLod(t, vec3(u, v), 0)\n",
+        "\t#define qvLessThan(a, b) lessThan(a, b)\n"};
     for (const char* line : lines)
         EXPECT_NE(macros.find(line), std::string::npos) << line;
     EXPECT_LT(macros.find("qvBool2"), macros.find("qvFloat2 "));
@@ -51,10 +53,12 @@ TEST(GlslStages, FivePiecesInOrderWithTheDefineLines)
     for (bool cross : {true, false})
     {
         rec.shaderSourcePieces.clear();
-        EXPECT_TRUE(compileGlslStage("void main() {}", holder.getDefineMacrosVertex(), GL_VERTEX_SHADER, shader, cross));
+        EXPECT_TRUE(
+            compileGlslStage("void main() {}", holder.getDefineMacrosVertex(), GL_VERTEX_SHADER, shader, cross));
         ASSERT_EQ(rec.shaderSourcePieces.size(), 1u);
-        const std::vector<std::string> expected = {textOf(GLSL_VERSION_HEADER), cross ? textOf(GLSL_PORTABLE_MACROS) : "",
-                                                   textOf(GLSL_BLOCK), "#define LIGHTS 4\n#define SHADOWS \n", "void main() {}"};
+        const std::vector<std::string> expected = {textOf(GLSL_VERSION_HEADER),
+                                                   cross ? textOf(GLSL_PORTABLE_MACROS) : "", textOf(GLSL_BLOCK),
+                                                   "#define LIGHTS 4\n#define SHADOWS \n", "void main() {}"};
         EXPECT_EQ(rec.shaderSourcePieces[0], expected);
     }
     EXPECT_NE(shader, 0u);
@@ -77,8 +81,9 @@ TEST(GlesPrograms, AnEmptyStageFailsBeforeAnyGlCall)
     const GlesProgramCompilationResult& result = program.getLastCompilationResult();
     EXPECT_FALSE(result._success);
     EXPECT_EQ(result._stage, VERTEX_SHADER);
-    const std::string message = "Cannot proceed with compilation of program 'prog' as one stage source memory is empty. The program "
-                                "needs both vertex and pixel stage to be available. Aborting.";
+    const std::string message =
+        "Cannot proceed with compilation of program 'prog' as one stage source memory is empty. The program "
+        "needs both vertex and pixel stage to be available. Aborting.";
     EXPECT_EQ(std::string(result._message.getData()), message);
     ASSERT_EQ(log.entries.size(), 3u);
     EXPECT_EQ(log.entries[0].message, "Shader program failure. Error from the shader compilation try :");
@@ -97,7 +102,8 @@ TEST(GlesPrograms, StageAndLinkFailuresCarryTheInfoLogAndDeleteTheirObjects)
         SHADER_TYPE stage;
     };
     const Case cases[] = {
-        {GL_FALSE, GL_TRUE, "Error while trying to load program 'prog' in vertex compilation stage :0:1(1): error", VERTEX_SHADER},
+        {GL_FALSE, GL_TRUE, "Error while trying to load program 'prog' in vertex compilation stage :0:1(1): error",
+         VERTEX_SHADER},
         {GL_TRUE, GL_FALSE, "Error while trying to load program 'prog' during linking :0:1(1): error", VERTEX_SHADER},
     };
     for (const Case& c : cases)
@@ -125,13 +131,16 @@ TEST(GlesPrograms, PixelStageFailureNamesThePixelStage)
     RecordingGl rec;
     qvTestSupport::GraphicsLogCapture log;
     // The vertex stage compiles, the pixel stage does not.
-    rec.behaviour.glGetShaderiv = [](GLuint shader, GLenum, GLint* status) { *status = shader == 1 ? GL_TRUE : GL_FALSE; };
+    rec.behaviour.glGetShaderiv = [](GLuint shader, GLenum, GLint* status) {
+        *status = shader == 1 ? GL_TRUE : GL_FALSE;
+    };
     rec.infoLog = "bad";
     GlesProgram program;
     program.setResourceName("prog");
     program.setFromMemory(sources("v", "p"));
     EXPECT_FALSE(program.load());
-    EXPECT_EQ(std::string(program.getLastCompilationResult()._message.getData()), "Error while trying to load program 'prog' in pixel stage :bad");
+    EXPECT_EQ(std::string(program.getLastCompilationResult()._message.getData()),
+              "Error while trying to load program 'prog' in pixel stage :bad");
     EXPECT_EQ(program.getLastCompilationResult()._stage, PIXEL_SHADER);
     EXPECT_EQ(log.entries[1].message, "In pixel stage :");
     EXPECT_TRUE(rec.callsOf("glCreateProgram").empty());
@@ -155,7 +164,8 @@ TEST(GlesPrograms, LinkedProgramReadsItsInputsAndAFailedRecompileKeepsIt)
     EXPECT_EQ(program.getInputSemantics()[1].name, "POSITION");
     EXPECT_EQ(program.getInputSemantics()[2].name, "gl_");
     EXPECT_EQ(program.getAttributeLocations(), (std::vector<GLint>{0, 2, 3}));
-    EXPECT_LT(rec.indexOf(RecordingGl::text("glUseProgram", linked)), rec.indexOf(RecordingGl::text("glUseProgram", 0)));
+    EXPECT_LT(rec.indexOf(RecordingGl::text("glUseProgram", linked)),
+              rec.indexOf(RecordingGl::text("glUseProgram", 0)));
     EXPECT_FALSE(rec.called(RecordingGl::text("glDeleteProgram", linked)));
 
     qvTestSupport::GraphicsLogCapture log;

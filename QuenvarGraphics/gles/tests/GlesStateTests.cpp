@@ -15,9 +15,9 @@ using qvTestSupport::RecordingGl;
 
 namespace
 {
-    const std::string PER_TARGET_WARNING =
-        "BlendState 'blend' is trying to set different blending options for multiple targets.However, GlesRenderer does "
-        "not support separate target blending options. Forcing it on all targets.";
+    const std::string PER_TARGET_WARNING = "BlendState 'blend' is trying to set different blending options for "
+                                           "multiple targets.However, GlesRenderer does "
+                                           "not support separate target blending options. Forcing it on all targets.";
 }
 
 TEST(GlesStates, DefaultDepthStencilAndRasterKeysAndTheFlipVariants)
@@ -106,9 +106,13 @@ TEST(GlesStates, BlendFactorsAndEquationsConvertBothWays)
         BLEND blend;
         GLenum gl;
     };
-    const Case cases[] = {{BLEND_ZERO, GL_ZERO}, {BLEND_ONE, GL_ONE}, {BLEND_INV_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-                          {BLEND_SRC_ALPHA_SAT, GL_SRC_ALPHA_SATURATE}, {BLEND_BLEND_FACTOR, GL_CONSTANT_COLOR},
-                          {BLEND_SRC1_ALPHA, GL_SRC1_ALPHA}, {BLEND_INV_SRC1_ALPHA, GL_ONE_MINUS_SRC1_ALPHA}};
+    const Case cases[] = {{BLEND_ZERO, GL_ZERO},
+                          {BLEND_ONE, GL_ONE},
+                          {BLEND_INV_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+                          {BLEND_SRC_ALPHA_SAT, GL_SRC_ALPHA_SATURATE},
+                          {BLEND_BLEND_FACTOR, GL_CONSTANT_COLOR},
+                          {BLEND_SRC1_ALPHA, GL_SRC1_ALPHA},
+                          {BLEND_INV_SRC1_ALPHA, GL_ONE_MINUS_SRC1_ALPHA}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(GlesBlendState::_toGlBlendFactor(c.blend), c.gl);

@@ -42,8 +42,8 @@ TEST(GlesTextures, DefaultTextureBuildsAFullChainWithoutContents)
     const std::vector<std::string> images = rec.callsOf("glTexImage2D");
     ASSERT_EQ(images.size(), 6u);
     for (int mip = 0; mip < 6; ++mip)
-        EXPECT_EQ(images[mip], RecordingGl::text("glTexImage2D", GL_TEXTURE_2D, mip, GL_SRGB8_ALPHA8, 32 >> mip, 32 >> mip, 0, GL_RGBA,
-                                                 GL_UNSIGNED_BYTE, nullptr));
+        EXPECT_EQ(images[mip], RecordingGl::text("glTexImage2D", GL_TEXTURE_2D, mip, GL_SRGB8_ALPHA8, 32 >> mip,
+                                                 32 >> mip, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
     const std::vector<std::string> tail(rec.calls.end() - 6, rec.calls.end());
     const std::vector<std::string> expected = {
         RecordingGl::text("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR),
@@ -100,8 +100,9 @@ TEST(GlesTextures, TargetsAndLevelCounts)
         if (c.cube)
         {
             for (GLenum face = 0; face < 6; ++face)
-                EXPECT_TRUE(rec.called(RecordingGl::text("glTexImage2D", GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_SRGB8_ALPHA8, 64, 64, 0,
-                                                         GL_RGBA, GL_UNSIGNED_BYTE, nullptr)));
+                EXPECT_TRUE(
+                    rec.called(RecordingGl::text("glTexImage2D", GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0,
+                                                 GL_SRGB8_ALPHA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr)));
         }
     }
 }
@@ -148,10 +149,12 @@ TEST(GlesTextures, GammaCorrectionPicksTheSrgbFormatOrWarns)
             texture.setBindFlags(BIND_DEPTH_STENCIL);
         texture.setMips(1);
         ASSERT_TRUE(texture.load()) << log.lastMessage();
-        const std::string prefix = "glTexImage2D(" + std::to_string(GL_TEXTURE_2D) + ", 0, " + std::to_string(c.internal) + ", ";
+        const std::string prefix =
+            "glTexImage2D(" + std::to_string(GL_TEXTURE_2D) + ", 0, " + std::to_string(c.internal) + ", ";
         EXPECT_EQ(rec.callsOf("glTexImage2D").at(0).rfind(prefix, 0), 0u) << rec.callsOf("glTexImage2D").at(0);
-        const std::string warning = "Texture format given doesn't support native sRGB format addressing. Gamma correction won't happen "
-                                    "automatically. The flag will have no effect for tex (R32G32B32A32_FLOAT).";
+        const std::string warning =
+            "Texture format given doesn't support native sRGB format addressing. Gamma correction won't happen "
+            "automatically. The flag will have no effect for tex (R32G32B32A32_FLOAT).";
         EXPECT_EQ(log.contains(warning, "GlesTexture"), c.warns);
     }
 }
@@ -169,8 +172,9 @@ TEST(GlesTextures, CreationChecksAndTheirTexts)
         EXPECT_FALSE(texture.load());
         EXPECT_EQ(texture.getLoadState(), UNLOADED);
         EXPECT_EQ(texture.getGlName(), 0u);
-        EXPECT_EQ(log.lastMessage(), "Texture is compressed (format BCx), and needs a width and height multiple of 4. However this is not "
-                                     "the case (64x30). [tex]");
+        EXPECT_EQ(log.lastMessage(),
+                  "Texture is compressed (format BCx), and needs a width and height multiple of 4. However this is not "
+                  "the case (64x30). [tex]");
         texture.setHeight(32);
         EXPECT_TRUE(texture.load());
         EXPECT_EQ(rec.callsOf("glCompressedTexImage2D").size(), texture.getLevelCount());
@@ -181,7 +185,8 @@ TEST(GlesTextures, CreationChecksAndTheirTexts)
         texture.setBindFlags(BIND_CONSTANT_BUFFER);
         EXPECT_FALSE(texture.load());
         EXPECT_EQ(log.lastMessage().rfind("Texture is said to be bound as ", 0), 0u);
-        EXPECT_NE(log.lastMessage().find(" but a texture can't be have following bind bits : VERTEX, INDEX, CONSTANT, STREAM. [tex]"),
+        EXPECT_NE(log.lastMessage().find(
+                      " but a texture can't be have following bind bits : VERTEX, INDEX, CONSTANT, STREAM. [tex]"),
                   std::string::npos);
         texture.setBindFlags(static_cast<BUFFER_BIND_FLAG>(BIND_SHADER_RESOURCE | BIND_VERTEX_BUFFER));
         EXPECT_TRUE(texture.load());
@@ -192,9 +197,10 @@ TEST(GlesTextures, CreationChecksAndTheirTexts)
         texture.setTextureUsage(USAGE_DYNAMIC);
         texture.setCpuAccessFlags(CPU_ACCESS_WRITE);
         EXPECT_TRUE(texture.load()) << log.lastMessage();
-        EXPECT_TRUE(log.contains("Texture is told to have many mip levels (0). However if usage is DYNAMIC, only 1 mip level is "
-                                 "possible. Creating resource while defaulting mip levels to 1. [tex]",
-                                 "GlesTexture"));
+        EXPECT_TRUE(log.contains(
+            "Texture is told to have many mip levels (0). However if usage is DYNAMIC, only 1 mip level is "
+            "possible. Creating resource while defaulting mip levels to 1. [tex]",
+            "GlesTexture"));
         EXPECT_EQ(texture.getLevelCount(), 1u);
     }
 }
@@ -228,9 +234,10 @@ TEST(GlesTextures, ImmutableTexturesKeepTheLevelsTheirDataGives)
         EXPECT_EQ(rec.callsOf("glTexImage2D").size(), static_cast<size_t>(c.levels) * c.layers);
         if (c.layers == 1)
         {
-            EXPECT_TRUE(log.contains("Texture is providing 3 / 9 mip levels (256x256).  If usage is IMMUTABLE, all data must be provided "
-                                     "at creation. Creating resource with a limited number of mips to fit provided data. [tex]",
-                                     "GlesTexture"));
+            EXPECT_TRUE(log.contains(
+                "Texture is providing 3 / 9 mip levels (256x256).  If usage is IMMUTABLE, all data must be provided "
+                "at creation. Creating resource with a limited number of mips to fit provided data. [tex]",
+                "GlesTexture"));
         }
         for (const std::string& call : rec.callsOf("glTexImage2D"))
             EXPECT_EQ(call.substr(call.size() - 4), "ptr)");
@@ -282,7 +289,8 @@ TEST(GlesTextures, MapPitchesBlocksAndReadTargets)
         EXPECT_EQ(result._data[0], 0xAB);
         EXPECT_EQ(static_cast<size_t>(result._data - static_cast<unsigned char*>(readBlock)), c.dataOffset);
         const GLenum readFormat = c.format == BC1_UNORM ? GL_RGBA : GlesTexture::_getGlPixelFormat(c.format);
-        EXPECT_TRUE(rec.called(RecordingGl::text("glGetTexImage", c.readTarget, c.request._mipIndex, readFormat, GL_UNSIGNED_BYTE, P)));
+        EXPECT_TRUE(rec.called(
+            RecordingGl::text("glGetTexImage", c.readTarget, c.request._mipIndex, readFormat, GL_UNSIGNED_BYTE, P)));
         EXPECT_TRUE(rec.called(RecordingGl::text("glPixelStorei", GL_PACK_ALIGNMENT, 1)));
         texture.unmap(UnmapRequestDescriptor());
         // A read-only mapping sends nothing back.
@@ -305,10 +313,12 @@ TEST(GlesTextures, MapRefusalsLeaveTheFirstMappingValid)
     ASSERT_TRUE(texture.load());
 
     EXPECT_EQ(texture.map(MapRequestDescriptor(MAP_READ, 4))._data, nullptr);
-    EXPECT_EQ(log.lastMessage(), "Requested map of texture 'tex' with an index in array being 4, while the texture only has 4entries in "
-                                 "its array available. Aborting.");
+    EXPECT_EQ(log.lastMessage(),
+              "Requested map of texture 'tex' with an index in array being 4, while the texture only has 4entries in "
+              "its array available. Aborting.");
     EXPECT_EQ(texture.map(MapRequestDescriptor(MAP_READ, 0, 4))._data, nullptr);
-    EXPECT_EQ(log.lastMessage(), "Requested map of texture 'tex' with a mip index being 4, while the texture only has 4mips available. Aborting.");
+    EXPECT_EQ(log.lastMessage(), "Requested map of texture 'tex' with a mip index being 4, while the texture only has "
+                                 "4mips available. Aborting.");
 
     const MapResult first = texture.map(MapRequestDescriptor(MAP_WRITE, 2));
     ASSERT_NE(first._data, nullptr);
@@ -321,7 +331,8 @@ TEST(GlesTextures, MapRefusalsLeaveTheFirstMappingValid)
     texture.unmap(UnmapRequestDescriptor());
     // Only the written layer goes back, so the other layers keep their contents.
     EXPECT_EQ(rec.callsOf("glTexSubImage3D"),
-              std::vector<std::string>{RecordingGl::text("glTexSubImage3D", GL_TEXTURE_2D_ARRAY, 0, 0, 0, 2, 8, 8, 1, GL_RGBA, GL_UNSIGNED_BYTE, P)});
+              std::vector<std::string>{RecordingGl::text("glTexSubImage3D", GL_TEXTURE_2D_ARRAY, 0, 0, 0, 2, 8, 8, 1,
+                                                         GL_RGBA, GL_UNSIGNED_BYTE, P)});
     EXPECT_NE(texture.map(MapRequestDescriptor(MAP_READ, 0))._data, nullptr);
     texture.unmap(UnmapRequestDescriptor());
 }
@@ -340,7 +351,8 @@ TEST(GlesTextures, MipGenerationNeedsALoadedTextureAndTheFlag)
     EXPECT_TRUE(rec.callsOf("glGenerateMipmap").empty());
     texture.setMightManuallyGenerateMip(true);
     texture.generateMips(0);
-    EXPECT_EQ(rec.callsOf("glGenerateMipmap"), std::vector<std::string>{RecordingGl::text("glGenerateMipmap", GL_TEXTURE_2D)});
+    EXPECT_EQ(rec.callsOf("glGenerateMipmap"),
+              std::vector<std::string>{RecordingGl::text("glGenerateMipmap", GL_TEXTURE_2D)});
 }
 
 TEST(GlesTextureFormats, UncompressedFormatsTransferTheirByteSize)
@@ -349,25 +361,50 @@ TEST(GlesTextureFormats, UncompressedFormatsTransferTheirByteSize)
         unsigned int channels = 0;
         switch (format)
         {
-            case GL_RED: case GL_RED_INTEGER: case GL_DEPTH_COMPONENT: channels = 1; break;
-            case GL_RG: case GL_RG_INTEGER: channels = 2; break;
-            case GL_RGB: case GL_RGB_INTEGER: channels = 3; break;
-            default: channels = 4; break;
+        case GL_RED:
+        case GL_RED_INTEGER:
+        case GL_DEPTH_COMPONENT:
+            channels = 1;
+            break;
+        case GL_RG:
+        case GL_RG_INTEGER:
+            channels = 2;
+            break;
+        case GL_RGB:
+        case GL_RGB_INTEGER:
+            channels = 3;
+            break;
+        default:
+            channels = 4;
+            break;
         }
         switch (type)
         {
-            case GL_BYTE: case GL_UNSIGNED_BYTE: return channels;
-            case GL_SHORT: case GL_UNSIGNED_SHORT: case GL_HALF_FLOAT: return channels * 2;
-            case GL_INT: case GL_UNSIGNED_INT: case GL_FLOAT: return channels * 4;
-            case GL_UNSIGNED_SHORT_5_6_5: case GL_UNSIGNED_SHORT_1_5_5_5_REV: return 2;
-            case GL_FLOAT_32_UNSIGNED_INT_24_8_REV: return 8;
-            default: return 4;
+        case GL_BYTE:
+        case GL_UNSIGNED_BYTE:
+            return channels;
+        case GL_SHORT:
+        case GL_UNSIGNED_SHORT:
+        case GL_HALF_FLOAT:
+            return channels * 2;
+        case GL_INT:
+        case GL_UNSIGNED_INT:
+        case GL_FLOAT:
+            return channels * 4;
+        case GL_UNSIGNED_SHORT_5_6_5:
+        case GL_UNSIGNED_SHORT_1_5_5_5_REV:
+            return 2;
+        case GL_FLOAT_32_UNSIGNED_INT_24_8_REV:
+            return 8;
+        default:
+            return 4;
         }
     };
     for (unsigned int value = 1; value <= 88; ++value)
     {
         const FORMAT format = static_cast<FORMAT>(value);
-        if (TextureUtils::getFormatUncompressedEquivalent(format) != format || value == 66 || value == 68 || value == 69)
+        if (TextureUtils::getFormatUncompressedEquivalent(format) != format || value == 66 || value == 68 ||
+            value == 69)
             continue;
         EXPECT_EQ(transferBytes(GlesTexture::_getGlPixelFormat(format), GlesTexture::_getGlPixelType(format)),
                   TextureUtils::getFormatByteSize(format))
@@ -376,4 +413,42 @@ TEST(GlesTextureFormats, UncompressedFormatsTransferTheirByteSize)
     EXPECT_EQ(GlesTexture::_getGlPixelType(R10G10B10A2_UNORM), GL_UNSIGNED_INT_2_10_10_10_REV);
     EXPECT_EQ(GlesTexture::_getGlPixelFormat(R32_UINT), GL_RED_INTEGER);
     EXPECT_EQ(GlesTexture::_getGlInternalFormat(static_cast<FORMAT>(200)), GL_RGB);
+}
+
+TEST(GlesTextures, CompressedArraysAllocateEachLevelOnceAndFillEveryLayer)
+{
+    RecordingGl rec;
+    GlesTexture texture;
+    texture.setWidth(8);
+    texture.setHeight(8);
+    texture.setDepthOrArraySize(2);
+    texture.setMips(1);
+    texture.setTextureFormat(BC1_UNORM);
+    texture.setGammaCorrected(false);
+    std::vector<unsigned char> blocks(32 * 2, 1);
+    for (unsigned int layer = 0; layer < 2; ++layer)
+        texture.addCpuDataSliceCopy(qvMemory::BufferView<unsigned char>(blocks.data() + layer * 32, 32), 0, 16, 32);
+    ASSERT_TRUE(texture.load());
+    EXPECT_EQ(rec.callsOf("glCompressedTexImage3D"),
+              std::vector<std::string>{RecordingGl::text("glCompressedTexImage3D", GL_TEXTURE_2D_ARRAY, 0,
+                                                         GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 8, 8, 2, 0, 64, nullptr)});
+    const std::vector<std::string> expected = {
+        RecordingGl::text("glCompressedTexSubImage3D", GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, 8, 8, 1,
+                          GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 32, P),
+        RecordingGl::text("glCompressedTexSubImage3D", GL_TEXTURE_2D_ARRAY, 0, 0, 0, 1, 8, 8, 1,
+                          GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 32, P),
+    };
+    EXPECT_EQ(rec.callsOf("glCompressedTexSubImage3D"), expected);
+}
+
+TEST(GlesTextures, AMissingSourceFileFailsTheLoad)
+{
+    qvTestSupport::GraphicsLogCapture log;
+    RecordingGl rec;
+    GlesTexture texture;
+    texture.setResourcePath("no/such/texture.png");
+    EXPECT_FALSE(texture.load());
+    EXPECT_TRUE(log.contains("Texture loading from file failed : no/such/texture.png", "GlesTexture"));
+    EXPECT_EQ(texture.getLoadState(), UNLOADED);
+    EXPECT_TRUE(rec.callsOf("glGenTextures").empty());
 }

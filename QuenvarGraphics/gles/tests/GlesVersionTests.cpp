@@ -11,8 +11,9 @@ using qvTestSupport::RecordingGl;
 
 TEST(GlesVersion, TextTable)
 {
-    const char* const expected[] = {"UNKNOWN", "GL 1.X", "GL 2.X", "GL 3.0", "GL 3.1", "GL 3.2", "GL 3.3", "GL 4.0", "GL 4.1",
-                                    "GL 4.2", "GL 4.3", "GL 4.4", "GL 4.5", "GL 4.6", "WEBGL 1.0", "WEBGL 2.0", "UNKNOWN"};
+    const char* const expected[] = {"UNKNOWN", "GL 1.X", "GL 2.X",    "GL 3.0",    "GL 3.1", "GL 3.2",
+                                    "GL 3.3",  "GL 4.0", "GL 4.1",    "GL 4.2",    "GL 4.3", "GL 4.4",
+                                    "GL 4.5",  "GL 4.6", "WEBGL 1.0", "WEBGL 2.0", "UNKNOWN"};
     for (unsigned int code = 0; code < 17; ++code)
         EXPECT_EQ(glVersionToString(static_cast<GLES_VERSION>(code)), qvMemory::StringView(expected[code])) << code;
 }
@@ -55,8 +56,9 @@ TEST(GlesVersion, AStringWithoutAFullStopDefaultsToThreeZero)
     {
         qvTestSupport::GraphicsLogCapture log;
         EXPECT_EQ(parseGlVersion(text), GL_VERSION_3_0);
-        EXPECT_TRUE(log.contains("Could not find GL version from '" + std::string(text ? text : "") + "', defaulting to 3.0.",
-                                 "GlesRenderer"));
+        EXPECT_TRUE(
+            log.contains("Could not find GL version from '" + std::string(text ? text : "") + "', defaulting to 3.0.",
+                         "GlesRenderer"));
     }
 }
 
@@ -88,7 +90,8 @@ TEST(GlesErrorChecker, LogsOnePendingErrorWithItsName)
         rec.pendingErrors = {c.error};
         EXPECT_FALSE(GlesErrorChecker::checkErrors("Deleting buffer - 1"));
         ASSERT_EQ(log.entries.size(), 1u);
-        EXPECT_EQ(log.entries[0].message, std::string("Error while doing a GL operation (Deleting buffer - 1) : ") + c.name);
+        EXPECT_EQ(log.entries[0].message,
+                  std::string("Error while doing a GL operation (Deleting buffer - 1) : ") + c.name);
         EXPECT_EQ(log.entries[0].source, "GlesErrorChecker");
         EXPECT_TRUE(GlesErrorChecker::checkErrors("Deleting buffer - 1"));
         EXPECT_EQ(log.entries.size(), 1u);
@@ -111,7 +114,9 @@ TEST(GlesEntryPoints, FillingReportsRequiredEntriesOnlyAndSkipsSwapInterval)
 {
     static int target = 0;
     // Every name resolves except the swap-interval extension.
-    auto allButSwap = [](const char* name) -> void* { return std::string(name) == "wglSwapIntervalEXT" ? nullptr : &target; };
+    auto allButSwap = [](const char* name) -> void* {
+        return std::string(name) == "wglSwapIntervalEXT" ? nullptr : &target;
+    };
     GlFunctions table;
     const char* missing = nullptr;
     EXPECT_EQ(fillGlFunctions(table, allButSwap, &missing), 0);
@@ -119,7 +124,9 @@ TEST(GlesEntryPoints, FillingReportsRequiredEntriesOnlyAndSkipsSwapInterval)
     EXPECT_NE(reinterpret_cast<void*>(table.glPixelStorei), nullptr);
     EXPECT_EQ(table.wglSwapIntervalEXT, nullptr);
 
-    auto noFramebuffers = [](const char* name) -> void* { return std::string(name).find("Framebuffer") != std::string::npos ? nullptr : &target; };
+    auto noFramebuffers = [](const char* name) -> void* {
+        return std::string(name).find("Framebuffer") != std::string::npos ? nullptr : &target;
+    };
     EXPECT_EQ(fillGlFunctions(table, noFramebuffers, &missing), 5);
     EXPECT_STREQ(missing, "glBindFramebuffer");
 }

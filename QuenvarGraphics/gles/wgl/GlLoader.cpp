@@ -27,9 +27,9 @@ namespace qvGraphics::gles
         const char* missing = nullptr;
         if (fillGlFunctions(gl(), &lookUp, &missing) == 0)
             return true;
-        LogManager::getInstanceRef().log(
-            qvMemory::String("The OpenGL entry point ") + missing + " could not be found. The OpenGL back-end cannot run without it.",
-            "GlesRenderer");
+        LogManager::getInstanceRef().log(qvMemory::String("The OpenGL entry point ") + missing +
+                                             " could not be found. The OpenGL back-end cannot run without it.",
+                                         "GlesRenderer");
         return false;
     }
 }

@@ -1,5 +1,6 @@
 // The OpenGL back-end on a real WGL context (under Wine: Mesa llvmpipe).
 
+#include <QuenvarGraphics/gles/GlesBuffer.h>
 #include <QuenvarGraphics/gles/GlesErrorChecker.h>
 #include <QuenvarGraphics/gles/GlesProgram.h>
 #include <QuenvarGraphics/gles/GlesSampler.h>
@@ -29,12 +30,14 @@ namespace
 
     constexpr GLenum GL_SAMPLER_BINDING = 0x8919;
 
-    const char* const DIALECT_VERTEX = "layout(location = 0) in qvFloat4 POSITION;\n"
-                                       "void main() { gl_Position = qvMul(POSITION, qvFloat4x4(1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0,"
-                                       " 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0)); }\n";
-    const char* const DIALECT_PIXEL = "qvTexture2dDecl(inputTex, 0);\n"
-                                      "out qvFloat4 OUT_COLOR;\n"
-                                      "void main() { OUT_COLOR = qvSaturate(qvSampleLevel(inputTex, s, qvFloat2(0.5, 0.5), 0.0)); }\n";
+    const char* const DIALECT_VERTEX =
+        "layout(location = 0) in qvFloat4 POSITION;\n"
+        "void main() { gl_Position = qvMul(POSITION, qvFloat4x4(1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0,"
+        " 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0)); }\n";
+    const char* const DIALECT_PIXEL =
+        "qvTexture2dDecl(inputTex, 0);\n"
+        "out qvFloat4 OUT_COLOR;\n"
+        "void main() { OUT_COLOR = qvSaturate(qvSampleLevel(inputTex, s, qvFloat2(0.5, 0.5), 0.0)); }\n";
 }
 
 TEST_F(GlesOnWgl, EveryEntryPointResolvesAndTheVersionIsAtLeastThreeThree)
@@ -82,12 +85,16 @@ TEST_F(GlesOnWgl, DialectProgramCompilesOnlyWithTheCrossCompilerSwitch)
     program.setActivateCrossCompilerDefines(false);
     EXPECT_FALSE(program.compile());
     const std::string message = program.getLastCompilationResult()._message.getData();
-    EXPECT_EQ(message.rfind("Error while trying to load program 'dialect' in vertex compilation stage :", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("Error while trying to load program 'dialect' in vertex compilation stage :", 0), 0u)
+        << message;
     // Mesa's line numbers count the prelude: line 11 is the source's first line, where qvFloat4 is unknown.
-    EXPECT_EQ(message, "Error while trying to load program 'dialect' in vertex compilation stage :0:11(35): error: syntax error, "
-                       "unexpected NEW_IDENTIFIER, expecting '{'\n");
+    EXPECT_EQ(
+        message,
+        "Error while trying to load program 'dialect' in vertex compilation stage :0:11(35): error: syntax error, "
+        "unexpected NEW_IDENTIFIER, expecting '{'\n");
     ASSERT_GE(log.entries.size(), 3u);
-    EXPECT_EQ(log.entries[log.entries.size() - 3].message, "Shader program failure. Error from the shader compilation try :");
+    EXPECT_EQ(log.entries[log.entries.size() - 3].message,
+              "Shader program failure. Error from the shader compilation try :");
     EXPECT_EQ(log.entries[log.entries.size() - 2].message, "In vertex stage :");
     EXPECT_EQ(log.entries.back().message, message);
     // The failed recompilation left the linked program in place.
@@ -151,7 +158,8 @@ TEST_F(GlesOnWgl, OddSizedR8TextureUploadsAndReadsBackExactly)
     ASSERT_NE(mapped._data, nullptr);
     EXPECT_EQ(mapped._rowPitch, 3u);
     EXPECT_EQ(mapped._depthPitch, 9u);
-    EXPECT_EQ(std::vector<unsigned char>(mapped._data, mapped._data + 9), std::vector<unsigned char>(texels, texels + 9));
+    EXPECT_EQ(std::vector<unsigned char>(mapped._data, mapped._data + 9),
+              std::vector<unsigned char>(texels, texels + 9));
     texture.unmap(UnmapRequestDescriptor());
     EXPECT_TRUE(GlesErrorChecker::checkErrors("R8 read-back"));
 }
@@ -202,4 +210,41 @@ TEST_F(GlesOnWgl, WrittenArrayLayerGoesBackAndTheOthersKeepTheirTexels)
     EXPECT_EQ(mapped._data[63], 12);
     cube.unmap(UnmapRequestDescriptor());
     EXPECT_TRUE(GlesErrorChecker::checkErrors("array and cube read-back"));
+}
+
+TEST_F(GlesOnWgl, BufferDataReadsBackByteForByteAndWritesGoBack)
+{
+    std::vector<unsigned char> vertices(36);
+    for (size_t i = 0; i < vertices.size(); ++i)
+        vertices[i] = static_cast<unsigned char>(i * 7 + 1);
+    GlesBuffer buffer;
+    buffer.setBindFlags(BIND_VERTEX_BUFFER);
+    buffer.setElementByteSize(12);
+    buffer.setElementCount(3);
+    buffer.setCpuData(qvMemory::BufferView<unsigned char>(vertices.data(), vertices.size()));
+    ASSERT_TRUE(buffer.load());
+
+    MapResult mapped = buffer.map(MapRequestDescriptor(MAP_READ_WRITE, 0));
+    ASSERT_NE(mapped._data, nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(mapped._data, mapped._data + 36), vertices);
+    mapped._data[0] = 200;
+    buffer.unmap(UnmapRequestDescriptor());
+
+    mapped = buffer.map(MapRequestDescriptor(MAP_READ, 0));
+    ASSERT_NE(mapped._data, nullptr);
+    EXPECT_EQ(mapped._data[0], 200);
+    EXPECT_EQ(mapped._data[35], vertices[35]);
+    buffer.unmap(UnmapRequestDescriptor());
+    EXPECT_TRUE(GlesErrorChecker::checkErrors("buffer read-back"));
+}
+
+TEST_F(GlesOnWgl, GlOneOneEntriesComeFromTheSystemLibraryAndLaterOnesFromWgl)
+{
+    HMODULE system = GetModuleHandleA("opengl32.dll");
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(gl().glClear), reinterpret_cast<void*>(GetProcAddress(system, "glClear")));
+    EXPECT_EQ(reinterpret_cast<void*>(gl().glPixelStorei),
+              reinterpret_cast<void*>(GetProcAddress(system, "glPixelStorei")));
+    EXPECT_EQ(reinterpret_cast<void*>(gl().glGenFramebuffers),
+              reinterpret_cast<void*>(wglGetProcAddress("glGenFramebuffers")));
 }
