@@ -94,8 +94,7 @@ namespace qvGraphics
         friend class Entity;
         friend class NodeManager;
         friend class NamedManager<NodeManager, Node>;
-        // The manager names its nodes through this (found by argument-dependent lookup).
-        friend void setNameOf(Node* node, const qvMemory::StringView& name) { node->_setName(name); }
+        friend struct NodeNaming;
 
         Node() = default;
         // Children become roots and stay alive; the node leaves its own parent.
@@ -129,4 +128,16 @@ namespace qvGraphics
         bool m_dirtyTransform = false;
         bool m_hidden = false;
     };
+
+    // The manager names its nodes through setNameOf (found by argument-dependent lookup); the name stays
+    // private to everyone else.
+    struct NodeNaming
+    {
+        static void set(Node* node, const qvMemory::StringView& name) { node->_setName(name); }
+    };
+
+    inline void setNameOf(Node* node, const qvMemory::StringView& name)
+    {
+        NodeNaming::set(node, name);
+    }
 }
