@@ -14,6 +14,7 @@
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/MeshManager.h>
 #include <QuenvarGraphics/NodeManager.h>
+#include <QuenvarGraphics/PostProcessingSquare.h>
 #include <QuenvarGraphics/ProgramManager.h>
 #include <QuenvarGraphics/RasterStateManager.h>
 #include <QuenvarGraphics/RenderContextManager.h>
@@ -238,8 +239,7 @@ namespace qvGraphics
             compositors.setActiveCompositor(compositor);
             compositors.setDefaultCompositor(compositor);
         }
-        if (Mesh* square = MeshManager::getInstanceRef().createOrRetrieve(MeshManager::POST_PROCESSING_MESH))
-            square->setHidden(true);
+        createPostProcessingSquare(_renderer->getRenderApi());
     }
 
     void MainSystem::_createDefaultObjects()

@@ -11,9 +11,9 @@ namespace qvGraphics
 
     Mesh* MeshManager::_createObject()
     {
-        Mesh* mesh = FactoryManager::_createObject();
+        Mesh* mesh = UnloadingFactoryManager::_createObject();
         if (mesh != nullptr)
-            mesh->_id = _nextId++;
+            mesh->setId(_createdCount++);
         return mesh;
     }
 
@@ -24,6 +24,7 @@ namespace qvGraphics
             return;
         MeshDataLinkTracker::getInstance()->meshErased(mesh);
         forgetInCompositors(mesh);
-        FactoryManager::erase(name);
+        mesh->unload();
+        UnloadingFactoryManager::erase(name);
     }
 }

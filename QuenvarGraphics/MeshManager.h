@@ -3,7 +3,7 @@
 #include <QuenvarGraphics/FactoryManager.h>
 #include <QuenvarGraphics/Mesh.h>
 
-#include <atomic>
+#include <cstdint>
 
 namespace qvGraphics
 {
@@ -13,13 +13,15 @@ QV_EXTERN_SINGLETON(QV_GRAPHICS_API, qvGraphics::MeshManager);
 
 namespace qvGraphics
 {
-    class QV_GRAPHICS_API MeshManager : public FactoryManager<MeshManager, Mesh, &DataAllocator::createMesh>
+    // Meshes by name, numbered in creation order (render strategies sort by the number, which is never
+    // reused), unloaded before they are deleted.
+    class QV_GRAPHICS_API MeshManager : public UnloadingFactoryManager<MeshManager, Mesh, &DataAllocator::createMesh>
     {
     public:
         // The renderer's full-screen quad of post-processing passes.
         static const qvMemory::StringView POST_PROCESSING_MESH;
 
-        MeshManager() : FactoryManager("MeshManager") {}
+        MeshManager() : UnloadingFactoryManager("MeshManager") {}
 
         // No level of detail and no pass keeps the erased mesh.
         void erase(const qvMemory::StringView& name);
@@ -28,6 +30,7 @@ namespace qvGraphics
         Mesh* _createObject() override;
 
     private:
-        std::atomic<uint32_t> _nextId{0};
+        // Guarded by the manager's mutex, under which _createObject runs.
+        uint32_t _createdCount = 0;
     };
 }

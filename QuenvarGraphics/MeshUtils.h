@@ -10,6 +10,9 @@
 
 namespace qvGraphics
 {
+    class Mesh;
+    struct DecodedMeshData;
+
     // Building and preparing mesh data on the CPU. Stateless: every operation may run on any thread.
     class QV_GRAPHICS_API MeshUtils
     {
@@ -19,6 +22,11 @@ namespace qvGraphics
         // The selected parts of every vertex, interleaved in the order of VertexComposition, and their layout.
         static PackedMeshData packIntoMeshData(const qvMemory::BufferView<const VertexData>& vertices,
                                                const VertexComposition& composition);
+
+        // Replaces the mesh's vertex buffers (strides from the layout) and index data with the decoded ones,
+        // copied, taken over or borrowed as the options say, and takes the layout, index format and counts; the
+        // mesh keeps its topology. Loads the mesh when asked (its result is not looked at).
+        static void fillMeshFromDecodedData(DecodedMeshData& decoded, Mesh* mesh, const MeshFillOptions& options);
 
         // The axis-aligned box around the positions that `attribute` (offset and format) reads from the vertex
         // buffer, `stride` bytes apart (at least 1). Only vertices that lie whole inside the buffer are read.

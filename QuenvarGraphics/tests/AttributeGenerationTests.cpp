@@ -77,7 +77,7 @@ namespace
         return output;
     }
 
-    struct Mesh
+    struct GenerationMesh
     {
         std::vector<unsigned char> positions;
         std::vector<unsigned char> texCoords;
@@ -85,11 +85,11 @@ namespace
         AttributeGenerationInfo info;
     };
 
-    Mesh makeMesh(const std::vector<float>& positions, const std::vector<float>& texCoords,
+    GenerationMesh makeMesh(const std::vector<float>& positions, const std::vector<float>& texCoords,
                   const std::vector<uint32_t>& indices, FORMAT positionFormat = R32G32B32_FLOAT,
                   FORMAT texCoordFormat = R32G32_FLOAT, INDEX_FORMAT indexFormat = UINT32)
     {
-        Mesh mesh;
+        GenerationMesh mesh;
         mesh.positions = encode(positions, 3, positionFormat);
         mesh.texCoords = encode(texCoords, 2, texCoordFormat);
         for (uint32_t index : indices)
@@ -124,7 +124,7 @@ TEST(AttributeGeneration, OneTriangleNormalFollowsTheWinding)
 {
     for (bool ccw : {true, false})
     {
-        Mesh mesh = makeMesh(RIGHT_TRIANGLE, RIGHT_TRIANGLE_UV, {});
+        GenerationMesh mesh = makeMesh(RIGHT_TRIANGLE, RIGHT_TRIANGLE_UV, {});
         mesh.info._frontCcw = ccw;
         const AttributeGenerationOutput normals = MeshUtils::computeNormals(mesh.info);
         const float z = ccw ? -1.0f : 1.0f;
@@ -134,7 +134,7 @@ TEST(AttributeGeneration, OneTriangleNormalFollowsTheWinding)
 
 TEST(AttributeGeneration, SharedVerticesGetTheMeanOfTheirFaceNormals)
 {
-    Mesh mesh = makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 1}, {0, 0, 1, 0, 0, 1, 1, 1}, {0, 1, 2, 1, 3, 2});
+    GenerationMesh mesh = makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 1}, {0, 0, 1, 0, 0, 1, 1, 1}, {0, 1, 2, 1, 3, 2});
     const AttributeGenerationOutput normals = MeshUtils::computeNormals(mesh.info);
     const float r = 1.0f / std::sqrt(3.0f);
     const Vec3 a = {0, 0, -1}, b = {r, r, -r};
@@ -161,7 +161,7 @@ TEST(AttributeGeneration, RightTriangleTangentsAndBinormals)
     for (const auto& c : cases)
         for (bool indexed : {true, false})
         {
-            Mesh mesh = makeMesh(RIGHT_TRIANGLE, c.uv, indexed ? std::vector<uint32_t>{0, 1, 2} : std::vector<uint32_t>{});
+            GenerationMesh mesh = makeMesh(RIGHT_TRIANGLE, c.uv, indexed ? std::vector<uint32_t>{0, 1, 2} : std::vector<uint32_t>{});
             mesh.info._frontCcw = c.ccw;
             const std::string what = std::string(c.ccw ? "ccw" : "cw") + (indexed ? " indexed" : "");
             expectVectors(decodeOutput(MeshUtils::computeTangents(mesh.info), 3), {c.tangent, c.tangent, c.tangent},
@@ -194,7 +194,7 @@ TEST(AttributeGeneration, UvMappedQuadMatchesAnalyticValuesInEveryKind)
                 for (int indexKind : indexKinds)
                 {
                     const bool indexed = indexKind != 0;
-                    Mesh mesh = makeMesh(indexed ? corners : flatPositions, indexed ? cornerUvs : flatUvs,
+                    GenerationMesh mesh = makeMesh(indexed ? corners : flatPositions, indexed ? cornerUvs : flatUvs,
                                          indexed ? triangles : std::vector<uint32_t>{}, positionFormat, texCoordFormat,
                                          indexKind == 16 ? UINT16 : UINT32);
                     const size_t vertices = indexed ? 4 : 6;
@@ -249,7 +249,7 @@ TEST(AttributeGeneration, InterleavedPositionsAndTexCoordsDeriveTheirSharedStrid
 TEST(AttributeGeneration, FloatOutputsKeepTheirFourthComponentAndUntouchedVerticesStayZero)
 {
     // Vertex 3 is used by no triangle; a fourth float after each value must survive.
-    Mesh mesh = makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5}, {0, 0, 1, 0, 0, 1, 0, 0}, {0, 1, 2});
+    GenerationMesh mesh = makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5}, {0, 0, 1, 0, 0, 1, 0, 0}, {0, 1, 2});
     AttributeGenerationOutput output = outputOf(R32G32B32_FLOAT, 4, 16);
     for (size_t v = 0; v < 4; ++v)
     {
@@ -269,7 +269,7 @@ TEST(AttributeGeneration, FloatOutputsKeepTheirFourthComponentAndUntouchedVertic
 TEST(AttributeGeneration, DegenerateInputsGiveFiniteResults)
 {
     // Parallel texture-coordinate edges give no tangent; coinciding positions give a zero normal.
-    Mesh mesh = makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 1, 1, 2, 2, 0, 0, 1, 0, 0, 1},
+    GenerationMesh mesh = makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 1, 1, 2, 2, 0, 0, 1, 0, 0, 1},
                          {0, 1, 2, 3, 4, 5, 0, 1});
     for (FORMAT format : {R32G32B32_FLOAT, R16G16B16A16_FLOAT})
     {
@@ -289,10 +289,10 @@ TEST(AttributeGeneration, DegenerateInputsGiveFiniteResults)
 
 TEST(AttributeGeneration, RefusedRequestsLogTheirMessage)
 {
-    Mesh mesh = makeMesh(RIGHT_TRIANGLE, RIGHT_TRIANGLE_UV, {});
+    GenerationMesh mesh = makeMesh(RIGHT_TRIANGLE, RIGHT_TRIANGLE_UV, {});
     {
         qvTestSupport::GraphicsLogCapture log;
-        Mesh shifted = mesh;
+        GenerationMesh shifted = mesh;
         shifted.info._positionData = viewOf(shifted.positions);
         shifted.info._positionAttribute._offset = 36;
         const AttributeGenerationOutput output = MeshUtils::computeNormals(shifted.info);
@@ -305,7 +305,7 @@ TEST(AttributeGeneration, RefusedRequestsLogTheirMessage)
     }
     {
         qvTestSupport::GraphicsLogCapture log;
-        Mesh noUv = mesh;
+        GenerationMesh noUv = mesh;
         noUv.info._positionData = viewOf(noUv.positions);
         noUv.info._texCoordData = qvMemory::BufferView<unsigned char>();
         EXPECT_TRUE(MeshUtils::computeBinormals(noUv.info)._buffer.empty());
@@ -316,7 +316,7 @@ TEST(AttributeGeneration, RefusedRequestsLogTheirMessage)
     {
         // An offset inside the buffer that leaves no room for the last vertex.
         qvTestSupport::GraphicsLogCapture log;
-        Mesh shifted = mesh;
+        GenerationMesh shifted = mesh;
         shifted.info._positionData = viewOf(shifted.positions);
         shifted.info._positionAttribute._offset = 4;
         shifted.info._positionStride = 12;
@@ -343,7 +343,7 @@ TEST(AttributeGeneration, RefusedRequestsLogTheirMessage)
     }
     {
         qvTestSupport::GraphicsLogCapture log;
-        Mesh outOfRange = makeMesh(RIGHT_TRIANGLE, RIGHT_TRIANGLE_UV, {0, 1, 3});
+        GenerationMesh outOfRange = makeMesh(RIGHT_TRIANGLE, RIGHT_TRIANGLE_UV, {0, 1, 3});
         AttributeGenerationOutput output = outputOf(R32G32B32_FLOAT, 3);
         MeshUtils::computeTangents(outOfRange.info, output);
         EXPECT_TRUE(log.contains("Requesting to compute attribute data with an index buffer that refers to vertex 3 "
@@ -356,7 +356,7 @@ TEST(AttributeGeneration, RefusedRequestsLogTheirMessage)
 
 TEST(AttributeGeneration, UnknownFormatsAreLoggedAndReadAsFloats)
 {
-    Mesh mesh = makeMesh(RIGHT_TRIANGLE, RIGHT_TRIANGLE_UV, {});
+    GenerationMesh mesh = makeMesh(RIGHT_TRIANGLE, RIGHT_TRIANGLE_UV, {});
     mesh.info._positionAttribute._format = R8G8B8A8_UNORM;
     mesh.info._positionStride = 12;
     mesh.info._texCoordAttribute._format = R8G8_UNORM;

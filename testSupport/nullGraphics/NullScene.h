@@ -9,7 +9,6 @@
 #include <QuenvarGraphics/CompositorNode.h>
 #include <QuenvarGraphics/ComputePass.h>
 #include <QuenvarGraphics/InstancingPass.h>
-#include <QuenvarGraphics/Mesh.h>
 #include <QuenvarGraphics/MonoMaterialPass.h>
 #include <QuenvarGraphics/PostProcessPass.h>
 #include <QuenvarGraphics/Program.h>
@@ -21,6 +20,7 @@
 #include <QuenvarGraphics/Viewport.h>
 
 #include <testSupport/nullGraphics/NullGraphicsJournal.h>
+#include <testSupport/nullGraphics/NullMesh.h>
 
 #include <initializer_list>
 #include <string>
@@ -97,31 +97,6 @@ namespace qvTestSupport
 
     class NullRenderQueue : public qvGraphics::RenderQueue
     {
-    };
-
-    class NullMesh : public qvGraphics::Mesh
-    {
-    public:
-        bool load() override
-        {
-            _loadState = qvGraphics::LOADED;
-            layoutUpdated();
-            return true;
-        }
-        void unload() override { _loadState = qvGraphics::UNLOADED; }
-
-        // The layout a mesh file would have given: one attribute per name.
-        void setAttributes(std::initializer_list<const char*> names)
-        {
-            qvGraphics::MeshInputLayout layout;
-            for (const char* name : names)
-            {
-                qvGraphics::MeshInputLayoutAttribute attribute;
-                attribute._name = name;
-                layout.addAttribute(attribute);
-            }
-            setInputLayout(layout);
-        }
     };
 
     class NullProgram : public qvGraphics::Program
