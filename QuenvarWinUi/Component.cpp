@@ -245,12 +245,8 @@ namespace qvWinUi
         if (!_loaded)
             return;
         // A loaded top-level component: its window is rebuilt under the new parent.
-        for (Component* child : _children)
-            child->unloadWithChildren();
-        unload();
-        load();
-        for (Component* child : _children)
-            child->loadWithChildren();
+        unloadWithChildren();
+        loadWithChildren();
         if (_layout != nullptr)
             _layout->update();
         setVisibility(show && _visibleOnLoad);
@@ -270,12 +266,7 @@ namespace qvWinUi
         {
             if (!visible)
                 return;
-            load();
-            for (Component* child : _children)
-                child->loadWithChildren();
-            if (_layout != nullptr)
-                _layout->update();
-            updateWindow();
+            _loadForShowing();
         }
         if (_loaded)
             if (ComponentUtils* utils = _utils())
@@ -501,6 +492,14 @@ namespace qvWinUi
         load();
         for (Component* child : _children)
             child->loadWithChildren();
+    }
+
+    void Component::_loadForShowing()
+    {
+        loadWithChildren();
+        if (_layout != nullptr)
+            _layout->update();
+        updateWindow();
     }
 
     void Component::unloadWithChildren()

@@ -133,6 +133,9 @@ namespace qvWinUi
     protected:
         // Descendants: the direct children in order, then each child's own collection.
         virtual void _retrieveChildren(std::vector<Component*>& list);
+        // What showing an unloaded component does first: loads it with its children, lays them out and
+        // repaints.
+        void _loadForShowing();
         // The back-ends ask this when the platform wants a window closed.
         bool _unloadCloseRequest();
         // Null when the system has no back-end.

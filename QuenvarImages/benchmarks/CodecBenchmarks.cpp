@@ -3,6 +3,8 @@
 #include <QuenvarImages/bmp/BmpEncoder.h>
 #include <QuenvarImages/dds/DdsEncoder.h>
 
+#include "PatternImage.h"
+
 #include <benchmark/benchmark.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -16,14 +18,7 @@ namespace
 {
     constexpr unsigned int kSize = 4096;
 
-    Image makeImage(PIXEL_FORMAT format)
-    {
-        Image probe(qvMemory::Buffer(), kSize, kSize, 1, format, 0, 0, 0);
-        qvMemory::Buffer bytes(probe.getSliceByteSize(0));
-        for (size_t i = 0; i < bytes.getSize(); ++i)
-            bytes[i] = static_cast<unsigned char>(i * 7 + (i >> 13));
-        return Image(std::move(bytes), kSize, kSize, 1, format, 0, 0, 0);
-    }
+    Image makeImage(PIXEL_FORMAT format) { return qvImagesBenchmarks::makePatternImage(format, kSize, 13); }
 
     const AlignmentDescriptor kLayout{1, 1, ALPHA_MODE_KEEP, false, true};
 

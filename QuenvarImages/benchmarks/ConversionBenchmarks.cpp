@@ -1,6 +1,8 @@
 // Whole-image conversions of a 4096 x 4096 image against memcpy of the output's byte count, in one run.
 #include <QuenvarImages/ConversionUtils.h>
 
+#include "PatternImage.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -12,14 +14,7 @@ namespace
 {
     constexpr unsigned int kSize = 4096;
 
-    Image makeImage(PIXEL_FORMAT format)
-    {
-        Image probe(qvMemory::Buffer(), kSize, kSize, 1, format, 0, 0, 0);
-        qvMemory::Buffer bytes(probe.getSliceByteSize(0));
-        for (size_t i = 0; i < bytes.getSize(); ++i)
-            bytes[i] = static_cast<unsigned char>(i * 7 + (i >> 12));
-        return Image(std::move(bytes), kSize, kSize, 1, format, 0, 0, 0);
-    }
+    Image makeImage(PIXEL_FORMAT format) { return qvImagesBenchmarks::makePatternImage(format, kSize, 12); }
 
     AlignmentDescriptor packed()
     {

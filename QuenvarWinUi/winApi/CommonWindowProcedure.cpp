@@ -65,10 +65,15 @@ namespace qvWinUi
             return reinterpret_cast<Component*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
         }
 
+        qvMaths::Point messagePoint(LPARAM lParam)
+        {
+            return qvMaths::Point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam)));
+        }
+
         ClickEventData buildClickEventData(UINT message, WPARAM wParam, LPARAM lParam)
         {
             ClickEventData click;
-            click.position = qvMaths::Point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam)));
+            click.position = messagePoint(lParam);
             switch (message)
             {
             case WM_RBUTTONDOWN:

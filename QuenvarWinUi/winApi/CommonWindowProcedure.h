@@ -20,7 +20,9 @@ namespace qvWinUi
         // The component stored in a window's user data, or nullptr.
         QV_WINUI_API Component* componentOfWindow(HWND hwnd);
 
-        // Position as the message carries it (signed 16-bit words of lParam).
+        // The point a mouse message carries in the signed 16-bit words of lParam.
+        QV_WINUI_API qvMaths::Point messagePoint(LPARAM lParam);
+        // Position as the message carries it.
         QV_WINUI_API ClickEventData buildClickEventData(UINT message, WPARAM wParam, LPARAM lParam);
         // lParam carries a screen point; the event has it in the component's client coordinates.
         QV_WINUI_API WheelEventData buildWheelEventData(Component* component, WPARAM wParam, LPARAM lParam);

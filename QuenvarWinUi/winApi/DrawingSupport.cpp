@@ -52,6 +52,14 @@ namespace qvWinUi
                 return native != nullptr ? native->getFontHandle() : nullptr;
             }
 
+            void selectTextStyle(HDC dc, Component* component, COLORREF color)
+            {
+                if (HFONT font = fontOf(component))
+                    SelectObject(dc, font);
+                SetBkMode(dc, TRANSPARENT);
+                SetTextColor(dc, color);
+            }
+
             void fillRect(HDC dc, const RECT& rect, COLORREF color)
             {
                 HBRUSH brush = CreateSolidBrush(color);
@@ -78,16 +86,6 @@ namespace qvWinUi
                 const float offset = dark ? 1.f - keep : 0.f;
                 return Color(color.getR() * keep + offset, color.getG() * keep + offset, color.getB() * keep + offset,
                              color.getA());
-            }
-
-            void trackMouseLeave(HWND window)
-            {
-                TRACKMOUSEEVENT request = {};
-                request.cbSize = sizeof(TRACKMOUSEEVENT);
-                request.dwFlags = TME_LEAVE;
-                request.hwndTrack = window;
-                request.dwHoverTime = HOVER_DEFAULT;
-                TrackMouseEvent(&request);
             }
 
             COLORREF backgroundAt(Component* component, uint32_t depth)

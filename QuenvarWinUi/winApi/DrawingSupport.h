@@ -21,6 +21,9 @@ namespace qvWinUi
             QV_WINUI_API ThemeColors themeColorsOf(Component* component);
             // The component's font, else its system's default font; null when neither is loaded.
             QV_WINUI_API HFONT fontOf(Component* component);
+            // Prepares text drawing on the device context: the component's font (fontOf), a transparent
+            // background and the colour.
+            QV_WINUI_API void selectTextStyle(HDC dc, Component* component, COLORREF color);
             QV_WINUI_API void fillRect(HDC dc, const RECT& rect, COLORREF color);
 
             // A disabled control's text: red, green and blue halved (doubled when any exceeds 2).
@@ -30,8 +33,6 @@ namespace qvWinUi
             // Each of red, green and blue times keep, plus 1 - keep when all are at most 0.5: dark colours
             // lighten, light ones darken.
             QV_WINUI_API Color menuShade(const Color& color, float keep);
-            // Asks Win32 for one WM_MOUSELEAVE when the mouse leaves the window.
-            QV_WINUI_API void trackMouseLeave(HWND window);
 
             // background at depth max(z-depth - 1, 0): the fill behind a control.
             QV_WINUI_API COLORREF backgroundShade(Component* component);

@@ -4,24 +4,15 @@
 #include <QuenvarWinUi/layouts/Layout.h>
 #include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
-#include <QuenvarWinUi/winApi/WindowClasses.h>
+#include <QuenvarWinUi/winApi/HoverTracking.h>
 
 #include <algorithm>
 #include <cmath>
-#include <windowsx.h>
 
 namespace qvWinUi
 {
     namespace winApi
     {
-        namespace
-        {
-            bool contains(const qvMaths::Rectangle& area, float x, float y)
-            {
-                return x >= area.x && x <= area.x + area.width && y >= area.y && y <= area.y + area.height;
-            }
-        }
-
         void WinApiButton::load()
         {
             if (_loaded)
@@ -43,7 +34,7 @@ namespace qvWinUi
         LRESULT WinApiButton::onClick(UINT message, WPARAM wParam, LPARAM lParam)
         {
             const ClickEventData click = buildClickEventData(message, wParam, lParam);
-            if (contains(faceArea(), click.position.x, click.position.y))
+            if (faceArea().pointInside(click.position))
             {
                 // Only a release that ends a press inside the face is a click.
                 const bool completes = !click.pressed && _pressed;
@@ -86,21 +77,9 @@ namespace qvWinUi
                 paint(HDC(wParam));
                 return 1;
             case WM_MOUSEMOVE:
-            {
-                const bool inside = contains(faceArea(), float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam)));
-                if (inside && !_hovered)
-                {
-                    drawing::trackMouseLeave(_hwnd);
-                    _hovered = true;
+                if (followHover(_hwnd, _hovered, faceArea().pointInside(messagePoint(lParam))))
                     invalidate();
-                }
-                else if (!inside && _hovered)
-                {
-                    _hovered = false;
-                    invalidate();
-                }
                 return 1;
-            }
             case WM_LBUTTONDOWN:
             case WM_LBUTTONUP:
                 return onClick(message, wParam, lParam);
@@ -109,10 +88,8 @@ namespace qvWinUi
                 _pressed = false;
                 invalidate();
                 return 1;
-            case WM_NCDESTROY:
-                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
             default:
-                return callPreviousProcedure(message, wParam, lParam);
+                return passOn(hwnd, message, wParam, lParam);
             }
         }
 
@@ -132,10 +109,8 @@ namespace qvWinUi
             if (_label.getSize() > 0)
             {
                 const SIZE size = drawing::measureText(drawing::defaultFontOf(this), _label);
-                SetTextColor(paintDc, drawing::toColorRef(_enabled ? colors.text : drawing::halfIntensity(colors.text)));
-                SetBkMode(paintDc, TRANSPARENT);
-                if (HFONT font = drawing::fontOf(this))
-                    SelectObject(paintDc, font);
+                const Color ink = _enabled ? colors.text : drawing::halfIntensity(colors.text);
+                drawing::selectTextStyle(paintDc, this, drawing::toColorRef(ink));
                 RECT text;
                 text.left = LONG(std::trunc(float(face.right - face.left) * 0.5f + float(face.left) - float(size.cx) * 0.5f));
                 text.right = text.left + size.cx;

@@ -4,7 +4,7 @@
 #include <QuenvarWinUi/layouts/Layout.h>
 #include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
-#include <QuenvarWinUi/winApi/WindowClasses.h>
+#include <QuenvarWinUi/winApi/HoverTracking.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +25,7 @@ namespace qvWinUi
         {
             if (_loaded)
                 return;
-            registerWindowClass("CheckBox", WinApiWindowingSystem::instanceOf(this));
-            if (!createWindow("CheckBox", "CheckBox", WS_CHILD | WS_VISIBLE, POPUP_STYLE, parentWindow()))
+            if (!createWindowOfOwnClass("CheckBox", WS_CHILD | WS_VISIBLE))
                 return;
             sendLabelAndEnabled();
             HFONT font = drawing::defaultFontOf(this);
@@ -64,22 +63,13 @@ namespace qvWinUi
             case WM_ERASEBKGND:
                 return eraseClient(nullptr, drawing::backgroundShade(this));
             case WM_MOUSEMOVE:
-            {
-                const bool inside = insideHitArea(lParam);
-                if (inside && !_hovered)
+                if (followHover(_hwnd, _hovered, insideHitArea(lParam)))
                 {
-                    drawing::trackMouseLeave(_hwnd);
-                    _hovered = true;
-                    invalidate();
-                }
-                else if (!inside && _hovered)
-                {
-                    _hovered = false;
-                    _pressed = false;
+                    if (!_hovered)
+                        _pressed = false;
                     invalidate();
                 }
                 return 1;
-            }
             case WM_LBUTTONDOWN:
             case WM_LBUTTONUP:
                 if (insideHitArea(lParam))
@@ -104,10 +94,8 @@ namespace qvWinUi
                 _pressed = false;
                 invalidate();
                 return 1;
-            case WM_NCDESTROY:
-                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
             default:
-                return callPreviousProcedure(message, wParam, lParam);
+                return passOn(hwnd, message, wParam, lParam);
             }
         }
 
@@ -132,10 +120,7 @@ namespace qvWinUi
             {
                 const SIZE size = drawing::measureText(drawing::defaultFontOf(this), _label);
                 RECT text = {20, 0, size.cx + 20, size.cy};
-                SetBkMode(paintDc, TRANSPARENT);
-                SetTextColor(paintDc, drawing::toColorRef(colors.text));
-                if (HFONT font = drawing::fontOf(this))
-                    SelectObject(paintDc, font);
+                drawing::selectTextStyle(paintDc, this, drawing::toColorRef(colors.text));
                 const std::string label = labelText();
                 DrawTextA(paintDc, label.c_str(), int(label.size()), &text, 0);
             }

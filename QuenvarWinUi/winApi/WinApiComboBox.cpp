@@ -3,13 +3,13 @@
 #include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/winApi/GdiPlus.h>
+#include <QuenvarWinUi/winApi/HoverTracking.h>
 #include <QuenvarWinUi/winApi/WinApiScrollBar.h>
 #include <QuenvarWinUi/winApi/WindowClasses.h>
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <windowsx.h>
 
 namespace qvWinUi
 {
@@ -32,24 +32,18 @@ namespace qvWinUi
         {
             if (_loaded)
                 return;
-            HINSTANCE instance = WinApiWindowingSystem::instanceOf(this);
-            registerWindowClass("Combo", instance);
-            if (!createWindow("Combo", "Combo", WS_CHILD | WS_VISIBLE, POPUP_STYLE, parentWindow()))
+            if (!createWindowOfOwnClass("Combo", WS_CHILD | WS_VISIBLE))
                 return;
             _listWindow = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "Combo", "Combo", WS_POPUP, 0, 0, 0, 0,
-                                          nullptr, nullptr, instance, nullptr);
+                                          nullptr, nullptr, WinApiWindowingSystem::instanceOf(this), nullptr);
             if (_listWindow != nullptr)
             {
                 SetWindowLongPtrA(_listWindow, GWLP_USERDATA, LONG_PTR(static_cast<Component*>(this)));
                 SetWindowLongPtrA(_listWindow, GWLP_WNDPROC, LONG_PTR(&commonWindowProcedure));
             }
-            _scrollBar = new WinApiScrollBar(_parentSystem);
-            _scrollBar->setHostDepth(getZDepth());
-            _scrollBar->setMin(0);
-            _scrollBar->moveCurrentMinTo(0);
-            _scrollBar->setHostWindow(_listWindow);
+            _scrollBar = WinApiScrollBar::createHosted(_parentSystem, _listWindow, getZDepth(),
+                                                       [this](ScrollBar*) { redrawList(); });
             _scrollBar->setVisibleOnLoad(false);
-            _scrollBar->setScrollCallback([this](ScrollBar*) { redrawList(); });
             _lineHeight = drawing::measureText(drawing::defaultFontOf(this), "AGgjICT)", 8).cy;
             _scrollBar->setScrollStep(float(_lineHeight + 4));
             updateScrollRanges();
@@ -59,17 +53,13 @@ namespace qvWinUi
 
         void WinApiComboBox::unload()
         {
-            UnregisterClassA("Combo", WinApiWindowingSystem::instanceOf(this));
+            unregisterWindowClass("Combo", WinApiWindowingSystem::instanceOf(this));
             // The list and the scroll bar go also when the field went with its parent's window.
             if (_hwnd != nullptr && GetCapture() == _hwnd)
                 ReleaseCapture();
             delete _scrollBar;
             _scrollBar = nullptr;
-            if (_listWindow != nullptr)
-            {
-                SetWindowLongPtrA(_listWindow, GWLP_USERDATA, 0);
-                DestroyWindow(_listWindow);
-            }
+            destroyDetachedWindow(_listWindow);
             _listWindow = nullptr;
             _listOpen = _draggingThumb = _hovered = _pressed = false;
             destroyWindow();
@@ -234,8 +224,7 @@ namespace qvWinUi
             }
             if (!inField && !inList && !strip)
                 return;
-            drawing::trackMouseLeave(_hwnd);
-            _hovered = true;
+            enterHover(_hwnd, _hovered);
             redrawField();
             redrawList();
             if (inList)
@@ -279,13 +268,7 @@ namespace qvWinUi
                     else if (_draggingThumb)
                         _draggingThumb = false;
                     else
-                    {
-                        const int part = _scrollBar->getPartAtScreenPoint(screenPoint);
-                        if (part == 1)
-                            _scrollBar->scrollBySteps(-1.f);
-                        else if (part == 2)
-                            _scrollBar->scrollBySteps(1.f);
-                    }
+                        _scrollBar->clickArrowAtScreenPoint(screenPoint);
                 }
                 else if (_draggingThumb)
                     _draggingThumb = false;
@@ -367,7 +350,7 @@ namespace qvWinUi
             switch (message)
             {
             case WM_MOUSEMOVE:
-                onHover(qvMaths::Point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam))));
+                onHover(messagePoint(lParam));
                 return 1;
             case WM_LBUTTONDOWN:
             case WM_LBUTTONUP:
@@ -427,7 +410,7 @@ namespace qvWinUi
                 return 1;
             }
             case WM_MOUSEMOVE:
-                onHover(qvMaths::Point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam))));
+                onHover(messagePoint(lParam));
                 return 1;
             case WM_MOUSEWHEEL:
                 if (stripShown())
@@ -454,14 +437,11 @@ namespace qvWinUi
             if (getEntryCount() != 0 && _currentSelection != nullptr)
             {
                 const qvMemory::StringView label = _currentSelection->getLabel();
-                HFONT font = drawing::fontOf(this);
-                const SIZE size = drawing::measureText(font, label);
+                const SIZE size = drawing::measureText(drawing::fontOf(this), label);
                 RECT text = {5, 5, size.cx + 5, size.cy + 5};
                 drawing::fillWithDcBrush(paintDc, text, brush);
-                SetBkMode(paintDc, TRANSPARENT);
-                SetTextColor(paintDc, drawing::toColorRef(_enabled ? colors.text : drawing::halfIntensity(colors.text)));
-                if (font != nullptr)
-                    SelectObject(paintDc, font);
+                const Color ink = _enabled ? colors.text : drawing::halfIntensity(colors.text);
+                drawing::selectTextStyle(paintDc, this, drawing::toColorRef(ink));
                 DrawTextA(paintDc, label.getData(), int(label.getSize()), &text, 0);
             }
             const int s = h + 10;
@@ -493,10 +473,7 @@ namespace qvWinUi
                 const int top = _hoveredIndex * (h + 4) - scroll + 2;
                 drawing::fillWithDcBrush(paintDc, {0, top, rows.right, top + h + 4}, drawing::backgroundAt(this, z + 2));
             }
-            if (HFONT font = drawing::fontOf(this))
-                SelectObject(paintDc, font);
-            SetBkMode(paintDc, TRANSPARENT);
-            SetTextColor(paintDc, drawing::toColorRef(drawing::themeColorsOf(this).text));
+            drawing::selectTextStyle(paintDc, this, drawing::toColorRef(drawing::themeColorsOf(this).text));
             RECT text = {rows.left + 6, 5 - scroll, rows.right - 12, h + 9 - scroll};
             for (const auto& entry : _entriesByLabel)
             {

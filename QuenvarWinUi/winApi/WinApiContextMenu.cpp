@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <windowsx.h>
 
 namespace qvWinUi
 {
     namespace winApi
     {
+        namespace
+        {
+            constexpr const char* CLASS_NAME = "QV_CONTEXT_MENU";
+        }
+
         WinApiContextMenu::~WinApiContextMenu()
         {
             unload();
@@ -46,24 +50,10 @@ namespace qvWinUi
         {
             if (_loaded)
                 return;
-            HINSTANCE instance = WinApiWindowingSystem::instanceOf(this);
-            registerWindowClass("QV_CONTEXT_MENU", instance);
-            const qvMaths::Rectangle area = _area;
-            HWND parent = parentWindow();
-            HWND created = CreateWindowExA(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, "QV_CONTEXT_MENU", "QV_CONTEXT_MENU",
-                                           _parentComponent != nullptr ? WS_CHILD : WS_POPUP, int(area.x), int(area.y),
-                                           int(area.width), int(area.height), parent, nullptr, instance, nullptr);
-            if (created == nullptr)
-            {
-                _parentSystem->log("Failed to create the native window of class 'QV_CONTEXT_MENU'. The control stays "
-                                   "unloaded.",
-                                   "WinApiComponentUtils");
+            registerWindowClass(CLASS_NAME, WinApiWindowingSystem::instanceOf(this));
+            if (!createWindowEx(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, CLASS_NAME, CLASS_NAME,
+                                _parentComponent != nullptr ? WS_CHILD : WS_POPUP, parentWindow()))
                 return;
-            }
-            _hwnd = created;
-            SetWindowLongPtrA(_hwnd, GWLP_USERDATA, LONG_PTR(static_cast<Component*>(this)));
-            _previousProcedure = WNDPROC(SetWindowLongPtrA(_hwnd, GWLP_WNDPROC, LONG_PTR(getCommonWindowProcedure())));
-            _loaded = true;
             measure();
         }
 
@@ -71,7 +61,7 @@ namespace qvWinUi
         {
             if (_loaded && _hwnd != nullptr && IsWindowVisible(_hwnd) && GetCapture() == _hwnd)
                 ReleaseCapture();
-            UnregisterClassA("QV_CONTEXT_MENU", WinApiWindowingSystem::instanceOf(this));
+            unregisterWindowClass(CLASS_NAME, WinApiWindowingSystem::instanceOf(this));
             destroyWindow();
         }
 
@@ -244,7 +234,7 @@ namespace qvWinUi
             case WM_MOUSEACTIVATE:
                 return MA_NOACTIVATE;
             case WM_MOUSEMOVE:
-                onMouseMove(qvMaths::Point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam))));
+                onMouseMove(messagePoint(lParam));
                 return 1;
             case WM_LBUTTONDOWN:
             case WM_LBUTTONUP:
@@ -252,10 +242,8 @@ namespace qvWinUi
             case WM_RBUTTONUP:
                 onClick(buildClickEventData(message, wParam, lParam));
                 return 0;
-            case WM_NCDESTROY:
-                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
             default:
-                return callPreviousProcedure(message, wParam, lParam);
+                return passOn(hwnd, message, wParam, lParam);
             }
         }
 
@@ -283,10 +271,7 @@ namespace qvWinUi
                     start += rowHeight(item);
                 }
             }
-            SetBkMode(paintDc, TRANSPARENT);
-            SetTextColor(paintDc, drawing::toColorRef(colors.text));
-            if (HFONT font = drawing::fontOf(this))
-                SelectObject(paintDc, font);
+            drawing::selectTextStyle(paintDc, this, drawing::toColorRef(colors.text));
             Color separator = drawing::menuShade(colors.background, 0.91f);
             if (_hovered)
                 separator = Color(separator.getR() * 0.96f + colors.highlight.getR() * 0.04f,

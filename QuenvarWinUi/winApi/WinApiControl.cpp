@@ -6,6 +6,14 @@ namespace qvWinUi
 {
     namespace winApi
     {
+        void destroyDetachedWindow(HWND hwnd)
+        {
+            if (hwnd == nullptr)
+                return;
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+            DestroyWindow(hwnd);
+        }
+
         void WinApiControl::routeToComponent(HWND hwnd, Component* component)
         {
             SetWindowLongPtrA(hwnd, GWLP_USERDATA, LONG_PTR(component));
@@ -14,9 +22,14 @@ namespace qvWinUi
 
         LRESULT WinApiControl::callPreviousProcedure(UINT message, WPARAM wParam, LPARAM lParam) const
         {
-            if (_previousProcedure == nullptr)
-                return DefWindowProcA(_hwnd, message, wParam, lParam);
-            return CallWindowProcA(_previousProcedure, _hwnd, message, wParam, lParam);
+            return callProcedure(_previousProcedure, _hwnd, message, wParam, lParam);
+        }
+
+        LRESULT WinApiControl::callProcedure(WNDPROC procedure, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+        {
+            if (procedure == nullptr)
+                return DefWindowProcA(hwnd, message, wParam, lParam);
+            return CallWindowProcA(procedure, hwnd, message, wParam, lParam);
         }
     }
 }

@@ -9,6 +9,10 @@ namespace qvWinUi
 
     namespace winApi
     {
+        // Clears the window's user data first, so that messages sent while it goes reach no half-destroyed
+        // owner, then destroys it. Nothing for a null window.
+        QV_WINUI_API void destroyDetachedWindow(HWND hwnd);
+
         // The native side every Win32 control shares: its main window and the procedure its window class
         // had before the control routed it to the common window procedure.
         class QV_WINUI_API WinApiControl
@@ -30,6 +34,8 @@ namespace qvWinUi
             // keeping the class's procedure for chaining.
             void routeToComponent(HWND hwnd, Component* component);
             LRESULT callPreviousProcedure(UINT message, WPARAM wParam, LPARAM lParam) const;
+            // The given procedure, or DefWindowProcA without one.
+            static LRESULT callProcedure(WNDPROC procedure, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
             HWND _hwnd = nullptr;
             WNDPROC _previousProcedure = nullptr;

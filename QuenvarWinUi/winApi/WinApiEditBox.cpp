@@ -2,12 +2,12 @@
 
 #include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
+#include <QuenvarWinUi/winApi/HoverTracking.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <richedit.h>
-#include <windowsx.h>
 
 namespace qvWinUi
 {
@@ -357,12 +357,8 @@ namespace qvWinUi
 
         void WinApiEditBox::onMouseMove(const qvMaths::Point& point)
         {
-            if (!_hovered && point.x >= 0.f && point.y >= 0.f && point.x <= _area.width && point.y <= _area.height)
-            {
-                drawing::trackMouseLeave(_hwnd);
-                _hovered = true;
+            if (insideOwnArea(point) && enterHover(_hwnd, _hovered))
                 redraw();
-            }
             if (!_selecting)
                 return;
             const int32_t index = hitIndex(point.x);
@@ -460,7 +456,7 @@ namespace qvWinUi
                 return -1;
             }
             case WM_MOUSEMOVE:
-                onMouseMove(qvMaths::Point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam))));
+                onMouseMove(messagePoint(lParam));
                 return 1;
             case WM_LBUTTONDOWN:
             case WM_LBUTTONUP:
@@ -472,10 +468,8 @@ namespace qvWinUi
                 _hovered = false;
                 redraw();
                 return 1;
-            case WM_NCDESTROY:
-                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
             default:
-                return callPreviousProcedure(message, wParam, lParam);
+                return passOn(hwnd, message, wParam, lParam);
             }
         }
 

@@ -4,11 +4,9 @@
 #include <QuenvarWinUi/layouts/Layout.h>
 #include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
-#include <QuenvarWinUi/winApi/WindowClasses.h>
 
 #include <algorithm>
 #include <cmath>
-#include <windowsx.h>
 
 namespace qvWinUi
 {
@@ -42,9 +40,7 @@ namespace qvWinUi
         {
             if (_loaded)
                 return;
-            registerWindowClass("GroupBox", WinApiWindowingSystem::instanceOf(this));
-            if (!createWindow("GroupBox", "GroupBox", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, POPUP_STYLE,
-                              parentWindow()))
+            if (!createWindowOfOwnClass("GroupBox", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX))
                 return;
             sendEnabled();
             measureLabel();
@@ -68,10 +64,8 @@ namespace qvWinUi
                 return 0;
             case WM_ERASEBKGND:
                 return eraseClient(HDC(wParam), drawing::backgroundShade(this));
-            case WM_NCDESTROY:
-                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
             default:
-                return callPreviousProcedure(message, wParam, lParam);
+                return passOn(hwnd, message, wParam, lParam);
             }
         }
 

@@ -142,10 +142,8 @@ namespace qvWinUi
                 return paint(HDC(wParam));
             case WM_ERASEBKGND:
                 return erase(HDC(wParam));
-            case WM_NCDESTROY:
-                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
             default:
-                return callPreviousProcedure(message, wParam, lParam);
+                return passOn(hwnd, message, wParam, lParam);
             }
         }
     }

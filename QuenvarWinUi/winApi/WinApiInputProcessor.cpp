@@ -1,6 +1,7 @@
 #include <QuenvarWinUi/winApi/WinApiInputProcessor.h>
 
 #include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
+#include <QuenvarWinUi/winApi/HoverTracking.h>
 #include <QuenvarWinUi/winApi/WinApiComponentUtils.h>
 
 namespace qvWinUi
@@ -59,12 +60,7 @@ namespace qvWinUi
 
         bool WinApiInputProcessor::trackMouseLeave(Component* component, bool track)
         {
-            TRACKMOUSEEVENT request = {};
-            request.cbSize = sizeof(TRACKMOUSEEVENT);
-            request.dwFlags = track ? TME_LEAVE : TME_CANCEL | TME_LEAVE;
-            request.hwndTrack = getComponentHwnd(component);
-            request.dwHoverTime = HOVER_DEFAULT;
-            return TrackMouseEvent(&request) != FALSE;
+            return winApi::trackMouseLeave(getComponentHwnd(component), track);
         }
 
         void WinApiInputProcessor::simulateEvent(Component* component, const InputDescriptor& input)

@@ -3,11 +3,10 @@
 #include <QuenvarWinUi/Component.h>
 #include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
 #include <QuenvarWinUi/winApi/WinApiComponentUtils.h>
+#include <QuenvarWinUi/winApi/WinApiControl.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>
 #include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
 #include <QuenvarWinUi/winApi/WindowClasses.h>
-
-#include <windowsx.h>
 
 namespace qvWinUi
 {
@@ -47,14 +46,13 @@ namespace qvWinUi
 
         void WinApiLayoutResizeHandle::unload()
         {
-            UnregisterClassA(CLASS_NAME, instance());
+            unregisterWindowClass(CLASS_NAME, instance());
             if (_hwnd == nullptr)
                 return;
             HWND hwnd = _hwnd;
             _hwnd = nullptr;
             _dragging = false;
-            SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-            DestroyWindow(hwnd);
+            destroyDetachedWindow(hwnd);
         }
 
         void WinApiLayoutResizeHandle::setArea(const qvMaths::Rectangle& area)
@@ -102,7 +100,7 @@ namespace qvWinUi
             {
                 if (!_dragging)
                     return 0;
-                const qvMaths::Point point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam)));
+                const qvMaths::Point point = messagePoint(lParam);
                 const float dx = _movesHorizontally ? point.x - _lastDragPoint.x : 0.f;
                 const float dy = _movesHorizontally ? 0.f : point.y - _lastDragPoint.y;
                 _lastDragPoint = point;

@@ -2,11 +2,10 @@
 
 #include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
+#include <QuenvarWinUi/winApi/HoverTracking.h>
 #include <QuenvarWinUi/winApi/WinApiScrollBar.h>
-#include <QuenvarWinUi/winApi/WindowClasses.h>
 
 #include <cmath>
-#include <windowsx.h>
 
 namespace qvWinUi
 {
@@ -57,15 +56,10 @@ namespace qvWinUi
         {
             if (_loaded)
                 return;
-            registerWindowClass("ListBox", WinApiWindowingSystem::instanceOf(this));
-            if (!createWindow("ListBox", "ListBox", WS_CHILD | WS_VISIBLE, POPUP_STYLE, parentWindow()))
+            if (!createWindowOfOwnClass("ListBox", WS_CHILD | WS_VISIBLE))
                 return;
-            _scrollBar = new WinApiScrollBar(_parentSystem);
-            _scrollBar->setHostDepth(getZDepth());
-            _scrollBar->setMin(0);
-            _scrollBar->moveCurrentMinTo(0);
-            _scrollBar->setHostWindow(_hwnd);
-            _scrollBar->setScrollCallback([this](ScrollBar*) { invalidate(); });
+            _scrollBar =
+                WinApiScrollBar::createHosted(_parentSystem, _hwnd, getZDepth(), [this](ScrollBar*) { invalidate(); });
             sendLabelAndEnabled();
             measureRows();
             updateScrollRange();
@@ -140,7 +134,7 @@ namespace qvWinUi
         bool WinApiListBox::inListArea(const qvMaths::Point& point) const
         {
             const float width = _scrollBar != nullptr ? _area.width - 16.f : _area.width;
-            return point.x >= 0.f && point.y >= 0.f && point.x <= width && point.y <= _area.height;
+            return qvMaths::Rectangle(0.f, 0.f, width, _area.height).pointInside(point);
         }
 
         void WinApiListBox::onMouseMove(const qvMaths::Point& point)
@@ -162,8 +156,7 @@ namespace qvWinUi
                 }
                 return;
             }
-            drawing::trackMouseLeave(_hwnd);
-            _mouseInside = true;
+            enterHover(_hwnd, _mouseInside);
             _hoveredRow = rowAt(point);
             invalidate();
         }
@@ -212,13 +205,7 @@ namespace qvWinUi
                 ReleaseCapture();
             }
             else
-            {
-                const int part = _scrollBar->getPartAtScreenPoint(screen);
-                if (part == 1)
-                    _scrollBar->scrollBySteps(-1.f);
-                else if (part == 2)
-                    _scrollBar->scrollBySteps(1.f);
-            }
+                _scrollBar->clickArrowAtScreenPoint(screen);
         }
 
         LRESULT WinApiListBox::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -239,7 +226,7 @@ namespace qvWinUi
             case WM_ERASEBKGND:
                 return eraseClient(HDC(wParam), drawing::backgroundAt(this, getZDepth()));
             case WM_MOUSEMOVE:
-                onMouseMove(qvMaths::Point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam))));
+                onMouseMove(messagePoint(lParam));
                 return 1;
             case WM_LBUTTONDOWN:
             case WM_LBUTTONUP:
@@ -256,10 +243,8 @@ namespace qvWinUi
                 _mouseInside = _pressed = false;
                 invalidate();
                 return 1;
-            case WM_NCDESTROY:
-                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
             default:
-                return callPreviousProcedure(message, wParam, lParam);
+                return passOn(hwnd, message, wParam, lParam);
             }
         }
 
@@ -290,10 +275,7 @@ namespace qvWinUi
                                          drawing::toColorRef(colors.highlight));
                 drawing::fillWithDcBrush(paintDc, {0, top, area.right - 8, top + rowHeight}, drawing::toColorRef(light));
             }
-            if (HFONT font = drawing::fontOf(this))
-                SelectObject(paintDc, font);
-            SetBkMode(paintDc, TRANSPARENT);
-            SetTextColor(paintDc, drawing::toColorRef(colors.text));
+            drawing::selectTextStyle(paintDc, this, drawing::toColorRef(colors.text));
             RECT text = {2, 2 - offset, area.right - 4, 2 - offset + rowHeight};
             for (const auto& item : _itemsByLabel)
             {

@@ -66,15 +66,8 @@ namespace qvWinUi
             if (!createWindow("RICHEDIT50W", "", WS_CHILD | WS_VISIBLE | ES_READONLY, POPUP_STYLE, parentWindow()))
                 return;
             measureLines();
-            _scrollBar = new WinApiScrollBar(_parentSystem);
-            _scrollBar->setMin(0);
-            _scrollBar->setScrollStep(float(_lineHeight));
-            _scrollBar->setParentComponent(this, true);
-            _scrollBar->setScrollCallback([this](ScrollBar*) { invalidate(); });
-            _horizontalScrollBar = new WinApiScrollBar(_parentSystem);
-            _horizontalScrollBar->setMin(0);
-            _horizontalScrollBar->setScrollStep(float(_lineHeight));
-            _horizontalScrollBar->setParentComponent(this, true);
+            _scrollBar = WinApiScrollBar::createChild(this, float(_lineHeight), [this](ScrollBar*) { invalidate(); });
+            _horizontalScrollBar = WinApiScrollBar::createChild(this, float(_lineHeight), nullptr);
             _horizontalScrollBar->setVisibility(false);
             _horizontalScrollBar->setVisibleOnLoad(false);
             placeScrollBar();
@@ -142,10 +135,8 @@ namespace qvWinUi
                     target->scrollBySteps(-wheel.delta);
                 return 0;
             }
-            case WM_NCDESTROY:
-                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
             default:
-                return callPreviousProcedure(message, wParam, lParam);
+                return passOn(hwnd, message, wParam, lParam);
             }
         }
 

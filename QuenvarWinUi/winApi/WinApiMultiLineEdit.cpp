@@ -61,10 +61,8 @@ namespace qvWinUi
             case WM_CLOSE:
                 destroyWindow();
                 return 0;
-            case WM_NCDESTROY:
-                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
             default:
-                return callPreviousProcedure(message, wParam, lParam);
+                return passOn(hwnd, message, wParam, lParam);
             }
         }
     }

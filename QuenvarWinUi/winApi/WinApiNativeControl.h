@@ -4,6 +4,7 @@
 #include <QuenvarWinUi/winApi/WinApiComponentUtils.h>
 #include <QuenvarWinUi/winApi/WinApiControl.h>
 #include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
+#include <QuenvarWinUi/winApi/WindowClasses.h>
 
 #include <string>
 
@@ -30,10 +31,15 @@ namespace qvWinUi
             bool createWindow(const char* className, const char* title, DWORD childStyle, DWORD popupStyle,
                               HWND parent)
             {
+                return createWindowEx(0, className, title, parent != nullptr ? childStyle : popupStyle, parent);
+            }
+
+            bool createWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, HWND parent)
+            {
                 const qvMaths::Rectangle area = this->_area;
-                HWND created = CreateWindowExA(0, className, title, parent != nullptr ? childStyle : popupStyle,
-                                               int(area.x), int(area.y), int(area.width), int(area.height), parent,
-                                               nullptr, WinApiWindowingSystem::instanceOf(this), nullptr);
+                HWND created = CreateWindowExA(exStyle, className, title, style, int(area.x), int(area.y),
+                                               int(area.width), int(area.height), parent, nullptr,
+                                               WinApiWindowingSystem::instanceOf(this), nullptr);
                 if (created == nullptr)
                 {
                     const std::string message = std::string("Failed to create the native window of class '") +
@@ -46,6 +52,14 @@ namespace qvWinUi
                 routeToComponent(_hwnd, this);
                 this->_loaded = true;
                 return true;
+            }
+
+            // A window of the control's own class, registered here, titled with the class name: a child of the
+            // parent's window, else a pop-up.
+            bool createWindowOfOwnClass(const char* className, DWORD childStyle)
+            {
+                registerWindowClass(className, WinApiWindowingSystem::instanceOf(this));
+                return createWindow(className, className, childStyle, POPUP_STYLE, parentWindow());
             }
 
             HWND parentWindow() const
@@ -81,11 +95,7 @@ namespace qvWinUi
                 HWND hwnd = _hwnd;
                 _hwnd = nullptr;
                 this->_loaded = false;
-                if (hwnd == nullptr)
-                    return;
-                // Messages sent while the window goes must not reach a half-destroyed control.
-                SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-                DestroyWindow(hwnd);
+                destroyDetachedWindow(hwnd);
             }
 
             // The window went with its parent's: the control is no longer loaded.
@@ -98,8 +108,22 @@ namespace qvWinUi
                     _hwnd = nullptr;
                     this->_loaded = false;
                 }
-                return previous != nullptr ? CallWindowProcA(previous, hwnd, message, wParam, lParam)
-                                           : DefWindowProcA(hwnd, message, wParam, lParam);
+                return callProcedure(previous, hwnd, message, wParam, lParam);
+            }
+
+            // Every message the control's own handling leaves: the class's procedure has it, and the control
+            // learns of its window's end.
+            LRESULT passOn(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+            {
+                if (message == WM_NCDESTROY)
+                    return forgetDestroyedWindow(hwnd, message, wParam, lParam);
+                return callPreviousProcedure(message, wParam, lParam);
+            }
+
+            // The point, in client coordinates, lies within the control's extent, edges included.
+            bool insideOwnArea(const qvMaths::Point& point) const
+            {
+                return qvMaths::Rectangle(0.f, 0.f, this->_area.width, this->_area.height).pointInside(point);
             }
 
             // Stores the font and repaints a shown window at once.

@@ -16,9 +16,7 @@ namespace qvWinUi
 
         LRESULT WinApiProgressBar::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         {
-            if (message == WM_NCDESTROY)
-                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
-            return callPreviousProcedure(message, wParam, lParam);
+            return passOn(hwnd, message, wParam, lParam);
         }
     }
 }

@@ -3,9 +3,9 @@
 #include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/winApi/GdiPlus.h>
+#include <QuenvarWinUi/winApi/HoverTracking.h>
 
 #include <cmath>
-#include <windowsx.h>
 
 namespace qvWinUi
 {
@@ -13,16 +13,32 @@ namespace qvWinUi
     {
         namespace
         {
-            bool contains(const qvMaths::Rectangle& area, const qvMaths::Point& point)
-            {
-                return point.x >= area.x && point.x <= area.x + area.width && point.y >= area.y &&
-                       point.y <= area.y + area.height;
-            }
-
             RECT toRect(const qvMaths::Rectangle& area)
             {
                 return {int(area.x), int(area.y), int(area.x + area.width), int(area.y + area.height)};
             }
+        }
+
+        WinApiScrollBar* WinApiScrollBar::createHosted(MainSystem* system, HWND host, uint32_t hostDepth,
+                                                       ScrollCallback onScroll)
+        {
+            auto* bar = new WinApiScrollBar(system);
+            bar->setHostDepth(hostDepth);
+            bar->setMin(0);
+            bar->moveCurrentMinTo(0);
+            bar->setHostWindow(host);
+            bar->setScrollCallback(std::move(onScroll));
+            return bar;
+        }
+
+        WinApiScrollBar* WinApiScrollBar::createChild(Component* parent, float step, ScrollCallback onScroll)
+        {
+            auto* bar = new WinApiScrollBar(parent->getParentSystem());
+            bar->setMin(0);
+            bar->setScrollStep(step);
+            bar->setParentComponent(parent, true);
+            bar->setScrollCallback(std::move(onScroll));
+            return bar;
         }
 
         void WinApiScrollBar::load()
@@ -143,11 +159,11 @@ namespace qvWinUi
         int WinApiScrollBar::getPartAtScreenPoint(const qvMaths::Point& screenPoint)
         {
             const qvMaths::Point point = toClient(screenPoint);
-            if (contains(_geometry.firstArrow, point))
+            if (_geometry.firstArrow.pointInside(point))
                 return 1;
-            if (contains(_geometry.secondArrow, point))
+            if (_geometry.secondArrow.pointInside(point))
                 return 2;
-            if (_geometry.thumb.width > 0.f && contains(_geometry.thumb, point))
+            if (_geometry.thumb.width > 0.f && _geometry.thumb.pointInside(point))
                 return 3;
             return 0;
         }
@@ -156,6 +172,15 @@ namespace qvWinUi
         {
             _lastDragPosition = toClient(screenPoint);
             _pendingDrag = 0.f;
+        }
+
+        void WinApiScrollBar::clickArrowAtScreenPoint(const qvMaths::Point& screenPoint)
+        {
+            const int part = getPartAtScreenPoint(screenPoint);
+            if (part == 1)
+                scrollBySteps(-1.f);
+            else if (part == 2)
+                scrollBySteps(1.f);
         }
 
         void WinApiScrollBar::dragThumbToScreenPoint(const qvMaths::Point& screenPoint)
@@ -167,7 +192,7 @@ namespace qvWinUi
 
         LRESULT WinApiScrollBar::onMouseMove(LPARAM lParam)
         {
-            const qvMaths::Point point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam)));
+            const qvMaths::Point point = messagePoint(lParam);
             if (_thumbDragged)
             {
                 const float delta = _geometry.vertical ? point.y - _lastDragPosition.y : point.x - _lastDragPosition.x;
@@ -176,23 +201,19 @@ namespace qvWinUi
                 _lastDragPosition = point;
                 return 1;
             }
-            if (!_mouseTracked)
-            {
-                _mouseTracked = true;
-                drawing::trackMouseLeave(_hwnd);
-            }
+            enterHover(_hwnd, _mouseTracked);
             bool changed = true;
-            if (!_firstArrowHovered && contains(_geometry.firstArrow, point))
+            if (!_firstArrowHovered && _geometry.firstArrow.pointInside(point))
             {
                 _firstArrowHovered = true;
                 _secondArrowHovered = _thumbHovered = false;
             }
-            else if (!_secondArrowHovered && contains(_geometry.secondArrow, point))
+            else if (!_secondArrowHovered && _geometry.secondArrow.pointInside(point))
             {
                 _secondArrowHovered = true;
                 _firstArrowHovered = _thumbHovered = false;
             }
-            else if (!_thumbHovered && _geometry.thumb.width > 0.f && contains(_geometry.thumb, point))
+            else if (!_thumbHovered && _geometry.thumb.width > 0.f && _geometry.thumb.pointInside(point))
             {
                 _thumbHovered = true;
                 _firstArrowHovered = _secondArrowHovered = false;
@@ -255,10 +276,8 @@ namespace qvWinUi
                 _mouseTracked = _firstArrowHovered = _secondArrowHovered = _thumbHovered = false;
                 invalidate();
                 return 0;
-            case WM_NCDESTROY:
-                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
             default:
-                return callPreviousProcedure(message, wParam, lParam);
+                return passOn(hwnd, message, wParam, lParam);
             }
         }
 

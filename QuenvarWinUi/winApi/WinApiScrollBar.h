@@ -14,6 +14,13 @@ namespace qvWinUi
         {
         public:
             explicit WinApiScrollBar(MainSystem* system) : WinApiNativeControl<ScrollBar>(system) {}
+
+            // A strip embedded in a host window, starting at 0, drawn at the host's depth.
+            static WinApiScrollBar* createHosted(MainSystem* system, HWND host, uint32_t hostDepth,
+                                                 ScrollCallback onScroll);
+            // A strip as a child component of its parent, starting at 0.
+            static WinApiScrollBar* createChild(Component* parent, float step, ScrollCallback onScroll);
+
             void load() override;
             void setMin(int32_t value) override;
             void setMax(int32_t value) override;
@@ -35,6 +42,8 @@ namespace qvWinUi
             int getPartAtScreenPoint(const qvMaths::Point& screenPoint);
             void beginThumbDragAtScreenPoint(const qvMaths::Point& screenPoint);
             void dragThumbToScreenPoint(const qvMaths::Point& screenPoint);
+            // A click released on an arrow scrolls one step toward it; elsewhere it does nothing.
+            void clickArrowAtScreenPoint(const qvMaths::Point& screenPoint);
 
             const controlGeometry::ScrollBarGeometry& getGeometry() const { return _geometry; }
             float getScrollStep() const { return _scrollStep; }

@@ -4,11 +4,10 @@
 #include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/winApi/GdiPlus.h>
-#include <QuenvarWinUi/winApi/WindowClasses.h>
+#include <QuenvarWinUi/winApi/HoverTracking.h>
 
 #include <algorithm>
 #include <cmath>
-#include <windowsx.h>
 
 namespace qvWinUi
 {
@@ -24,8 +23,7 @@ namespace qvWinUi
         {
             if (_loaded)
                 return;
-            registerWindowClass("Slider", WinApiWindowingSystem::instanceOf(this));
-            if (!createWindow("Slider", "Slider", WS_CHILD | WS_VISIBLE, POPUP_STYLE, parentWindow()))
+            if (!createWindowOfOwnClass("Slider", WS_CHILD | WS_VISIBLE))
                 return;
             sendLabelAndEnabled();
             showAsOnLoad();
@@ -79,13 +77,9 @@ namespace qvWinUi
                 return paint(HDC(wParam));
             case WM_MOUSEMOVE:
             {
-                const qvMaths::Point point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam)));
-                if (!_hovered && point.x >= 0.f && point.y >= 0.f && point.x <= _area.width && point.y <= _area.height)
-                {
-                    drawing::trackMouseLeave(_hwnd);
-                    _hovered = true;
+                const qvMaths::Point point = messagePoint(lParam);
+                if (insideOwnArea(point) && enterHover(_hwnd, _hovered))
                     invalidate();
-                }
                 if (_dragging)
                     setValueFromPoint(point);
                 return 1;
@@ -116,10 +110,8 @@ namespace qvWinUi
                 return 1;
             case WM_ERASEBKGND:
                 return 1;
-            case WM_NCDESTROY:
-                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
             default:
-                return callPreviousProcedure(message, wParam, lParam);
+                return passOn(hwnd, message, wParam, lParam);
             }
         }
 

@@ -2,7 +2,6 @@
 
 #include <QuenvarWinUi/ControlGeometry.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
-#include <QuenvarWinUi/winApi/WindowClasses.h>
 
 #include <algorithm>
 #include <vector>
@@ -53,8 +52,7 @@ namespace qvWinUi
         {
             if (_loaded)
                 return;
-            registerWindowClass("Static", WinApiWindowingSystem::instanceOf(this));
-            if (!createWindow("Static", "Static", WS_CHILD | WS_VISIBLE, POPUP_STYLE, parentWindow()))
+            if (!createWindowOfOwnClass("Static", WS_CHILD | WS_VISIBLE))
                 return;
             sendEnabled();
             showAsOnLoad();
@@ -84,10 +82,8 @@ namespace qvWinUi
                 return 0;
             case WM_ERASEBKGND:
                 return 1;
-            case WM_NCDESTROY:
-                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
             default:
-                return callPreviousProcedure(message, wParam, lParam);
+                return passOn(hwnd, message, wParam, lParam);
             }
         }
 
@@ -148,10 +144,7 @@ namespace qvWinUi
             drawing::fillWithDcBrush(paintDc, client, drawing::backgroundShade(this));
             if (_label.getSize() == 0)
                 return 0;
-            if (HFONT font = drawing::fontOf(this))
-                SelectObject(paintDc, font);
-            SetBkMode(paintDc, TRANSPARENT);
-            SetTextColor(paintDc, drawing::toColorRef(drawing::themeColorsOf(this).text));
+            drawing::selectTextStyle(paintDc, this, drawing::toColorRef(drawing::themeColorsOf(this).text));
             const std::string label = labelText();
             if (_wordWrap)
                 drawWrapped(paintDc, label, client.right);

@@ -2,10 +2,8 @@
 
 #include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
+#include <QuenvarWinUi/winApi/HoverTracking.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>
-#include <QuenvarWinUi/winApi/WindowClasses.h>
-
-#include <windowsx.h>
 
 namespace qvWinUi
 {
@@ -129,7 +127,7 @@ namespace qvWinUi
         TabWindow::Tab* WinApiTabWindow::getTabFromPoint(const qvMaths::Point& point)
         {
             const float stripBottom = float(_stripTextHeight + 4);
-            if (point.x < 0.f || point.y < 0.f || point.x > _area.width || point.y > stripBottom)
+            if (!qvMaths::Rectangle(0.f, 0.f, _area.width, stripBottom).pointInside(point))
                 return nullptr;
             float left = 0.f;
             for (Tab* tab : _tabs)
@@ -185,8 +183,7 @@ namespace qvWinUi
         {
             if (_loaded)
                 return;
-            registerWindowClass("TabWindow", WinApiWindowingSystem::instanceOf(this));
-            if (!createWindow("TabWindow", "TabWindow", WS_CHILD | WS_VISIBLE, POPUP_STYLE, parentWindow()))
+            if (!createWindowOfOwnClass("TabWindow", WS_CHILD | WS_VISIBLE))
                 return;
             sendLabelAndEnabled();
             showAsOnLoad();
@@ -227,7 +224,7 @@ namespace qvWinUi
 
         void WinApiTabWindow::onHover(const qvMaths::Point& point)
         {
-            if (point.x < 0.f || point.y < 0.f || point.x > _area.width || point.y > float(_stripTextHeight + 2))
+            if (!qvMaths::Rectangle(0.f, 0.f, _area.width, float(_stripTextHeight + 2)).pointInside(point))
                 return;
             Tab* tab = getTabFromPoint(point);
             if (_mouseInside)
@@ -242,8 +239,7 @@ namespace qvWinUi
             if (tab == nullptr)
                 return;
             _hoveredTab = tab;
-            _mouseInside = true;
-            drawing::trackMouseLeave(_hwnd);
+            enterHover(_hwnd, _mouseInside);
             if (tab != _activeTab)
                 invalidateStrip();
         }
@@ -299,7 +295,7 @@ namespace qvWinUi
             case WM_ERASEBKGND:
                 return eraseClient(HDC(wParam), drawing::backgroundShade(this));
             case WM_MOUSEMOVE:
-                onHover(qvMaths::Point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam))));
+                onHover(messagePoint(lParam));
                 return -1;
             case WM_LBUTTONDOWN:
             case WM_LBUTTONUP:
@@ -312,10 +308,8 @@ namespace qvWinUi
                 _hoveredTab = _pressedTab = nullptr;
                 invalidateStrip();
                 return 1;
-            case WM_NCDESTROY:
-                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
             default:
-                return callPreviousProcedure(message, wParam, lParam);
+                return passOn(hwnd, message, wParam, lParam);
             }
         }
 
@@ -329,10 +323,7 @@ namespace qvWinUi
             const COLORREF highlight = drawing::toColorRef(colors.highlight);
             const COLORREF pressed = drawing::toColorRef(colors.highlight.getAssociateColor(0.5f));
             drawing::fillWithDcBrush(paintDc, client, drawing::backgroundShade(this));
-            if (HFONT font = drawing::fontOf(this))
-                SelectObject(paintDc, font);
-            SetBkMode(paintDc, TRANSPARENT);
-            SetTextColor(paintDc, drawing::toColorRef(colors.text));
+            drawing::selectTextStyle(paintDc, this, drawing::toColorRef(colors.text));
             int left = 0;
             for (Tab* tab : _tabs)
             {

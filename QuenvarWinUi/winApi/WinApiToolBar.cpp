@@ -3,12 +3,12 @@
 #include <QuenvarWinUi/ThemeManager.h>
 #include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
+#include <QuenvarWinUi/winApi/HoverTracking.h>
 #include <QuenvarWinUi/winApi/WinApiContextMenu.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>
 #include <QuenvarWinUi/winApi/WindowClasses.h>
 
 #include <cmath>
-#include <windowsx.h>
 
 namespace qvWinUi
 {
@@ -16,6 +16,8 @@ namespace qvWinUi
     {
         namespace
         {
+            constexpr const char* CLASS_NAME = "WinApiContextMenu";
+
             Color activeHighlight(MainSystem* system)
             {
                 ThemeManager* themes = system != nullptr ? system->getThemeManager() : nullptr;
@@ -88,24 +90,11 @@ namespace qvWinUi
         {
             if (_loaded)
                 return;
-            HINSTANCE instance = WinApiWindowingSystem::instanceOf(this);
-            registerWindowClass("WinApiContextMenu", instance);
+            registerWindowClass(CLASS_NAME, WinApiWindowingSystem::instanceOf(this));
             HWND parent = parentWindow();
-            const qvMaths::Rectangle area = _area;
-            HWND created = CreateWindowExA(parent != nullptr ? 0 : WS_EX_APPWINDOW, "WinApiContextMenu",
-                                           "WinApiContextMenu", parent != nullptr ? WS_CHILD : POPUP_STYLE, int(area.x),
-                                           int(area.y), int(area.width), int(area.height), parent, nullptr, instance,
-                                           nullptr);
-            if (created == nullptr)
-            {
-                _parentSystem->log("Failed to create the native window of class 'WinApiContextMenu'. The control "
-                                   "stays unloaded.",
-                                   "WinApiComponentUtils");
+            if (!createWindowEx(parent != nullptr ? 0 : WS_EX_APPWINDOW, CLASS_NAME, CLASS_NAME,
+                                parent != nullptr ? WS_CHILD : POPUP_STYLE, parent))
                 return;
-            }
-            _hwnd = created;
-            routeToComponent(_hwnd, this);
-            _loaded = true;
             _lineHeight = float(drawing::measureText(drawing::fontOf(this), "AGgjICT", 7).cy);
             if (_visibleOnLoad)
                 ShowWindow(_hwnd, SW_SHOW);
@@ -113,7 +102,7 @@ namespace qvWinUi
 
         void WinApiToolBar::unload()
         {
-            UnregisterClassA("WinApiContextMenu", WinApiWindowingSystem::instanceOf(this));
+            unregisterWindowClass(CLASS_NAME, WinApiWindowingSystem::instanceOf(this));
             destroyWindow();
         }
 
@@ -231,7 +220,7 @@ namespace qvWinUi
                 return;
             const qvMaths::Point screen = _openItem->getMenu()->getCoordAbsoluteFromRelative(event.position);
             const qvMaths::Point point = getCoordRelativeFromAbsolute(screen);
-            if (point.x < 0.f || point.y < 0.f || point.x > _area.width || point.y > _area.height)
+            if (!insideOwnArea(point))
             {
                 _hoveredItem = nullptr;
                 return;
@@ -253,11 +242,7 @@ namespace qvWinUi
             WinApiToolBarItem* item = itemAt(point.x);
             if (_hovered && item == _hoveredItem)
                 return;
-            if (!_hovered)
-            {
-                drawing::trackMouseLeave(_hwnd);
-                _hovered = true;
-            }
+            enterHover(_hwnd, _hovered);
             _hoveredItem = item;
             invalidate();
         }
@@ -302,7 +287,7 @@ namespace qvWinUi
                 unload();
                 return 0;
             case WM_MOUSEMOVE:
-                onMouseMove(qvMaths::Point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam))));
+                onMouseMove(messagePoint(lParam));
                 return 1;
             case WM_LBUTTONDOWN:
             case WM_LBUTTONUP:
@@ -320,10 +305,8 @@ namespace qvWinUi
                 return 1;
             case WM_ERASEBKGND:
                 return 1;
-            case WM_NCDESTROY:
-                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
             default:
-                return callPreviousProcedure(message, wParam, lParam);
+                return passOn(hwnd, message, wParam, lParam);
             }
         }
 
@@ -335,10 +318,7 @@ namespace qvWinUi
             const ThemeColors colors = drawing::themeColorsOf(this);
             const Color base = drawing::menuShade(colors.background, 0.95f);
             drawing::fillWithDcBrush(paintDc, client, drawing::toColorRef(base));
-            SetBkMode(paintDc, TRANSPARENT);
-            SetTextColor(paintDc, drawing::toColorRef(colors.text));
-            if (HFONT font = drawing::fontOf(this))
-                SelectObject(paintDc, font);
+            drawing::selectTextStyle(paintDc, this, drawing::toColorRef(colors.text));
             float x = originOffset();
             for (WinApiToolBarItem* item : _items)
             {

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <windowsx.h>
 
 namespace qvWinUi
 {
@@ -154,11 +153,7 @@ namespace qvWinUi
             for (Item* item : _items)
                 item->setParentTree(this);
             measureRows();
-            _scrollBar = new WinApiScrollBar(_parentSystem);
-            _scrollBar->setMin(0);
-            _scrollBar->setScrollStep(float(_rowHeight));
-            _scrollBar->setParentComponent(this, true);
-            _scrollBar->setScrollCallback([this](ScrollBar*) { invalidate(); });
+            _scrollBar = WinApiScrollBar::createChild(this, float(_rowHeight), [this](ScrollBar*) { invalidate(); });
             placeScrollBar();
             updateScrollRange();
             sendLabelAndEnabled();
@@ -311,8 +306,7 @@ namespace qvWinUi
                 return 0;
             case WM_MOUSEMOVE:
             {
-                Item* item =
-                    getItemAtRelativePosition(qvMaths::Point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam))));
+                Item* item = getItemAtRelativePosition(messagePoint(lParam));
                 if (item != _hoveredItem)
                 {
                     _hoveredItem = item;
@@ -339,10 +333,8 @@ namespace qvWinUi
                 _hoveredItem = nullptr;
                 invalidate();
                 return 1;
-            case WM_NCDESTROY:
-                return forgetDestroyedWindow(hwnd, message, wParam, lParam);
             default:
-                return callPreviousProcedure(message, wParam, lParam);
+                return passOn(hwnd, message, wParam, lParam);
             }
         }
 
@@ -402,10 +394,7 @@ namespace qvWinUi
             drawing::fillWithDcBrush(paintDc, area, drawing::toColorRef(base));
             if (_items.empty() || _rowHeight <= 0)
                 return 0;
-            if (HFONT font = drawing::fontOf(this))
-                SelectObject(paintDc, font);
-            SetBkMode(paintDc, TRANSPARENT);
-            SetTextColor(paintDc, drawing::toColorRef(drawing::themeColorsOf(this).text));
+            drawing::selectTextStyle(paintDc, this, drawing::toColorRef(drawing::themeColorsOf(this).text));
             const std::vector<Item*> rows = visibleRows();
             const size_t skipped = scrollShown() ? size_t(_scrollBar->getCurrentMin() / _rowHeight) : 0;
             const int shown = (area.bottom - area.top) / _rowHeight + 1;

@@ -6,6 +6,7 @@
 #include <QuenvarImages/ImageView.h>
 #include <QuenvarWinUi/winApi/CommonWindowProcedure.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
+#include <QuenvarWinUi/winApi/HoverTracking.h>
 #include <QuenvarWinUi/winApi/WinApiComponentUtils.h>
 #include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
 #include <QuenvarWinUi/winApi/WindowClasses.h>
@@ -206,10 +207,7 @@ namespace qvWinUi
             _loaded = false;
             _caption = CaptionState();
             _trackingMouseLeave = false;
-            if (hwnd == nullptr)
-                return;
-            SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-            DestroyWindow(hwnd);
+            destroyDetachedWindow(hwnd);
         }
 
         void WinApiWindow::unload()
@@ -227,13 +225,7 @@ namespace qvWinUi
             {
                 if (!visible)
                     return;
-                load();
-                for (Component* child : _children)
-                    child->loadWithChildren();
-                if (_layout != nullptr)
-                    _layout->update();
-                if (_loaded)
-                    RedrawWindow(_hwnd, nullptr, nullptr, FULL_REDRAW);
+                _loadForShowing();
             }
             if (_loaded)
                 ShowWindow(_hwnd, visible ? (_appWindow ? SW_SHOW : SW_SHOWNA) : SW_HIDE);
@@ -379,12 +371,9 @@ namespace qvWinUi
         LRESULT WinApiWindow::onMouseMove(LPARAM lParam)
         {
             if (_caption.anyHovered() || _caption.anyPressed())
-                return onCaptionMouseMove(qvMaths::Point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam))));
-            if (_mouseLeaveCallback && !_trackingMouseLeave)
-            {
-                drawing::trackMouseLeave(_hwnd);
-                _trackingMouseLeave = true;
-            }
+                return onCaptionMouseMove(messagePoint(lParam));
+            if (_mouseLeaveCallback)
+                enterHover(_hwnd, _trackingMouseLeave);
             return -1;
         }
 
@@ -418,7 +407,7 @@ namespace qvWinUi
             case WM_NCHITTEST:
             {
                 const LRESULT hit =
-                    hitTest(qvMaths::Point(float(GET_X_LPARAM(lParam)), float(GET_Y_LPARAM(lParam))));
+                    hitTest(messagePoint(lParam));
                 return hit != 0 ? hit : callPreviousProcedure(message, wParam, lParam);
             }
             case WM_NCPAINT:

@@ -253,10 +253,7 @@ namespace qvWinUi
 
             const RECT caption = captionRect();
             drawing::fillRect(paint, caption, background);
-            SetBkMode(paint, TRANSPARENT);
-            SetTextColor(paint, text);
-            if (HFONT font = drawing::fontOf(this))
-                SelectObject(paint, font);
+            drawing::selectTextStyle(paint, this, text);
             const std::string label(_label.getData() != nullptr ? _label.getData() : "", _label.getSize());
             RECT labelRect = {caption.left + 27, caption.top + 6, caption.right, caption.bottom};
             DrawTextA(paint, label.c_str(), int(label.size()), &labelRect, 0);
