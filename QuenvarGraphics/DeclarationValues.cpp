@@ -24,12 +24,18 @@ namespace qvGraphics
 
         void parseFloats(const qvMemory::StringView& text, float* values, size_t count)
         {
-            size_t start = 0;
             for (size_t i = 0; i < count; ++i)
-            {
                 values[i] = 0.f;
-                if (start > text.getSize())
-                    continue;
+            parseFloatsOver(text, values, count);
+        }
+
+        void parseFloatsOver(const qvMemory::StringView& text, float* values, size_t count)
+        {
+            if (text.getSize() == 0)
+                return;
+            size_t start = 0;
+            for (size_t i = 0; i < count && start <= text.getSize(); ++i)
+            {
                 size_t end = start;
                 while (end < text.getSize() && text[end] != ',')
                     ++end;

@@ -14,6 +14,9 @@ namespace qvGraphics
         QV_GRAPHICS_API qvMemory::String formatFloats(const float* values, size_t count);
         // Comma-separated numbers, each after its leading blanks; missing ones are 0.
         QV_GRAPHICS_API void parseFloats(const qvMemory::StringView& text, float* values, size_t count);
+        // The same, leaving the entries past the last number of the text (all of them for an empty text) as
+        // they were.
+        QV_GRAPHICS_API void parseFloatsOver(const qvMemory::StringView& text, float* values, size_t count);
 
         inline qvExport::Node* stringMember(qvExport::Node* node, const char* key)
         {

@@ -6,10 +6,27 @@
 
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 namespace qvGraphics
 {
+    // The address a notice of an erased object carries: that of the whole object, so that a holder that
+    // keeps it through a base-class pointer recognises it too.
+    template <class T>
+    const void* objectAddress(const T* object)
+    {
+        if constexpr (std::is_polymorphic<T>::value)
+            return dynamic_cast<const void*>(object);
+        else
+            return object;
+    }
+
+    // Every manager's erase calls this before it deletes the object, outside the manager's lock: whatever
+    // keeps plain pointers to renderer objects of every kind (shader bindings and memory slots) lets go of it,
+    // so that nothing keeps a freed pointer.
+    QV_GRAPHICS_API void forgetErasedObject(const void* object);
+
     // The registry contract every renderer manager follows: objects owned by name, created on demand,
     // found by name or by position among the visible ones, renamed and erased, each operation under the
     // manager's own mutex. Derived is the singleton manager class, T the kind it holds; Derived supplies
@@ -92,11 +109,16 @@ namespace qvGraphics
         // Deletes the object; a later createOrRetrieve of the name makes a new one.
         void erase(const qvMemory::StringView& name)
         {
+            T* object = get(name);
+            if (object == nullptr)
+                return;
+            // Unlocked: the holders told may be objects of this very manager.
+            forgetErasedObject(objectAddress(object));
             std::lock_guard<std::mutex> lock(_mutex);
             auto found = _objects.find(keyOf(name));
-            if (found == _objects.end())
+            if (found == _objects.end() || found->second != object)
                 return;
-            delete found->second;
+            delete object;
             _objects.erase(found);
         }
 

@@ -13,6 +13,15 @@ namespace qvGraphics
     const qvMemory::StringView ShaderManager::DEFAULT_NORMAL_SHADER = "QUENVAR_NORMAL_SHADER";
     const qvMemory::StringView ShaderManager::DEFAULT_UV_NORMAL_SHADER = "QUENVAR_UV_NORMAL_SHADER";
 
+    Shader* ShaderManager::_createObject()
+    {
+        // Called under the manager's lock.
+        Shader* shader = UnloadingFactoryManager::_createObject();
+        if (shader != nullptr)
+            shader->setId(_nextId++);
+        return shader;
+    }
+
     void ShaderManager::erase(const qvMemory::StringView& name)
     {
         Shader* shader = get(name);
@@ -21,6 +30,11 @@ namespace qvGraphics
         if (RenderQueueManager* queues = RenderQueueManager::getInstanceIfExisting())
             queues->shaderErased(shader);
         forgetInCompositors(shader);
-        FactoryManager::erase(name);
+        UnloadingFactoryManager::erase(name);
+    }
+
+    void ShaderManager::forgetObject(const void* object)
+    {
+        _forEachObject([object](Shader* shader) { shader->forgetObject(object); });
     }
 }

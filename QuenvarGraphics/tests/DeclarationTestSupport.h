@@ -16,6 +16,30 @@ namespace qvGraphicsTests
         return std::string(text.getData(), text.getSize());
     }
 
+    // JSON text without the white space outside strings, to compare with a literal.
+    inline std::string compactJson(const std::string& json)
+    {
+        std::string compact;
+        bool inString = false;
+        for (size_t i = 0; i < json.size(); ++i)
+        {
+            const char c = json[i];
+            if (inString && c == '\\' && i + 1 < json.size())
+            {
+                compact += c;
+                compact += json[++i];
+                continue;
+            }
+            if (c == '"')
+                inString = !inString;
+            if (inString || (c != ' ' && c != '\n' && c != '\r' && c != '\t'))
+                compact += c;
+        }
+        return compact;
+    }
+
+    inline std::string compactJsonOf(qvExport::Exportable& object) { return compactJson(jsonOf(object)); }
+
     // Reads JSON text (as a declaration file holds it) into the object.
     inline void importJson(qvExport::Exportable& object, const std::string& json)
     {

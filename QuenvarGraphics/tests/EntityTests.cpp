@@ -3,6 +3,8 @@
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/DefaultRenderStrategy.h>
+#include <QuenvarGraphics/ShaderCustomSlots.h>
+#include <QuenvarGraphics/ShaderInstanceMemorySlot.h>
 
 #include <string>
 
@@ -85,7 +87,9 @@ TEST_F(EntityTest, CompatibilityAndLayoutChanges)
     // An instance slot with the missing semantic satisfies the input.
     plain->setAttributes({"POSITION"});
     EXPECT_FALSE(level->isCompatibleWith(textured));
-    textured->instanceSemantics.push_back("TEXCOORD");
+    auto* perInstance = new qvGraphics::ShaderInstanceCustomDummySlot();
+    perInstance->setSemanticName("TEXCOORD");
+    textured->addInstanceMemorySlot()->setAsCustom(perInstance);
     EXPECT_TRUE(level->isCompatibleWith(textured));
     EXPECT_FALSE(level->isCompatibleWith(nullptr));
     EXPECT_FALSE(level->isCompatibleWith(qvGraphics::ShaderManager::getInstance()->createOrRetrieve("bare")));

@@ -3,6 +3,7 @@
 #include <QuenvarGraphics/DepthStencilStateManager.h>
 #include <QuenvarGraphics/RasterStateManager.h>
 #include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/ShaderManager.h>
 #include <QuenvarGraphics/TextureManager.h>
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
@@ -18,7 +19,8 @@ namespace
         Manager& manager() { return Manager::getInstanceRef(); }
     };
 
-    using Managers = ::testing::Types<SamplerManager, TextureManager, BufferManager, BlendStateManager, DepthStencilStateManager, RasterStateManager>;
+    using Managers = ::testing::Types<SamplerManager, TextureManager, BufferManager, BlendStateManager, DepthStencilStateManager,
+                                      RasterStateManager, ShaderManager>;
     TYPED_TEST_SUITE(ManagerContract, Managers);
 
     TYPED_TEST(ManagerContract, CreatesOnceByNameWithFreshResourceDefaults)

@@ -2,7 +2,7 @@
 
 // Null back-end classes of the scene and composition kinds: compositors, nodes and target operations that
 // run their passes, passes that journal what they would draw, viewports and render queues that keep plain
-// values, and meshes, programs and shaders whose layouts, inputs and instance semantics a test sets.
+// values, and meshes and programs whose layouts and inputs a test sets.
 
 #include <QuenvarGraphics/ClearTargetsPass.h>
 #include <QuenvarGraphics/Compositor.h>
@@ -15,12 +15,12 @@
 #include <QuenvarGraphics/RaytracingPass.h>
 #include <QuenvarGraphics/RenderQueue.h>
 #include <QuenvarGraphics/RenderScenePass.h>
-#include <QuenvarGraphics/Shader.h>
 #include <QuenvarGraphics/TargetOperations.h>
 #include <QuenvarGraphics/Viewport.h>
 
 #include <testSupport/nullGraphics/NullGraphicsJournal.h>
 #include <testSupport/nullGraphics/NullMesh.h>
+#include <testSupport/nullGraphics/NullShader.h>
 
 #include <initializer_list>
 #include <string>
@@ -116,19 +116,5 @@ namespace qvTestSupport
             for (const char* semantic : semantics)
                 _inputSemantics.push_back({semantic, 0});
         }
-    };
-
-    class NullShader : public qvGraphics::Shader
-    {
-    public:
-        bool hasInstanceSlotSemanticName(const qvMemory::StringView& name) const override
-        {
-            for (const std::string& semantic : instanceSemantics)
-                if (name == qvMemory::StringView(semantic.data(), semantic.size()))
-                    return true;
-            return false;
-        }
-
-        std::vector<std::string> instanceSemantics;
     };
 }
