@@ -1,14 +1,24 @@
 #include <QuenvarGraphics/RenderContext.h>
 
+#include <QuenvarGraphics/DataAllocator.h>
 #include <QuenvarGraphics/MainSystem.h>
+#include <QuenvarGraphics/Renderer.h>
 #include <QuenvarGraphics/Texture.h>
+#include <QuenvarGraphics/Viewport.h>
+#include <QuenvarGraphics/ViewportManager.h>
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/MainSystem.h>
 
 namespace qvGraphics
 {
-    RenderContext::RenderContext() = default;
+    RenderContext::RenderContext()
+    {
+        // Contexts are made by the running back-end's factory, which also makes the viewport of its kind.
+        Renderer* renderer = MainSystem::getInstanceRef().getRenderer();
+        if (renderer != nullptr && renderer->getDataAllocator() != nullptr)
+            _viewport = renderer->getDataAllocator()->createViewport();
+    }
 
     RenderContext::~RenderContext()
     {
@@ -16,6 +26,10 @@ namespace qvGraphics
         if (_backBuffer != nullptr && (_attachedWin != nullptr || _ownsSurface))
             delete _backBuffer;
         delete _depthBuffer;
+        if (ViewportManager* viewports = ViewportManager::getInstanceIfExisting();
+            viewports != nullptr && viewports->getActiveViewport() == _viewport)
+            viewports->setActiveViewport(nullptr);
+        delete _viewport;
         if (_ownsSurface && _attachedWin != nullptr)
         {
             qvWinUi::MainSystem* ui = MainSystem::getInstanceRef().getUiSystem();
@@ -27,6 +41,9 @@ namespace qvGraphics
 
     void RenderContext::refreshViewportSize()
     {
-        // The viewport follows the surface once the scene's viewports are attached to contexts.
+        if (_viewport == nullptr)
+            return;
+        _viewport->setWidth(static_cast<float>(_width));
+        _viewport->setHeight(static_cast<float>(_height));
     }
 }

@@ -47,7 +47,7 @@ namespace qvGraphics
         Texture* _backBuffer = nullptr;
         // Owned.
         Texture* _depthBuffer = nullptr;
-        // Owned; made by the scene's viewport support once it exists.
+        // Owned; made by the back-end factory.
         Viewport* _viewport = nullptr;
         Compositor* _compositor = nullptr;
         qvWinUi::Window* _attachedWin = nullptr;

@@ -14,6 +14,8 @@ namespace qvGraphics
                 return module != nullptr ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)))
                                          : nullptr;
             }
+
+            const char* const compilerLibrary = "d3dcompiler_47.dll";
         }
 
         HRESULT createDxgiFactory(IDXGIFactory** factory)
@@ -33,6 +35,26 @@ namespace qvGraphics
             if (create == nullptr)
                 return E_NOINTERFACE;
             return create(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level, 1, D3D11_SDK_VERSION, device, nullptr, context);
+        }
+
+        HRESULT compileHlsl(const char* text, size_t size, const char* sourceName, const D3D_SHADER_MACRO* defines, const char* entry,
+                            const char* target, UINT flags, ID3DBlob** bytecode, ID3DBlob** errors)
+        {
+            static const pD3DCompile compile = entryPoint<pD3DCompile>(compilerLibrary, "D3DCompile");
+            if (compile == nullptr)
+                return E_NOINTERFACE;
+            return compile(text, size, sourceName, defines, nullptr, entry, target, flags, 0, bytecode, errors);
+        }
+
+        HRESULT reflectBytecode(ID3DBlob* bytecode, ID3D11ShaderReflection** reflection)
+        {
+            using Reflect = HRESULT(WINAPI*)(const void*, SIZE_T, REFIID, void**);
+            static const Reflect reflect = entryPoint<Reflect>(compilerLibrary, "D3DReflect");
+            if (reflect == nullptr)
+                return E_NOINTERFACE;
+            // The interface identifier of the version 47 compiler's reflection.
+            static const GUID reflectionId = {0x8d536ca1, 0x0cca, 0x4956, {0xa8, 0x37, 0x78, 0x69, 0x63, 0x75, 0x55, 0x84}};
+            return reflect(bytecode->GetBufferPointer(), bytecode->GetBufferSize(), reflectionId, reinterpret_cast<void**>(reflection));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <QuenvarGraphics/dx11/Dx11Sampler.h>
 #include <QuenvarGraphics/dx11/Dx11States.h>
 #include <QuenvarGraphics/dx11/Dx11Texture.h>
+#include <QuenvarGraphics/dx11/Dx11Viewport.h>
 
 namespace qvGraphics
 {
@@ -17,6 +18,7 @@ namespace qvGraphics
         RasterState* Dx11DataAllocator::createRasterState() { return new Dx11RasterState(); }
         Sampler* Dx11DataAllocator::createSampler() { return new Dx11Sampler(); }
         Texture* Dx11DataAllocator::createTexture() { return new Dx11Texture(); }
+        Viewport* Dx11DataAllocator::createViewport() { return new Dx11Viewport(); }
         RenderContext* Dx11DataAllocator::createRenderContext() { return new Dx11RenderContext(); }
     }
 }

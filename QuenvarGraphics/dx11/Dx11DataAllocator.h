@@ -26,7 +26,7 @@ namespace qvGraphics
             PostProcessPass* createPostProcessPass() override { return nullptr; }
             RaytracingPass* createRaytracingPass() override { return nullptr; }
             RenderScenePass* createRenderScenePass() override { return nullptr; }
-            Viewport* createViewport() override { return nullptr; }
+            Viewport* createViewport() override;
             RenderContext* createRenderContext() override;
             RenderQueue* createRenderQueue() override { return nullptr; }
             Program* createProgram() override { return nullptr; }

@@ -96,6 +96,7 @@ namespace qvGraphics
                                             static_cast<unsigned int>(_width), static_cast<unsigned int>(_height));
             depth->load();
             _depthBuffer = depth;
+            refreshViewportSize();
         }
 
         void Dx11RenderContext::_prepareForWindow(const RenderContextDescriptor& descriptor)
@@ -157,6 +158,7 @@ namespace qvGraphics
             _width = static_cast<int>(width);
             _height = static_cast<int>(height);
             _attachedWin = window;
+            refreshViewportSize();
         }
 
         bool Dx11RenderContext::_wrapSwapChainBuffer(const char* failureMessage)

@@ -22,7 +22,7 @@ namespace qvTestSupport
     protected:
         void SetUp() override
         {
-            qvWinUi::MainSystem::setBackEndFactory(RecordingWindowingSystem::create);
+            qvWinUi::MainSystem::setBackEndFactory(uiBackEnd);
             qvGraphics::MainSystem& system = qvGraphics::MainSystem::getInstanceRef();
             system.setLibraryProbe(nullptr);
             system.setRendererFactory(nullptr);
@@ -41,6 +41,9 @@ namespace qvTestSupport
 
         bool logged(const std::string& message, const std::string& source) const { return log.contains(message, source); }
 
+        // The recording back-end's windows have no native handle; a fixture that needs real windows sets the
+        // Win32 one before SetUp.
+        qvWinUi::MainSystem::BackEndFactory uiBackEnd = RecordingWindowingSystem::create;
         GraphicsLogCapture log;
         qvGraphics::dx11::Dx11Renderer* renderer = nullptr;
         ID3D11Device* device = nullptr;
