@@ -33,7 +33,8 @@ namespace qvGraphics
     {
         if (data.getSize() == 0)
         {
-            logMesh(qvMemory::String("Trying to add an empty vertex buffer view to mesh '") + getResourceName() + "'. Aborting.");
+            logMesh(qvMemory::String("Trying to add an empty vertex buffer view to mesh '") + getResourceName() +
+                    "'. Aborting.");
             return;
         }
         VertexBufferEntry entry;
@@ -47,7 +48,8 @@ namespace qvGraphics
     {
         if (data.getSize() == 0)
         {
-            logMesh(qvMemory::String("Trying to add an empty vertex buffer copy to mesh '") + getResourceName() + "'. Aborting.");
+            logMesh(qvMemory::String("Trying to add an empty vertex buffer copy to mesh '") + getResourceName() +
+                    "'. Aborting.");
             return;
         }
         VertexBufferEntry entry;
@@ -106,10 +108,12 @@ namespace qvGraphics
 
     qvMemory::BufferView<unsigned char> Mesh::getIndexBuffer() const
     {
-        return _indexIsView ? _indexView : qvMemory::BufferView<unsigned char>(_indexData.getData(), _indexData.getSize());
+        return _indexIsView ? _indexView
+                            : qvMemory::BufferView<unsigned char>(_indexData.getData(), _indexData.getSize());
     }
 
-    uint32_t Mesh::_getBufferStride(const VertexBufferEntry& entry, unsigned int slot, const MeshInputLayout& layout) const
+    uint32_t Mesh::_getBufferStride(const VertexBufferEntry& entry, unsigned int slot,
+                                    const MeshInputLayout& layout) const
     {
         return entry._stride != 0 ? entry._stride : layout.getComputedBufferStride(slot);
     }
@@ -128,7 +132,8 @@ namespace qvGraphics
             const MeshInputLayoutAttribute* previous = layout.getAttribute(i);
             if (previous->_bufferIndex != target->_bufferIndex)
                 continue;
-            const uint32_t start = previous->_offset != MeshInputLayoutAttribute::AUTOMATIC_OFFSET ? previous->_offset : offset;
+            const uint32_t start =
+                previous->_offset != MeshInputLayoutAttribute::AUTOMATIC_OFFSET ? previous->_offset : offset;
             offset = start + TextureUtils::getFormatByteSize(previous->_format);
         }
         return offset;
@@ -137,13 +142,15 @@ namespace qvGraphics
     void Mesh::computeBounds(const qvMemory::StringView& positionAttributeName)
     {
         unsigned int index = 0;
-        while (index < _inputLayout.getAttributeCount() && _inputLayout.getAttribute(index)->_name != positionAttributeName)
+        while (index < _inputLayout.getAttributeCount() &&
+               _inputLayout.getAttribute(index)->_name != positionAttributeName)
             ++index;
         if (index == _inputLayout.getAttributeCount())
         {
-            qvMemory::String message = qvMemory::String("Requested a mesh bound computing with position attribute named '") +
-                                       positionAttributeName + "', but attribute is nowhere to be found in mesh '" +
-                                       getResourceName() + "'. Available attributes are";
+            qvMemory::String message =
+                qvMemory::String("Requested a mesh bound computing with position attribute named '") +
+                positionAttributeName + "', but attribute is nowhere to be found in mesh '" + getResourceName() +
+                "'. Available attributes are";
             for (unsigned int i = 0; i < _inputLayout.getAttributeCount(); ++i)
                 message = message + (i == 0 ? " " : ", ") + _inputLayout.getAttribute(i)->_name;
             logMesh(message + ". Aborting.");
@@ -153,13 +160,14 @@ namespace qvGraphics
         if (position._bufferIndex >= _vertexBuffers.size())
         {
             logMesh(qvMemory::String("Requested a mesh bound computing with position attribute at slot ") +
-                    meshDecimal(position._bufferIndex) + " but mesh currently has " + meshDecimal(_vertexBuffers.size()) +
-                    " buffers available. Aborting.");
+                    meshDecimal(position._bufferIndex) + " but mesh currently has " +
+                    meshDecimal(_vertexBuffers.size()) + " buffers available. Aborting.");
             return;
         }
         position._offset = _getAttributeOffset(_inputLayout, index);
         const VertexBufferEntry& entry = _vertexBuffers[position._bufferIndex];
-        _bounds = MeshUtils::computeBounds(entry.getData(), _getBufferStride(entry, position._bufferIndex, _inputLayout), position);
+        _bounds = MeshUtils::computeBounds(entry.getData(),
+                                           _getBufferStride(entry, position._bufferIndex, _inputLayout), position);
         MeshDataLinkTracker::getInstance()->meshBoundsUpdated(this);
     }
 

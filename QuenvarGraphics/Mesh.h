@@ -31,7 +31,8 @@ namespace qvGraphics
 
             qvMemory::BufferView<unsigned char> getData() const
             {
-                return _isView ? _view : qvMemory::BufferView<unsigned char>(_ownedData.getData(), _ownedData.getSize());
+                return _isView ? _view
+                               : qvMemory::BufferView<unsigned char>(_ownedData.getData(), _ownedData.getSize());
             }
         };
 
@@ -97,7 +98,8 @@ namespace qvGraphics
         void importClassFromTree(qvExport::Node* node) override;
 
     protected:
-        uint32_t _getBufferStride(const VertexBufferEntry& entry, unsigned int slot, const MeshInputLayout& layout) const;
+        uint32_t _getBufferStride(const VertexBufferEntry& entry, unsigned int slot,
+                                  const MeshInputLayout& layout) const;
         // Byte offset of attribute n in its vertex, automatic offsets resolved.
         uint32_t _getAttributeOffset(const MeshInputLayout& layout, unsigned int n) const;
 

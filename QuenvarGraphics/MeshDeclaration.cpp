@@ -47,10 +47,12 @@ namespace qvGraphics
             if (member == nullptr)
                 return nullptr;
             // The tree gives an empty JSON object no nature: it is an object without options.
-            if (member->getNodeNature() == qvExport::NODE_NATURE_OBJECT || member->getNodeNature() == qvExport::NODE_NATURE_UNSET)
+            if (member->getNodeNature() == qvExport::NODE_NATURE_OBJECT ||
+                member->getNodeNature() == qvExport::NODE_NATURE_UNSET)
                 return member;
             const bool isTrue = member->getNodeNature() == qvExport::NODE_NATURE_VALUE &&
-                                member->getNodeValueType() == qvExport::NODE_VALUE_TYPE_BOOL && member->getValueAsBool();
+                                member->getNodeValueType() == qvExport::NODE_VALUE_TYPE_BOOL &&
+                                member->getValueAsBool();
             return isTrue ? member : nullptr;
         }
 
@@ -124,8 +126,9 @@ namespace qvGraphics
                     "' while loading mesh declaration for mesh '" + getResourceName() + "'. Aborting.");
             return;
         }
-        DecodedData decoded = CompositeEncoder::decode(qvMemory::BufferView<unsigned char>(bytes.getData(), bytes.getSize()),
-                                                       file.decodeOptions(objOptionsOf(node)));
+        DecodedData decoded =
+            CompositeEncoder::decode(qvMemory::BufferView<unsigned char>(bytes.getData(), bytes.getSize()),
+                                     file.decodeOptions(objOptionsOf(node)));
         if (decoded._meshes.empty())
             return;
         MeshFillOptions options;
@@ -144,7 +147,8 @@ namespace qvGraphics
             return;
 
         const qvMemory::String prefix =
-            qvMemory::String("Requesting attribute computing while importing mesh declaration for '") + getResourceName();
+            qvMemory::String("Requesting attribute computing while importing mesh declaration for '") +
+            getResourceName();
         // Generation reads the vertex data through the layout and the indices: both are repaired and the
         // indices checked against the vertex count first, as a load would.
         if (!_repairCpuData())
@@ -160,12 +164,14 @@ namespace qvGraphics
 
         const uint32_t indexSize = _getIndexByteSize();
         const qvMemory::BufferView<unsigned char> indices =
-            _indexCount != 0 ? qvMemory::BufferView<unsigned char>(getIndexBuffer().getData(), size_t(_indexCount) * indexSize)
-                             : qvMemory::BufferView<unsigned char>();
+            _indexCount != 0
+                ? qvMemory::BufferView<unsigned char>(getIndexBuffer().getData(), size_t(_indexCount) * indexSize)
+                : qvMemory::BufferView<unsigned char>();
         // The attribute the request names (or the layout's for that role), with its offset resolved, and the
         // vertex data of its slot, at most the mesh's vertex count.
-        auto readSource = [this, &prefix](qvExport::Node* request, const char* key, const qvMemory::StringView& fallback,
-                                          const char* role, MeshInputLayoutAttribute& attribute,
+        auto readSource = [this, &prefix](qvExport::Node* request, const char* key,
+                                          const qvMemory::StringView& fallback, const char* role,
+                                          MeshInputLayoutAttribute& attribute,
                                           qvMemory::BufferView<unsigned char>& data, uint32_t& stride) {
             const qvMemory::StringView name = stringIn(request, key, fallback);
             const int index = findAttribute(_inputLayout, name);
@@ -179,14 +185,16 @@ namespace qvGraphics
             stride = getVertexBufferStride(attribute._bufferIndex);
             const qvMemory::BufferView<unsigned char> whole = getVertexBuffer(attribute._bufferIndex);
             const size_t used = size_t(_vertexCount) * stride;
-            data = qvMemory::BufferView<unsigned char>(whole.getData(), whole.getSize() < used ? whole.getSize() : used);
+            data =
+                qvMemory::BufferView<unsigned char>(whole.getData(), whole.getSize() < used ? whole.getSize() : used);
             return true;
         };
 
         std::vector<Generation> generations;
         for (const auto& [kind, request] : requests)
         {
-            Generation generation{kind, AttributeGenerationInfo(), stringIn(request, "outputAttributeName", kind->defaultOutputName)};
+            Generation generation{kind, AttributeGenerationInfo(),
+                                  stringIn(request, "outputAttributeName", kind->defaultOutputName)};
             AttributeGenerationInfo& info = generation.info;
             if (!readSource(request, "positionAttributeName", _inputLayout.getPositionAttributeName(), "position",
                             info._positionAttribute, info._positionData, info._positionStride))

@@ -9,7 +9,10 @@ namespace qvGraphics
     {
     }
 
-    bool MeshModelFile::exists() const { return qvResources::ResourceManager::getInstanceRef().checkFileExists(m_absolutePath); }
+    bool MeshModelFile::exists() const
+    {
+        return qvResources::ResourceManager::getInstanceRef().checkFileExists(m_absolutePath);
+    }
 
     qvMemory::Buffer MeshModelFile::read() const
     {

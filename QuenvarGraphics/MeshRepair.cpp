@@ -89,20 +89,22 @@ namespace qvGraphics
                 logMesh(qvMemory::String("Attribute '") + attribute._name + "' describes data at slot " +
                         meshDecimal(attribute._bufferIndex) +
                         ", with a granularity different from another attribute at the same buffer slot. "
-                        "This is not supported, attributes having different granularity should be in different buffer slots. "
+                        "This is not supported, attributes having different granularity should be in different buffer "
+                        "slots. "
                         "Defaulting the granularity of this attribute.");
                 attribute._granularity = slot->second;
                 _inputLayout.setAttribute(attribute, index);
             }
 
             const uint32_t offset = _getAttributeOffset(_inputLayout, index);
-            const uint32_t stride = _getBufferStride(_vertexBuffers[attribute._bufferIndex], attribute._bufferIndex, _inputLayout);
+            const uint32_t stride =
+                _getBufferStride(_vertexBuffers[attribute._bufferIndex], attribute._bufferIndex, _inputLayout);
             const uint32_t size = TextureUtils::getFormatByteSize(attribute._format);
             if (stride >= size && offset > stride - size)
             {
-                logMesh(qvMemory::String("Attribute '") + attribute._name + "' gives an offset of " + meshDecimal(offset) +
-                        ", which exceeds the buffer stride, once its format size is deducted (" + meshDecimal(stride) +
-                        " - " + meshDecimal(size) + " = " + meshDecimal(stride - size) +
+                logMesh(qvMemory::String("Attribute '") + attribute._name + "' gives an offset of " +
+                        meshDecimal(offset) + ", which exceeds the buffer stride, once its format size is deducted (" +
+                        meshDecimal(stride) + " - " + meshDecimal(size) + " = " + meshDecimal(stride - size) +
                         "). Defaulting to the clamped maximum buffer possible.");
                 attribute._offset = stride - size;
                 _inputLayout.setAttribute(attribute, index);
@@ -118,8 +120,8 @@ namespace qvGraphics
             return;
         if (available == 0)
         {
-            logMesh(qvMemory::String("Mesh '") + getResourceName() + "' has an index count of " + meshDecimal(_indexCount) +
-                    " but no buffer linked. Resetting index count to 0.");
+            logMesh(qvMemory::String("Mesh '") + getResourceName() + "' has an index count of " +
+                    meshDecimal(_indexCount) + " but no buffer linked. Resetting index count to 0.");
             _indexCount = 0;
             return;
         }
@@ -140,13 +142,14 @@ namespace qvGraphics
         const unsigned char* bytes = getIndexBuffer().getData();
         uint32_t position = 0;
         uint32_t value = 0;
-        const bool outside = _indexFormat == UINT8    ? findIndexOutside<uint8_t>(bytes, _indexCount, _vertexCount, position, value)
-                             : _indexFormat == UINT16 ? findIndexOutside<uint16_t>(bytes, _indexCount, _vertexCount, position, value)
-                                                      : findIndexOutside<uint32_t>(bytes, _indexCount, _vertexCount, position, value);
+        const bool outside =
+            _indexFormat == UINT8    ? findIndexOutside<uint8_t>(bytes, _indexCount, _vertexCount, position, value)
+            : _indexFormat == UINT16 ? findIndexOutside<uint16_t>(bytes, _indexCount, _vertexCount, position, value)
+                                     : findIndexOutside<uint32_t>(bytes, _indexCount, _vertexCount, position, value);
         if (!outside)
             return true;
-        logMesh(qvMemory::String("Index ") + meshDecimal(position) + " of mesh '" + getResourceName() + "' refers to vertex " +
-                meshDecimal(value) + " while the mesh has " + meshDecimal(_vertexCount) +
+        logMesh(qvMemory::String("Index ") + meshDecimal(position) + " of mesh '" + getResourceName() +
+                "' refers to vertex " + meshDecimal(value) + " while the mesh has " + meshDecimal(_vertexCount) +
                 " vertices. Preventing load as the indices would read outside the vertex data.");
         return false;
     }

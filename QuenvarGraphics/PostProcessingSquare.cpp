@@ -9,8 +9,10 @@ namespace qvGraphics
     namespace
     {
         constexpr uint32_t VERTEX_STRIDE = 24;
-        constexpr float DIRECT3D_VERTICES[] = {-1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 0, 1, -1, 1, 1, 1, 1, -1, -1, 1, 1, 0, 1};
-        constexpr float OPENGL_VERTICES[] = {-1, -1, 1, 1, 0, 0, 1, -1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, -1, 1, 1, 1, 0, 1};
+        constexpr float DIRECT3D_VERTICES[] = {-1, 1,  1, 1, 0, 0, 1,  1,  1, 1, 1, 0,
+                                               1,  -1, 1, 1, 1, 1, -1, -1, 1, 1, 0, 1};
+        constexpr float OPENGL_VERTICES[] = {-1, -1, 1, 1, 0, 0, 1,  -1, 1, 1, 1, 0,
+                                             1,  1,  1, 1, 1, 1, -1, 1,  1, 1, 0, 1};
         constexpr uint32_t INDICES[] = {0, 3, 1, 3, 2, 1};
 
         template <class T, size_t N>
@@ -42,7 +44,8 @@ namespace qvGraphics
         if (square == nullptr)
             return nullptr;
         square->setHidden(true);
-        square->addVertexBufferForward(api == GLES ? bytesOf(OPENGL_VERTICES) : bytesOf(DIRECT3D_VERTICES), VERTEX_STRIDE);
+        square->addVertexBufferForward(api == GLES ? bytesOf(OPENGL_VERTICES) : bytesOf(DIRECT3D_VERTICES),
+                                       VERTEX_STRIDE);
         square->setIndexBufferForward(bytesOf(INDICES));
         square->setInputLayout(squareLayout());
         square->setVertexCount(4);

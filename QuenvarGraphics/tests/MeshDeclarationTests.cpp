@@ -16,7 +16,8 @@ namespace
     using Vec3 = std::array<float, 3>;
 
     // Two triangles in different planes, texture-mapped, without normals.
-    const char* const TWO_FACES = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\nf 1/1 4/2 2/3\n";
+    const char* const TWO_FACES =
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\nf 1/1 4/2 2/3\n";
 
     Vec3 cross(const Vec3& a, const Vec3& b)
     {
@@ -61,7 +62,8 @@ namespace
         static Vec3 faceNormal(const qvGraphics::Mesh& mesh, unsigned int vertex)
         {
             const unsigned int first = vertex - vertex % 3;
-            const Vec3 a = read(mesh, "POSITION", first), b = read(mesh, "POSITION", first + 1), c = read(mesh, "POSITION", first + 2);
+            const Vec3 a = read(mesh, "POSITION", first), b = read(mesh, "POSITION", first + 1),
+                       c = read(mesh, "POSITION", first + 2);
             return normalized(cross({b[0] - a[0], b[1] - a[1], b[2] - a[2]}, {c[0] - a[0], c[1] - a[1], c[2] - a[2]}));
         }
     };
@@ -115,11 +117,23 @@ TEST_F(MeshDeclarations, EachRequestChoosesItsNamesWindingAndPlaceInOneBuffer)
     const std::string prefix = "Requesting attribute computing while importing mesh declaration for 'm', but no ";
     const Case cases[] = {
         {"false switches generation off", R"("computeNormals": false, "computeTangents": false)", {}, ""},
-        {"an object names the output", R"("computeNormals": {"outputAttributeName": "FLIPPED", "frontCcw": true})", {"FLIPPED"}, ""},
-        {"every kind", R"("computeTangents": true, "computeNormals": {}, "computeBinormals": true)", {"NORMAL", "BINORMAL", "TANGENT"}, ""},
-        {"unknown position", R"("computeNormals": {"positionAttributeName": "P"})", {}, prefix + "position attribute with name 'P'has been found. Aborting."},
-        {"no texture coordinates", R"("computeNormals": true, "computeBinormals": true)", {"NORMAL"},
-         prefix + "texcoord attribute with name 'TEXCOORD'has been found. Aborting.", "untextured.obj"},
+        {"an object names the output",
+         R"("computeNormals": {"outputAttributeName": "FLIPPED", "frontCcw": true})",
+         {"FLIPPED"},
+         ""},
+        {"every kind",
+         R"("computeTangents": true, "computeNormals": {}, "computeBinormals": true)",
+         {"NORMAL", "BINORMAL", "TANGENT"},
+         ""},
+        {"unknown position",
+         R"("computeNormals": {"positionAttributeName": "P"})",
+         {},
+         prefix + "position attribute with name 'P'has been found. Aborting."},
+        {"no texture coordinates",
+         R"("computeNormals": true, "computeBinormals": true)",
+         {"NORMAL"},
+         prefix + "texcoord attribute with name 'TEXCOORD'has been found. Aborting.",
+         "untextured.obj"},
     };
     for (const Case& c : cases)
     {
@@ -128,7 +142,8 @@ TEST_F(MeshDeclarations, EachRequestChoosesItsNamesWindingAndPlaceInOneBuffer)
         log.entries.clear();
         import(m, std::string(R"({"name": "m", "_resourcePath": ")") + c.file + "\", " + c.requests + "}");
         const qvGraphics::MeshInputLayout& layout = m->getInputLayout();
-        const unsigned int decodedAttributes = layout.getAttributeCount() - static_cast<unsigned int>(c.generated.size());
+        const unsigned int decodedAttributes =
+            layout.getAttributeCount() - static_cast<unsigned int>(c.generated.size());
         EXPECT_EQ(m->getVertexBufferCount(), c.generated.empty() ? 1u : 2u);
         for (unsigned int j = 0; j < c.generated.size(); ++j)
         {
@@ -162,7 +177,9 @@ TEST_F(MeshDeclarations, TheDeclarationsObjOptionsSteerTheDecoding)
     NullMesh* plain = mesh("plain");
     import(plain, R"({"_resourcePath": "two.obj"})");
     NullMesh* other = mesh("other");
-    import(other, R"({"_resourcePath": "two.obj", "objDecodeOptions": {"_objSpace": "UP_Y_FRONT_MINUS_Z", "_invertUvY": true}})");
+    import(
+        other,
+        R"({"_resourcePath": "two.obj", "objDecodeOptions": {"_objSpace": "UP_Y_FRONT_MINUS_Z", "_invertUvY": true}})");
     // Vertex 4 is the file's (0, 0, 1), with the texture coordinate (1, 0).
     EXPECT_EQ(read(*plain, "POSITION", 4)[2], 1.0f);
     EXPECT_EQ(read(*other, "POSITION", 4)[2], -1.0f);
@@ -173,7 +190,8 @@ TEST_F(MeshDeclarations, TheDeclarationsObjOptionsSteerTheDecoding)
     for (int i = 0; i < 2; ++i)
     {
         const NullMesh* source = i == 0 ? plain : other;
-        const size_t at = 4u * source->getVertexBufferStride(texCoord->_bufferIndex) + layout.getComputedAttributeOffset(texCoord->_name);
+        const size_t at = 4u * source->getVertexBufferStride(texCoord->_bufferIndex) +
+                          layout.getComputedAttributeOffset(texCoord->_name);
         std::memcpy(&v[i], source->getVertexBuffer(texCoord->_bufferIndex).getData() + at + 4, 4);
     }
     EXPECT_EQ(v[0], 0.0f);
@@ -204,7 +222,8 @@ TEST_F(MeshDeclarations, AGltfDeclarationKeepsItsLayoutAndWritesOnlyNameAndPath)
     EXPECT_EQ(text(m), "{\n    \"name\": \"g\"\n}");
 
     import(m, R"({"_resourcePath": "gone.obj"})");
-    EXPECT_EQ(meshMessages().back(), "Could not find file 'gone.obj' while loading mesh declaration for mesh 'g'. Aborting.");
+    EXPECT_EQ(meshMessages().back(),
+              "Could not find file 'gone.obj' while loading mesh declaration for mesh 'g'. Aborting.");
 }
 
 TEST_F(MeshDeclarations, DecodedIndicesAreCheckedBeforeAttributesAreGenerated)
@@ -213,9 +232,11 @@ TEST_F(MeshDeclarations, DecodedIndicesAreCheckedBeforeAttributesAreGenerated)
     NullMesh* m = mesh("m");
     import(m, R"({"_resourcePath": "bad.glb", "computeNormals": true})");
     const std::vector<std::string> expected = {
-        "Index 2 of mesh 'm' refers to vertex 9 while the mesh has 3 vertices. Preventing load as the indices would read "
+        "Index 2 of mesh 'm' refers to vertex 9 while the mesh has 3 vertices. Preventing load as the indices would "
+        "read "
         "outside the vertex data.",
-        "Requesting attribute computing while importing mesh declaration for 'm', but its data cannot be used as it is. Aborting.",
+        "Requesting attribute computing while importing mesh declaration for 'm', but its data cannot be used as it "
+        "is. Aborting.",
     };
     EXPECT_EQ(meshMessages(), expected);
     EXPECT_EQ(m->getVertexBufferCount(), 1u);
@@ -239,7 +260,8 @@ TEST_F(MeshDeclarations, FillingFromDecodedDataCopiesMovesOrBorrowsAsAsked)
         decoded._vertexBuffers.append(bufferOf({0, 0, 0, 1, 0, 0, 0, 1, 0}));
         decoded._vertexBuffers.append(bufferOf({0, 0, 1, 0, 0, 1}));
         decoded._indexBuffer = qvMemory::Buffer{0, 1, 2};
-        decoded._inputLayout = layoutOf({attribute("POSITION", qvGraphics::R32G32B32_FLOAT), attribute("TEXCOORD", qvGraphics::R32G32_FLOAT, 1)});
+        decoded._inputLayout = layoutOf(
+            {attribute("POSITION", qvGraphics::R32G32B32_FLOAT), attribute("TEXCOORD", qvGraphics::R32G32_FLOAT, 1)});
         decoded._vertexCount = 3;
         decoded._indexCount = 3;
         decoded._indexFormat = qvGraphics::UINT8;

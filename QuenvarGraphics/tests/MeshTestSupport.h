@@ -20,9 +20,10 @@
 
 namespace qvGraphicsTests
 {
-    inline qvGraphics::MeshInputLayoutAttribute attribute(const char* name, qvGraphics::FORMAT format, unsigned int slot = 0,
-                                                          unsigned int offset = qvGraphics::MeshInputLayoutAttribute::AUTOMATIC_OFFSET,
-                                                          qvGraphics::ATTRIBUTE_GRANULARITY granularity = qvGraphics::PER_VERTEX)
+    inline qvGraphics::MeshInputLayoutAttribute attribute(
+        const char* name, qvGraphics::FORMAT format, unsigned int slot = 0,
+        unsigned int offset = qvGraphics::MeshInputLayoutAttribute::AUTOMATIC_OFFSET,
+        qvGraphics::ATTRIBUTE_GRANULARITY granularity = qvGraphics::PER_VERTEX)
     {
         qvGraphics::MeshInputLayoutAttribute made;
         made._name = name;
@@ -62,13 +63,14 @@ namespace qvGraphicsTests
         binary.insert(binary.end(), indexBytes.begin(), indexBytes.end());
         while (binary.size() % 4 != 0)
             binary.push_back(0);
-        std::string json = R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":)" + std::to_string(binary.size()) +
-                           R"(}],"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":)" +
-                           std::to_string(indexBytes.size()) +
-                           R"(}],"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3"},)"
-                           R"({"bufferView":1,"componentType":5123,"count":)" +
-                           std::to_string(indices.size()) +
-                           R"(,"type":"SCALAR"}],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}]})";
+        std::string json =
+            R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":)" + std::to_string(binary.size()) +
+            R"(}],"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":)" +
+            std::to_string(indexBytes.size()) +
+            R"(}],"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3"},)"
+            R"({"bufferView":1,"componentType":5123,"count":)" +
+            std::to_string(indices.size()) +
+            R"(,"type":"SCALAR"}],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}]})";
         while (json.size() % 4 != 0)
             json.push_back(' ');
         return makeContainer(json, binary);
@@ -82,9 +84,11 @@ namespace qvGraphicsTests
         {
             qvTestSupport::NullGraphicsTest::SetUp();
             qvResources::ResourceManager& files = qvResources::ResourceManager::getInstanceRef();
-            m_previousWorkingPath = std::string(files.getWorkingPathAbsolute().getData(), files.getWorkingPathAbsolute().getSize());
+            m_previousWorkingPath =
+                std::string(files.getWorkingPathAbsolute().getData(), files.getWorkingPathAbsolute().getSize());
             const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-            m_folder = std::filesystem::temp_directory_path() / "QuenvarMeshTests" / (std::string(test->test_suite_name()) + "." + test->name());
+            m_folder = std::filesystem::temp_directory_path() / "QuenvarMeshTests" /
+                       (std::string(test->test_suite_name()) + "." + test->name());
             std::filesystem::remove_all(m_folder);
             std::filesystem::create_directories(m_folder);
             workIn(m_folder.generic_string());
@@ -101,7 +105,8 @@ namespace qvGraphicsTests
 
         static void workIn(const std::string& folder)
         {
-            qvResources::ResourceManager::getInstanceRef().setWorkingPathAbsolute(qvMemory::StringView(folder.data(), folder.size()));
+            qvResources::ResourceManager::getInstanceRef().setWorkingPathAbsolute(
+                qvMemory::StringView(folder.data(), folder.size()));
         }
 
         void writeFile(const std::string& name, const std::vector<unsigned char>& bytes) const
@@ -114,12 +119,14 @@ namespace qvGraphicsTests
 
         static qvTestSupport::NullMesh* mesh(const char* name)
         {
-            return static_cast<qvTestSupport::NullMesh*>(qvGraphics::MeshManager::getInstanceRef().createOrRetrieve(name));
+            return static_cast<qvTestSupport::NullMesh*>(
+                qvGraphics::MeshManager::getInstanceRef().createOrRetrieve(name));
         }
 
         static void import(qvGraphics::Mesh* target, const std::string& json)
         {
-            qvExport::ExporterLoadResult result = qvExport::JsonExporter::importIntoTree(qvMemory::StringView(json.data(), json.size()));
+            qvExport::ExporterLoadResult result =
+                qvExport::JsonExporter::importIntoTree(qvMemory::StringView(json.data(), json.size()));
             ASSERT_NE(result.root.get(), nullptr) << json;
             target->importClassFromTree(result.root.get());
         }

@@ -41,7 +41,8 @@ TEST_F(Meshes, HandDataIsRepairedWithOneExactLinePerFault)
              m.addVertexBufferForward(qvMemory::Buffer(36), 8);
              m.setInputLayout(layoutOf({attribute("POSITION", R32G32B32_FLOAT)}));
          },
-         "Vertex buffer at slot 0 has a manual stride of 8 which is lower than detected minimal stride for layout (12). "
+         "Vertex buffer at slot 0 has a manual stride of 8 which is lower than detected minimal stride for layout "
+         "(12). "
          "Defaulting stride to automatic, for mesh 'm'.",
          [](const NullMesh& m) {
              EXPECT_EQ(m.getVertexBufferStride(0), 12u);
@@ -51,9 +52,11 @@ TEST_F(Meshes, HandDataIsRepairedWithOneExactLinePerFault)
          [](NullMesh& m) {
              m.addVertexBufferForward(qvMemory::Buffer(36), 0);
              m.addVertexBufferForward(qvMemory::Buffer(36), 0);
-             m.setInputLayout(layoutOf({attribute("POSITION", R32G32B32_FLOAT), attribute("NORMAL", R32G32B32_FLOAT, 3)}));
+             m.setInputLayout(
+                 layoutOf({attribute("POSITION", R32G32B32_FLOAT), attribute("NORMAL", R32G32B32_FLOAT, 3)}));
          },
-         "Attribute 'NORMAL' needs data from buffer at slot 3 while only 1buffers are available. Clamping value, for mesh 'm'.",
+         "Attribute 'NORMAL' needs data from buffer at slot 3 while only 1buffers are available. Clamping value, for "
+         "mesh 'm'.",
          [](const NullMesh& m) { EXPECT_EQ(m.getInputLayout().getAttribute(1)->_bufferIndex, 1u); }},
         {"granularities mixed in one slot",
          [](NullMesh& m) {
@@ -61,16 +64,20 @@ TEST_F(Meshes, HandDataIsRepairedWithOneExactLinePerFault)
              m.setInputLayout(layoutOf({attribute("POSITION", R32G32B32_FLOAT),
                                         attribute("NORMAL", R32G32B32_FLOAT, 0, AUTOMATIC, PER_INSTANCE)}));
          },
-         "Attribute 'NORMAL' describes data at slot 0, with a granularity different from another attribute at the same buffer "
+         "Attribute 'NORMAL' describes data at slot 0, with a granularity different from another attribute at the same "
+         "buffer "
          "slot. This is not supported, attributes having different granularity should be in different buffer slots. "
          "Defaulting the granularity of this attribute.",
-         [](const NullMesh& m) { EXPECT_EQ(m.getInputLayout().getAttribute(1)->_granularity, qvGraphics::PER_VERTEX); }},
+         [](const NullMesh& m) {
+             EXPECT_EQ(m.getInputLayout().getAttribute(1)->_granularity, qvGraphics::PER_VERTEX);
+         }},
         {"offset past the stride",
          [](NullMesh& m) {
              m.addVertexBufferForward(qvMemory::Buffer(72), 24);
              m.setInputLayout(layoutOf({attribute("POSITION", R32G32B32_FLOAT, 0, 20)}));
          },
-         "Attribute 'POSITION' gives an offset of 20, which exceeds the buffer stride, once its format size is deducted "
+         "Attribute 'POSITION' gives an offset of 20, which exceeds the buffer stride, once its format size is "
+         "deducted "
          "(24 - 12 = 12). Defaulting to the clamped maximum buffer possible.",
          [](const NullMesh& m) { EXPECT_EQ(m.getInputLayout().getAttribute(0)->_offset, 12u); }},
         {"index count past the index data",
@@ -81,7 +88,8 @@ TEST_F(Meshes, HandDataIsRepairedWithOneExactLinePerFault)
              m.setIndexFormat(UINT16);
              m.setIndexCount(36);
          },
-         "Index buffer of mesh 'm' needs to be at least 72 bytes wide (36 indices of 2 bytes). However, given buffer is 60 "
+         "Index buffer of mesh 'm' needs to be at least 72 bytes wide (36 indices of 2 bytes). However, given buffer "
+         "is 60 "
          "bytes wide. Clamping index count to maximum count possible from buffer size.",
          [](const NullMesh& m) {
              EXPECT_EQ(m.getIndexCount(), 30u);
@@ -122,10 +130,12 @@ TEST_F(Meshes, MeshesThatCannotBeDrawnAreRefusedAndStayUnloaded)
 {
     NullMesh* m = mesh("m");
     EXPECT_FALSE(m->load());
-    EXPECT_EQ(meshMessages().back(), "Mesh m has no vertex buffer attached. Preventing load as empty meshes cannot be rendered.");
+    EXPECT_EQ(meshMessages().back(),
+              "Mesh m has no vertex buffer attached. Preventing load as empty meshes cannot be rendered.");
     m->addVertexBufferForward(qvMemory::Buffer(36), 0);
     EXPECT_FALSE(m->load());
-    EXPECT_EQ(meshMessages().back(), "Mesh m has an empty input layout. Preventing load as data cannot be interpreted.");
+    EXPECT_EQ(meshMessages().back(),
+              "Mesh m has an empty input layout. Preventing load as data cannot be interpreted.");
     EXPECT_EQ(m->getLoadState(), qvGraphics::UNLOADED);
     EXPECT_TRUE(m->gpuVertexBuffers.empty());
 }
@@ -165,9 +175,10 @@ TEST_F(Meshes, IndicesAreCheckedAgainstTheVertexCountInEveryIndexFormat)
             else
             {
                 EXPECT_FALSE(m->load());
-                EXPECT_EQ(meshMessages(), std::vector<std::string>{"Index 2 of mesh 'm' refers to vertex " + std::to_string(last) +
-                                                                   " while the mesh has 3 vertices. Preventing load as the "
-                                                                   "indices would read outside the vertex data."});
+                EXPECT_EQ(meshMessages(),
+                          std::vector<std::string>{"Index 2 of mesh 'm' refers to vertex " + std::to_string(last) +
+                                                   " while the mesh has 3 vertices. Preventing load as the "
+                                                   "indices would read outside the vertex data."});
                 EXPECT_EQ(m->getLoadState(), qvGraphics::UNLOADED);
                 EXPECT_TRUE(m->gpuIndices.empty());
             }
@@ -184,8 +195,9 @@ TEST_F(Meshes, FilesAreDecodedAndHeldToTheSameRules)
     NullMesh* m = mesh("m");
     m->setResourcePath("bad.glb");
     EXPECT_FALSE(m->load());
-    EXPECT_EQ(meshMessages().back(), "Index 2 of mesh 'm' refers to vertex 7 while the mesh has 3 vertices. Preventing load as "
-                                     "the indices would read outside the vertex data.");
+    EXPECT_EQ(meshMessages().back(),
+              "Index 2 of mesh 'm' refers to vertex 7 while the mesh has 3 vertices. Preventing load as "
+              "the indices would read outside the vertex data.");
     EXPECT_TRUE(m->gpuVertexBuffers.empty());
 
     m->setResourcePath("good.glb");
@@ -211,9 +223,11 @@ TEST_F(Meshes, FileFailuresNameThePathAndWhereItWasSearched)
         std::string message;
     };
     const Case cases[] = {
-        {"missing.obj", "File 'missing.obj' (searched at '" + at + "missing.obj') is nowhere to be found. Cannot load mesh 'm'. Aborting."},
+        {"missing.obj", "File 'missing.obj' (searched at '" + at +
+                            "missing.obj') is nowhere to be found. Cannot load mesh 'm'. Aborting."},
         {"noise.bin", "Can't decode content of file 'noise.bin' (searched at '" + at + "noise.bin'). Aborting."},
-        {"empty.gltf", "Decoded content of file 'empty.gltf' (searched at '" + at + "empty.gltf') has no mesh information. Aborting."},
+        {"empty.gltf", "Decoded content of file 'empty.gltf' (searched at '" + at +
+                           "empty.gltf') has no mesh information. Aborting."},
     };
     NullMesh* m = mesh("m");
     for (const Case& c : cases)
@@ -257,12 +271,13 @@ TEST_F(Meshes, ComputeBoundsReadsThroughTheLayoutAndNamesWhatIsMissing)
 
     const qvGraphics::BoundingBox before = m->getBounds();
     m->computeBounds("POS");
-    EXPECT_EQ(meshMessages().back(), "Requested a mesh bound computing with position attribute named 'POS', but attribute is "
-                                     "nowhere to be found in mesh 'm'. Available attributes are NORMAL, POSITION. Aborting.");
+    EXPECT_EQ(meshMessages().back(),
+              "Requested a mesh bound computing with position attribute named 'POS', but attribute is "
+              "nowhere to be found in mesh 'm'. Available attributes are NORMAL, POSITION. Aborting.");
     m->setInputLayout(layoutOf({attribute("POSITION", R32G32B32_FLOAT, 2)}));
     m->computeBounds("POSITION");
-    EXPECT_EQ(meshMessages().back(),
-              "Requested a mesh bound computing with position attribute at slot 2 but mesh currently has 1 buffers available. Aborting.");
+    EXPECT_EQ(meshMessages().back(), "Requested a mesh bound computing with position attribute at slot 2 but mesh "
+                                     "currently has 1 buffers available. Aborting.");
     EXPECT_EQ(m->getBounds().getCenter(), before.getCenter());
 }
 
@@ -381,7 +396,8 @@ TEST(StreamOutputDescriptor, WritesItsKeysInOrderAndReadsOnlyIntegersAndAString)
     qvGraphics::StreamOutputDescriptor descriptor;
     const std::string json =
         R"({"stream": 1, "semantic": "Texcoord", "semanticIndex": 2, "startComponent": 300, "componentCount": 3, "outputSlot": 257})";
-    qvExport::ExporterLoadResult tree = qvExport::JsonExporter::importIntoTree(qvMemory::StringView(json.data(), json.size()));
+    qvExport::ExporterLoadResult tree =
+        qvExport::JsonExporter::importIntoTree(qvMemory::StringView(json.data(), json.size()));
     ASSERT_NE(tree.root.get(), nullptr);
     descriptor.importClassFromTree(tree.root.get());
     EXPECT_EQ(descriptor._stream, 1u);
@@ -392,9 +408,9 @@ TEST(StreamOutputDescriptor, WritesItsKeysInOrderAndReadsOnlyIntegersAndAString)
     EXPECT_EQ(descriptor._outputSlot, 1);
 
     const qvMemory::String text = qvExport::JsonExporter::exportObjectIntoString(&descriptor);
-    EXPECT_EQ(std::string(text.getData(), text.getSize()),
-              "{\n    \"stream\": 1,\n    \"semantic\": \"TEXCOORD\",\n    \"semanticIndex\": 2,\n    \"startComponent\": 44,\n"
-              "    \"componentCount\": 3,\n    \"outputSlot\": 1\n}");
+    EXPECT_EQ(std::string(text.getData(), text.getSize()), "{\n    \"stream\": 1,\n    \"semantic\": \"TEXCOORD\",\n   "
+                                                           " \"semanticIndex\": 2,\n    \"startComponent\": 44,\n"
+                                                           "    \"componentCount\": 3,\n    \"outputSlot\": 1\n}");
 
     // Members of another value type leave the fields as they were.
     const std::string wrong = R"({"stream": "2", "semantic": 5, "semanticIndex": 1.5, "outputSlot": true})";
@@ -422,7 +438,8 @@ TEST_F(MeshLevels, LoadsTellLevelsOfLayoutChangesOnlyAndBoundsReachThem)
     ASSERT_EQ(level->getActiveShader(), m_position);
 
     // A layout with texture coordinates reaches the level at load, not before.
-    const qvGraphics::MeshInputLayout withTexCoords = layoutOf({attribute("POSITION", R32G32B32_FLOAT), attribute("TEXCOORD", R32G32B32_FLOAT)});
+    const qvGraphics::MeshInputLayout withTexCoords =
+        layoutOf({attribute("POSITION", R32G32B32_FLOAT), attribute("TEXCOORD", R32G32B32_FLOAT)});
     m->setInputLayout(withTexCoords);
     EXPECT_EQ(level->getActiveShader(), m_position);
     ASSERT_TRUE(m->load());
@@ -437,7 +454,8 @@ TEST_F(MeshLevels, LoadsTellLevelsOfLayoutChangesOnlyAndBoundsReachThem)
     ASSERT_TRUE(m->load());
     EXPECT_EQ(level->getActiveShader(), m_position);
     // A format change is a layout change.
-    m->setInputLayout(layoutOf({attribute("POSITION", R32G32B32_FLOAT), attribute("TEXCOORD", qvGraphics::R32G32B32A32_FLOAT)}));
+    m->setInputLayout(
+        layoutOf({attribute("POSITION", R32G32B32_FLOAT), attribute("TEXCOORD", qvGraphics::R32G32B32A32_FLOAT)}));
     ASSERT_TRUE(m->load());
     EXPECT_EQ(level->getActiveShader(), textured);
 
