@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QuenvarGraphics/MeshAttributeLanes.h>
 #include <QuenvarMaths/FloatEncoder.h>
 
 #include <cmath>
@@ -19,27 +20,50 @@
 
 namespace qvGraphics::MeshAttributeKernels
 {
-    struct Vec3
+    // The vector formulas are written once over the number type: float for one triangle or vertex, Float4
+    // for four.
+    template <class T>
+    struct Vector3
     {
-        float x, y, z;
+        T x, y, z;
     };
+    using Vec3 = Vector3<float>;
 
-    QV_KERNEL_INLINE Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-    QV_KERNEL_INLINE Vec3 operator*(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-
-    // A zero vector stays zero.
-    QV_KERNEL_INLINE Vec3 normalized(const Vec3& v)
+    template <class T>
+    QV_KERNEL_INLINE Vector3<T> operator-(const Vector3<T>& a, const Vector3<T>& b)
     {
-        const float lengthSquared = v.x * v.x + v.y * v.y + v.z * v.z;
-        if (!(lengthSquared > 0.0f))
-            return {0.0f, 0.0f, 0.0f};
-        const float inverse = 1.0f / std::sqrt(lengthSquared);
-        return v * inverse;
+        return {a.x - b.x, a.y - b.y, a.z - b.z};
     }
 
+    template <class T>
+    QV_KERNEL_INLINE Vector3<T> operator*(const Vector3<T>& a, const T& s)
+    {
+        return {a.x * s, a.y * s, a.z * s};
+    }
+
+    // A zero vector stays zero.
+    template <class T>
+    QV_KERNEL_INLINE Vector3<T> normalized(const Vector3<T>& v)
+    {
+        const T lengthSquared = v.x * v.x + v.y * v.y + v.z * v.z;
+        const auto usable = lengthSquared > T(0.0f);
+        const T inverse = T(1.0f) / squareRoot(lengthSquared);
+        return {select(usable, v.x * inverse, T(0.0f)), select(usable, v.y * inverse, T(0.0f)),
+                select(usable, v.z * inverse, T(0.0f))};
+    }
+
+    template <class T>
     struct Uv
     {
-        float u, v;
+        T u, v;
+    };
+
+    // The corners of one triangle (or of four, lane by lane).
+    template <class T>
+    struct Triangle
+    {
+        Vector3<T> p0, p1, p2;
+        Uv<T> t0, t1, t2;
     };
 
     // Component readers.
@@ -76,7 +100,7 @@ namespace qvGraphics::MeshAttributeKernels
     }
 
     template <class Components>
-    QV_KERNEL_INLINE Uv readUv(const unsigned char* at)
+    QV_KERNEL_INLINE Uv<float> readUv(const unsigned char* at)
     {
         return {Components::get(at, 0), Components::get(at, 1)};
     }
@@ -86,13 +110,81 @@ namespace qvGraphics::MeshAttributeKernels
     {
         QV_KERNEL_INLINE static Vec3 read(const unsigned char* at) { return readVec3<FloatComponents>(at); }
         QV_KERNEL_INLINE static void write(unsigned char* at, const Vec3& v) { std::memcpy(at, &v, 12); }
-        QV_KERNEL_INLINE static void clear(unsigned char* at) { write(at, Vec3{0.0f, 0.0f, 0.0f}); }
         QV_KERNEL_INLINE static void add(unsigned char* at, const Vec3& v)
         {
             const Vec3 sum = read(at);
             write(at, Vec3{sum.x + v.x, sum.y + v.y, sum.z + v.z});
         }
         QV_KERNEL_INLINE static void writeTouched(unsigned char* at, const Vec3& v) { write(at, v); }
+
+        static void clearAll(unsigned char* output, uint32_t count, size_t stride)
+        {
+            if (stride == 12)
+                std::memset(output, 0, size_t(count) * 12);
+            else
+                for (uint32_t n = 0; n < count; ++n)
+                    write(output + n * stride, Vec3{0.0f, 0.0f, 0.0f});
+        }
+
+        // Four vertices at a time, then the rest one by one.
+        static void normalizeAll(unsigned char* output, uint32_t count, size_t stride)
+        {
+            uint32_t n = 0;
+            if (stride == 12)
+                for (; n + 4 <= count; n += 4)
+                    normalizePackedFour(output + n * 12);
+            else
+                for (; n + 4 <= count; n += 4)
+                    normalizeFour(output, n, stride);
+            for (; n < count; ++n)
+            {
+                unsigned char* at = output + n * stride;
+                write(at, normalized(read(at)));
+            }
+        }
+
+        QV_KERNEL_INLINE static void normalizeFour(unsigned char* output, uint32_t n, size_t stride)
+        {
+            unsigned char* const at[4] = {output + n * stride, output + (n + 1) * stride, output + (n + 2) * stride,
+                                          output + (n + 3) * stride};
+            const __m128 r0 = loadThree(at[0]), r1 = loadThree(at[1]), r2 = loadThree(at[2]), r3 = loadThree(at[3]);
+            const __m128 xy01 = _mm_unpacklo_ps(r0, r1), xy23 = _mm_unpacklo_ps(r2, r3);
+            const __m128 z01 = _mm_unpackhi_ps(r0, r1), z23 = _mm_unpackhi_ps(r2, r3);
+            const Vector3<Float4> unit = normalized(Vector3<Float4>{
+                Float4(_mm_movelh_ps(xy01, xy23)), Float4(_mm_movehl_ps(xy23, xy01)), Float4(_mm_movelh_ps(z01, z23))});
+            const __m128 outXy01 = _mm_unpacklo_ps(unit.x.v, unit.y.v), outXy23 = _mm_unpackhi_ps(unit.x.v, unit.y.v);
+            storeTwo(at[0], outXy01);
+            storeOne(at[0] + 8, unit.z.v);
+            storeTwo(at[1], _mm_movehl_ps(outXy01, outXy01));
+            storeOne(at[1] + 8, laneToFront<1>(unit.z.v));
+            storeTwo(at[2], outXy23);
+            storeOne(at[2] + 8, laneToFront<2>(unit.z.v));
+            storeTwo(at[3], _mm_movehl_ps(outXy23, outXy23));
+            storeOne(at[3] + 8, laneToFront<3>(unit.z.v));
+        }
+
+        // Four packed values are 48 bytes: a = x0 y0 z0 x1, b = y1 z1 x2 y2, c = z2 x3 y3 z3.
+        QV_KERNEL_INLINE static void normalizePackedFour(unsigned char* at)
+        {
+            float* const f = reinterpret_cast<float*>(at);
+            const __m128 a = _mm_loadu_ps(f), b = _mm_loadu_ps(f + 4), c = _mm_loadu_ps(f + 8);
+            const __m128 x2x3 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(0, 1, 0, 2));
+            const __m128 y0y1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 0, 1));
+            const __m128 y2y3 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(0, 2, 0, 3));
+            const __m128 z0z1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 1, 0, 2));
+            const Vector3<Float4> unit = normalized(Vector3<Float4>{Float4(_mm_shuffle_ps(a, x2x3, _MM_SHUFFLE(2, 0, 3, 0))),
+                                                                     Float4(_mm_shuffle_ps(y0y1, y2y3, _MM_SHUFFLE(2, 0, 2, 0))),
+                                                                     Float4(_mm_shuffle_ps(z0z1, c, _MM_SHUFFLE(3, 0, 2, 0)))});
+            const __m128 x = unit.x.v, y = unit.y.v, z = unit.z.v;
+            const __m128 xy01 = _mm_unpacklo_ps(x, y), xy23 = _mm_unpackhi_ps(x, y);
+            const __m128 z0x1 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(0, 1, 0, 0));
+            const __m128 y1z1 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(0, 1, 0, 1));
+            const __m128 z2x3 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(0, 3, 0, 2));
+            const __m128 y3z3 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(0, 3, 0, 3));
+            _mm_storeu_ps(f, _mm_shuffle_ps(xy01, z0x1, _MM_SHUFFLE(2, 0, 1, 0)));
+            _mm_storeu_ps(f + 4, _mm_shuffle_ps(y1z1, xy23, _MM_SHUFFLE(1, 0, 2, 0)));
+            _mm_storeu_ps(f + 8, _mm_shuffle_ps(z2x3, y3z3, _MM_SHUFFLE(2, 0, 2, 0)));
+        }
     };
 
     // Four half floats; the sums are kept in half precision, and every vertex a triangle reaches gets w = 1.
@@ -107,7 +199,6 @@ namespace qvGraphics::MeshAttributeKernels
                                         qvMaths::FloatEncoder::floatToHalf(v.z)};
             std::memcpy(at, halves, 6);
         }
-        QV_KERNEL_INLINE static void clear(unsigned char* at) { std::memset(at, 0, 6); }
         QV_KERNEL_INLINE static void add(unsigned char* at, const Vec3& v)
         {
             const Vec3 sum = read(at);
@@ -118,6 +209,21 @@ namespace qvGraphics::MeshAttributeKernels
             write(at, v);
             std::memcpy(at + 6, &HALF_ONE, 2);
         }
+
+        static void clearAll(unsigned char* output, uint32_t count, size_t stride)
+        {
+            for (uint32_t n = 0; n < count; ++n)
+                std::memset(output + n * stride, 0, 6);
+        }
+
+        static void normalizeAll(unsigned char* output, uint32_t count, size_t stride)
+        {
+            for (uint32_t n = 0; n < count; ++n)
+            {
+                unsigned char* at = output + n * stride;
+                write(at, normalized(read(at)));
+            }
+        }
     };
 
     struct NoIndices
@@ -126,14 +232,18 @@ namespace qvGraphics::MeshAttributeKernels
     using Indices16 = uint16_t;
     using Indices32 = uint32_t;
 
-    // The per-triangle vectors. Each returns false for a triangle that has no meaningful vector.
+    // The per-triangle vectors. Each computes its vector into `out` and returns whether the triangle has a
+    // meaningful one (for four triangles, the lanes that have); where it has not, `out` is to be ignored.
     struct NormalVector
     {
-        QV_KERNEL_INLINE static bool compute(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Uv&, const Uv&, const Uv&, Vec3& out)
+        static constexpr bool READS_TEX_COORDS = false;
+
+        template <class T>
+        QV_KERNEL_INLINE static bool compute(const Triangle<T>& t, Vector3<T>& out)
         {
-            const Vec3 u = p2 - p0;
-            const Vec3 v = p1 - p0;
-            out = normalized({u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x});
+            const Vector3<T> u = t.p2 - t.p0;
+            const Vector3<T> v = t.p1 - t.p0;
+            out = normalized(Vector3<T>{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x});
             return true;
         }
     };
@@ -142,53 +252,49 @@ namespace qvGraphics::MeshAttributeKernels
     constexpr float MIN_UV_DETERMINANT = 1e-12f;
 
     // The two position edges of a triangle and the reciprocal determinant of its texture-coordinate edges,
-    // from which its binormal and tangent follow; false when the edges are (nearly) parallel.
+    // from which its binormal and tangent follow; not usable when the edges are (nearly) parallel.
+    template <class T>
     struct UvFrame
     {
-        Vec3 e1, e2;
-        float du1, dv1, du2, dv2, r;
+        Vector3<T> e1, e2;
+        T du1, dv1, du2, dv2, r;
+        decltype(T() > T()) usable;
 
-        QV_KERNEL_INLINE bool set(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Uv& t0, const Uv& t1, const Uv& t2)
+        QV_KERNEL_INLINE explicit UvFrame(const Triangle<T>& t)
+            : e1(t.p1 - t.p0), e2(t.p2 - t.p0), du1(t.t1.u - t.t0.u), dv1(t.t1.v - t.t0.v), du2(t.t2.u - t.t0.u),
+              dv2(t.t2.v - t.t0.v)
         {
-            e1 = p1 - p0;
-            e2 = p2 - p0;
-            du1 = t1.u - t0.u;
-            dv1 = t1.v - t0.v;
-            du2 = t2.u - t0.u;
-            dv2 = t2.v - t0.v;
-            const float determinant = du1 * dv2 - du2 * dv1;
-            if (!(std::fabs(determinant) > MIN_UV_DETERMINANT))
-                return false;
-            r = 1.0f / determinant;
-            return true;
+            const T determinant = du1 * dv2 - du2 * dv1;
+            usable = absolute(determinant) > T(MIN_UV_DETERMINANT);
+            r = T(1.0f) / determinant;
         }
     };
 
     // The direction in which v grows.
     struct BinormalVector
     {
-        QV_KERNEL_INLINE static bool compute(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Uv& t0, const Uv& t1,
-                                             const Uv& t2, Vec3& out)
+        static constexpr bool READS_TEX_COORDS = true;
+
+        template <class T>
+        QV_KERNEL_INLINE static auto compute(const Triangle<T>& t, Vector3<T>& out)
         {
-            UvFrame f;
-            if (!f.set(p0, p1, p2, t0, t1, t2))
-                return false;
+            const UvFrame<T> f(t);
             out = normalized((f.e2 * f.du1 - f.e1 * f.du2) * f.r);
-            return true;
+            return f.usable;
         }
     };
 
     // The direction in which u grows.
     struct TangentVector
     {
-        QV_KERNEL_INLINE static bool compute(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Uv& t0, const Uv& t1,
-                                             const Uv& t2, Vec3& out)
+        static constexpr bool READS_TEX_COORDS = true;
+
+        template <class T>
+        QV_KERNEL_INLINE static auto compute(const Triangle<T>& t, Vector3<T>& out)
         {
-            UvFrame f;
-            if (!f.set(p0, p1, p2, t0, t1, t2))
-                return false;
+            const UvFrame<T> f(t);
             out = normalized((f.e1 * f.dv2 - f.e2 * f.dv1) * f.r);
-            return true;
+            return f.usable;
         }
     };
 
@@ -209,7 +315,7 @@ namespace qvGraphics::MeshAttributeKernels
 
     // The streams' fields are copied into locals first: the output writes could otherwise alias them, and
     // every iteration would reload them.
-    template <class Attribute, class Position, class TexCoord>
+    template <class Position, class TexCoord>
     struct TriangleReader
     {
         const unsigned char* positions;
@@ -217,16 +323,172 @@ namespace qvGraphics::MeshAttributeKernels
         size_t positionStride;
         size_t texCoordStride;
 
-        QV_KERNEL_INLINE bool operator()(uint32_t a, uint32_t b, uint32_t c, Vec3& out) const
+        QV_KERNEL_INLINE Triangle<float> operator()(uint32_t a, uint32_t b, uint32_t c) const
         {
-            return Attribute::compute(readVec3<Position>(positions + a * positionStride),
-                                      readVec3<Position>(positions + b * positionStride),
-                                      readVec3<Position>(positions + c * positionStride),
-                                      readUv<TexCoord>(texCoords + a * texCoordStride),
-                                      readUv<TexCoord>(texCoords + b * texCoordStride),
-                                      readUv<TexCoord>(texCoords + c * texCoordStride), out);
+            return {readVec3<Position>(positions + a * positionStride), readVec3<Position>(positions + b * positionStride),
+                    readVec3<Position>(positions + c * positionStride), readUv<TexCoord>(texCoords + a * texCoordStride),
+                    readUv<TexCoord>(texCoords + b * texCoordStride), readUv<TexCoord>(texCoords + c * texCoordStride)};
         }
     };
+
+    // Lanes whose triangle has no direction add -0, which leaves every sum exactly as it is; normals always
+    // have one.
+    QV_KERNEL_INLINE Vector3<Float4> withoutUnusable(bool, const Vector3<Float4>& v) { return v; }
+    QV_KERNEL_INLINE Vector3<Float4> withoutUnusable(Mask4 usable, const Vector3<Float4>& v)
+    {
+        return {select(usable, v.x, -0.0f), select(usable, v.y, -0.0f), select(usable, v.z, -0.0f)};
+    }
+
+    // Whether the kernels below may take four triangles at a time: float positions, texture coordinates and
+    // outputs, whose sums are plain float additions in the triangles' order, through 16- or 32-bit indices.
+    template <class Output, class Position, class TexCoord, class Index>
+    constexpr bool FOUR_AT_A_TIME = std::is_same_v<Output, FloatOutput> && std::is_same_v<Position, FloatComponents> &&
+                                    !std::is_same_v<TexCoord, HalfComponents> &&
+                                    (std::is_same_v<Index, uint32_t> || std::is_same_v<Index, uint16_t>);
+
+    // Whether one of the twelve indices from `indices` is `last`.
+    QV_KERNEL_INLINE bool refersTo(const uint32_t* indices, uint32_t last)
+    {
+        const __m128i wanted = _mm_set1_epi32(int(last));
+        const __m128i* at = reinterpret_cast<const __m128i*>(indices);
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(at), wanted),
+                                                       _mm_cmpeq_epi32(_mm_loadu_si128(at + 1), wanted)),
+                                          _mm_cmpeq_epi32(_mm_loadu_si128(at + 2), wanted));
+        return _mm_movemask_epi8(hits) != 0;
+    }
+
+    QV_KERNEL_INLINE bool refersTo(const uint16_t* indices, uint32_t last)
+    {
+        if (last > 0xFFFF)
+            return false;
+        const __m128i wanted = _mm_set1_epi16(short(last));
+        const int first = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices)), wanted));
+        // Only the low half of the second load holds indices.
+        const int rest =
+            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + 8)), wanted)) & 0xFF;
+        return (first | rest) != 0;
+    }
+
+    // The corners of four triangles of float positions (and texture coordinates) from twelve indices. With
+    // `wide`, positions are read 16 bytes at a time.
+    template <class Attribute, class Index, bool wide>
+    struct FourTriangleReader
+    {
+        const unsigned char* positions;
+        const unsigned char* texCoords;
+        size_t positionStride;
+        size_t texCoordStride;
+
+        QV_KERNEL_INLINE __m128 position(Index vertex) const
+        {
+            const unsigned char* at = positions + vertex * positionStride;
+            return wide ? loadThreeWide(at) : loadThree(at);
+        }
+
+        // Corner `corner` of the four triangles from `indices`, lane by lane.
+        QV_KERNEL_INLINE Vector3<Float4> corner(const Index* indices, int corner) const
+        {
+            const __m128 r0 = position(indices[corner]), r1 = position(indices[3 + corner]);
+            const __m128 r2 = position(indices[6 + corner]), r3 = position(indices[9 + corner]);
+            const __m128 xy01 = _mm_unpacklo_ps(r0, r1), xy23 = _mm_unpacklo_ps(r2, r3);
+            const __m128 z01 = _mm_unpackhi_ps(r0, r1), z23 = _mm_unpackhi_ps(r2, r3);
+            return {Float4(_mm_movelh_ps(xy01, xy23)), Float4(_mm_movehl_ps(xy23, xy01)), Float4(_mm_movelh_ps(z01, z23))};
+        }
+
+        QV_KERNEL_INLINE __m128 uvPair(Index first, Index second) const
+        {
+            return _mm_loadh_pi(loadTwo(texCoords + first * texCoordStride),
+                                reinterpret_cast<const __m64*>(texCoords + second * texCoordStride));
+        }
+
+        QV_KERNEL_INLINE Uv<Float4> uvCorner(const Index* indices, int corner) const
+        {
+            const __m128 uv01 = uvPair(indices[corner], indices[3 + corner]);
+            const __m128 uv23 = uvPair(indices[6 + corner], indices[9 + corner]);
+            return {Float4(_mm_shuffle_ps(uv01, uv23, _MM_SHUFFLE(2, 0, 2, 0))),
+                    Float4(_mm_shuffle_ps(uv01, uv23, _MM_SHUFFLE(3, 1, 3, 1)))};
+        }
+
+        QV_KERNEL_INLINE Triangle<Float4> operator()(const Index* indices) const
+        {
+            Triangle<Float4> t;
+            t.p0 = corner(indices, 0);
+            t.p1 = corner(indices, 1);
+            t.p2 = corner(indices, 2);
+            if constexpr (Attribute::READS_TEX_COORDS)
+            {
+                t.t0 = uvCorner(indices, 0);
+                t.t1 = uvCorner(indices, 1);
+                t.t2 = uvCorner(indices, 2);
+            }
+            return t;
+        }
+    };
+
+    // Adds x, y (lanes 0 and 1 of `xy`) and z (lane 0 of `z`) to the three floats at `at`, as FloatOutput::add.
+    QV_KERNEL_INLINE void addThree(unsigned char* at, __m128 xy, __m128 z)
+    {
+        storeTwo(at, _mm_add_ps(loadTwo(at), xy));
+        storeOne(at + 8, _mm_add_ss(loadOne(at + 8), z));
+    }
+
+    // Accumulates the signed vectors of the triangles four at a time, in the triangles' order, and returns the
+    // first index of the triangles left for the one-by-one loop. Every vertex but the last is followed by four
+    // readable bytes, so positions are read 16 bytes at a time unless a block of triangles reaches the last.
+    template <class Attribute, class Index>
+    uint32_t accumulateFourAtATime(const Streams& s)
+    {
+        const FourTriangleReader<Attribute, Index, true> wideReader{s.positions, s.texCoords, s.positionStride,
+                                                                    s.texCoordStride};
+        const FourTriangleReader<Attribute, Index, false> exactReader{s.positions, s.texCoords, s.positionStride,
+                                                                      s.texCoordStride};
+        const bool wideReads = s.positionStride >= 4;
+        const Index* const indices = static_cast<const Index*>(s.indices);
+        unsigned char* const output = s.output;
+        const size_t os = s.outputStride;
+        const uint32_t last = s.vertexCount - 1;
+        const Float4 sign(s.sign);
+        uint32_t t = 0;
+        for (; t + 12 <= s.indexCount; t += 12)
+        {
+            const Index* const block = indices + t;
+            const Triangle<Float4> corners = wideReads && !refersTo(block, last) ? wideReader(block) : exactReader(block);
+            Vector3<Float4> vector;
+            const auto usable = Attribute::compute(corners, vector);
+            vector = withoutUnusable(usable, vector * sign);
+            const __m128 xy01 = _mm_unpacklo_ps(vector.x.v, vector.y.v), xy23 = _mm_unpackhi_ps(vector.x.v, vector.y.v);
+            const __m128 xy[4] = {xy01, _mm_movehl_ps(xy01, xy01), xy23, _mm_movehl_ps(xy23, xy23)};
+            const __m128 z[4] = {vector.z.v, laneToFront<1>(vector.z.v), laneToFront<2>(vector.z.v),
+                                 laneToFront<3>(vector.z.v)};
+            for (int triangle = 0; triangle < 4; ++triangle)
+                for (int corner = 0; corner < 3; ++corner)
+                    addThree(output + block[triangle * 3 + corner] * os, xy[triangle], z[triangle]);
+        }
+        return t;
+    }
+
+    // Adds the signed vectors of the triangles from index `t` on, one triangle at a time.
+    template <class Attribute, class Output, class Position, class TexCoord, class Index>
+    void accumulateOneByOne(const Streams& s, uint32_t t)
+    {
+        const TriangleReader<Position, TexCoord> triangle{s.positions, s.texCoords, s.positionStride, s.texCoordStride};
+        const Index* const indices = static_cast<const Index*>(s.indices);
+        unsigned char* const output = s.output;
+        const size_t os = s.outputStride;
+        const uint32_t indexCount = s.indexCount;
+        const float sign = s.sign;
+        for (; t + 3 <= indexCount; t += 3)
+        {
+            const uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
+            Vec3 v;
+            if (!Attribute::compute(triangle(a, b, c), v))
+                continue;
+            v = v * sign;
+            Output::add(output + a * os, v);
+            Output::add(output + b * os, v);
+            Output::add(output + c * os, v);
+        }
+    }
 
     // Indexed: every triangle adds its signed unit vector to its three vertices, whose sums are then
     // normalised; a vertex no usable triangle reaches keeps (0, 0, 0). Not indexed: each triangle of three
@@ -234,19 +496,18 @@ namespace qvGraphics::MeshAttributeKernels
     template <class Attribute, class Output, class Position, class TexCoord, class Index>
     void generate(const Streams& s)
     {
-        const TriangleReader<Attribute, Position, TexCoord> triangle{s.positions, s.texCoords, s.positionStride,
-                                                                     s.texCoordStride};
         unsigned char* const output = s.output;
         const size_t os = s.outputStride;
         const uint32_t vertexCount = s.vertexCount;
-        const float sign = s.sign;
         if constexpr (std::is_same_v<Index, NoIndices>)
         {
+            const TriangleReader<Position, TexCoord> triangle{s.positions, s.texCoords, s.positionStride,
+                                                              s.texCoordStride};
             for (uint32_t k = 0; k + 3 <= vertexCount; k += 3)
             {
-                Vec3 v{0.0f, 0.0f, 0.0f};
-                if (triangle(k, k + 1, k + 2, v))
-                    v = v * sign;
+                Vec3 v;
+                if (Attribute::compute(triangle(k, k + 1, k + 2), v))
+                    v = v * s.sign;
                 else
                     v = Vec3{0.0f, 0.0f, 0.0f};
                 for (uint32_t corner = 0; corner < 3; ++corner)
@@ -255,28 +516,14 @@ namespace qvGraphics::MeshAttributeKernels
         }
         else
         {
-            for (uint32_t n = 0; n < vertexCount; ++n)
-                Output::clear(output + n * os);
-            const Index* const indices = static_cast<const Index*>(s.indices);
-            const uint32_t indexCount = s.indexCount;
-            for (uint32_t t = 0; t + 3 <= indexCount; t += 3)
-            {
-                const uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
-                Vec3 v;
-                if (!triangle(a, b, c, v))
-                    continue;
-                v = v * sign;
-                Output::add(output + a * os, v);
-                Output::add(output + b * os, v);
-                Output::add(output + c * os, v);
-            }
+            Output::clearAll(output, vertexCount, os);
+            uint32_t t = 0;
+            if constexpr (FOUR_AT_A_TIME<Output, Position, TexCoord, Index>)
+                t = accumulateFourAtATime<Attribute, Index>(s);
+            accumulateOneByOne<Attribute, Output, Position, TexCoord, Index>(s, t);
             // The mean of a vertex's unit vectors points where their sum does, so the sum is normalised as it
             // stands: no use counts are needed, and a vertex that nothing reached stays (0, 0, 0).
-            for (uint32_t n = 0; n < vertexCount; ++n)
-            {
-                unsigned char* at = output + n * os;
-                Output::write(at, normalized(Output::read(at)));
-            }
+            Output::normalizeAll(output, vertexCount, os);
         }
     }
 }

@@ -6,7 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
 using namespace qvGraphicsBenchmarks;
 
@@ -53,6 +56,50 @@ namespace
         }
     }
 
+    // Processor time of this thread: on a crowded machine a run longer than a scheduling slice waits for
+    // the processor, which wall time would charge to it.
+    double threadSeconds()
+    {
+        timespec now;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    }
+
+    // Each iteration times the copy and the generation back to back, so that both see the same load on a
+    // shared machine; the counter is the median of the iterations' ratios.
+    template <class Generate>
+    void ratioToMemcpy(benchmark::State& state, size_t traffic, Generate generate)
+    {
+        const size_t bytes = traffic / 2;
+        std::vector<unsigned char> from(bytes, 1), to(bytes);
+        std::vector<double> ratios;
+        for (auto _ : state)
+        {
+            const double start = threadSeconds();
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+            const double copied = threadSeconds();
+            generate();
+            benchmark::ClobberMemory();
+            ratios.push_back((threadSeconds() - copied) / (copied - start));
+        }
+        std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+        state.counters["xMemcpy"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+    }
+
+    void BM_Normals_RatioToMemcpy(benchmark::State& state)
+    {
+        Inputs& in = inputs();
+        ratioToMemcpy(state, in.normalTraffic(), [&in] { qvGraphics::MeshUtils::computeNormals(in.info, in.output); });
+    }
+
+    void BM_Tangents_RatioToMemcpy(benchmark::State& state)
+    {
+        Inputs& in = inputs();
+        ratioToMemcpy(state, in.tangentTraffic(), [&in] { qvGraphics::MeshUtils::computeTangents(in.info, in.output); });
+    }
+
     void BM_Normals_Quenvar(benchmark::State& state)
     {
         Inputs& in = inputs();
@@ -82,3 +129,5 @@ BENCHMARK(BM_Normals_Quenvar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Normals_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tangents_Quenvar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tangents_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Normals_RatioToMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tangents_RatioToMemcpy)->Unit(benchmark::kMillisecond);

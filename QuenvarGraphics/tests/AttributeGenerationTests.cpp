@@ -1,3 +1,4 @@
+#include <QuenvarGraphics/MeshAttributeKernels.h>
 #include <QuenvarGraphics/MeshUtils.h>
 #include <QuenvarMaths/FloatEncoder.h>
 #include <testSupport/GraphicsLogCapture.h>
@@ -7,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -369,4 +371,135 @@ TEST(AttributeGeneration, UnknownFormatsAreLoggedAndReadAsFloats)
                              "may be incorrect.",
                              "MeshUtils"));
     expectVectors(decodeOutput(normals, 3), {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}}, 0.0f, "normals");
+}
+
+namespace
+{
+    namespace kernels = qvGraphics::MeshAttributeKernels;
+
+    // The one-triangle-at-a-time sums and the one-vertex-at-a-time normalisation, into a copy of `output`.
+    template <class Attribute, class Index>
+    std::vector<unsigned char> oneByOne(kernels::Streams s, std::vector<unsigned char> output, uint32_t offset)
+    {
+        s.output = output.data() + offset;
+        using TexCoord = std::conditional_t<Attribute::READS_TEX_COORDS, kernels::FloatComponents, kernels::NoComponents>;
+        kernels::FloatOutput::clearAll(s.output, s.vertexCount, s.outputStride);
+        kernels::accumulateOneByOne<Attribute, kernels::FloatOutput, kernels::FloatComponents, TexCoord, Index>(s, 0);
+        for (uint32_t n = 0; n < s.vertexCount; ++n)
+        {
+            unsigned char* at = s.output + size_t(n) * s.outputStride;
+            kernels::FloatOutput::write(at, kernels::normalized(kernels::FloatOutput::read(at)));
+        }
+        return output;
+    }
+
+    template <class Index>
+    std::vector<unsigned char> indexBytes(const std::vector<uint32_t>& indices)
+    {
+        std::vector<unsigned char> bytes(indices.size() * sizeof(Index));
+        for (size_t i = 0; i < indices.size(); ++i)
+        {
+            const Index index = static_cast<Index>(indices[i]);
+            std::memcpy(&bytes[i * sizeof(Index)], &index, sizeof(Index));
+        }
+        return bytes;
+    }
+
+    template <class Attribute, class Index>
+    void expectSameBits(void (*compute)(const AttributeGenerationInfo&, AttributeGenerationOutput&),
+                        std::vector<unsigned char>& vertices, bool interleaved, const std::vector<uint32_t>& indices,
+                        bool ccw, const std::string& what)
+    {
+        std::vector<unsigned char> indexData = indexBytes<Index>(indices);
+        const uint32_t vertexCount = uint32_t(vertices.size() / 20);
+        // Separate streams are exactly as long as their values, so that a read past the last one is caught.
+        std::vector<unsigned char> positions(size_t(vertexCount) * 12), texCoords(size_t(vertexCount) * 8);
+        for (uint32_t n = 0; n < vertexCount; ++n)
+        {
+            std::memcpy(&positions[n * 12], &vertices[n * 20], 12);
+            std::memcpy(&texCoords[n * 8], &vertices[n * 20 + 12], 8);
+        }
+        AttributeGenerationInfo info;
+        info._positionData = interleaved ? viewOf(vertices) : viewOf(positions);
+        info._texCoordData = interleaved ? viewOf(vertices) : viewOf(texCoords);
+        info._indexData = viewOf(indexData);
+        info._indexFormat = sizeof(Index) == 2 ? UINT16 : UINT32;
+        info._positionAttribute._format = R32G32B32_FLOAT;
+        info._texCoordAttribute._format = R32G32_FLOAT;
+        info._frontCcw = ccw;
+        // Normals derive no shared stride, so the interleaved one is given.
+        info._positionStride = interleaved ? 20 : 0;
+
+        // Interleaved outputs leave a fourth float, a signalling NaN, that must keep its bits.
+        const uint32_t stride = interleaved ? 16 : 12, offset = interleaved ? 4 : 0;
+        std::vector<unsigned char> bytes(offset + size_t(vertexCount) * stride);
+        const uint32_t signalling = 0x7FA00001u;
+        for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+            std::memcpy(&bytes[at], &signalling, 4);
+        AttributeGenerationOutput output;
+        output._useBufferView = true;
+        output._bufferView = viewOf(bytes);
+        output._offset = offset;
+        output._stride = stride;
+
+        kernels::Streams s{};
+        s.positions = info._positionData.getData();
+        s.texCoords = info._texCoordData.getData() + (interleaved ? 12 : 0);
+        s.indices = indexData.data();
+        s.positionStride = interleaved ? 20 : 12;
+        s.texCoordStride = interleaved ? 20 : 8;
+        s.outputStride = stride;
+        s.vertexCount = vertexCount;
+        s.indexCount = uint32_t(indices.size());
+        s.sign = ccw ? 1.0f : -1.0f;
+        const std::vector<unsigned char> expected = oneByOne<Attribute, Index>(s, bytes, offset);
+
+        compute(info, output);
+        for (size_t at = 0; at < bytes.size(); ++at)
+            if (bytes[at] != expected[at])
+            {
+                ADD_FAILURE() << what << ": first differing byte " << at << " (vertex " << (at - offset) / stride << ")";
+                return;
+            }
+    }
+}
+
+TEST(AttributeGeneration, FourTrianglesAtATimeGiveTheBitsOfOneAtATime)
+{
+    // Random triangles over few vertices: shared vertices, the last vertex often, repeated corners, coinciding
+    // positions and texture coordinates (no direction), and an index count that leaves an incomplete block and an
+    // incomplete triangle.
+    std::mt19937 random(35);
+    std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
+    const uint32_t vertexCount = 200;
+    std::vector<unsigned char> vertices(size_t(vertexCount) * 20);
+    for (uint32_t n = 0; n < vertexCount; ++n)
+    {
+        float values[5];
+        for (float& value : values)
+            value = coordinate(random);
+        if (n % 10 == 9)
+            std::memcpy(values, &vertices[(n - 1) * 20], 20);
+        std::memcpy(&vertices[n * 20], values, 20);
+    }
+    std::uniform_int_distribution<uint32_t> vertex(0, vertexCount - 1);
+    std::vector<uint32_t> indices;
+    for (int i = 0; i < 3 * 1001 + 2; ++i)
+        indices.push_back(i % 17 == 0 ? vertexCount - 1 : i % 29 == 0 && i > 0 ? indices.back() : vertex(random));
+
+    for (bool interleaved : {false, true})
+        for (bool ccw : {true, false})
+        {
+            const std::string what = std::string(interleaved ? "interleaved" : "separate") + (ccw ? " ccw" : " cw");
+            expectSameBits<kernels::NormalVector, uint32_t>(&MeshUtils::computeNormals, vertices, interleaved, indices, ccw,
+                                                           what + " normals 32");
+            expectSameBits<kernels::NormalVector, uint16_t>(&MeshUtils::computeNormals, vertices, interleaved, indices, ccw,
+                                                           what + " normals 16");
+            expectSameBits<kernels::TangentVector, uint32_t>(&MeshUtils::computeTangents, vertices, interleaved, indices,
+                                                            ccw, what + " tangents 32");
+            expectSameBits<kernels::TangentVector, uint16_t>(&MeshUtils::computeTangents, vertices, interleaved, indices,
+                                                            ccw, what + " tangents 16");
+            expectSameBits<kernels::BinormalVector, uint32_t>(&MeshUtils::computeBinormals, vertices, interleaved, indices,
+                                                             ccw, what + " binormals 32");
+        }
 }
