@@ -6,26 +6,63 @@
 #include <QuenvarGraphics/EntityRenderLodSlot.h>
 #include <QuenvarGraphics/Mesh.h>
 #include <QuenvarGraphics/Program.h>
+#include <QuenvarGraphics/RadixSort.h>
 #include <QuenvarGraphics/Shader.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace qvGraphics
 {
     namespace
     {
-        struct Candidate
+        // Slots, their level lists and their levels are separate heap objects: a large queue would wait on
+        // memory at every slot. Each hop is therefore started some slots ahead of its use, the next hop once the
+        // previous one has had the time to arrive.
+        constexpr size_t FETCH_AHEAD = 8;
+        constexpr size_t CACHE_LINE = 64;
+
+        void fetchEarly(const void* address, size_t size)
         {
-            Entity* entity;
-            Mesh* mesh;
-            Shader* shader;
-            // Sort keys computed once, so that comparisons touch no pointer: program then mesh id in one
-            // word (mesh id alone with an override shader), then the squared distance.
-            uint64_t stateKey;
-            float distance;
-        };
+#if defined(__GNUC__)
+            const char* bytes = static_cast<const char*>(address);
+            for (size_t offset = 0; offset < size; offset += CACHE_LINE)
+                __builtin_prefetch(bytes + offset);
+            __builtin_prefetch(bytes + size - 1);
+#else
+            (void)address;
+            (void)size;
+#endif
+        }
+
+        void fetchSlotAhead(const std::vector<DefaultRenderStrategy::SlotEntry>& slots, size_t index)
+        {
+            if (index + 3 * FETCH_AHEAD < slots.size())
+                fetchEarly(slots[index + 3 * FETCH_AHEAD].slot, sizeof(EntityRenderInfoSlot));
+            if (index + 2 * FETCH_AHEAD < slots.size())
+            {
+                const std::vector<EntityRenderLodSlot*>& lods = slots[index + 2 * FETCH_AHEAD].slot->getLods();
+                if (!lods.empty())
+                    fetchEarly(lods.data(), lods.size() * sizeof(EntityRenderLodSlot*));
+            }
+            if (index + FETCH_AHEAD < slots.size())
+            {
+                // The coarsest level is tested first, and in a large scene it is mostly the one chosen.
+                const std::vector<EntityRenderLodSlot*>& lods = slots[index + FETCH_AHEAD].slot->getLods();
+                if (!lods.empty())
+                    fetchEarly(lods.back(), sizeof(EntityRenderLodSlot));
+            }
+        }
+
+        // Squared lengths are never negative, so their bit patterns order as their values do.
+        uint32_t orderedBits(float distance)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &distance, sizeof(bits));
+            return bits;
+        }
 
         // The level the distance to the camera chooses; level 0 when none qualifies.
         EntityRenderLodSlot* chooseLevel(const EntityRenderInfoSlot& slot, bool useLod, const qvMaths::Vector& eye,
@@ -93,8 +130,8 @@ namespace qvGraphics
         Camera* cullingCam = cameras->getActiveCullingCam();
         Camera* renderCam = cameras->getActiveRenderCam();
         const bool useLod = m_useLodSystem && lodCam != nullptr;
-        const qvMaths::Vector lodEye = lodCam != nullptr ? lodCam->getAbsoluteTransform().getPositionComponent()
-                                                         : qvMaths::Vector();
+        const qvMaths::Vector lodEye =
+            lodCam != nullptr ? lodCam->getAbsoluteTransform().getPositionComponent() : qvMaths::Vector();
         const float tanHalfFov = lodCam != nullptr ? std::tan(lodCam->getFov() * 0.5f) : 1.0f;
         const Frustum* frustum = m_frustumCull && cullingCam != nullptr ? &cullingCam->getFrustum() : nullptr;
         const bool order = m_orderQueue;
@@ -102,10 +139,17 @@ namespace qvGraphics
                                               ? renderCam->getAbsoluteTransform().getPositionComponent()
                                               : qvMaths::Vector();
 
-        std::vector<Candidate> candidates;
+        // Sorting moves the sixteen-byte keys only; the candidates stay where the walk put them.
+        std::vector<Candidate>& candidates = m_bakeStorage.candidates;
+        std::vector<RadixSortItem>& keys = m_bakeStorage.keys;
+        candidates.clear();
+        keys.clear();
         candidates.reserve(m_slots.size());
-        for (const SlotEntry& entry : m_slots)
+        keys.reserve(m_slots.size());
+        for (size_t i = 0; i < m_slots.size(); ++i)
         {
+            fetchSlotAhead(m_slots, i);
+            const SlotEntry& entry = m_slots[i];
             if (entry.slot->getLods().empty())
                 continue;
             EntityRenderLodSlot* level = chooseLevel(*entry.slot, useLod, lodEye, tanHalfFov, m_lodQualityFactor);
@@ -125,24 +169,29 @@ namespace qvGraphics
             const BoundingBox& bounds = level->getBounds();
             if (frustum != nullptr && !bounds.checkAgainst(*frustum))
                 continue;
-            float distance = 0.0f;
+            // Program then mesh id in the high word (the mesh id alone with an override shader), the squared
+            // distance in the low one; back to front, only the distance counts, farthest first.
+            RadixSortItem key{0, 0, static_cast<uint32_t>(candidates.size())};
             if (order)
-                distance = (bounds.getTransformedCenter() - renderEye).getLengthSquaredVec4();
-            const Program* program = shader->getProgram();
-            const uint64_t programKey = overrideShader == nullptr && program != nullptr ? program->getId() : 0u;
-            candidates.push_back({entry.entity, mesh, shader, (programKey << 32) | mesh->getId(), distance});
+            {
+                const uint32_t distance =
+                    orderedBits((bounds.getTransformedCenter() - renderEye).getLengthSquaredVec4());
+                if (backToFront)
+                    key.low = ~distance;
+                else
+                {
+                    const Program* program = shader->getProgram();
+                    const uint64_t programKey = overrideShader == nullptr && program != nullptr ? program->getId() : 0u;
+                    key.high = (programKey << 32) | mesh->getId();
+                    key.low = distance;
+                }
+            }
+            keys.push_back(key);
+            candidates.push_back({entry.entity, mesh, shader});
         }
 
         if (order)
-        {
-            if (backToFront)
-                std::sort(candidates.begin(), candidates.end(),
-                          [](const Candidate& a, const Candidate& b) { return a.distance > b.distance; });
-            else
-                std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-                    return a.stateKey != b.stateKey ? a.stateKey < b.stateKey : a.distance < b.distance;
-                });
-        }
+            radixSort(keys, m_bakeStorage.scratch);
 
         result.reserve(candidates.size() + candidates.size() / 4 + 2);
         if (overrideShader != nullptr)
@@ -150,8 +199,11 @@ namespace qvGraphics
         Mesh* currentMesh = nullptr;
         Shader* currentShader = overrideShader;
         size_t pending = 0;
-        for (const Candidate& candidate : candidates)
+        for (size_t i = 0; i < keys.size(); ++i)
         {
+            if (i + FETCH_AHEAD < keys.size())
+                fetchEarly(&candidates[keys[i + FETCH_AHEAD].value], sizeof(Candidate));
+            const Candidate& candidate = candidates[keys[i].value];
             if (candidate.mesh != currentMesh)
             {
                 if (pending > 0)

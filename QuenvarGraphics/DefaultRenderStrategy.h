@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/RadixSort.h>
 #include <QuenvarGraphics/RenderStrategy.h>
 
 #include <unordered_map>
@@ -41,6 +42,27 @@ namespace qvGraphics
         void setUseLodSystem(bool use) { m_useLodSystem = use; }
 
     private:
+        // What a bake keeps of a slot that is drawn; its sort key is a radix item whose value is its index.
+        struct Candidate
+        {
+            Entity* entity;
+            Mesh* mesh;
+            Shader* shader;
+        };
+
+        // Working storage of a bake, kept so that baking a large queue every frame does not map and clear fresh
+        // memory each time. It carries nothing from one bake to the next and is not copied with the strategy.
+        struct BakeStorage
+        {
+            BakeStorage() = default;
+            BakeStorage(const BakeStorage&) {}
+            BakeStorage& operator=(const BakeStorage&) { return *this; }
+
+            std::vector<Candidate> candidates;
+            std::vector<RadixSortItem> keys;
+            std::vector<RadixSortItem> scratch;
+        };
+
         std::vector<SlotEntry> m_slots;
         // Where each slot stands in the list, so that erasing is constant-time also for large queues.
         std::unordered_map<const EntityRenderInfoSlot*, std::vector<size_t>> m_positions;
@@ -48,5 +70,6 @@ namespace qvGraphics
         bool m_frustumCull = true;
         bool m_orderQueue = true;
         bool m_useLodSystem = true;
+        BakeStorage m_bakeStorage;
     };
 }

@@ -2,6 +2,9 @@
 
 #include <QuenvarGraphics/DefaultRenderStrategy.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
 #include <string>
 
 using qvGraphics::RenderCommand;
@@ -204,4 +207,86 @@ TEST_F(RenderStrategyTest, SlotListSwapsOnErase)
     own.updateEraseRenderSlot(nullptr, &s2);
     own.updateEraseRenderSlot(nullptr, &s1);
     EXPECT_TRUE(own.getSlots().empty());
+}
+
+// A scene large enough for every byte of the sort keys to matter: each bake must list every entity in the
+// frustum exactly once, in key order.
+TEST_F(RenderStrategyTest, LargeScenesBakeInKeyOrder)
+{
+    std::vector<qvGraphics::Mesh*> meshes;
+    for (int i = 0; i < 5; ++i)
+        meshes.push_back(mesh("m" + std::to_string(i), {"POSITION"}));
+    const std::vector<qvGraphics::Shader*> shaders = {m_red, m_blue, shader("green", {"POSITION"})};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> spread(-60.0f, 60.0f);
+    std::uniform_real_distribution<float> depth(-20.0f, 140.0f);
+    for (int i = 0; i < 600; ++i)
+        place(m_queue, meshes[random() % meshes.size()], shaders[random() % shaders.size()],
+              Vector(spread(random), spread(random), depth(random)));
+    m_camera->setPositionRelative(Vector(3, -2, 1));
+    const Vector eye = m_camera->getAbsoluteTransform().getPositionComponent();
+
+    std::vector<qvGraphics::Entity*> visible;
+    for (unsigned int i = 0; i < m_queue->getEntityCount(); ++i)
+    {
+        qvGraphics::Entity* entity = m_queue->getEntity(i);
+        if (entity->getRenderInfo().getSlot(0)->getLod(0)->getBounds().checkAgainst(m_camera->getFrustum()))
+            visible.push_back(entity);
+    }
+    ASSERT_GT(visible.size(), 40u);
+    ASSERT_LT(visible.size(), m_queue->getEntityCount());
+
+    struct Case
+    {
+        const char* what;
+        qvGraphics::Shader* override;
+        bool backToFront;
+    };
+    const Case cases[] = {{"by program, mesh, then nearer", nullptr, false},
+                          {"by mesh, then nearer, under an override shader", m_red, false},
+                          {"farther first", nullptr, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        struct Drawn
+        {
+            uint64_t state;
+            float distance;
+        };
+        std::vector<Drawn> drawn;
+        std::vector<qvGraphics::Entity*> prepared;
+        const qvGraphics::Mesh* currentMesh = nullptr;
+        const qvGraphics::Shader* currentShader = nullptr;
+        const qvGraphics::RenderCommandQueue baked = m_queue->bakeRenderCommandQueue(c.override, c.backToFront);
+        for (const RenderCommand& command : baked.getCommands())
+        {
+            if (command.type == qvGraphics::COMMAND_CHANGE_MESH)
+                currentMesh = command.mesh;
+            else if (command.type == qvGraphics::COMMAND_CHANGE_SHADER)
+                currentShader = command.shader;
+            else if (command.type == qvGraphics::COMMAND_PREPARE_INSTANCE)
+            {
+                ASSERT_NE(currentMesh, nullptr);
+                ASSERT_NE(currentShader, nullptr);
+                const uint64_t program = c.override != nullptr ? 0u : currentShader->getProgram()->getId();
+                const Vector centre =
+                    command.entity->getRenderInfo().getSlot(0)->getLod(0)->getBounds().getTransformedCenter();
+                drawn.push_back({program << 32 | currentMesh->getId(), (centre - eye).getLengthSquaredVec4()});
+                prepared.push_back(command.entity);
+            }
+        }
+        std::sort(prepared.begin(), prepared.end());
+        std::vector<qvGraphics::Entity*> expected = visible;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(prepared, expected);
+        for (size_t i = 1; i < drawn.size(); ++i)
+        {
+            const Drawn& a = drawn[i - 1];
+            const Drawn& b = drawn[i];
+            if (c.backToFront)
+                ASSERT_GE(a.distance, b.distance) << "at " << i;
+            else
+                ASSERT_TRUE(a.state < b.state || (a.state == b.state && a.distance <= b.distance)) << "at " << i;
+        }
+    }
 }
