@@ -12,7 +12,6 @@
 #include <QuenvarGraphics/Mesh.h>
 #include <QuenvarGraphics/MonoMaterialPass.h>
 #include <QuenvarGraphics/PostProcessPass.h>
-#include <QuenvarGraphics/Program.h>
 #include <QuenvarGraphics/RaytracingPass.h>
 #include <QuenvarGraphics/RenderQueue.h>
 #include <QuenvarGraphics/RenderScenePass.h>
@@ -21,6 +20,7 @@
 #include <QuenvarGraphics/Viewport.h>
 
 #include <testSupport/nullGraphics/NullGraphicsJournal.h>
+#include <testSupport/nullGraphics/NullProgram.h>
 
 #include <initializer_list>
 #include <string>
@@ -121,25 +121,6 @@ namespace qvTestSupport
                 layout.addAttribute(attribute);
             }
             setInputLayout(layout);
-        }
-    };
-
-    class NullProgram : public qvGraphics::Program
-    {
-    public:
-        bool load() override
-        {
-            _loadState = qvGraphics::LOADED;
-            return true;
-        }
-        void unload() override { _loadState = qvGraphics::UNLOADED; }
-
-        // The inputs a compiled vertex stage would have reported.
-        void setInputs(std::initializer_list<const char*> semantics)
-        {
-            _inputSemantics.clear();
-            for (const char* semantic : semantics)
-                _inputSemantics.push_back({semantic, 0});
         }
     };
 
