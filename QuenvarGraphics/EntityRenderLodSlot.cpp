@@ -128,8 +128,8 @@ namespace qvGraphics
         const MeshInputLayout& layout = m_mesh->getInputLayout();
         for (const ProgramSemanticEntry& semantic : shader->getProgram()->getInputSemantics())
         {
-            if (!layout.hasAttribute(semantic.name, semantic.index) &&
-                !shader->hasInstanceSlotSemanticName(semantic.name))
+            if (!layout.hasAttribute(semantic._semanticName, semantic._semanticIndex) &&
+                !shader->hasInstanceSlotSemanticName(semantic._semanticName))
                 return false;
         }
         return true;

@@ -33,6 +33,16 @@ namespace qvGraphics
         PROFILE_SM_6_0 = 3
     };
 
+    // What a program's stages make of it; none until it holds usable sources.
+    enum PROGRAM_TYPE : unsigned int
+    {
+        PROGRAM_NONE = 0,
+        PROGRAM_COMPUTE = 1,
+        PROGRAM_GEOMETRY = 2,
+        PROGRAM_PIPELINE = 3,
+        PROGRAM_RAYTRACING = 4
+    };
+
     enum BLEND : unsigned int
     {
         BLEND_ZERO = 1,

@@ -6,9 +6,9 @@ namespace qvGraphics
 {
     Program* ProgramManager::_createObject()
     {
-        Program* program = FactoryManager::_createObject();
+        Program* program = UnloadingFactoryManager::_createObject();
         if (program != nullptr)
-            program->_id = _nextId++;
+            program->setId(_nextId++);
         return program;
     }
 }

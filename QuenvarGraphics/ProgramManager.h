@@ -3,8 +3,6 @@
 #include <QuenvarGraphics/FactoryManager.h>
 #include <QuenvarGraphics/Program.h>
 
-#include <atomic>
-
 namespace qvGraphics
 {
     class ProgramManager;
@@ -13,15 +11,19 @@ QV_EXTERN_SINGLETON(QV_GRAPHICS_API, qvGraphics::ProgramManager);
 
 namespace qvGraphics
 {
-    class QV_GRAPHICS_API ProgramManager : public FactoryManager<ProgramManager, Program, &DataAllocator::createProgram>
+    // Programs by name. Each new program gets the next running id, never given twice, also after an erase:
+    // the render strategy sorts by it.
+    class QV_GRAPHICS_API ProgramManager
+    : public UnloadingFactoryManager<ProgramManager, Program, &DataAllocator::createProgram>
     {
     public:
-        ProgramManager() : FactoryManager("ProgramManager") {}
+        ProgramManager() : UnloadingFactoryManager("ProgramManager") {}
 
     protected:
         Program* _createObject() override;
 
     private:
-        std::atomic<uint32_t> _nextId{0};
+        // Only touched under the manager's lock, from _createObject.
+        unsigned int _nextId = 0;
     };
 }

@@ -49,17 +49,9 @@ namespace qvGraphics::gles
         return status == GL_TRUE;
     }
 
-    GlesProgram::GlesProgram() = default;
+    GlesProgram::GlesProgram() { setFileExtensions("glsl"); }
 
     GlesProgram::~GlesProgram() { unload(); }
-
-    bool GlesProgram::load()
-    {
-        if (!compile())
-            return false;
-        _loadState = LOADED;
-        return true;
-    }
 
     void GlesProgram::unload()
     {
@@ -69,13 +61,13 @@ namespace qvGraphics::gles
         _glName = 0;
     }
 
-    bool GlesProgram::compile() { return compileSources(_sources); }
+    bool GlesProgram::_compile() { return compileSources(*getMemory()); }
 
     void GlesProgram::_fail(SHADER_TYPE stage, const qvMemory::String& message)
     {
-        _lastResult._success = false;
-        _lastResult._stage = stage;
-        _lastResult._message = message;
+        _lastCompilationResult.setSuccess(false);
+        _lastCompilationResult.setStage(stage);
+        _lastCompilationResult.setErrorMessage(message);
         _logCompilationFailure();
     }
 
@@ -97,11 +89,11 @@ namespace qvGraphics::gles
         GLuint toDelete = 0;
         bool linked = false;
         if (!compileGlslStage(sources.getVertexMemory(), sources.getDefineMacrosVertex(), GL_VERTEX_SHADER,
-                              vertexShader, _crossCompilerDefines))
+                              vertexShader, getActivateCrossCompilerDefines()))
             _fail(VERTEX_SHADER, qvMemory::String("Error while trying to load program '") + name +
                                      "' in vertex compilation stage :" + readShaderLog(vertexShader));
         else if (!compileGlslStage(sources.getPixelMemory(), sources.getDefineMacrosPixel(), GL_FRAGMENT_SHADER,
-                                   pixelShader, _crossCompilerDefines))
+                                   pixelShader, getActivateCrossCompilerDefines()))
             _fail(PIXEL_SHADER, qvMemory::String("Error while trying to load program '") + name +
                                     "' in pixel stage :" + readShaderLog(pixelShader));
         else
@@ -126,9 +118,9 @@ namespace qvGraphics::gles
                 toDelete = _glName;
                 _glName = program;
                 _reflectInputs();
-                _lastResult._success = true;
-                _lastResult._stage = VERTEX_SHADER;
-                _lastResult._message = "";
+                _lastCompilationResult.setSuccess(true);
+                _lastCompilationResult.setStage(VERTEX_SHADER);
+                _lastCompilationResult.setErrorMessage("");
                 linked = true;
             }
         }
@@ -136,12 +128,12 @@ namespace qvGraphics::gles
         return linked;
     }
 
+    // Runs after every successful link, whose vertex stage is the one just compiled: the inputs follow the
+    // linked object even when the sources compiled were not the held ones.
     void GlesProgram::_reflectInputs()
     {
         _inputSemantics.clear();
         _attributeLocations.clear();
-        if (_sources.getVertexMemory().getSize() == 0)
-            return;
 
         GlFunctions& f = gl();
         f.glUseProgram(_glName);
@@ -160,10 +152,7 @@ namespace qvGraphics::gles
             if (attribute.getSize() > 3 && attribute.getData()[0] == 'g' && attribute.getData()[1] == 'l' &&
                 attribute.getData()[2] == '_')
                 continue;
-            ProgramSemanticEntry entry;
-            entry.name = attribute;
-            entry.index = 0;
-            _inputSemantics.push_back(entry);
+            _inputSemantics.append(ProgramSemanticEntry{attribute, 0});
             _attributeLocations.push_back(f.glGetAttribLocation(_glName, attributeName));
         }
         f.glUseProgram(0);
@@ -173,9 +162,10 @@ namespace qvGraphics::gles
     {
         LogManager& log = LogManager::getInstanceRef();
         log.log("Shader program failure. Error from the shader compilation try :", "GlesProgram");
-        log.log(qvMemory::String("In ") + StructToString::getShaderTypeString(_lastResult._stage) + " stage :",
+        log.log(qvMemory::String("In ") + StructToString::getShaderTypeString(_lastCompilationResult.getStage()) +
+                    " stage :",
                 "GlesProgram");
-        log.log(_lastResult._message, "GlesProgram");
+        log.log(_lastCompilationResult.getErrorMessage(), "GlesProgram");
     }
 
     void GlesProgram::_deleteBuildObjects(GLuint vertexShader, GLuint pixelShader, GLuint program)

@@ -8,14 +8,6 @@
 
 namespace qvGraphics::gles
 {
-    // Outcome of the last compilation of a program.
-    struct GlesProgramCompilationResult
-    {
-        bool _success = false;
-        qvMemory::String _message;
-        SHADER_TYPE _stage = VERTEX_SHADER;
-    };
-
     // Compiles one stage behind the prelude; stores the new shader object's name even when compiling fails.
     QV_GRAPHICS_API bool compileGlslStage(const qvMemory::StringView& source,
                                           const ProgramSourcesHolder::MacroList& defines, GLenum type, GLuint& shader,
@@ -26,24 +18,21 @@ namespace qvGraphics::gles
     class QV_GRAPHICS_API GlesProgram : public Program
     {
     public:
+        // Stage files end in ".glsl".
         GlesProgram();
         ~GlesProgram() override;
 
-        bool load() override;
+        // Deletes the GL program; the inputs and their locations stay.
         void unload() override;
-
-        void setFromMemory(const ProgramSourcesHolder& sources) { _sources = sources; }
-        const ProgramSourcesHolder& getSources() const { return _sources; }
-        void setActivateCrossCompilerDefines(bool value) { _crossCompilerDefines = value; }
-        bool getActivateCrossCompilerDefines() const { return _crossCompilerDefines; }
-        const GlesProgramCompilationResult& getLastCompilationResult() const { return _lastResult; }
-        qvMemory::StringView getFileExtension() const { return "glsl"; }
-
-        bool compile();
-        bool compileSources(const ProgramSourcesHolder& sources);
+        // Needs a vertex and a pixel stage; the other stages are not compiled by this back-end.
+        bool compileSources(const ProgramSourcesHolder& sources) override;
 
         GLuint getGlName() const { return _glName; }
+        // One location per input semantic, in the same order.
         const std::vector<GLint>& getAttributeLocations() const { return _attributeLocations; }
+
+    protected:
+        bool _compile() override;
 
     private:
         void _reflectInputs();
@@ -51,10 +40,7 @@ namespace qvGraphics::gles
         void _fail(SHADER_TYPE stage, const qvMemory::String& message);
         static void _deleteBuildObjects(GLuint vertexShader, GLuint pixelShader, GLuint program);
 
-        ProgramSourcesHolder _sources;
-        GlesProgramCompilationResult _lastResult;
         std::vector<GLint> _attributeLocations;
         GLuint _glName = 0;
-        bool _crossCompilerDefines = false;
     };
 }

@@ -11,7 +11,6 @@
 #include <QuenvarGraphics/InstancingPass.h>
 #include <QuenvarGraphics/MonoMaterialPass.h>
 #include <QuenvarGraphics/PostProcessPass.h>
-#include <QuenvarGraphics/Program.h>
 #include <QuenvarGraphics/RaytracingPass.h>
 #include <QuenvarGraphics/RenderQueue.h>
 #include <QuenvarGraphics/RenderScenePass.h>
@@ -20,6 +19,7 @@
 
 #include <testSupport/nullGraphics/NullGraphicsJournal.h>
 #include <testSupport/nullGraphics/NullMesh.h>
+#include <testSupport/nullGraphics/NullProgram.h>
 #include <testSupport/nullGraphics/NullShader.h>
 
 #include <initializer_list>
@@ -97,24 +97,5 @@ namespace qvTestSupport
 
     class NullRenderQueue : public qvGraphics::RenderQueue
     {
-    };
-
-    class NullProgram : public qvGraphics::Program
-    {
-    public:
-        bool load() override
-        {
-            _loadState = qvGraphics::LOADED;
-            return true;
-        }
-        void unload() override { _loadState = qvGraphics::UNLOADED; }
-
-        // The inputs a compiled vertex stage would have reported.
-        void setInputs(std::initializer_list<const char*> semantics)
-        {
-            _inputSemantics.clear();
-            for (const char* semantic : semantics)
-                _inputSemantics.push_back({semantic, 0});
-        }
     };
 }

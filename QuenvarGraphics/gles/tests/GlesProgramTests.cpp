@@ -2,6 +2,7 @@
 #include <QuenvarGraphics/gles/GlslPrelude.h>
 
 #include <testSupport/GraphicsLogCapture.h>
+#include <testSupport/TemporaryWorkingFolder.h>
 #include <testSupport/glesGraphics/RecordingGl.h>
 
 #include <gtest/gtest.h>
@@ -78,13 +79,13 @@ TEST(GlesPrograms, AnEmptyStageFailsBeforeAnyGlCall)
     EXPECT_FALSE(program.load());
     EXPECT_TRUE(rec.calls.empty());
     EXPECT_EQ(program.getLoadState(), UNLOADED);
-    const GlesProgramCompilationResult& result = program.getLastCompilationResult();
-    EXPECT_FALSE(result._success);
-    EXPECT_EQ(result._stage, VERTEX_SHADER);
+    const ProgramCompilationResult& result = program.getLastCompilationResult();
+    EXPECT_FALSE(result.getSuccess());
+    EXPECT_EQ(result.getStage(), VERTEX_SHADER);
     const std::string message =
         "Cannot proceed with compilation of program 'prog' as one stage source memory is empty. The program "
         "needs both vertex and pixel stage to be available. Aborting.";
-    EXPECT_EQ(std::string(result._message.getData()), message);
+    EXPECT_EQ(textOf(result.getErrorMessage()), message);
     ASSERT_EQ(log.entries.size(), 3u);
     EXPECT_EQ(log.entries[0].message, "Shader program failure. Error from the shader compilation try :");
     EXPECT_EQ(log.entries[1].message, "In vertex stage :");
@@ -117,8 +118,8 @@ TEST(GlesPrograms, StageAndLinkFailuresCarryTheInfoLogAndDeleteTheirObjects)
         program.setResourceName("prog");
         program.setFromMemory(sources("v", "p"));
         EXPECT_FALSE(program.load());
-        EXPECT_EQ(std::string(program.getLastCompilationResult()._message.getData()), c.message);
-        EXPECT_EQ(program.getLastCompilationResult()._stage, c.stage);
+        EXPECT_EQ(textOf(program.getLastCompilationResult().getErrorMessage()), c.message);
+        EXPECT_EQ(program.getLastCompilationResult().getStage(), c.stage);
         EXPECT_EQ(program.getGlName(), 0u);
         // Every object the attempt made is gone again.
         EXPECT_EQ(rec.callsOf("glDeleteShader").size(), rec.callsOf("glCreateShader").size());
@@ -139,9 +140,9 @@ TEST(GlesPrograms, PixelStageFailureNamesThePixelStage)
     program.setResourceName("prog");
     program.setFromMemory(sources("v", "p"));
     EXPECT_FALSE(program.load());
-    EXPECT_EQ(std::string(program.getLastCompilationResult()._message.getData()),
+    EXPECT_EQ(textOf(program.getLastCompilationResult().getErrorMessage()),
               "Error while trying to load program 'prog' in pixel stage :bad");
-    EXPECT_EQ(program.getLastCompilationResult()._stage, PIXEL_SHADER);
+    EXPECT_EQ(program.getLastCompilationResult().getStage(), PIXEL_SHADER);
     EXPECT_EQ(log.entries[1].message, "In pixel stage :");
     EXPECT_TRUE(rec.callsOf("glCreateProgram").empty());
 }
@@ -159,10 +160,10 @@ TEST(GlesPrograms, LinkedProgramReadsItsInputsAndAFailedRecompileKeepsIt)
     EXPECT_EQ(program.getLoadState(), LOADED);
     const GLuint linked = program.getGlName();
     ASSERT_NE(linked, 0u);
-    ASSERT_EQ(program.getInputSemantics().size(), 3u);
-    EXPECT_EQ(program.getInputSemantics()[0].name, "WORLD_MATRIX");
-    EXPECT_EQ(program.getInputSemantics()[1].name, "POSITION");
-    EXPECT_EQ(program.getInputSemantics()[2].name, "gl_");
+    ASSERT_EQ(program.getInputSemantics().getSize(), 3u);
+    EXPECT_EQ(program.getInputSemantics()[0]._semanticName, "WORLD_MATRIX");
+    EXPECT_EQ(program.getInputSemantics()[1]._semanticName, "POSITION");
+    EXPECT_EQ(program.getInputSemantics()[2]._semanticName, "gl_");
     EXPECT_EQ(program.getAttributeLocations(), (std::vector<GLint>{0, 2, 3}));
     EXPECT_LT(rec.indexOf(RecordingGl::text("glUseProgram", linked)),
               rec.indexOf(RecordingGl::text("glUseProgram", 0)));
@@ -170,17 +171,58 @@ TEST(GlesPrograms, LinkedProgramReadsItsInputsAndAFailedRecompileKeepsIt)
 
     qvTestSupport::GraphicsLogCapture log;
     rec.integers[GL_LINK_STATUS] = GL_FALSE;
-    EXPECT_FALSE(program.compile());
+    EXPECT_FALSE(program.load());
     EXPECT_EQ(program.getGlName(), linked);
     EXPECT_FALSE(rec.called(RecordingGl::text("glDeleteProgram", linked)));
 
     rec.integers[GL_LINK_STATUS] = GL_TRUE;
-    ASSERT_TRUE(program.compile());
+    ASSERT_TRUE(program.load());
     EXPECT_NE(program.getGlName(), linked);
     EXPECT_TRUE(rec.called(RecordingGl::text("glDeleteProgram", linked)));
 
     program.unload();
     EXPECT_EQ(program.getGlName(), 0u);
     EXPECT_EQ(program.getLoadState(), UNLOADED);
-    EXPECT_EQ(program.getInputSemantics().size(), 3u);
+    EXPECT_EQ(program.getInputSemantics().getSize(), 3u);
+}
+
+TEST(GlesPrograms, GivenSourcesThatLinkGiveTheirInputsWithoutBecomingTheHeldOnes)
+{
+    RecordingGl rec;
+    rec.integers[GL_COMPILE_STATUS] = GL_TRUE;
+    rec.integers[GL_LINK_STATUS] = GL_TRUE;
+    rec.activeAttributes = {"POSITION", "TEXCOORD"};
+    rec.integers[GL_ACTIVE_ATTRIBUTES] = 2;
+    GlesProgram program;
+    ASSERT_TRUE(program.compileSources(sources("v", "p")));
+    ASSERT_EQ(program.getInputSemantics().getSize(), 2u);
+    EXPECT_EQ(program.getInputSemantics()[1]._semanticName, "TEXCOORD");
+    EXPECT_EQ(program.getAttributeLocations(), (std::vector<GLint>{0, 1}));
+    EXPECT_TRUE(program.getMemory()->getVertexMemory().empty());
+}
+
+TEST(GlesPrograms, AFileProgramCompilesItsGlslStageFiles)
+{
+    const char* const vertex = "in vec4 POSITION;\nvoid main() { gl_Position = POSITION; }\n";
+    const char* const pixel = "out vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+    qvTestSupport::TemporaryWorkingFolder folder("qvGlesProgramFiles");
+    folder.write("shaders/vertexShader.glsl", vertex);
+    folder.write("shaders/pixelShader.glsl", pixel);
+    folder.write("shaders/vertexShader.hlsl", "not this one");
+    RecordingGl rec;
+    rec.integers[GL_COMPILE_STATUS] = GL_TRUE;
+    rec.integers[GL_LINK_STATUS] = GL_TRUE;
+    GlesProgram program;
+    EXPECT_EQ(textOf(program.getFileExtension()), "glsl");
+    program.setResourceName("filed");
+    program.setFromFiles("shaders");
+    ASSERT_TRUE(program.load()) << textOf(program.getLastCompilationResult().getErrorMessage());
+    EXPECT_EQ(program.getLoadState(), LOADED);
+    EXPECT_EQ(program.getType(), PROGRAM_PIPELINE);
+    EXPECT_TRUE(program.isFromFile());
+    EXPECT_NE(program.getGlName(), 0u);
+    ASSERT_EQ(rec.shaderSourcePieces.size(), 2u);
+    EXPECT_EQ(rec.shaderSourcePieces[0][4], vertex);
+    EXPECT_EQ(rec.shaderSourcePieces[1][4], pixel);
+    EXPECT_TRUE(rec.called(RecordingGl::text("glCreateShader", GL_FRAGMENT_SHADER)));
 }

@@ -8,11 +8,13 @@
 #include <QuenvarGraphics/gles/GlesVersion.h>
 
 #include <testSupport/GraphicsLogCapture.h>
+#include <testSupport/TemporaryWorkingFolder.h>
 #include <testSupport/glesGraphics/WglTestContext.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace qvGraphics;
@@ -29,6 +31,8 @@ namespace
     };
 
     constexpr GLenum GL_SAMPLER_BINDING = 0x8919;
+
+    std::string textOf(const qvMemory::StringView& view) { return std::string(view.getData(), view.getSize()); }
 
     const char* const DIALECT_VERTEX =
         "layout(location = 0) in qvFloat4 POSITION;\n"
@@ -75,16 +79,16 @@ TEST_F(GlesOnWgl, DialectProgramCompilesOnlyWithTheCrossCompilerSwitch)
     program.setFromMemory(holder);
 
     program.setActivateCrossCompilerDefines(true);
-    ASSERT_TRUE(program.load()) << program.getLastCompilationResult()._message.getData();
+    ASSERT_TRUE(program.load()) << textOf(program.getLastCompilationResult().getErrorMessage());
     EXPECT_NE(program.getGlName(), 0u);
-    ASSERT_EQ(program.getInputSemantics().size(), 1u);
-    EXPECT_EQ(program.getInputSemantics()[0].name, "POSITION");
+    ASSERT_EQ(program.getInputSemantics().getSize(), 1u);
+    EXPECT_EQ(program.getInputSemantics()[0]._semanticName, "POSITION");
     EXPECT_EQ(program.getAttributeLocations(), std::vector<GLint>{0});
     const GLuint linked = program.getGlName();
 
     program.setActivateCrossCompilerDefines(false);
-    EXPECT_FALSE(program.compile());
-    const std::string message = program.getLastCompilationResult()._message.getData();
+    EXPECT_FALSE(program.load());
+    const std::string message = textOf(program.getLastCompilationResult().getErrorMessage());
     EXPECT_EQ(message.rfind("Error while trying to load program 'dialect' in vertex compilation stage :", 0), 0u)
         << message;
     // Mesa's line numbers count the prelude: line 11 is the source's first line, where qvFloat4 is unknown.
@@ -99,6 +103,31 @@ TEST_F(GlesOnWgl, DialectProgramCompilesOnlyWithTheCrossCompilerSwitch)
     EXPECT_EQ(log.entries.back().message, message);
     // The failed recompilation left the linked program in place.
     EXPECT_EQ(program.getGlName(), linked);
+}
+
+TEST_F(GlesOnWgl, ProgramFromStageFilesLinksOnTheDriver)
+{
+    qvTestSupport::TemporaryWorkingFolder folder("qvGlesWineProgram");
+    folder.write("dialect/vertexShader.glsl", DIALECT_VERTEX);
+    folder.write("dialect/pixelShader.glsl", DIALECT_PIXEL);
+    GlesProgram program;
+    program.setResourceName("filed");
+    program.setActivateCrossCompilerDefines(true);
+    program.setFromFiles("dialect");
+    ASSERT_TRUE(program.load()) << textOf(program.getLastCompilationResult().getErrorMessage());
+    EXPECT_EQ(program.getLoadState(), LOADED);
+    EXPECT_EQ(textOf(program.getMemory()->getPixelMemory()), DIALECT_PIXEL);
+    // The driver holds a linked program with the file's one input.
+    GLint linked = 0;
+    GLint attributes = 0;
+    gl().glGetProgramiv(program.getGlName(), GL_LINK_STATUS, &linked);
+    gl().glGetProgramiv(program.getGlName(), GL_ACTIVE_ATTRIBUTES, &attributes);
+    EXPECT_EQ(linked, GL_TRUE);
+    EXPECT_EQ(attributes, 1);
+    ASSERT_EQ(program.getInputSemantics().getSize(), 1u);
+    EXPECT_EQ(program.getInputSemantics()[0]._semanticName, "POSITION");
+    EXPECT_EQ(program.getAttributeLocations(), std::vector<GLint>{0});
+    EXPECT_EQ(gl().glGetAttribLocation(program.getGlName(), "POSITION"), 0);
 }
 
 TEST_F(GlesOnWgl, PreludeRulesOnTheRealCompiler)
