@@ -4,6 +4,7 @@
 #include <QuenvarGraphics/BufferManager.h>
 #include <QuenvarGraphics/ConstantBuffer.h>
 #include <QuenvarGraphics/DeclarationValues.h>
+#include <QuenvarGraphics/Program.h>
 #include <QuenvarGraphics/ProgramManager.h>
 #include <QuenvarGraphics/RenderQueueManager.h>
 #include <QuenvarGraphics/SamplerManager.h>
@@ -85,6 +86,11 @@ namespace qvGraphics
     void Shader::unload()
     {
         _loadState = UNLOADED;
+    }
+
+    bool Shader::_hasUsableProgram(PROGRAM_TYPE type) const
+    {
+        return _program != nullptr && _program->isReadyForRendering() && _program->getType() == type;
     }
 
     void Shader::reset()

@@ -85,6 +85,13 @@ namespace qvGraphics
         // Unloads and empties every binding and instance slot; the program, id, instance count and flags stay.
         void reset();
 
+        // Whether the program is set, compiled (ready for rendering or loaded) and of the kind a use needs.
+        bool isUsableScene() const { return _hasUsableProgram(PROGRAM_PIPELINE); }
+        bool isUsablePostProcess() const { return _hasUsableProgram(PROGRAM_PIPELINE); }
+        bool isUsableCompute() const { return _hasUsableProgram(PROGRAM_COMPUTE); }
+        bool isUsableGeometry() const { return _hasUsableProgram(PROGRAM_GEOMETRY); }
+        bool isUsableRaytracing() const { return _hasUsableProgram(PROGRAM_RAYTRACING); }
+
         Program* getProgram() const { return _program; }
         unsigned int getId() const { return _id; }
         void setId(unsigned int id) { _id = id; }
@@ -106,6 +113,8 @@ namespace qvGraphics
         virtual ShaderInstanceMemorySlot* _createInstanceMemorySlot() = 0;
 
     private:
+        bool _hasUsableProgram(PROGRAM_TYPE type) const;
+
         Program* _program = nullptr;
         ShaderBindingList<ConstantBuffer> _constantBuffers;
         ShaderBindingList<ShaderResource> _textures;

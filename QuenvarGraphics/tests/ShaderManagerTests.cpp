@@ -145,3 +145,45 @@ namespace
         EXPECT_EQ(compactJsonOf(*bound), before);
     }
 }
+
+namespace
+{
+    TEST_F(ShaderManagerTest, AShaderIsUsableOnlyForTheKindOfItsCompiledProgram)
+    {
+        struct Case
+        {
+            void (ProgramSourcesHolder::*stage)(const qvMemory::StringView&);
+            bool scene, compute, geometry, raytracing;
+        };
+        const Case cases[] = {
+            {&ProgramSourcesHolder::setPixelMemory, true, false, false, false},
+            {&ProgramSourcesHolder::setComputeMemory, false, true, false, false},
+            {&ProgramSourcesHolder::setGeometryMemory, false, false, true, false},
+            {&ProgramSourcesHolder::setRaytracingMemory, false, false, false, true},
+        };
+        Shader* shader = ShaderManager::getInstanceRef().createOrRetrieve("usable");
+        EXPECT_FALSE(shader->isUsableScene());
+        for (const Case& c : cases)
+        {
+            Program* program = ProgramManager::getInstanceRef().createOrRetrieve("usable program");
+            ProgramSourcesHolder sources;
+            sources.setVertexMemory("void main() {}");
+            (sources.*c.stage)("void main() {}");
+            program->setFromMemory(sources);
+            shader->setProgram(program);
+            // Not compiled yet: usable for nothing.
+            EXPECT_FALSE(shader->isUsableScene() || shader->isUsableCompute() || shader->isUsableGeometry() ||
+                         shader->isUsableRaytracing());
+            ASSERT_TRUE(program->load());
+            EXPECT_EQ(shader->isUsableScene(), c.scene);
+            EXPECT_EQ(shader->isUsablePostProcess(), c.scene);
+            EXPECT_EQ(shader->isUsableCompute(), c.compute);
+            EXPECT_EQ(shader->isUsableGeometry(), c.geometry);
+            EXPECT_EQ(shader->isUsableRaytracing(), c.raytracing);
+            ProgramManager::getInstanceRef().erase("usable program");
+            EXPECT_EQ(shader->getProgram(), nullptr);
+            EXPECT_FALSE(shader->isUsableScene() || shader->isUsableCompute());
+        }
+        ShaderManager::getInstanceRef().erase("usable");
+    }
+}

@@ -212,10 +212,10 @@ qvFloat4 main(PixelInput input) : SV_TARGET
 
         const std::vector<ProgramSemanticEntry> semantics = readInputSemantics(stages, false);
         ASSERT_EQ(semantics.size(), 2u);
-        EXPECT_EQ(textOf(semantics[0].name), "POSITION");
-        EXPECT_EQ(semantics[0].index, 0u);
-        EXPECT_EQ(textOf(semantics[1].name), "TEXCOORD");
-        EXPECT_EQ(semantics[1].index, 0u);
+        EXPECT_EQ(textOf(semantics[0]._semanticName), "POSITION");
+        EXPECT_EQ(semantics[0]._semanticIndex, 0u);
+        EXPECT_EQ(textOf(semantics[1]._semanticName), "TEXCOORD");
+        EXPECT_EQ(semantics[1]._semanticIndex, 0u);
 
         const ResourceBindingStages bindings = readResourceBindings(stages, "Sky");
         EXPECT_EQ(bindings.textureStages, (StageListsBySlot{{3, {VERTEX_SHADER, PIXEL_SHADER}}}));
