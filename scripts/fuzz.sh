@@ -22,6 +22,7 @@ targets=(
     "QuenvarScriptsObjectFuzzer *.scriptobject"
     "QuenvarGraphicsGltfFuzzer *.gl[tb]*"
     "QuenvarGraphicsObjFuzzer *.obj"
+    "QuenvarGraphicsDeclarationFuzzer *.json"
 )
 
 mkdir -p "$(dirname "$build")"

@@ -1,0 +1,6 @@
+#include <QuenvarGraphics/ResourceDeclAugmentCallback.h>
+
+namespace qvGraphics
+{
+    ResourceDeclAugmentCallback::~ResourceDeclAugmentCallback() = default;
+}

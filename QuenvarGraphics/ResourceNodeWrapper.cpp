@@ -1,0 +1,8 @@
+#include <QuenvarGraphics/ResourceNodeWrapper.h>
+
+namespace qvGraphics
+{
+    bool ResourceNodeWrapper::load() { return true; }
+
+    void ResourceNodeWrapper::unload() {}
+}

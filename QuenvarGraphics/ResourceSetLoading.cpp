@@ -1,0 +1,186 @@
+// Reading of resource-set files: each listed declaration file loaded, kind by kind in a fixed order.
+
+#include <QuenvarGraphics/ResourceManager.h>
+
+#include <QuenvarExport/JsonExporter.h>
+#include <QuenvarGraphics/BlendState.h>
+#include <QuenvarGraphics/BlendStateManager.h>
+#include <QuenvarGraphics/Buffer.h>
+#include <QuenvarGraphics/BufferManager.h>
+#include <QuenvarGraphics/Camera.h>
+#include <QuenvarGraphics/CameraManager.h>
+#include <QuenvarGraphics/Compositor.h>
+#include <QuenvarGraphics/CompositorManager.h>
+#include <QuenvarGraphics/ContentLoader.h>
+#include <QuenvarGraphics/DeclarationValues.h>
+#include <QuenvarGraphics/DepthStencilState.h>
+#include <QuenvarGraphics/DepthStencilStateManager.h>
+#include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/ModelFilePaths.h>
+#include <QuenvarGraphics/Node.h>
+#include <QuenvarGraphics/NodeManager.h>
+#include <QuenvarGraphics/RasterState.h>
+#include <QuenvarGraphics/RasterStateManager.h>
+#include <QuenvarGraphics/RenderQueue.h>
+#include <QuenvarGraphics/RenderQueueManager.h>
+#include <QuenvarGraphics/ResourceDeclAugmentCallback.h>
+#include <QuenvarGraphics/Sampler.h>
+#include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/Texture.h>
+#include <QuenvarGraphics/TextureManager.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+QV_DEFINE_SINGLETON(qvGraphics::ResourceManager);
+
+namespace qvGraphics
+{
+    namespace
+    {
+        using Tree = qvExport::Node;
+        using Augment = ResourceDeclAugmentCallback;
+
+        void log(const qvMemory::StringView& message, const char* source) { LogManager::getInstanceRef().log(message, source); }
+
+        template <class T>
+        void logErrors(const ContentLoadResult<T>& loaded)
+        {
+            for (const qvMemory::String& text : loaded._errors)
+                log(text, "ResourceManager");
+        }
+
+        // What a set names is read only inside the working folder, as the declarations' own file paths.
+        bool isReadable(const qvMemory::StringView& path)
+        {
+            if (ModelFilePaths::staysInsideFolder(path))
+                return true;
+            log(qvMemory::String("Resource set entry refused, it leaves the working folder : ") + path, "ResourceManager");
+            return false;
+        }
+
+        // Every object the file gave, in order, whatever its status; then its texts.
+        template <class T>
+        void takeLoaded(ContentLoadResult<T> loaded, std::vector<T*>& list)
+        {
+            list.insert(list.end(), loaded._objects.begin(), loaded._objects.end());
+            logErrors(loaded);
+        }
+
+        // The same, each object first hooked with the set's entry that named the file.
+        template <class T>
+        void takeHooked(ContentLoadResult<T> loaded, std::vector<T*>& list, Augment* callback, void (Augment::*hook)(T*, Tree*),
+                        Tree* element)
+        {
+            if (callback != nullptr)
+                for (T* object : loaded._objects)
+                    (callback->*hook)(object, element);
+            takeLoaded(std::move(loaded), list);
+        }
+
+        // A texture file's entries one by one, so that the hook sees each entry's own declaration.
+        void loadTextures(const qvMemory::StringView& path, Augment* callback, std::vector<Texture*>& list)
+        {
+            const qvExport::ExporterLoadResult parsed = ContentLoader::inputData(path);
+            Tree* root = parsed.root.get();
+            if (root == nullptr)
+                return;
+            auto import = [&](Tree* entry) {
+                ContentLoadResult<Texture> loaded = ContentLoader::processTextureTree(entry, true);
+                if (loaded._status != 0)
+                {
+                    logErrors(loaded);
+                    return;
+                }
+                Texture* texture = loaded._objects.front();
+                if (texture == nullptr)
+                    return;
+                if (callback != nullptr)
+                    callback->onTexture(texture, entry);
+                list.push_back(texture);
+            };
+            if (root->getNodeNature() == qvExport::NODE_NATURE_OBJECT)
+                import(root);
+            else if (root->getNodeNature() == qvExport::NODE_NATURE_ARRAY)
+                for (unsigned int i = 0; i < root->getArraySize(); ++i)
+                    import(root->getArrayElement(i));
+        }
+
+        struct LoadStep
+        {
+            const char* member;
+            bool selected;
+            std::function<void(Tree* element, const qvMemory::StringView& path)> load;
+        };
+    }
+
+    void ResourceManager::loadResourceSetDescFileSync(const ResourceSetLoadQuery& query, ResourceSetLoadResult& result)
+    {
+        result.clear();
+        const qvExport::ExporterLoadResult parsed = ContentLoader::inputData(query.getPath());
+        Tree* root = parsed.root.get();
+        const char* source = "ResourceManager::loadResourceDescFile";
+        if (root == nullptr)
+        {
+            log(qvMemory::String("Error while parsing ") + query.getPath() + ". Aborting.", source);
+            return;
+        }
+        if (root->getNodeNature() != qvExport::NODE_NATURE_OBJECT)
+        {
+            log(qvMemory::String("Json file is not an object : ") + query.getPath() + ". Aborting.", source);
+            return;
+        }
+
+        using C = ContentLoader;
+        Augment* callback = query.getAugmentCallback();
+        const std::vector<LoadStep> steps = {
+            {"cameras", query.getCameras(),
+             [&](Tree* e, const qvMemory::StringView& p) { takeHooked(C::loadCameraDeclaration(p), result.getCameras(), callback, &Augment::onCamera, e); }},
+            {"blendStates", query.getBlendState(),
+             [&](Tree*, const qvMemory::StringView& p) { takeLoaded(C::loadBlendStateDeclaration(p, true), result.getBlendStates()); }},
+            {"depthStencilStates", query.getDepthStencilState(),
+             [&](Tree*, const qvMemory::StringView& p) {
+                 takeLoaded(C::loadDepthStencilStateDeclaration(p, true), result.getDepthStencilStates());
+             }},
+            {"rasterStates", query.getRasterState(),
+             [&](Tree*, const qvMemory::StringView& p) { takeLoaded(C::loadRasterStateDeclaration(p, true), result.getRasterStates()); }},
+            {"samplers", query.getSamplers(),
+             [&](Tree*, const qvMemory::StringView& p) { takeLoaded(C::loadSamplerDeclaration(p, true), result.getSamplers()); }},
+            {"textures", query.getTextures(),
+             [&](Tree*, const qvMemory::StringView& p) { loadTextures(p, callback, result.getTextures()); }},
+            {"buffers", query.getBuffers(),
+             [&](Tree*, const qvMemory::StringView& p) { takeLoaded(C::loadBufferDeclaration(p, true), result.getBuffers()); }},
+            {"compositors", query.getCompositors(),
+             [&](Tree*, const qvMemory::StringView& p) { takeLoaded(C::loadCompositorDeclaration(p), result.getCompositors()); }},
+            {"scenes", query.getScene(),
+             [&](Tree*, const qvMemory::StringView& p) { takeLoaded(C::loadNodeDeclaration(p), result.getScenes()); }},
+            {"renderQueues", query.getRenderQueues(),
+             [&](Tree* e, const qvMemory::StringView& p) {
+                 takeHooked(C::loadRenderQueueDeclaration(p), result.getRenderQueues(), callback, &Augment::onRenderQueue, e);
+             }},
+        };
+        for (const LoadStep& step : steps)
+        {
+            Tree* member = step.selected ? root->getMemberValue(step.member, qvExport::NODE_NATURE_ARRAY) : nullptr;
+            if (member == nullptr)
+                continue;
+            for (unsigned int i = 0; i < member->getArraySize(); ++i)
+            {
+                Tree* element = member->getArrayElement(i, qvExport::NODE_VALUE_TYPE_STRING);
+                if (element != nullptr && isReadable(element->getValueAsString()))
+                    step.load(element, element->getValueAsString());
+            }
+        }
+
+        Tree* rendering = root->getMemberValue("rendering", qvExport::NODE_NATURE_OBJECT);
+        Tree* defaultName = rendering != nullptr ? declaration::stringMember(rendering, "defaultCompositor") : nullptr;
+        if (query.getDefaultCompositor() && defaultName != nullptr)
+        {
+            CompositorManager& compositors = CompositorManager::getInstanceRef();
+            Compositor* compositor = compositors.createOrRetrieve(defaultName->getValueAsString());
+            compositors.setDefaultCompositor(compositor);
+            result.setDefaultCompositor(compositor);
+        }
+    }
+}

@@ -1,0 +1,240 @@
+// Every kind through the same cases: bad text, a root that holds no entries, arrays, a single entry, and a
+// save and reload into a fresh object.
+
+#include "DeclarationFolderTest.h"
+#include "DeclarationTestSupport.h"
+
+#include <QuenvarGraphics/BlendState.h>
+#include <QuenvarGraphics/BlendStateManager.h>
+#include <QuenvarGraphics/Buffer.h>
+#include <QuenvarGraphics/BufferManager.h>
+#include <QuenvarGraphics/Camera.h>
+#include <QuenvarGraphics/CameraManager.h>
+#include <QuenvarGraphics/Compositor.h>
+#include <QuenvarGraphics/CompositorManager.h>
+#include <QuenvarGraphics/CompositorNode.h>
+#include <QuenvarGraphics/ContentLoader.h>
+#include <QuenvarGraphics/DepthStencilState.h>
+#include <QuenvarGraphics/DepthStencilStateManager.h>
+#include <QuenvarGraphics/Node.h>
+#include <QuenvarGraphics/NodeManager.h>
+#include <QuenvarGraphics/RasterState.h>
+#include <QuenvarGraphics/RasterStateManager.h>
+#include <QuenvarGraphics/RenderQueue.h>
+#include <QuenvarGraphics/RenderQueueManager.h>
+#include <QuenvarGraphics/Sampler.h>
+#include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/Texture.h>
+#include <QuenvarGraphics/TextureManager.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace qvGraphics;
+
+namespace
+{
+    // A result reduced to what the cases compare: texts, status, and each object's declaration (or "null").
+    struct Outcome
+    {
+        std::vector<std::string> errors;
+        std::vector<qvExport::Exportable*> objects;
+        std::vector<std::string> declarations;
+        int status = -1;
+    };
+
+    template <class T>
+    Outcome outcomeOf(ContentLoadResult<T> result)
+    {
+        Outcome outcome;
+        for (const qvMemory::String& text : result._errors)
+            outcome.errors.emplace_back(text.getData(), text.getSize());
+        for (T* object : result._objects)
+        {
+            outcome.objects.push_back(object);
+            outcome.declarations.push_back(object != nullptr ? qvGraphicsTests::jsonOf(*object) : "null");
+        }
+        outcome.status = result._status;
+        return outcome;
+    }
+
+    qvMemory::StringView view(const std::string& text) { return qvMemory::StringView(text.data(), text.size()); }
+
+    struct KindCase
+    {
+        const char* kind;
+        std::function<Outcome(const std::string&)> fromSources;
+        std::function<Outcome(const std::string&)> fromFile;
+        // Forgets the object of that name, so that a reload makes a new one.
+        std::function<void(const std::string&)> erase;
+        const char* unparsable;
+        const char* rootNotEntries;
+        const char* entryNotObject;
+        // Empty for the kinds where every object entry succeeds.
+        const char* incomplete;
+        bool emptyArrayFails;
+    };
+
+    template <class Manager>
+    std::function<void(const std::string&)> erasedFrom()
+    {
+        return [](const std::string& name) { Manager::getInstanceRef().erase(view(name)); };
+    }
+
+    Compositor* parentCompositor() { return CompositorManager::getInstanceRef().createOrRetrieve("declarationParent"); }
+
+    std::vector<KindCase> kindCases()
+    {
+        using C = ContentLoader;
+        return {
+            {"Texture", [](const std::string& t) { return outcomeOf(C::processTextureSources(view(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadTextureDeclaration(view(f), false)); },
+             erasedFrom<TextureManager>(), "Texture Declaration import error. Parsing error.",
+             "Texture Declaration import error. This is not an object nor an array.", "Texture Declaration entry not an object.",
+             "Texture Declaration entry incomplete. There is no name or reference field.", false},
+            {"Sampler", [](const std::string& t) { return outcomeOf(C::processSamplerSources(view(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadSamplerDeclaration(view(f), false)); },
+             erasedFrom<SamplerManager>(), "Sampler Declaration import error. Data source could not be found.",
+             "Sampler Declaration import error. This is not an object nor an array.", "Sampler Declaration entry not an object.",
+             "Sampler Declaration entry incomplete. There is no name field.", true},
+            {"Buffer", [](const std::string& t) { return outcomeOf(C::processBufferSources(view(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadBufferDeclaration(view(f), false)); },
+             erasedFrom<BufferManager>(), "Buffer Declaration import error. Parsing error.",
+             " Buffer Declaration import error. This is not an object nor an array.", "Buffer Declaration entry not an object.",
+             "Buffer Declaration entry needs a name.", true},
+            {"Compositor", [](const std::string& t) { return outcomeOf(C::processCompositorSources(view(t))); },
+             [](const std::string& f) { return outcomeOf(C::loadCompositorDeclaration(view(f))); },
+             erasedFrom<CompositorManager>(), "Compositor import error. Aborting.",
+             "Compositor import error. This is not an object nor an array.", "Compositor declaration entry not an object.",
+             "Compositor declaration entry needs a name.", true},
+            {"Node", [](const std::string& t) { return outcomeOf(C::processNodeSources(view(t))); },
+             [](const std::string& f) { return outcomeOf(C::loadNodeDeclaration(view(f))); }, erasedFrom<NodeManager>(),
+             "Node Declaration import error. Parsing error.", "Node Declaration import error. This is not an object nor an array.",
+             "Node Declaration entry not an object.", "", true},
+            {"BlendState", [](const std::string& t) { return outcomeOf(C::processBlendStateSources(view(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadBlendStateDeclaration(view(f), false)); },
+             erasedFrom<BlendStateManager>(), "Blend state Declaration import error. Parsing error.",
+             "Blend state Declaration import error. This is not an object nor an array.",
+             "Blend state Declaration entry not an object.", "Blend state Declaration entry incomplete. There is no name field.", true},
+            {"DepthStencilState", [](const std::string& t) { return outcomeOf(C::processDepthStencilStateSources(view(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadDepthStencilStateDeclaration(view(f), false)); },
+             erasedFrom<DepthStencilStateManager>(), "Depth Stencil state Declaration import error. Parsing error.",
+             "Depth Stencil state Declaration import error. This is not an object nor an array.",
+             "Depth Stencil state Declaration entry not an object.",
+             "Depth Stencil state Declaration entry incomplete. There is no name field.", true},
+            {"RasterState", [](const std::string& t) { return outcomeOf(C::processRasterStateSources(view(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadRasterStateDeclaration(view(f), false)); },
+             erasedFrom<RasterStateManager>(), "Raster state Declaration import error. Parsing error.",
+             "Raster state Declaration import error. This is not an object nor an array.",
+             "Raster state Declaration entry not an object.", "Raster state Declaration entry incomplete. There is no name field.", true},
+            {"Camera", [](const std::string& t) { return outcomeOf(C::processCameraSources(view(t))); },
+             [](const std::string& f) { return outcomeOf(C::loadCameraDeclaration(view(f))); }, erasedFrom<CameraManager>(),
+             "Camera Declaration import error. Parsing error.", "Camera Declaration import error. This is not an object nor an array.",
+             "Camera Declaration entry not an object.", "Camera Declaration entry incomplete. There is no name field.", true},
+            {"RenderQueue", [](const std::string& t) { return outcomeOf(C::processRenderQueueSources(view(t))); },
+             [](const std::string& f) { return outcomeOf(C::loadRenderQueueDeclaration(view(f))); },
+             erasedFrom<RenderQueueManager>(), "RenderQueue Declaration import error. Parsing error.",
+             "RenderQueue Declaration import error. This is not an object nor an array.",
+             "RenderQueue Declaration entry not an object.", "", true},
+            // A reloaded node is appended to the compositor as a new node.
+            {"CompositorNode",
+             [](const std::string& t) { return outcomeOf(C::appendCompositorNodeFromSources(view(t), parentCompositor())); },
+             [](const std::string& f) { return outcomeOf(C::appendCompositorNodeFromFile(view(f), parentCompositor())); },
+             [](const std::string&) {}, "Compositor Node import error. Aborting.",
+             "Compositor Node import error. This is not an object nor an array.", "Compositor Node declaration entry not an object.",
+             "", true},
+        };
+    }
+
+    class DeclarationKinds : public DeclarationFolderTest
+    {
+    };
+
+    TEST_F(DeclarationKinds, TextsAndStatusesOfEveryKind)
+    {
+        for (const KindCase& kind : kindCases())
+        {
+            SCOPED_TRACE(kind.kind);
+            const std::vector<std::string> none;
+
+            Outcome bad = kind.fromSources("{ \"name\": ");
+            EXPECT_EQ(bad.errors, std::vector<std::string>{kind.unparsable});
+            EXPECT_EQ(bad.status, 2);
+            EXPECT_TRUE(bad.objects.empty());
+
+            for (const char* root : {"12", "\"text\"", "true"})
+            {
+                Outcome notEntries = kind.fromSources(root);
+                EXPECT_EQ(notEntries.errors, std::vector<std::string>{kind.rootNotEntries}) << root;
+                EXPECT_EQ(notEntries.status, 2) << root;
+            }
+
+            Outcome empty = kind.fromSources("[]");
+            EXPECT_EQ(empty.errors, none);
+            EXPECT_EQ(empty.status, kind.emptyArrayFails ? 2 : 0);
+
+            Outcome single = kind.fromSources("{\"name\": \"single\"}");
+            EXPECT_EQ(single.errors, none);
+            EXPECT_EQ(single.status, 0);
+            ASSERT_EQ(single.objects.size(), 1u);
+            ASSERT_NE(single.objects[0], nullptr);
+
+            // A failed entry gives its text and leaves its neighbours' objects.
+            const bool everyObjectEntryLoads = kind.incomplete[0] == '\0';
+            Outcome partial = kind.fromSources("[{\"name\": \"first\"}, 7, {\"named\": \"no\"}, {\"name\": \"last\"}]");
+            std::vector<std::string> partialTexts = {kind.entryNotObject};
+            if (!everyObjectEntryLoads)
+                partialTexts.push_back(kind.incomplete);
+            EXPECT_EQ(partial.errors, partialTexts);
+            EXPECT_EQ(partial.status, 1);
+            EXPECT_EQ(partial.objects.size(), everyObjectEntryLoads ? 3u : 2u);
+
+            Outcome allFailed = kind.fromSources("[1, [], \"x\"]");
+            EXPECT_EQ(allFailed.errors, std::vector<std::string>(3, kind.entryNotObject));
+            EXPECT_EQ(allFailed.status, 2);
+            EXPECT_TRUE(allFailed.objects.empty());
+
+            if (!everyObjectEntryLoads)
+            {
+                Outcome unnamed = kind.fromSources("{\"name\": 3}");
+                EXPECT_EQ(unnamed.errors, std::vector<std::string>{kind.incomplete});
+                EXPECT_EQ(unnamed.status, 2);
+                EXPECT_TRUE(unnamed.objects.empty());
+            }
+        }
+    }
+
+    TEST_F(DeclarationKinds, SavedDeclarationReloadsIntoAFreshObjectUnchanged)
+    {
+        for (const KindCase& kind : kindCases())
+        {
+            SCOPED_TRACE(kind.kind);
+            const std::string file = std::string(kind.kind) + ".json";
+            Outcome made = kind.fromSources("{\"name\": \"roundTrip\"}");
+            ASSERT_EQ(made.objects.size(), 1u);
+            ASSERT_TRUE(ContentLoader::saveObjectDeclaration(made.objects[0], view(file)));
+            kind.erase("roundTrip");
+
+            Outcome reloaded = kind.fromFile(file);
+            EXPECT_EQ(reloaded.status, 0);
+            EXPECT_TRUE(reloaded.errors.empty());
+            ASSERT_EQ(reloaded.declarations.size(), 1u);
+            EXPECT_EQ(reloaded.declarations[0], made.declarations[0]);
+        }
+    }
+
+    TEST_F(DeclarationKinds, MissingFileIsReportedAsUnparsableText)
+    {
+        for (const KindCase& kind : kindCases())
+        {
+            SCOPED_TRACE(kind.kind);
+            log.entries.clear();
+            Outcome missing = kind.fromFile("absent.json");
+            EXPECT_EQ(missing.errors, std::vector<std::string>{kind.unparsable});
+            EXPECT_EQ(missing.status, 2);
+            EXPECT_TRUE(log.contains("Empty tree sources", "ContentLoader::inputDataSources"));
+            EXPECT_TRUE(log.contains("Object Declaration parse error :", "ContentLoader::inputDataSources"));
+        }
+    }
+}
