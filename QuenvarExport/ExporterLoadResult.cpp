@@ -26,4 +26,15 @@ namespace qvExport
     }
 
     ExporterLoadResult::~ExporterLoadResult() = default;
+
+    std::array<ParseFailureLine, 6> parseFailureLines(const ExporterLoadResult& result, const qvMemory::StringView& source)
+    {
+        const qvMemory::StringView separator("-");
+        return {{{"", separator},
+                 {"Object Declaration parse error :", source},
+                 {result.message, source},
+                 {"", separator},
+                 {result.report, source},
+                 {"", separator}}};
+    }
 }

@@ -3,8 +3,10 @@
 #include <QuenvarExport/ExportApi.h>
 #include <QuenvarExport/Node.h>
 #include <QuenvarMemory/String.h>
+#include <QuenvarMemory/StringView.h>
 #include <QuenvarMemory/UniquePtr.h>
 
+#include <array>
 #include <cstdint>
 
 namespace qvExport
@@ -27,4 +29,16 @@ namespace qvExport
         int32_t errorOffset = 0;
         bool failed = false;
     };
+
+    // One line of what declaration readers log when a text does not parse.
+    struct ParseFailureLine
+    {
+        qvMemory::StringView message;
+        qvMemory::StringView source;
+    };
+
+    // The six lines every declaration reader logs for a failed result, in order: the reasons come first
+    // from the given source, framed by "-" separators. The views point into result and source.
+    QV_EXPORT_API std::array<ParseFailureLine, 6> parseFailureLines(const ExporterLoadResult& result,
+                                                                   const qvMemory::StringView& source);
 }

@@ -18,7 +18,7 @@ namespace qvGraphics
             return std::filesystem::u8path(std::string(path.getData() != nullptr ? path.getData() : "", path.getSize()));
         }
 
-        void log(const qvMemory::StringView& message, const char* source)
+        void log(const qvMemory::StringView& message, const qvMemory::StringView& source)
         {
             LogManager::getInstanceRef().log(message, source);
         }
@@ -49,13 +49,8 @@ namespace qvGraphics
         qvExport::ExporterLoadResult parsed = qvExport::JsonExporter::importIntoTree(text);
         if (!parsed.failed)
             return parsed;
-        const char* source = "ContentLoader::inputDataSources";
-        log("", "-");
-        log("Object Declaration parse error :", source);
-        log(parsed.message, source);
-        log("", "-");
-        log(parsed.report, source);
-        log("", "-");
+        for (const qvExport::ParseFailureLine& line : qvExport::parseFailureLines(parsed, "ContentLoader::inputDataSources"))
+            log(line.message, line.source);
         // The caller sees only the missing tree: the reasons went to the log.
         return qvExport::ExporterLoadResult();
     }

@@ -94,15 +94,8 @@ namespace qvWinUi
     {
         qvExport::ExporterLoadResult result = qvExport::JsonExporter::importIntoTree(text);
         if (result.failed)
-        {
-            const char* source = "ContentLoader::inputDataSources";
-            log("", "-");
-            log("Object Declaration parse error :", source);
-            log(result.message, source);
-            log("", "-");
-            log(result.report, source);
-            log("", "-");
-        }
+            for (const qvExport::ParseFailureLine& line : qvExport::parseFailureLines(result, "ContentLoader::inputDataSources"))
+                log(line.message, line.source);
         return result;
     }
 

@@ -32,15 +32,8 @@ namespace qvScripts
     {
         qvExport::ExporterLoadResult result = qvExport::JsonExporter::importIntoTree(text);
         if (result.failed)
-        {
-            constexpr const char* SOURCE = "ContentLoader::inputDataSources";
-            logMessage("", "-");
-            logMessage("Object Declaration parse error :", SOURCE);
-            logMessage(result.message, SOURCE);
-            logMessage("", "-");
-            logMessage(result.report, SOURCE);
-            logMessage("", "-");
-        }
+            for (const qvExport::ParseFailureLine& line : qvExport::parseFailureLines(result, "ContentLoader::inputDataSources"))
+                logMessage(line.message, line.source);
         return result;
     }
 
