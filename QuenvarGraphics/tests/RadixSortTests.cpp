@@ -70,7 +70,7 @@ TEST(RadixSortTest, OrdersLikeAStableSortWhicheverBytesDiffer)
          }},
         {"only the lowest byte differs", 700,
          [](std::mt19937_64& r) {
-             return RadixSortItem{3, 0xabcd00u | (r() % 9), 0};
+             return RadixSortItem{3, static_cast<uint32_t>(0xabcd00u | (r() % 9)), 0};
          }},
         {"few high words, random low words", 4000,
          [](std::mt19937_64& r) {
