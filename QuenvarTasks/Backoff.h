@@ -18,8 +18,6 @@ namespace qvTasks
     class Backoff
     {
     public:
-        explicit Backoff(unsigned yields = kYields) : m_yieldsLeft(yields) {}
-
         bool pause()
         {
             if (m_spins <= kMaxSpins)
@@ -37,10 +35,12 @@ namespace qvTasks
         }
 
     private:
-        static constexpr unsigned kMaxSpins = 1024;
-        static constexpr unsigned kYields = 64;
+        // A few microseconds of pauses and a few yields: longer looks cost the threads a busy machine runs
+        // beside the pool more than the wake-ups they save.
+        static constexpr unsigned kMaxSpins = 32;
+        static constexpr unsigned kYields = 4;
 
         unsigned m_spins = 1;
-        unsigned m_yieldsLeft;
+        unsigned m_yieldsLeft = kYields;
     };
 }

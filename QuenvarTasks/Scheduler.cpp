@@ -85,6 +85,12 @@ namespace qvTasks
             runStageGuarded([&task] { task->onSync(); }, "Scheduler");
         for (qvMemory::UniquePtr<SchedulerTask>& task : taken)
             task.reset();
+        // The emptied list goes back for the next tasks, so that appending to it does not grow it anew
+        // under the lock at every tick.
+        taken.clear();
+        std::lock_guard<SpinLock> lock(m_state->mutex);
+        if (m_state->finished.empty())
+            m_state->finished.swap(taken);
     }
 
     bool Scheduler::flush()

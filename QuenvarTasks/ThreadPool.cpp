@@ -1,6 +1,7 @@
 #include <QuenvarTasks/ThreadPool.h>
 
 #include <QuenvarTasks/Backoff.h>
+#include <QuenvarTasks/SpinLock.h>
 #include <QuenvarTasks/StageGuard.h>
 #include <QuenvarTasks/TaskQueue.h>
 
@@ -31,9 +32,10 @@ namespace qvTasks
 
         struct PoolState
         {
-            // Guards the slots and serialises the hand-over decisions of addTask and the controlling calls.
-            // The workers never take it: they meet the submitters only at the queue and the idle flags.
-            mutable std::mutex mutex;
+            // Guards the slots and serialises the hand-over decisions of addTask and the controlling calls,
+            // each held for a few steps. The workers never take it: they meet the submitters only at the
+            // queue and the idle flags.
+            mutable SpinLock mutex;
             std::vector<Worker*> workers;
             TaskQueue queue;
         };
@@ -206,7 +208,7 @@ namespace qvTasks
     {
         if (!task)
             return;
-        std::unique_lock<std::mutex> lock(m_state->mutex);
+        std::unique_lock<SpinLock> lock(m_state->mutex);
         // An idle thread takes the task itself only while nothing is queued before it.
         Worker* chosen = ThreadPoolInternals::claimIdleBefore(*m_state);
         if (chosen == nullptr)
@@ -244,7 +246,7 @@ namespace qvTasks
             Worker* dropped = nullptr;
             Worker* swapped = nullptr;
             {
-                std::lock_guard<std::mutex> lock(m_state->mutex);
+                std::lock_guard<SpinLock> lock(m_state->mutex);
                 Worker* worker = m_state->workers[index];
                 if (fresh)
                 {
@@ -271,7 +273,7 @@ namespace qvTasks
             ++index;
         }
         {
-            std::lock_guard<std::mutex> lock(m_state->mutex);
+            std::lock_guard<SpinLock> lock(m_state->mutex);
             ThreadPoolInternals::dispatchQueued(*m_state);
         }
         return allStarted;
@@ -281,7 +283,7 @@ namespace qvTasks
     {
         std::vector<Worker*> dropped;
         {
-            std::lock_guard<std::mutex> lock(m_state->mutex);
+            std::lock_guard<SpinLock> lock(m_state->mutex);
             if (m_state->workers.size() > count)
             {
                 dropped.assign(m_state->workers.begin() + count, m_state->workers.end());
@@ -302,11 +304,11 @@ namespace qvTasks
             }
             Worker* worker = new Worker();
             worker->thread = std::move(thread);
-            std::lock_guard<std::mutex> lock(m_state->mutex);
+            std::lock_guard<SpinLock> lock(m_state->mutex);
             m_state->workers.push_back(worker);
         }
         {
-            std::lock_guard<std::mutex> lock(m_state->mutex);
+            std::lock_guard<SpinLock> lock(m_state->mutex);
             ThreadPoolInternals::dispatchQueued(*m_state);
         }
         return allStarted;
@@ -314,13 +316,13 @@ namespace qvTasks
 
     unsigned ThreadPool::getThreadCount() const
     {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
+        std::lock_guard<SpinLock> lock(m_state->mutex);
         return static_cast<unsigned>(m_state->workers.size());
     }
 
     Thread* ThreadPool::getThread(unsigned index) const
     {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
+        std::lock_guard<SpinLock> lock(m_state->mutex);
         if (index >= m_state->workers.size())
             return nullptr;
         return m_state->workers[index]->thread.get();
