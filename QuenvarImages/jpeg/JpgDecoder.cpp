@@ -49,7 +49,10 @@ namespace qvImages
             unsigned int codedBlocksHigh = 0;
             const unsigned char* quantisers = nullptr;  // zigzag order
             float naturalQuantisers[64] = {};
-            std::vector<short> coefficients;   // progressive or multi-scan sequential frames only
+            // Progressive or multi-scan sequential frames only: zeroed shorts, 64 per block. A Buffer, whose
+            // large blocks the system backs with huge pages, rather than a vector filled page by page.
+            qvMemory::Buffer coefficientBytes;
+            short* coefficients() const { return reinterpret_cast<short*>(coefficientBytes.getData()); }
         };
 
         class FrameDecoder
@@ -92,8 +95,8 @@ namespace qvImages
                     YuvRgbRows::packedToRgb(form, row, 3, m_frame.width, YuvRgbRows::RgbTarget{row, 3, false});
                 }
             }
-            // Coefficients in zigzag order up to last, or (natural) all 64 in natural order.
-            void writeBlock(unsigned int plane, unsigned int bx, unsigned int by, const short* coefficients,
+            // Coefficients in zigzag order up to last, or (natural) all 64 in natural order, then left zero.
+            void writeBlock(unsigned int plane, unsigned int bx, unsigned int by, short* coefficients,
                             unsigned int last, bool natural);
 
             const JpgFileStructure& m_file;
@@ -274,7 +277,7 @@ namespace qvImages
             return true;
         }
 
-        void FrameDecoder::writeBlock(unsigned int plane, unsigned int bx, unsigned int by, const short* coefficients,
+        void FrameDecoder::writeBlock(unsigned int plane, unsigned int bx, unsigned int by, short* coefficients,
                                       unsigned int last, bool natural)
         {
             const Plane& info = m_planes[plane];
@@ -449,18 +452,18 @@ namespace qvImages
             JpgBitReader reader(scan.data, scan.end);
             int predictors[3] = {0, 0, 0};
             unsigned int endOfBandRun = 0;
-            short local[64];
+            // Decoded blocks land here in natural order; each transform leaves it zero for the next block.
+            short local[64] = {};
 
             const auto decodeBlock = [&](unsigned int i, unsigned int bx, unsigned int by) {
                 Plane& plane = m_planes[planes[i]];
                 if (direct)
                 {
-                    std::memset(local, 0, sizeof(local));
                     JpgBlockDecoder::decodeSequentialBlock<true>(reader, *dc[i], *ac[i], predictors[i], local);
                     writeBlock(static_cast<unsigned int>(planes[i]), bx, by, local, 63, true);
                     return;
                 }
-                short* block = plane.coefficients.data() + (static_cast<size_t>(by) * plane.blocksWide + bx) * 64;
+                short* block = plane.coefficients() + (static_cast<size_t>(by) * plane.blocksWide + bx) * 64;
                 if (!progressive)
                     JpgBlockDecoder::decodeSequential(reader, *dc[i], *ac[i], predictors[i], block);
                 else if (se == 0)
@@ -508,8 +511,7 @@ namespace qvImages
                             for (unsigned int v = 0; v < plane.blocksPerMcuV; ++v)
                                 for (unsigned int h = 0; h < plane.blocksPerMcuH; ++h)
                                 {
-                                    std::memset(local, 0, sizeof(local));
-                                    JpgBlockDecoder::decodeSequentialBlock<true>(reader, *dc[i], *ac[i], predictors[i], local);
+                                                    JpgBlockDecoder::decodeSequentialBlock<true>(reader, *dc[i], *ac[i], predictors[i], local);
                                     if (m_layout == LAYOUT_420 && p == 0)
                                     {
                                         const size_t bx = static_cast<size_t>(mx) * 2 + h, by = static_cast<size_t>(my) * 2 + v;
@@ -592,7 +594,8 @@ namespace qvImages
             }
 
             for (unsigned int p = 0; p < m_planeCount; ++p)
-                m_planes[p].coefficients.assign(static_cast<size_t>(m_planes[p].blocksWide) * m_planes[p].blocksHigh * 64, 0);
+                m_planes[p].coefficientBytes =
+                    qvMemory::Buffer(static_cast<size_t>(m_planes[p].blocksWide) * m_planes[p].blocksHigh * 64 * sizeof(short));
             for (const JpgScan& scan : m_file.scans)
                 if (!decodeScan(scan, false))
                     return false;
@@ -601,7 +604,7 @@ namespace qvImages
                 const Plane& plane = m_planes[p];
                 for (unsigned int by = 0; by < plane.blocksHigh; ++by)
                     for (unsigned int bx = 0; bx < plane.blocksWide; ++bx)
-                        writeBlock(p, bx, by, plane.coefficients.data() + (static_cast<size_t>(by) * plane.blocksWide + bx) * 64,
+                        writeBlock(p, bx, by, plane.coefficients() + (static_cast<size_t>(by) * plane.blocksWide + bx) * 64,
                                    63, false);
             }
             return true;

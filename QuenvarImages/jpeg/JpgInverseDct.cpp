@@ -163,7 +163,7 @@ namespace qvImages
         }
     }
 
-    void JpgInverseDct::transformQuantised(const short* coefficients, const float* quantisers, unsigned char* samples,
+    void JpgInverseDct::transformQuantised(short* coefficients, const float* quantisers, unsigned char* samples,
                                            unsigned int rowStride)
     {
         static const FORM form = getChosenForm();
@@ -174,7 +174,10 @@ namespace qvImages
         }
         float block[64];
         for (unsigned int i = 0; i < 64; ++i)
+        {
             block[i] = static_cast<float>(coefficients[i]) * quantisers[i];
+            coefficients[i] = 0;
+        }
         transformWith(form, block, samples, rowStride);
     }
 
