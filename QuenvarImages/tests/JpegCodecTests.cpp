@@ -298,3 +298,31 @@ TEST(JpegCodec, RgbDecodeIsTheConvertedYuvDecode)
         EXPECT_GT(rgbPsnr(image.pattern, rgb.getDataPtr(), rgb.getRowByteSize(0), rgb.getPixelByteSize()), 30.0);
     }
 }
+
+// RGB8 coded at 4:4:4 is converted by the encoder row by row; the file is the one coded from the converter's
+// YUV image, byte for byte, for partial blocks and padded pixels too.
+TEST(JpegCodec, RgbEncodeIsTheEncodeOfTheConvertedYuv)
+{
+    struct Case
+    {
+        unsigned int width, height, pixelByteSize;
+    };
+    const Case cases[] = {{37, 21, 3}, {64, 32, 3}, {8, 1, 3}, {1, 9, 3}, {40, 17, 4}, {23, 8, 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " pixel " << c.pixelByteSize);
+        const jpegTest::Pattern pattern(c.width, c.height, 9);
+        std::vector<unsigned char> pixels(static_cast<size_t>(c.width) * c.height * c.pixelByteSize, 0x5A);
+        for (unsigned int i = 0; i < c.width * c.height; ++i)
+            std::memcpy(&pixels[i * c.pixelByteSize], &pattern.samples[i * 3], 3);
+        const qvImages::ImageView rgb(viewOf(pixels), c.width, c.height, 1, qvImages::RGB8, c.pixelByteSize,
+                                      c.width * c.pixelByteSize, static_cast<unsigned int>(pixels.size()));
+        const qvImages::Image yuv = qvImages::ConversionUtils::convertImage(rgb, qvImages::YUV444, alignment(true));
+        ASSERT_EQ(yuv.getFormat(), qvImages::YUV444);
+        qvMemory::Buffer expected = JpgEncoder::encode(qvImages::ImageView(yuv), JpgCompressionSettings());
+        qvMemory::Buffer file = JpgEncoder::encode(rgb, JpgCompressionSettings());
+        ASSERT_GT(expected.getSize(), 648u);
+        ASSERT_EQ(file.getSize(), expected.getSize());
+        EXPECT_EQ(std::memcmp(file.getData(), expected.getData(), file.getSize()), 0);
+    }
+}
