@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include <emmintrin.h>
+
 namespace qvImages
 {
     namespace
@@ -338,6 +340,49 @@ namespace qvImages
             }
         }
 
+        // One row of 8 packed pixels (4:4:4, Stride 3), 8 units of two pixels (4:2:2, Stride 4) or 8 chroma
+        // pairs (4:2:0, Stride 2) from the MCU's samples, with SSE2 unpacking; the same bytes as the loop in
+        // interleaveMcuRows, and no byte written outside the row's 24, 32 or 16.
+        template <unsigned int Stride>
+        inline void interleavePackedRow(unsigned char* target, const unsigned char* y0, const unsigned char* y1,
+                                        const unsigned char* cb, const unsigned char* cr)
+        {
+            const auto load8 = [](const unsigned char* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+            const auto store = [](unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+            const __m128i blue = load8(cb), red = load8(cr);
+            if (Stride == 2)
+                store(target, _mm_unpacklo_epi8(blue, red));
+            else if (Stride == 4)
+            {
+                const __m128i luma = _mm_unpacklo_epi64(load8(y0), load8(y1));
+                const __m128i chroma = _mm_unpacklo_epi8(blue, red);
+                store(target, _mm_unpacklo_epi8(luma, chroma));
+                store(target + 16, _mm_unpackhi_epi8(luma, chroma));
+            }
+            else
+            {
+                // Pixels as 32-bit Y, Cb, Cr, 0; then each pair of them as its 6 bytes in a 64-bit lane.
+                const __m128i lumaBlue = _mm_unpacklo_epi8(load8(y0), blue);
+                const __m128i redZero = _mm_unpacklo_epi8(red, _mm_setzero_si128());
+                const __m128i lowPixel = _mm_set1_epi64x(0xFFFFFF);
+                const __m128i highPixel = _mm_set1_epi64x(0xFFFFFF000000);
+                const auto pairs = [&](__m128i pixels) {
+                    return _mm_or_si128(_mm_and_si128(pixels, lowPixel), _mm_and_si128(_mm_srli_epi64(pixels, 8), highPixel));
+                };
+                const __m128i first = pairs(_mm_unpacklo_epi16(lumaBlue, redZero));
+                const __m128i second = pairs(_mm_unpackhi_epi16(lumaBlue, redZero));
+                // Each 8-byte store's last two bytes are overwritten by the next one.
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(target), first);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(target + 6), _mm_srli_si128(first, 8));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(target + 12), second);
+                const __m128i last = _mm_srli_si128(second, 8);
+                const int lastWord = _mm_cvtsi128_si32(last);
+                std::memcpy(target + 18, &lastWord, 4);
+                target[22] = static_cast<unsigned char>(_mm_extract_epi16(last, 2));
+                target[23] = static_cast<unsigned char>(_mm_extract_epi16(last, 2) >> 8);
+            }
+        }
+
         // Stride is the pixel (4:4:4) or unit (4:2:2) byte size, fixed at compile time for the packed sizes.
         template <unsigned int Stride>
         void interleaveMcuRows(LAYOUT layout, unsigned char* out, size_t pitch, size_t stride,
@@ -349,7 +394,9 @@ namespace qvImages
                 const unsigned char* cb = samples[4] + 8 * r;
                 const unsigned char* cr = samples[5] + 8 * r;
                 unsigned char* target = out;
-                if (layout == LAYOUT_444)
+                if (Stride != 0)
+                    interleavePackedRow<Stride>(target, samples[0] + 8 * r, samples[1] + 8 * r, cb, cr);
+                else if (layout == LAYOUT_444)
                 {
                     const unsigned char* y = samples[0] + 8 * r;
                     for (unsigned int c = 0; c < 8; ++c, target += step)
@@ -359,7 +406,7 @@ namespace qvImages
                         target[2] = cr[c];
                     }
                 }
-                else if (layout == LAYOUT_422)
+                else
                 {
                     for (unsigned int c = 0; c < 8; ++c, target += step)
                     {
@@ -370,12 +417,6 @@ namespace qvImages
                         target[3] = cr[c];
                     }
                 }
-                else
-                    for (unsigned int c = 0; c < 8; ++c, target += 2)
-                    {
-                        target[0] = cb[c];
-                        target[1] = cr[c];
-                    }
             }
         }
 
