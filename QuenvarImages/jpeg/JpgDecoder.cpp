@@ -1,5 +1,6 @@
 #include <QuenvarImages/jpeg/JpgDecoder.h>
 
+#include <QuenvarImages/ConversionSource.h>
 #include <QuenvarImages/YuvRgbRows.h>
 
 #include <QuenvarImages/jpeg/JpgBlockDecoder.h>
@@ -60,8 +61,8 @@ namespace qvImages
         class FrameDecoder
         {
         public:
-            FrameDecoder(const JpgFileStructure& file, JpgDecodedFrame& frame, std::string& error, bool rgbInPlace)
-                : m_file(file), m_frame(frame), m_error(error), m_rgbInPlace(rgbInPlace)
+            FrameDecoder(const JpgFileStructure& file, JpgDecodedFrame& frame, std::string& error, bool toRgb)
+                : m_file(file), m_frame(frame), m_error(error), m_toRgb(toRgb)
             {
             }
 
@@ -70,6 +71,9 @@ namespace qvImages
 
         private:
             bool chooseLayout();
+            // Whether the scan holds every plane of a sequential frame, which is then decoded straight into
+            // the output.
+            bool holdsEveryPlane(const JpgScan& scan) const;
             bool allocate(size_t dataSize, unsigned int rowAlignment, unsigned int pixelAlignment);
             int planeOf(unsigned int frameIndex) const
             {
@@ -88,6 +92,25 @@ namespace qvImages
             // Interleaves an MCU's samples into the output in one pass; the luma of YUV420 is written
             // straight by the transform instead and is not read here.
             void writeMcu(unsigned int mx, unsigned int my, const McuSamples& samples);
+            // The strip's rows of MCU row my into the RGB8 rows they cover, by the converter's rules.
+            void convertStrip(unsigned int my)
+            {
+                const YuvRgbRows::FORM form = YuvRgbRows::getChosenForm();
+                const unsigned int mcuHeight = 8 * m_planes[0].blocksPerMcuV;
+                const size_t pitch = m_frame.rowByteSize;
+                for (unsigned int r = 0; r < mcuHeight && my * mcuHeight + r < m_frame.height; ++r)
+                {
+                    const unsigned char* luma = m_frame.pixels.getData() + r * pitch;
+                    const YuvRgbRows::RgbTarget target{
+                        m_rgbPixels.getData() + static_cast<size_t>(my * mcuHeight + r) * m_rgbRowByteSize, 3, false};
+                    if (m_layout == LAYOUT_420)
+                        YuvRgbRows::yuv420ToRgb(form, luma, m_chroma + r / 2 * pitch, m_frame.width, target);
+                    else
+                        YuvRgbRows::yuv422ToRgb(form, luma, m_frame.width, target);
+                }
+            }
+            // Of the buffer's MCU rows, the one that MCU row my is decoded into.
+            unsigned int bufferRow(unsigned int my) const { return m_rgbStrip ? 0 : my; }
             void convertMcuRow(unsigned int my)
             {
                 const YuvRgbRows::FORM form = YuvRgbRows::getChosenForm();
@@ -111,7 +134,14 @@ namespace qvImages
             unsigned int m_mcuRows = 0;
             unsigned int m_stride = 3;
             unsigned char* m_chroma = nullptr;
+            bool m_toRgb = false;
+            // The converter's RGB8 rows; 0 when its pixels would be padded, which the decoder leaves to it.
+            unsigned int m_rgbRowByteSize = 0;
+            // 4:4:4 converted in its own bytes; or 4:2:2 and 4:2:0 decoded into a strip of one MCU row,
+            // each converted into m_rgbPixels as soon as it is complete.
             bool m_rgbInPlace = false;
+            bool m_rgbStrip = false;
+            qvMemory::Buffer m_rgbPixels;
         };
 
         bool FrameDecoder::chooseLayout()
@@ -255,6 +285,15 @@ namespace qvImages
                 m_error = "The frame is too large to be decoded.";
                 return false;
             }
+            const ConversionTarget rgb(RGB8, width, height, rowAlignment, pixelAlignment);
+            m_rgbRowByteSize = m_toRgb && rgb.valid && rgb.unitByteSize == 3 ? rgb.rowByteSize : 0;
+            // The strip's units must be the converter's 4-byte ones.
+            m_rgbStrip = m_rgbStrip && m_rgbRowByteSize != 0 && (m_layout == LAYOUT_420 || m_stride == 4);
+            if (m_rgbStrip)
+            {
+                rows = m_layout == LAYOUT_420 ? 16 + 8 : 8;
+                m_rgbPixels = qvMemory::Buffer(static_cast<size_t>(rgb.byteSize));
+            }
             m_frame.width = width;
             m_frame.height = height;
             m_frame.pixelByteSize = m_stride;
@@ -263,7 +302,7 @@ namespace qvImages
             // The buffer comes zeroed: padding and the rows below the chroma plane need no pass of their own.
             unsigned char* out = m_frame.pixels.getData();
             if (m_layout == LAYOUT_420)
-                m_chroma = out + pitch * 16 * m_mcuRows;
+                m_chroma = out + pitch * 16 * (m_rgbStrip ? 1 : m_mcuRows);
             if (m_layout == LAYOUT_GREY)
             {
                 // Neutral chroma in every pixel the blocks cover.
@@ -423,7 +462,7 @@ namespace qvImages
         void FrameDecoder::writeMcu(unsigned int mx, unsigned int my, const McuSamples& samples)
         {
             const size_t pitch = m_frame.rowByteSize;
-            const size_t row = static_cast<size_t>(my) * 8;
+            const size_t row = static_cast<size_t>(bufferRow(my)) * 8;
             if (m_layout == LAYOUT_420)
             {
                 interleaveMcuRows<2>(LAYOUT_420, m_chroma + row * pitch + static_cast<size_t>(mx) * 16, pitch, 2, samples);
@@ -555,7 +594,8 @@ namespace qvImages
                                                     JpgBlockDecoder::decodeSequentialBlock<true>(reader, *dc[i], *ac[i], predictors[i], local);
                                     if (m_layout == LAYOUT_420 && p == 0)
                                     {
-                                        const size_t bx = static_cast<size_t>(mx) * 2 + h, by = static_cast<size_t>(my) * 2 + v;
+                                        const size_t bx = static_cast<size_t>(mx) * 2 + h;
+                                        const size_t by = static_cast<size_t>(bufferRow(my)) * 2 + v;
                                         JpgBlockDecoder::reconstructNatural(local, plane.naturalQuantisers,
                                                                             out + by * 8 * pitch + bx * 8,
                                                                             static_cast<unsigned int>(pitch));
@@ -568,6 +608,8 @@ namespace qvImages
                         writeMcu(mx, my, samples);
                         if (mx + 1 == m_mcuCols && m_rgbInPlace)
                             convertMcuRow(my);
+                        if (mx + 1 == m_mcuCols && m_rgbStrip)
+                            convertStrip(my);
                     }
             }
             else if (interleaved)
@@ -599,11 +641,26 @@ namespace qvImages
             return true;
         }
 
+        bool FrameDecoder::holdsEveryPlane(const JpgScan& scan) const
+        {
+            if (m_file.progressive)
+                return false;
+            unsigned int covered = 0;
+            for (unsigned int i = 0; i < scan.componentCount; ++i)
+                if (planeOf(scan.components[i].frameIndex) >= 0)
+                    ++covered;
+            return m_planeCount == 1 || covered == m_planeCount;
+        }
+
         bool FrameDecoder::run(const unsigned char* data, size_t size, unsigned int rowAlignment,
                                unsigned int pixelAlignment)
         {
             (void)data;
-            if (!chooseLayout() || !allocate(size, rowAlignment, pixelAlignment))
+            if (!chooseLayout())
+                return false;
+            const bool direct = !m_file.scans.empty() && holdsEveryPlane(m_file.scans.front());
+            m_rgbStrip = m_toRgb && direct && (m_layout == LAYOUT_422 || m_layout == LAYOUT_420);
+            if (!allocate(size, rowAlignment, pixelAlignment))
                 return false;
             if (m_file.scans.empty())
             {
@@ -611,26 +668,22 @@ namespace qvImages
                 return false;
             }
 
-            // A sequential frame whose first scan holds every plane is decoded straight into the output.
-            const JpgScan& first = m_file.scans.front();
-            bool direct = !m_file.progressive;
-            if (direct && m_planeCount > 1)
-            {
-                unsigned int covered = 0;
-                for (unsigned int i = 0; i < first.componentCount; ++i)
-                    if (planeOf(first.components[i].frameIndex) >= 0)
-                        ++covered;
-                direct = covered == m_planeCount;
-            }
             if (direct)
             {
                 // Only the sequential colour frames of whole blocks whose rows are the RGB8 rows convert here.
-                m_rgbInPlace = m_rgbInPlace && m_layout == LAYOUT_444 && m_stride == 3 && m_file.width % 8 == 0 &&
-                               m_file.height % 8 == 0;
-                if (!decodeScan(first, true))
+                m_rgbInPlace = m_layout == LAYOUT_444 && m_stride == 3 && m_file.width % 8 == 0 &&
+                               m_file.height % 8 == 0 && m_frame.rowByteSize == m_rgbRowByteSize;
+                if (!decodeScan(m_file.scans.front(), true))
                     return false;
                 if (m_rgbInPlace)
                     m_frame.format = formatRgb8;
+                if (m_rgbStrip)
+                {
+                    m_frame.pixels = std::move(m_rgbPixels);
+                    m_frame.format = formatRgb8;
+                    m_frame.pixelByteSize = 3;
+                    m_frame.rowByteSize = m_rgbRowByteSize;
+                }
                 return true;
             }
 
@@ -653,7 +706,7 @@ namespace qvImages
     }
 
     bool JpgDecoder::decode(const unsigned char* data, size_t size, unsigned int rowAlignment,
-                            unsigned int pixelAlignment, JpgDecodedFrame& frame, std::string& error, bool rgbInPlace)
+                            unsigned int pixelAlignment, JpgDecodedFrame& frame, std::string& error, bool toRgb)
     {
         JpgFileStructure file;
         if (!file.read(data, size, error))
@@ -663,7 +716,7 @@ namespace qvImages
             error = "The file holds no frame header.";
             return false;
         }
-        FrameDecoder decoder(file, frame, error, rgbInPlace);
+        FrameDecoder decoder(file, frame, error, toRgb);
         if (!decoder.run(data, size, rowAlignment, pixelAlignment))
         {
             frame = JpgDecodedFrame();

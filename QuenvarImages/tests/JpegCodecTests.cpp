@@ -268,34 +268,42 @@ TEST(HdrCodecConversions, EightBitAndHalfSourcesAndTheCompositeDecoder)
 }
 
 // Decoding to RGB gives the converter's image of the YUV decode, byte for byte and with its layout, whether
-// the frame is converted in its own buffer (4:4:4 of whole blocks, unpadded) or into a new one.
+// the frame is converted in its own buffer (4:4:4 of whole blocks, unpadded), from a strip of one MCU row
+// (4:2:2 and 4:2:0) or by the converter into a new one.
 TEST(JpegCodec, RgbDecodeIsTheConvertedYuvDecode)
 {
     struct Case
     {
         unsigned int width, height, rowAlignment, pixelAlignment;
+        int subsampling;
     };
-    const Case cases[] = {{64, 32, 1, 1}, {64, 32, 4, 1}, {64, 32, 1, 4}, {60, 32, 1, 1}, {64, 28, 1, 1}, {40, 24, 16, 1}};
+    const Case cases[] = {{64, 32, 1, 1, 1},  {64, 32, 4, 1, 1},  {64, 32, 1, 4, 1},  {60, 32, 1, 1, 1},
+                          {64, 28, 1, 1, 1},  {40, 24, 16, 1, 1}, {64, 32, 1, 1, 2},  {37, 21, 4, 1, 2},
+                          {37, 21, 1, 2, 2},  {33, 8, 1, 1, 2},   {64, 32, 1, 1, 3},  {37, 21, 8, 1, 3},
+                          {45, 17, 1, 4, 3},  {17, 1, 1, 1, 3},   {1, 16, 1, 1, 3}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " rows " << c.rowAlignment << " pixels "
-                                          << c.pixelAlignment);
+                                          << c.pixelAlignment << " subsampling " << c.subsampling);
         RgbImage image(c.width, c.height);
-        qvMemory::Buffer file = JpgEncoder::encode(image.view, JpgCompressionSettings());
+        JpgCompressionSettings settings;
+        settings.subsampling = c.subsampling;
+        qvMemory::Buffer file = JpgEncoder::encode(image.view, settings);
         qvImages::AlignmentDescriptor layout = alignment(true);
         layout.rowAlignment = c.rowAlignment;
         layout.pixelAlignment = c.pixelAlignment;
         const qvImages::Image rgb = JpgEncoder::decode(viewOf(file), layout);
         layout.convertToRgb = false;
         const qvImages::Image yuv = JpgEncoder::decode(viewOf(file), layout);
-        ASSERT_EQ(yuv.getFormat(), qvImages::YUV444);
+        ASSERT_EQ(yuv.getFormat(), c.subsampling == 1 ? qvImages::YUV444 : (c.subsampling == 2 ? qvImages::YUV422 : qvImages::YUV420));
         const qvImages::Image expected = qvImages::ConversionUtils::convertImage(qvImages::ImageView(yuv), qvImages::RGB8, layout);
         ASSERT_EQ(rgb.getFormat(), qvImages::RGB8);
         EXPECT_EQ(rgb.getPixelByteSize(), expected.getPixelByteSize());
         EXPECT_EQ(rgb.getRowByteSize(0), expected.getRowByteSize(0));
         ASSERT_EQ(rgb.getDataByteSize(), expected.getDataByteSize());
         EXPECT_EQ(std::memcmp(rgb.getDataPtr(), expected.getDataPtr(), expected.getDataByteSize()), 0);
-        EXPECT_GT(rgbPsnr(image.pattern, rgb.getDataPtr(), rgb.getRowByteSize(0), rgb.getPixelByteSize()), 30.0);
+        EXPECT_GT(rgbPsnr(image.pattern, rgb.getDataPtr(), rgb.getRowByteSize(0), rgb.getPixelByteSize()),
+                  c.subsampling == 1 ? 30.0 : 24.0);
     }
 }
 
