@@ -4,15 +4,39 @@
 #include <cstring>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace qvMemory
 {
     namespace
     {
+        // Large blocks (whole images) are backed by huge pages where the system offers them on request:
+        // faulting in 4 KiB pages one by one costs more than decoding into them. A hint only; the block
+        // stays an ordinary heap block that free releases.
+        void adviseLargeBlock(void* block, size_t size)
+        {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+            constexpr size_t hugePage = size_t(2) << 20;
+            if (size < 4 * hugePage)
+                return;
+            const size_t start = (reinterpret_cast<size_t>(block) + hugePage - 1) & ~(hugePage - 1);
+            const size_t end = (reinterpret_cast<size_t>(block) + size) & ~(hugePage - 1);
+            if (end > start)
+                madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+            (void)block;
+            (void)size;
+#endif
+        }
+
         unsigned char* allocateBytes(size_t size)
         {
             void* block = std::malloc(size);
             if (block == nullptr)
                 throw std::bad_alloc();
+            adviseLargeBlock(block, size);
             return static_cast<unsigned char*>(block);
         }
     }
@@ -24,6 +48,7 @@ namespace qvMemory
         void* block = std::calloc(size, 1);
         if (block == nullptr)
             throw std::bad_alloc();
+        adviseLargeBlock(block, size);
         m_data = static_cast<unsigned char*>(block);
         m_size = size;
     }

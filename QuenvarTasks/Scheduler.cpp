@@ -1,5 +1,6 @@
 #include <QuenvarTasks/Scheduler.h>
 
+#include <QuenvarTasks/SpinLock.h>
 #include <QuenvarTasks/StageGuard.h>
 
 #include <mutex>
@@ -12,7 +13,9 @@ namespace qvTasks
     {
         struct SchedulerState
         {
-            std::mutex mutex;
+            // Every pool thread takes it once per task, for an append: a system mutex would put the
+            // threads that meet here to sleep and make the one leaving wake them.
+            SpinLock mutex;
             std::vector<qvMemory::UniquePtr<SchedulerTask>> finished;
         };
 
@@ -67,7 +70,7 @@ namespace qvTasks
     {
         if (!task)
             return;
-        std::lock_guard<std::mutex> lock(m_state->mutex);
+        std::lock_guard<SpinLock> lock(m_state->mutex);
         m_state->finished.push_back(std::move(task));
     }
 
@@ -75,13 +78,19 @@ namespace qvTasks
     {
         std::vector<qvMemory::UniquePtr<SchedulerTask>> taken;
         {
-            std::lock_guard<std::mutex> lock(m_state->mutex);
+            std::lock_guard<SpinLock> lock(m_state->mutex);
             taken.swap(m_state->finished);
         }
         for (qvMemory::UniquePtr<SchedulerTask>& task : taken)
             runStageGuarded([&task] { task->onSync(); }, "Scheduler");
         for (qvMemory::UniquePtr<SchedulerTask>& task : taken)
             task.reset();
+        // The emptied list goes back for the next tasks, so that appending to it does not grow it anew
+        // under the lock at every tick.
+        taken.clear();
+        std::lock_guard<SpinLock> lock(m_state->mutex);
+        if (m_state->finished.empty())
+            m_state->finished.swap(taken);
     }
 
     bool Scheduler::flush()

@@ -1,9 +1,11 @@
 #include <QuenvarTasks/ThreadPool.h>
 
+#include <QuenvarTasks/Backoff.h>
+#include <QuenvarTasks/SpinLock.h>
 #include <QuenvarTasks/StageGuard.h>
+#include <QuenvarTasks/TaskQueue.h>
 
 #include <atomic>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -13,14 +15,16 @@ namespace qvTasks
 {
     namespace ThreadPoolInternals
     {
-        // A slot of the pool. Whether its thread is idle is the pool's own record, kept under the pool
-        // mutex: the wrapper's last look at the queue and its becoming idle are then one step for addTask,
-        // and no two tasks are ever handed to one idle thread.
+        // A slot of the pool. Its idle flag is the hand-over protocol between addTask and the thread's
+        // wrapper: only the one that turns it from idle to busy (addTask, claiming the thread) or back
+        // (the wrapper, revoking its own idleness) acts on it, so no two tasks are ever handed to one idle
+        // thread. Sequentially consistent throughout: the wrapper sets it before its last look at the
+        // queue, addTask queues before it looks at the flags, so at least one of them sees the other.
         struct Worker
         {
             qvMemory::UniquePtr<Thread> thread;
-            bool idle = true;
-            // Hand-overs of addTask to this thread under way outside the mutex (counted under it): the
+            std::atomic<bool> idle{true};
+            // Hand-overs of addTask to this thread under way outside the pool mutex (counted under it): the
             // controlling thread lets them land before it destroys the Thread. A count, not a flag: the
             // thread may run the first task and turn idle again before its hand-over has returned.
             std::atomic<unsigned> handing{0};
@@ -28,25 +32,31 @@ namespace qvTasks
 
         struct PoolState
         {
+            // Guards the slots and serialises the hand-over decisions of addTask and the controlling calls,
+            // each held for a few steps. The workers never take it: they meet the submitters only at the
+            // queue and the idle flags.
+            mutable SpinLock mutex;
             std::vector<Worker*> workers;
-            std::deque<qvMemory::UniquePtr<Task>> queue;
-            // The queue's length, written under the mutex, read without it by wrappers about to go idle.
-            std::atomic<size_t> queued{0};
-            mutable std::mutex mutex;
+            TaskQueue queue;
         };
 
-        constexpr unsigned kLooksBeforeIdle = 64;
-
-        // Under the pool mutex.
-        qvMemory::UniquePtr<Task> takeFront(PoolState& pool)
+        // Submissions come in bursts: a short look at the queue before going idle lets a thread take the
+        // next task without the wake-up an idle thread needs. The look reads the length only, so the
+        // threads looking together do not contend for the queue's lock.
+        qvMemory::UniquePtr<Task> awaitQueued(PoolState& pool)
         {
-            qvMemory::UniquePtr<Task> task = std::move(pool.queue.front());
-            pool.queue.pop_front();
-            pool.queued.store(pool.queue.size());
-            return task;
+            Backoff backoff;
+            do
+            {
+                if (pool.queue.mayHaveTask())
+                    if (qvMemory::UniquePtr<Task> task = pool.queue.takeFront())
+                        return task;
+            } while (backoff.pause());
+            return nullptr;
         }
 
-        // Runs its task on a pool thread, then the queued ones until the queue is empty.
+        // Runs its task on a pool thread, then the queued ones until the queue is empty. Handed over
+        // without a task, it starts with the queue.
         class ThreadPoolTask : public Task
         {
         public:
@@ -59,25 +69,35 @@ namespace qvTasks
 
             void onAsyncWork() override
             {
-                while (m_task)
+                if (!m_task)
+                    m_task = m_pool->queue.takeFront();
+                for (;;)
                 {
-                    runStageGuarded([this] { m_task->onAsyncWork(); }, "ThreadPool");
-                    m_task.reset();
-                    // Submissions come in bursts: a short look at the queue before going idle lets this
-                    // thread take the next task without the wake-up an idle thread needs.
-                    for (unsigned look = 0; look < kLooksBeforeIdle && m_pool->queued.load() == 0; ++look)
-                        std::this_thread::yield();
-                    std::lock_guard<std::mutex> lock(m_pool->mutex);
-                    if (m_pool->queue.empty())
+                    while (m_task)
                     {
-                        m_worker->idle = true;
-                        return;
+                        runStageGuarded([this] { m_task->onAsyncWork(); }, "ThreadPool");
+                        m_task.reset();
+                        m_task = awaitQueued(*m_pool);
                     }
-                    m_task = takeFront(*m_pool);
+                    if (!stayBusy())
+                        return;
+                    m_task = m_pool->queue.takeFront();
                 }
             }
 
         private:
+            // The last look at the queue, made one step with becoming idle: idle first, then the look. A
+            // task queued meanwhile is seen here, or its submitter sees this thread idle and claims it.
+            bool stayBusy()
+            {
+                m_worker->idle.store(true);
+                if (m_pool->queue.empty())
+                    return false;
+                bool idle = true;
+                // Fails when a submitter has claimed the thread: its hand-over takes the queue from here.
+                return m_worker->idle.compare_exchange_strong(idle, false);
+            }
+
             PoolState* m_pool;
             Worker* m_worker;
             qvMemory::UniquePtr<Task> m_task;
@@ -85,24 +105,56 @@ namespace qvTasks
 
         namespace
         {
-            // Under the pool mutex.
-            void handOver(PoolState& pool, Worker& worker, qvMemory::UniquePtr<Task> task)
+            // Under the pool mutex: the first idle thread in slot order, now marked busy, or null.
+            Worker* claimIdle(PoolState& pool)
             {
-                worker.thread->addTask(qvMemory::makeUnique<ThreadPoolTask>(&pool, &worker, std::move(task)));
-                worker.idle = false;
-            }
-
-            // Gives queued tasks to idle threads: after threads were added, nothing queued waits for them.
-            void dispatchQueued(PoolState& pool)
-            {
-                std::lock_guard<std::mutex> lock(pool.mutex);
                 for (Worker* worker : pool.workers)
                 {
-                    if (pool.queue.empty())
+                    bool idle = true;
+                    if (worker->idle.load() && worker->idle.compare_exchange_strong(idle, false))
+                        return worker;
+                }
+                return nullptr;
+            }
+
+            // Under the pool mutex: an idle thread for a task when nothing is queued that would have to run
+            // first. The flags are looked at first: while every thread is busy, this reads nothing the
+            // workers write per task.
+            Worker* claimIdleBefore(PoolState& pool)
+            {
+                for (Worker* worker : pool.workers)
+                    if (worker->idle.load())
+                        return pool.queue.empty() ? claimIdle(pool) : nullptr;
+                return nullptr;
+            }
+
+            // Gives a claimed thread its wrapper; the thread is idle again when the wrapper cannot be made.
+            void handOver(PoolState& pool, Worker& worker, Thread& target, qvMemory::UniquePtr<Task> task)
+            {
+                try
+                {
+                    target.addTask(qvMemory::makeUnique<ThreadPoolTask>(&pool, &worker, std::move(task)));
+                }
+                catch (...)
+                {
+                    worker.idle.store(true);
+                    worker.handing.fetch_sub(1);
+                    throw;
+                }
+                worker.handing.fetch_sub(1);
+            }
+
+            // Under the pool mutex. Gives queued tasks to idle threads: after threads were added, nothing
+            // queued waits for them.
+            void dispatchQueued(PoolState& pool)
+            {
+                while (!pool.queue.empty())
+                {
+                    Worker* worker = claimIdle(pool);
+                    if (worker == nullptr)
                         return;
-                    if (!worker->idle)
-                        continue;
-                    handOver(pool, *worker, takeFront(pool));
+                    worker->handing.fetch_add(1);
+                    handOver(pool, *worker, *worker->thread, pool.queue.takeFront());
                 }
             }
 
@@ -117,7 +169,7 @@ namespace qvTasks
             }
 
             // Joins the worker's thread (which drains the queue first), then frees the slot. Without the
-            // pool mutex: the draining wrapper takes it.
+            // pool mutex: addTask may be waiting for it while the draining thread goes on.
             void destroyWorker(Worker* worker)
             {
                 retireThread(*worker, worker->thread);
@@ -156,55 +208,29 @@ namespace qvTasks
     {
         if (!task)
             return;
-        Worker* chosen = nullptr;
-        Thread* target = nullptr;
+        std::unique_lock<SpinLock> lock(m_state->mutex);
+        // An idle thread takes the task itself only while nothing is queued before it.
+        Worker* chosen = ThreadPoolInternals::claimIdleBefore(*m_state);
+        if (chosen == nullptr)
         {
-            std::lock_guard<std::mutex> lock(m_state->mutex);
-            for (Worker* worker : m_state->workers)
-            {
-                if (worker->idle)
-                {
-                    chosen = worker;
-                    break;
-                }
-            }
+            m_state->queue.pushBack(std::move(task));
+            // The other half of the wrappers' last look: a thread that turned idle while the task was
+            // queued is claimed to take the queue.
+            chosen = ThreadPoolInternals::claimIdle(*m_state);
             if (chosen == nullptr)
-            {
-                m_state->queue.push_back(std::move(task));
-                m_state->queued.store(m_state->queue.size());
                 return;
-            }
-            // Marked busy here, so that no other task is handed to it; the hand-over itself (allocation
-            // and wake-up) is done outside the lock, where it does not hold up the other threads.
-            chosen->idle = false;
-            chosen->handing.fetch_add(1);
-            target = chosen->thread.get();
         }
-        try
-        {
-            target->addTask(qvMemory::makeUnique<ThreadPoolInternals::ThreadPoolTask>(m_state, chosen,
-                                                                                     std::move(task)));
-        }
-        catch (...)
-        {
-            {
-                std::lock_guard<std::mutex> lock(m_state->mutex);
-                chosen->idle = true;
-            }
-            chosen->handing.fetch_sub(1);
-            throw;
-        }
-        chosen->handing.fetch_sub(1);
+        // The hand-over itself (allocation and wake-up) is done outside the lock, where it does not hold up
+        // the other submitters.
+        chosen->handing.fetch_add(1);
+        Thread& target = *chosen->thread;
+        lock.unlock();
+        ThreadPoolInternals::handOver(*m_state, *chosen, target, std::move(task));
     }
 
     void ThreadPool::cancelPendingTasks()
     {
-        std::deque<qvMemory::UniquePtr<Task>> cancelled;
-        {
-            std::lock_guard<std::mutex> lock(m_state->mutex);
-            cancelled.swap(m_state->queue);
-            m_state->queued.store(0);
-        }
+        std::vector<qvMemory::UniquePtr<Task>> cancelled = m_state->queue.takeAll();
         // Newest first, outside the lock: a task's destructor may add work to this pool.
         while (!cancelled.empty())
             cancelled.pop_back();
@@ -220,7 +246,7 @@ namespace qvTasks
             Worker* dropped = nullptr;
             Worker* swapped = nullptr;
             {
-                std::lock_guard<std::mutex> lock(m_state->mutex);
+                std::lock_guard<SpinLock> lock(m_state->mutex);
                 Worker* worker = m_state->workers[index];
                 if (fresh)
                 {
@@ -246,7 +272,10 @@ namespace qvTasks
             ThreadPoolInternals::retireThread(*swapped, old);
             ++index;
         }
-        ThreadPoolInternals::dispatchQueued(*m_state);
+        {
+            std::lock_guard<SpinLock> lock(m_state->mutex);
+            ThreadPoolInternals::dispatchQueued(*m_state);
+        }
         return allStarted;
     }
 
@@ -254,7 +283,7 @@ namespace qvTasks
     {
         std::vector<Worker*> dropped;
         {
-            std::lock_guard<std::mutex> lock(m_state->mutex);
+            std::lock_guard<SpinLock> lock(m_state->mutex);
             if (m_state->workers.size() > count)
             {
                 dropped.assign(m_state->workers.begin() + count, m_state->workers.end());
@@ -275,22 +304,25 @@ namespace qvTasks
             }
             Worker* worker = new Worker();
             worker->thread = std::move(thread);
-            std::lock_guard<std::mutex> lock(m_state->mutex);
+            std::lock_guard<SpinLock> lock(m_state->mutex);
             m_state->workers.push_back(worker);
         }
-        ThreadPoolInternals::dispatchQueued(*m_state);
+        {
+            std::lock_guard<SpinLock> lock(m_state->mutex);
+            ThreadPoolInternals::dispatchQueued(*m_state);
+        }
         return allStarted;
     }
 
     unsigned ThreadPool::getThreadCount() const
     {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
+        std::lock_guard<SpinLock> lock(m_state->mutex);
         return static_cast<unsigned>(m_state->workers.size());
     }
 
     Thread* ThreadPool::getThread(unsigned index) const
     {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
+        std::lock_guard<SpinLock> lock(m_state->mutex);
         if (index >= m_state->workers.size())
             return nullptr;
         return m_state->workers[index]->thread.get();

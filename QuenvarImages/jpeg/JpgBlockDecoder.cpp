@@ -133,7 +133,7 @@ namespace qvImages
             JpgInverseDct::transform(block, samples, rowStride);
         }
 
-        void reconstructNatural(const short* coefficients, const float* quantisers, unsigned char* samples,
+        void reconstructNatural(short* coefficients, const float* quantisers, unsigned char* samples,
                                 unsigned int rowStride)
         {
             JpgInverseDct::transformQuantised(coefficients, quantisers, samples, rowStride);

@@ -26,8 +26,9 @@ namespace qvImages
         // inverse DCT.
         void reconstruct(const short* coefficients, const unsigned char* quantisers, unsigned char* samples,
                          unsigned int rowStride, unsigned int last = 63);
-        // The same from coefficients in natural order, with the quantisers as floats in natural order.
-        void reconstructNatural(const short* coefficients, const float* quantisers, unsigned char* samples,
+        // The same from coefficients in natural order, with the quantisers as floats in natural order; the
+        // coefficients are left zero.
+        void reconstructNatural(short* coefficients, const float* quantisers, unsigned char* samples,
                                 unsigned int rowStride);
     }
 }

@@ -1,5 +1,6 @@
 #include <QuenvarImages/jpeg/JpgDecoder.h>
 
+#include <QuenvarImages/ConversionSource.h>
 #include <QuenvarImages/YuvRgbRows.h>
 
 #include <QuenvarImages/jpeg/JpgBlockDecoder.h>
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include <emmintrin.h>
 
 namespace qvImages
 {
@@ -49,14 +52,17 @@ namespace qvImages
             unsigned int codedBlocksHigh = 0;
             const unsigned char* quantisers = nullptr;  // zigzag order
             float naturalQuantisers[64] = {};
-            std::vector<short> coefficients;   // progressive or multi-scan sequential frames only
+            // Progressive or multi-scan sequential frames only: zeroed shorts, 64 per block. A Buffer, whose
+            // large blocks the system backs with huge pages, rather than a vector filled page by page.
+            qvMemory::Buffer coefficientBytes;
+            short* coefficients() const { return reinterpret_cast<short*>(coefficientBytes.getData()); }
         };
 
         class FrameDecoder
         {
         public:
-            FrameDecoder(const JpgFileStructure& file, JpgDecodedFrame& frame, std::string& error, bool rgbInPlace)
-                : m_file(file), m_frame(frame), m_error(error), m_rgbInPlace(rgbInPlace)
+            FrameDecoder(const JpgFileStructure& file, JpgDecodedFrame& frame, std::string& error, bool toRgb)
+                : m_file(file), m_frame(frame), m_error(error), m_toRgb(toRgb)
             {
             }
 
@@ -65,6 +71,9 @@ namespace qvImages
 
         private:
             bool chooseLayout();
+            // Whether the scan holds every plane of a sequential frame, which is then decoded straight into
+            // the output.
+            bool holdsEveryPlane(const JpgScan& scan) const;
             bool allocate(size_t dataSize, unsigned int rowAlignment, unsigned int pixelAlignment);
             int planeOf(unsigned int frameIndex) const
             {
@@ -83,6 +92,25 @@ namespace qvImages
             // Interleaves an MCU's samples into the output in one pass; the luma of YUV420 is written
             // straight by the transform instead and is not read here.
             void writeMcu(unsigned int mx, unsigned int my, const McuSamples& samples);
+            // The strip's rows of MCU row my into the RGB8 rows they cover, by the converter's rules.
+            void convertStrip(unsigned int my)
+            {
+                const YuvRgbRows::FORM form = YuvRgbRows::getChosenForm();
+                const unsigned int mcuHeight = 8 * m_planes[0].blocksPerMcuV;
+                const size_t pitch = m_frame.rowByteSize;
+                for (unsigned int r = 0; r < mcuHeight && my * mcuHeight + r < m_frame.height; ++r)
+                {
+                    const unsigned char* luma = m_frame.pixels.getData() + r * pitch;
+                    const YuvRgbRows::RgbTarget target{
+                        m_rgbPixels.getData() + static_cast<size_t>(my * mcuHeight + r) * m_rgbRowByteSize, 3, false};
+                    if (m_layout == LAYOUT_420)
+                        YuvRgbRows::yuv420ToRgb(form, luma, m_chroma + r / 2 * pitch, m_frame.width, target);
+                    else
+                        YuvRgbRows::yuv422ToRgb(form, luma, m_frame.width, target);
+                }
+            }
+            // Of the buffer's MCU rows, the one that MCU row my is decoded into.
+            unsigned int bufferRow(unsigned int my) const { return m_rgbStrip ? 0 : my; }
             void convertMcuRow(unsigned int my)
             {
                 const YuvRgbRows::FORM form = YuvRgbRows::getChosenForm();
@@ -92,8 +120,8 @@ namespace qvImages
                     YuvRgbRows::packedToRgb(form, row, 3, m_frame.width, YuvRgbRows::RgbTarget{row, 3, false});
                 }
             }
-            // Coefficients in zigzag order up to last, or (natural) all 64 in natural order.
-            void writeBlock(unsigned int plane, unsigned int bx, unsigned int by, const short* coefficients,
+            // Coefficients in zigzag order up to last, or (natural) all 64 in natural order, then left zero.
+            void writeBlock(unsigned int plane, unsigned int bx, unsigned int by, short* coefficients,
                             unsigned int last, bool natural);
 
             const JpgFileStructure& m_file;
@@ -106,7 +134,14 @@ namespace qvImages
             unsigned int m_mcuRows = 0;
             unsigned int m_stride = 3;
             unsigned char* m_chroma = nullptr;
+            bool m_toRgb = false;
+            // The converter's RGB8 rows; 0 when its pixels would be padded, which the decoder leaves to it.
+            unsigned int m_rgbRowByteSize = 0;
+            // 4:4:4 converted in its own bytes; or 4:2:2 and 4:2:0 decoded into a strip of one MCU row,
+            // each converted into m_rgbPixels as soon as it is complete.
             bool m_rgbInPlace = false;
+            bool m_rgbStrip = false;
+            qvMemory::Buffer m_rgbPixels;
         };
 
         bool FrameDecoder::chooseLayout()
@@ -250,6 +285,15 @@ namespace qvImages
                 m_error = "The frame is too large to be decoded.";
                 return false;
             }
+            const ConversionTarget rgb(RGB8, width, height, rowAlignment, pixelAlignment);
+            m_rgbRowByteSize = m_toRgb && rgb.valid && rgb.unitByteSize == 3 ? rgb.rowByteSize : 0;
+            // The strip's units must be the converter's 4-byte ones.
+            m_rgbStrip = m_rgbStrip && m_rgbRowByteSize != 0 && (m_layout == LAYOUT_420 || m_stride == 4);
+            if (m_rgbStrip)
+            {
+                rows = m_layout == LAYOUT_420 ? 16 + 8 : 8;
+                m_rgbPixels = qvMemory::Buffer(static_cast<size_t>(rgb.byteSize));
+            }
             m_frame.width = width;
             m_frame.height = height;
             m_frame.pixelByteSize = m_stride;
@@ -258,7 +302,7 @@ namespace qvImages
             // The buffer comes zeroed: padding and the rows below the chroma plane need no pass of their own.
             unsigned char* out = m_frame.pixels.getData();
             if (m_layout == LAYOUT_420)
-                m_chroma = out + pitch * 16 * m_mcuRows;
+                m_chroma = out + pitch * 16 * (m_rgbStrip ? 1 : m_mcuRows);
             if (m_layout == LAYOUT_GREY)
             {
                 // Neutral chroma in every pixel the blocks cover.
@@ -274,7 +318,7 @@ namespace qvImages
             return true;
         }
 
-        void FrameDecoder::writeBlock(unsigned int plane, unsigned int bx, unsigned int by, const short* coefficients,
+        void FrameDecoder::writeBlock(unsigned int plane, unsigned int bx, unsigned int by, short* coefficients,
                                       unsigned int last, bool natural)
         {
             const Plane& info = m_planes[plane];
@@ -335,6 +379,49 @@ namespace qvImages
             }
         }
 
+        // One row of 8 packed pixels (4:4:4, Stride 3), 8 units of two pixels (4:2:2, Stride 4) or 8 chroma
+        // pairs (4:2:0, Stride 2) from the MCU's samples, with SSE2 unpacking; the same bytes as the loop in
+        // interleaveMcuRows, and no byte written outside the row's 24, 32 or 16.
+        template <unsigned int Stride>
+        inline void interleavePackedRow(unsigned char* target, const unsigned char* y0, const unsigned char* y1,
+                                        const unsigned char* cb, const unsigned char* cr)
+        {
+            const auto load8 = [](const unsigned char* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+            const auto store = [](unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+            const __m128i blue = load8(cb), red = load8(cr);
+            if (Stride == 2)
+                store(target, _mm_unpacklo_epi8(blue, red));
+            else if (Stride == 4)
+            {
+                const __m128i luma = _mm_unpacklo_epi64(load8(y0), load8(y1));
+                const __m128i chroma = _mm_unpacklo_epi8(blue, red);
+                store(target, _mm_unpacklo_epi8(luma, chroma));
+                store(target + 16, _mm_unpackhi_epi8(luma, chroma));
+            }
+            else
+            {
+                // Pixels as 32-bit Y, Cb, Cr, 0; then each pair of them as its 6 bytes in a 64-bit lane.
+                const __m128i lumaBlue = _mm_unpacklo_epi8(load8(y0), blue);
+                const __m128i redZero = _mm_unpacklo_epi8(red, _mm_setzero_si128());
+                const __m128i lowPixel = _mm_set1_epi64x(0xFFFFFF);
+                const __m128i highPixel = _mm_set1_epi64x(0xFFFFFF000000);
+                const auto pairs = [&](__m128i pixels) {
+                    return _mm_or_si128(_mm_and_si128(pixels, lowPixel), _mm_and_si128(_mm_srli_epi64(pixels, 8), highPixel));
+                };
+                const __m128i first = pairs(_mm_unpacklo_epi16(lumaBlue, redZero));
+                const __m128i second = pairs(_mm_unpackhi_epi16(lumaBlue, redZero));
+                // Each 8-byte store's last two bytes are overwritten by the next one.
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(target), first);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(target + 6), _mm_srli_si128(first, 8));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(target + 12), second);
+                const __m128i last = _mm_srli_si128(second, 8);
+                const int lastWord = _mm_cvtsi128_si32(last);
+                std::memcpy(target + 18, &lastWord, 4);
+                target[22] = static_cast<unsigned char>(_mm_extract_epi16(last, 2));
+                target[23] = static_cast<unsigned char>(_mm_extract_epi16(last, 2) >> 8);
+            }
+        }
+
         // Stride is the pixel (4:4:4) or unit (4:2:2) byte size, fixed at compile time for the packed sizes.
         template <unsigned int Stride>
         void interleaveMcuRows(LAYOUT layout, unsigned char* out, size_t pitch, size_t stride,
@@ -346,7 +433,9 @@ namespace qvImages
                 const unsigned char* cb = samples[4] + 8 * r;
                 const unsigned char* cr = samples[5] + 8 * r;
                 unsigned char* target = out;
-                if (layout == LAYOUT_444)
+                if (Stride != 0)
+                    interleavePackedRow<Stride>(target, samples[0] + 8 * r, samples[1] + 8 * r, cb, cr);
+                else if (layout == LAYOUT_444)
                 {
                     const unsigned char* y = samples[0] + 8 * r;
                     for (unsigned int c = 0; c < 8; ++c, target += step)
@@ -356,7 +445,7 @@ namespace qvImages
                         target[2] = cr[c];
                     }
                 }
-                else if (layout == LAYOUT_422)
+                else
                 {
                     for (unsigned int c = 0; c < 8; ++c, target += step)
                     {
@@ -367,19 +456,13 @@ namespace qvImages
                         target[3] = cr[c];
                     }
                 }
-                else
-                    for (unsigned int c = 0; c < 8; ++c, target += 2)
-                    {
-                        target[0] = cb[c];
-                        target[1] = cr[c];
-                    }
             }
         }
 
         void FrameDecoder::writeMcu(unsigned int mx, unsigned int my, const McuSamples& samples)
         {
             const size_t pitch = m_frame.rowByteSize;
-            const size_t row = static_cast<size_t>(my) * 8;
+            const size_t row = static_cast<size_t>(bufferRow(my)) * 8;
             if (m_layout == LAYOUT_420)
             {
                 interleaveMcuRows<2>(LAYOUT_420, m_chroma + row * pitch + static_cast<size_t>(mx) * 16, pitch, 2, samples);
@@ -449,18 +532,18 @@ namespace qvImages
             JpgBitReader reader(scan.data, scan.end);
             int predictors[3] = {0, 0, 0};
             unsigned int endOfBandRun = 0;
-            short local[64];
+            // Decoded blocks land here in natural order; each transform leaves it zero for the next block.
+            short local[64] = {};
 
             const auto decodeBlock = [&](unsigned int i, unsigned int bx, unsigned int by) {
                 Plane& plane = m_planes[planes[i]];
                 if (direct)
                 {
-                    std::memset(local, 0, sizeof(local));
                     JpgBlockDecoder::decodeSequentialBlock<true>(reader, *dc[i], *ac[i], predictors[i], local);
                     writeBlock(static_cast<unsigned int>(planes[i]), bx, by, local, 63, true);
                     return;
                 }
-                short* block = plane.coefficients.data() + (static_cast<size_t>(by) * plane.blocksWide + bx) * 64;
+                short* block = plane.coefficients() + (static_cast<size_t>(by) * plane.blocksWide + bx) * 64;
                 if (!progressive)
                     JpgBlockDecoder::decodeSequential(reader, *dc[i], *ac[i], predictors[i], block);
                 else if (se == 0)
@@ -508,11 +591,11 @@ namespace qvImages
                             for (unsigned int v = 0; v < plane.blocksPerMcuV; ++v)
                                 for (unsigned int h = 0; h < plane.blocksPerMcuH; ++h)
                                 {
-                                    std::memset(local, 0, sizeof(local));
-                                    JpgBlockDecoder::decodeSequentialBlock<true>(reader, *dc[i], *ac[i], predictors[i], local);
+                                                    JpgBlockDecoder::decodeSequentialBlock<true>(reader, *dc[i], *ac[i], predictors[i], local);
                                     if (m_layout == LAYOUT_420 && p == 0)
                                     {
-                                        const size_t bx = static_cast<size_t>(mx) * 2 + h, by = static_cast<size_t>(my) * 2 + v;
+                                        const size_t bx = static_cast<size_t>(mx) * 2 + h;
+                                        const size_t by = static_cast<size_t>(bufferRow(my)) * 2 + v;
                                         JpgBlockDecoder::reconstructNatural(local, plane.naturalQuantisers,
                                                                             out + by * 8 * pitch + bx * 8,
                                                                             static_cast<unsigned int>(pitch));
@@ -525,6 +608,8 @@ namespace qvImages
                         writeMcu(mx, my, samples);
                         if (mx + 1 == m_mcuCols && m_rgbInPlace)
                             convertMcuRow(my);
+                        if (mx + 1 == m_mcuCols && m_rgbStrip)
+                            convertStrip(my);
                     }
             }
             else if (interleaved)
@@ -556,11 +641,26 @@ namespace qvImages
             return true;
         }
 
+        bool FrameDecoder::holdsEveryPlane(const JpgScan& scan) const
+        {
+            if (m_file.progressive)
+                return false;
+            unsigned int covered = 0;
+            for (unsigned int i = 0; i < scan.componentCount; ++i)
+                if (planeOf(scan.components[i].frameIndex) >= 0)
+                    ++covered;
+            return m_planeCount == 1 || covered == m_planeCount;
+        }
+
         bool FrameDecoder::run(const unsigned char* data, size_t size, unsigned int rowAlignment,
                                unsigned int pixelAlignment)
         {
             (void)data;
-            if (!chooseLayout() || !allocate(size, rowAlignment, pixelAlignment))
+            if (!chooseLayout())
+                return false;
+            const bool direct = !m_file.scans.empty() && holdsEveryPlane(m_file.scans.front());
+            m_rgbStrip = m_toRgb && direct && (m_layout == LAYOUT_422 || m_layout == LAYOUT_420);
+            if (!allocate(size, rowAlignment, pixelAlignment))
                 return false;
             if (m_file.scans.empty())
             {
@@ -568,31 +668,28 @@ namespace qvImages
                 return false;
             }
 
-            // A sequential frame whose first scan holds every plane is decoded straight into the output.
-            const JpgScan& first = m_file.scans.front();
-            bool direct = !m_file.progressive;
-            if (direct && m_planeCount > 1)
-            {
-                unsigned int covered = 0;
-                for (unsigned int i = 0; i < first.componentCount; ++i)
-                    if (planeOf(first.components[i].frameIndex) >= 0)
-                        ++covered;
-                direct = covered == m_planeCount;
-            }
             if (direct)
             {
                 // Only the sequential colour frames of whole blocks whose rows are the RGB8 rows convert here.
-                m_rgbInPlace = m_rgbInPlace && m_layout == LAYOUT_444 && m_stride == 3 && m_file.width % 8 == 0 &&
-                               m_file.height % 8 == 0;
-                if (!decodeScan(first, true))
+                m_rgbInPlace = m_layout == LAYOUT_444 && m_stride == 3 && m_file.width % 8 == 0 &&
+                               m_file.height % 8 == 0 && m_frame.rowByteSize == m_rgbRowByteSize;
+                if (!decodeScan(m_file.scans.front(), true))
                     return false;
                 if (m_rgbInPlace)
                     m_frame.format = formatRgb8;
+                if (m_rgbStrip)
+                {
+                    m_frame.pixels = std::move(m_rgbPixels);
+                    m_frame.format = formatRgb8;
+                    m_frame.pixelByteSize = 3;
+                    m_frame.rowByteSize = m_rgbRowByteSize;
+                }
                 return true;
             }
 
             for (unsigned int p = 0; p < m_planeCount; ++p)
-                m_planes[p].coefficients.assign(static_cast<size_t>(m_planes[p].blocksWide) * m_planes[p].blocksHigh * 64, 0);
+                m_planes[p].coefficientBytes =
+                    qvMemory::Buffer(static_cast<size_t>(m_planes[p].blocksWide) * m_planes[p].blocksHigh * 64 * sizeof(short));
             for (const JpgScan& scan : m_file.scans)
                 if (!decodeScan(scan, false))
                     return false;
@@ -601,7 +698,7 @@ namespace qvImages
                 const Plane& plane = m_planes[p];
                 for (unsigned int by = 0; by < plane.blocksHigh; ++by)
                     for (unsigned int bx = 0; bx < plane.blocksWide; ++bx)
-                        writeBlock(p, bx, by, plane.coefficients.data() + (static_cast<size_t>(by) * plane.blocksWide + bx) * 64,
+                        writeBlock(p, bx, by, plane.coefficients() + (static_cast<size_t>(by) * plane.blocksWide + bx) * 64,
                                    63, false);
             }
             return true;
@@ -609,7 +706,7 @@ namespace qvImages
     }
 
     bool JpgDecoder::decode(const unsigned char* data, size_t size, unsigned int rowAlignment,
-                            unsigned int pixelAlignment, JpgDecodedFrame& frame, std::string& error, bool rgbInPlace)
+                            unsigned int pixelAlignment, JpgDecodedFrame& frame, std::string& error, bool toRgb)
     {
         JpgFileStructure file;
         if (!file.read(data, size, error))
@@ -619,7 +716,7 @@ namespace qvImages
             error = "The file holds no frame header.";
             return false;
         }
-        FrameDecoder decoder(file, frame, error, rgbInPlace);
+        FrameDecoder decoder(file, frame, error, toRgb);
         if (!decoder.run(data, size, rowAlignment, pixelAlignment))
         {
             frame = JpgDecodedFrame();

@@ -24,11 +24,13 @@ namespace qvImages
     class QV_IMAGES_API JpgDecoder
     {
     public:
-        // False, with the reason in error, when the data cannot be decoded. With rgbInPlace, a sequential
-        // 4:4:4 (or grey) frame of whole blocks and unpadded pixels comes back as RGB8 (format 1), each MCU
-        // row converted in its own bytes while they are still in cache; other frames stay YUV.
+        // False, with the reason in error, when the data cannot be decoded. With toRgb, a sequential frame
+        // whose RGB8 image has unpadded pixels comes back as that image (format 1, the converter's bytes and
+        // rows), converted while its samples are still in cache: a 4:4:4 (or grey) frame of whole blocks in
+        // its own bytes, a 4:2:2 (of unpadded units) or 4:2:0 frame MCU row by MCU row from a strip of one
+        // MCU row; other frames stay YUV.
         static bool decode(const unsigned char* data, size_t size, unsigned int rowAlignment,
                            unsigned int pixelAlignment, JpgDecodedFrame& frame, std::string& error,
-                           bool rgbInPlace = false);
+                           bool toRgb = false);
     };
 }

@@ -53,7 +53,10 @@ namespace qvImages
 
         Image converted;
         ImageView view = image;
-        if (format != target)
+        // RGB8 for 4:4:4 is converted by the encoder itself, row by row, with no full-size YUV copy.
+        const bool rgbRows = format == RGB8 && target == YUV444 &&
+                             (image.getPixelByteSize() == 3 || image.getPixelByteSize() == 4);
+        if (format != target && !rgbRows)
         {
             AlignmentDescriptor alignment{};
             alignment.rowAlignment = 1;
@@ -75,6 +78,7 @@ namespace qvImages
         source.rowByteSize = view.getRowByteSize(0);
         source.pixelByteSize = view.getPixelByteSize();
         source.subsampling = subsampling;
+        source.rgbPixelByteSize = rgbRows ? source.pixelByteSize : 0;
 
         // The samples the encoder reads must lie inside the data.
         const unsigned long long rows =

@@ -56,19 +56,19 @@ namespace qvImages
         return true;
     }
 
-    int JpgHuffmanDecoder::decodeLong(JpgBitReader& reader, unsigned int ahead) const
+    unsigned int JpgHuffmanDecoder::decodeLong(unsigned int ahead) const
     {
         for (unsigned int length = lookupBits + 1; length <= 16; ++length)
         {
             if (ahead < m_maxCode[length])
             {
-                reader.skip(length);
                 const int index = static_cast<int>(ahead >> (16 - length)) + m_offset[length];
-                return index >= 0 && index < static_cast<int>(m_symbolCount) ? m_symbols[index] : 0;
+                const unsigned int symbol =
+                    index >= 0 && index < static_cast<int>(m_symbolCount) ? m_symbols[index] : 0;
+                return length << 8 | symbol;
             }
         }
         // Bit patterns beyond the last code (damaged data) decode as the last code.
-        reader.skip(m_lastLength);
-        return m_symbols[m_symbolCount - 1];
+        return m_lastLength << 8 | m_symbols[m_symbolCount - 1];
     }
 }

@@ -33,7 +33,9 @@ namespace qvImages
                 reader.skip(entry >> 8);
                 return entry & 0xFF;
             }
-            return decodeLong(reader, ahead);
+            const unsigned int code = decodeLong(ahead);
+            reader.skip(code >> 8);
+            return static_cast<int>(code & 0xFF);
         }
 
         // For an AC table: the coefficient that the next lookupBits bits hold whole, code and value bits
@@ -42,7 +44,9 @@ namespace qvImages
         int peekCoefficient(unsigned int ahead) const { return m_coefficients[ahead >> (16 - lookupBits)]; }
 
     private:
-        int decodeLong(JpgBitReader& reader, unsigned int ahead) const;
+        // length << 8 | symbol of a code longer than lookupBits. It leaves the reader alone, so that the
+        // caller's reader never has its address taken and stays in registers.
+        unsigned int decodeLong(unsigned int ahead) const;
 
         // length << 8 | symbol; 0 where the code is longer than lookupBits.
         unsigned short m_lookup[1 << lookupBits] = {};

@@ -1,4 +1,5 @@
 #include <QuenvarImages/jpeg/JpgInverseDct.h>
+#include <QuenvarImages/jpeg/JpgFloat4.h>
 #include <QuenvarImages/jpeg/JpgInverseDctPass.h>
 
 #include <QuenvarDebug/CpuDetector.h>
@@ -55,34 +56,7 @@ namespace qvImages
 
     namespace
     {
-        struct V4
-        {
-            __m128 v;
-        };
-        inline V4 operator+(V4 a, V4 b) { return {_mm_add_ps(a.v, b.v)}; }
-        inline V4 operator-(V4 a, V4 b) { return {_mm_sub_ps(a.v, b.v)}; }
-        inline V4 operator*(V4 a, V4 b) { return {_mm_mul_ps(a.v, b.v)}; }
-
-        inline void transpose4(V4& a, V4& b, V4& c, V4& d) { _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v); }
-
-        // Transposes the 8x8 block held as 16 vectors, vectors 2r and 2r + 1 being the halves of row r.
-        inline void transpose8(V4* m)
-        {
-            V4 a0 = m[0], a1 = m[2], a2 = m[4], a3 = m[6];
-            V4 b0 = m[1], b1 = m[3], b2 = m[5], b3 = m[7];
-            V4 c0 = m[8], c1 = m[10], c2 = m[12], c3 = m[14];
-            V4 d0 = m[9], d1 = m[11], d2 = m[13], d3 = m[15];
-            transpose4(a0, a1, a2, a3);
-            transpose4(b0, b1, b2, b3);
-            transpose4(c0, c1, c2, c3);
-            transpose4(d0, d1, d2, d3);
-            m[0] = a0, m[2] = a1, m[4] = a2, m[6] = a3;
-            m[1] = c0, m[3] = c1, m[5] = c2, m[7] = c3;
-            m[8] = b0, m[10] = b1, m[12] = b2, m[14] = b3;
-            m[9] = d0, m[11] = d1, m[13] = d2, m[15] = d3;
-        }
-
-        inline void storeSamples4(const V4* rowsHalf, unsigned char* samples, unsigned int rowStride)
+        inline void storeSamples4(const Float4* rowsHalf, unsigned char* samples, unsigned int rowStride)
         {
             const __m128 bias = _mm_set1_ps(128.5f);
             const __m128 low = _mm_setzero_ps();
@@ -100,17 +74,17 @@ namespace qvImages
 
     void JpgInverseDct::transformSse(const float* in, unsigned char* samples, unsigned int rowStride)
     {
-        V4 m[16];
+        Float4 m[16];
         for (int i = 0; i < 16; ++i)
             m[i].v = _mm_loadu_ps(in + 4 * i);
-        const auto scale = [](int index) { return V4{_mm_set1_ps(scalarConstant(index))}; };
+        const auto scale = [](int index) { return Float4{_mm_set1_ps(scalarConstant(index))}; };
         for (int round = 0; round < 2; ++round)
         {
             // Lanes run across rows (first round) or columns (second round) of the block.
             transpose8(m);
             for (int half = 0; half < 2; ++half)
             {
-                V4 out[8];
+                Float4 out[8];
                 pass(m[half], m[2 + half], m[4 + half], m[6 + half], m[8 + half], m[10 + half], m[12 + half],
                      m[14 + half], out, scale);
                 for (int k = 0; k < 8; ++k)
@@ -163,7 +137,7 @@ namespace qvImages
         }
     }
 
-    void JpgInverseDct::transformQuantised(const short* coefficients, const float* quantisers, unsigned char* samples,
+    void JpgInverseDct::transformQuantised(short* coefficients, const float* quantisers, unsigned char* samples,
                                            unsigned int rowStride)
     {
         static const FORM form = getChosenForm();
@@ -174,7 +148,10 @@ namespace qvImages
         }
         float block[64];
         for (unsigned int i = 0; i < 64; ++i)
+        {
             block[i] = static_cast<float>(coefficients[i]) * quantisers[i];
+            coefficients[i] = 0;
+        }
         transformWith(form, block, samples, rowStride);
     }
 

@@ -26,10 +26,11 @@ namespace qvImages
                                   unsigned int rowStride);
 
         // The same from 64 integer coefficients and their quantisers, both in natural order: each input is
-        // the float product of the two, as the caller of transform would compute it.
-        static void transformQuantised(const short* coefficients, const float* quantisers, unsigned char* samples,
+        // the float product of the two, as the caller of transform would compute it. The coefficients are
+        // left zero, ready for the next block's decoding, which spares the decoder a clearing pass.
+        static void transformQuantised(short* coefficients, const float* quantisers, unsigned char* samples,
                                        unsigned int rowStride);
-        static void transformQuantisedAvx(const short* coefficients, const float* quantisers, unsigned char* samples,
+        static void transformQuantisedAvx(short* coefficients, const float* quantisers, unsigned char* samples,
                                           unsigned int rowStride);
 
         // The form transform uses, detecting the processor on the first call.

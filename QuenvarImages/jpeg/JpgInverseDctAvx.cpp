@@ -92,14 +92,16 @@ namespace qvImages
         transformRows(m, samples, rowStride);
     }
 
-    void JpgInverseDct::transformQuantisedAvx(const short* coefficients, const float* quantisers, unsigned char* samples,
+    void JpgInverseDct::transformQuantisedAvx(short* coefficients, const float* quantisers, unsigned char* samples,
                                               unsigned int rowStride)
     {
         // AVX without AVX2 has no 256-bit integer widening: each half row is widened on 128 bits.
         V8 m[8];
         for (int r = 0; r < 8; ++r)
         {
-            const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + 8 * r));
+            __m128i* const source = reinterpret_cast<__m128i*>(coefficients + 8 * r);
+            const __m128i row = _mm_loadu_si128(source);
+            _mm_storeu_si128(source, _mm_setzero_si128());
             const __m128 low = _mm_cvtepi32_ps(_mm_cvtepi16_epi32(row));
             const __m128 high = _mm_cvtepi32_ps(_mm_cvtepi16_epi32(_mm_srli_si128(row, 8)));
             m[r].v = _mm256_mul_ps(_mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1),

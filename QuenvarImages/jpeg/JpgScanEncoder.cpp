@@ -1,10 +1,12 @@
 #include <QuenvarImages/jpeg/JpgScanEncoder.h>
 
+#include <QuenvarImages/YuvRgbRows.h>
+#include <QuenvarImages/jpeg/JpgFloat4.h>
 #include <QuenvarImages/jpeg/JpgTables.h>
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include <emmintrin.h>
 
@@ -39,13 +41,23 @@ namespace qvImages
         class BitWriter
         {
         public:
-            explicit BitWriter(size_t capacity) { m_bytes.resize(capacity < 1024 ? 1024 : capacity); }
+            // The bytes are left uninitialised: clearing megabytes that the scan then overwrites costs as
+            // much as coding a good part of it.
+            explicit BitWriter(size_t capacity)
+                : m_capacity(capacity < 1024 ? 1024 : capacity), m_bytes(new unsigned char[m_capacity])
+            {
+            }
 
             // Room for the worst block (64 codes of at most 16 + 11 bits, every byte stuffed).
             void reserveBlock()
             {
-                if (m_size + 512 > m_bytes.size())
-                    m_bytes.resize(m_bytes.size() * 2);
+                if (m_size + 512 > m_capacity)
+                {
+                    m_capacity *= 2;
+                    std::unique_ptr<unsigned char[]> larger(new unsigned char[m_capacity]);
+                    std::memcpy(larger.get(), m_bytes.get(), m_size);
+                    m_bytes = std::move(larger);
+                }
             }
 
             // count from 1 to 27.
@@ -61,7 +73,7 @@ namespace qvImages
                 const std::uint32_t inverse = ~word;
                 if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0)
                 {
-                    unsigned char* out = m_bytes.data() + m_size;
+                    unsigned char* out = m_bytes.get() + m_size;
                     out[0] = static_cast<unsigned char>(word >> 24);
                     out[1] = static_cast<unsigned char>(word >> 16);
                     out[2] = static_cast<unsigned char>(word >> 8);
@@ -89,7 +101,7 @@ namespace qvImages
                 }
             }
 
-            const unsigned char* data() const { return m_bytes.data(); }
+            const unsigned char* data() const { return m_bytes.get(); }
             size_t size() const { return m_size; }
 
         private:
@@ -100,7 +112,8 @@ namespace qvImages
                     m_bytes[m_size++] = 0;
             }
 
-            std::vector<unsigned char> m_bytes;
+            size_t m_capacity;
+            std::unique_ptr<unsigned char[]> m_bytes;
             size_t m_size = 0;
             std::uint64_t m_accumulator = 0;
             unsigned int m_count = 0;
@@ -115,6 +128,21 @@ namespace qvImages
         // A negative value is sent as the low bits of value - 1.
         inline unsigned int valueBits(int value) { return static_cast<unsigned int>(value < 0 ? value - 1 : value); }
 
+        // Bit k set where zigzag coefficient k is not zero, from the coefficients in zigzag order.
+        inline std::uint64_t nonZeroMask(const short* zigzag)
+        {
+            const __m128i zero = _mm_setzero_si128();
+            std::uint64_t zeros = 0;
+            for (int i = 0; i < 64; i += 16)
+            {
+                const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(zigzag + i)), zero);
+                const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(zigzag + i + 8)), zero);
+                zeros |= static_cast<std::uint64_t>(static_cast<unsigned int>(_mm_movemask_epi8(_mm_packs_epi16(low, high))))
+                         << i;
+            }
+            return ~zeros;
+        }
+
         void codeBlock(BitWriter& writer, const int* quantised, int& predictor, const CodeTable& dc,
                        const CodeTable& ac)
         {
@@ -128,60 +156,81 @@ namespace qvImages
             writer.write(static_cast<unsigned int>(dc.code[size]) << size | (valueBits(difference) & ((1u << size) - 1)),
                          dc.length[size] + size);
 
-            unsigned int run = 0;
-            for (int k = 1; k < 64; ++k)
+            // The coded values reach at most 10 bits; saturation to 16 keeps every other value non-zero.
+            short zigzag[64];
+            for (int k = 0; k < 64; ++k)
             {
                 const int value = quantised[JpgTables::zigzagToNatural[k]];
-                if (value == 0)
-                {
-                    ++run;
-                    continue;
-                }
+                zigzag[k] = static_cast<short>(value > 32767 ? 32767 : (value < -32767 ? -32767 : value));
+            }
+            // Only the non-zero coefficients are visited, the zero runs between them taken from the mask.
+            std::uint64_t remaining = nonZeroMask(zigzag) & ~std::uint64_t(1);
+            unsigned int previous = 0;
+            while (remaining != 0)
+            {
+                const unsigned int k = static_cast<unsigned int>(__builtin_ctzll(remaining));
+                remaining &= remaining - 1;
+                unsigned int run = k - previous - 1;
+                previous = k;
                 while (run >= 16)
                 {
                     writer.write(ac.code[0xF0], ac.length[0xF0]);
                     run -= 16;
                 }
+                const int value = quantised[JpgTables::zigzagToNatural[k]];
                 size = bitCount(value);
                 if (size > 10)
                     size = 10;
                 const unsigned int symbol = run << 4 | size;
                 writer.write(static_cast<unsigned int>(ac.code[symbol]) << size | (valueBits(value) & ((1u << size) - 1)),
                              ac.length[symbol] + size);
-                run = 0;
             }
-            if (run > 0)
+            if (previous < 63)
                 writer.write(ac.code[0x00], ac.length[0x00]);
         }
 
-        // One pass of the Arai-Agui-Nakajima forward DCT over 8 values spaced by stride; the output scale is
-        // folded into the last multiplication.
-        inline void forwardPass(float* d, int stride)
+        // One pass of the Arai-Agui-Nakajima forward DCT over 8 values in place; the output scale is folded
+        // into the last multiplication. T is float or Float4, k turns a constant into a T.
+        template <class T, class K>
+        inline void forwardPass(T* d, K k)
         {
-            constexpr float factor[8] = {0.35355338f, 0.2548978f, 0.27059805f, 0.30067244f,
-                                         0.35355338f, 0.4499881f, 0.6532815f,  1.2814578f};
-            const float t0 = d[0] + d[7 * stride], t7 = d[0] - d[7 * stride];
-            const float t1 = d[stride] + d[6 * stride], t6 = d[stride] - d[6 * stride];
-            const float t2 = d[2 * stride] + d[5 * stride], t5 = d[2 * stride] - d[5 * stride];
-            const float t3 = d[3 * stride] + d[4 * stride], t4 = d[3 * stride] - d[4 * stride];
+            const T t0 = d[0] + d[7], t7 = d[0] - d[7];
+            const T t1 = d[1] + d[6], t6 = d[1] - d[6];
+            const T t2 = d[2] + d[5], t5 = d[2] - d[5];
+            const T t3 = d[3] + d[4], t4 = d[3] - d[4];
 
-            const float e10 = t0 + t3, e13 = t0 - t3, e11 = t1 + t2, e12 = t1 - t2;
-            d[0] = (e10 + e11) * factor[0];
-            d[4 * stride] = (e10 - e11) * factor[4];
-            const float z1 = (e12 + e13) * 0.70710677f;
-            d[2 * stride] = (e13 + z1) * factor[2];
-            d[6 * stride] = (e13 - z1) * factor[6];
+            const T e10 = t0 + t3, e13 = t0 - t3, e11 = t1 + t2, e12 = t1 - t2;
+            d[0] = (e10 + e11) * k(0.35355338f);
+            d[4] = (e10 - e11) * k(0.35355338f);
+            const T z1 = (e12 + e13) * k(0.70710677f);
+            d[2] = (e13 + z1) * k(0.27059805f);
+            d[6] = (e13 - z1) * k(0.6532815f);
 
-            const float o10 = t4 + t5, o11 = t5 + t6, o12 = t6 + t7;
-            const float z5 = (o10 - o12) * 0.38268343f;
-            const float z2 = 0.5411961f * o10 + z5;
-            const float z4 = 1.306563f * o12 + z5;
-            const float z3 = o11 * 0.70710677f;
-            const float z11 = t7 + z3, z13 = t7 - z3;
-            d[5 * stride] = (z13 + z2) * factor[5];
-            d[3 * stride] = (z13 - z2) * factor[3];
-            d[stride] = (z11 + z4) * factor[1];
-            d[7 * stride] = (z11 - z4) * factor[7];
+            const T o10 = t4 + t5, o11 = t5 + t6, o12 = t6 + t7;
+            const T z5 = (o10 - o12) * k(0.38268343f);
+            const T z2 = k(0.5411961f) * o10 + z5;
+            const T z4 = k(1.306563f) * o12 + z5;
+            const T z3 = o11 * k(0.70710677f);
+            const T z11 = t7 + z3, z13 = t7 - z3;
+            d[5] = (z13 + z2) * k(0.4499881f);
+            d[3] = (z13 - z2) * k(0.30067244f);
+            d[1] = (z11 + z4) * k(0.2548978f);
+            d[7] = (z11 - z4) * k(1.2814578f);
+        }
+
+        // The pass over the eight rows (vectors k = element k of four columns) of each half of the block.
+        inline void forwardColumns(Float4* m)
+        {
+            const auto k = [](float c) { return Float4{_mm_set1_ps(c)}; };
+            for (int half = 0; half < 2; ++half)
+            {
+                Float4 d[8];
+                for (int r = 0; r < 8; ++r)
+                    d[r] = m[2 * r + half];
+                forwardPass(d, k);
+                for (int r = 0; r < 8; ++r)
+                    m[2 * r + half] = d[r];
+            }
         }
 
         // c + 0.5 (c - 0.5 when negative), divided by the quantiser, truncated; four at a time.
@@ -206,13 +255,28 @@ namespace qvImages
             size_t rowOffset[8];
             size_t columnOffset[8];
 
+            // Each sample as a float minus 128; the bytes are gathered first and widened 16 at a time.
             void read(float* block) const
             {
+                alignas(16) unsigned char bytes[64];
                 for (int r = 0; r < 8; ++r)
                 {
                     const unsigned char* row = base + rowOffset[r];
                     for (int c = 0; c < 8; ++c)
-                        block[r * 8 + c] = static_cast<float>(row[columnOffset[c]]) - 128.0f;
+                        bytes[r * 8 + c] = row[columnOffset[c]];
+                }
+                const __m128i zero = _mm_setzero_si128();
+                const __m128 shift = _mm_set1_ps(128.0f);
+                for (int i = 0; i < 64; i += 16)
+                {
+                    const __m128i sixteen = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + i));
+                    const __m128i words[2] = {_mm_unpacklo_epi8(sixteen, zero), _mm_unpackhi_epi8(sixteen, zero)};
+                    for (int w = 0; w < 2; ++w)
+                    {
+                        _mm_storeu_ps(block + i + 8 * w, _mm_sub_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(words[w], zero)), shift));
+                        _mm_storeu_ps(block + i + 8 * w + 4,
+                                      _mm_sub_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(words[w], zero)), shift));
+                    }
                 }
             }
         };
@@ -277,12 +341,34 @@ namespace qvImages
         }
     }
 
+    void JpgScanEncoder::forwardDctPlain(float* block)
+    {
+        const auto k = [](float c) { return c; };
+        for (int r = 0; r < 8; ++r)
+            forwardPass(block + r * 8, k);
+        for (int c = 0; c < 8; ++c)
+        {
+            float column[8];
+            for (int r = 0; r < 8; ++r)
+                column[r] = block[r * 8 + c];
+            forwardPass(column, k);
+            for (int r = 0; r < 8; ++r)
+                block[r * 8 + c] = column[r];
+        }
+    }
+
     void JpgScanEncoder::forwardDct(float* block)
     {
-        for (int r = 0; r < 8; ++r)
-            forwardPass(block + r * 8, 1);
-        for (int c = 0; c < 8; ++c)
-            forwardPass(block + c, 8);
+        // Rows first, as the plain form: the transposed block's column pass is the rows' pass.
+        Float4 m[16];
+        for (int i = 0; i < 16; ++i)
+            m[i].v = _mm_loadu_ps(block + 4 * i);
+        transpose8(m);
+        forwardColumns(m);
+        transpose8(m);
+        forwardColumns(m);
+        for (int i = 0; i < 16; ++i)
+            _mm_storeu_ps(block + 4 * i, m[i].v);
     }
 
     qvMemory::Buffer JpgScanEncoder::encodeSingleBlock(const int* coefficients)
@@ -343,18 +429,33 @@ namespace qvImages
             codeBlock(writer, quantised, predictors[component], dcTables[table], acTables[table]);
         };
 
-        BlockReader luma{source.data, {}, {}};
+        // RGB rows become YUV one MCU row at a time, in a strip that stays in cache while it is coded.
+        const bool fromRgb = source.rgbPixelByteSize != 0 && subsampling == 1;
+        const size_t stripPitch = static_cast<size_t>(width) * 3;
+        std::unique_ptr<unsigned char[]> strip(fromRgb ? new unsigned char[stripPitch * 8] : nullptr);
+        const YuvRgbRows::FORM rgbForm = YuvRgbRows::getChosenForm();
+
+        BlockReader luma{fromRgb ? strip.get() : source.data, {}, {}};
         BlockReader chroma{source.data, {}, {}};
         for (unsigned int my = 0; my < mcuRows; ++my)
         {
+            if (fromRgb)
+            {
+                const unsigned int rows = lastRow - my * 8 < 8 ? lastRow - my * 8 + 1 : 8;
+                for (unsigned int r = 0; r < rows; ++r)
+                    YuvRgbRows::rgbToPacked(rgbForm, source.data + (static_cast<size_t>(my) * 8 + r) * pitch,
+                                            source.rgbPixelByteSize, false, width, strip.get() + r * stripPitch, 3);
+                setRows(luma, 0, rows - 1, stripPitch);
+            }
             for (unsigned int mx = 0; mx < mcuCols; ++mx)
             {
                 if (subsampling == 1)
                 {
-                    setRows(luma, my * 8, lastRow, pitch);
+                    if (!fromRgb)
+                        setRows(luma, my * 8, lastRow, pitch);
                     for (int component = 0; component < 3; ++component)
                     {
-                        setColumns(luma, mx * 8, lastColumn, unit, static_cast<size_t>(component));
+                        setColumns(luma, mx * 8, lastColumn, fromRgb ? 3 : unit, static_cast<size_t>(component));
                         code(luma, component);
                     }
                 }

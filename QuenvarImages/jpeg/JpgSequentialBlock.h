@@ -22,9 +22,11 @@ namespace qvImages
         // state stays in registers. Coefficient k of the zigzag sequence lands at k, or (Natural) at its
         // row-major position.
         template <bool Natural>
-        inline unsigned int decodeSequentialBlock(JpgBitReader& reader, const JpgHuffmanDecoder& dc,
+        inline unsigned int decodeSequentialBlock(JpgBitReader& source, const JpgHuffmanDecoder& dc,
                                                   const JpgHuffmanDecoder& ac, int& predictor, short* coefficients)
         {
+            // A copy whose address is never taken, so that its bits live in registers for the block.
+            JpgBitReader reader = source;
             const auto at = [](unsigned int k) -> unsigned int { return Natural ? JpgTables::zigzagToNatural[k] : k; };
             unsigned int last = 0;
             const unsigned int dcSize = static_cast<unsigned int>(dc.decode(reader)) & 15;
@@ -63,6 +65,7 @@ namespace qvImages
                 last = k;
                 ++k;
             }
+            source = reader;
             return last;
         }
     }

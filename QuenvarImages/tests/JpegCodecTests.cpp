@@ -268,33 +268,69 @@ TEST(HdrCodecConversions, EightBitAndHalfSourcesAndTheCompositeDecoder)
 }
 
 // Decoding to RGB gives the converter's image of the YUV decode, byte for byte and with its layout, whether
-// the frame is converted in its own buffer (4:4:4 of whole blocks, unpadded) or into a new one.
+// the frame is converted in its own buffer (4:4:4 of whole blocks, unpadded), from a strip of one MCU row
+// (4:2:2 and 4:2:0) or by the converter into a new one.
 TEST(JpegCodec, RgbDecodeIsTheConvertedYuvDecode)
 {
     struct Case
     {
         unsigned int width, height, rowAlignment, pixelAlignment;
+        int subsampling;
     };
-    const Case cases[] = {{64, 32, 1, 1}, {64, 32, 4, 1}, {64, 32, 1, 4}, {60, 32, 1, 1}, {64, 28, 1, 1}, {40, 24, 16, 1}};
+    const Case cases[] = {{64, 32, 1, 1, 1},  {64, 32, 4, 1, 1},  {64, 32, 1, 4, 1},  {60, 32, 1, 1, 1},
+                          {64, 28, 1, 1, 1},  {40, 24, 16, 1, 1}, {64, 32, 1, 1, 2},  {37, 21, 4, 1, 2},
+                          {37, 21, 1, 2, 2},  {33, 8, 1, 1, 2},   {64, 32, 1, 1, 3},  {37, 21, 8, 1, 3},
+                          {45, 17, 1, 4, 3},  {17, 1, 1, 1, 3},   {1, 16, 1, 1, 3}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " rows " << c.rowAlignment << " pixels "
-                                          << c.pixelAlignment);
+                                          << c.pixelAlignment << " subsampling " << c.subsampling);
         RgbImage image(c.width, c.height);
-        qvMemory::Buffer file = JpgEncoder::encode(image.view, JpgCompressionSettings());
+        JpgCompressionSettings settings;
+        settings.subsampling = c.subsampling;
+        qvMemory::Buffer file = JpgEncoder::encode(image.view, settings);
         qvImages::AlignmentDescriptor layout = alignment(true);
         layout.rowAlignment = c.rowAlignment;
         layout.pixelAlignment = c.pixelAlignment;
         const qvImages::Image rgb = JpgEncoder::decode(viewOf(file), layout);
         layout.convertToRgb = false;
         const qvImages::Image yuv = JpgEncoder::decode(viewOf(file), layout);
-        ASSERT_EQ(yuv.getFormat(), qvImages::YUV444);
+        ASSERT_EQ(yuv.getFormat(), c.subsampling == 1 ? qvImages::YUV444 : (c.subsampling == 2 ? qvImages::YUV422 : qvImages::YUV420));
         const qvImages::Image expected = qvImages::ConversionUtils::convertImage(qvImages::ImageView(yuv), qvImages::RGB8, layout);
         ASSERT_EQ(rgb.getFormat(), qvImages::RGB8);
         EXPECT_EQ(rgb.getPixelByteSize(), expected.getPixelByteSize());
         EXPECT_EQ(rgb.getRowByteSize(0), expected.getRowByteSize(0));
         ASSERT_EQ(rgb.getDataByteSize(), expected.getDataByteSize());
         EXPECT_EQ(std::memcmp(rgb.getDataPtr(), expected.getDataPtr(), expected.getDataByteSize()), 0);
-        EXPECT_GT(rgbPsnr(image.pattern, rgb.getDataPtr(), rgb.getRowByteSize(0), rgb.getPixelByteSize()), 30.0);
+        EXPECT_GT(rgbPsnr(image.pattern, rgb.getDataPtr(), rgb.getRowByteSize(0), rgb.getPixelByteSize()),
+                  c.subsampling == 1 ? 30.0 : 24.0);
+    }
+}
+
+// RGB8 coded at 4:4:4 is converted by the encoder row by row; the file is the one coded from the converter's
+// YUV image, byte for byte, for partial blocks and padded pixels too.
+TEST(JpegCodec, RgbEncodeIsTheEncodeOfTheConvertedYuv)
+{
+    struct Case
+    {
+        unsigned int width, height, pixelByteSize;
+    };
+    const Case cases[] = {{37, 21, 3}, {64, 32, 3}, {8, 1, 3}, {1, 9, 3}, {40, 17, 4}, {23, 8, 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " pixel " << c.pixelByteSize);
+        const jpegTest::Pattern pattern(c.width, c.height, 9);
+        std::vector<unsigned char> pixels(static_cast<size_t>(c.width) * c.height * c.pixelByteSize, 0x5A);
+        for (unsigned int i = 0; i < c.width * c.height; ++i)
+            std::memcpy(&pixels[i * c.pixelByteSize], &pattern.samples[i * 3], 3);
+        const qvImages::ImageView rgb(viewOf(pixels), c.width, c.height, 1, qvImages::RGB8, c.pixelByteSize,
+                                      c.width * c.pixelByteSize, static_cast<unsigned int>(pixels.size()));
+        const qvImages::Image yuv = qvImages::ConversionUtils::convertImage(rgb, qvImages::YUV444, alignment(true));
+        ASSERT_EQ(yuv.getFormat(), qvImages::YUV444);
+        qvMemory::Buffer expected = JpgEncoder::encode(qvImages::ImageView(yuv), JpgCompressionSettings());
+        qvMemory::Buffer file = JpgEncoder::encode(rgb, JpgCompressionSettings());
+        ASSERT_GT(expected.getSize(), 648u);
+        ASSERT_EQ(file.getSize(), expected.getSize());
+        EXPECT_EQ(std::memcmp(file.getData(), expected.getData(), file.getSize()), 0);
     }
 }

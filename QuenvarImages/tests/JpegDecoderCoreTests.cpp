@@ -223,6 +223,28 @@ TEST(JpegDecoderCore, LayoutFollowsTheMcuGridAndAlignment)
     EXPECT_EQ(frame.pixels.getSize(), 96u * 8);
 }
 
+// Packed pixels and units are interleaved with vector unpacking, padded ones one byte at a time: both give
+// the same samples, and the padding bytes stay zero.
+TEST(JpegDecoderCore, PackedAndPaddedPixelsHoldTheSameSamples)
+{
+    for (int subsampling : {1, 2, 3})
+    {
+        SCOPED_TRACE(::testing::Message() << "subsampling " << subsampling);
+        const std::vector<unsigned char> file = encode(jpegTest::Pattern(45, 19, 5), subsampling, 0.95f);
+        JpgDecodedFrame packed, padded;
+        ASSERT_TRUE(decode(file, packed, 1, 1));
+        ASSERT_TRUE(decode(file, padded, 1, 8));
+        EXPECT_EQ(planesOf(packed, false), planesOf(padded, false));
+        if (subsampling == 3)
+            continue;
+        const unsigned int used = subsampling == 1 ? 3 : 4;
+        ASSERT_EQ(padded.pixelByteSize, 8u);
+        for (size_t unit = 0; unit < padded.pixels.getSize() / 8; ++unit)
+            for (unsigned int b = used; b < 8; ++b)
+                ASSERT_EQ(padded.pixels[unit * 8 + b], 0) << "unit " << unit;
+    }
+}
+
 TEST(JpegDecoderCore, DcOf1024ClampsTo255)
 {
     // DC table 1 codes only size 11; value bits 10000000000 give +1024 with quantiser 1.

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 using qvImages::JpgScanEncoder;
@@ -108,6 +109,24 @@ TEST(JpegEncoder, ForwardTransformGivesTheTrueCoefficients)
     JpgScanEncoder::forwardDct(block);
     for (int i = 0; i < 64; ++i)
         EXPECT_NEAR(block[i], expected[i], 0.01) << i;
+}
+
+// The vector form computes the plain form's floats exactly, over the whole range of level-shifted samples.
+TEST(JpegEncoder, ForwardTransformFormsAgreeExactly)
+{
+    std::mt19937 random(21);
+    std::uniform_int_distribution<int> sample(0, 255);
+    for (int trial = 0; trial < 500; ++trial)
+    {
+        float vector[64];
+        float plain[64];
+        for (int i = 0; i < 64; ++i)
+            vector[i] = plain[i] = static_cast<float>(trial % 5 == 0 ? 255 * (i & 1) : sample(random)) - 128.0f;
+        JpgScanEncoder::forwardDct(vector);
+        JpgScanEncoder::forwardDctPlain(plain);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(vector[i], plain[i]) << "trial " << trial << " coefficient " << i;
+    }
 }
 
 TEST(JpegEncoder, FileLayoutMatchesByteOffsets)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -109,7 +110,8 @@ TEST(JpegInverseDct, ChoiceFollowsTheProcessor)
 }
 
 // The transform from integer coefficients and quantisers gives exactly the bytes of the float transform of
-// their products, in the chosen form and in the AVX form, over the full coefficient range.
+// their products, in the chosen form and in the AVX form, over the full coefficient range, and leaves the
+// coefficients zero for the next block.
 TEST(JpegInverseDct, QuantisedInputGivesTheBytesOfItsProducts)
 {
     std::mt19937 random(13);
@@ -128,17 +130,26 @@ TEST(JpegInverseDct, QuantisedInputGivesTheBytesOfItsProducts)
         }
         unsigned char expected[64];
         JpgInverseDct::transform(products, expected, 8);
+        short cleared[64];
+        std::copy(coefficients, coefficients + 64, cleared);
         unsigned char chosen[64];
-        JpgInverseDct::transformQuantised(coefficients, quantisers, chosen, 8);
+        JpgInverseDct::transformQuantised(cleared, quantisers, chosen, 8);
         for (int i = 0; i < 64; ++i)
+        {
             ASSERT_EQ(chosen[i], expected[i]) << "trial " << trial << " sample " << i;
+            ASSERT_EQ(cleared[i], 0) << "trial " << trial << " coefficient " << i;
+        }
         if (!JpgInverseDct::isFormUsable(JpgInverseDct::AVX))
             continue;
+        std::copy(coefficients, coefficients + 64, cleared);
         unsigned char avx[64];
         unsigned char avxOfProducts[64];
-        JpgInverseDct::transformQuantisedAvx(coefficients, quantisers, avx, 8);
+        JpgInverseDct::transformQuantisedAvx(cleared, quantisers, avx, 8);
         JpgInverseDct::transformAvx(products, avxOfProducts, 8);
         for (int i = 0; i < 64; ++i)
+        {
             ASSERT_EQ(avx[i], avxOfProducts[i]) << "trial " << trial << " sample " << i;
+            ASSERT_EQ(cleared[i], 0) << "trial " << trial << " coefficient " << i;
+        }
     }
 }

@@ -50,6 +50,43 @@ namespace
         std::condition_variable m_condition;
         unsigned m_count = 0;
     };
+
+    // Records by number when it runs and when it is deleted.
+    struct NumberLog
+    {
+        std::mutex mutex;
+        std::vector<int> ran;
+        std::vector<int> deleted;
+    };
+
+    class NumberedTask : public qvTasks::Task
+    {
+    public:
+        NumberedTask(NumberLog& log, int number) : m_log(log), m_number(number) {}
+        ~NumberedTask() override
+        {
+            std::lock_guard<std::mutex> lock(m_log.mutex);
+            m_log.deleted.push_back(m_number);
+        }
+
+        void onAsyncWork() override
+        {
+            std::lock_guard<std::mutex> lock(m_log.mutex);
+            m_log.ran.push_back(m_number);
+        }
+
+    private:
+        NumberLog& m_log;
+        int m_number;
+    };
+
+    std::vector<int> numbers(int first, int end, int step = 1)
+    {
+        std::vector<int> result;
+        for (int number = first; number != end; number += step)
+            result.push_back(number);
+        return result;
+    }
 }
 
 TEST(ThreadPool, TasksQueuedWithoutThreadsRunOnceThreadsArrive)
@@ -250,4 +287,31 @@ TEST(ThreadPool, FlushAndResizeWhileOtherThreadsAddTasks)
     for (std::thread& producer : producers)
         producer.join();
     ASSERT_TRUE(finished.waitFor(kProducers * kTasksEach)) << finished.count();
+}
+
+TEST(ThreadPool, LongQueuesKeepTheirOrderThroughCancelAndDrain)
+{
+    // Far more tasks than the queue keeps in one piece of its storage, so that both ends cross over.
+    constexpr int kCancelled = 1000;
+    constexpr int kRun = 700;
+    NumberLog log;
+    Journal journal;
+    Gate started;
+    Gate release;
+    ThreadPool pool(1);
+    pool.addTask(makeUnique<TaskProbe>(journal, "A", &started, &release));
+    started.wait();
+    for (int number = 0; number < kCancelled; ++number)
+        pool.addTask(makeUnique<NumberedTask>(log, number));
+    pool.cancelPendingTasks();
+    EXPECT_TRUE(log.ran.empty());
+    EXPECT_EQ(log.deleted, numbers(kCancelled - 1, -1, -1));
+
+    log.deleted.clear();
+    for (int number = 0; number < kRun; ++number)
+        pool.addTask(makeUnique<NumberedTask>(log, number));
+    release.open();
+    ASSERT_TRUE(pool.flush());
+    EXPECT_EQ(log.ran, numbers(0, kRun));
+    EXPECT_EQ(log.deleted, numbers(0, kRun));
 }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QuenvarMemory/UniquePtr.h>
+#include <QuenvarTasks/SpinLock.h>
+#include <QuenvarTasks/Task.h>
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+namespace qvTasks
+{
+    // The pool's first-in-first-out queue of tasks. Submitters append at the tail under one lock, workers
+    // take from the head under another: the two ends meet only in the slot a task is written to and in
+    // the two counts, so a submitter and the workers draining behind it do not take turns at one lock.
+    // Tasks are kept in chained blocks of slots; a block is freed once the head has left it.
+    class TaskQueue
+    {
+    public:
+        TaskQueue();
+        TaskQueue(const TaskQueue&) = delete;
+        TaskQueue& operator=(const TaskQueue&) = delete;
+        // Deletes the tasks still queued, unrun.
+        ~TaskQueue();
+
+        void pushBack(qvMemory::UniquePtr<Task> task);
+        // Null when the queue is empty.
+        qvMemory::UniquePtr<Task> takeFront();
+        // Every queued task, oldest first, leaving the queue empty.
+        std::vector<qvMemory::UniquePtr<Task>> takeAll();
+
+        // Sequentially consistent: ordered with the pool's idle flags (see the pool's hand-over).
+        bool empty() const { return m_pushed.load() == m_taken.load(); }
+        // A cheap look for threads waiting for work; a task it reports may be taken by another thread.
+        bool mayHaveTask() const
+        {
+            return m_pushed.load(std::memory_order_acquire) != m_taken.load(std::memory_order_relaxed);
+        }
+
+    private:
+        static constexpr size_t kSlots = 255;
+        struct Block
+        {
+            std::atomic<Task*> slots[kSlots];
+            std::atomic<Block*> next{nullptr};
+        };
+
+        // Under the head lock, with a task counted beyond taken.
+        Task* popFront(size_t taken);
+        Block* newBlock();
+        void recycle(Block* block);
+
+        // The head: the workers' side.
+        alignas(64) SpinLock m_headLock;
+        Block* m_head;
+        size_t m_headSlot = 0;
+        std::atomic<size_t> m_taken{0};
+
+        // The tail: the submitters' side.
+        alignas(64) SpinLock m_tailLock;
+        Block* m_tail;
+        size_t m_tailSlot = 0;
+        std::atomic<size_t> m_pushed{0};
+
+        // One block left by the head, kept for the tail's next: a steady stream of tasks allocates none.
+        alignas(64) std::atomic<Block*> m_spare{nullptr};
+    };
+}
