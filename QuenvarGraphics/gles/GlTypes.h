@@ -80,6 +80,7 @@ namespace qvGraphics::gles
     constexpr GLenum GL_ALWAYS = 0x0207;
 
     // Textures and samplers
+    constexpr GLenum GL_TEXTURE0 = 0x84C0;
     constexpr GLenum GL_TEXTURE_2D = 0x0DE1;
     constexpr GLenum GL_TEXTURE_CUBE_MAP = 0x8513;
     constexpr GLenum GL_TEXTURE_CUBE_MAP_POSITIVE_X = 0x8515;
@@ -119,6 +120,19 @@ namespace qvGraphics::gles
     constexpr GLenum GL_STATIC_READ = 0x88E5;
     constexpr GLenum GL_DYNAMIC_DRAW = 0x88E8;
     constexpr GLenum GL_DYNAMIC_READ = 0x88E9;
+    constexpr GLenum GL_ARRAY_BUFFER_BINDING = 0x8894;
+    constexpr GLenum GL_UNIFORM_BUFFER_BINDING = 0x8A28;
+
+    // Primitive modes
+    constexpr GLenum GL_POINTS = 0x0000;
+    constexpr GLenum GL_LINES = 0x0001;
+    constexpr GLenum GL_LINE_STRIP = 0x0003;
+    constexpr GLenum GL_TRIANGLES = 0x0004;
+    constexpr GLenum GL_TRIANGLE_STRIP = 0x0005;
+    constexpr GLenum GL_LINES_ADJACENCY = 0x000A;
+    constexpr GLenum GL_LINE_STRIP_ADJACENCY = 0x000B;
+    constexpr GLenum GL_TRIANGLES_ADJACENCY = 0x000C;
+    constexpr GLenum GL_TRIANGLE_STRIP_ADJACENCY = 0x000D;
 
     // Shaders and programs
     constexpr GLenum GL_FRAGMENT_SHADER = 0x8B30;

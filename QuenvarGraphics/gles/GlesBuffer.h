@@ -32,6 +32,11 @@ namespace qvGraphics::gles
         void prepareForOutputStreamUsage(bool value) override;
 
         GLuint getGlName() const { return _glName; }
+        // The bytes the next load uploads; empty without CPU data.
+        qvMemory::BufferView<unsigned char> getCpuDataView() const
+        {
+            return hasCpuData() ? _getCpuData() : qvMemory::BufferView<unsigned char>();
+        }
         // By the exact bind flags: index and constant buffers have targets of their own, everything else is an array buffer.
         GLenum getGlTarget() const;
         GLenum getGlUsageHint() const;

@@ -1,6 +1,10 @@
 // The OpenGL back-end on a real WGL context (under Wine: Mesa llvmpipe).
 
+#include <QuenvarGraphics/ShaderPassMemorySlot.h>
 #include <QuenvarGraphics/gles/GlesBuffer.h>
+#include <QuenvarGraphics/gles/GlesConstantBuffer.h>
+#include <QuenvarGraphics/gles/GlesMesh.h>
+#include <QuenvarGraphics/gles/GlesShader.h>
 #include <QuenvarGraphics/gles/GlesErrorChecker.h>
 #include <QuenvarGraphics/gles/GlesProgram.h>
 #include <QuenvarGraphics/gles/GlesSampler.h>
@@ -33,6 +37,16 @@ namespace
     constexpr GLenum GL_SAMPLER_BINDING = 0x8919;
 
     std::string textOf(const qvMemory::StringView& view) { return std::string(view.getData(), view.getSize()); }
+
+    // What the driver holds in a buffer object, read through its own target.
+    std::vector<unsigned char> gpuBytes(GLenum target, GLuint name, size_t size)
+    {
+        std::vector<unsigned char> bytes(size, 0xEE);
+        gl().glBindBuffer(target, name);
+        gl().glGetBufferSubData(target, 0, static_cast<GLsizeiptr>(size), bytes.data());
+        gl().glBindBuffer(target, 0);
+        return bytes;
+    }
 
     const char* const DIALECT_VERTEX =
         "layout(location = 0) in qvFloat4 POSITION;\n"
@@ -276,4 +290,78 @@ TEST_F(GlesOnWgl, GlOneOneEntriesComeFromTheSystemLibraryAndLaterOnesFromWgl)
               reinterpret_cast<void*>(GetProcAddress(system, "glPixelStorei")));
     EXPECT_EQ(reinterpret_cast<void*>(gl().glGenFramebuffers),
               reinterpret_cast<void*>(wglGetProcAddress("glGenFramebuffers")));
+}
+
+TEST_F(GlesOnWgl, MeshVertexAndIndexDataReadBackFromTheirBufferObjectsByteForByte)
+{
+    std::vector<unsigned char> positions(4 * 12);
+    std::vector<unsigned char> uvs(4 * 8);
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = static_cast<unsigned char>(i * 5 + 3);
+    for (size_t i = 0; i < uvs.size(); ++i)
+        uvs[i] = static_cast<unsigned char>(200 - i);
+    uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+
+    GlesMesh mesh;
+    mesh.setResourceName("quad");
+    MeshInputLayout layout;
+    MeshInputLayoutAttribute position;
+    position._name = "POSITION";
+    position._format = R32G32B32_FLOAT;
+    layout.addAttribute(position);
+    MeshInputLayoutAttribute uv;
+    uv._name = "TEXCOORD";
+    uv._format = R32G32_FLOAT;
+    uv._bufferIndex = 1;
+    layout.addAttribute(uv);
+    mesh.setInputLayout(layout);
+    mesh.setAutoComputeBounds(false);
+    mesh.addVertexBuffer(qvMemory::BufferView<unsigned char>(positions.data(), positions.size()), 0);
+    mesh.addVertexBuffer(qvMemory::BufferView<unsigned char>(uvs.data(), uvs.size()), 0);
+    mesh.setVertexCount(4);
+    mesh.setIndexFormat(qvGraphics::UINT16);
+    mesh.setIndexBuffer(qvMemory::BufferView<unsigned char>(reinterpret_cast<unsigned char*>(indices), sizeof indices));
+    mesh.setIndexCount(6);
+    ASSERT_TRUE(mesh.load());
+    ASSERT_EQ(mesh.getVertexBufferObjectCount(), 2u);
+
+    EXPECT_EQ(gpuBytes(GL_ARRAY_BUFFER, mesh.getVertexBufferObject(0)->getGlName(), positions.size()), positions);
+    EXPECT_EQ(gpuBytes(GL_ARRAY_BUFFER, mesh.getVertexBufferObject(1)->getGlName(), uvs.size()), uvs);
+    EXPECT_EQ(gpuBytes(GL_ELEMENT_ARRAY_BUFFER, mesh.getIndexBufferObject().getGlName(), sizeof indices),
+              std::vector<unsigned char>(reinterpret_cast<const unsigned char*>(indices),
+                                         reinterpret_cast<const unsigned char*>(indices) + sizeof indices));
+    EXPECT_TRUE(GlesErrorChecker::checkErrors("mesh read-back"));
+    mesh.unload();
+    EXPECT_EQ(mesh.getLoadState(), UNLOADED);
+    EXPECT_TRUE(GlesErrorChecker::checkErrors("mesh unload"));
+}
+
+TEST_F(GlesOnWgl, ConstantBufferBytesReachTheUniformBufferWithTheMatrixInColumns)
+{
+    GlesShader shader;
+    ConstantBuffer* buffer = shader.addConstantBuffer(0, 0);
+    for (int i = 0; i < 3; ++i)
+        buffer->addPassMemorySlot()->setFromVector(qvMaths::Vector(float(i), 0.5f, -1.f, 8.f));
+    qvMaths::Matrix matrix;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            matrix.m[row][column] = static_cast<float>(row * 4 + column);
+    buffer->addPassMemorySlot()->setFromMatrix(matrix);
+    GlesCommandList commands;
+    shader.feedPassData(commands);
+    const GlesConstantBuffer& uniforms = *static_cast<GlesConstantBuffer*>(buffer);
+    ASSERT_NE(uniforms.getGpuBuffer().getGlName(), 0u);
+    const std::vector<unsigned char> held = gpuBytes(GL_UNIFORM_BUFFER, uniforms.getGpuBuffer().getGlName(), 112);
+    EXPECT_EQ(held, uniforms.getCpuBlock());
+    float column[4];
+    std::memcpy(column, held.data() + 48, sizeof column);
+    EXPECT_EQ(column[1], 4.f);
+    EXPECT_EQ(column[3], 12.f);
+
+    ASSERT_EQ(commands.size(), 1u);
+    commands[0]->execute();
+    GLint bound = 0;
+    gl().glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), uniforms.getGpuBuffer().getGlName());
+    EXPECT_TRUE(GlesErrorChecker::checkErrors("uniform buffer"));
 }

@@ -1,0 +1,124 @@
+#include <QuenvarGraphics/gles/GlesMesh.h>
+
+#include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/MeshEnumUtils.h>
+
+#include <string>
+
+namespace qvGraphics::gles
+{
+    namespace
+    {
+        void logMesh(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, "GlesMesh"); }
+    }
+
+    GlesMesh::GlesMesh() : _indexObject(std::make_unique<GlesBuffer>()) {}
+
+    GlesMesh::~GlesMesh()
+    {
+        _releaseBufferObjects();
+    }
+
+    bool GlesMesh::load()
+    {
+        unload();
+        if (!Mesh::load())
+            return false;
+        if (getAutoComputeBounds())
+            computeBounds(_inputLayout.getPositionAttributeName());
+        // A mesh drawn with part of its buffers would read whatever the missing ones leave bound.
+        if (!_createBufferObjects())
+        {
+            _releaseBufferObjects();
+            return false;
+        }
+        _fillAttributeOffsets();
+        _loadState = LOADED;
+        return true;
+    }
+
+    bool GlesMesh::_createBufferObjects()
+    {
+        const qvMemory::StringView meshName = getResourceName();
+        for (unsigned int i = 0; i < getVertexBufferCount(); ++i)
+        {
+            const std::string index = std::to_string(i);
+            const uint32_t stride = getVertexBufferStride(i);
+            if (stride == 0)
+            {
+                // No attribute reads it, so there is nothing to draw from it; the null keeps the indices.
+                logMesh(qvMemory::String("Vertex buffer ") + index.c_str() + " of mesh '" + meshName +
+                        "' has a stride of 0 and no attribute reads it. Skipping it.");
+                _vertexObjects.emplace_back();
+                continue;
+            }
+            const qvMemory::BufferView<unsigned char> data = getVertexBuffer(i);
+            auto object = std::make_unique<GlesBuffer>();
+            object->setResourceName(qvMemory::String(meshName) + "_vBuf_" + index.c_str());
+            object->setBindFlags(BIND_VERTEX_BUFFER);
+            object->setUsage(USAGE_IMMUTABLE);
+            object->setElementByteSize(stride);
+            object->setElementCount(static_cast<unsigned int>(data.getSize() / stride));
+            object->setCpuData(data);
+            const bool loaded = object->load();
+            _vertexObjects.push_back(std::move(object));
+            if (!loaded)
+            {
+                logMesh(qvMemory::String("Failed to create Mesh Vertex Buffer for mesh '") + meshName +
+                        "'. This will hold unexpected results.");
+                return false;
+            }
+        }
+        return _createIndexBufferObject();
+    }
+
+    bool GlesMesh::_createIndexBufferObject()
+    {
+        GlesBuffer& indices = *_indexObject;
+        indices.unload();
+        indices.setResourceName(qvMemory::String(getResourceName()) + "_iBuf");
+        indices.setBindFlags(BIND_INDEX_BUFFER);
+        indices.setElementByteSize(IndexFormatUtils::getFormatByteSize(getIndexFormat()));
+        indices.setElementCount(getIndexCount());
+        indices.setCpuData(getIndexBuffer());
+        if (getIndexCount() == 0 || indices.load())
+            return true;
+        logMesh(qvMemory::String("Failed to create Mesh Index Buffer, for mesh '") + getResourceName() + "'. Aborting.");
+        return false;
+    }
+
+    void GlesMesh::_fillAttributeOffsets()
+    {
+        const unsigned int count = _inputLayout.getAttributeCount();
+        _attributeOffsets.reserve(count);
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            const qvMemory::StringView name = _inputLayout.getAttribute(i)->_name;
+            // The first attribute of a name wins, as the layout's own lookup by name does.
+            _attributeOffsets.emplace(std::string(name.getData(), name.getSize()), _getAttributeOffset(_inputLayout, i));
+        }
+    }
+
+    bool GlesMesh::findAttributeOffset(const qvMemory::StringView& name, unsigned int& offset) const
+    {
+        const auto found = _attributeOffsets.find(std::string(name.getData(), name.getSize()));
+        if (found == _attributeOffsets.end())
+            return false;
+        offset = found->second;
+        return true;
+    }
+
+    void GlesMesh::_releaseBufferObjects()
+    {
+        // Each buffer's own unload frees its pending map and deletes its object after the error check.
+        _vertexObjects.clear();
+        _attributeOffsets.clear();
+        _indexObject->unload();
+    }
+
+    void GlesMesh::unload()
+    {
+        _releaseBufferObjects();
+        _loadState = UNLOADED;
+    }
+}

@@ -1,0 +1,204 @@
+#include <QuenvarGraphics/gles/GlesVaoManager.h>
+
+#include <QuenvarGraphics/Shader.h>
+#include <QuenvarGraphics/TextureUtils.h>
+#include <QuenvarGraphics/gles/GlFunctions.h>
+#include <QuenvarGraphics/gles/GlesHashing.h>
+#include <QuenvarGraphics/gles/GlesMesh.h>
+#include <QuenvarGraphics/gles/GlesProgram.h>
+
+#include <string>
+
+QV_DEFINE_SINGLETON(qvGraphics::gles::GlesVaoManager);
+
+namespace qvGraphics::gles
+{
+    namespace
+    {
+        // Locations a mesh may have enabled: the inputs a vertex stage can declare on every GL 3.3 driver
+        // the back-end draws with.
+        constexpr GLuint ATTRIBUTE_LOCATIONS = 13;
+        constexpr unsigned int LOCATION_BYTES = 16;
+
+        const void* byteOffset(unsigned int offset)
+        {
+            return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset));
+        }
+
+        // Binds an array buffer unless it is the one this binding bound last.
+        class ArrayBufferBinder
+        {
+        public:
+            void bind(const GlesBuffer& buffer)
+            {
+                if (_bound == &buffer)
+                    return;
+                gl().glBindBuffer(GL_ARRAY_BUFFER, buffer.getGlName());
+                _bound = &buffer;
+            }
+
+        private:
+            const GlesBuffer* _bound = nullptr;
+        };
+
+        void pointAttribute(GLuint location, GLint components, unsigned int stride, unsigned int offset,
+                            GLuint divisor)
+        {
+            GlFunctions& f = gl();
+            f.glEnableVertexAttribArray(location);
+            f.glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                                    byteOffset(offset));
+            f.glVertexAttribDivisor(location, divisor);
+        }
+
+        // Built-in shaders read fixed names; the mesh tells which of its attributes plays each part.
+        qvMemory::StringView nameAgainstMesh(const Shader& shader, const MeshInputLayout& layout,
+                                             const qvMemory::StringView& input)
+        {
+            if (!shader.getIsBuiltInShader())
+                return input;
+            if (input == "POSITION")
+                return layout.getPositionAttributeName();
+            if (input == "NORMAL")
+                return layout.getNormalAttributeName();
+            if (input == "TEXCOORD")
+                return layout.getTexCoordAttributeName();
+            return input;
+        }
+
+        // The attribute of exactly that name, else the one with the index 0 appended ("TEXCOORD" reads
+        // "TEXCOORD0"), as semantic names without an index mean index 0.
+        const MeshInputLayoutAttribute* attributeFor(const MeshInputLayout& layout, const qvMemory::StringView& name)
+        {
+            if (const MeshInputLayoutAttribute* exact = layout.getAttribute(name))
+                return exact;
+            const std::string indexed = std::string(name.getData(), name.getSize()) + "0";
+            return layout.getAttribute(qvMemory::StringView(indexed.data(), indexed.size()));
+        }
+
+        bool bindMeshAttribute(const GlesMesh& mesh, const qvMemory::StringView& name, GLuint location,
+                               ArrayBufferBinder& binder)
+        {
+            const MeshInputLayout& layout = mesh.getInputLayout();
+            const MeshInputLayoutAttribute* attribute = attributeFor(layout, name);
+            if (attribute == nullptr)
+                return false;
+            const GlesBuffer* vertices = mesh.getVertexBufferObject(attribute->_bufferIndex);
+            unsigned int offset = 0;
+            if (vertices == nullptr || !mesh.findAttributeOffset(attribute->_name, offset))
+                return true;
+            binder.bind(*vertices);
+            const GLint components = static_cast<GLint>(TextureUtils::getFormatChannelCount(attribute->_format));
+            const unsigned int size = TextureUtils::getFormatByteSize(attribute->_format);
+            const unsigned int stride = mesh.getVertexBufferStride(attribute->_bufferIndex);
+            const GLuint divisor = attribute->_granularity == PER_INSTANCE ? attribute->_instanceStepRate : 0;
+            const unsigned int slots = attribute->_declarationSlots > 1 ? attribute->_declarationSlots : 1;
+            for (unsigned int j = 0; j < slots; ++j)
+                pointAttribute(location + j, components, stride, offset + size * j, divisor);
+            return true;
+        }
+
+        // A slot's value spans as many 16-byte locations as it fills, the last one taking what is left. Its
+        // offset in the instance element is that of the data feeder: the sizes of the slots before it.
+        void bindInstanceSlot(const Shader& shader, const qvMemory::StringView& name, GLuint location,
+                              const GlesBuffer& instances, ArrayBufferBinder& binder)
+        {
+            unsigned int slotOffset = 0;
+            for (unsigned int i = 0; i < shader.getInstanceMemorySlotCount(); ++i)
+            {
+                const ShaderInstanceMemorySlot* slot = shader.getInstanceMemorySlotReadOnly(i);
+                const unsigned int size = slot->getDataSize();
+                if (slot->getSemanticName() != name)
+                {
+                    slotOffset += size;
+                    continue;
+                }
+                binder.bind(instances);
+                const unsigned int stride = instances.getElementByteSize();
+                const unsigned int whole = size / LOCATION_BYTES;
+                for (unsigned int k = 0; k < whole; ++k)
+                    pointAttribute(location + k, 4, stride, slotOffset + LOCATION_BYTES * k, 1);
+                if (size % LOCATION_BYTES != 0)
+                    pointAttribute(location + whole, static_cast<GLint>((size % LOCATION_BYTES) / 4), stride,
+                                   slotOffset + LOCATION_BYTES * whole, 1);
+                return;
+            }
+        }
+    }
+
+    size_t GlesVaoManager::VaoKeyHash::operator()(const VaoKey& key) const
+    {
+        const uint64_t m = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key.mesh));
+        const uint64_t h = fnv1aOfPointer(key.shader);
+        return static_cast<size_t>(m ^ (h + (m << 6) + (m >> 2) + 2654435769ull));
+    }
+
+    void GlesVaoManager::VaoEntry::apply(const GlesBuffer* instanceBuffer) const
+    {
+        GlFunctions& f = gl();
+        const GlesMesh* glesMesh = static_cast<const GlesMesh*>(mesh);
+        if (glesMesh == nullptr || glesMesh->getLoadState() == UNLOADED)
+        {
+            for (GLuint location = 0; location < ATTRIBUTE_LOCATIONS; ++location)
+                f.glDisableVertexAttribArray(location);
+            f.glBindBuffer(GL_ARRAY_BUFFER, 0);
+            f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            return;
+        }
+        const GlesProgram* program = shader != nullptr ? static_cast<const GlesProgram*>(shader->getProgram()) : nullptr;
+        if (program != nullptr)
+        {
+            const qvMemory::BufferView<const ProgramSemanticEntry> inputs = program->getInputSemantics();
+            const std::vector<GLint>& locations = program->getAttributeLocations();
+            ArrayBufferBinder binder;
+            for (size_t i = 0; i < inputs.getSize() && i < locations.size(); ++i)
+            {
+                // Inputs the linker dropped have no location to feed.
+                if (locations[i] < 0)
+                    continue;
+                const GLuint location = static_cast<GLuint>(locations[i]);
+                const qvMemory::StringView input = inputs[i]._semanticName;
+                if (bindMeshAttribute(*glesMesh, nameAgainstMesh(*shader, glesMesh->getInputLayout(), input), location,
+                                      binder))
+                    continue;
+                if (instanceBuffer != nullptr)
+                    bindInstanceSlot(*shader, input, location, *instanceBuffer, binder);
+            }
+        }
+        f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, glesMesh->getIndexBufferObject().getGlName());
+    }
+
+    GlesVaoManager::GlesVaoManager()
+    {
+        _bindings.max_load_factor(1.0f);
+        _bindings.rehash(8);
+    }
+
+    bool GlesVaoManager::currentDiffersFromBound() const
+    {
+        return _currentMesh != _boundMesh || _currentShader != _boundShader ||
+               _currentInstanceBuffer != _boundInstanceBuffer;
+    }
+
+    GlesVaoManager::VaoEntry& GlesVaoManager::getBinding()
+    {
+        _boundMesh = _currentMesh;
+        _boundShader = _currentShader;
+        _boundInstanceBuffer = _currentInstanceBuffer;
+        return _bindings.try_emplace(VaoKey{_currentMesh, _currentShader}, VaoEntry{_currentMesh, _currentShader})
+            .first->second;
+    }
+
+    void GlesVaoManager::bindCurrent()
+    {
+        if (currentDiffersFromBound())
+            getBinding().apply(_currentInstanceBuffer);
+    }
+
+    void GlesVaoManager::forgetBound()
+    {
+        _boundMesh = nullptr;
+        _boundShader = nullptr;
+        _boundInstanceBuffer = nullptr;
+    }
+}
