@@ -15,11 +15,16 @@ namespace qvGraphics
     class Camera;
     class Compositor;
     class CompositorNode;
+    class ConstantBuffer;
     class DepthStencilState;
+    class Mesh;
     class Node;
+    class Program;
     class RasterState;
     class RenderQueue;
     class Sampler;
+    class Shader;
+    class ShaderMemorySlot;
     class Texture;
 
     // Reads and writes declaration files: JSON text holding one entry, or an array of entries, of one kind.
@@ -51,13 +56,36 @@ namespace qvGraphics
         static ContentLoadResult<Sampler> processSamplerSources(const qvMemory::StringView& text, bool load);
         static ContentLoadResult<Sampler> processSamplerTree(qvExport::Node* entry, bool load);
 
+        static ContentLoadResult<Program> loadShaderProgramDeclaration(const qvMemory::StringView& name, bool load);
+        static ContentLoadResult<Program> processShaderProgramSources(const qvMemory::StringView& text, bool load);
+        static ContentLoadResult<Program> processShaderProgramTree(qvExport::Node* entry, bool load);
+
+        // Memory slots and constant buffers belong to the object in memory that the entry's "QV_ADD_BOUND"
+        // member carries as user data: a constant buffer for pass slots, a shader for instance slots and
+        // constant buffers. Text alone names none, so these fail unless the caller links the entries.
+        static ContentLoadResult<ShaderMemorySlot> loadShaderMemorySlotDeclaration(const qvMemory::StringView& name);
+        static ContentLoadResult<ShaderMemorySlot> processShaderMemorySlotSources(const qvMemory::StringView& text);
+        static ContentLoadResult<ShaderMemorySlot> processShaderMemorySlotDeclarationTree(qvExport::Node* entry);
+
+        static ContentLoadResult<ConstantBuffer> loadConstantBufferDeclaration(const qvMemory::StringView& name);
+        static ContentLoadResult<ConstantBuffer> processConstantBufferSources(const qvMemory::StringView& text);
+        static ContentLoadResult<ConstantBuffer> processConstantBufferDeclarationTree(qvExport::Node* entry);
+
         static ContentLoadResult<Buffer> loadBufferDeclaration(const qvMemory::StringView& name, bool load);
         static ContentLoadResult<Buffer> processBufferSources(const qvMemory::StringView& text, bool load);
         static ContentLoadResult<Buffer> processBufferDeclarationTree(qvExport::Node* entry, bool load);
 
+        static ContentLoadResult<Shader> loadShaderDeclaration(const qvMemory::StringView& name, bool load);
+        static ContentLoadResult<Shader> processShaderDeclarationSources(const qvMemory::StringView& text, bool load);
+        static ContentLoadResult<Shader> processShaderDeclarationTree(qvExport::Node* entry, bool load);
+
         static ContentLoadResult<Compositor> loadCompositorDeclaration(const qvMemory::StringView& name);
         static ContentLoadResult<Compositor> processCompositorSources(const qvMemory::StringView& text);
         static ContentLoadResult<Compositor> processCompositorTree(qvExport::Node* entry);
+
+        static ContentLoadResult<Mesh> loadMeshDeclaration(const qvMemory::StringView& name, bool load);
+        static ContentLoadResult<Mesh> processMeshSources(const qvMemory::StringView& text, bool load);
+        static ContentLoadResult<Mesh> processMeshTree(qvExport::Node* entry, bool load);
 
         static ContentLoadResult<Node> loadNodeDeclaration(const qvMemory::StringView& name);
         static ContentLoadResult<Node> processNodeSources(const qvMemory::StringView& text);

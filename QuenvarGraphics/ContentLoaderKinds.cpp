@@ -10,12 +10,17 @@
 #include <QuenvarGraphics/CompositorManager.h>
 #include <QuenvarGraphics/CompositorNode.h>
 #include <QuenvarGraphics/ContentLoader.h>
-#include <QuenvarGraphics/DeclarationReader.h>
+#include <QuenvarGraphics/ConstantBuffer.h>
+#include <QuenvarGraphics/DeclarationKinds.h>
 #include <QuenvarGraphics/DepthStencilState.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
+#include <QuenvarGraphics/Mesh.h>
+#include <QuenvarGraphics/MeshManager.h>
 #include <QuenvarGraphics/ModelFilePaths.h>
 #include <QuenvarGraphics/Node.h>
 #include <QuenvarGraphics/NodeManager.h>
+#include <QuenvarGraphics/Program.h>
+#include <QuenvarGraphics/ProgramManager.h>
 #include <QuenvarGraphics/RasterState.h>
 #include <QuenvarGraphics/RasterStateManager.h>
 #include <QuenvarGraphics/RenderContext.h>
@@ -24,212 +29,245 @@
 #include <QuenvarGraphics/RenderQueueManager.h>
 #include <QuenvarGraphics/Sampler.h>
 #include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/Shader.h>
+#include <QuenvarGraphics/ShaderManager.h>
+#include <QuenvarGraphics/ShaderMemorySlot.h>
+#include <QuenvarGraphics/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/StructToString.h>
 #include <QuenvarGraphics/Texture.h>
 #include <QuenvarGraphics/TextureManager.h>
 
 namespace qvGraphics
 {
-    namespace
+    namespace declaration
     {
-        using namespace declaration;
-        using qvExport::Node;
-
-        template <class T, class After, bool EmptyArrayFails = true>
-        struct KindOf : After
+        namespace
         {
-            using Object = T;
-            static constexpr bool emptyArrayFails = EmptyArrayFails;
-        };
+            // A file a declaration names is read only inside the working folder: the path that leaves it, or
+            // null.
+            const Entry* escapingPath(Entry* entry, const char* key)
+            {
+                const Entry* path = stringMember(entry, key);
+                if (path == nullptr || path->getValueAsString().empty() || ModelFilePaths::staysInsideFolder(path->getValueAsString()))
+                    return nullptr;
+                return path;
+            }
 
-        // Compositor nodes belong to the compositor given beside the declaration.
-        struct AddedToParent
-        {
-            using Argument = Compositor*;
+            qvMemory::StringView stringOr(Entry* entry, const char* key, const qvMemory::StringView& fallback)
+            {
+                const Entry* member = stringMember(entry, key);
+                return member != nullptr ? member->getValueAsString() : fallback;
+            }
+
+            // The parent in memory that the caller put as user data on the entry's "QV_ADD_BOUND" member, or
+            // null: text alone links none.
+            void* boundParent(Entry* entry)
+            {
+                const Entry* bound = entry->getMemberValue("QV_ADD_BOUND");
+                return bound != nullptr ? bound->getUserData() : nullptr;
+            }
+
             template <class T>
-            static void afterImport(T*, Compositor*)
+            DeclarationObtained<T> importedOr(T* object, const char* notObtained)
             {
+                return object != nullptr ? DeclarationObtained<T>::imported(object) : DeclarationObtained<T>::failed(notObtained);
             }
-        };
 
-        // Textures are often listed by reference to textures made elsewhere: an empty list is no failure.
-        struct TextureKind : KindOf<Texture, ReloadedWhenAsked, false>
-        {
-            static constexpr DeclarationTexts texts = {"Texture Declaration import error. Parsing error.",
-                                                       "Texture Declaration import error. This is not an object nor an array.",
-                                                       "Texture Declaration entry not an object."};
-
-            static DeclarationObtained<Texture> obtain(Node* entry, bool, ContentLoadResult<Texture>& result)
+            // How a texture entry finds its texture, before any manager is asked.
+            enum class TextureRoad
             {
-                using Obtained = DeclarationObtained<Texture>;
-                const Node* nameMember = stringMember(entry, "name");
-                const Node* referenceMember = stringMember(entry, "reference");
-                const qvMemory::StringView name = nameMember != nullptr ? nameMember->getValueAsString() : qvMemory::StringView();
-                const qvMemory::StringView reference =
-                    referenceMember != nullptr ? referenceMember->getValueAsString() : qvMemory::StringView();
+                Incomplete,
+                ContextBuffer,
+                Reference,
+                Own
+            };
+
+            TextureRoad textureRoadOf(Entry* entry)
+            {
+                const qvMemory::StringView name = stringOr(entry, "name", qvMemory::StringView());
+                if (name == "QUENVAR_BACK_BUFFER" || name == "QUENVAR_DEPTH_BUFFER")
+                    return TextureRoad::ContextBuffer;
                 // An empty reference counts as none, and a texture without a name cannot be registered.
-                if (name.empty() && reference.empty())
-                    return Obtained::failed("Texture Declaration entry incomplete. There is no name or reference field.");
-                const bool backBuffer = name == "QUENVAR_BACK_BUFFER";
-                if (backBuffer || name == "QUENVAR_DEPTH_BUFFER")
-                {
-                    RenderContext* context = RenderContextManager::getInstanceRef().getActiveRenderContext();
-                    if (context == nullptr)
-                        return Obtained::failed(qvMemory::String("Texture Declaration entry error. ") + name +
-                                                " needs an active render context.");
-                    return Obtained::referenced(backBuffer ? context->getBackBuffer() : context->getDepthBuffer());
-                }
-                if (!reference.empty())
-                    return Obtained::referenced(TextureManager::getInstanceRef().get(reference));
-                if (entry->getMemberValue("type") != nullptr && stringMember(entry, "type") == nullptr)
-                    result._errors.push_back("Texture Declaration entry incorrect. Type field not a string, will default to the TEX_2D type.");
-                // A declaration names image files of its own project only.
-                const Node* source = stringMember(entry, "source");
-                if (source != nullptr && !source->getValueAsString().empty() &&
-                    !ModelFilePaths::staysInsideFolder(source->getValueAsString()))
-                        return Obtained::failed(qvMemory::String("Texture Declaration entry error. Source path leaves the working folder : ") +
-                                                source->getValueAsString());
-                Texture* texture = TextureManager::getInstanceRef().createOrRetrieve(name);
-                return texture != nullptr ? Obtained::imported(texture) : Obtained::failed("Failed Texture creation in Manager.");
+                if (!stringOr(entry, "reference", qvMemory::StringView()).empty())
+                    return TextureRoad::Reference;
+                return name.empty() ? TextureRoad::Incomplete : TextureRoad::Own;
             }
-        };
+        }
 
-        struct SamplerKind : KindOf<Sampler, ReloadedWhenAsked>
+        DeclarationObtained<Texture> TextureKind::obtain(Entry* entry, bool, ContentLoadResult<Texture>& result)
         {
-            static constexpr DeclarationTexts texts = {"Sampler Declaration import error. Data source could not be found.",
-                                                       "Sampler Declaration import error. This is not an object nor an array.",
-                                                       "Sampler Declaration entry not an object."};
-            static DeclarationObtained<Sampler> obtain(Node* entry, bool, ContentLoadResult<Sampler>&)
+            using Obtained = DeclarationObtained<Texture>;
+            const qvMemory::StringView name = stringOr(entry, "name", qvMemory::StringView());
+            switch (textureRoadOf(entry))
             {
-                return obtainNamed<Sampler, SamplerManager>(entry, "Sampler Declaration entry incomplete. There is no name field.",
-                                                            "Failed Sampler creation in Manager.");
+            case TextureRoad::Incomplete:
+                return Obtained::failed("Texture Declaration entry incomplete. There is no name or reference field.");
+            case TextureRoad::ContextBuffer:
+            {
+                RenderContext* context = RenderContextManager::getInstanceRef().getActiveRenderContext();
+                if (context == nullptr)
+                    return Obtained::failed(qvMemory::String("Texture Declaration entry error. ") + name + " needs an active render context.");
+                return Obtained::referenced(name == "QUENVAR_BACK_BUFFER" ? context->getBackBuffer() : context->getDepthBuffer());
             }
-        };
+            case TextureRoad::Reference:
+                return Obtained::referenced(TextureManager::getInstanceRef().get(stringOr(entry, "reference", qvMemory::StringView())));
+            case TextureRoad::Own:
+                break;
+            }
+            if (entry->getMemberValue("type") != nullptr && stringMember(entry, "type") == nullptr)
+                result._errors.push_back("Texture Declaration entry incorrect. Type field not a string, will default to the TEX_2D type.");
+            if (const Entry* source = escapingPath(entry, "source"))
+                return Obtained::failed(qvMemory::String("Texture Declaration entry error. Source path leaves the working folder : ") +
+                                        source->getValueAsString());
+            return importedOr(TextureManager::getInstanceRef().createOrRetrieve(name), "Failed Texture creation in Manager.");
+        }
 
-        struct BufferKind : KindOf<Buffer, ReloadedWhenAsked>
+        qvMemory::StringView TextureKind::imageToRead(Entry* entry)
         {
-            static constexpr DeclarationTexts texts = {"Buffer Declaration import error. Parsing error.",
-                                                       " Buffer Declaration import error. This is not an object nor an array.",
-                                                       "Buffer Declaration entry not an object."};
-            static DeclarationObtained<Buffer> obtain(Node* entry, bool, ContentLoadResult<Buffer>&)
-            {
-                DeclarationObtained<Buffer> obtained = obtainNamed<Buffer, BufferManager>(
-                    entry, "Buffer Declaration entry needs a name.", "Failed Buffer creation in Manager.");
-                // Declared buffers are read by shaders; the import may still say otherwise.
-                if (obtained.object != nullptr)
-                    obtained.object->prepareForShaderResourceUsage(true);
-                return obtained;
-            }
-        };
+            if (entry == nullptr || entry->getNodeNature() != qvExport::NODE_NATURE_OBJECT || textureRoadOf(entry) != TextureRoad::Own ||
+                escapingPath(entry, "source") != nullptr)
+                return qvMemory::StringView();
+            return stringOr(entry, "source", qvMemory::StringView());
+        }
 
-        struct CompositorKind : KindOf<Compositor, ImportedOnly>
+        DeclarationObtained<Sampler> SamplerKind::obtain(Entry* entry, bool, ContentLoadResult<Sampler>&)
         {
-            static constexpr DeclarationTexts texts = {"Compositor import error. Aborting.",
-                                                       "Compositor import error. This is not an object nor an array.",
-                                                       "Compositor declaration entry not an object."};
-            static DeclarationObtained<Compositor> obtain(Node* entry, NoArgument, ContentLoadResult<Compositor>&)
-            {
-                return obtainNamed<Compositor, CompositorManager>(entry, "Compositor declaration entry needs a name.",
-                                                                  "Failed Compositor creation in Manager.");
-            }
-        };
+            return obtainNamed<Sampler, SamplerManager>(entry, "Sampler Declaration entry incomplete. There is no name field.",
+                                                        "Failed Sampler creation in Manager.");
+        }
 
-        struct NodeKind : KindOf<qvGraphics::Node, ImportedOnly>
+        DeclarationObtained<Program> ProgramKind::obtain(Entry* entry, bool, ContentLoadResult<Program>&)
         {
-            static constexpr DeclarationTexts texts = {"Node Declaration import error. Parsing error.",
-                                                       "Node Declaration import error. This is not an object nor an array.",
-                                                       "Node Declaration entry not an object."};
-            // A node without a name gets an automatic one.
-            static DeclarationObtained<qvGraphics::Node> obtain(Node* entry, NoArgument, ContentLoadResult<qvGraphics::Node>&)
-            {
-                NodeManager& nodes = NodeManager::getInstanceRef();
-                const Node* name = stringMember(entry, "name");
-                qvGraphics::Node* node = name != nullptr ? nodes.createOrRetrieve(name->getValueAsString()) : nodes.create();
-                return node != nullptr ? DeclarationObtained<qvGraphics::Node>::imported(node)
-                                       : DeclarationObtained<qvGraphics::Node>::failed("Failed Node creation in Manager.");
-            }
-        };
+            // A program's stage files are read from its folder: one of the project's own.
+            if (const Entry* folder = escapingPath(entry, "folder"))
+                return DeclarationObtained<Program>::failed(
+                    qvMemory::String("Shader Program Declaration entry error. Folder path leaves the working folder : ") +
+                    folder->getValueAsString());
+            return obtainNamed<Program, ProgramManager>(entry, "Shader Program Declaration entry incomplete. There is no name field.",
+                                                        "Failed Program creation in Manager.");
+        }
 
-        struct BlendStateKind : KindOf<BlendState, ReloadedWhenAsked>
+        DeclarationObtained<ShaderMemorySlot> ShaderMemorySlotKind::obtain(Entry* entry, NoArgument, ContentLoadResult<ShaderMemorySlot>&)
         {
-            static constexpr DeclarationTexts texts = {"Blend state Declaration import error. Parsing error.",
-                                                       "Blend state Declaration import error. This is not an object nor an array.",
-                                                       "Blend state Declaration entry not an object."};
-            static DeclarationObtained<BlendState> obtain(Node* entry, bool, ContentLoadResult<BlendState>&)
-            {
-                return obtainNamed<BlendState, BlendStateManager>(
-                    entry, "Blend state Declaration entry incomplete. There is no name field.", "Failed BlendState creation in Manager.");
-            }
-        };
+            using Obtained = DeclarationObtained<ShaderMemorySlot>;
+            const Entry* type = stringMember(entry, "type");
+            if (type == nullptr)
+                return Obtained::failed("Shader Memory Slot Declaration entry incomplete. There is no type field.");
+            void* parent = boundParent(entry);
+            if (parent == nullptr)
+                return Obtained::failed("Shader Memory Slot Declaration entry error. Linked Shader / Buffer node not here or empty.");
+            ShaderMemorySlot* slot = nullptr;
+            if (type->getValueAsString() == "PassMemorySlot")
+                slot = static_cast<ConstantBuffer*>(parent)->addPassMemorySlot();
+            else if (type->getValueAsString() == "InstanceMemorySlot")
+                slot = static_cast<Shader*>(parent)->addInstanceMemorySlot();
+            else
+                return Obtained::failed("ShaderMemorySlot type unknown.");
+            // An entry that made no slot is no success.
+            return importedOr(slot, "Failed Shader Memory Slot creation from the linked Shader / Buffer.");
+        }
 
-        struct DepthStencilStateKind : KindOf<DepthStencilState, ReloadedWhenAsked>
+        DeclarationObtained<ConstantBuffer> ConstantBufferKind::obtain(Entry* entry, NoArgument, ContentLoadResult<ConstantBuffer>&)
         {
-            static constexpr DeclarationTexts texts = {
-                "Depth Stencil state Declaration import error. Parsing error.",
-                "Depth Stencil state Declaration import error. This is not an object nor an array.",
-                "Depth Stencil state Declaration entry not an object."};
-            static DeclarationObtained<DepthStencilState> obtain(Node* entry, bool, ContentLoadResult<DepthStencilState>&)
-            {
-                return obtainNamed<DepthStencilState, DepthStencilStateManager>(
-                    entry, "Depth Stencil state Declaration entry incomplete. There is no name field.",
-                    "Failed DepthStencilState creation inside Manager.");
-            }
-        };
+            using Obtained = DeclarationObtained<ConstantBuffer>;
+            auto* shader = static_cast<Shader*>(boundParent(entry));
+            if (shader == nullptr)
+                return Obtained::failed("Constant Buffer Declaration entry error. Linked Shader node not here or empty.");
+            // A binding without a register, or past the fourteen a stage has, could never be bound.
+            const Entry* slot = intMember(entry, "constantSlot");
+            if (slot == nullptr || slot->getValueAsInt() < 0 || slot->getValueAsInt() > 13)
+                return Obtained::failed("Constant Buffer Declaration entry error. constantSlot must be an integer from 0 to 13.");
+            const Entry* stage = stringMember(entry, "shaderStage");
+            const SHADER_TYPE space = stage != nullptr ? StructToString::getStringShaderType(stage->getValueAsString()) : VERTEX_SHADER;
+            return importedOr(shader->addConstantBuffer(static_cast<unsigned int>(slot->getValueAsInt()), space),
+                              "Failed ConstantBuffer creation from Shader.");
+        }
 
-        struct RasterStateKind : KindOf<RasterState, ReloadedWhenAsked>
+        DeclarationObtained<Buffer> BufferKind::obtain(Entry* entry, bool, ContentLoadResult<Buffer>&)
         {
-            static constexpr DeclarationTexts texts = {"Raster state Declaration import error. Parsing error.",
-                                                       "Raster state Declaration import error. This is not an object nor an array.",
-                                                       "Raster state Declaration entry not an object."};
-            static DeclarationObtained<RasterState> obtain(Node* entry, bool, ContentLoadResult<RasterState>&)
-            {
-                return obtainNamed<RasterState, RasterStateManager>(
-                    entry, "Raster state Declaration entry incomplete. There is no name field.", "Failed RasterState creation in Manager.");
-            }
-        };
+            DeclarationObtained<Buffer> obtained =
+                obtainNamed<Buffer, BufferManager>(entry, "Buffer Declaration entry needs a name.", "Failed Buffer creation in Manager.");
+            // Declared buffers are read by shaders; the import may still say otherwise.
+            if (obtained.object != nullptr)
+                obtained.object->prepareForShaderResourceUsage(true);
+            return obtained;
+        }
 
-        struct CameraKind : KindOf<Camera, ImportedOnly>
+        DeclarationObtained<Shader> ShaderKind::obtain(Entry* entry, bool, ContentLoadResult<Shader>&)
         {
-            static constexpr DeclarationTexts texts = {"Camera Declaration import error. Parsing error.",
-                                                       "Camera Declaration import error. This is not an object nor an array.",
-                                                       "Camera Declaration entry not an object."};
-            static DeclarationObtained<Camera> obtain(Node* entry, NoArgument, ContentLoadResult<Camera>&)
-            {
-                return obtainNamed<Camera, CameraManager>(entry, "Camera Declaration entry incomplete. There is no name field.",
-                                                          "Failed Camera creation in Manager.");
-            }
-        };
+            const Entry* name = stringMember(entry, "name");
+            if (name == nullptr)
+                return DeclarationObtained<Shader>::failed("Shader Declaration entry needs a name.");
+            if (stringMember(entry, "shaderProgram") == nullptr && objectMember(entry, "shaderProgram") == nullptr)
+                return DeclarationObtained<Shader>::failed("Shader Declaration entry needs a shaderProgram.");
+            return importedOr(ShaderManager::getInstanceRef().createOrRetrieve(name->getValueAsString()), "Failed Shader creation in Manager.");
+        }
 
-        struct RenderQueueKind : KindOf<RenderQueue, ImportedOnly>
+        DeclarationObtained<Compositor> CompositorKind::obtain(Entry* entry, NoArgument, ContentLoadResult<Compositor>&)
         {
-            static constexpr DeclarationTexts texts = {"RenderQueue Declaration import error. Parsing error.",
-                                                       "RenderQueue Declaration import error. This is not an object nor an array.",
-                                                       "RenderQueue Declaration entry not an object."};
-            // A queue without a name is the default queue.
-            static DeclarationObtained<RenderQueue> obtain(Node* entry, NoArgument, ContentLoadResult<RenderQueue>&)
-            {
-                const Node* name = stringMember(entry, "name");
-                RenderQueue* queue = RenderQueueManager::getInstanceRef().createOrRetrieve(
-                    name != nullptr ? name->getValueAsString() : RenderQueueManager::DEFAULT_RENDER_QUEUE);
-                return queue != nullptr ? DeclarationObtained<RenderQueue>::imported(queue)
-                                        : DeclarationObtained<RenderQueue>::failed("Failed RenderQueue creation in Manager.");
-            }
-        };
+            return obtainNamed<Compositor, CompositorManager>(entry, "Compositor declaration entry needs a name.",
+                                                              "Failed Compositor creation in Manager.");
+        }
 
-        struct CompositorNodeKind : KindOf<CompositorNode, AddedToParent>
+        DeclarationObtained<Mesh> MeshKind::obtain(Entry* entry, bool, ContentLoadResult<Mesh>&)
         {
-            static constexpr DeclarationTexts texts = {"Compositor Node import error. Aborting.",
-                                                       "Compositor Node import error. This is not an object nor an array.",
-                                                       "Compositor Node declaration entry not an object."};
-            static DeclarationObtained<CompositorNode> obtain(Node*, Compositor* compositor, ContentLoadResult<CompositorNode>&)
-            {
-                if (compositor == nullptr)
-                    return DeclarationObtained<CompositorNode>::failed("Compositor Node needs a parent to be created.");
-                CompositorNode* node = compositor->addNode();
-                return node != nullptr ? DeclarationObtained<CompositorNode>::imported(node)
-                                       : DeclarationObtained<CompositorNode>::failed("Failed Compositor Node creation using the Compositor.");
-            }
-        };
+            // The model file is decoded by the import: one of the project's own.
+            if (const Entry* path = escapingPath(entry, "_resourcePath"))
+                return DeclarationObtained<Mesh>::failed(qvMemory::String("Mesh Declaration entry error. Resource path leaves the working folder : ") +
+                                                         path->getValueAsString());
+            return obtainNamed<Mesh, MeshManager>(entry, "Mesh Declaration entry needs a name.", "Failed Mesh creation in Manager.");
+        }
+
+        // A node without a name gets an automatic one.
+        DeclarationObtained<qvGraphics::Node> NodeKind::obtain(Entry* entry, NoArgument, ContentLoadResult<qvGraphics::Node>&)
+        {
+            NodeManager& nodes = NodeManager::getInstanceRef();
+            const Entry* name = stringMember(entry, "name");
+            return importedOr(name != nullptr ? nodes.createOrRetrieve(name->getValueAsString()) : nodes.create(), "Failed Node creation in Manager.");
+        }
+
+        DeclarationObtained<BlendState> BlendStateKind::obtain(Entry* entry, bool, ContentLoadResult<BlendState>&)
+        {
+            return obtainNamed<BlendState, BlendStateManager>(entry, "Blend state Declaration entry incomplete. There is no name field.",
+                                                              "Failed BlendState creation in Manager.");
+        }
+
+        DeclarationObtained<DepthStencilState> DepthStencilStateKind::obtain(Entry* entry, bool, ContentLoadResult<DepthStencilState>&)
+        {
+            return obtainNamed<DepthStencilState, DepthStencilStateManager>(
+                entry, "Depth Stencil state Declaration entry incomplete. There is no name field.",
+                "Failed DepthStencilState creation inside Manager.");
+        }
+
+        DeclarationObtained<RasterState> RasterStateKind::obtain(Entry* entry, bool, ContentLoadResult<RasterState>&)
+        {
+            return obtainNamed<RasterState, RasterStateManager>(entry, "Raster state Declaration entry incomplete. There is no name field.",
+                                                                "Failed RasterState creation in Manager.");
+        }
+
+        DeclarationObtained<Camera> CameraKind::obtain(Entry* entry, NoArgument, ContentLoadResult<Camera>&)
+        {
+            return obtainNamed<Camera, CameraManager>(entry, "Camera Declaration entry incomplete. There is no name field.",
+                                                      "Failed Camera creation in Manager.");
+        }
+
+        // A queue without a name is the default queue.
+        DeclarationObtained<RenderQueue> RenderQueueKind::obtain(Entry* entry, NoArgument, ContentLoadResult<RenderQueue>&)
+        {
+            return importedOr(RenderQueueManager::getInstanceRef().createOrRetrieve(
+                                  stringOr(entry, "name", RenderQueueManager::DEFAULT_RENDER_QUEUE)),
+                              "Failed RenderQueue creation in Manager.");
+        }
+
+        DeclarationObtained<CompositorNode> CompositorNodeKind::obtain(Entry*, Compositor* compositor, ContentLoadResult<CompositorNode>&)
+        {
+            if (compositor == nullptr)
+                return DeclarationObtained<CompositorNode>::failed("Compositor Node needs a parent to be created.");
+            return importedOr(compositor->addNode(), "Failed Compositor Node creation using the Compositor.");
+        }
     }
+
+    using namespace declaration;
 
 // Each kind's three operations are the shared road over its traits.
 #define QV_DECLARATION_OPERATIONS(KIND, FILE_OP, SOURCES_OP, TREE_OP)                                                \
@@ -263,13 +301,20 @@ namespace qvGraphics
 
     QV_DECLARATION_OPERATIONS(TextureKind, loadTextureDeclaration, processTextureSources, processTextureTree)
     QV_DECLARATION_OPERATIONS(SamplerKind, loadSamplerDeclaration, processSamplerSources, processSamplerTree)
+    QV_DECLARATION_OPERATIONS(ProgramKind, loadShaderProgramDeclaration, processShaderProgramSources, processShaderProgramTree)
     QV_DECLARATION_OPERATIONS(BufferKind, loadBufferDeclaration, processBufferSources, processBufferDeclarationTree)
+    QV_DECLARATION_OPERATIONS(ShaderKind, loadShaderDeclaration, processShaderDeclarationSources, processShaderDeclarationTree)
+    QV_DECLARATION_OPERATIONS(MeshKind, loadMeshDeclaration, processMeshSources, processMeshTree)
     QV_DECLARATION_OPERATIONS(BlendStateKind, loadBlendStateDeclaration, processBlendStateSources, processBlendStateTree)
     QV_DECLARATION_OPERATIONS(DepthStencilStateKind, loadDepthStencilStateDeclaration, processDepthStencilStateSources,
                               processDepthStencilStateTree)
     QV_DECLARATION_OPERATIONS(RasterStateKind, loadRasterStateDeclaration, processRasterStateSources, processRasterStateTree)
     QV_DECLARATION_OPERATIONS(CompositorNodeKind, appendCompositorNodeFromFile, appendCompositorNodeFromSources,
                               appendCompositorNodeFromTree)
+    QV_DECLARATION_OPERATIONS_WITHOUT_ARGUMENT(ShaderMemorySlotKind, loadShaderMemorySlotDeclaration, processShaderMemorySlotSources,
+                                               processShaderMemorySlotDeclarationTree)
+    QV_DECLARATION_OPERATIONS_WITHOUT_ARGUMENT(ConstantBufferKind, loadConstantBufferDeclaration, processConstantBufferSources,
+                                               processConstantBufferDeclarationTree)
     QV_DECLARATION_OPERATIONS_WITHOUT_ARGUMENT(CompositorKind, loadCompositorDeclaration, processCompositorSources,
                                                processCompositorTree)
     QV_DECLARATION_OPERATIONS_WITHOUT_ARGUMENT(NodeKind, loadNodeDeclaration, processNodeSources, processNodeTree)

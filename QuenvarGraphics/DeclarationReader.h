@@ -15,6 +15,7 @@
 #include <QuenvarGraphics/ContentLoadResult.h>
 #include <QuenvarGraphics/ContentLoader.h>
 #include <QuenvarGraphics/DeclarationValues.h>
+#include <QuenvarGraphics/ParsedDeclaration.h>
 #include <QuenvarMemory/String.h>
 
 #include <utility>
@@ -99,17 +100,25 @@ namespace qvGraphics
             return false;
         }
 
+        // Touches no object: safe on any thread.
+        inline ParsedDeclaration parseDeclaration(const qvMemory::StringView& text)
+        {
+            ParsedDeclaration declaration;
+            declaration.parsed = ContentLoader::inputDataSources(text);
+            declaration.emptyList = declaration.parsed.root.get() != nullptr && isEmptyList(*declaration.parsed.root, text);
+            return declaration;
+        }
+
         template <class Kind>
-        ContentLoadResult<typename Kind::Object> readSources(const qvMemory::StringView& text, typename Kind::Argument argument)
+        ContentLoadResult<typename Kind::Object> readParsed(const ParsedDeclaration& declaration, typename Kind::Argument argument)
         {
             ContentLoadResult<typename Kind::Object> result;
-            const qvExport::ExporterLoadResult parsed = ContentLoader::inputDataSources(text);
-            qvExport::Node* root = parsed.root.get();
+            qvExport::Node* root = declaration.parsed.root.get();
             if (root == nullptr)
                 fail(result, Kind::texts.unparsable);
             else if (root->getNodeNature() == qvExport::NODE_NATURE_OBJECT)
                 result = readEntry<Kind>(root, argument);
-            else if (root->getNodeNature() == qvExport::NODE_NATURE_ARRAY || isEmptyList(*root, text))
+            else if (root->getNodeNature() == qvExport::NODE_NATURE_ARRAY || declaration.emptyList)
             {
                 // Each entry stands alone: a failed one gives its first text and leaves the others, and the
                 // objects of earlier entries, as they are.
@@ -134,6 +143,12 @@ namespace qvGraphics
             else
                 fail(result, Kind::texts.rootNotEntries);
             return result;
+        }
+
+        template <class Kind>
+        ContentLoadResult<typename Kind::Object> readSources(const qvMemory::StringView& text, typename Kind::Argument argument)
+        {
+            return readParsed<Kind>(parseDeclaration(text), argument);
         }
 
         template <class Kind>

@@ -16,9 +16,11 @@
 #include <QuenvarGraphics/DepthStencilState.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/Mesh.h>
 #include <QuenvarGraphics/ModelFilePaths.h>
 #include <QuenvarGraphics/Node.h>
 #include <QuenvarGraphics/NodeManager.h>
+#include <QuenvarGraphics/Program.h>
 #include <QuenvarGraphics/RasterState.h>
 #include <QuenvarGraphics/RasterStateManager.h>
 #include <QuenvarGraphics/RenderQueue.h>
@@ -26,6 +28,7 @@
 #include <QuenvarGraphics/ResourceDeclAugmentCallback.h>
 #include <QuenvarGraphics/Sampler.h>
 #include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/Shader.h>
 #include <QuenvarGraphics/Texture.h>
 #include <QuenvarGraphics/TextureManager.h>
 
@@ -149,8 +152,16 @@ namespace qvGraphics
              [&](Tree*, const qvMemory::StringView& p) { takeLoaded(C::loadSamplerDeclaration(p, true), result.getSamplers()); }},
             {"textures", query.getTextures(),
              [&](Tree*, const qvMemory::StringView& p) { loadTextures(p, callback, result.getTextures()); }},
+            {"meshes", query.getMeshes(),
+             [&](Tree* e, const qvMemory::StringView& p) { takeHooked(C::loadMeshDeclaration(p, true), result.getMeshes(), callback, &Augment::onMesh, e); }},
             {"buffers", query.getBuffers(),
              [&](Tree*, const qvMemory::StringView& p) { takeLoaded(C::loadBufferDeclaration(p, true), result.getBuffers()); }},
+            {"shaderPrograms", query.getShaderPrograms(),
+             [&](Tree*, const qvMemory::StringView& p) { takeLoaded(C::loadShaderProgramDeclaration(p, true), result.getPrograms()); }},
+            {"shaders", query.getShaders(),
+             [&](Tree* e, const qvMemory::StringView& p) {
+                 takeHooked(C::loadShaderDeclaration(p, true), result.getShaders(), callback, &Augment::onShader, e);
+             }},
             {"compositors", query.getCompositors(),
              [&](Tree*, const qvMemory::StringView& p) { takeLoaded(C::loadCompositorDeclaration(p), result.getCompositors()); }},
             {"scenes", query.getScene(),

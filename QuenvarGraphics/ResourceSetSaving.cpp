@@ -13,8 +13,12 @@
 #include <QuenvarGraphics/ContentLoader.h>
 #include <QuenvarGraphics/DepthStencilState.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
+#include <QuenvarGraphics/Mesh.h>
+#include <QuenvarGraphics/MeshManager.h>
 #include <QuenvarGraphics/Node.h>
 #include <QuenvarGraphics/NodeManager.h>
+#include <QuenvarGraphics/Program.h>
+#include <QuenvarGraphics/ProgramManager.h>
 #include <QuenvarGraphics/RasterState.h>
 #include <QuenvarGraphics/RasterStateManager.h>
 #include <QuenvarGraphics/RenderQueue.h>
@@ -23,6 +27,8 @@
 #include <QuenvarGraphics/ResourceManager.h>
 #include <QuenvarGraphics/Sampler.h>
 #include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/Shader.h>
+#include <QuenvarGraphics/ShaderManager.h>
 #include <QuenvarGraphics/Texture.h>
 #include <QuenvarGraphics/TextureManager.h>
 
@@ -152,10 +158,23 @@ namespace qvGraphics
                       {"buffers", "_buffers.qvbu", when(query.getBuffers(), listed<Buffer>(BufferManager::getInstanceRef())),
                        resourcePathUnless<Buffer>(compressed), nullptr},
                       callback, sideWrites);
+        place<Program>(root, base,
+                       {"shaderPrograms", "_programs.qvpr",
+                        when(query.getShaderPrograms(), listed<Program>(ProgramManager::getInstanceRef())), nullptr, nullptr},
+                       callback, sideWrites);
+        place<Shader>(root, base,
+                      {"shaders", "_shaders.qvsh", when(query.getShaders(), listed<Shader>(ShaderManager::getInstanceRef())),
+                       resourcePathUnless<Shader>(compressed), &Augment::onShader},
+                      callback, sideWrites);
         place<Compositor>(root, base,
                           {"compositors", "_compositors.qvco",
                            when(query.getCompositors(), listed<Compositor>(CompositorManager::getInstanceRef())), nullptr, nullptr},
                           callback, sideWrites);
+
+        place<Mesh>(root, base,
+                    {"meshes", "_meshes.qvme", when(query.getMeshes(), listed<Mesh>(MeshManager::getInstanceRef())), nullptr,
+                     &Augment::onMesh},
+                    callback, sideWrites);
 
         std::vector<qvGraphics::Node*> scenes;
         if (query.getScene() && query.getNode() != nullptr)

@@ -115,6 +115,9 @@ namespace qvGraphics
         // The owned bytes move out; the slice is left empty.
         qvMemory::Buffer _getCpuSliceDataTransfer(unsigned int i) { return std::move(_cpuData->_slices[i]._ownedData); }
         TextureSourceImage* _getSourceImage() const { return _sourceImage; }
+        // An image handed over already decoded (an asynchronous load decodes on the pool), its slices
+        // prepared: a texture read from a file uploads it rather than reading the file again.
+        bool _holdsDecodedImage() const { return _sourceImage != nullptr && getCpuSliceCount() != 0; }
         TextureSourceImage& _makeSourceImage();
 
         TextureCpuDataSlice& _appendSlice(unsigned int byteOffset, unsigned int rowByteSize, unsigned int sliceByteSize);

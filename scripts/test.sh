@@ -28,16 +28,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# configure_and_build <preset> [targets...]: every target when none is named.
 configure_and_build() {
     local preset=$1
+    shift
     cmake --preset "$preset" -B "$build_root/$preset" ${QV_CMAKE_ARGS:-} &&
-        cmake --build "$build_root/$preset" -j "$jobs"
+        cmake --build "$build_root/$preset" -j "$jobs" ${1:+--target "$@"}
 }
 
 # The two builds are independent: run them side by side.
 configure_and_build linux > "$build_root.linux.log" 2>&1 &
 linux_build=$!
-configure_and_build tsan > "$build_root.tsan.log" 2>&1 &
+configure_and_build tsan QuenvarTasksTests QuenvarGraphicsTests > "$build_root.tsan.log" 2>&1 &
 tsan_build=$!
 QV_FUZZ_BUILD="$build_root/fuzz" QV_FUZZ_JOBS="$jobs" bash scripts/fuzz.sh --build-only > "$build_root.fuzz.log" 2>&1 &
 fuzz_build=$!
@@ -77,6 +79,10 @@ if [ $tsan_ok -eq 0 ]; then
     echo "== thread tests under ThreadSanitizer"
     TSAN_OPTIONS=halt_on_error=1 "$build_root/tsan/bin/QuenvarTasksTests" --gtest_repeat=200 --gtest_brief=1 \
         > "$build_root/tsan-tests.log" 2>&1 || { tail -80 "$build_root/tsan-tests.log"; status=1; }
+    # The renderer's asynchronous loads: pool threads parse and decode while the test's thread completes.
+    TSAN_OPTIONS=halt_on_error=1 "$build_root/tsan/bin/QuenvarGraphicsTests" --gtest_filter='AsyncWorker*:AsyncLoading*' \
+        --gtest_repeat=20 --gtest_brief=1 > "$build_root/tsan-graphics-tests.log" 2>&1 ||
+        { tail -80 "$build_root/tsan-graphics-tests.log"; status=1; }
 fi
 
 if [ $fuzz_ok -eq 0 ]; then

@@ -2,12 +2,14 @@
 
 #include <QuenvarLog/Logger.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace qvTestSupport
 {
-    // Records every (message, source) pair exactly as received, sizes included.
+    // Records every (message, source) pair exactly as received, sizes included. Lines may come from several
+    // threads at once (asynchronous loads log on their pool); read the entries once those threads are done.
     class CapturingLogger : public qvLog::Logger
     {
     public:
@@ -19,10 +21,14 @@ namespace qvTestSupport
 
         void log(const qvLog::StringView& message, const qvLog::StringView& source) override
         {
+            std::lock_guard<std::mutex> lock(m_mutex);
             entries.push_back({std::string(message.getData(), message.getSize()),
                                std::string(source.getData(), source.getSize())});
         }
 
         std::vector<Entry> entries;
+
+    private:
+        std::mutex m_mutex;
     };
 }

@@ -295,7 +295,7 @@ namespace qvGraphics
                 return false;
             if (isFromFile())
             {
-                if (!_loadSourceImage())
+                if (!_holdsDecodedImage() && !_loadSourceImage())
                     return false;
                 // The file's pixels are needed only for the upload.
                 const bool created = _createTexture();

@@ -51,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ContentLoader::processTextureSources(text, true);
     ContentLoader::processSamplerSources(text, true);
     ContentLoader::processBufferSources(text, true);
+    ContentLoader::processShaderProgramSources(text, true);
+    ContentLoader::processShaderDeclarationSources(text, true);
+    ContentLoader::processMeshSources(text, true);
+    // Text alone links no parent: these refuse every entry, after reading it.
+    ContentLoader::processShaderMemorySlotSources(text);
+    ContentLoader::processConstantBufferSources(text);
     ContentLoader::processBlendStateSources(text, true);
     ContentLoader::processDepthStencilStateSources(text, true);
     ContentLoader::processRasterStateSources(text, true);

@@ -209,7 +209,7 @@ namespace qvGraphics::gles
             return false;
         if (getCpuData() != nullptr && !_prepareCpuDataForLoad())
             return false;
-        if (isFromFile())
+        if (isFromFile() && !_holdsDecodedImage())
         {
             qvImages::Image image = _loadImageFromFile(getResourcePath());
             if (image.getFormat() == 0)

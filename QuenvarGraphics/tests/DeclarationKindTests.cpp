@@ -16,14 +16,22 @@
 #include <QuenvarGraphics/ContentLoader.h>
 #include <QuenvarGraphics/DepthStencilState.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
+#include <QuenvarGraphics/Mesh.h>
+#include <QuenvarGraphics/MeshManager.h>
 #include <QuenvarGraphics/Node.h>
 #include <QuenvarGraphics/NodeManager.h>
+#include <QuenvarGraphics/Program.h>
+#include <QuenvarGraphics/ProgramManager.h>
 #include <QuenvarGraphics/RasterState.h>
 #include <QuenvarGraphics/RasterStateManager.h>
 #include <QuenvarGraphics/RenderQueue.h>
 #include <QuenvarGraphics/RenderQueueManager.h>
 #include <QuenvarGraphics/Sampler.h>
 #include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/Shader.h>
+#include <QuenvarGraphics/ShaderManager.h>
+#include <QuenvarGraphics/ShaderMemorySlot.h>
+#include <QuenvarGraphics/ConstantBuffer.h>
 #include <QuenvarGraphics/Texture.h>
 #include <QuenvarGraphics/TextureManager.h>
 
@@ -74,7 +82,17 @@ namespace
         // Empty for the kinds where every object entry succeeds.
         const char* incomplete;
         bool emptyArrayFails;
+        // Members beside "name" that an entry needs to load.
+        const char* required = "";
+        // For the kinds whose parent only a caller in memory can link: what every entry of a text gets.
+        const char* unlinked = "";
     };
+
+    // An entry of the kind named so, with the members it needs.
+    std::string entryNamed(const KindCase& kind, const std::string& name)
+    {
+        return "{\"name\": \"" + name + "\"" + kind.required + "}";
+    }
 
     template <class Manager>
     std::function<void(const std::string&)> erasedFrom()
@@ -98,6 +116,33 @@ namespace
              erasedFrom<SamplerManager>(), "Sampler Declaration import error. Data source could not be found.",
              "Sampler Declaration import error. This is not an object nor an array.", "Sampler Declaration entry not an object.",
              "Sampler Declaration entry incomplete. There is no name field.", true},
+            {"Program", [](const std::string& t) { return outcomeOf(C::processShaderProgramSources(view(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadShaderProgramDeclaration(view(f), false)); },
+             erasedFrom<ProgramManager>(), "ShaderProgram Declaration import error. Parsing error.",
+             "Shader Program Declaration import error. This is not an object nor an array.",
+             "Shader Program Declaration entry not an object.", "Shader Program Declaration entry incomplete. There is no name field.",
+             true},
+            {"ShaderMemorySlot", [](const std::string& t) { return outcomeOf(C::processShaderMemorySlotSources(view(t))); },
+             [](const std::string& f) { return outcomeOf(C::loadShaderMemorySlotDeclaration(view(f))); }, [](const std::string&) {},
+             "ShaderMemorySlot Declaration import error. Parsing error.",
+             "Shader Memory Slot Declaration import error. This is not an object nor an array.",
+             "Shader Memory Slot Declaration entry not an object.", "", true, "",
+             "Shader Memory Slot Declaration entry incomplete. There is no type field."},
+            {"ConstantBuffer", [](const std::string& t) { return outcomeOf(C::processConstantBufferSources(view(t))); },
+             [](const std::string& f) { return outcomeOf(C::loadConstantBufferDeclaration(view(f))); }, [](const std::string&) {},
+             "ConstantBuffer Declaration import error. Parsing error.",
+             "Constant Buffer Declaration import error. This is not an object nor an array.",
+             "Constant Buffer Declaration entry not an object.", "", true, "",
+             "Constant Buffer Declaration entry error. Linked Shader node not here or empty."},
+            {"Shader", [](const std::string& t) { return outcomeOf(C::processShaderDeclarationSources(view(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadShaderDeclaration(view(f), false)); }, erasedFrom<ShaderManager>(),
+             "Shader Declaration import error. Parsing error.", "Shader Declaration import error. This is not an object nor an array.",
+             "Shader Declaration entry not an object.", "Shader Declaration entry needs a name.", true,
+             ", \"shaderProgram\": \"declaredProgram\""},
+            {"Mesh", [](const std::string& t) { return outcomeOf(C::processMeshSources(view(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadMeshDeclaration(view(f), false)); }, erasedFrom<MeshManager>(),
+             "Mesh Declaration import error. Parsing error.", "Mesh Declaration import error. This is not an object nor an array.",
+             "Mesh Declaration entry not an object.", "Mesh Declaration entry needs a name.", true},
             {"Buffer", [](const std::string& t) { return outcomeOf(C::processBufferSources(view(t), false)); },
              [](const std::string& f) { return outcomeOf(C::loadBufferDeclaration(view(f), false)); },
              erasedFrom<BufferManager>(), "Buffer Declaration import error. Parsing error.",
@@ -174,28 +219,33 @@ namespace
             EXPECT_EQ(empty.errors, none);
             EXPECT_EQ(empty.status, kind.emptyArrayFails ? 2 : 0);
 
-            Outcome single = kind.fromSources("{\"name\": \"single\"}");
-            EXPECT_EQ(single.errors, none);
-            EXPECT_EQ(single.status, 0);
-            ASSERT_EQ(single.objects.size(), 1u);
-            ASSERT_NE(single.objects[0], nullptr);
+            const bool linked = kind.unlinked[0] != '\0';
+            Outcome single = kind.fromSources(entryNamed(kind, "single"));
+            EXPECT_EQ(single.errors, linked ? std::vector<std::string>{kind.unlinked} : none);
+            EXPECT_EQ(single.status, linked ? 2 : 0);
+            ASSERT_EQ(single.objects.size(), linked ? 0u : 1u);
+            if (!linked)
+                ASSERT_NE(single.objects[0], nullptr);
 
             // A failed entry gives its text and leaves its neighbours' objects.
-            const bool everyObjectEntryLoads = kind.incomplete[0] == '\0';
-            Outcome partial = kind.fromSources("[{\"name\": \"first\"}, 7, {\"named\": \"no\"}, {\"name\": \"last\"}]");
+            const bool everyObjectEntryLoads = kind.incomplete[0] == '\0' && !linked;
+            Outcome partial =
+                kind.fromSources("[" + entryNamed(kind, "first") + ", 7, {\"named\": \"no\"}, " + entryNamed(kind, "last") + "]");
             std::vector<std::string> partialTexts = {kind.entryNotObject};
-            if (!everyObjectEntryLoads)
+            if (linked)
+                partialTexts = {kind.unlinked, kind.entryNotObject, kind.unlinked, kind.unlinked};
+            else if (!everyObjectEntryLoads)
                 partialTexts.push_back(kind.incomplete);
             EXPECT_EQ(partial.errors, partialTexts);
-            EXPECT_EQ(partial.status, 1);
-            EXPECT_EQ(partial.objects.size(), everyObjectEntryLoads ? 3u : 2u);
+            EXPECT_EQ(partial.status, linked ? 2 : 1);
+            EXPECT_EQ(partial.objects.size(), linked ? 0u : everyObjectEntryLoads ? 3u : 2u);
 
             Outcome allFailed = kind.fromSources("[1, [], \"x\"]");
             EXPECT_EQ(allFailed.errors, std::vector<std::string>(3, kind.entryNotObject));
             EXPECT_EQ(allFailed.status, 2);
             EXPECT_TRUE(allFailed.objects.empty());
 
-            if (!everyObjectEntryLoads)
+            if (kind.incomplete[0] != '\0')
             {
                 Outcome unnamed = kind.fromSources("{\"name\": 3}");
                 EXPECT_EQ(unnamed.errors, std::vector<std::string>{kind.incomplete});
@@ -210,8 +260,11 @@ namespace
         for (const KindCase& kind : kindCases())
         {
             SCOPED_TRACE(kind.kind);
+            // Linked kinds reload only into a parent: their own tests cover them.
+            if (kind.unlinked[0] != '\0')
+                continue;
             const std::string file = std::string(kind.kind) + ".json";
-            Outcome made = kind.fromSources("{\"name\": \"roundTrip\"}");
+            Outcome made = kind.fromSources(entryNamed(kind, "roundTrip"));
             ASSERT_EQ(made.objects.size(), 1u);
             ASSERT_TRUE(ContentLoader::saveObjectDeclaration(made.objects[0], view(file)));
             kind.erase("roundTrip");

@@ -10,8 +10,12 @@
 #include <QuenvarGraphics/CompositorManager.h>
 #include <QuenvarGraphics/ContentLoader.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
+#include <QuenvarGraphics/Mesh.h>
+#include <QuenvarGraphics/MeshManager.h>
 #include <QuenvarGraphics/Node.h>
 #include <QuenvarGraphics/NodeManager.h>
+#include <QuenvarGraphics/Program.h>
+#include <QuenvarGraphics/ProgramManager.h>
 #include <QuenvarGraphics/RasterStateManager.h>
 #include <QuenvarGraphics/RenderQueue.h>
 #include <QuenvarGraphics/RenderQueueManager.h>
@@ -19,6 +23,8 @@
 #include <QuenvarGraphics/ResourceManager.h>
 #include <QuenvarGraphics/Sampler.h>
 #include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/Shader.h>
+#include <QuenvarGraphics/ShaderManager.h>
 #include <QuenvarGraphics/Texture.h>
 #include <QuenvarGraphics/TextureManager.h>
 
@@ -289,5 +295,79 @@ namespace
         EXPECT_EQ(hooks.cameras[0].first, CameraManager::getInstanceRef().get("c1"));
         EXPECT_EQ(hooks.cameras[0].second, "cameras.json");
         EXPECT_EQ(hooks.cameras[1].second, "cameras.json");
+    }
+
+    // Every hook call of the shader and mesh kinds: the object's name and, from the node, the declaration's
+    // name member on a save or the set's entry text on a load.
+    struct ShaderAndMeshHooks : ResourceDeclAugmentCallback
+    {
+        static std::string seen(qvExport::Node* node)
+        {
+            if (node->getNodeNature() == qvExport::NODE_NATURE_OBJECT)
+            {
+                qvExport::Node* name = node->getMemberValue("name");
+                return "declaration " + (name != nullptr ? qvTestSupport::textOf(name->getValueAsString()) : std::string("?"));
+            }
+            return "entry " + qvTestSupport::textOf(node->getValueAsString());
+        }
+        void onShader(Shader* shader, qvExport::Node* node) override
+        {
+            calls.push_back("shader " + qvTestSupport::textOf(shader->getResourceName()) + " " + seen(node));
+        }
+        void onMesh(Mesh* mesh, qvExport::Node* node) override
+        {
+            calls.push_back("mesh " + qvTestSupport::textOf(mesh->getResourceName()) + " " + seen(node));
+        }
+        std::vector<std::string> calls;
+    };
+
+    TEST_F(ResourceSetFiles, ProgramsShadersAndMeshesReloadEqualIntoFreshManagers)
+    {
+        Program* program = ProgramManager::getInstanceRef().createOrRetrieve("lit");
+        qvGraphicsTests::importJson(*program, R"({"folder": "shaders/lit", "profile": "SM_5.1"})");
+        Shader* shader = ShaderManager::getInstanceRef().createOrRetrieve("litShader");
+        qvGraphicsTests::importJson(*shader, R"({"shaderProgram": "lit", "constantBuffers": [{"constantSlot": 2, "space": 4, "slots": null}]})");
+        Shader* own = ShaderManager::getInstanceRef().createOrRetrieve("ownShader");
+        own->setProgram(program);
+        own->setResourcePath("decl/own.json");
+        std::filesystem::create_directories(folder / "decl");
+        ASSERT_TRUE(ContentLoader::saveObjectDeclaration(own, "decl/own.json"));
+        MeshManager::getInstanceRef().createOrRetrieve("quad");
+        const std::string programBefore = qvGraphicsTests::jsonOf(*program);
+        const std::string shaderBefore = qvGraphicsTests::jsonOf(*shader);
+        const std::string ownBefore = qvGraphicsTests::jsonOf(*own);
+
+        ShaderAndMeshHooks saving;
+        ResourceSetSaveQuery query;
+        query.setPath("scene.qvs");
+        query.setAugmentCallback(&saving);
+        ASSERT_TRUE(ResourceManager::getInstanceRef().saveResourceSetDescFile(query));
+        EXPECT_EQ(saving.calls, (std::vector<std::string>{"shader litShader declaration litShader", "mesh quad declaration quad"}));
+        const std::string main = treeOf("scene.qvs");
+        EXPECT_NE(main.find("\"shaderPrograms\": [\n        \"scene_programs.qvpr\""), std::string::npos) << main;
+        EXPECT_NE(main.find("\"meshes\": [\n        \"scene_meshes.qvme\""), std::string::npos) << main;
+        EXPECT_NE(main.find("\"decl/own.json\""), std::string::npos) << main;
+        EXPECT_NE(main.find("\"scene_shaders.qvsh\""), std::string::npos) << main;
+        EXPECT_EQ(treeOf("scene_shaders.qvsh").find("ownShader"), std::string::npos);
+
+        restartRenderer();
+        ShaderAndMeshHooks loading;
+        ResourceSetLoadQuery load;
+        load.setPath("scene.qvs");
+        load.setAugmentCallback(&loading);
+        ResourceSetLoadResult result;
+        ResourceManager::getInstanceRef().loadResourceSetDescFileSync(load, result);
+        ASSERT_EQ(result.getPrograms().size(), 1u);
+        EXPECT_EQ(qvGraphicsTests::jsonOf(*result.getPrograms()[0]), programBefore);
+        ASSERT_EQ(result.getShaders().size(), 2u);
+        EXPECT_EQ(qvGraphicsTests::jsonOf(*result.getShaders()[0]), ownBefore);
+        EXPECT_EQ(qvGraphicsTests::jsonOf(*result.getShaders()[1]), shaderBefore);
+        EXPECT_EQ(result.getShaders()[1]->getProgram(), result.getPrograms()[0]);
+        ASSERT_EQ(result.getMeshes().size(), 1u);
+        EXPECT_EQ(result.getMeshes()[0], MeshManager::getInstanceRef().get("quad"));
+        // Loaded: the load flag is on for these kinds.
+        EXPECT_EQ(qvTestSupport::NullGraphicsJournal::instance().count("load MESH quad"), 1u);
+        EXPECT_EQ(loading.calls, (std::vector<std::string>{"mesh quad entry scene_meshes.qvme", "shader ownShader entry decl/own.json",
+                                                           "shader litShader entry scene_shaders.qvsh"}));
     }
 }

@@ -88,7 +88,7 @@ namespace qvTestSupport
                 return false;
             if (getCpuData() != nullptr && !_prepareCpuDataForLoad())
                 return false;
-            if (isFromFile())
+            if (isFromFile() && !_holdsDecodedImage())
             {
                 qvResources::ResourceManager& files = qvResources::ResourceManager::getInstanceRef();
                 const qvMemory::Buffer file = files.loadFileIntoMemory(files.getAbsoluteFromWorkingDir(getResourcePath()), false);

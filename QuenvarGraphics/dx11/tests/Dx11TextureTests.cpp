@@ -364,6 +364,29 @@ namespace
         files.setWorkingPathAbsolute(previous);
     }
 
+    TEST_F(Dx11TextureTest, ImageHandedOverDecodedIsUploadedWithoutReadingItsFile)
+    {
+        std::ifstream stream(QV_TEST_SOURCE_DIR "/fixtures/gradient_8x8.bmp", std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        // Rows padded as the asynchronous loads decode them.
+        qvImages::Image image = qvImages::CompositeEncoder::decode(qvMemory::BufferView<unsigned char>(bytes.data(), bytes.size()),
+                                                                   qvImages::AlignmentDescriptor{256, 1, 2, true, true});
+        ASSERT_EQ(image.getRowByteSize(0), 256u);
+        std::vector<unsigned char> rows;
+        for (unsigned int row = 0; row < 8; ++row)
+            rows.insert(rows.end(), image.getDataPtr() + row * 256, image.getDataPtr() + row * 256 + 32);
+
+        Dx11Texture* texture = makeTexture("handedOver");
+        texture->setResourcePath("nowhere/gradient.bmp");
+        texture->setFromImageForward(std::move(image));
+        ASSERT_TRUE(texture->load());
+        EXPECT_EQ(created(texture).Width, 8u);
+        EXPECT_EQ(mapped(texture, 0, 0, 8, 8), rows);
+        // The image was for the upload only; a reload reads the file, which is not there.
+        EXPECT_EQ(texture->getCpuData(), nullptr);
+        EXPECT_FALSE(texture->load());
+    }
+
     TEST_F(Dx11TextureTest, ThreeDimensionalTexturesUploadTheirData)
     {
         std::vector<unsigned char> volume = texels(4, 4 * 2, 60);

@@ -1,0 +1,6 @@
+#include <QuenvarGraphics/ResourceSaveLoadCallback.h>
+
+namespace qvGraphics
+{
+    ResourceSaveLoadCallback::~ResourceSaveLoadCallback() = default;
+}
