@@ -74,11 +74,16 @@ namespace qvMemory
             // size + 1 must not wrap to an empty block.
             if (size == static_cast<size_t>(-1))
                 throw std::bad_alloc();
-            m_data = static_cast<char*>(std::calloc(size + 1, 1));
+            // Copied text is not cleared first: a large block would be written twice.
+            const bool copied = text != nullptr && size != 0;
+            m_data = static_cast<char*>(copied ? std::malloc(size + 1) : std::calloc(size + 1, 1));
             if (m_data == nullptr)
                 throw std::bad_alloc();
-            if (text != nullptr && size != 0)
+            if (copied)
+            {
                 std::memcpy(m_data, text, size);
+                m_data[size] = '\0';
+            }
             m_size = size;
         }
 

@@ -4,6 +4,7 @@
 
 #include <QuenvarExport/Node.h>
 #include <QuenvarExport/NodeChildren.h>
+#include <QuenvarMemory/DllExport.h>
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -16,7 +17,7 @@ namespace qvExport
 {
     // Feeds a tree to RapidJSON's pretty writer (default settings: four-space indent, every member and
     // element on its own line). Only nature and value type decide what is written.
-    class JsonTreeWriter
+    class QV_DLL_LOCAL JsonTreeWriter
     {
     public:
         using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
