@@ -2,8 +2,10 @@
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
 #include <QuenvarGraphics/GlobalTimerManager.h>
+#include <QuenvarGraphics/RenderContextDescriptor.h>
 #include <QuenvarGraphics/RenderContextManager.h>
 #include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/ScreenshotTaker.h>
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 
@@ -35,6 +37,15 @@ namespace
             return false;
         }
     };
+
+    const std::vector<std::string> shutdownLines = {
+        "--------------- Shutting down Graphic System... ---------------", "Destroying Node Manager...",
+        "Destroying Compositor Manager...", "Destroying Shader Manager...", "Destroying Program Manager...",
+        "Destroying RenderContext Manager...", "Destroying Buffer Manager...", "Destroying Texture Manager...",
+        "Destroying Sampler Manager...", "Destroying Blend State Manager...", "Destroying Depth Stencil State Manager...",
+        "Destroying Raster State Manager...", "Destroying Viewport Manager...", "Destroying RenderQueue Manager...",
+        "Destroying Mesh Manager...", "Destroying Camera Manager...", "Destroying Global Timer Manager...",
+        "--------------- Graphic System Shutdown complete ---------------"};
 
     struct ChoiceCase
     {
@@ -197,15 +208,7 @@ namespace
         SamplerManager::getInstanceRef().createOrRetrieve("mine");
         log.entries.clear();
         MainSystem::getInstanceRef().shutdown();
-        const std::vector<std::string> expected = {
-            "--------------- Shutting down Graphic System... ---------------", "Destroying Node Manager...",
-            "Destroying Compositor Manager...", "Destroying Shader Manager...", "Destroying Program Manager...",
-            "Destroying RenderContext Manager...", "Destroying Buffer Manager...", "Destroying Texture Manager...",
-            "Destroying Sampler Manager...", "Destroying Blend State Manager...", "Destroying Depth Stencil State Manager...",
-            "Destroying Raster State Manager...", "Destroying Viewport Manager...", "Destroying RenderQueue Manager...",
-            "Destroying Mesh Manager...", "Destroying Camera Manager...", "Destroying Global Timer Manager...",
-            "--------------- Graphic System Shutdown complete ---------------"};
-        EXPECT_EQ(messages("GraphicSystem"), expected);
+        EXPECT_EQ(messages("GraphicSystem"), shutdownLines);
         EXPECT_FALSE(MainSystem::getInstanceRef().isInitialized());
         EXPECT_EQ(MainSystem::getInstanceRef().getRenderer(), nullptr);
         EXPECT_EQ(SamplerManager::getInstanceIfExisting(), nullptr);
@@ -226,6 +229,21 @@ namespace
         EXPECT_TRUE(start());
     }
 
+    TEST_F(MainSystemStart, ShutdownAfterAFailedStartLogsTheLineOfEveryManagerItNeverMade)
+    {
+        probe.present = {};
+        EXPECT_FALSE(start());
+        log.entries.clear();
+        MainSystem::getInstanceRef().shutdown();
+        EXPECT_EQ(messages("GraphicSystem"), shutdownLines);
+        EXPECT_EQ(log.entries.front().source, "x");
+        EXPECT_EQ(SamplerManager::getInstanceIfExisting(), nullptr);
+        EXPECT_EQ(MainSystem::getInstanceRef().getUiSystem(), nullptr);
+        // Nothing was made, so nothing reached a back-end beyond the probe.
+        const std::vector<std::string> calls = {"probe load d3d11.dll", "probe load d3d12.dll", "probe load opengl32.dll"};
+        EXPECT_EQ(NullGraphicsJournal::instance().calls, calls);
+    }
+
     TEST_F(MainSystemStart, FramesActivateTheContextAndRunTheRendererRoutines)
     {
         ASSERT_TRUE(start());
@@ -237,10 +255,56 @@ namespace
                 system.setHasRunToContinue(false);
         });
         EXPECT_EQ(turns, 1);
-        const std::vector<std::string> expected = {"renderer 1 preRenderRoutine", "renderer 1 postRenderRoutine"};
+        // The default compositor clears the back buffer, then draws the default render queue.
+        const std::vector<std::string> expected = {"renderer 1 preRenderRoutine", "render clearTargets ", "render renderScene ",
+                                                   "renderer 1 postRenderRoutine"};
         EXPECT_EQ(NullGraphicsJournal::instance().calls, expected);
         EXPECT_EQ(qvTestSupport::UiJournal::instance().count("windowing tick"), 1u);
+
+        // A frame draws through the context it is given and leaves it active; null is the default context.
+        RenderContextManager& contexts = RenderContextManager::getInstanceRef();
+        RenderContext* target = contexts.createRenderContext(RenderContextDescriptor(8, 8, true, false));
+        NullGraphicsJournal::instance().reset();
+        EXPECT_TRUE(system.frame(target));
+        EXPECT_EQ(contexts.getActiveRenderContext(), target);
+        EXPECT_EQ(NullGraphicsJournal::instance().calls, expected);
         EXPECT_TRUE(system.frame(nullptr));
+        EXPECT_EQ(contexts.getActiveRenderContext(), contexts.getDefaultRenderContext());
+    }
+
+    TEST_F(MainSystemStart, StartUpMakesTheDefaultObjectsAfterTheDeviceAndBeforeTheBackEndsLastStep)
+    {
+        ASSERT_TRUE(start());
+        const std::vector<std::string> order = {"renderer 1 initialize",
+                                                "load TEXTURE QUENVAR_DEFAULT_TEXTURE",
+                                                "load SAMPLER QUENVAR_DEFAULT_SAMPLER",
+                                                "renderer 1 initiateBuiltInShaders",
+                                                "load MESH QUENVAR_POSTPROCESS_SQUARE",
+                                                "load DEPTH_STENCIL_STATE QUENVAR_NO_DEPTH",
+                                                "load DEPTH_STENCIL_STATE QUENVAR_BEHIND_EVERYTHING",
+                                                "renderer 1 postGraphicSystemInit"};
+        std::vector<std::string> seen;
+        for (const std::string& call : NullGraphicsJournal::instance().calls)
+            if (std::find(order.begin(), order.end(), call) != order.end())
+                seen.push_back(call);
+        EXPECT_EQ(seen, order);
+        ASSERT_GE(log.entries.size(), 2u);
+        EXPECT_EQ(log.entries[log.entries.size() - 2].message, "-------- qvGraphics Main System initialization complete --------");
+        EXPECT_EQ(log.entries.back().message, "");
+        EXPECT_EQ(log.entries.back().source, "x");
+    }
+
+    TEST_F(MainSystemStart, ScreenPixelsWithoutAStartedSystemAreAnEmptyImage)
+    {
+        const qvImages::Image before = ScreenshotTaker::getScreenPixels(nullptr);
+        EXPECT_EQ(before.getDataByteSize(), 0u);
+        EXPECT_EQ(RenderContextManager::getInstanceIfExisting(), nullptr);
+        EXPECT_TRUE(log.contains("No render context back buffer to read the screen pixels from.", "ScreenshotTaker"));
+
+        ASSERT_TRUE(start());
+        MainSystem::getInstanceRef().shutdown();
+        EXPECT_EQ(ScreenshotTaker::getScreenPixels(nullptr).getDataByteSize(), 0u);
+        EXPECT_EQ(RenderContextManager::getInstanceIfExisting(), nullptr);
     }
 
     TEST(Configuration, WantedApiTextsRoundTripAndUnknownTextsAreAutomatic)
