@@ -20,15 +20,6 @@ namespace
     class MainSystemStart : public qvTestSupport::NullGraphicsFixture
     {
     protected:
-        std::vector<std::string> messages(const std::string& source) const
-        {
-            std::vector<std::string> result;
-            for (const auto& entry : log.entries)
-                if (entry.source == source)
-                    result.push_back(entry.message);
-            return result;
-        }
-
         bool logged(const std::string& message) const
         {
             for (const auto& entry : log.entries)
@@ -104,11 +95,11 @@ namespace
         EXPECT_FALSE(start(GLES));
         const std::vector<std::string> expected = {"Supported API found :", "    - Dx11 : No", "    - Dx12 : Ok", "    - Gles : No",
                                                    "Scanning configuration requested API for application : gles"};
-        EXPECT_EQ(messages("GraphicSystem"), expected);
+        EXPECT_EQ(log.messagesFrom("GraphicSystem"), expected);
         const std::vector<std::string> main = {"Launching qvGraphics...", "Prepared qvWinUi as the windowing system...",
                                                "----------- qvGraphics Main System initialization... -----------",
                                                "However GLES not available on system. Aborting launch."};
-        EXPECT_EQ(messages("MainSystem"), main);
+        EXPECT_EQ(log.messagesFrom("MainSystem"), main);
         EXPECT_EQ(NullGraphicsJournal::instance().count("probe load d3d11.dll"), 1u);
         EXPECT_EQ(NullGraphicsJournal::instance().count("probe load opengl32.dll"), 1u);
     }
@@ -208,7 +199,7 @@ namespace
         SamplerManager::getInstanceRef().createOrRetrieve("mine");
         log.entries.clear();
         MainSystem::getInstanceRef().shutdown();
-        EXPECT_EQ(messages("GraphicSystem"), shutdownLines);
+        EXPECT_EQ(log.messagesFrom("GraphicSystem"), shutdownLines);
         EXPECT_FALSE(MainSystem::getInstanceRef().isInitialized());
         EXPECT_EQ(MainSystem::getInstanceRef().getRenderer(), nullptr);
         EXPECT_EQ(SamplerManager::getInstanceIfExisting(), nullptr);
@@ -235,7 +226,7 @@ namespace
         EXPECT_FALSE(start());
         log.entries.clear();
         MainSystem::getInstanceRef().shutdown();
-        EXPECT_EQ(messages("GraphicSystem"), shutdownLines);
+        EXPECT_EQ(log.messagesFrom("GraphicSystem"), shutdownLines);
         EXPECT_EQ(log.entries.front().source, "x");
         EXPECT_EQ(SamplerManager::getInstanceIfExisting(), nullptr);
         EXPECT_EQ(MainSystem::getInstanceRef().getUiSystem(), nullptr);

@@ -50,15 +50,6 @@ namespace
             return system().initialize(configuration);
         }
 
-        std::vector<std::string> messages(const std::string& source) const
-        {
-            std::vector<std::string> result;
-            for (const auto& entry : log.entries)
-                if (entry.source == source)
-                    result.push_back(entry.message);
-            return result;
-        }
-
         qvTestSupport::GraphicsLogCapture log;
     };
 
@@ -73,7 +64,7 @@ namespace
         ASSERT_TRUE(start(D3D11));
         const std::vector<std::string> probeLines = {"Supported API found :", "    - Dx11 : Ok", "    - Dx12 : Ok", "    - Gles : Ok",
                                                      "Scanning configuration requested API for application : d3d11"};
-        const std::vector<std::string> graphicSystem = messages("GraphicSystem");
+        const std::vector<std::string> graphicSystem = log.messagesFrom("GraphicSystem");
         ASSERT_GE(graphicSystem.size(), probeLines.size());
         EXPECT_EQ(std::vector<std::string>(graphicSystem.begin(), graphicSystem.begin() + 5), probeLines);
         EXPECT_TRUE(log.contains("Booting on Dx11 API.", "MainSystem"));
