@@ -86,10 +86,13 @@ namespace qvTasks
 
     bool Scheduler::flush()
     {
-        const bool allStarted = m_pool.flush();
+        const bool allStarted = waitForAsyncWork();
         tick();
         return allStarted;
     }
+
+    // A task resolves itself inside its pool task, so once the pool is flushed every one is in the list.
+    bool Scheduler::waitForAsyncWork() { return m_pool.flush(); }
 
     void Scheduler::cancelPendingTasks() { m_pool.cancelPendingTasks(); }
 

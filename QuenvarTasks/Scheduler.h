@@ -32,6 +32,9 @@ namespace qvTasks
         void tick();
         // Waits for the running and queued tasks, then ticks. False as the pool's flush.
         bool flush();
+        // Waits for the running and queued tasks without completing them: their onSync waits for a tick.
+        // False as the pool's flush.
+        bool waitForAsyncWork();
         void cancelPendingTasks();
         bool resizeForThreadCount(unsigned count);
         unsigned getThreadCount() const;

@@ -115,3 +115,22 @@ TEST(Scheduler, NoSyncAfterDestruction)
     for (const std::string& line : lines)
         EXPECT_NE(line.rfind("sync", 0), 0u) << line;
 }
+
+TEST(Scheduler, WaitingForAsyncWorkLeavesEverySyncToTheNextTick)
+{
+    Journal journal;
+    Gate started;
+    Gate release;
+    Scheduler scheduler(2);
+    scheduler.addTask(makeUnique<SchedulerProbe>(journal, "A", &started, &release));
+    started.wait();
+    for (const char* name : {"B", "C", "D"})
+        scheduler.addTask(makeUnique<SchedulerProbe>(journal, name));
+    release.open();
+    ASSERT_TRUE(scheduler.waitForAsyncWork());
+    Lines lines = journal.lines();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (Lines{"run A", "run B", "run C", "run D"}));
+    scheduler.tick();
+    EXPECT_EQ(journal.lines().size(), 12u);
+}
