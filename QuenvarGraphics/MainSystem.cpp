@@ -1,5 +1,6 @@
 #include <QuenvarGraphics/MainSystem.h>
 
+#include <QuenvarGraphics/AsyncWorker.h>
 #include <QuenvarGraphics/BlendStateManager.h>
 #include <QuenvarGraphics/BufferManager.h>
 #include <QuenvarGraphics/CameraManager.h>
@@ -144,6 +145,8 @@ namespace qvGraphics
         if (!_startRenderer(configuration))
             return false;
         _createDefaultObjects();
+        // Made here, on the starting thread, so that requests queued from other threads find it.
+        AsyncWorker::getInstance();
         _initialized = true;
         return true;
     }
@@ -317,12 +320,22 @@ namespace qvGraphics
         return true;
     }
 
-    void MainSystem::tickForNewFrame(RenderContext* context) { RenderContextManager::getInstanceRef().activateContext(context); }
+    void MainSystem::tickForNewFrame(RenderContext* context)
+    {
+        RenderContextManager::getInstanceRef().activateContext(context);
+        // Finished loads complete here, on the rendering thread.
+        AsyncWorker::getInstanceRef().finalizeWork();
+    }
 
     void MainSystem::shutdown()
     {
         log("", "x");
         log("--------------- Shutting down Graphic System... ---------------", "GraphicSystem");
+        // No worker step may touch a manager while the managers go: queued requests are dropped and the
+        // running ones finish first. Nothing completes, since the thread shutting down need not be the one
+        // that renders and whatever a completion would load is about to be destroyed. A later start makes
+        // a fresh worker.
+        AsyncWorker::kill();
         if (_renderer != nullptr)
             _renderer->prepareForRelease();
         for (const ManagerShutdown& manager : managerShutdowns)

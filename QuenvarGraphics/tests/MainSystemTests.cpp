@@ -1,5 +1,6 @@
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
+#include <QuenvarGraphics/AsyncWorker.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
 #include <QuenvarGraphics/GlobalTimerManager.h>
 #include <QuenvarGraphics/RenderContextDescriptor.h>
@@ -7,9 +8,15 @@
 #include <QuenvarGraphics/SamplerManager.h>
 #include <QuenvarGraphics/ScreenshotTaker.h>
 
+#include <QuenvarMemory/UniquePtr.h>
+#include <QuenvarTasks/LambdaSchedulerTask.h>
+
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace qvGraphics;
@@ -283,6 +290,82 @@ namespace
         EXPECT_EQ(log.entries[log.entries.size() - 2].message, "-------- qvGraphics Main System initialization complete --------");
         EXPECT_EQ(log.entries.back().message, "");
         EXPECT_EQ(log.entries.back().source, "x");
+    }
+
+    void askForWork(std::function<void()> work, std::function<void()> completion)
+    {
+        AsyncWorker::getInstanceRef().askForResourceWork(
+            qvMemory::makeUnique<qvTasks::LambdaSchedulerTask>(std::move(work), std::move(completion)));
+    }
+
+    TEST_F(MainSystemStart, ASuccessfulStartMakesTheWorkerWhoseFinishedLoadsCompleteOnTheNextFrame)
+    {
+        AsyncWorker::kill();
+        probe.present = {};
+        EXPECT_FALSE(start());
+        EXPECT_EQ(AsyncWorker::getInstanceIfExisting(), nullptr);
+        probe.present = {"d3d11.dll"};
+        ASSERT_TRUE(start());
+        ASSERT_NE(AsyncWorker::getInstanceIfExisting(), nullptr);
+
+        std::atomic<std::thread::id> workThread{};
+        std::vector<std::thread::id> completions;
+        askForWork([&workThread] { workThread = std::this_thread::get_id(); },
+                   [&completions] { completions.push_back(std::this_thread::get_id()); });
+        AsyncWorker::getInstanceRef().waitForWork();
+        EXPECT_TRUE(completions.empty());
+        EXPECT_NE(workThread.load(), std::this_thread::get_id());
+        MainSystem::getInstanceRef().tickForNewFrame(nullptr);
+        EXPECT_EQ(completions, std::vector<std::thread::id>{std::this_thread::get_id()});
+        MainSystem::getInstanceRef().frame(nullptr);
+        EXPECT_EQ(completions.size(), 1u);
+    }
+
+    // Lets a waiting worker step go on once the shut-down has begun.
+    class ShutdownSignal : public qvTestSupport::CapturingLogger
+    {
+    public:
+        void log(const qvLog::StringView& message, const qvLog::StringView& source) override
+        {
+            CapturingLogger::log(message, source);
+            if (entries.back().message == "--------------- Shutting down Graphic System... ---------------")
+                begun = true;
+        }
+        std::atomic<bool> begun{false};
+    };
+
+    TEST_F(MainSystemStart, ShutdownStopsTheWorkerBeforeTheManagersGoWithoutCompletingItsWork)
+    {
+        ASSERT_TRUE(start());
+        ShutdownSignal signal;
+        LogManager::getInstanceRef().setReceiver(&signal);
+        std::atomic<bool> started{false};
+        std::atomic<bool> managersAliveAtTheEnd{false};
+        bool completed = false;
+        askForWork(
+            [&] {
+                started = true;
+                while (!signal.begun)
+                    std::this_thread::yield();
+                // Long enough for an unwaited shut-down to have destroyed the managers by now.
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                managersAliveAtTheEnd = SamplerManager::getInstanceIfExisting() != nullptr &&
+                                        SamplerManager::getInstanceRef().createOrRetrieve("madeByALateRequest") != nullptr;
+            },
+            [&completed] { completed = true; });
+        while (!started)
+            std::this_thread::yield();
+
+        MainSystem::getInstanceRef().shutdown();
+        EXPECT_TRUE(managersAliveAtTheEnd);
+        EXPECT_FALSE(completed);
+        EXPECT_EQ(AsyncWorker::getInstanceIfExisting(), nullptr);
+        EXPECT_EQ(SamplerManager::getInstanceIfExisting(), nullptr);
+        EXPECT_TRUE(NullGraphicsJournal::instance().contains("delete SAMPLER madeByALateRequest"));
+
+        // A new start makes a new worker.
+        ASSERT_TRUE(start());
+        EXPECT_NE(AsyncWorker::getInstanceIfExisting(), nullptr);
     }
 
     TEST_F(MainSystemStart, ScreenPixelsWithoutAStartedSystemAreAnEmptyImage)
