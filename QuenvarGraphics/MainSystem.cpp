@@ -1,5 +1,6 @@
 #include <QuenvarGraphics/MainSystem.h>
 
+#include <QuenvarGraphics/AsyncWorker.h>
 #include <QuenvarGraphics/BlendStateManager.h>
 #include <QuenvarGraphics/BufferManager.h>
 #include <QuenvarGraphics/CameraManager.h>
@@ -72,17 +73,29 @@ namespace qvGraphics
             {"Global Timer", killManager<GlobalTimerManager>},
         };
 
+        // The graphics libraries in probing order.
+        enum Library
+        {
+            LIBRARY_D3D11,
+            LIBRARY_D3D12,
+            LIBRARY_GL,
+            LIBRARY_COUNT
+        };
+        const char* const libraryNames[LIBRARY_COUNT] = {"d3d11.dll", "d3d12.dll", "opengl32.dll"};
+        const char* const libraryLines[LIBRARY_COUNT] = {"    - Dx11 : ", "    - Dx12 : ", "    - Gles : "};
+
         struct ApiChoice
         {
             RENDERING_API api;
+            Library library;
             const char* logText;
             const char* bootMessage;
             const char* missingMessage;
         };
         const ApiChoice apiChoices[] = {
-            {D3D11, "d3d11", "Booting on Dx11 API.", "However DirectX11 not available on system. Aborting launch."},
-            {D3D12, "d3d12", "Booting on Dx12 API.", "However DirectX12 not available on system. Aborting launch."},
-            {GLES, "gles", "Booting on Gles API.", "However GLES not available on system. Aborting launch."},
+            {D3D11, LIBRARY_D3D11, "d3d11", "Booting on Dx11 API.", "However DirectX11 not available on system. Aborting launch."},
+            {D3D12, LIBRARY_D3D12, "d3d12", "Booting on Dx12 API.", "However DirectX12 not available on system. Aborting launch."},
+            {GLES, LIBRARY_GL, "gles", "Booting on Gles API.", "However GLES not available on system. Aborting launch."},
         };
 
         const ApiChoice* choiceOf(RENDERING_API api)
@@ -132,21 +145,23 @@ namespace qvGraphics
         if (!_startRenderer(configuration))
             return false;
         _createDefaultObjects();
+        // Made here, on the starting thread, so that requests queued from other threads find it.
+        AsyncWorker::getInstance();
         _initialized = true;
         return true;
     }
 
     bool MainSystem::_startRenderer(const Configuration& configuration)
     {
-        // In probing order: the index of each library in the choice table.
-        void* handles[3] = {_probe->load("d3d11.dll"), _probe->load("d3d12.dll"), _probe->load("opengl32.dll")};
-        void*& d3d11 = handles[0];
-        void*& d3d12 = handles[1];
-        void*& gl = handles[2];
+        void* handles[LIBRARY_COUNT];
+        for (int library = 0; library < LIBRARY_COUNT; ++library)
+            handles[library] = _probe->load(libraryNames[library]);
         log("Supported API found :", "GraphicSystem");
-        log(qvMemory::String("    - Dx11 : ") + (d3d11 != nullptr ? "Ok" : "No"), "GraphicSystem");
-        log(qvMemory::String("    - Dx12 : ") + (d3d12 != nullptr ? "Ok" : "No"), "GraphicSystem");
-        log(qvMemory::String("    - Gles : ") + (gl != nullptr ? "Ok" : "No"), "GraphicSystem");
+        for (int library = 0; library < LIBRARY_COUNT; ++library)
+            log(qvMemory::String(libraryLines[library]) + (handles[library] != nullptr ? "Ok" : "No"), "GraphicSystem");
+        void* d3d11 = handles[LIBRARY_D3D11];
+        void* d3d12 = handles[LIBRARY_D3D12];
+        void* gl = handles[LIBRARY_GL];
 
         const RENDERING_API wanted = configuration.getWantedApi();
         const ApiChoice* explicitChoice = choiceOf(wanted);
@@ -157,8 +172,7 @@ namespace qvGraphics
         const ApiChoice* chosen = nullptr;
         if (explicitChoice != nullptr)
         {
-            void* wantedHandle = handles[explicitChoice->api == D3D11 ? 0 : explicitChoice->api == D3D12 ? 1 : 2];
-            if (wantedHandle == nullptr)
+            if (handles[explicitChoice->library] == nullptr)
             {
                 log(explicitChoice->missingMessage, "MainSystem");
                 return false;
@@ -210,19 +224,39 @@ namespace qvGraphics
         return false;
     }
 
+    void MainSystem::_createDefaultObjects()
+    {
+        createDefaultTexture();
+        if (Sampler* sampler = SamplerManager::getInstanceRef().createOrRetrieve("QUENVAR_DEFAULT_SAMPLER"))
+        {
+            sampler->setHidden(true);
+            sampler->load();
+        }
+        _renderer->initiateBuiltInShaders();
+        _createDefaultScene();
+        createPostProcessingSquare(_renderer->getRenderApi());
+        _createDefaultDepthStencilStates();
+        _renderer->postGraphicSystemInit();
+        log("-------- qvGraphics Main System initialization complete --------", "GraphicSystem");
+        log("", "x");
+    }
+
     void MainSystem::_createDefaultScene()
     {
+        // Made before the compositor, whose render-scene pass draws it.
+        if (RenderQueue* queue = RenderQueueManager::getInstanceRef().createOrRetrieve(RenderQueueManager::DEFAULT_RENDER_QUEUE))
+            queue->setHidden(true);
         CameraManager& cameras = CameraManager::getInstanceRef();
         if (Camera* camera = cameras.createOrRetrieve("QUENVAR_DEFAULT_CAMERA"))
         {
             camera->setAutoUpdateOnContextSwitch(true);
             camera->setHidden(true);
-            cameras.setDefaultCam(camera);
             cameras.setActiveRenderCam(camera);
+            cameras.setDefaultCam(camera);
         }
-        // Made before the compositor, whose render-scene pass draws it.
-        if (RenderQueue* queue = RenderQueueManager::getInstanceRef().createOrRetrieve(RenderQueueManager::DEFAULT_RENDER_QUEUE))
-            queue->setHidden(true);
+        RenderContextManager& contexts = RenderContextManager::getInstanceRef();
+        contexts.activateContext(contexts.getDefaultRenderContext());
+
         CompositorManager& compositors = CompositorManager::getInstanceRef();
         if (Compositor* compositor = compositors.createOrRetrieve(CompositorManager::DEFAULT_COMPOSITOR))
         {
@@ -239,25 +273,10 @@ namespace qvGraphics
             compositors.setActiveCompositor(compositor);
             compositors.setDefaultCompositor(compositor);
         }
-        createPostProcessingSquare(_renderer->getRenderApi());
     }
 
-    void MainSystem::_createDefaultObjects()
+    void MainSystem::_createDefaultDepthStencilStates()
     {
-        createDefaultTexture();
-
-        Sampler* sampler = SamplerManager::getInstanceRef().createOrRetrieve("QUENVAR_DEFAULT_SAMPLER");
-        if (sampler != nullptr)
-        {
-            sampler->setHidden(true);
-            sampler->load();
-        }
-        _renderer->initiateBuiltInShaders();
-        _createDefaultScene();
-
-        RenderContextManager& contexts = RenderContextManager::getInstanceRef();
-        contexts.activateContext(contexts.getDefaultRenderContext());
-
         DepthStencilStateManager& depthStates = DepthStencilStateManager::getInstanceRef();
         if (DepthStencilState* noDepth = depthStates.createOrRetrieve("QUENVAR_NO_DEPTH"))
         {
@@ -275,10 +294,6 @@ namespace qvGraphics
             behind->setStencilEnabled(false);
             behind->load();
         }
-
-        _renderer->postGraphicSystemInit();
-        log("-------- qvGraphics Main System initialization complete --------", "GraphicSystem");
-        log("", "x");
     }
 
     void MainSystem::run(RenderContext* context, std::function<void()> callable)
@@ -298,16 +313,29 @@ namespace qvGraphics
     {
         tickForNewFrame(context);
         _renderer->preRenderRoutine();
+        // A back-end that makes no compositor has nothing to draw.
+        if (Compositor* compositor = CompositorManager::getInstanceRef().getActiveCompositor())
+            compositor->renderChain();
         _renderer->postRenderRoutine();
         return true;
     }
 
-    void MainSystem::tickForNewFrame(RenderContext* context) { RenderContextManager::getInstanceRef().activateContext(context); }
+    void MainSystem::tickForNewFrame(RenderContext* context)
+    {
+        RenderContextManager::getInstanceRef().activateContext(context);
+        // Finished loads complete here, on the rendering thread.
+        AsyncWorker::getInstanceRef().finalizeWork();
+    }
 
     void MainSystem::shutdown()
     {
         log("", "x");
         log("--------------- Shutting down Graphic System... ---------------", "GraphicSystem");
+        // No worker step may touch a manager while the managers go: queued requests are dropped and the
+        // running ones finish first. Nothing completes, since the thread shutting down need not be the one
+        // that renders and whatever a completion would load is about to be destroyed. A later start makes
+        // a fresh worker.
+        AsyncWorker::kill();
         if (_renderer != nullptr)
             _renderer->prepareForRelease();
         for (const ManagerShutdown& manager : managerShutdowns)

@@ -58,6 +58,7 @@ namespace qvGraphics
         void _createDefaultObjects();
         // The scene's default objects, which the frame and new passes fall back on.
         void _createDefaultScene();
+        void _createDefaultDepthStencilStates();
 
         qvWinUi::MainSystem* _uiSystem = nullptr;
         Renderer* _renderer = nullptr;

@@ -1,5 +1,6 @@
 #include <QuenvarGraphics/ScreenshotTaker.h>
 
+#include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/RenderContext.h>
 #include <QuenvarGraphics/RenderContextManager.h>
 #include <QuenvarGraphics/Texture.h>
@@ -8,9 +9,16 @@ namespace qvGraphics
 {
     qvImages::Image ScreenshotTaker::getScreenPixels(RenderContext* context)
     {
+        // Before start-up or after shut-down there is no context manager; making one would need a renderer.
         if (context == nullptr)
-            context = RenderContextManager::getInstanceRef().getActiveRenderContext();
-        Texture* backBuffer = context->getBackBuffer();
-        return backBuffer != nullptr ? backBuffer->convertToImage(0, 0) : qvImages::Image();
+            if (RenderContextManager* contexts = RenderContextManager::getInstanceIfExisting())
+                context = contexts->getActiveRenderContext();
+        Texture* backBuffer = context != nullptr ? context->getBackBuffer() : nullptr;
+        if (backBuffer == nullptr)
+        {
+            LogManager::getInstanceRef().log("No render context back buffer to read the screen pixels from.", "ScreenshotTaker");
+            return qvImages::Image();
+        }
+        return backBuffer->convertToImage(0, 0);
     }
 }

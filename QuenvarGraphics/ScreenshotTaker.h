@@ -12,7 +12,8 @@ namespace qvGraphics
     public:
         ScreenshotTaker() = delete;
 
-        // Mip 0 of the context's back buffer read back; null reads the active context.
+        // Mip 0 of the context's back buffer read back; null reads the active context. Empty, and logged,
+        // when there is no context or no back buffer.
         static qvImages::Image getScreenPixels(RenderContext* context);
     };
 }

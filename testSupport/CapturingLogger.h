@@ -26,6 +26,16 @@ namespace qvTestSupport
                                std::string(source.getData(), source.getSize())});
         }
 
+        // The messages of one source, in order.
+        std::vector<std::string> messagesFrom(const std::string& source) const
+        {
+            std::vector<std::string> result;
+            for (const Entry& entry : entries)
+                if (entry.source == source)
+                    result.push_back(entry.message);
+            return result;
+        }
+
         std::vector<Entry> entries;
 
     private:

@@ -1,13 +1,22 @@
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
+#include <QuenvarGraphics/AsyncWorker.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
 #include <QuenvarGraphics/GlobalTimerManager.h>
+#include <QuenvarGraphics/RenderContextDescriptor.h>
 #include <QuenvarGraphics/RenderContextManager.h>
 #include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/ScreenshotTaker.h>
+
+#include <QuenvarMemory/UniquePtr.h>
+#include <QuenvarTasks/LambdaSchedulerTask.h>
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace qvGraphics;
@@ -18,15 +27,6 @@ namespace
     class MainSystemStart : public qvTestSupport::NullGraphicsFixture
     {
     protected:
-        std::vector<std::string> messages(const std::string& source) const
-        {
-            std::vector<std::string> result;
-            for (const auto& entry : log.entries)
-                if (entry.source == source)
-                    result.push_back(entry.message);
-            return result;
-        }
-
         bool logged(const std::string& message) const
         {
             for (const auto& entry : log.entries)
@@ -35,6 +35,15 @@ namespace
             return false;
         }
     };
+
+    const std::vector<std::string> shutdownLines = {
+        "--------------- Shutting down Graphic System... ---------------", "Destroying Node Manager...",
+        "Destroying Compositor Manager...", "Destroying Shader Manager...", "Destroying Program Manager...",
+        "Destroying RenderContext Manager...", "Destroying Buffer Manager...", "Destroying Texture Manager...",
+        "Destroying Sampler Manager...", "Destroying Blend State Manager...", "Destroying Depth Stencil State Manager...",
+        "Destroying Raster State Manager...", "Destroying Viewport Manager...", "Destroying RenderQueue Manager...",
+        "Destroying Mesh Manager...", "Destroying Camera Manager...", "Destroying Global Timer Manager...",
+        "--------------- Graphic System Shutdown complete ---------------"};
 
     struct ChoiceCase
     {
@@ -93,11 +102,11 @@ namespace
         EXPECT_FALSE(start(GLES));
         const std::vector<std::string> expected = {"Supported API found :", "    - Dx11 : No", "    - Dx12 : Ok", "    - Gles : No",
                                                    "Scanning configuration requested API for application : gles"};
-        EXPECT_EQ(messages("GraphicSystem"), expected);
+        EXPECT_EQ(log.messagesFrom("GraphicSystem"), expected);
         const std::vector<std::string> main = {"Launching qvGraphics...", "Prepared qvWinUi as the windowing system...",
                                                "----------- qvGraphics Main System initialization... -----------",
                                                "However GLES not available on system. Aborting launch."};
-        EXPECT_EQ(messages("MainSystem"), main);
+        EXPECT_EQ(log.messagesFrom("MainSystem"), main);
         EXPECT_EQ(NullGraphicsJournal::instance().count("probe load d3d11.dll"), 1u);
         EXPECT_EQ(NullGraphicsJournal::instance().count("probe load opengl32.dll"), 1u);
     }
@@ -197,15 +206,7 @@ namespace
         SamplerManager::getInstanceRef().createOrRetrieve("mine");
         log.entries.clear();
         MainSystem::getInstanceRef().shutdown();
-        const std::vector<std::string> expected = {
-            "--------------- Shutting down Graphic System... ---------------", "Destroying Node Manager...",
-            "Destroying Compositor Manager...", "Destroying Shader Manager...", "Destroying Program Manager...",
-            "Destroying RenderContext Manager...", "Destroying Buffer Manager...", "Destroying Texture Manager...",
-            "Destroying Sampler Manager...", "Destroying Blend State Manager...", "Destroying Depth Stencil State Manager...",
-            "Destroying Raster State Manager...", "Destroying Viewport Manager...", "Destroying RenderQueue Manager...",
-            "Destroying Mesh Manager...", "Destroying Camera Manager...", "Destroying Global Timer Manager...",
-            "--------------- Graphic System Shutdown complete ---------------"};
-        EXPECT_EQ(messages("GraphicSystem"), expected);
+        EXPECT_EQ(log.messagesFrom("GraphicSystem"), shutdownLines);
         EXPECT_FALSE(MainSystem::getInstanceRef().isInitialized());
         EXPECT_EQ(MainSystem::getInstanceRef().getRenderer(), nullptr);
         EXPECT_EQ(SamplerManager::getInstanceIfExisting(), nullptr);
@@ -226,6 +227,21 @@ namespace
         EXPECT_TRUE(start());
     }
 
+    TEST_F(MainSystemStart, ShutdownAfterAFailedStartLogsTheLineOfEveryManagerItNeverMade)
+    {
+        probe.present = {};
+        EXPECT_FALSE(start());
+        log.entries.clear();
+        MainSystem::getInstanceRef().shutdown();
+        EXPECT_EQ(log.messagesFrom("GraphicSystem"), shutdownLines);
+        EXPECT_EQ(log.entries.front().source, "x");
+        EXPECT_EQ(SamplerManager::getInstanceIfExisting(), nullptr);
+        EXPECT_EQ(MainSystem::getInstanceRef().getUiSystem(), nullptr);
+        // Nothing was made, so nothing reached a back-end beyond the probe.
+        const std::vector<std::string> calls = {"probe load d3d11.dll", "probe load d3d12.dll", "probe load opengl32.dll"};
+        EXPECT_EQ(NullGraphicsJournal::instance().calls, calls);
+    }
+
     TEST_F(MainSystemStart, FramesActivateTheContextAndRunTheRendererRoutines)
     {
         ASSERT_TRUE(start());
@@ -237,10 +253,132 @@ namespace
                 system.setHasRunToContinue(false);
         });
         EXPECT_EQ(turns, 1);
-        const std::vector<std::string> expected = {"renderer 1 preRenderRoutine", "renderer 1 postRenderRoutine"};
+        // The default compositor clears the back buffer, then draws the default render queue.
+        const std::vector<std::string> expected = {"renderer 1 preRenderRoutine", "render clearTargets ", "render renderScene ",
+                                                   "renderer 1 postRenderRoutine"};
         EXPECT_EQ(NullGraphicsJournal::instance().calls, expected);
         EXPECT_EQ(qvTestSupport::UiJournal::instance().count("windowing tick"), 1u);
+
+        // A frame draws through the context it is given and leaves it active; null is the default context.
+        RenderContextManager& contexts = RenderContextManager::getInstanceRef();
+        RenderContext* target = contexts.createRenderContext(RenderContextDescriptor(8, 8, true, false));
+        NullGraphicsJournal::instance().reset();
+        EXPECT_TRUE(system.frame(target));
+        EXPECT_EQ(contexts.getActiveRenderContext(), target);
+        EXPECT_EQ(NullGraphicsJournal::instance().calls, expected);
         EXPECT_TRUE(system.frame(nullptr));
+        EXPECT_EQ(contexts.getActiveRenderContext(), contexts.getDefaultRenderContext());
+    }
+
+    TEST_F(MainSystemStart, StartUpMakesTheDefaultObjectsAfterTheDeviceAndBeforeTheBackEndsLastStep)
+    {
+        ASSERT_TRUE(start());
+        const std::vector<std::string> order = {"renderer 1 initialize",
+                                                "load TEXTURE QUENVAR_DEFAULT_TEXTURE",
+                                                "load SAMPLER QUENVAR_DEFAULT_SAMPLER",
+                                                "renderer 1 initiateBuiltInShaders",
+                                                "load MESH QUENVAR_POSTPROCESS_SQUARE",
+                                                "load DEPTH_STENCIL_STATE QUENVAR_NO_DEPTH",
+                                                "load DEPTH_STENCIL_STATE QUENVAR_BEHIND_EVERYTHING",
+                                                "renderer 1 postGraphicSystemInit"};
+        std::vector<std::string> seen;
+        for (const std::string& call : NullGraphicsJournal::instance().calls)
+            if (std::find(order.begin(), order.end(), call) != order.end())
+                seen.push_back(call);
+        EXPECT_EQ(seen, order);
+        ASSERT_GE(log.entries.size(), 2u);
+        EXPECT_EQ(log.entries[log.entries.size() - 2].message, "-------- qvGraphics Main System initialization complete --------");
+        EXPECT_EQ(log.entries.back().message, "");
+        EXPECT_EQ(log.entries.back().source, "x");
+    }
+
+    void askForWork(std::function<void()> work, std::function<void()> completion)
+    {
+        AsyncWorker::getInstanceRef().askForResourceWork(
+            qvMemory::makeUnique<qvTasks::LambdaSchedulerTask>(std::move(work), std::move(completion)));
+    }
+
+    TEST_F(MainSystemStart, ASuccessfulStartMakesTheWorkerWhoseFinishedLoadsCompleteOnTheNextFrame)
+    {
+        AsyncWorker::kill();
+        probe.present = {};
+        EXPECT_FALSE(start());
+        EXPECT_EQ(AsyncWorker::getInstanceIfExisting(), nullptr);
+        probe.present = {"d3d11.dll"};
+        ASSERT_TRUE(start());
+        ASSERT_NE(AsyncWorker::getInstanceIfExisting(), nullptr);
+
+        std::atomic<std::thread::id> workThread{};
+        std::vector<std::thread::id> completions;
+        askForWork([&workThread] { workThread = std::this_thread::get_id(); },
+                   [&completions] { completions.push_back(std::this_thread::get_id()); });
+        AsyncWorker::getInstanceRef().waitForWork();
+        EXPECT_TRUE(completions.empty());
+        EXPECT_NE(workThread.load(), std::this_thread::get_id());
+        MainSystem::getInstanceRef().tickForNewFrame(nullptr);
+        EXPECT_EQ(completions, std::vector<std::thread::id>{std::this_thread::get_id()});
+        MainSystem::getInstanceRef().frame(nullptr);
+        EXPECT_EQ(completions.size(), 1u);
+    }
+
+    // Lets a waiting worker step go on once the shut-down has begun.
+    class ShutdownSignal : public qvTestSupport::CapturingLogger
+    {
+    public:
+        void log(const qvLog::StringView& message, const qvLog::StringView& source) override
+        {
+            CapturingLogger::log(message, source);
+            if (entries.back().message == "--------------- Shutting down Graphic System... ---------------")
+                begun = true;
+        }
+        std::atomic<bool> begun{false};
+    };
+
+    TEST_F(MainSystemStart, ShutdownStopsTheWorkerBeforeTheManagersGoWithoutCompletingItsWork)
+    {
+        ASSERT_TRUE(start());
+        ShutdownSignal signal;
+        LogManager::getInstanceRef().setReceiver(&signal);
+        std::atomic<bool> started{false};
+        std::atomic<bool> managersAliveAtTheEnd{false};
+        bool completed = false;
+        askForWork(
+            [&] {
+                started = true;
+                while (!signal.begun)
+                    std::this_thread::yield();
+                // Long enough for an unwaited shut-down to have destroyed the managers by now.
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                managersAliveAtTheEnd = SamplerManager::getInstanceIfExisting() != nullptr &&
+                                        SamplerManager::getInstanceRef().createOrRetrieve("madeByALateRequest") != nullptr;
+            },
+            [&completed] { completed = true; });
+        while (!started)
+            std::this_thread::yield();
+
+        MainSystem::getInstanceRef().shutdown();
+        EXPECT_TRUE(managersAliveAtTheEnd);
+        EXPECT_FALSE(completed);
+        EXPECT_EQ(AsyncWorker::getInstanceIfExisting(), nullptr);
+        EXPECT_EQ(SamplerManager::getInstanceIfExisting(), nullptr);
+        EXPECT_TRUE(NullGraphicsJournal::instance().contains("delete SAMPLER madeByALateRequest"));
+
+        // A new start makes a new worker.
+        ASSERT_TRUE(start());
+        EXPECT_NE(AsyncWorker::getInstanceIfExisting(), nullptr);
+    }
+
+    TEST_F(MainSystemStart, ScreenPixelsWithoutAStartedSystemAreAnEmptyImage)
+    {
+        const qvImages::Image before = ScreenshotTaker::getScreenPixels(nullptr);
+        EXPECT_EQ(before.getDataByteSize(), 0u);
+        EXPECT_EQ(RenderContextManager::getInstanceIfExisting(), nullptr);
+        EXPECT_TRUE(log.contains("No render context back buffer to read the screen pixels from.", "ScreenshotTaker"));
+
+        ASSERT_TRUE(start());
+        MainSystem::getInstanceRef().shutdown();
+        EXPECT_EQ(ScreenshotTaker::getScreenPixels(nullptr).getDataByteSize(), 0u);
+        EXPECT_EQ(RenderContextManager::getInstanceIfExisting(), nullptr);
     }
 
     TEST(Configuration, WantedApiTextsRoundTripAndUnknownTextsAreAutomatic)
