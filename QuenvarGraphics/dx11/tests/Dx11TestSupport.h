@@ -50,6 +50,32 @@ namespace qvTestSupport
         ID3D11DeviceContext* context = nullptr;
     };
 
+    // A 64 x 64 RGBA8 colour target, cleared to transparent black and bound alone with a full viewport;
+    // whatever was bound before is cleared first, so no state of an earlier draw takes part.
+    class OffscreenTarget
+    {
+    public:
+        static constexpr unsigned int size = 64;
+
+        OffscreenTarget(ID3D11Device* device, ID3D11DeviceContext* context);
+        void bind();
+        // The pixels, saved as an artifact under that name.
+        std::vector<unsigned char> readAndSave(const std::string& artifactName);
+        // The RGBA bytes of one pixel of the last read.
+        std::vector<unsigned char> pixel(unsigned int x, unsigned int y) const;
+
+    private:
+        ID3D11Device* _device;
+        ID3D11DeviceContext* _context;
+        qvGraphics::dx11::ComPtr<ID3D11Texture2D> _texture;
+        qvGraphics::dx11::ComPtr<ID3D11RenderTargetView> _view;
+        std::vector<unsigned char> _pixels;
+    };
+
+    // The bytecode of one stage's text with entry point main for that target (vs_5_0, ps_5_0, ...); null when
+    // it does not compile.
+    qvGraphics::dx11::ComPtr<ID3DBlob> compileStage(const std::string& text, const char* target);
+
     // Reads a 2-D texture's subresource back through a staging copy made here, independent of the engine's
     // own map: four bytes per pixel, rows packed.
     std::vector<unsigned char> readBack(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11Resource* texture,
