@@ -19,16 +19,11 @@
 
 using namespace qvGraphics;
 using namespace qvGraphics::dx11;
+using qvTestSupport::bytesOf;
+using qvTestSupport::meshAttribute;
 
 namespace
 {
-    template <class T>
-    qvMemory::BufferView<unsigned char> bytesOf(const std::vector<T>& values)
-    {
-        return qvMemory::BufferView<unsigned char>(reinterpret_cast<unsigned char*>(const_cast<T*>(values.data())),
-                                                   values.size() * sizeof(T));
-    }
-
     // Each instance moves the triangle by its own offset, read from input slot 0.
     const char* const offsetVertexStage =
         "struct VertexInput { float3 position : POSITION; float4 offset : INSTANCE_OFFSET; };\n"
@@ -44,18 +39,8 @@ namespace
         const std::vector<float> positions = {-0.1f, -0.1f, 0.5f, 0.f, 0.1f, 0.5f, 0.1f, -0.1f, 0.5f};
         const std::vector<uint16_t> indices = {2, 2, 2, 0, 1, 2};
         Dx11Mesh mesh;
-        mesh.setResourceName("small");
-        MeshInputLayout layout;
-        MeshInputLayoutAttribute position;
-        position._name = "POSITION";
-        position._format = R32G32B32_FLOAT;
-        layout.addAttribute(position);
-        mesh.setInputLayout(layout);
-        mesh.addVertexBuffer(bytesOf(positions), 0);
-        mesh.setVertexCount(3);
-        mesh.setIndexBuffer(bytesOf(indices));
-        mesh.setIndexFormat(qvGraphics::UINT16);
-        mesh.setIndexCount(6);
+        qvTestSupport::fillMesh(mesh, "small", {meshAttribute("POSITION", R32G32B32_FLOAT)}, {bytesOf(positions)}, 3, bytesOf(indices),
+                                qvGraphics::UINT16, 6);
         ASSERT_TRUE(mesh.load());
 
         const std::vector<float> offsets = {-0.5f, 0, 0, 0, 0, 0, 0, 0, 0.5f, 0, 0, 0};
@@ -118,23 +103,8 @@ namespace
         const std::vector<float> positions(3 * 4, 0.f);
         const std::vector<uint8_t> indices = {0, 1, 2, 3};
         Dx11Mesh mesh;
-        mesh.setResourceName("strip");
-        MeshInputLayout layout;
-        MeshInputLayoutAttribute position;
-        position._name = "POSITION";
-        position._format = R32G32B32_FLOAT;
-        layout.addAttribute(position);
-        position._name = "EXTRA";
-        position._format = R32_FLOAT;
-        position._bufferIndex = 1;
-        layout.addAttribute(position);
-        mesh.setInputLayout(layout);
-        mesh.addVertexBuffer(bytesOf(positions), 0);
-        mesh.addVertexBuffer(bytesOf(positions), 0);
-        mesh.setVertexCount(4);
-        mesh.setIndexBuffer(bytesOf(indices));
-        mesh.setIndexFormat(qvGraphics::UINT8);
-        mesh.setIndexCount(4);
+        qvTestSupport::fillMesh(mesh, "strip", {meshAttribute("POSITION", R32G32B32_FLOAT), meshAttribute("EXTRA", R32_FLOAT, 1)},
+                                {bytesOf(positions), bytesOf(positions)}, 4, bytesOf(indices), qvGraphics::UINT8, 4);
         mesh.setTopology(PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
         ASSERT_TRUE(mesh.load());
 

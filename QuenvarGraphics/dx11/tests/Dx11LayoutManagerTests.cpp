@@ -13,30 +13,19 @@
 using namespace qvGraphics;
 using namespace qvGraphics::dx11;
 using qvTestSupport::textOf;
+using qvTestSupport::meshAttribute;
 
 namespace
 {
-    MeshInputLayoutAttribute attribute(const char* name, FORMAT format, unsigned int buffer, unsigned int offset,
-                                       unsigned int slots = 1)
-    {
-        MeshInputLayoutAttribute result;
-        result._name = name;
-        result._format = format;
-        result._bufferIndex = buffer;
-        result._offset = offset;
-        result._declarationSlots = slots;
-        return result;
-    }
-
     const unsigned int automatic = MeshInputLayoutAttribute::AUTOMATIC_OFFSET;
 
     // Position and normal interleaved in vertex buffer 0, texture coordinates alone in buffer 1.
     MeshInputLayout positionNormalUvLayout()
     {
         MeshInputLayout layout;
-        layout.addAttribute(attribute("POSITION", R32G32B32_FLOAT, 0, automatic));
-        layout.addAttribute(attribute("NORMAL", R32G32B32_FLOAT, 0, automatic));
-        layout.addAttribute(attribute("TEXCOORD", R32G32_FLOAT, 1, 0));
+        layout.addAttribute(meshAttribute("POSITION", R32G32B32_FLOAT, 0, automatic));
+        layout.addAttribute(meshAttribute("NORMAL", R32G32B32_FLOAT, 0, automatic));
+        layout.addAttribute(meshAttribute("TEXCOORD", R32G32_FLOAT, 1, 0));
         return layout;
     }
 
@@ -115,7 +104,7 @@ namespace
 
     TEST(Dx11InputElements, DeclarationSlotsIndicesOffsetsAndGranularity)
     {
-        MeshInputLayoutAttribute perInstance = attribute("TINT", R32G32B32A32_FLOAT, 2, 0);
+        MeshInputLayoutAttribute perInstance = meshAttribute("TINT", R32G32B32A32_FLOAT, 2, 0);
         perInstance._granularity = PER_INSTANCE;
         perInstance._instanceStepRate = 3;
         const struct
@@ -124,19 +113,19 @@ namespace
             MeshInputLayoutAttribute attribute;
             std::vector<Element> expected;
         } cases[] = {
-            {"indexed name over two slots", attribute("TEXCOORD2", R32G32_FLOAT, 0, 8, 2),
+            {"indexed name over two slots", meshAttribute("TEXCOORD2", R32G32_FLOAT, 0, 8, 2),
              {{"TEXCOORD", 2, DXGI_FORMAT_R32G32_FLOAT, 1, 8, vertex, 0}, {"TEXCOORD", 3, DXGI_FORMAT_R32G32_FLOAT, 1, 16, vertex, 0}}},
-            {"matrix at offset 16", attribute("BONE", R32G32B32A32_FLOAT, 0, 16, 4),
+            {"matrix at offset 16", meshAttribute("BONE", R32G32B32A32_FLOAT, 0, 16, 4),
              {{"BONE", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 1, 16, vertex, 0},
               {"BONE", 1, DXGI_FORMAT_R32G32B32A32_FLOAT, 1, 32, vertex, 0},
               {"BONE", 2, DXGI_FORMAT_R32G32B32A32_FLOAT, 1, 48, vertex, 0},
               {"BONE", 3, DXGI_FORMAT_R32G32B32A32_FLOAT, 1, 64, vertex, 0}}},
-            {"matrix at automatic offsets", attribute("BONE", R32G32B32A32_FLOAT, 0, automatic, 4),
+            {"matrix at automatic offsets", meshAttribute("BONE", R32G32B32A32_FLOAT, 0, automatic, 4),
              {{"BONE", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 1, append, vertex, 0},
               {"BONE", 1, DXGI_FORMAT_R32G32B32A32_FLOAT, 1, append, vertex, 0},
               {"BONE", 2, DXGI_FORMAT_R32G32B32A32_FLOAT, 1, append, vertex, 0},
               {"BONE", 3, DXGI_FORMAT_R32G32B32A32_FLOAT, 1, append, vertex, 0}}},
-            {"zero slots count one", attribute("COLOR1", R8G8B8A8_UNORM, 1, 4, 0), {{"COLOR", 1, DXGI_FORMAT_R8G8B8A8_UNORM, 2, 4, vertex, 0}}},
+            {"zero slots count one", meshAttribute("COLOR1", R8G8B8A8_UNORM, 1, 4, 0), {{"COLOR", 1, DXGI_FORMAT_R8G8B8A8_UNORM, 2, 4, vertex, 0}}},
             {"per-instance mesh data keeps its step rate", perInstance, {{"TINT", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 3, 0, instance, 3}}},
         };
         for (const auto& c : cases)
@@ -152,10 +141,10 @@ namespace
     TEST(Dx11InputElements, BuiltInNamesReplaceTheLayoutsRoleNamesOnly)
     {
         MeshInputLayout layout;
-        layout.addAttribute(attribute("pos", R32G32B32_FLOAT, 0, automatic));
-        layout.addAttribute(attribute("nrm2", R32G32B32_FLOAT, 0, automatic));
-        layout.addAttribute(attribute("uv", R32G32_FLOAT, 0, automatic));
-        layout.addAttribute(attribute("COLOR3", R8G8B8A8_UNORM, 0, automatic));
+        layout.addAttribute(meshAttribute("pos", R32G32B32_FLOAT, 0, automatic));
+        layout.addAttribute(meshAttribute("nrm2", R32G32B32_FLOAT, 0, automatic));
+        layout.addAttribute(meshAttribute("uv", R32G32_FLOAT, 0, automatic));
+        layout.addAttribute(meshAttribute("COLOR3", R8G8B8A8_UNORM, 0, automatic));
         layout.setPositionAttributeName("pos");
         layout.setNormalAttributeName("nrm2");
         layout.setTexCoordAttributeName("uv");
@@ -221,8 +210,8 @@ namespace
 
         MeshInputLayout different = mesh;
         different.removeAttribute(2);
-        different.addAttribute(attribute("TEXCOORD", R32G32_FLOAT, 1, 0));
-        different.addAttribute(attribute("COLOR", R8G8B8A8_UNORM, 1, 8));
+        different.addAttribute(meshAttribute("TEXCOORD", R32G32_FLOAT, 1, 0));
+        different.addAttribute(meshAttribute("COLOR", R8G8B8A8_UNORM, 1, 8));
         EXPECT_EQ(layouts.find(different, 7), nullptr);
         ASSERT_NE(layouts.create(different, 7, code.Get(), worldMatrixElements(different), "lit"), nullptr);
 
@@ -240,8 +229,8 @@ namespace
         ComPtr<ID3DBlob> code = vertexBytecode(litTexturedInputs);
         ASSERT_NE(code, nullptr);
         MeshInputLayout withoutNormals;
-        withoutNormals.addAttribute(attribute("POSITION", R32G32B32_FLOAT, 0, automatic));
-        withoutNormals.addAttribute(attribute("TEXCOORD", R32G32_FLOAT, 0, automatic));
+        withoutNormals.addAttribute(meshAttribute("POSITION", R32G32B32_FLOAT, 0, automatic));
+        withoutNormals.addAttribute(meshAttribute("TEXCOORD", R32G32_FLOAT, 0, automatic));
         const std::string message = "IA Input layout creation failed between shader 'lit' and mesh.";
         for (int attempt = 0; attempt < 2; ++attempt)
         {

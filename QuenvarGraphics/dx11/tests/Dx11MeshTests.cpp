@@ -12,31 +12,16 @@
 
 using namespace qvGraphics;
 using namespace qvGraphics::dx11;
+using qvTestSupport::bytesOf;
 using qvTestSupport::textOf;
 
 namespace
 {
     template <class T>
-    qvMemory::BufferView<unsigned char> bytesOf(const std::vector<T>& values)
-    {
-        return qvMemory::BufferView<unsigned char>(reinterpret_cast<unsigned char*>(const_cast<T*>(values.data())),
-                                                   values.size() * sizeof(T));
-    }
-
-    template <class T>
     std::vector<unsigned char> rawBytes(const std::vector<T>& values)
     {
         const qvMemory::BufferView<unsigned char> view = bytesOf(values);
         return std::vector<unsigned char>(view.getData(), view.getData() + view.getSize());
-    }
-
-    MeshInputLayoutAttribute attribute(const char* name, FORMAT format, unsigned int buffer)
-    {
-        MeshInputLayoutAttribute result;
-        result._name = name;
-        result._format = format;
-        result._bufferIndex = buffer;
-        return result;
     }
 
     // Fails the creation of the GPU buffers whose names it is given, as a device refusing them would.
@@ -60,8 +45,8 @@ namespace
         {
             mesh.setResourceName("cube");
             MeshInputLayout layout;
-            layout.addAttribute(attribute("POSITION", R32G32B32_FLOAT, 0));
-            layout.addAttribute(attribute("TEXCOORD", R32G32_FLOAT, 1));
+            layout.addAttribute(qvTestSupport::meshAttribute("POSITION", R32G32B32_FLOAT, 0));
+            layout.addAttribute(qvTestSupport::meshAttribute("TEXCOORD", R32G32_FLOAT, 1));
             layout.setPositionAttributeName("POSITION");
             mesh.setInputLayout(layout);
             mesh.addVertexBuffer(bytesOf(positions), 0);
@@ -242,17 +227,9 @@ namespace
         const std::vector<float> colours = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
         const std::vector<unsigned char> smallIndices = {0, 1, 2};
         Dx11Mesh mesh;
-        mesh.setResourceName("triangle");
-        MeshInputLayout layout;
-        layout.addAttribute(attribute("POSITION", R32G32B32_FLOAT, 0));
-        layout.addAttribute(attribute("COLOR", R32G32B32A32_FLOAT, 1));
-        mesh.setInputLayout(layout);
-        mesh.addVertexBuffer(bytesOf(trianglePositions), 0);
-        mesh.addVertexBuffer(bytesOf(colours), 0);
-        mesh.setVertexCount(3);
-        mesh.setIndexBuffer(bytesOf(smallIndices));
-        mesh.setIndexFormat(qvGraphics::UINT8);
-        mesh.setIndexCount(3);
+        qvTestSupport::fillMesh(mesh, "triangle",
+                                {qvTestSupport::meshAttribute("POSITION", R32G32B32_FLOAT, 0), qvTestSupport::meshAttribute("COLOR", R32G32B32A32_FLOAT, 1)},
+                                {bytesOf(trianglePositions), bytesOf(colours)}, 3, bytesOf(smallIndices), qvGraphics::UINT8, 3);
         mesh.setAutoComputeBounds(false);
         ASSERT_TRUE(mesh.load());
 

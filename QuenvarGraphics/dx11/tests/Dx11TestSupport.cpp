@@ -79,6 +79,35 @@ namespace qvTestSupport
         return std::vector<unsigned char>(_pixels.begin() + at, _pixels.begin() + at + 4);
     }
 
+    qvGraphics::MeshInputLayoutAttribute meshAttribute(const char* name, qvGraphics::FORMAT format, unsigned int buffer,
+                                                       unsigned int offset, unsigned int slots)
+    {
+        qvGraphics::MeshInputLayoutAttribute result;
+        result._name = name;
+        result._format = format;
+        result._bufferIndex = buffer;
+        result._offset = offset;
+        result._declarationSlots = slots;
+        return result;
+    }
+
+    void fillMesh(qvGraphics::Mesh& mesh, const char* name, std::initializer_list<qvGraphics::MeshInputLayoutAttribute> attributes,
+                  std::initializer_list<qvMemory::BufferView<unsigned char>> vertexBuffers, unsigned int vertexCount,
+                  const qvMemory::BufferView<unsigned char>& indices, qvGraphics::INDEX_FORMAT format, unsigned int indexCount)
+    {
+        mesh.setResourceName(name);
+        qvGraphics::MeshInputLayout layout;
+        for (const qvGraphics::MeshInputLayoutAttribute& attribute : attributes)
+            layout.addAttribute(attribute);
+        mesh.setInputLayout(layout);
+        for (const qvMemory::BufferView<unsigned char>& buffer : vertexBuffers)
+            mesh.addVertexBuffer(buffer, 0);
+        mesh.setVertexCount(vertexCount);
+        mesh.setIndexBuffer(indices);
+        mesh.setIndexFormat(format);
+        mesh.setIndexCount(indexCount);
+    }
+
     qvGraphics::dx11::ComPtr<ID3DBlob> compileStage(const std::string& text, const char* target)
     {
         qvGraphics::dx11::ComPtr<ID3DBlob> code;

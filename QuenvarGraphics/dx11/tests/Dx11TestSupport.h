@@ -5,6 +5,7 @@
 
 #include <QuenvarGraphics/Configuration.h>
 #include <QuenvarGraphics/MainSystem.h>
+#include <QuenvarGraphics/Mesh.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 #include <QuenvarImages/Image.h>
 
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace qvTestSupport
 {
@@ -71,6 +74,23 @@ namespace qvTestSupport
         qvGraphics::dx11::ComPtr<ID3D11RenderTargetView> _view;
         std::vector<unsigned char> _pixels;
     };
+
+    // A borrowed view of a vector's bytes.
+    template <class T>
+    qvMemory::BufferView<unsigned char> bytesOf(const std::vector<T>& values)
+    {
+        return qvMemory::BufferView<unsigned char>(reinterpret_cast<unsigned char*>(const_cast<T*>(values.data())),
+                                                   values.size() * sizeof(T));
+    }
+
+    qvGraphics::MeshInputLayoutAttribute meshAttribute(const char* name, qvGraphics::FORMAT format, unsigned int buffer = 0,
+                                                       unsigned int offset = qvGraphics::MeshInputLayoutAttribute::AUTOMATIC_OFFSET,
+                                                       unsigned int slots = 1);
+
+    // Gives the mesh its name, layout, borrowed vertex buffers (automatic strides) and borrowed indices.
+    void fillMesh(qvGraphics::Mesh& mesh, const char* name, std::initializer_list<qvGraphics::MeshInputLayoutAttribute> attributes,
+                  std::initializer_list<qvMemory::BufferView<unsigned char>> vertexBuffers, unsigned int vertexCount,
+                  const qvMemory::BufferView<unsigned char>& indices, qvGraphics::INDEX_FORMAT format, unsigned int indexCount);
 
     // The bytecode of one stage's text with entry point main for that target (vs_5_0, ps_5_0, ...); null when
     // it does not compile.
