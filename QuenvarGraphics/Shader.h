@@ -79,6 +79,12 @@ namespace qvGraphics
         void forgetUavBuffer(unsigned int slot, unsigned int space);
         const ShaderBoundResourceDesc<Buffer>* getUavBufferPerIndex(unsigned int index) const;
 
+        // Every binding of a kind, in binding order, for the back-ends that bind them all.
+        const std::vector<ShaderBoundResourceDesc<ConstantBuffer>>& getConstantBufferBindings() const { return _constantBuffers.getBindings(); }
+        const std::vector<ShaderBoundResourceDesc<ShaderResource>>& getTextureBindings() const { return _textures.getBindings(); }
+        const std::vector<ShaderBoundResourceDesc<Sampler>>& getSamplerBindings() const { return _samplers.getBindings(); }
+        const std::vector<ShaderBoundResourceDesc<Buffer>>& getUavBufferBindings() const { return _uavBuffers.getBindings(); }
+
         // Drops the program, bindings and slot references to an object that is going away.
         void forgetObject(const void* object);
 

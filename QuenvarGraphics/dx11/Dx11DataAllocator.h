@@ -29,8 +29,8 @@ namespace qvGraphics
             Viewport* createViewport() override;
             RenderContext* createRenderContext() override;
             RenderQueue* createRenderQueue() override { return nullptr; }
-            Program* createProgram() override { return nullptr; }
-            Shader* createShader() override { return nullptr; }
+            Program* createProgram() override;
+            Shader* createShader() override;
             ProfilingHelper* createProfilingHelper() override { return nullptr; }
         };
     }

@@ -40,16 +40,6 @@ namespace
         return filled(slot.getDataSize(), [&slot](unsigned char* out) { slot.fillDataBuffer(out); });
     }
 
-    Bytes corners(Camera* camera, bool world)
-    {
-        Vector c[4];
-        if (world)
-            camera->getFrustumCornersDirectionsWorld(c[0], c[1], c[2], c[3]);
-        else
-            camera->getFrustumCornersDirectionsView(c[0], c[1], c[2], c[3]);
-        return vectorBytes({c[0], c[1], c[2], c[3]});
-    }
-
     // The camera-fed kinds with the value each must supply for a camera.
     struct CameraKind
     {
@@ -64,8 +54,8 @@ namespace
     {
         using Slot = ShaderPassMemorySlot;
         static const std::vector<CameraKind> kinds = {
-            {Slot::CAM_CORNERS_WORLD, "camCornersWorld", 64, &Slot::setAsCamCornersWorld, [](Camera* c) { return corners(c, true); }},
-            {Slot::CAM_CORNERS_VIEW, "camCornersView", 64, &Slot::setAsCamCornersView, [](Camera* c) { return corners(c, false); }},
+            {Slot::CAM_CORNERS_WORLD, "camCornersWorld", 64, &Slot::setAsCamCornersWorld, [](Camera* c) { return cornerBytes(c, true); }},
+            {Slot::CAM_CORNERS_VIEW, "camCornersView", 64, &Slot::setAsCamCornersView, [](Camera* c) { return cornerBytes(c, false); }},
             {Slot::PROJECTION_PARAMETERS, "projectionParams", 16, &Slot::setAsProjectionParameters,
              [](Camera* c) {
                  const float n = c->getNear();

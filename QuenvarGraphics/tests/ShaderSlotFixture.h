@@ -38,6 +38,17 @@ namespace qvGraphicsTests
         return bytesOf(values.data(), values.size());
     }
 
+    // The four frustum corner directions a camera reports, in world or view space.
+    inline Bytes cornerBytes(qvGraphics::Camera* camera, bool world)
+    {
+        qvMaths::Vector c[4];
+        if (world)
+            camera->getFrustumCornersDirectionsWorld(c[0], c[1], c[2], c[3]);
+        else
+            camera->getFrustumCornersDirectionsView(c[0], c[1], c[2], c[3]);
+        return vectorBytes({c[0], c[1], c[2], c[3]});
+    }
+
     // Byte for byte, or float for float within the tolerance where the value goes through rounding of its
     // own (rotations).
     inline void expectBytes(const Bytes& actual, const Bytes& expected, float tolerance = 0.f)

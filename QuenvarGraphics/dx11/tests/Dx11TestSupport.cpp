@@ -118,6 +118,70 @@ namespace qvTestSupport
         return code;
     }
 
+    std::vector<unsigned char> readBufferBack(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11Buffer* buffer)
+    {
+        if (buffer == nullptr)
+            return {};
+        D3D11_BUFFER_DESC description;
+        buffer->GetDesc(&description);
+        D3D11_BUFFER_DESC stagingDescription = {description.ByteWidth, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ, 0, 0};
+        qvGraphics::dx11::ComPtr<ID3D11Buffer> staging;
+        if (FAILED(device->CreateBuffer(&stagingDescription, nullptr, staging.GetAddressOf())))
+            return {};
+        context->CopyResource(staging.Get(), buffer);
+        D3D11_MAPPED_SUBRESOURCE mapped;
+        if (FAILED(context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped)))
+            return {};
+        const unsigned char* bytes = static_cast<const unsigned char*>(mapped.pData);
+        std::vector<unsigned char> content(bytes, bytes + description.ByteWidth);
+        context->Unmap(staging.Get(), 0);
+        return content;
+    }
+
+    std::vector<unsigned char> drawCentreTriangle(ID3D11Device* device, ID3D11DeviceContext* context,
+                                                  ID3D11VertexShader* vertexShader, ID3DBlob* vertexBytecode,
+                                                  ID3D11PixelShader* pixelShader, ID3D11Buffer* pixelConstants)
+    {
+        using qvGraphics::dx11::ComPtr;
+        if (vertexBytecode == nullptr)
+            return {};
+        const D3D11_INPUT_ELEMENT_DESC element = {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
+        ComPtr<ID3D11InputLayout> layout;
+        if (FAILED(device->CreateInputLayout(&element, 1, vertexBytecode->GetBufferPointer(), vertexBytecode->GetBufferSize(),
+                                             layout.GetAddressOf())))
+            return {};
+        D3D11_TEXTURE2D_DESC targetDescription = {
+            drawnSize, drawnSize, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET, 0, 0};
+        ComPtr<ID3D11Texture2D> target;
+        ComPtr<ID3D11RenderTargetView> targetView;
+        device->CreateTexture2D(&targetDescription, nullptr, target.GetAddressOf());
+        device->CreateRenderTargetView(target.Get(), nullptr, targetView.GetAddressOf());
+        const float vertices[] = {-0.5f, -0.5f, 0.f, 0.f, 0.5f, 0.f, 0.5f, -0.5f, 0.f};
+        D3D11_BUFFER_DESC vertexDescription = {sizeof(vertices), D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+        D3D11_SUBRESOURCE_DATA vertexData = {vertices, 0, 0};
+        ComPtr<ID3D11Buffer> vertexBuffer;
+        device->CreateBuffer(&vertexDescription, &vertexData, vertexBuffer.GetAddressOf());
+
+        // Nothing of the engine's bound states (its raster state culls by its own winding) takes part.
+        context->ClearState();
+        const float clear[4] = {0, 0, 0, 0};
+        context->ClearRenderTargetView(targetView.Get(), clear);
+        context->OMSetRenderTargets(1, targetView.GetAddressOf(), nullptr);
+        D3D11_VIEWPORT viewport = {0, 0, drawnSize, drawnSize, 0, 1};
+        context->RSSetViewports(1, &viewport);
+        context->IASetInputLayout(layout.Get());
+        context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        const UINT stride = 12;
+        const UINT start = 0;
+        context->IASetVertexBuffers(0, 1, vertexBuffer.GetAddressOf(), &stride, &start);
+        context->VSSetShader(vertexShader, nullptr, 0);
+        context->PSSetShader(pixelShader, nullptr, 0);
+        context->PSSetConstantBuffers(1, 1, &pixelConstants);
+        context->Draw(3, 0);
+        context->ClearState();
+        return readBack(device, context, target.Get());
+    }
+
     void saveArtifact(const std::string& name, const unsigned char* rgba, unsigned int width, unsigned int height)
     {
         const std::filesystem::path folder(QV_ARTIFACTS_DIR);

@@ -100,6 +100,15 @@ namespace qvTestSupport
     // own map: four bytes per pixel, rows packed.
     std::vector<unsigned char> readBack(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11Resource* texture,
                                         unsigned int subresource = 0);
+    // A buffer's whole content, read through a staging copy made here.
+    std::vector<unsigned char> readBufferBack(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11Buffer* buffer);
+    // Draws one triangle over the middle of a 16 x 16 RGBA8 target cleared to transparent black, vertices
+    // read as POSITION (three floats), the constant buffer bound to the pixel stage at b1, and reads the
+    // target back. Empty when the input layout does not fit the vertex bytecode.
+    constexpr unsigned int drawnSize = 16;
+    std::vector<unsigned char> drawCentreTriangle(ID3D11Device* device, ID3D11DeviceContext* context,
+                                                  ID3D11VertexShader* vertexShader, ID3DBlob* vertexBytecode,
+                                                  ID3D11PixelShader* pixelShader, ID3D11Buffer* pixelConstants);
     // Writes 8-bit RGBA pixels as a BMP file under the build's artifacts/ folder.
     void saveArtifact(const std::string& name, const unsigned char* rgba, unsigned int width, unsigned int height);
 }

@@ -1,0 +1,141 @@
+#include <QuenvarGraphics/dx11/Dx11ShaderDataFeeder.h>
+
+#include <QuenvarGraphics/dx11/Dx11BindingRecorder.h>
+#include <QuenvarGraphics/dx11/Dx11Buffer.h>
+#include <QuenvarGraphics/dx11/Dx11Log.h>
+#include <QuenvarGraphics/dx11/Dx11Shader.h>
+
+#include <algorithm>
+
+namespace qvGraphics
+{
+    namespace dx11
+    {
+        Dx11ShaderDataFeeder::Dx11ShaderDataFeeder(Dx11Shader& shader) : _shader(shader) {}
+
+        Dx11ShaderDataFeeder::~Dx11ShaderDataFeeder() { releaseBuffers(); }
+
+        Dx11Buffer* Dx11ShaderDataFeeder::getCurrentBuffer() const
+        {
+            return _currentIndex < _buffers.size() ? _buffers[_currentIndex].get() : nullptr;
+        }
+
+        void Dx11ShaderDataFeeder::refreshLayout()
+        {
+            const bool slotsChanged = _shader.getDirtyInstanceData();
+            const bool buffersTooSmall = !_buffers.empty() && _bufferCapacity < _shader.getMaxInstancePerBuffer();
+            if (!slotsChanged && !buffersTooSmall)
+                return;
+            releaseBuffers();
+            if (slotsChanged)
+                _layout = buildInstanceLayout(_shader);
+            addBuffer();
+            _shader.setDirtyInstanceData(false);
+        }
+
+        void Dx11ShaderDataFeeder::addBuffer()
+        {
+            if (_buffers.empty())
+                _bufferCapacity = _shader.getMaxInstancePerBuffer();
+            if (_layout.stride == 0 || _bufferCapacity == 0)
+                return;
+            auto buffer = std::make_unique<Dx11Buffer>();
+            buffer->setResourceName("qv_InstanceBuffer");
+            buffer->setUsage(USAGE_DYNAMIC);
+            buffer->setBindFlags(BIND_VERTEX_BUFFER);
+            buffer->setCpuAccessFlags(CPU_ACCESS_WRITE);
+            buffer->setMiscFlags(RESOURCE_MISC_NONE);
+            buffer->setElementByteSize(_layout.stride);
+            buffer->setElementCount(_bufferCapacity);
+            // A failed buffer stays in the list: its maps fail, and nothing is written while there is no data.
+            if (!buffer->load())
+                logDx11("Instance Buffer creation failed...", "Dx11ShaderDataFeeder");
+            _buffers.push_back(std::move(buffer));
+        }
+
+        void Dx11ShaderDataFeeder::releaseBuffers()
+        {
+            for (const std::unique_ptr<Dx11Buffer>& buffer : _buffers)
+                buffer->unload();
+            _buffers.clear();
+            _mappedData = nullptr;
+            _currentIndex = 0;
+            _instanceCount = 0;
+        }
+
+        unsigned int Dx11ShaderDataFeeder::_instanceLimit() const
+        {
+            const unsigned int maximum = _shader.getMaxInstancePerBuffer();
+            return _buffers.empty() ? maximum : std::min(maximum, _bufferCapacity);
+        }
+
+        void Dx11ShaderDataFeeder::_mapCurrent()
+        {
+            Dx11Buffer* buffer = getCurrentBuffer();
+            _mappedData = buffer != nullptr ? buffer->map(MapRequestDescriptor(MAP_WRITE_DISCARD, 0))._data : nullptr;
+        }
+
+        void Dx11ShaderDataFeeder::_unmapCurrent()
+        {
+            Dx11Buffer* buffer = getCurrentBuffer();
+            if (buffer != nullptr && _mappedData != nullptr)
+                buffer->unmap(UnmapRequestDescriptor());
+            _mappedData = nullptr;
+        }
+
+        void Dx11ShaderDataFeeder::beginWriting()
+        {
+            if (!_buffers.empty())
+                _mapCurrent();
+        }
+
+        void Dx11ShaderDataFeeder::finishWriting()
+        {
+            _unmapCurrent();
+            _currentIndex = 0;
+            _instanceCount = 0;
+        }
+
+        bool Dx11ShaderDataFeeder::feedInstance(Entity* entity, Dx11BindingRecorder& recorder)
+        {
+            const unsigned int limit = _instanceLimit();
+            if (_instanceCount >= limit)
+            {
+                if (!_buffers.empty())
+                {
+                    _unmapCurrent();
+                    ++_currentIndex;
+                    if (_currentIndex >= _buffers.size())
+                        addBuffer();
+                    _mapCurrent();
+                    recorder.recordInstanceBuffer(getCurrentBuffer(), _layout.stride, 0);
+                }
+                _instanceCount = 0;
+            }
+            if (_mappedData != nullptr)
+            {
+                _writeInstance(entity);
+                _mappedData += _layout.stride;
+            }
+            ++_instanceCount;
+            return _instanceCount < limit;
+        }
+
+        void Dx11ShaderDataFeeder::_writeInstance(Entity* entity)
+        {
+            unsigned char* destination = _mappedData;
+            for (unsigned int i = 0; i < _layout.elements.size(); ++i)
+            {
+                const InstanceElement& element = _layout.elements[i];
+                if (element.kind == NO_INPUT_ELEMENT)
+                    continue;
+                // A slot changed since the layout was built waits for the next preparation: its bytes may
+                // no longer fit the room the layout gave it.
+                ShaderInstanceMemorySlot* slot = _shader.getInstanceMemorySlotReadOnly(i);
+                if (slot != nullptr && slot->getDataSize() == element.byteSize)
+                    slot->fillDataBuffer(entity, destination);
+                destination += element.byteSize;
+            }
+        }
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/dx11/portable/Dx11InstanceLayout.h>
+
+#include <memory>
+#include <vector>
+
+namespace qvGraphics
+{
+    class Entity;
+
+    namespace dx11
+    {
+        class Dx11Buffer;
+        class Dx11BindingRecorder;
+        class Dx11Shader;
+
+        // Writes a shader's per-instance values into dynamic vertex buffers of max-instances-per-buffer
+        // instances each, refilled with write-discard maps bake after bake. Buffers are only added while the
+        // instance layout stays; they are rebuilt when the instance slots change or hold fewer instances than
+        // the shader's maximum.
+        class QV_GRAPHICS_API Dx11ShaderDataFeeder
+        {
+        public:
+            explicit Dx11ShaderDataFeeder(Dx11Shader& shader);
+            ~Dx11ShaderDataFeeder();
+            Dx11ShaderDataFeeder(const Dx11ShaderDataFeeder&) = delete;
+            Dx11ShaderDataFeeder& operator=(const Dx11ShaderDataFeeder&) = delete;
+
+            // Rebuilds the layout and the buffers after a change of the instance slots, and the buffers alone
+            // when the maximum grew past what they hold.
+            void refreshLayout();
+            // Appends one buffer for the current layout; none while an instance has no bytes.
+            void addBuffer();
+            void releaseBuffers();
+
+            // Opens the current buffer for the bake's writes.
+            void beginWriting();
+            // Writes the entity's instance at the next position. When the current buffer is full it moves on to
+            // the next one (made when missing) and records it for the following draws. True while the current
+            // buffer has room after this instance.
+            bool feedInstance(Entity* entity, Dx11BindingRecorder& recorder);
+            // The bake is over: the current buffer is closed and the next bake starts from the first one.
+            void finishWriting();
+
+            const std::vector<InstanceElement>& getInstanceElements() const { return _layout.elements; }
+            unsigned int getStride() const { return _layout.stride; }
+            // Null when the shader has no instance data.
+            Dx11Buffer* getCurrentBuffer() const;
+            unsigned int getBufferCount() const { return static_cast<unsigned int>(_buffers.size()); }
+            Dx11Buffer* getBuffer(unsigned int index) const { return _buffers[index].get(); }
+            unsigned int getCurrentIndex() const { return _currentIndex; }
+            unsigned int getInstanceCount() const { return _instanceCount; }
+
+        private:
+            // Instances the current buffer takes: the shader's maximum, or fewer when it changed mid-bake.
+            unsigned int _instanceLimit() const;
+            void _mapCurrent();
+            void _unmapCurrent();
+            void _writeInstance(Entity* entity);
+
+            Dx11Shader& _shader;
+            InstanceLayout _layout;
+            std::vector<std::unique_ptr<Dx11Buffer>> _buffers;
+            // Elements of every buffer in the list, fixed when they are made.
+            unsigned int _bufferCapacity = 0;
+            unsigned char* _mappedData = nullptr;
+            unsigned int _currentIndex = 0;
+            unsigned int _instanceCount = 0;
+        };
+    }
+}

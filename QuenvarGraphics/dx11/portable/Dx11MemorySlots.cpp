@@ -1,0 +1,9 @@
+#include <QuenvarGraphics/dx11/portable/Dx11MemorySlots.h>
+
+namespace qvGraphics
+{
+    namespace dx11
+    {
+        void writePassSlotData(ShaderPassMemorySlot& slot, void* destination) { slot.fillDataBuffer(destination); }
+    }
+}
