@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/dx11/Dx11DataAllocator.h>
 
 #include <QuenvarGraphics/dx11/Dx11Buffer.h>
+#include <QuenvarGraphics/dx11/Dx11Mesh.h>
 #include <QuenvarGraphics/dx11/Dx11Program.h>
 #include <QuenvarGraphics/dx11/Dx11RenderContext.h>
 #include <QuenvarGraphics/dx11/Dx11Sampler.h>
@@ -15,6 +16,7 @@ namespace qvGraphics
     {
         // Each constructor applies its kind's default description.
         Buffer* Dx11DataAllocator::createBuffer() { return new Dx11Buffer(); }
+        Mesh* Dx11DataAllocator::createMesh() { return new Dx11Mesh(); }
         BlendState* Dx11DataAllocator::createBlendState() { return new Dx11BlendState(); }
         DepthStencilState* Dx11DataAllocator::createDepthStencilState() { return new Dx11DepthStencilState(); }
         RasterState* Dx11DataAllocator::createRasterState() { return new Dx11RasterState(); }

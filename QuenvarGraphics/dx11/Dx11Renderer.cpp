@@ -6,7 +6,10 @@
 #include <QuenvarGraphics/RasterStateManager.h>
 #include <QuenvarGraphics/RenderContext.h>
 #include <QuenvarGraphics/RenderContextManager.h>
+#include <QuenvarGraphics/dx11/Dx11BuiltInShaders.h>
 #include <QuenvarGraphics/dx11/Dx11DataAllocator.h>
+#include <QuenvarGraphics/dx11/Dx11LayoutManager.h>
+#include <QuenvarGraphics/dx11/Dx11PassUtils.h>
 #include <QuenvarGraphics/dx11/Dx11States.h>
 
 namespace qvGraphics
@@ -35,6 +38,7 @@ namespace qvGraphics
 
         Dx11Renderer::~Dx11Renderer()
         {
+            Dx11PassUtils::kill();
             delete _dataAllocator;
             _dataAllocator = nullptr;
             if (s_current == this)
@@ -67,7 +71,11 @@ namespace qvGraphics
 
         bool Dx11Renderer::initiateBuiltInShaders()
         {
-            // The built-in programs join here once this back-end compiles programs.
+            initBuiltInEmptyShader();
+            initBuiltInPositionShader();
+            initBuiltInNormalShader();
+            initBuiltInUvShader();
+            initBuiltInUvNormalShader();
             return true;
         }
 
@@ -94,6 +102,7 @@ namespace qvGraphics
         bool Dx11Renderer::shutdown()
         {
             log("Destroying Shader - Mesh Layout Manager...");
+            Dx11LayoutManager::kill();
             _context.Reset();
             _device.Reset();
             return true;

@@ -44,6 +44,80 @@ namespace qvTestSupport
         return pixels;
     }
 
+    OffscreenTarget::OffscreenTarget(ID3D11Device* device, ID3D11DeviceContext* context) : _device(device), _context(context)
+    {
+        const D3D11_TEXTURE2D_DESC description = {
+            size, size, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET, 0, 0};
+        if (SUCCEEDED(device->CreateTexture2D(&description, nullptr, _texture.GetAddressOf())))
+            device->CreateRenderTargetView(_texture.Get(), nullptr, _view.GetAddressOf());
+    }
+
+    void OffscreenTarget::bind()
+    {
+        _context->ClearState();
+        const float clear[4] = {0, 0, 0, 0};
+        if (_view)
+            _context->ClearRenderTargetView(_view.Get(), clear);
+        _context->OMSetRenderTargets(1, _view.GetAddressOf(), nullptr);
+        const D3D11_VIEWPORT viewport = {0, 0, float(size), float(size), 0, 1};
+        _context->RSSetViewports(1, &viewport);
+    }
+
+    std::vector<unsigned char> OffscreenTarget::readAndSave(const std::string& artifactName)
+    {
+        _pixels = readBack(_device, _context, _texture.Get());
+        if (_pixels.size() == size_t(size) * size * 4)
+            saveArtifact(artifactName, _pixels.data(), size, size);
+        return _pixels;
+    }
+
+    std::vector<unsigned char> OffscreenTarget::pixel(unsigned int x, unsigned int y) const
+    {
+        const size_t at = (size_t(y) * size + x) * 4;
+        if (at + 4 > _pixels.size())
+            return {};
+        return std::vector<unsigned char>(_pixels.begin() + at, _pixels.begin() + at + 4);
+    }
+
+    qvGraphics::MeshInputLayoutAttribute meshAttribute(const char* name, qvGraphics::FORMAT format, unsigned int buffer,
+                                                       unsigned int offset, unsigned int slots)
+    {
+        qvGraphics::MeshInputLayoutAttribute result;
+        result._name = name;
+        result._format = format;
+        result._bufferIndex = buffer;
+        result._offset = offset;
+        result._declarationSlots = slots;
+        return result;
+    }
+
+    void fillMesh(qvGraphics::Mesh& mesh, const char* name, std::initializer_list<qvGraphics::MeshInputLayoutAttribute> attributes,
+                  std::initializer_list<qvMemory::BufferView<unsigned char>> vertexBuffers, unsigned int vertexCount,
+                  const qvMemory::BufferView<unsigned char>& indices, qvGraphics::INDEX_FORMAT format, unsigned int indexCount)
+    {
+        mesh.setResourceName(name);
+        qvGraphics::MeshInputLayout layout;
+        for (const qvGraphics::MeshInputLayoutAttribute& attribute : attributes)
+            layout.addAttribute(attribute);
+        mesh.setInputLayout(layout);
+        for (const qvMemory::BufferView<unsigned char>& buffer : vertexBuffers)
+            mesh.addVertexBuffer(buffer, 0);
+        mesh.setVertexCount(vertexCount);
+        mesh.setIndexBuffer(indices);
+        mesh.setIndexFormat(format);
+        mesh.setIndexCount(indexCount);
+    }
+
+    qvGraphics::dx11::ComPtr<ID3DBlob> compileStage(const std::string& text, const char* target)
+    {
+        qvGraphics::dx11::ComPtr<ID3DBlob> code;
+        qvGraphics::dx11::ComPtr<ID3DBlob> errors;
+        if (FAILED(D3DCompile(text.data(), text.size(), "test", nullptr, nullptr, "main", target, 0, 0, code.GetAddressOf(),
+                              errors.GetAddressOf())))
+            code.Reset();
+        return code;
+    }
+
     std::vector<unsigned char> readBufferBack(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11Buffer* buffer)
     {
         if (buffer == nullptr)

@@ -5,6 +5,7 @@
 
 #include <QuenvarGraphics/Configuration.h>
 #include <QuenvarGraphics/MainSystem.h>
+#include <QuenvarGraphics/Mesh.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 #include <QuenvarImages/Image.h>
 
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace qvTestSupport
 {
@@ -49,6 +52,49 @@ namespace qvTestSupport
         ID3D11Device* device = nullptr;
         ID3D11DeviceContext* context = nullptr;
     };
+
+    // A 64 x 64 RGBA8 colour target, cleared to transparent black and bound alone with a full viewport;
+    // whatever was bound before is cleared first, so no state of an earlier draw takes part.
+    class OffscreenTarget
+    {
+    public:
+        static constexpr unsigned int size = 64;
+
+        OffscreenTarget(ID3D11Device* device, ID3D11DeviceContext* context);
+        void bind();
+        // The pixels, saved as an artifact under that name.
+        std::vector<unsigned char> readAndSave(const std::string& artifactName);
+        // The RGBA bytes of one pixel of the last read.
+        std::vector<unsigned char> pixel(unsigned int x, unsigned int y) const;
+
+    private:
+        ID3D11Device* _device;
+        ID3D11DeviceContext* _context;
+        qvGraphics::dx11::ComPtr<ID3D11Texture2D> _texture;
+        qvGraphics::dx11::ComPtr<ID3D11RenderTargetView> _view;
+        std::vector<unsigned char> _pixels;
+    };
+
+    // A borrowed view of a vector's bytes.
+    template <class T>
+    qvMemory::BufferView<unsigned char> bytesOf(const std::vector<T>& values)
+    {
+        return qvMemory::BufferView<unsigned char>(reinterpret_cast<unsigned char*>(const_cast<T*>(values.data())),
+                                                   values.size() * sizeof(T));
+    }
+
+    qvGraphics::MeshInputLayoutAttribute meshAttribute(const char* name, qvGraphics::FORMAT format, unsigned int buffer = 0,
+                                                       unsigned int offset = qvGraphics::MeshInputLayoutAttribute::AUTOMATIC_OFFSET,
+                                                       unsigned int slots = 1);
+
+    // Gives the mesh its name, layout, borrowed vertex buffers (automatic strides) and borrowed indices.
+    void fillMesh(qvGraphics::Mesh& mesh, const char* name, std::initializer_list<qvGraphics::MeshInputLayoutAttribute> attributes,
+                  std::initializer_list<qvMemory::BufferView<unsigned char>> vertexBuffers, unsigned int vertexCount,
+                  const qvMemory::BufferView<unsigned char>& indices, qvGraphics::INDEX_FORMAT format, unsigned int indexCount);
+
+    // The bytecode of one stage's text with entry point main for that target (vs_5_0, ps_5_0, ...); null when
+    // it does not compile.
+    qvGraphics::dx11::ComPtr<ID3DBlob> compileStage(const std::string& text, const char* target);
 
     // Reads a 2-D texture's subresource back through a staging copy made here, independent of the engine's
     // own map: four bytes per pixel, rows packed.

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QuenvarGraphics/dx11/Dx11Api.h>
+#include <QuenvarGraphics/dx11/Dx11BaseCommand.h>
+
+namespace qvGraphics
+{
+    namespace dx11
+    {
+        class Dx11Buffer;
+        class Dx11Mesh;
+
+        // Binds the mesh's vertex buffers from input slot 1 on, its index buffer and its topology. A mesh with
+        // no vertex buffer on the device unbinds slot 1 and the indices and leaves the topology as it is.
+        class QV_GRAPHICS_API Dx11SwitchRenderableCommand : public Dx11BaseCommand
+        {
+        public:
+            Dx11SwitchRenderableCommand(Dx11Mesh* mesh, ID3D11DeviceContext* context) : mesh(mesh), context(context) {}
+            void execute() override;
+
+            Dx11Mesh* mesh;
+            ID3D11DeviceContext* context;
+        };
+
+        // Binds a shader's instance buffer at input slot 0.
+        class QV_GRAPHICS_API Dx11InstanceBufferCommand : public Dx11BaseCommand
+        {
+        public:
+            Dx11InstanceBufferCommand(Dx11Buffer* buffer, unsigned int stride, unsigned int offset)
+            : buffer(buffer), stride(stride), offset(offset)
+            {
+            }
+            void execute() override;
+
+            Dx11Buffer* buffer;
+            unsigned int stride;
+            unsigned int offset;
+        };
+
+        // Indexed without instances: DrawIndexed; indexed otherwise: DrawIndexedInstanced; else DrawInstanced.
+        class QV_GRAPHICS_API Dx11DrawCommand : public Dx11BaseCommand
+        {
+        public:
+            Dx11DrawCommand(ID3D11DeviceContext* context, unsigned int start, unsigned int count, unsigned int instanceCount,
+                            unsigned int startInstance, bool indexed)
+            : context(context), start(start), count(count), instanceCount(instanceCount), startInstance(startInstance), indexed(indexed)
+            {
+            }
+            void execute() override;
+
+            ID3D11DeviceContext* context;
+            // First index or vertex, and how many.
+            unsigned int start;
+            unsigned int count;
+            unsigned int instanceCount;
+            unsigned int startInstance;
+            bool indexed;
+        };
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QuenvarGraphics/dx11/Dx11Api.h>
+#include <QuenvarMemory/SingletonClass.h>
+
+namespace qvGraphics
+{
+    class BlendState;
+    class DepthStencilState;
+    class Program;
+    class RasterState;
+
+    namespace dx11
+    {
+        class Dx11PassUtils;
+    }
+}
+QV_EXTERN_SINGLETON(QV_GRAPHICS_API, qvGraphics::dx11::Dx11PassUtils);
+
+namespace qvGraphics
+{
+    namespace dx11
+    {
+        // What passes and commands bound last on the immediate context, so that a state already bound is not
+        // bound again. It holds true as long as nothing else binds these on the context; the renderer binds the
+        // default states at start, which the empty record stands for.
+        class QV_GRAPHICS_API Dx11PassUtils : public qvCommon::SingletonClass<Dx11PassUtils>
+        {
+            friend class qvCommon::SingletonClass<Dx11PassUtils>;
+
+        public:
+            ~Dx11PassUtils() override;
+
+            // Null stands for the manager's default state.
+            void bindBlendState(BlendState* state);
+            void bindDepthStencilState(DepthStencilState* state);
+            void bindRasterState(RasterState* state);
+
+            BlendState* getLastBlendState() const { return _lastBlendState; }
+            DepthStencilState* getLastDepthStencilState() const { return _lastDepthStencilState; }
+            RasterState* getLastRasterState() const { return _lastRasterState; }
+
+        private:
+            Dx11PassUtils() = default;
+
+            BlendState* _lastBlendState = nullptr;
+            DepthStencilState* _lastDepthStencilState = nullptr;
+            RasterState* _lastRasterState = nullptr;
+        };
+    }
+}

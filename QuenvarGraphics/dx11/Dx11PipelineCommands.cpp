@@ -1,0 +1,11 @@
+#include <QuenvarGraphics/dx11/Dx11PipelineCommands.h>
+
+#include <QuenvarGraphics/dx11/Dx11PassUtils.h>
+
+namespace qvGraphics
+{
+    namespace dx11
+    {
+        void Dx11ChangeDepthStencilStateCommand::execute() { Dx11PassUtils::getInstanceRef().bindDepthStencilState(state); }
+    }
+}

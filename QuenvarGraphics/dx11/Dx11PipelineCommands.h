@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QuenvarGraphics/dx11/Dx11BaseCommand.h>
+
+namespace qvGraphics
+{
+    class DepthStencilState;
+
+    namespace dx11
+    {
+        // Binds a depth-stencil state (null: the default one) unless it is the one bound last.
+        class QV_GRAPHICS_API Dx11ChangeDepthStencilStateCommand : public Dx11BaseCommand
+        {
+        public:
+            explicit Dx11ChangeDepthStencilStateCommand(DepthStencilState* state) : state(state) {}
+            void execute() override;
+
+            DepthStencilState* state;
+        };
+    }
+}

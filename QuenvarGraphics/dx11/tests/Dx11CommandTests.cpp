@@ -1,0 +1,243 @@
+#include "Dx11TestSupport.h"
+
+#include <QuenvarGraphics/DepthStencilStateManager.h>
+#include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/dx11/Dx11BindingCommands.h>
+#include <QuenvarGraphics/dx11/Dx11Buffer.h>
+#include <QuenvarGraphics/dx11/Dx11InputCommands.h>
+#include <QuenvarGraphics/dx11/Dx11InputElements.h>
+#include <QuenvarGraphics/dx11/Dx11LayoutManager.h>
+#include <QuenvarGraphics/dx11/Dx11Mesh.h>
+#include <QuenvarGraphics/dx11/Dx11PassUtils.h>
+#include <QuenvarGraphics/dx11/Dx11PipelineCommands.h>
+#include <QuenvarGraphics/dx11/Dx11Sampler.h>
+#include <QuenvarGraphics/dx11/Dx11States.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace qvGraphics;
+using namespace qvGraphics::dx11;
+using qvTestSupport::bytesOf;
+using qvTestSupport::meshAttribute;
+
+namespace
+{
+    // Each instance moves the triangle by its own offset, read from input slot 0.
+    const char* const offsetVertexStage =
+        "struct VertexInput { float3 position : POSITION; float4 offset : INSTANCE_OFFSET; };\n"
+        "float4 main(VertexInput input) : SV_POSITION { return float4(input.position + input.offset.xyz, 1.0); }\n";
+    const char* const whitePixelStage = "float4 main() : SV_TARGET { return float4(1.0, 1.0, 1.0, 1.0); }\n";
+
+    using Dx11CommandTest = qvTestSupport::Dx11Test;
+
+    TEST_F(Dx11CommandTest, DrawCommandsDrawTheirIndicesOrVerticesAndInstances)
+    {
+        // Vertices 0-2: a small triangle around the origin; indices 3-5 repeat it. Instances 0, 1 and 2 put it
+        // at the left, the middle and the right of the target.
+        const std::vector<float> positions = {-0.1f, -0.1f, 0.5f, 0.f, 0.1f, 0.5f, 0.1f, -0.1f, 0.5f};
+        const std::vector<uint16_t> indices = {2, 2, 2, 0, 1, 2};
+        Dx11Mesh mesh;
+        qvTestSupport::fillMesh(mesh, "small", {meshAttribute("POSITION", R32G32B32_FLOAT)}, {bytesOf(positions)}, 3, bytesOf(indices),
+                                qvGraphics::UINT16, 6);
+        ASSERT_TRUE(mesh.load());
+
+        const std::vector<float> offsets = {-0.5f, 0, 0, 0, 0, 0, 0, 0, 0.5f, 0, 0, 0};
+        Dx11Buffer instances;
+        instances.setResourceName("offsets");
+        instances.setUsage(USAGE_IMMUTABLE);
+        instances.setBindFlags(BIND_VERTEX_BUFFER);
+        instances.setElementByteSize(16);
+        instances.setElementCount(3);
+        instances.setCpuData(bytesOf(offsets));
+        ASSERT_TRUE(instances.load());
+
+        ComPtr<ID3DBlob> vertexCode = qvTestSupport::compileStage(offsetVertexStage, "vs_5_0");
+        ComPtr<ID3DBlob> pixelCode = qvTestSupport::compileStage(whitePixelStage, "ps_5_0");
+        ASSERT_NE(vertexCode, nullptr);
+        ASSERT_NE(pixelCode, nullptr);
+        ComPtr<ID3D11VertexShader> vertexShader;
+        ComPtr<ID3D11PixelShader> pixelShader;
+        device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), nullptr, vertexShader.GetAddressOf());
+        device->CreatePixelShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), nullptr, pixelShader.GetAddressOf());
+        Dx11InputElements elements;
+        elements.addMeshAttributes(mesh.getInputLayout(), false);
+        elements.addInstanceValue("INSTANCE_OFFSET", R32G32B32A32_FLOAT, 1);
+        ID3D11InputLayout* inputLayout = Dx11LayoutManager::getInstanceRef().create(mesh.getInputLayout(), 1, vertexCode.Get(), elements, "offsets");
+        ASSERT_NE(inputLayout, nullptr);
+
+        const struct
+        {
+            const char* name;
+            Dx11DrawCommand draw;
+            bool left, middle, right;
+        } cases[] = {
+            {"IndexedWithoutInstances", Dx11DrawCommand(context, 3, 3, 0, 0, true), true, false, false},
+            {"IndexedInstances", Dx11DrawCommand(context, 3, 3, 2, 1, true), false, true, true},
+            {"DegenerateIndicesDrawNothing", Dx11DrawCommand(context, 0, 3, 3, 0, true), false, false, false},
+            {"VerticesInstanced", Dx11DrawCommand(context, 0, 3, 1, 2, false), false, false, true},
+        };
+        for (const auto& c : cases)
+        {
+            qvTestSupport::OffscreenTarget target(device, context);
+            target.bind();
+            Dx11CommandList commands;
+            commands.push_back(std::make_unique<Dx11InstanceBufferCommand>(&instances, 16, 0));
+            commands.push_back(std::make_unique<Dx11SwitchRenderableCommand>(&mesh, context));
+            commands.push_back(std::make_unique<Dx11DrawCommand>(c.draw));
+            context->IASetInputLayout(inputLayout);
+            context->VSSetShader(vertexShader.Get(), nullptr, 0);
+            context->PSSetShader(pixelShader.Get(), nullptr, 0);
+            executeCommands(commands);
+            ASSERT_EQ(target.readAndSave(std::string("Dx11Draw") + c.name).size(), 64u * 64 * 4);
+            const std::vector<unsigned char> white = {255, 255, 255, 255};
+            EXPECT_EQ(target.pixel(16, 32) == white, c.left) << c.name;
+            EXPECT_EQ(target.pixel(32, 32) == white, c.middle) << c.name;
+            EXPECT_EQ(target.pixel(48, 32) == white, c.right) << c.name;
+        }
+    }
+
+    TEST_F(Dx11CommandTest, SwitchRenderableBindsTheMeshFromSlotOneOrUnbindsWhenItHasNoBuffers)
+    {
+        const std::vector<float> positions(3 * 4, 0.f);
+        const std::vector<uint8_t> indices = {0, 1, 2, 3};
+        Dx11Mesh mesh;
+        qvTestSupport::fillMesh(mesh, "strip", {meshAttribute("POSITION", R32G32B32_FLOAT), meshAttribute("EXTRA", R32_FLOAT, 1)},
+                                {bytesOf(positions), bytesOf(positions)}, 4, bytesOf(indices), qvGraphics::UINT8, 4);
+        mesh.setTopology(PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        ASSERT_TRUE(mesh.load());
+
+        Dx11SwitchRenderableCommand(&mesh, context).execute();
+        ID3D11Buffer* bound[3] = {};
+        UINT strides[3] = {};
+        UINT offsets[3] = {};
+        context->IAGetVertexBuffers(0, 3, bound, strides, offsets);
+        EXPECT_EQ(bound[0], nullptr);
+        EXPECT_EQ(bound[1], mesh.getApiVertexBuffers()[0]);
+        EXPECT_EQ(bound[2], mesh.getApiVertexBuffers()[1]);
+        EXPECT_EQ(strides[1], 12u);
+        EXPECT_EQ(strides[2], 4u);
+        for (ID3D11Buffer* buffer : bound)
+            if (buffer != nullptr)
+                buffer->Release();
+        ID3D11Buffer* indexBuffer = nullptr;
+        DXGI_FORMAT indexFormat = DXGI_FORMAT_UNKNOWN;
+        UINT indexOffset = 1;
+        context->IAGetIndexBuffer(&indexBuffer, &indexFormat, &indexOffset);
+        EXPECT_EQ(indexBuffer, mesh.getGpuIndexBuffer().getApiBuffer());
+        EXPECT_EQ(indexFormat, DXGI_FORMAT_R16_UINT);
+        EXPECT_EQ(indexOffset, 0u);
+        if (indexBuffer != nullptr)
+            indexBuffer->Release();
+        D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+        context->IAGetPrimitiveTopology(&topology);
+        EXPECT_EQ(topology, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+
+        // Not loaded: no buffer on the device. Slot 1 and the indices are unbound, the topology stays.
+        Dx11Mesh unloaded;
+        Dx11SwitchRenderableCommand(&unloaded, context).execute();
+        context->IAGetVertexBuffers(1, 1, bound, strides, offsets);
+        EXPECT_EQ(bound[0], nullptr);
+        context->IAGetIndexBuffer(&indexBuffer, &indexFormat, &indexOffset);
+        EXPECT_EQ(indexBuffer, nullptr);
+        context->IAGetPrimitiveTopology(&topology);
+        EXPECT_EQ(topology, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    }
+
+    TEST_F(Dx11CommandTest, BindingCommandsBindAtTheRegisterOfTheirStageOnly)
+    {
+        Dx11Buffer constants;
+        constants.setResourceName("constants");
+        constants.setUsage(USAGE_DEFAULT);
+        constants.setBindFlags(BIND_CONSTANT_BUFFER);
+        constants.setElementByteSize(16);
+        constants.setElementCount(1);
+        ASSERT_TRUE(constants.load());
+        auto* sampler = static_cast<Dx11Sampler*>(SamplerManager::getInstanceRef().createOrRetrieve("commands"));
+        ASSERT_TRUE(sampler->load());
+
+        using GetBuffers = void (STDMETHODCALLTYPE ID3D11DeviceContext::*)(UINT, UINT, ID3D11Buffer**);
+        using GetSamplers = void (STDMETHODCALLTYPE ID3D11DeviceContext::*)(UINT, UINT, ID3D11SamplerState**);
+        const struct
+        {
+            SHADER_TYPE stage;
+            GetBuffers buffers;
+            GetSamplers samplers;
+        } stages[] = {
+            {VERTEX_SHADER, &ID3D11DeviceContext::VSGetConstantBuffers, &ID3D11DeviceContext::VSGetSamplers},
+            {HULL_SHADER, &ID3D11DeviceContext::HSGetConstantBuffers, &ID3D11DeviceContext::HSGetSamplers},
+            {DOMAIN_SHADER, &ID3D11DeviceContext::DSGetConstantBuffers, &ID3D11DeviceContext::DSGetSamplers},
+            {GEOMETRY_SHADER, &ID3D11DeviceContext::GSGetConstantBuffers, &ID3D11DeviceContext::GSGetSamplers},
+            {PIXEL_SHADER, &ID3D11DeviceContext::PSGetConstantBuffers, &ID3D11DeviceContext::PSGetSamplers},
+            {COMPUTE_SHADER, &ID3D11DeviceContext::CSGetConstantBuffers, &ID3D11DeviceContext::CSGetSamplers},
+        };
+        for (const auto& bindStage : stages)
+        {
+            context->ClearState();
+            Dx11ConstantBufferCommand(bindStage.stage, 3, 1, &constants).execute();
+            Dx11ChangeSamplerCommand(sampler, bindStage.stage, 2).execute();
+            // Stages past compute and missing objects bind nothing.
+            Dx11ConstantBufferCommand(RAYTRACING_SHADER, 3, 1, &constants).execute();
+            Dx11ConstantBufferCommand(bindStage.stage, 4, 1, nullptr).execute();
+            Dx11ChangeSamplerCommand(nullptr, bindStage.stage, 1).execute();
+            for (const auto& readStage : stages)
+            {
+                ID3D11Buffer* buffers[5] = {};
+                (context->*readStage.buffers)(0, 5, buffers);
+                ID3D11SamplerState* samplers[3] = {};
+                (context->*readStage.samplers)(0, 3, samplers);
+                const bool same = readStage.stage == bindStage.stage;
+                EXPECT_EQ(buffers[3], same ? constants.getApiBuffer() : nullptr) << bindStage.stage << " read at " << readStage.stage;
+                EXPECT_EQ(samplers[2], same ? sampler->getSamplerState() : nullptr) << bindStage.stage << " read at " << readStage.stage;
+                for (unsigned int other : {0u, 1u, 2u, 4u})
+                    EXPECT_EQ(buffers[other], nullptr) << other;
+                EXPECT_EQ(samplers[0], nullptr);
+                EXPECT_EQ(samplers[1], nullptr);
+                for (ID3D11Buffer* buffer : buffers)
+                    if (buffer != nullptr)
+                        buffer->Release();
+                for (ID3D11SamplerState* state : samplers)
+                    if (state != nullptr)
+                        state->Release();
+            }
+        }
+    }
+
+    TEST_F(Dx11CommandTest, DepthStencilCommandBindsOnlyAChangeOfState)
+    {
+        DepthStencilStateManager& states = DepthStencilStateManager::getInstanceRef();
+        auto* noDepth = static_cast<Dx11DepthStencilState*>(states.get("QUENVAR_NO_DEPTH"));
+        auto* behind = static_cast<Dx11DepthStencilState*>(states.get("QUENVAR_BEHIND_EVERYTHING"));
+        ASSERT_NE(noDepth, nullptr);
+        ASSERT_NE(behind, nullptr);
+        auto* fallback = static_cast<Dx11DepthStencilState*>(states.getDefaultState());
+        auto bound = [this](UINT* reference = nullptr) {
+            ComPtr<ID3D11DepthStencilState> state;
+            UINT stencil = 0;
+            context->OMGetDepthStencilState(state.GetAddressOf(), &stencil);
+            if (reference != nullptr)
+                *reference = stencil;
+            return state.Get();
+        };
+
+        Dx11ChangeDepthStencilStateCommand(noDepth).execute();
+        UINT reference = 0;
+        EXPECT_EQ(bound(&reference), noDepth->getStateObject());
+        EXPECT_EQ(reference, 1u);
+        EXPECT_EQ(Dx11PassUtils::getInstanceRef().getLastDepthStencilState(), noDepth);
+
+        // The same state again is not bound again: what the context holds behind the record's back stays.
+        context->OMSetDepthStencilState(behind->getStateObject(), 1);
+        Dx11ChangeDepthStencilStateCommand(noDepth).execute();
+        EXPECT_EQ(bound(), behind->getStateObject());
+
+        // Null stands for the default state, and is a change from the last one.
+        Dx11ChangeDepthStencilStateCommand(nullptr).execute();
+        EXPECT_EQ(bound(), fallback->getStateObject());
+        EXPECT_EQ(Dx11PassUtils::getInstanceRef().getLastDepthStencilState(), nullptr);
+        context->OMSetDepthStencilState(behind->getStateObject(), 1);
+        Dx11ChangeDepthStencilStateCommand(nullptr).execute();
+        EXPECT_EQ(bound(), behind->getStateObject());
+    }
+}
