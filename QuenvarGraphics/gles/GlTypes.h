@@ -232,4 +232,14 @@ namespace qvGraphics::gles
     constexpr GLenum GL_COMPRESSED_SIGNED_RED_RGTC1 = 0x8DBC;
     constexpr GLenum GL_COMPRESSED_RG_RGTC2 = 0x8DBD;
     constexpr GLenum GL_COMPRESSED_SIGNED_RG_RGTC2 = 0x8DBE;
+
+    // Frame set-up and presentation
+    constexpr GLenum GL_BLEND = 0x0BE2;
+    constexpr GLenum GL_CULL_FACE = 0x0B44;
+    constexpr GLenum GL_DEPTH_TEST = 0x0B71;
+    constexpr GLenum GL_FRAMEBUFFER = 0x8D40;
+    constexpr GLenum GL_FRAMEBUFFER_SRGB = 0x8DB9;
+    constexpr GLenum GL_TEXTURE_CUBE_MAP_SEAMLESS = 0x884F;
+    constexpr GLenum GL_TEXTURE0 = 0x84C0;
+    constexpr GLenum GL_TRIANGLES = 0x0004;
 }

@@ -1,5 +1,6 @@
 #include <QuenvarGraphics/BackEnds.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
+#include <QuenvarGraphics/gles/wgl/GlesRenderer.h>
 
 #include <windows.h>
 
@@ -31,6 +32,7 @@ namespace qvGraphics
         switch (api)
         {
         case D3D11: return new dx11::Dx11Renderer();
+        case GLES: return new gles::GlesRenderer();
         default: return nullptr;
         }
     }
