@@ -3,9 +3,12 @@
 #include <QuenvarGraphics/gles/GlesBlendState.h>
 #include <QuenvarGraphics/gles/GlesBuffer.h>
 #include <QuenvarGraphics/gles/GlesDepthStencilState.h>
+#include <QuenvarGraphics/gles/GlesMesh.h>
 #include <QuenvarGraphics/gles/GlesProgram.h>
 #include <QuenvarGraphics/gles/GlesRasterState.h>
+#include <QuenvarGraphics/gles/GlesRenderQueue.h>
 #include <QuenvarGraphics/gles/GlesSampler.h>
+#include <QuenvarGraphics/gles/GlesShader.h>
 #include <QuenvarGraphics/gles/GlesTexture.h>
 #include <QuenvarGraphics/gles/GlesViewport.h>
 #include <QuenvarGraphics/gles/wgl/GlesRenderContext.h>
@@ -22,4 +25,7 @@ namespace qvGraphics::gles
     Viewport* GlesDataAllocator::createViewport() { return new GlesViewport(); }
     RenderContext* GlesDataAllocator::createRenderContext() { return new GlesRenderContext(); }
     Program* GlesDataAllocator::createProgram() { return new GlesProgram(); }
+    Mesh* GlesDataAllocator::createMesh() { return new GlesMesh(); }
+    RenderQueue* GlesDataAllocator::createRenderQueue() { return new GlesRenderQueue(); }
+    Shader* GlesDataAllocator::createShader() { return new GlesShader(); }
 }

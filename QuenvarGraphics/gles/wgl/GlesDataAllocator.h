@@ -19,21 +19,21 @@ namespace qvGraphics::gles
         Viewport* createViewport() override;
         RenderContext* createRenderContext() override;
         Program* createProgram() override;
+        Mesh* createMesh() override;
+        RenderQueue* createRenderQueue() override;
+        Shader* createShader() override;
 
         ComputePass* createComputePass() override { return nullptr; }
         RaytracingPass* createRaytracingPass() override { return nullptr; }
         ProfilingHelper* createProfilingHelper() override { return nullptr; }
 
-        // ---- Kinds whose OpenGL classes join at integration; null means not available ----
-        Mesh* createMesh() override { return nullptr; }
+        // ---- Kinds the OpenGL back-end does not have yet: null means not available ----
         Compositor* createCompositor() override { return nullptr; }
         ClearTargetsPass* createClearTargetsPass() override { return nullptr; }
         InstancingPass* createInstancingPass() override { return nullptr; }
         MonoMaterialPass* createMonoMaterialPass() override { return nullptr; }
         PostProcessPass* createPostProcessPass() override { return nullptr; }
         RenderScenePass* createRenderScenePass() override { return nullptr; }
-        RenderQueue* createRenderQueue() override { return nullptr; }
-        Shader* createShader() override { return nullptr; }
         // ---- end ----
     };
 }
