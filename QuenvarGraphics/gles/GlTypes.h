@@ -240,6 +240,4 @@ namespace qvGraphics::gles
     constexpr GLenum GL_FRAMEBUFFER = 0x8D40;
     constexpr GLenum GL_FRAMEBUFFER_SRGB = 0x8DB9;
     constexpr GLenum GL_TEXTURE_CUBE_MAP_SEAMLESS = 0x884F;
-    constexpr GLenum GL_TEXTURE0 = 0x84C0;
-    constexpr GLenum GL_TRIANGLES = 0x0004;
 }
