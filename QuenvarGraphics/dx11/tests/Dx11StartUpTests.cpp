@@ -115,7 +115,13 @@ namespace
         EXPECT_EQ(texture->getLoadState(), LOADED);
         ASSERT_NE(texture->getDescription2d(), nullptr);
         EXPECT_EQ(texture->getDescription2d()->Width, 512u);
-        EXPECT_EQ(texture->getDescription2d()->MipLevels, 10u);
+        // The description asks for the whole chain (0); the device's texture tells how many levels it made.
+        ID3D11Texture2D* made = nullptr;
+        ASSERT_EQ(texture->getTextureResource()->QueryInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&made)), S_OK);
+        D3D11_TEXTURE2D_DESC madeDescription = {};
+        made->GetDesc(&madeDescription);
+        made->Release();
+        EXPECT_EQ(madeDescription.MipLevels, 10u);
         EXPECT_EQ(texture->getDescription2d()->Usage, D3D11_USAGE_IMMUTABLE);
         EXPECT_EQ(texture->getDescription2d()->Format, DXGI_FORMAT_R8G8B8A8_UNORM);
 
@@ -143,6 +149,7 @@ namespace
         ASSERT_NE(backBuffer, nullptr);
         ID3D11RenderTargetView* view = backBuffer->getViews().getRenderTargetView(0, 0);
         ASSERT_NE(view, nullptr);
+        // The back buffer is gamma-encoded: linear 0.25 and 0.5 are stored as 137 and 188.
         const float colour[4] = {0.25f, 0.5f, 1.0f, 1.0f};
         Dx11Renderer::getCurrent()->getActiveContext()->ClearRenderTargetView(view, colour);
 
@@ -158,7 +165,7 @@ namespace
         qvTestSupport::saveArtifact("dx11_screen_pixels", packed.data(), 4, 2);
         for (unsigned int pixel = 0; pixel < 8; ++pixel)
             EXPECT_EQ(std::vector<unsigned char>(packed.begin() + pixel * 4, packed.begin() + pixel * 4 + 4),
-                      (std::vector<unsigned char>{64, 128, 255, 255}))
+                      (std::vector<unsigned char>{137, 188, 255, 255}))
                 << pixel;
 
         // The default context is read when it is the active one again.
