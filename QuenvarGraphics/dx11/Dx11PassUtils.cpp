@@ -3,6 +3,7 @@
 #include <QuenvarGraphics/BlendStateManager.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
 #include <QuenvarGraphics/RasterStateManager.h>
+#include <QuenvarGraphics/dx11/Dx11Program.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 #include <QuenvarGraphics/dx11/Dx11States.h>
 
@@ -24,6 +25,39 @@ namespace qvGraphics
                 last = requested;
                 State* bound = requested != nullptr ? requested : Manager::getInstanceRef().getDefaultState();
                 bind(currentContext(), bound != nullptr ? static_cast<Dx11State*>(bound)->getStateObject() : nullptr);
+            }
+
+            // Binds each stage the program has, vertex to compute, and tells which ones (a bit per SHADER_TYPE).
+            unsigned int bindStages(ID3D11DeviceContext* context, const Dx11Program& program)
+            {
+                unsigned int bound = 0;
+                const auto bind = [context, &bound](SHADER_TYPE type, auto* stage, auto setter) {
+                    if (stage == nullptr)
+                        return;
+                    (context->*setter)(stage, nullptr, 0);
+                    bound |= 1u << type;
+                };
+                bind(VERTEX_SHADER, program.getVertexShader(), &ID3D11DeviceContext::VSSetShader);
+                bind(HULL_SHADER, program.getHullShader(), &ID3D11DeviceContext::HSSetShader);
+                bind(DOMAIN_SHADER, program.getDomainShader(), &ID3D11DeviceContext::DSSetShader);
+                bind(GEOMETRY_SHADER, program.getGeometryShader(), &ID3D11DeviceContext::GSSetShader);
+                bind(PIXEL_SHADER, program.getPixelShader(), &ID3D11DeviceContext::PSSetShader);
+                bind(COMPUTE_SHADER, program.getComputeShader(), &ID3D11DeviceContext::CSSetShader);
+                return bound;
+            }
+
+            void unbindStages(ID3D11DeviceContext* context, unsigned int bound)
+            {
+                const auto unbind = [context, bound](SHADER_TYPE type, auto setter) {
+                    if ((bound & (1u << type)) != 0)
+                        (context->*setter)(nullptr, nullptr, 0);
+                };
+                unbind(VERTEX_SHADER, &ID3D11DeviceContext::VSSetShader);
+                unbind(HULL_SHADER, &ID3D11DeviceContext::HSSetShader);
+                unbind(DOMAIN_SHADER, &ID3D11DeviceContext::DSSetShader);
+                unbind(GEOMETRY_SHADER, &ID3D11DeviceContext::GSSetShader);
+                unbind(PIXEL_SHADER, &ID3D11DeviceContext::PSSetShader);
+                unbind(COMPUTE_SHADER, &ID3D11DeviceContext::CSSetShader);
             }
         }
 
@@ -49,6 +83,15 @@ namespace qvGraphics
             bindState<Dx11RasterState, RasterStateManager>(_lastRasterState, state, [](ID3D11DeviceContext* context, ID3D11RasterizerState* object) {
                 context->RSSetState(object);
             });
+        }
+
+        void Dx11PassUtils::setProgram(Program* program)
+        {
+            // The stages bound last are remembered, not read from the program: it may be gone by now.
+            ID3D11DeviceContext* context = currentContext();
+            unbindStages(context, _boundStages);
+            _lastProgram = program;
+            _boundStages = program != nullptr ? bindStages(context, *static_cast<Dx11Program*>(program)) : 0;
         }
     }
 }

@@ -36,9 +36,14 @@ namespace qvGraphics
             void bindDepthStencilState(DepthStencilState* state);
             void bindRasterState(RasterState* state);
 
+            // Unbinds the stages of the program bound before and binds those of this one (null: none). A switch
+            // always rebinds, even to the same program: something else may have set stages meanwhile.
+            void setProgram(Program* program);
+
             BlendState* getLastBlendState() const { return _lastBlendState; }
             DepthStencilState* getLastDepthStencilState() const { return _lastDepthStencilState; }
             RasterState* getLastRasterState() const { return _lastRasterState; }
+            Program* getLastProgram() const { return _lastProgram; }
 
         private:
             Dx11PassUtils() = default;
@@ -46,6 +51,9 @@ namespace qvGraphics
             BlendState* _lastBlendState = nullptr;
             DepthStencilState* _lastDepthStencilState = nullptr;
             RasterState* _lastRasterState = nullptr;
+            Program* _lastProgram = nullptr;
+            // A bit per SHADER_TYPE of the last program's stages.
+            unsigned int _boundStages = 0;
         };
     }
 }
