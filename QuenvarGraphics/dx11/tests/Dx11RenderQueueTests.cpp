@@ -8,7 +8,6 @@
 #include <QuenvarGraphics/MeshManager.h>
 #include <QuenvarGraphics/ProgramManager.h>
 #include <QuenvarGraphics/RenderQueueManager.h>
-#include <QuenvarGraphics/RenderStrategy.h>
 #include <QuenvarGraphics/SamplerManager.h>
 #include <QuenvarGraphics/ShaderCustomSlots.h>
 #include <QuenvarGraphics/ShaderManager.h>
@@ -25,6 +24,8 @@
 #include <QuenvarGraphics/dx11/Dx11Sampler.h>
 #include <QuenvarGraphics/dx11/Dx11Shader.h>
 #include <QuenvarGraphics/dx11/Dx11Texture.h>
+
+#include <testSupport/ScriptedRenderStrategy.h>
 
 #include <array>
 #include <cstring>
@@ -53,7 +54,7 @@ namespace
         "SamplerState tintSampler : register(s0);\n"
         "float4 main() : SV_TARGET { return saturate(tint.Sample(tintSampler, float2(0.5, 0.5)) + float4(1.0, 1.0, 1.0, 1.0)); }\n";
 
-    // A small triangle around the origin, clockwise on the target; its indices, and the same as a strip.
+    // A small triangle around the origin, clockwise on the target, and its indices.
     const std::vector<float> trianglePositions = {-0.05f, -0.05f, 0.5f, 0.f, 0.05f, 0.5f, 0.05f, -0.05f, 0.5f};
     const std::vector<uint16_t> triangleIndices = {0, 1, 2};
     // A larger one for the built-ins, facing the camera: position, normal, uv per vertex.
@@ -66,17 +67,6 @@ namespace
             texels.insert(texels.end(), {200, 100, 50, 255});
         return texels;
     }();
-
-    // Hands the queue the records a test lays out, as a strategy would bake them.
-    class ScriptedStrategy : public RenderStrategy
-    {
-    public:
-        RenderCommandQueue bakeRenderCommandQueue(Shader*, bool) override { return records; }
-        void updateAddRenderSlot(Entity*, const EntityRenderInfoSlot*) override {}
-        void updateEraseRenderSlot(Entity*, const EntityRenderInfoSlot*) override {}
-
-        RenderCommandQueue records;
-    };
 
     // Writes the offset the test gave each entity (none: far off the target), and its position in the writes.
     class OffsetSlot : public ShaderInstanceCustomSlot
@@ -239,7 +229,7 @@ namespace
 
         static bool white(const std::vector<unsigned char>& pixel) { return pixel == std::vector<unsigned char>{255, 255, 255, 255}; }
 
-        ScriptedStrategy strategy;
+        qvTestSupport::ScriptedRenderStrategy strategy;
         Dx11RenderQueue* queue = nullptr;
         std::map<Entity*, std::array<float, 4>> offsets;
         Program* offsetProgram = nullptr;

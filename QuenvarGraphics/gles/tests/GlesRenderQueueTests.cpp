@@ -5,10 +5,11 @@
 #include <QuenvarGraphics/Entity.h>
 #include <QuenvarGraphics/Node.h>
 #include <QuenvarGraphics/NodeManager.h>
-#include <QuenvarGraphics/RenderStrategy.h>
 #include <QuenvarGraphics/gles/GlesCommands.h>
 #include <QuenvarGraphics/gles/GlesRenderQueue.h>
 #include <QuenvarGraphics/gles/GlesTexture.h>
+
+#include <testSupport/ScriptedRenderStrategy.h>
 
 using namespace qvGraphics;
 using namespace qvGraphics::gles;
@@ -16,17 +17,6 @@ using qvTestSupport::RecordingGl;
 
 namespace
 {
-    // Hands the queue the records a test lays out, as a strategy would bake them.
-    class ScriptedStrategy : public RenderStrategy
-    {
-    public:
-        RenderCommandQueue bakeRenderCommandQueue(Shader*, bool) override { return records; }
-        void updateAddRenderSlot(Entity*, const EntityRenderInfoSlot*) override {}
-        void updateEraseRenderSlot(Entity*, const EntityRenderInfoSlot*) override {}
-
-        RenderCommandQueue records;
-    };
-
     class GlesQueues : public GlesDrawFixture
     {
     protected:
@@ -78,7 +68,7 @@ namespace
             return with;
         }
 
-        ScriptedStrategy strategy;
+        qvTestSupport::ScriptedRenderStrategy strategy;
         GlesRenderQueue queue;
         GlesMesh* drawn = nullptr;
 
