@@ -7,6 +7,7 @@
 #include <QuenvarGraphics/dx11/Dx11ProfilingHelper.h>
 #include <QuenvarGraphics/dx11/Dx11Program.h>
 #include <QuenvarGraphics/dx11/Dx11RenderContext.h>
+#include <QuenvarGraphics/dx11/Dx11RenderQueue.h>
 #include <QuenvarGraphics/dx11/Dx11Sampler.h>
 #include <QuenvarGraphics/dx11/Dx11Shader.h>
 #include <QuenvarGraphics/dx11/Dx11States.h>
@@ -27,6 +28,7 @@ namespace qvGraphics
         Texture* Dx11DataAllocator::createTexture() { return new Dx11Texture(); }
         Viewport* Dx11DataAllocator::createViewport() { return new Dx11Viewport(); }
         RenderContext* Dx11DataAllocator::createRenderContext() { return new Dx11RenderContext(); }
+        RenderQueue* Dx11DataAllocator::createRenderQueue() { return new Dx11RenderQueue(); }
         Program* Dx11DataAllocator::createProgram() { return new Dx11Program(); }
         Shader* Dx11DataAllocator::createShader() { return new Dx11Shader(); }
         Compositor* Dx11DataAllocator::createCompositor() { return new Dx11Compositor(); }

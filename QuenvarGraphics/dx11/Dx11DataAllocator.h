@@ -28,7 +28,7 @@ namespace qvGraphics
             RenderScenePass* createRenderScenePass() override;
             Viewport* createViewport() override;
             RenderContext* createRenderContext() override;
-            RenderQueue* createRenderQueue() override { return nullptr; }
+            RenderQueue* createRenderQueue() override;
             Program* createProgram() override;
             Shader* createShader() override;
             ProfilingHelper* createProfilingHelper() override;

@@ -29,6 +29,39 @@ namespace qvGraphics
                 State* bound = requested != nullptr ? requested : Manager::getInstanceRef().getDefaultState();
                 bind(currentContext(), bound != nullptr ? static_cast<Dx11State*>(bound)->getStateObject() : nullptr);
             }
+
+            // Binds each stage the program has, vertex to compute, and tells which ones (a bit per SHADER_TYPE).
+            unsigned int bindStages(ID3D11DeviceContext* context, const Dx11Program& program)
+            {
+                unsigned int bound = 0;
+                const auto bind = [context, &bound](SHADER_TYPE type, auto* stage, auto setter) {
+                    if (stage == nullptr)
+                        return;
+                    (context->*setter)(stage, nullptr, 0);
+                    bound |= 1u << type;
+                };
+                bind(VERTEX_SHADER, program.getVertexShader(), &ID3D11DeviceContext::VSSetShader);
+                bind(HULL_SHADER, program.getHullShader(), &ID3D11DeviceContext::HSSetShader);
+                bind(DOMAIN_SHADER, program.getDomainShader(), &ID3D11DeviceContext::DSSetShader);
+                bind(GEOMETRY_SHADER, program.getGeometryShader(), &ID3D11DeviceContext::GSSetShader);
+                bind(PIXEL_SHADER, program.getPixelShader(), &ID3D11DeviceContext::PSSetShader);
+                bind(COMPUTE_SHADER, program.getComputeShader(), &ID3D11DeviceContext::CSSetShader);
+                return bound;
+            }
+
+            void unbindStages(ID3D11DeviceContext* context, unsigned int bound)
+            {
+                const auto unbind = [context, bound](SHADER_TYPE type, auto setter) {
+                    if ((bound & (1u << type)) != 0)
+                        (context->*setter)(nullptr, nullptr, 0);
+                };
+                unbind(VERTEX_SHADER, &ID3D11DeviceContext::VSSetShader);
+                unbind(HULL_SHADER, &ID3D11DeviceContext::HSSetShader);
+                unbind(DOMAIN_SHADER, &ID3D11DeviceContext::DSSetShader);
+                unbind(GEOMETRY_SHADER, &ID3D11DeviceContext::GSSetShader);
+                unbind(PIXEL_SHADER, &ID3D11DeviceContext::PSSetShader);
+                unbind(COMPUTE_SHADER, &ID3D11DeviceContext::CSSetShader);
+            }
         }
 
         Dx11PassUtils::~Dx11PassUtils() = default;
@@ -64,41 +97,13 @@ namespace qvGraphics
 
         void Dx11PassUtils::setProgram(Program* program)
         {
+            // The stages bound last are remembered, not read from the program: it may be gone by now.
             ID3D11DeviceContext* context = currentContext();
-            // Vertex, hull, domain, geometry, pixel, compute: unbinding the old stages first leaves no stage of
-            // it behind where the new program has none.
-            if (auto* previous = static_cast<Dx11Program*>(_lastProgram))
-            {
-                if (previous->getVertexShader() != nullptr)
-                    context->VSSetShader(nullptr, nullptr, 0);
-                if (previous->getHullShader() != nullptr)
-                    context->HSSetShader(nullptr, nullptr, 0);
-                if (previous->getDomainShader() != nullptr)
-                    context->DSSetShader(nullptr, nullptr, 0);
-                if (previous->getGeometryShader() != nullptr)
-                    context->GSSetShader(nullptr, nullptr, 0);
-                if (previous->getPixelShader() != nullptr)
-                    context->PSSetShader(nullptr, nullptr, 0);
-                if (previous->getComputeShader() != nullptr)
-                    context->CSSetShader(nullptr, nullptr, 0);
-            }
+            unbindStages(context, _boundStages);
             _lastProgram = program;
-            auto* next = static_cast<Dx11Program*>(program);
-            if (next == nullptr)
-                return;
-            ++_bindCounts.programs;
-            if (ID3D11VertexShader* stage = next->getVertexShader())
-                context->VSSetShader(stage, nullptr, 0);
-            if (ID3D11HullShader* stage = next->getHullShader())
-                context->HSSetShader(stage, nullptr, 0);
-            if (ID3D11DomainShader* stage = next->getDomainShader())
-                context->DSSetShader(stage, nullptr, 0);
-            if (ID3D11GeometryShader* stage = next->getGeometryShader())
-                context->GSSetShader(stage, nullptr, 0);
-            if (ID3D11PixelShader* stage = next->getPixelShader())
-                context->PSSetShader(stage, nullptr, 0);
-            if (ID3D11ComputeShader* stage = next->getComputeShader())
-                context->CSSetShader(stage, nullptr, 0);
+            _boundStages = program != nullptr ? bindStages(context, *static_cast<Dx11Program*>(program)) : 0;
+            if (program != nullptr)
+                ++_bindCounts.programs;
         }
 
         void Dx11PassUtils::setViewport(Viewport* viewport)

@@ -43,9 +43,6 @@ namespace qvGraphics
 
             ~Dx11PassUtils() override;
 
-            // Unbinds the stages of the program bound before and binds the new one's (null: none). A program
-            // is always rebound, even the same one, since its stages may have been recompiled meanwhile.
-            void setProgram(Program* program);
             // A new viewport (null allowed) becomes the viewport manager's active one and is applied; the same
             // one again is applied only when it changed since (its dirty flag, then cleared).
             void setViewport(Viewport* viewport);
@@ -56,6 +53,10 @@ namespace qvGraphics
             void bindRasterState(RasterState* state);
             // A drawing pass's states, in the order blend, raster, depth-stencil.
             void bindStates(BlendState* blend, RasterState* raster, DepthStencilState* depthStencil);
+
+            // Unbinds the stages of the program bound before and binds those of this one (null: none). A switch
+            // always rebinds, even to the same program: something else may have set stages meanwhile.
+            void setProgram(Program* program);
 
             BlendState* getLastBlendState() const { return _lastBlendState; }
             DepthStencilState* getLastDepthStencilState() const { return _lastDepthStencilState; }
@@ -71,6 +72,8 @@ namespace qvGraphics
             DepthStencilState* _lastDepthStencilState = nullptr;
             RasterState* _lastRasterState = nullptr;
             Program* _lastProgram = nullptr;
+            // A bit per SHADER_TYPE of the last program's stages.
+            unsigned int _boundStages = 0;
             Viewport* _lastViewport = nullptr;
             BindCounts _bindCounts;
         };
