@@ -34,6 +34,8 @@ namespace qvGraphics
         Compositor* Dx11DataAllocator::createCompositor() { return new Dx11Compositor(); }
         ClearTargetsPass* Dx11DataAllocator::createClearTargetsPass() { return new Dx11ClearTargetsPass(); }
         ComputePass* Dx11DataAllocator::createComputePass() { return new Dx11ComputePass(); }
+        InstancingPass* Dx11DataAllocator::createInstancingPass() { return new Dx11InstancingPass(); }
+        PostProcessPass* Dx11DataAllocator::createPostProcessPass() { return new Dx11PostProcessPass(); }
         MonoMaterialPass* Dx11DataAllocator::createMonoMaterialPass() { return new Dx11MonoMaterialPass(); }
         RaytracingPass* Dx11DataAllocator::createRaytracingPass() { return new Dx11RaytracingPass(); }
         RenderScenePass* Dx11DataAllocator::createRenderScenePass() { return new Dx11RenderScenePass(); }

@@ -6,8 +6,7 @@ namespace qvGraphics
 {
     namespace dx11
     {
-        // Makes the Direct3D 11 class of every abstract kind; the caller owns each object. Kinds this
-        // back-end does not have yet come back null.
+        // Makes the Direct3D 11 class of every abstract kind; the caller owns each object.
         class QV_GRAPHICS_API Dx11DataAllocator : public DataAllocator
         {
         public:
@@ -21,9 +20,9 @@ namespace qvGraphics
             Compositor* createCompositor() override;
             ClearTargetsPass* createClearTargetsPass() override;
             ComputePass* createComputePass() override;
-            InstancingPass* createInstancingPass() override { return nullptr; }
+            InstancingPass* createInstancingPass() override;
             MonoMaterialPass* createMonoMaterialPass() override;
-            PostProcessPass* createPostProcessPass() override { return nullptr; }
+            PostProcessPass* createPostProcessPass() override;
             RaytracingPass* createRaytracingPass() override;
             RenderScenePass* createRenderScenePass() override;
             Viewport* createViewport() override;

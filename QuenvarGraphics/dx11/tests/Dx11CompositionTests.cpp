@@ -1,9 +1,12 @@
+#include "Dx11TestPrograms.h"
 #include "Dx11TestSupport.h"
 
 #include <QuenvarGraphics/BlendStateManager.h>
 #include <QuenvarGraphics/CameraManager.h>
 #include <QuenvarGraphics/CompositorManager.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
+#include <QuenvarGraphics/MeshManager.h>
+#include <QuenvarGraphics/ProgramManager.h>
 #include <QuenvarGraphics/RasterStateManager.h>
 #include <QuenvarGraphics/RenderContext.h>
 #include <QuenvarGraphics/RenderContextDescriptor.h>
@@ -126,6 +129,33 @@ namespace
         {
             const std::vector<unsigned char> pixels = qvTestSupport::readBack(device, context, texture->getTextureResource());
             return std::vector<unsigned char>(pixels.begin(), pixels.begin() + 4);
+        }
+
+        // A shader that fills whatever it draws with opaque magenta, its vertices taken as they are.
+        static Shader* fillingShader()
+        {
+            static const std::string vertex = "float4 main(float4 position : POSITION) : SV_POSITION\n{\n    return position;\n}\n";
+            static const std::string pixel =
+                "float4 main(float4 position : SV_POSITION) : SV_TARGET\n{\n    return float4(1.0, 0.0, 1.0, 1.0);\n}\n";
+            Program* program = ProgramManager::getInstanceRef().createOrRetrieve("filling");
+            program->setFromMemory(qvTestSupport::sourcesOf(vertex, pixel));
+            EXPECT_TRUE(program->load());
+            Shader* shader = ShaderManager::getInstanceRef().createOrRetrieve("filling");
+            shader->setProgram(program);
+            EXPECT_TRUE(shader->load());
+            return shader;
+        }
+
+        // Until the GPU went past everything issued so far.
+        void waitForGpu()
+        {
+            D3D11_QUERY_DESC description = {D3D11_QUERY_EVENT, 0};
+            ComPtr<ID3D11Query> event;
+            ASSERT_EQ(device->CreateQuery(&description, event.GetAddressOf()), S_OK);
+            context->End(event.Get());
+            BOOL done = FALSE;
+            while (context->GetData(event.Get(), &done, sizeof(done), 0) != S_OK)
+                Sleep(1);
         }
 
         static ID3D11RenderTargetView* backBufferView()
@@ -279,6 +309,99 @@ namespace
         }
         // The views were only meaningful while the passes ran.
         EXPECT_EQ(operations->getBoundRenderTargetView(0), nullptr);
+    }
+
+    TEST_F(Dx11CompositionTest, PostProcessingFillsTheTargetOrOnlyWhereNothingWasDrawnWithTheDefaultRaster)
+    {
+        Dx11Texture* colour = target("colour");
+        Dx11Texture* depth = target("depth", 1, 1, DEPTH_RENDER_TARGET);
+        operations->addColorTarget(TargetDescriptor(colour));
+        operations->setDepthTarget(depth);
+        auto* clear = operations->addClearTargetsPass(TargetOperations::APPEND);
+        clear->setClearColor(qvMaths::Vector(0.0f, 0.0f, 1.0f, 1.0f));
+        // A pass with a raster state of its own before: post-processing still draws with the default one.
+        RasterState* unculled = RasterStateManager::getInstanceRef().createOrRetrieve("noCulling");
+        unculled->setCullMode(CULL_NONE);
+        ASSERT_TRUE(unculled->load());
+        RecordingQueue queue;
+        RenderScenePass* scene = operations->addRenderScenePass(TargetOperations::APPEND);
+        scene->setRenderQueue(&queue);
+        scene->setRasterState(unculled);
+        PostProcessPass* post = operations->addPostProcessPass(TargetOperations::APPEND);
+        post->setShader(fillingShader());
+        ASSERT_NE(MeshManager::getInstanceRef().get("QUENVAR_POSTPROCESS_SQUARE"), nullptr);
+
+        const std::vector<unsigned char> filled = {255, 0, 255, 255};
+        const std::vector<unsigned char> cleared = {0, 0, 255, 255};
+        const struct
+        {
+            bool backProcess;
+            float depthBefore;  // 1: nothing drawn yet
+            const char* state;
+            std::vector<unsigned char> pixel;
+        } cases[] = {
+            {false, 0.5f, "QUENVAR_NO_DEPTH", filled},
+            {true, 0.5f, "QUENVAR_BEHIND_EVERYTHING", cleared},
+            {true, 1.0f, "QUENVAR_BEHIND_EVERYTHING", filled},
+        };
+        for (const auto& test : cases)
+        {
+            SCOPED_TRACE(test.state + std::string(test.backProcess ? " back" : " front"));
+            post->setBackProcess(test.backProcess);
+            clear->setClearDepthValue(test.depthBefore);
+            operations->renderPasses();
+            EXPECT_EQ(firstPixel(colour), test.pixel);
+            ComPtr<ID3D11DepthStencilState> boundDepth;
+            UINT reference = 0;
+            context->OMGetDepthStencilState(boundDepth.GetAddressOf(), &reference);
+            EXPECT_EQ(boundDepth.Get(), static_cast<Dx11DepthStencilState*>(DepthStencilStateManager::getInstanceRef().get(test.state))->getStateObject());
+            ComPtr<ID3D11RasterizerState> boundRaster;
+            context->RSGetState(boundRaster.GetAddressOf());
+            EXPECT_EQ(boundRaster.Get(), static_cast<Dx11RasterState*>(RasterStateManager::getInstanceRef().getDefaultState())->getStateObject());
+        }
+        ASSERT_EQ(queue.draws.size(), std::size(cases));
+        EXPECT_EQ(queue.draws[0].raster, static_cast<Dx11RasterState*>(unculled)->getStateObject());
+
+        // A shader whose program cannot draw leaves the target as the clear left it.
+        post->getShader()->getProgram()->unload();
+        operations->renderPasses();
+        EXPECT_EQ(firstPixel(colour), cleared);
+    }
+
+    TEST_F(Dx11CompositionTest, AnInstancingPassDrawsItsMeshOnlyWithInstancesAndIsMeasuredOnlyThen)
+    {
+        Dx11Texture* colour = target("colour");
+        operations->addColorTarget(TargetDescriptor(colour));
+        auto* clear = operations->addClearTargetsPass(TargetOperations::APPEND);
+        clear->setClearColor(qvMaths::Vector(0.0f, 0.0f, 1.0f, 1.0f));
+        InstancingPass* instancing = operations->addInstancingPass(TargetOperations::APPEND);
+        instancing->setShader(fillingShader());
+        instancing->setToRender(MeshManager::getInstanceRef().get("QUENVAR_POSTPROCESS_SQUARE"));
+        static unsigned int reports = 0;
+        reports = 0;
+        instancing->setHasToProfile(true, [](ProfilingInfosHolder*) { ++reports; });
+        instancing->setDataToProfile(true, GPU_TIME);
+
+        const struct
+        {
+            unsigned int instances;
+            std::vector<unsigned char> pixel;
+            unsigned int reportsAfterThreeFrames;
+        } cases[] = {{0, {0, 0, 255, 255}, 0}, {2, {255, 0, 255, 255}, 1}};
+        for (const auto& test : cases)
+        {
+            SCOPED_TRACE(test.instances);
+            reports = 0;
+            instancing->setInstanceNumber(test.instances);
+            for (int frame = 0; frame < 3; ++frame)
+            {
+                operations->renderPasses();
+                waitForGpu();
+            }
+            EXPECT_EQ(firstPixel(colour), test.pixel);
+            // The third measured render reports the first one's time.
+            EXPECT_EQ(reports, test.reportsAfterThreeFrames);
+        }
     }
 
     TEST_F(Dx11CompositionTest, EqualConsecutiveStatesAreBoundOnceAndANullStateBindsTheDefault)
