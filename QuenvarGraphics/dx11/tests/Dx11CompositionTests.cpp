@@ -146,17 +146,7 @@ namespace
             return shader;
         }
 
-        // Until the GPU went past everything issued so far.
-        void waitForGpu()
-        {
-            D3D11_QUERY_DESC description = {D3D11_QUERY_EVENT, 0};
-            ComPtr<ID3D11Query> event;
-            ASSERT_EQ(device->CreateQuery(&description, event.GetAddressOf()), S_OK);
-            context->End(event.Get());
-            BOOL done = FALSE;
-            while (context->GetData(event.Get(), &done, sizeof(done), 0) != S_OK)
-                Sleep(1);
-        }
+        void waitForGpu() { qvTestSupport::waitForGpu(device, context); }
 
         static ID3D11RenderTargetView* backBufferView()
         {

@@ -42,17 +42,7 @@ namespace
         // Some GPU work between two measurement marks.
         void work(qvTestSupport::OffscreenTarget& target) { target.bind(); }
 
-        // Until the GPU went past everything issued so far, so that the next read finds every earlier result.
-        void waitForGpu()
-        {
-            D3D11_QUERY_DESC description = {D3D11_QUERY_EVENT, 0};
-            ComPtr<ID3D11Query> event;
-            ASSERT_EQ(device->CreateQuery(&description, event.GetAddressOf()), S_OK);
-            context->End(event.Get());
-            BOOL done = FALSE;
-            while (context->GetData(event.Get(), &done, sizeof(done), 0) != S_OK)
-                Sleep(1);
-        }
+        void waitForGpu() { qvTestSupport::waitForGpu(device, context); }
 
         // Whether this device's timestamp queries give a usable interval, asked here directly.
         bool deviceMeasuresTime()
