@@ -3,6 +3,7 @@
 #include <QuenvarGraphics/BlendStateManager.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/Program.h>
 #include <QuenvarGraphics/RasterStateManager.h>
 #include <QuenvarGraphics/RenderContext.h>
 #include <QuenvarGraphics/RenderContextManager.h>
@@ -10,7 +11,11 @@
 #include <QuenvarGraphics/dx11/Dx11DataAllocator.h>
 #include <QuenvarGraphics/dx11/Dx11LayoutManager.h>
 #include <QuenvarGraphics/dx11/Dx11PassUtils.h>
+#include <QuenvarGraphics/dx11/Dx11Shader.h>
 #include <QuenvarGraphics/dx11/Dx11States.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace qvGraphics
 {
@@ -123,10 +128,26 @@ namespace qvGraphics
                 active->present();
         }
 
-        bool Dx11Renderer::launchComputeShader(Shader*, unsigned int, unsigned int, unsigned int)
+        bool Dx11Renderer::launchComputeShader(Shader* shader, unsigned int x, unsigned int y, unsigned int z)
         {
-            // No compute program can be bound before this back-end compiles programs: nothing is dispatched.
-            return false;
+            Program* program = shader != nullptr ? shader->getProgram() : nullptr;
+            if (program == nullptr || !program->isReadyForRendering() || program->getType() != PROGRAM_COMPUTE)
+                return false;
+            Dx11PassUtils::getInstanceRef().setProgram(program);
+            static_cast<Dx11Shader*>(shader)->bindForCompute();
+            _context->Dispatch(x, y, z);
+            // A buffer left bound for writes could not be read by the next stage that binds it: every written
+            // register is cleared, up to the highest one.
+            const std::vector<ShaderBoundResourceDesc<Buffer>>& writes = shader->getUavBufferBindings();
+            UINT written = static_cast<UINT>(writes.size());
+            for (const ShaderBoundResourceDesc<Buffer>& binding : writes)
+                written = std::max<UINT>(written, binding._slot + 1);
+            if (written != 0)
+            {
+                const std::vector<ID3D11UnorderedAccessView*> none(std::min<UINT>(written, D3D11_PS_CS_UAV_REGISTER_COUNT), nullptr);
+                _context->CSSetUnorderedAccessViews(0, static_cast<UINT>(none.size()), none.data(), nullptr);
+            }
+            return true;
         }
 
         void Dx11Renderer::resetRenderTargets()

@@ -1,7 +1,12 @@
+#include "Dx11TestPrograms.h"
 #include "Dx11TestSupport.h"
 
 #include <QuenvarGraphics/DepthStencilStateManager.h>
+#include <QuenvarGraphics/ProgramManager.h>
 #include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/ShaderCustomSlots.h>
+#include <QuenvarGraphics/ShaderManager.h>
+#include <QuenvarGraphics/TextureManager.h>
 #include <QuenvarGraphics/dx11/Dx11BindingCommands.h>
 #include <QuenvarGraphics/dx11/Dx11Buffer.h>
 #include <QuenvarGraphics/dx11/Dx11InputCommands.h>
@@ -10,8 +15,11 @@
 #include <QuenvarGraphics/dx11/Dx11Mesh.h>
 #include <QuenvarGraphics/dx11/Dx11PassUtils.h>
 #include <QuenvarGraphics/dx11/Dx11PipelineCommands.h>
+#include <QuenvarGraphics/dx11/Dx11Program.h>
 #include <QuenvarGraphics/dx11/Dx11Sampler.h>
+#include <QuenvarGraphics/dx11/Dx11Shader.h>
 #include <QuenvarGraphics/dx11/Dx11States.h>
+#include <QuenvarGraphics/dx11/Dx11Texture.h>
 
 #include <cstring>
 #include <string>
@@ -30,7 +38,43 @@ namespace
         "float4 main(VertexInput input) : SV_POSITION { return float4(input.position + input.offset.xyz, 1.0); }\n";
     const char* const whitePixelStage = "float4 main() : SV_TARGET { return float4(1.0, 1.0, 1.0, 1.0); }\n";
 
-    using Dx11CommandTest = qvTestSupport::Dx11Test;
+    const char* const emptyCompute = "[numthreads(1, 1, 1)] void main() {}\n";
+
+    // Sixteen bytes of nothing in particular per instance.
+    class PlainSlot : public ShaderInstanceCustomSlot
+    {
+    public:
+        explicit PlainSlot(const char* semantic) { _semanticName = semantic; }
+        unsigned int getDataByteSize() override { return 16; }
+        void fillDataBuffer(Entity*, void* destination) override { std::memset(destination, 0, 16); }
+    };
+
+    class Dx11CommandTest : public qvTestSupport::Dx11Test
+    {
+    protected:
+        Dx11Program* program(const char* name, const qvGraphics::ProgramSourcesHolder& sources)
+        {
+            auto* made = static_cast<Dx11Program*>(ProgramManager::getInstanceRef().createOrRetrieve(name));
+            made->setFromMemory(sources);
+            EXPECT_TRUE(made->load()) << qvTestSupport::textOf(made->getLastCompilationResult().getErrorMessage());
+            return made;
+        }
+
+        Dx11Shader* shader(const char* name, Program* with)
+        {
+            auto* made = static_cast<Dx11Shader*>(ShaderManager::getInstanceRef().createOrRetrieve(name));
+            made->setProgram(with);
+            return made;
+        }
+
+        // The layout the context holds now.
+        ID3D11InputLayout* boundLayout()
+        {
+            ComPtr<ID3D11InputLayout> layout;
+            context->IAGetInputLayout(layout.GetAddressOf());
+            return layout.Get();
+        }
+    };
 
     TEST_F(Dx11CommandTest, DrawCommandsDrawTheirIndicesOrVerticesAndInstances)
     {
@@ -239,5 +283,132 @@ namespace
         context->OMSetDepthStencilState(behind->getStateObject(), 1);
         Dx11ChangeDepthStencilStateCommand(nullptr).execute();
         EXPECT_EQ(bound(), behind->getStateObject());
+    }
+
+    TEST_F(Dx11CommandTest, SwitchShaderBindsTheStagesOfItsProgramAndUnbindsThoseOfTheOneBefore)
+    {
+        Dx11Program* drawing = program("Drawing", qvTestSupport::sourcesOf(offsetVertexStage, whitePixelStage));
+        qvGraphics::ProgramSourcesHolder computeSources;
+        computeSources.setComputeMemory(emptyCompute);
+        Dx11Program* computing = program("Computing", computeSources);
+        ASSERT_NE(computing->getComputeShader(), nullptr);
+        Dx11Shader* drawer = shader("Drawer", drawing);
+        Dx11Shader* computer = shader("Computer", computing);
+        const auto stages = [this]() {
+            ComPtr<ID3D11VertexShader> vertex;
+            ComPtr<ID3D11PixelShader> pixel;
+            ComPtr<ID3D11ComputeShader> compute;
+            context->VSGetShader(vertex.GetAddressOf(), nullptr, nullptr);
+            context->PSGetShader(pixel.GetAddressOf(), nullptr, nullptr);
+            context->CSGetShader(compute.GetAddressOf(), nullptr, nullptr);
+            return std::vector<void*>{vertex.Get(), pixel.Get(), compute.Get()};
+        };
+
+        Dx11SwitchShaderCommand(drawer, nullptr).execute();
+        EXPECT_EQ(stages(), (std::vector<void*>{drawing->getVertexShader(), drawing->getPixelShader(), nullptr}));
+        EXPECT_EQ(Dx11PassUtils::getInstanceRef().getLastProgram(), drawing);
+        // The same program again is bound again: the context may have changed behind the record's back.
+        context->VSSetShader(nullptr, nullptr, 0);
+        Dx11SwitchShaderCommand(drawer, drawer).execute();
+        EXPECT_EQ(stages(), (std::vector<void*>{drawing->getVertexShader(), drawing->getPixelShader(), nullptr}));
+
+        Dx11SwitchShaderCommand(computer, drawer).execute();
+        EXPECT_EQ(stages(), (std::vector<void*>{nullptr, nullptr, computing->getComputeShader()}));
+        // The drawing program's stages come back, and the compute stage the program before had goes.
+        Dx11SwitchShaderCommand(drawer, computer).execute();
+        EXPECT_EQ(stages(), (std::vector<void*>{drawing->getVertexShader(), drawing->getPixelShader(), nullptr}));
+        Dx11PassUtils::getInstanceRef().setProgram(nullptr);
+        EXPECT_EQ(stages(), (std::vector<void*>{nullptr, nullptr, nullptr}));
+    }
+
+    TEST_F(Dx11CommandTest, CheckLayoutSetsTheMeshAndInstanceLayoutOnlyWhenItChanges)
+    {
+        const std::vector<float> positions(9, 0.f);
+        Dx11Mesh mesh;
+        qvTestSupport::fillMesh(mesh, "checked", {meshAttribute("POSITION", R32G32B32_FLOAT)}, {bytesOf(positions)}, 3, {}, qvGraphics::UINT16, 0);
+        ASSERT_TRUE(mesh.load());
+        Dx11Program* drawing = program("Offsets", qvTestSupport::sourcesOf(offsetVertexStage, whitePixelStage));
+        Dx11Shader* offsets = shader("Offsets", drawing);
+        offsets->addInstanceMemorySlot()->setAsCustom(new PlainSlot("INSTANCE_OFFSET"));
+        offsets->prepareForRendering();
+        offsets->getFeeder().finishWriting();
+        Dx11LayoutManager& layouts = Dx11LayoutManager::getInstanceRef();
+
+        Dx11CheckLayoutCommand(offsets, &mesh).execute();
+        ID3D11InputLayout* built = layouts.find(mesh.getInputLayout(), drawing->getId());
+        ASSERT_NE(built, nullptr) << "the mesh's POSITION and the shader's INSTANCE_OFFSET";
+        EXPECT_EQ(boundLayout(), built);
+        EXPECT_EQ(layouts.getLastBoundLayout(), built);
+        // The layout set last is not set again.
+        context->IASetInputLayout(nullptr);
+        Dx11CheckLayoutCommand(offsets, &mesh).execute();
+        EXPECT_EQ(boundLayout(), nullptr);
+        EXPECT_EQ(layouts.getInputLayout(mesh.getInputLayout(), *offsets), built) << "built once per mesh layout and program";
+
+        // New instance slots drop the program's layouts at the next preparation; the next check builds anew.
+        offsets->addInstanceMemorySlot()->setAsCustom(new PlainSlot("UNREAD"));
+        offsets->prepareForRendering();
+        offsets->getFeeder().finishWriting();
+        EXPECT_EQ(layouts.find(mesh.getInputLayout(), drawing->getId()), nullptr);
+        layouts.setLastBoundLayout(nullptr);
+        Dx11CheckLayoutCommand(offsets, &mesh).execute();
+        ASSERT_NE(layouts.find(mesh.getInputLayout(), drawing->getId()), nullptr);
+        EXPECT_EQ(boundLayout(), layouts.find(mesh.getInputLayout(), drawing->getId()));
+        context->IASetInputLayout(nullptr);
+        layouts.setLastBoundLayout(nullptr);
+    }
+
+    TEST_F(Dx11CommandTest, InputLayoutsNameTheMeshRolesForBuiltInShadersOnly)
+    {
+        const std::vector<float> positions(9, 0.f);
+        Dx11Mesh mesh;
+        qvTestSupport::fillMesh(mesh, "roles", {meshAttribute("pos", R32G32B32_FLOAT)}, {bytesOf(positions)}, 3, {}, qvGraphics::UINT16, 0);
+        MeshInputLayout layout = mesh.getInputLayout();
+        layout.setPositionAttributeName("pos");
+        mesh.setInputLayout(layout);
+        ASSERT_TRUE(mesh.load());
+        auto* builtIn = static_cast<Dx11Shader*>(ShaderManager::getInstanceRef().get(ShaderManager::DEFAULT_POSITION_SHADER));
+        ASSERT_NE(builtIn, nullptr);
+        builtIn->prepareForRendering();
+        builtIn->getFeeder().finishWriting();
+        EXPECT_NE(Dx11LayoutManager::getInstanceRef().getInputLayout(mesh.getInputLayout(), *builtIn), nullptr)
+            << "pos read as POSITION, the world matrix as WORLD_MATRIX 0-3";
+
+        // The same program under a shader of the user's: pos stays pos, which the vertex stage does not read.
+        Dx11Shader* own = shader("Own", builtIn->getProgram());
+        own->addInstanceMemorySlot()->setAsWorldMatrix();
+        own->prepareForRendering();
+        own->getFeeder().finishWriting();
+        Dx11Mesh other;
+        qvTestSupport::fillMesh(other, "other", {meshAttribute("pos", R32G32B32_FLOAT)}, {bytesOf(positions)}, 3, {}, qvGraphics::UINT16, 0);
+        ASSERT_TRUE(other.load());
+        log.entries.clear();
+        EXPECT_EQ(Dx11LayoutManager::getInstanceRef().getInputLayout(other.getInputLayout(), *own), nullptr);
+        EXPECT_TRUE(logged("IA Input layout creation failed between shader 'Own' and mesh.", "Dx11LayoutManager"));
+    }
+
+    TEST_F(Dx11CommandTest, ShaderResourceCommandBindsTheViewAtItsStageAndRegister)
+    {
+        auto* texture = static_cast<Dx11Texture*>(TextureManager::getInstanceRef().createOrRetrieve("viewed"));
+        texture->setWidth(4);
+        texture->setHeight(4);
+        ASSERT_TRUE(texture->load());
+        const auto at = [this](SHADER_TYPE stage, UINT slot) {
+            ComPtr<ID3D11ShaderResourceView> view;
+            if (stage == VERTEX_SHADER)
+                context->VSGetShaderResources(slot, 1, view.GetAddressOf());
+            else
+                context->PSGetShaderResources(slot, 1, view.GetAddressOf());
+            return view.Get();
+        };
+
+        Dx11ShaderResourceCommand(PIXEL_SHADER, 2, texture).execute();
+        EXPECT_EQ(at(PIXEL_SHADER, 2), texture->getShaderResourceView());
+        EXPECT_EQ(at(VERTEX_SHADER, 2), nullptr);
+        Dx11ShaderResourceCommand(VERTEX_SHADER, 5, texture).execute();
+        EXPECT_EQ(at(VERTEX_SHADER, 5), texture->getShaderResourceView());
+        // No resource: what is bound stays.
+        Dx11ShaderResourceCommand(PIXEL_SHADER, 2, nullptr).execute();
+        EXPECT_EQ(at(PIXEL_SHADER, 2), texture->getShaderResourceView());
     }
 }

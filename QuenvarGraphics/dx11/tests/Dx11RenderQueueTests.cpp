@@ -1,6 +1,8 @@
 #include "Dx11TestPrograms.h"
 #include "Dx11TestSupport.h"
 
+#include <QuenvarGraphics/Camera.h>
+#include <QuenvarGraphics/CameraManager.h>
 #include <QuenvarGraphics/ConstantBuffer.h>
 #include <QuenvarGraphics/Entity.h>
 #include <QuenvarGraphics/MeshManager.h>
@@ -54,6 +56,16 @@ namespace
     // A small triangle around the origin, clockwise on the target; its indices, and the same as a strip.
     const std::vector<float> trianglePositions = {-0.05f, -0.05f, 0.5f, 0.f, 0.05f, 0.5f, 0.05f, -0.05f, 0.5f};
     const std::vector<uint16_t> triangleIndices = {0, 1, 2};
+    // A larger one for the built-ins, facing the camera: position, normal, uv per vertex.
+    const std::vector<float> litTriangle = {-0.5f, -0.5f, 1.f, 0.f, 0.f, -1.f, 0.f, 1.f, 0.f,  0.5f,  1.f, 0.f, 0.f, -1.f, 0.5f, 0.f,
+                                            0.5f,  -0.5f, 1.f, 0.f, 0.f, -1.f, 1.f, 1.f};
+    // A texture of one colour, so that every sample reads it.
+    const std::vector<unsigned char> tintTexels = [] {
+        std::vector<unsigned char> texels;
+        for (int i = 0; i < 16; ++i)
+            texels.insert(texels.end(), {200, 100, 50, 255});
+        return texels;
+    }();
 
     // Hands the queue the records a test lays out, as a strategy would bake them.
     class ScriptedStrategy : public RenderStrategy
@@ -95,6 +107,7 @@ namespace
     {
     public:
         void markLoading() { _loadState = LOADING; }
+        void markLoaded() { _loadState = LOADED; }
     };
 
     class Dx11RenderQueueTest : public qvTestSupport::Dx11Test
@@ -110,6 +123,7 @@ namespace
             texturedProgram = compiled("Textured", texturedPixel);
             indexed = mesh("Indexed", bytesOf(triangleIndices), 3);
             vertices = mesh("Vertices", {}, 0);
+            bufferless = MeshManager::getInstanceRef().createOrRetrieve("Bufferless");
         }
 
         void TearDown() override
@@ -232,6 +246,7 @@ namespace
         Program* texturedProgram = nullptr;
         Dx11Mesh* indexed = nullptr;
         Dx11Mesh* vertices = nullptr;
+        Mesh* bufferless = nullptr;
     };
 
     TEST_F(Dx11RenderQueueTest, TheDefaultRenderQueueIsADirect3D11Queue)
@@ -265,5 +280,203 @@ namespace
         EXPECT_EQ(queue->getBakeCount(), 2u);
         EXPECT_EQ(a->getFeeder().getBufferCount(), 1u);
         EXPECT_EQ(a->getFeeder().getInstanceCount(), 0u) << "writing closed after each render";
+    }
+
+    TEST_F(Dx11RenderQueueTest, BakedListsTranslateToTheirCommands)
+    {
+        auto* texture = static_cast<Dx11Texture*>(TextureManager::getInstanceRef().createOrRetrieve("tint"));
+        Sampler* sampler = SamplerManager::getInstanceRef().createOrRetrieve("tint");
+        ReloadingProgram reloading;
+        reloading.setFromMemory(qvTestSupport::sourcesOf(offsetVertex, whitePixel));
+        ASSERT_TRUE(reloading.load());
+        reloading.markLoading();
+
+        const std::string vertex = std::to_string(VERTEX_SHADER);
+        const std::string pixel = std::to_string(PIXEL_SHADER);
+        const std::string bindA = "constants " + vertex + " b0";
+        // Records: A, B and L change the shader (L's program is being compiled again), Indexed, Vertices and
+        // Bufferless the mesh; "e" prepares a new entity, "draw" draws.
+        const struct
+        {
+            const char* name;
+            unsigned int perBuffer;
+            Lines records;
+            Lines expected;
+        } cases[] = {
+            {"OneRunBindsTheShaderItsFirstInstanceBufferAndTheMesh",
+             256,
+             {"A", "Indexed", "e", "e", "draw"},
+             {"shader A", bindA, "instances A#0 16", "mesh Indexed", "layout A Indexed", "indexed 3 x2 from 0"}},
+            {"ASecondRunOfTheShaderStartsPastTheFirstOne",
+             256,
+             {"A", "Indexed", "e", "e", "draw", "A", "Vertices", "e", "draw"},
+             {"shader A", bindA, "instances A#0 16", "mesh Indexed", "layout A Indexed", "indexed 3 x2 from 0", "shader A", "mesh Vertices",
+              "layout A Vertices", "vertices 3 x1 from 2"}},
+            {"AFullBufferDrawsAndTheNextInstanceGoesToAFreshOne",
+             2,
+             {"A", "Indexed", "e", "e", "e", "draw"},
+             {"shader A", bindA, "instances A#0 16", "mesh Indexed", "layout A Indexed", "indexed 3 x2 from 0", "instances A#1 16",
+              "layout A Indexed", "indexed 3 x1 from 0"}},
+            {"ARunEndingOnAFullBufferDrawsOnceAndTheNextRunStartsTheFreshBuffer",
+             2,
+             {"A", "Indexed", "e", "e", "draw", "A", "Vertices", "e", "draw"},
+             {"shader A", bindA, "instances A#0 16", "mesh Indexed", "layout A Indexed", "indexed 3 x2 from 0", "shader A", "mesh Vertices",
+              "instances A#1 16", "layout A Vertices", "vertices 3 x1 from 0"}},
+            {"AnotherShaderBindsItsOwnBindingsAndBuffer",
+             256,
+             {"A", "Indexed", "e", "draw", "B", "Indexed", "e", "draw", "A", "Indexed", "e", "draw"},
+             {"shader A", bindA, "instances A#0 16", "mesh Indexed", "layout A Indexed", "indexed 3 x1 from 0", "shader B", bindA,
+              "resource " + pixel + " t0", "sampler " + pixel + " s0", "instances B#0 16", "mesh Indexed", "layout B Indexed",
+              "indexed 3 x1 from 0", "shader A", bindA, "instances A#0 16", "mesh Indexed", "layout A Indexed", "indexed 3 x1 from 1"}},
+            {"AProgramNotReadyDrawsWithTheEmptyShaderWhichHasNoInstanceBuffer",
+             256,
+             {"L", "Indexed", "e", "draw"},
+             {"shader QUENVAR_EMPTY_SHADER", "mesh Indexed", "layout QUENVAR_EMPTY_SHADER Indexed", "indexed 3 x1 from 0"}},
+            {"DrawsWithoutAMeshOrItsVertexBuffersAreSkippedButTheirInstancesCount",
+             256,
+             {"A", "e", "draw", "Bufferless", "e", "draw", "Indexed", "e", "draw"},
+             {"shader A", bindA, "instances A#0 16", "mesh Bufferless", "mesh Indexed", "layout A Indexed", "indexed 3 x1 from 2"}},
+        };
+        for (const auto& c : cases)
+        {
+            Dx11Shader* a = shader("A", offsetProgram, c.perBuffer);
+            Dx11Shader* b = shader("B", texturedProgram, c.perBuffer);
+            b->addTexture(texture, 0, 0);
+            b->addSampler(sampler, 0, 0);
+            Dx11Shader* loading = shader("L", &reloading, c.perBuffer);
+            RenderCommandQueue baked;
+            for (const std::string& step : c.records)
+            {
+                if (step == "e")
+                    baked.addCommand(RenderCommand::prepareInstance(entity()));
+                else if (step == "draw")
+                    baked.addCommand(RenderCommand::draw());
+                else if (Shader* named = ShaderManager::getInstanceRef().get(step.c_str()))
+                    baked.addCommand(RenderCommand::changeShader(named));
+                else
+                    baked.addCommand(RenderCommand::changeMesh(MeshManager::getInstanceRef().get(step.c_str())));
+            }
+            EXPECT_EQ(describe(queue->translate(baked)), c.expected) << c.name;
+            EXPECT_EQ(a->getFeeder().getInstanceCount(), 0u) << c.name << ": writing is closed after the translation";
+            loading->setProgram(nullptr);
+            for (const char* name : {"A", "B", "L"})
+                ShaderManager::getInstanceRef().erase(name);
+        }
+    }
+
+    TEST_F(Dx11RenderQueueTest, ThreeHundredInstancesSplitIntoTwoDrawsOf256And44)
+    {
+        Dx11Shader* a = shader("A", offsetProgram);
+        RenderCommandQueue baked;
+        baked.addCommand(RenderCommand::changeShader(a));
+        baked.addCommand(RenderCommand::changeMesh(indexed));
+        for (int i = 0; i < 300; ++i)
+            baked.addCommand(RenderCommand::prepareInstance(queue->addEntity()));
+        baked.addCommand(RenderCommand::draw());
+
+        EXPECT_EQ(describe(queue->translate(baked)),
+                  (Lines{"shader A", "constants 0 b0", "instances A#0 16", "mesh Indexed", "layout A Indexed", "indexed 3 x256 from 0",
+                         "instances A#1 16", "layout A Indexed", "indexed 3 x44 from 0"}));
+        // Each instance's values went to its place in its buffer: the slot numbers its writes in w.
+        ASSERT_EQ(a->getFeeder().getBufferCount(), 2u);
+        for (unsigned int buffer = 0; buffer < 2; ++buffer)
+        {
+            const std::vector<unsigned char> bytes = qvTestSupport::readBufferBack(device, context, a->getFeeder().getBuffer(buffer)->getApiBuffer());
+            ASSERT_EQ(bytes.size(), 256u * 16) << buffer;
+            const unsigned int written = buffer == 0 ? 256 : 44;
+            for (unsigned int i = 0; i < written; ++i)
+            {
+                float w = 0.f;
+                std::memcpy(&w, bytes.data() + i * 16 + 12, 4);
+                EXPECT_EQ(w, static_cast<float>(buffer * 256 + i)) << buffer << " " << i;
+            }
+        }
+    }
+
+    TEST_F(Dx11RenderQueueTest, AShaderWhoseProgramIsLoadingDrawsNothingUntilItIsReady)
+    {
+        ReloadingProgram reloading;
+        reloading.setFromMemory(qvTestSupport::sourcesOf(offsetVertex, whitePixel));
+        ASSERT_TRUE(reloading.load());
+        Dx11Shader* a = shader("A", &reloading);
+        run(a, indexed, {entity(0.f, 0.f)});
+        const struct
+        {
+            bool loading;
+            bool drawn;
+        } cases[] = {{true, false}, {false, true}};
+        for (const auto& c : cases)
+        {
+            if (c.loading)
+                reloading.markLoading();
+            else
+                reloading.markLoaded();
+            qvTestSupport::OffscreenTarget target(device, context);
+            renderOnTarget(target, c.loading ? "Dx11QueueLoadingProgram" : "Dx11QueueLoadedProgram");
+            EXPECT_EQ(white(target.pixel(32, 32)), c.drawn) << c.loading;
+            EXPECT_EQ(Dx11PassUtils::getInstanceRef().getLastProgram(),
+                      c.loading ? ShaderManager::getInstanceRef().get(ShaderManager::DEFAULT_EMPTY_SHADER)->getProgram() : &reloading);
+        }
+        a->setProgram(nullptr);
+        Dx11PassUtils::getInstanceRef().setProgram(nullptr);
+    }
+
+    TEST_F(Dx11RenderQueueTest, EveryBuiltInShaderDrawsItsKnownColour)
+    {
+        // Attribute names of the mesh's own, which the layout names as its position, normal and uv.
+        auto* lit = static_cast<Dx11Mesh*>(MeshManager::getInstanceRef().createOrRetrieve("Lit"));
+        qvTestSupport::fillMesh(*lit, "Lit", {meshAttribute("pos", R32G32B32_FLOAT), meshAttribute("nrm", R32G32B32_FLOAT), meshAttribute("uv", R32G32_FLOAT)},
+                                {bytesOf(litTriangle)}, 3, bytesOf(triangleIndices), qvGraphics::UINT16, 3);
+        MeshInputLayout layout = lit->getInputLayout();
+        layout.setPositionAttributeName("pos");
+        layout.setNormalAttributeName("nrm");
+        layout.setTexCoordAttributeName("uv");
+        lit->setInputLayout(layout);
+        ASSERT_TRUE(lit->load());
+        // x and y straight to the target, depth inside the range.
+        Camera* flat = CameraManager::getInstanceRef().createOrRetrieve("Flat");
+        flat->setProjectionType(ORTHOGRAPHIC);
+        flat->setOrthographicHeight(2.f);
+        flat->setAspectRatio(1.f);
+        flat->setNear(0.1f);
+        flat->setFar(10.f);
+        CameraManager::getInstanceRef().setActiveRenderCam(flat);
+        auto* tint = static_cast<Dx11Texture*>(TextureManager::getInstanceRef().createOrRetrieve("BuiltInTint"));
+        tint->setWidth(4);
+        tint->setHeight(4);
+        tint->setMips(1);
+        tint->setGammaCorrected(false);
+        tint->addCpuDataSlice(bytesOf(tintTexels), 0, 16, 64);
+        ASSERT_TRUE(tint->load());
+
+        // Lit ones: ambient 0.5 plus the diffuse light times the cosine between the normal and the light,
+        // 1/sqrt(3); textured ones multiply by the texture's (200, 100, 50) / 255.
+        const struct
+        {
+            qvMemory::StringView shader;
+            std::vector<int> centre;
+        } cases[] = {
+            {ShaderManager::DEFAULT_EMPTY_SHADER, {0, 0, 0, 0}},
+            {ShaderManager::DEFAULT_POSITION_SHADER, {128, 128, 128, 255}},
+            {ShaderManager::DEFAULT_NORMAL_SHADER, {186, 186, 186, 255}},
+            {ShaderManager::DEFAULT_UV_SHADER, {100, 50, 25, 255}},
+            {ShaderManager::DEFAULT_UV_NORMAL_SHADER, {146, 73, 36, 255}},
+        };
+        for (const auto& c : cases)
+        {
+            const std::string name = qvTestSupport::textOf(qvMemory::String(c.shader));
+            Shader* builtIn = ShaderManager::getInstanceRef().get(c.shader);
+            ASSERT_NE(builtIn, nullptr) << name;
+            ASSERT_TRUE(builtIn->getProgram() != nullptr && builtIn->getProgram()->isReadyForRendering()) << name << " compiles";
+            if (builtIn->getTexture(0, 0) != nullptr)
+                builtIn->setTexture(tint, 0, 0);
+            strategy.records = RenderCommandQueue();
+            run(builtIn, lit, {entity()});
+            qvTestSupport::OffscreenTarget target(device, context);
+            renderOnTarget(target, "Dx11BuiltIn_" + name);
+            for (unsigned int channel = 0; channel < 4; ++channel)
+                EXPECT_NEAR(target.pixel(32, 36)[channel], c.centre[channel], 2) << name << " channel " << channel;
+            EXPECT_EQ(target.pixel(4, 4), (std::vector<unsigned char>{0, 0, 0, 0})) << name << ": outside the triangle";
+        }
     }
 }
