@@ -40,8 +40,6 @@ using namespace qvGraphics::gles;
 
 namespace
 {
-    constexpr GLenum GL_COLOR = 0x1800;
-    constexpr GLenum GL_COLOR_ATTACHMENT0 = 0x8CE0;
     constexpr GLenum GL_DEPTH_STENCIL_ATTACHMENT = 0x821A;
     constexpr GLenum GL_FRAMEBUFFER_COMPLETE = 0x8CD5;
     constexpr GLenum GL_DRAW_FRAMEBUFFER_BINDING = 0x8CA6;
