@@ -3,6 +3,7 @@
 #include <QuenvarGraphics/dx11/Dx11Buffer.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 #include <QuenvarGraphics/dx11/Dx11Sampler.h>
+#include <QuenvarGraphics/dx11/Dx11Shader.h>
 #include <QuenvarGraphics/dx11/Dx11StageBindings.h>
 
 namespace qvGraphics
@@ -13,6 +14,12 @@ namespace qvGraphics
         {
             if (gpuBuffer != nullptr)
                 bindStageConstantBuffer(currentContext(), stage, slot, gpuBuffer->getApiBuffer());
+        }
+
+        void Dx11ShaderResourceCommand::execute()
+        {
+            if (resource != nullptr)
+                bindShaderResource(stage, slot, resource);
         }
 
         void Dx11ChangeSamplerCommand::execute()

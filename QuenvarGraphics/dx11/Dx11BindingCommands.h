@@ -5,6 +5,8 @@
 
 namespace qvGraphics
 {
+    class ShaderResource;
+
     namespace dx11
     {
         class Dx11Buffer;
@@ -25,6 +27,21 @@ namespace qvGraphics
             // Always 1.
             unsigned int count;
             Dx11Buffer* gpuBuffer;
+        };
+
+        // Binds a texture's or a buffer's shader view at a register of one stage; nothing without a resource.
+        class QV_GRAPHICS_API Dx11ShaderResourceCommand : public Dx11BaseCommand
+        {
+        public:
+            Dx11ShaderResourceCommand(SHADER_TYPE stage, unsigned int slot, ShaderResource* resource)
+            : stage(stage), slot(slot), resource(resource)
+            {
+            }
+            void execute() override;
+
+            SHADER_TYPE stage;
+            unsigned int slot;
+            ShaderResource* resource;
         };
 
         // Binds a sampler's state at a register of one stage; nothing without a sampler.

@@ -18,20 +18,20 @@ namespace qvGraphics
             RasterState* createRasterState() override;
             Sampler* createSampler() override;
             Texture* createTexture() override;
-            Compositor* createCompositor() override { return nullptr; }
-            ClearTargetsPass* createClearTargetsPass() override { return nullptr; }
-            ComputePass* createComputePass() override { return nullptr; }
+            Compositor* createCompositor() override;
+            ClearTargetsPass* createClearTargetsPass() override;
+            ComputePass* createComputePass() override;
             InstancingPass* createInstancingPass() override { return nullptr; }
-            MonoMaterialPass* createMonoMaterialPass() override { return nullptr; }
+            MonoMaterialPass* createMonoMaterialPass() override;
             PostProcessPass* createPostProcessPass() override { return nullptr; }
-            RaytracingPass* createRaytracingPass() override { return nullptr; }
-            RenderScenePass* createRenderScenePass() override { return nullptr; }
+            RaytracingPass* createRaytracingPass() override;
+            RenderScenePass* createRenderScenePass() override;
             Viewport* createViewport() override;
             RenderContext* createRenderContext() override;
-            RenderQueue* createRenderQueue() override { return nullptr; }
+            RenderQueue* createRenderQueue() override;
             Program* createProgram() override;
             Shader* createShader() override;
-            ProfilingHelper* createProfilingHelper() override { return nullptr; }
+            ProfilingHelper* createProfilingHelper() override;
         };
     }
 }

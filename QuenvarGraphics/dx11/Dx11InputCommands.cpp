@@ -4,6 +4,7 @@
 #include <QuenvarGraphics/dx11/Dx11LayoutManager.h>
 #include <QuenvarGraphics/dx11/Dx11Mesh.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
+#include <QuenvarGraphics/dx11/Dx11Shader.h>
 
 namespace qvGraphics
 {
@@ -24,6 +25,16 @@ namespace qvGraphics
                                         mesh->getOffsets().data());
             context->IASetIndexBuffer(mesh->getGpuIndexBuffer().getApiBuffer(), mesh->getApiIndexFormat(), 0);
             context->IASetPrimitiveTopology(static_cast<D3D11_PRIMITIVE_TOPOLOGY>(mesh->getTopology()));
+        }
+
+        void Dx11CheckLayoutCommand::execute()
+        {
+            Dx11LayoutManager& layouts = Dx11LayoutManager::getInstanceRef();
+            ID3D11InputLayout* layout = layouts.getInputLayout(mesh->getInputLayout(), *static_cast<Dx11Shader*>(shader));
+            if (layout == layouts.getLastBoundLayout())
+                return;
+            currentContext()->IASetInputLayout(layout);
+            layouts.setLastBoundLayout(layout);
         }
 
         void Dx11InstanceBufferCommand::execute()

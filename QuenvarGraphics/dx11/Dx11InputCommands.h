@@ -5,6 +5,9 @@
 
 namespace qvGraphics
 {
+    class Mesh;
+    class Shader;
+
     namespace dx11
     {
         class Dx11Buffer;
@@ -20,6 +23,18 @@ namespace qvGraphics
 
             Dx11Mesh* mesh;
             ID3D11DeviceContext* context;
+        };
+
+        // Sets the input layout of the mesh's attributes and the shader's instance data, unless it is the one
+        // set last.
+        class QV_GRAPHICS_API Dx11CheckLayoutCommand : public Dx11BaseCommand
+        {
+        public:
+            Dx11CheckLayoutCommand(Shader* shader, Mesh* mesh) : shader(shader), mesh(mesh) {}
+            void execute() override;
+
+            Shader* shader;
+            Mesh* mesh;
         };
 
         // Binds a shader's instance buffer at input slot 0.

@@ -1,7 +1,9 @@
 #include <QuenvarGraphics/dx11/Dx11LayoutManager.h>
 
 #include <QuenvarGraphics/dx11/Dx11Log.h>
+#include <QuenvarGraphics/dx11/Dx11Program.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
+#include <QuenvarGraphics/dx11/Dx11Shader.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::dx11::Dx11LayoutManager);
 
@@ -38,6 +40,23 @@ namespace qvGraphics
             ComPtr<ID3D11InputLayout>& cached = _cache[mesh][programId];
             cached = layout;
             return cached.Get();
+        }
+
+        ID3D11InputLayout* Dx11LayoutManager::getInputLayout(const MeshInputLayout& mesh, const Dx11Shader& shader)
+        {
+            const auto* program = static_cast<const Dx11Program*>(shader.getProgram());
+            if (program == nullptr)
+                return nullptr;
+            if (ID3D11InputLayout* cached = find(mesh, program->getId()))
+                return cached;
+            Dx11InputElements elements;
+            elements.addMeshAttributes(mesh, shader.getIsBuiltInShader());
+            for (const InstanceElement& element : shader.getInstanceElements())
+            {
+                if (element.kind != NO_INPUT_ELEMENT)
+                    elements.addInstanceValue(element.semanticName.empty() ? "" : element.semanticName.getData(), element.format, element.rows);
+            }
+            return create(mesh, program->getId(), program->getVertexBytecode(), elements, shader.getResourceName());
         }
 
         void Dx11LayoutManager::eraseProgramLayouts(uint32_t programId)

@@ -14,6 +14,7 @@ namespace qvGraphics
     namespace dx11
     {
         class Dx11LayoutManager;
+        class Dx11Shader;
     }
 }
 QV_EXTERN_SINGLETON(QV_GRAPHICS_API, qvGraphics::dx11::Dx11LayoutManager);
@@ -38,6 +39,9 @@ namespace qvGraphics
             // naming the shader and caches nothing, so the next request tries again. Null bytecode builds nothing.
             ID3D11InputLayout* create(const MeshInputLayout& mesh, uint32_t programId, ID3DBlob* vertexBytecode,
                                       const Dx11InputElements& elements, const qvMemory::StringView& shaderName);
+            // The layout of the mesh's attributes and the shader's instance elements against its program's vertex
+            // stage, built on the first request for that (mesh layout, program); null when none can be built.
+            ID3D11InputLayout* getInputLayout(const MeshInputLayout& mesh, const Dx11Shader& shader);
             // Releases every layout built for that program.
             void eraseProgramLayouts(uint32_t programId);
 

@@ -1,5 +1,6 @@
 #include <QuenvarGraphics/dx11/Dx11PipelineCommands.h>
 
+#include <QuenvarGraphics/Shader.h>
 #include <QuenvarGraphics/dx11/Dx11PassUtils.h>
 
 namespace qvGraphics
@@ -7,5 +8,7 @@ namespace qvGraphics
     namespace dx11
     {
         void Dx11ChangeDepthStencilStateCommand::execute() { Dx11PassUtils::getInstanceRef().bindDepthStencilState(state); }
+
+        void Dx11SwitchShaderCommand::execute() { Dx11PassUtils::getInstanceRef().setProgram(shader->getProgram()); }
     }
 }

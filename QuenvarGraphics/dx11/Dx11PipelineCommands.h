@@ -5,6 +5,7 @@
 namespace qvGraphics
 {
     class DepthStencilState;
+    class Shader;
 
     namespace dx11
     {
@@ -16,6 +17,17 @@ namespace qvGraphics
             void execute() override;
 
             DepthStencilState* state;
+        };
+
+        // Binds the shader's program stages; the shader before it is kept for the record only.
+        class QV_GRAPHICS_API Dx11SwitchShaderCommand : public Dx11BaseCommand
+        {
+        public:
+            Dx11SwitchShaderCommand(Shader* shader, Shader* previousShader) : shader(shader), previousShader(previousShader) {}
+            void execute() override;
+
+            Shader* shader;
+            Shader* previousShader;
         };
     }
 }

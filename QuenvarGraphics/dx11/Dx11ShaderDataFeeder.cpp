@@ -1,7 +1,9 @@
 #include <QuenvarGraphics/dx11/Dx11ShaderDataFeeder.h>
 
+#include <QuenvarGraphics/Program.h>
 #include <QuenvarGraphics/dx11/Dx11BindingRecorder.h>
 #include <QuenvarGraphics/dx11/Dx11Buffer.h>
+#include <QuenvarGraphics/dx11/Dx11LayoutManager.h>
 #include <QuenvarGraphics/dx11/Dx11Log.h>
 #include <QuenvarGraphics/dx11/Dx11Shader.h>
 
@@ -28,7 +30,12 @@ namespace qvGraphics
                 return;
             releaseBuffers();
             if (slotsChanged)
+            {
                 _layout = buildInstanceLayout(_shader);
+                // The program's input layouts read the old instance elements.
+                if (const Program* program = _shader.getProgram())
+                    Dx11LayoutManager::getInstanceRef().eraseProgramLayouts(program->getId());
+            }
             addBuffer();
             _shader.setDirtyInstanceData(false);
         }

@@ -52,6 +52,9 @@ namespace qvGraphics
             Dx11Buffer* getBuffer(unsigned int index) const { return _buffers[index].get(); }
             unsigned int getCurrentIndex() const { return _currentIndex; }
             unsigned int getInstanceCount() const { return _instanceCount; }
+            // Where in its buffer the next instance goes: 0 when the current buffer is full, as the next one
+            // starts at its first element.
+            unsigned int getNextInstanceIndex() const { return _instanceCount < _instanceLimit() ? _instanceCount : 0; }
 
         private:
             // Instances the current buffer takes: the shader's maximum, or fewer when it changed mid-bake.

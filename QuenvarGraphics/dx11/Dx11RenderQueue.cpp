@@ -1,0 +1,190 @@
+#include <QuenvarGraphics/dx11/Dx11RenderQueue.h>
+
+#include <QuenvarGraphics/Mesh.h>
+#include <QuenvarGraphics/Program.h>
+#include <QuenvarGraphics/RenderCommandQueue.h>
+#include <QuenvarGraphics/ShaderManager.h>
+#include <QuenvarGraphics/dx11/Dx11BindingCommands.h>
+#include <QuenvarGraphics/dx11/Dx11BindingRecorder.h>
+#include <QuenvarGraphics/dx11/Dx11InputCommands.h>
+#include <QuenvarGraphics/dx11/Dx11Mesh.h>
+#include <QuenvarGraphics/dx11/Dx11PipelineCommands.h>
+#include <QuenvarGraphics/dx11/Dx11Renderer.h>
+#include <QuenvarGraphics/dx11/Dx11Sampler.h>
+#include <QuenvarGraphics/dx11/Dx11Shader.h>
+
+#include <vector>
+
+namespace qvGraphics
+{
+    namespace dx11
+    {
+        namespace
+        {
+            constexpr size_t reservedEntries = 50;
+
+            bool canDraw(const Shader* shader)
+            {
+                const Program* program = shader != nullptr ? shader->getProgram() : nullptr;
+                return program != nullptr && program->isReadyForRendering() && program->getType() == PROGRAM_PIPELINE;
+            }
+
+            // The walk over one baked list: what is current at each record, and the commands made so far.
+            class Translation : public Dx11BindingRecorder
+            {
+            public:
+                Translation(std::unordered_map<Shader*, uint64_t>& stamps, uint64_t stamp)
+                : _stamps(stamps), _stamp(stamp), _context(currentContext()),
+                  _fallback(static_cast<Dx11Shader*>(ShaderManager::getInstanceRef().get(ShaderManager::DEFAULT_EMPTY_SHADER)))
+                {
+                    _commands.reserve(reservedEntries);
+                    _prepared.reserve(reservedEntries);
+                }
+
+                void changeShader(Shader* requested)
+                {
+                    auto* shader = static_cast<Dx11Shader*>(canDraw(requested) ? requested : _fallback);
+                    if (shader == nullptr)
+                    {
+                        _shader = nullptr;
+                        return;
+                    }
+                    uint64_t& stamp = _stamps[shader];
+                    if (stamp != _stamp)
+                    {
+                        stamp = _stamp;
+                        shader->prepareForRendering();
+                        _prepared.push_back(shader);
+                    }
+                    _commands.push_back(std::make_unique<Dx11SwitchShaderCommand>(shader, _shader));
+                    Dx11ShaderDataFeeder& feeder = shader->getFeeder();
+                    if (shader != _shader)
+                    {
+                        shader->recordBindingCommands(*this);
+                        if (feeder.getBufferCount() != 0)
+                            recordInstanceBuffer(feeder.getCurrentBuffer(), feeder.getStride(), 0);
+                    }
+                    _shader = shader;
+                    _startInstance = feeder.getNextInstanceIndex();
+                }
+
+                void changeMesh(Mesh* mesh)
+                {
+                    _mesh = mesh;
+                    if (mesh != nullptr)
+                        _commands.push_back(std::make_unique<Dx11SwitchRenderableCommand>(static_cast<Dx11Mesh*>(mesh), _context));
+                }
+
+                void draw()
+                {
+                    if (_mesh != nullptr && _mesh->getVertexBufferCount() != 0)
+                        _appendDraw();
+                    _startInstance += _pendingInstances;
+                    _pendingInstances = 0;
+                }
+
+                void prepareInstance(Entity* entity)
+                {
+                    if (_shader == nullptr)
+                        return;
+                    ++_pendingInstances;
+                    if (_shader->getFeeder().feedInstance(entity, *this))
+                        return;
+                    if (_mesh != nullptr)
+                        _appendDraw();
+                    // The next instance goes into a fresh buffer, at its first element.
+                    _startInstance = 0;
+                    _pendingInstances = 0;
+                }
+
+                // Closes the instance buffers the walk wrote, so that the commands can read them.
+                Dx11CommandList finish()
+                {
+                    for (Dx11Shader* shader : _prepared)
+                        shader->getFeeder().finishWriting();
+                    return std::move(_commands);
+                }
+
+                void recordConstantBuffer(SHADER_TYPE stage, unsigned int slot, Dx11Buffer* buffer) override
+                {
+                    _commands.push_back(std::make_unique<Dx11ConstantBufferCommand>(stage, slot, 1, buffer));
+                }
+                void recordShaderResource(SHADER_TYPE stage, unsigned int slot, ShaderResource* resource) override
+                {
+                    _commands.push_back(std::make_unique<Dx11ShaderResourceCommand>(stage, slot, resource));
+                }
+                void recordSampler(SHADER_TYPE stage, unsigned int slot, Sampler* sampler) override
+                {
+                    _commands.push_back(std::make_unique<Dx11ChangeSamplerCommand>(static_cast<Dx11Sampler*>(sampler), stage, slot));
+                }
+                void recordInstanceBuffer(Dx11Buffer* buffer, unsigned int stride, unsigned int offset) override
+                {
+                    _commands.push_back(std::make_unique<Dx11InstanceBufferCommand>(buffer, stride, offset));
+                }
+
+            private:
+                // A run whose instances all went out with a full buffer has nothing left to draw.
+                void _appendDraw()
+                {
+                    if (_shader == nullptr || _pendingInstances == 0)
+                        return;
+                    const unsigned int indexCount = _mesh->getIndexCount();
+                    const bool indexed = indexCount != 0;
+                    _commands.push_back(std::make_unique<Dx11CheckLayoutCommand>(_shader, _mesh));
+                    _commands.push_back(std::make_unique<Dx11DrawCommand>(_context, 0, indexed ? indexCount : _mesh->getVertexCount(),
+                                                                          _pendingInstances, _startInstance, indexed));
+                }
+
+                std::unordered_map<Shader*, uint64_t>& _stamps;
+                const uint64_t _stamp;
+                ID3D11DeviceContext* const _context;
+                Dx11Shader* const _fallback;
+                Dx11CommandList _commands;
+                std::vector<Dx11Shader*> _prepared;
+                Dx11Shader* _shader = nullptr;
+                Mesh* _mesh = nullptr;
+                unsigned int _startInstance = 0;
+                unsigned int _pendingInstances = 0;
+            };
+        }
+
+        Dx11RenderQueue::Dx11RenderQueue()
+        {
+            _shaderStamps.max_load_factor(1.0f);
+            _shaderStamps.rehash(8);
+        }
+
+        Dx11RenderQueue::~Dx11RenderQueue() = default;
+
+        void Dx11RenderQueue::render(Shader* overrideShader)
+        {
+            executeCommands(translate(bakeRenderCommandQueue(overrideShader, false)));
+        }
+
+        Dx11CommandList Dx11RenderQueue::translate(const RenderCommandQueue& baked)
+        {
+            Translation walk(_shaderStamps, ++_bakeCounter);
+            for (const RenderCommand& command : baked.getCommands())
+            {
+                switch (command.type)
+                {
+                case COMMAND_CHANGE_SHADER:
+                    walk.changeShader(command.shader);
+                    break;
+                case COMMAND_CHANGE_MESH:
+                    walk.changeMesh(command.mesh);
+                    break;
+                case COMMAND_DRAW:
+                    walk.draw();
+                    break;
+                case COMMAND_PREPARE_INSTANCE:
+                    walk.prepareInstance(command.entity);
+                    break;
+                default:
+                    break;
+                }
+            }
+            return walk.finish();
+        }
+    }
+}
