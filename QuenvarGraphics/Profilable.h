@@ -29,4 +29,17 @@ namespace qvGraphics
         ProfilingHelper* _profilingHelper;
         bool _hasToProfile = false;
     };
+
+    // An object's measurement around the whole of a piece of its work, whichever way the work ends.
+    class ProfilingScope
+    {
+    public:
+        explicit ProfilingScope(ProfilableClass& profiled) : _profiled(profiled) { _profiled.prepareProfiling(); }
+        ~ProfilingScope() { _profiled.endProfiling(); }
+        ProfilingScope(const ProfilingScope&) = delete;
+        ProfilingScope& operator=(const ProfilingScope&) = delete;
+
+    private:
+        ProfilableClass& _profiled;
+    };
 }

@@ -9,6 +9,9 @@ namespace qvGraphics
     {
         float gpuTime = 0.f;
         float cpuTime = 0.f;
+        // False when the graphics driver gave no usable time (no timestamps, or a disjoint interval): the
+        // GPU time is then 0, not a measurement.
+        bool gpuTimeMeasured = false;
     };
 
     enum ProfilableData : unsigned int

@@ -33,6 +33,10 @@ namespace qvGraphics
         void exportClassToTree(qvExport::Node* tree) override;
         void importClassFromTree(qvExport::Node* tree) override;
 
+        // Draws the entities on the running back-end, through the baked commands; with a shader, every level
+        // draws with it instead of its own.
+        virtual void render(Shader* overrideShader) = 0;
+
         virtual Buffer* getAccelerationStructureBuffer() const { return nullptr; }
         virtual void setName(const qvMemory::StringView& name) { m_name = name; }
         virtual void setRaytraced(bool raytraced) { m_raytraced = raytraced; }

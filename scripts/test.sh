@@ -105,6 +105,9 @@ if [ $windows_ok -eq 0 ]; then
     # Without a window manager, managed Wine windows wait two seconds on every hide and never maximise.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     ctest --test-dir "$build_root/windows" --output-on-failure -j "$jobs" || status=1
+    # The engine end to end: the test scene drawn by the render program, the picture kept in artifacts/.
+    echo "== first frame (scripts/render.sh)"
+    QV_BUILD_ROOT="$build_root" QV_JOBS="$jobs" bash scripts/render.sh || status=1
 fi
 
 if [ $status -eq 0 ]; then echo "test: all passed"; else echo "test: FAILED"; fi

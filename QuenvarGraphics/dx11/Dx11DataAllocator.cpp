@@ -1,7 +1,10 @@
 #include <QuenvarGraphics/dx11/Dx11DataAllocator.h>
 
 #include <QuenvarGraphics/dx11/Dx11Buffer.h>
+#include <QuenvarGraphics/dx11/Dx11Compositor.h>
 #include <QuenvarGraphics/dx11/Dx11Mesh.h>
+#include <QuenvarGraphics/dx11/Dx11Passes.h>
+#include <QuenvarGraphics/dx11/Dx11ProfilingHelper.h>
 #include <QuenvarGraphics/dx11/Dx11Program.h>
 #include <QuenvarGraphics/dx11/Dx11RenderContext.h>
 #include <QuenvarGraphics/dx11/Dx11RenderQueue.h>
@@ -28,5 +31,14 @@ namespace qvGraphics
         RenderQueue* Dx11DataAllocator::createRenderQueue() { return new Dx11RenderQueue(); }
         Program* Dx11DataAllocator::createProgram() { return new Dx11Program(); }
         Shader* Dx11DataAllocator::createShader() { return new Dx11Shader(); }
+        Compositor* Dx11DataAllocator::createCompositor() { return new Dx11Compositor(); }
+        ClearTargetsPass* Dx11DataAllocator::createClearTargetsPass() { return new Dx11ClearTargetsPass(); }
+        ComputePass* Dx11DataAllocator::createComputePass() { return new Dx11ComputePass(); }
+        InstancingPass* Dx11DataAllocator::createInstancingPass() { return new Dx11InstancingPass(); }
+        PostProcessPass* Dx11DataAllocator::createPostProcessPass() { return new Dx11PostProcessPass(); }
+        MonoMaterialPass* Dx11DataAllocator::createMonoMaterialPass() { return new Dx11MonoMaterialPass(); }
+        RaytracingPass* Dx11DataAllocator::createRaytracingPass() { return new Dx11RaytracingPass(); }
+        RenderScenePass* Dx11DataAllocator::createRenderScenePass() { return new Dx11RenderScenePass(); }
+        ProfilingHelper* Dx11DataAllocator::createProfilingHelper() { return new Dx11ProfilingHelper(); }
     }
 }

@@ -6,8 +6,7 @@ namespace qvGraphics
 {
     namespace dx11
     {
-        // Makes the Direct3D 11 class of every abstract kind; the caller owns each object. Kinds this
-        // back-end does not have yet come back null.
+        // Makes the Direct3D 11 class of every abstract kind; the caller owns each object.
         class QV_GRAPHICS_API Dx11DataAllocator : public DataAllocator
         {
         public:
@@ -18,20 +17,20 @@ namespace qvGraphics
             RasterState* createRasterState() override;
             Sampler* createSampler() override;
             Texture* createTexture() override;
-            Compositor* createCompositor() override { return nullptr; }
-            ClearTargetsPass* createClearTargetsPass() override { return nullptr; }
-            ComputePass* createComputePass() override { return nullptr; }
-            InstancingPass* createInstancingPass() override { return nullptr; }
-            MonoMaterialPass* createMonoMaterialPass() override { return nullptr; }
-            PostProcessPass* createPostProcessPass() override { return nullptr; }
-            RaytracingPass* createRaytracingPass() override { return nullptr; }
-            RenderScenePass* createRenderScenePass() override { return nullptr; }
+            Compositor* createCompositor() override;
+            ClearTargetsPass* createClearTargetsPass() override;
+            ComputePass* createComputePass() override;
+            InstancingPass* createInstancingPass() override;
+            MonoMaterialPass* createMonoMaterialPass() override;
+            PostProcessPass* createPostProcessPass() override;
+            RaytracingPass* createRaytracingPass() override;
+            RenderScenePass* createRenderScenePass() override;
             Viewport* createViewport() override;
             RenderContext* createRenderContext() override;
             RenderQueue* createRenderQueue() override;
             Program* createProgram() override;
             Shader* createShader() override;
-            ProfilingHelper* createProfilingHelper() override { return nullptr; }
+            ProfilingHelper* createProfilingHelper() override;
         };
     }
 }

@@ -3,9 +3,11 @@
 #include <QuenvarGraphics/BlendStateManager.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
 #include <QuenvarGraphics/RasterStateManager.h>
+#include <QuenvarGraphics/ViewportManager.h>
 #include <QuenvarGraphics/dx11/Dx11Program.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 #include <QuenvarGraphics/dx11/Dx11States.h>
+#include <QuenvarGraphics/dx11/Dx11Viewport.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::dx11::Dx11PassUtils);
 
@@ -18,11 +20,12 @@ namespace qvGraphics
             // The one rule of every state kind: nothing when the requested state is the one bound last;
             // otherwise it is recorded, and its object (or the default state's, for null) bound.
             template <class Dx11State, class Manager, class State, class Bind>
-            void bindState(State*& last, State* requested, Bind bind)
+            void bindState(State*& last, State* requested, unsigned long long& count, Bind bind)
             {
                 if (requested == last)
                     return;
                 last = requested;
+                ++count;
                 State* bound = requested != nullptr ? requested : Manager::getInstanceRef().getDefaultState();
                 bind(currentContext(), bound != nullptr ? static_cast<Dx11State*>(bound)->getStateObject() : nullptr);
             }
@@ -65,7 +68,7 @@ namespace qvGraphics
 
         void Dx11PassUtils::bindBlendState(BlendState* state)
         {
-            bindState<Dx11BlendState, BlendStateManager>(_lastBlendState, state, [](ID3D11DeviceContext* context, ID3D11BlendState* object) {
+            bindState<Dx11BlendState, BlendStateManager>(_lastBlendState, state, _bindCounts.blendStates, [](ID3D11DeviceContext* context, ID3D11BlendState* object) {
                 context->OMSetBlendState(object, nullptr, DEFAULT_SAMPLE_MASK);
             });
         }
@@ -73,16 +76,23 @@ namespace qvGraphics
         void Dx11PassUtils::bindDepthStencilState(DepthStencilState* state)
         {
             bindState<Dx11DepthStencilState, DepthStencilStateManager>(
-                _lastDepthStencilState, state, [](ID3D11DeviceContext* context, ID3D11DepthStencilState* object) {
+                _lastDepthStencilState, state, _bindCounts.depthStencilStates, [](ID3D11DeviceContext* context, ID3D11DepthStencilState* object) {
                     context->OMSetDepthStencilState(object, DEFAULT_STENCIL_REFERENCE);
                 });
         }
 
         void Dx11PassUtils::bindRasterState(RasterState* state)
         {
-            bindState<Dx11RasterState, RasterStateManager>(_lastRasterState, state, [](ID3D11DeviceContext* context, ID3D11RasterizerState* object) {
+            bindState<Dx11RasterState, RasterStateManager>(_lastRasterState, state, _bindCounts.rasterStates, [](ID3D11DeviceContext* context, ID3D11RasterizerState* object) {
                 context->RSSetState(object);
             });
+        }
+
+        void Dx11PassUtils::bindStates(BlendState* blend, RasterState* raster, DepthStencilState* depthStencil)
+        {
+            bindBlendState(blend);
+            bindRasterState(raster);
+            bindDepthStencilState(depthStencil);
         }
 
         void Dx11PassUtils::setProgram(Program* program)
@@ -92,6 +102,28 @@ namespace qvGraphics
             unbindStages(context, _boundStages);
             _lastProgram = program;
             _boundStages = program != nullptr ? bindStages(context, *static_cast<Dx11Program*>(program)) : 0;
+            if (program != nullptr)
+                ++_bindCounts.programs;
+        }
+
+        void Dx11PassUtils::setViewport(Viewport* viewport)
+        {
+            if (viewport == _lastViewport)
+            {
+                if (viewport == nullptr || !viewport->getDirtyViewport())
+                    return;
+                viewport->setDirtyViewport(false);
+            }
+            else
+            {
+                _lastViewport = viewport;
+                ViewportManager::getInstanceRef().setActiveViewport(viewport);
+                // The dirty flag stays: the next request for this viewport applies it once more.
+                if (viewport == nullptr)
+                    return;
+            }
+            ++_bindCounts.viewports;
+            currentContext()->RSSetViewports(1, &static_cast<Dx11Viewport*>(viewport)->getDescription());
         }
     }
 }

@@ -9,6 +9,7 @@ namespace qvGraphics
     class DepthStencilState;
     class Program;
     class RasterState;
+    class Viewport;
 
     namespace dx11
     {
@@ -29,12 +30,29 @@ namespace qvGraphics
             friend class qvCommon::SingletonClass<Dx11PassUtils>;
 
         public:
+            // The calls really made on the context, per kind: what a frame's statistics (and the tests) read
+            // to see how many bindings the cache saved.
+            struct BindCounts
+            {
+                unsigned long long blendStates = 0;
+                unsigned long long depthStencilStates = 0;
+                unsigned long long rasterStates = 0;
+                unsigned long long programs = 0;
+                unsigned long long viewports = 0;
+            };
+
             ~Dx11PassUtils() override;
+
+            // A new viewport (null allowed) becomes the viewport manager's active one and is applied; the same
+            // one again is applied only when it changed since (its dirty flag, then cleared).
+            void setViewport(Viewport* viewport);
 
             // Null stands for the manager's default state.
             void bindBlendState(BlendState* state);
             void bindDepthStencilState(DepthStencilState* state);
             void bindRasterState(RasterState* state);
+            // A drawing pass's states, in the order blend, raster, depth-stencil.
+            void bindStates(BlendState* blend, RasterState* raster, DepthStencilState* depthStencil);
 
             // Unbinds the stages of the program bound before and binds those of this one (null: none). A switch
             // always rebinds, even to the same program: something else may have set stages meanwhile.
@@ -44,6 +62,8 @@ namespace qvGraphics
             DepthStencilState* getLastDepthStencilState() const { return _lastDepthStencilState; }
             RasterState* getLastRasterState() const { return _lastRasterState; }
             Program* getLastProgram() const { return _lastProgram; }
+            Viewport* getLastViewport() const { return _lastViewport; }
+            const BindCounts& getBindCounts() const { return _bindCounts; }
 
         private:
             Dx11PassUtils() = default;
@@ -54,6 +74,8 @@ namespace qvGraphics
             Program* _lastProgram = nullptr;
             // A bit per SHADER_TYPE of the last program's stages.
             unsigned int _boundStages = 0;
+            Viewport* _lastViewport = nullptr;
+            BindCounts _bindCounts;
         };
     }
 }

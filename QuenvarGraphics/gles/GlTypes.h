@@ -240,4 +240,18 @@ namespace qvGraphics::gles
     constexpr GLenum GL_FRAMEBUFFER = 0x8D40;
     constexpr GLenum GL_FRAMEBUFFER_SRGB = 0x8DB9;
     constexpr GLenum GL_TEXTURE_CUBE_MAP_SEAMLESS = 0x884F;
+    constexpr GLenum GL_SAMPLE_ALPHA_TO_COVERAGE = 0x809E;
+    constexpr GLenum GL_FRONT = 0x0404;
+    constexpr GLenum GL_BACK = 0x0405;
+    constexpr GLenum GL_CW = 0x0900;
+    constexpr GLenum GL_CCW = 0x0901;
+
+    // Clears and framebuffer attachments
+    constexpr GLenum GL_COLOR = 0x1800;
+    constexpr GLbitfield GL_DEPTH_BUFFER_BIT = 0x0100;
+    constexpr GLbitfield GL_STENCIL_BUFFER_BIT = 0x0400;
+    constexpr GLenum GL_COLOR_ATTACHMENT0 = 0x8CE0;
+    constexpr GLenum GL_DEPTH_ATTACHMENT = 0x8D00;
+    constexpr GLenum GL_STENCIL_ATTACHMENT = 0x8D20;
+    constexpr unsigned int MAX_DRAW_BUFFERS = 32;
 }

@@ -4,9 +4,15 @@
 #include <QuenvarGraphics/ProgramSourcesHolder.h>
 #include <QuenvarGraphics/gles/GlFunctions.h>
 #include <QuenvarGraphics/gles/GlesBlendState.h>
+#include <QuenvarGraphics/gles/GlesCommands.h>
 #include <QuenvarGraphics/gles/GlesDepthStencilState.h>
+#include <QuenvarGraphics/gles/GlesMesh.h>
 #include <QuenvarGraphics/gles/GlesProgram.h>
 #include <QuenvarGraphics/gles/GlesRasterState.h>
+#include <QuenvarGraphics/gles/GlesStateAppliers.h>
+#include <QuenvarGraphics/gles/GlesVaoManager.h>
+
+#include <cstdint>
 
 namespace qvGraphics::gles
 {
@@ -14,7 +20,11 @@ namespace qvGraphics::gles
     {
         FlipResources s_flip;
 
-        // The inputs sit at the locations present feeds: position at 0, texture coordinate at 1.
+        constexpr GLuint FLIP_POSITION_LOCATION = 0;
+        constexpr GLuint FLIP_TEXCOORD_LOCATION = 1;
+        constexpr unsigned int FLIP_TEXCOORD_OFFSET = 16;
+
+        // The inputs sit at the locations present feeds.
         const char* const FLIP_VERTEX = "layout(location = 0) in vec4 POSITION;\n"
                                         "layout(location = 1) in vec2 TEXCOORD;\n"
                                         "out vec2 PIX_UVS;\n"
@@ -31,23 +41,19 @@ namespace qvGraphics::gles
                                        "    OUT_COLOR = texture(inputTex, PIX_UVS);\n"
                                        "}\n";
 
+        void pointFlipInput(GLuint location, GLint components, GLsizei stride, unsigned int offset)
+        {
+            gl().glEnableVertexAttribArray(location);
+            gl().glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, stride,
+                                       reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)));
+            gl().glVertexAttribDivisor(location, 0);
+        }
+
         template <class T>
         void deleteAndForget(T*& object)
         {
             delete object;
             object = nullptr;
-        }
-
-        // The flip states cover a full-screen copy only: no blending, no depth test, no culling.
-        void applyFlipStates()
-        {
-            if (s_flip.blend == nullptr || !s_flip.blend->getBlendEnabled(0))
-                gl().glDisable(GL_BLEND);
-            gl().glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            if (s_flip.depthStencil == nullptr || !s_flip.depthStencil->getDepthEnabled())
-                gl().glDisable(GL_DEPTH_TEST);
-            if (s_flip.raster == nullptr || s_flip.raster->getCullMode() == CULL_NONE)
-                gl().glDisable(GL_CULL_FACE);
         }
     }
 
@@ -93,16 +99,26 @@ namespace qvGraphics::gles
     {
         gl().glBindFramebuffer(GL_FRAMEBUFFER, 0);
         gl().glViewport(0, 0, width, height);
-        applyFlipStates();
+        applyBlendState(s_flip.blend);
+        applyDepthStencilState(s_flip.depthStencil);
+        applyRasterState(s_flip.raster);
         gl().glUseProgram(s_flip.program != nullptr ? s_flip.program->getGlName() : 0);
         gl().glActiveTexture(GL_TEXTURE0);
         gl().glBindTexture(GL_TEXTURE_2D, texture);
 
-        // ---- Joins the OpenGL mesh class at integration ----
-        // The square's vertex and index buffer objects are the OpenGL mesh's; this build makes no OpenGL
-        // mesh, so the mesh manager holds no square and nothing is drawn. With it: bind vertex buffer 0 and
-        // the index buffer, attribute 0 as 3 floats at offset 0 and 1 as 2 floats at offset 16 (the square's
-        // stride, divisor 0), then glDrawElementsInstanced(GL_TRIANGLES, index count, GL_UNSIGNED_INT, 0, 1).
-        // ---- end ----
+        const auto* square = static_cast<const GlesMesh*>(s_flip.square);
+        const GlesBuffer* vertices = square != nullptr ? square->getVertexBufferObject(0) : nullptr;
+        if (vertices == nullptr || square->getLoadState() == UNLOADED)
+            return;
+        const auto stride = static_cast<GLsizei>(square->getVertexBufferStride(0));
+        gl().glBindBuffer(GL_ARRAY_BUFFER, vertices->getGlName());
+        gl().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, square->getIndexBufferObject().getGlName());
+        pointFlipInput(FLIP_POSITION_LOCATION, 3, stride, 0);
+        pointFlipInput(FLIP_TEXCOORD_LOCATION, 2, stride, FLIP_TEXCOORD_OFFSET);
+        gl().glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(square->getIndexCount()),
+                                     glIndexTypeOf(square->getIndexFormat()), nullptr, 1);
+        // The bindings are no longer those the vertex-array manager made: the next draw makes its own again.
+        if (GlesVaoManager* vertexArrays = GlesVaoManager::getInstanceIfExisting())
+            vertexArrays->forgetBound();
     }
 }

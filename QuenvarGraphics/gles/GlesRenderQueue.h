@@ -18,6 +18,7 @@ namespace qvGraphics::gles
 
         // With the GL context of the active render context current; the override shader may be null.
         void execute(Shader* overrideShader);
+        void render(Shader* overrideShader) override { execute(overrideShader); }
 
         uint64_t getExecutionCount() const { return _executionCount; }
         size_t getPreparedShaderCount() const { return _preparedAt.size(); }

@@ -97,5 +97,10 @@ namespace qvTestSupport
 
     class NullRenderQueue : public qvGraphics::RenderQueue
     {
+    public:
+        // The shader of every render, in order (null: the levels' own).
+        void render(qvGraphics::Shader* overrideShader) override { renders.push_back(overrideShader); }
+
+        std::vector<qvGraphics::Shader*> renders;
     };
 }

@@ -218,4 +218,15 @@ namespace qvTestSupport
             std::fclose(file);
         }
     }
+
+    void waitForGpu(ID3D11Device* device, ID3D11DeviceContext* context)
+    {
+        D3D11_QUERY_DESC description = {D3D11_QUERY_EVENT, 0};
+        qvGraphics::dx11::ComPtr<ID3D11Query> event;
+        ASSERT_EQ(device->CreateQuery(&description, event.GetAddressOf()), S_OK);
+        context->End(event.Get());
+        BOOL done = FALSE;
+        while (context->GetData(event.Get(), &done, sizeof(done), 0) != S_OK)
+            Sleep(1);
+    }
 }

@@ -109,6 +109,9 @@ namespace qvTestSupport
     std::vector<unsigned char> drawCentreTriangle(ID3D11Device* device, ID3D11DeviceContext* context,
                                                   ID3D11VertexShader* vertexShader, ID3DBlob* vertexBytecode,
                                                   ID3D11PixelShader* pixelShader, ID3D11Buffer* pixelConstants);
+    // Returns once the GPU went past everything issued so far (an event query polled), so that queries and
+    // read-backs after it find every earlier result.
+    void waitForGpu(ID3D11Device* device, ID3D11DeviceContext* context);
     // Writes 8-bit RGBA pixels as a BMP file under the build's artifacts/ folder.
     void saveArtifact(const std::string& name, const unsigned char* rgba, unsigned int width, unsigned int height);
 }

@@ -3,6 +3,7 @@
 #include <QuenvarGraphics/gles/GlesFlipResources.h>
 #include <QuenvarGraphics/gles/GlesProgram.h>
 #include <QuenvarGraphics/gles/GlesRasterState.h>
+#include <QuenvarGraphics/gles/GlesStateAppliers.h>
 
 #include <testSupport/glesGraphics/RecordingGl.h>
 
@@ -24,8 +25,13 @@ namespace
         {
             rec.integers[GL_COMPILE_STATUS] = GL_TRUE;
             rec.integers[GL_LINK_STATUS] = GL_TRUE;
+            resetStateAppliers();
         }
-        void TearDown() override { releaseFlipResources(); }
+        void TearDown() override
+        {
+            releaseFlipResources();
+            resetStateAppliers();
+        }
 
         RecordingGl rec;
     };
@@ -68,10 +74,12 @@ TEST_F(GlesFlipResourcesTest, DrawingBindsTheWindowFramebufferTheFlipProgramAndT
     const std::vector<std::string> expected = {
         RecordingGl::text("glBindFramebuffer", GL_FRAMEBUFFER, 0u),
         RecordingGl::text("glViewport", 0, 0, 160, 90),
-        RecordingGl::text("glDisable", GL_BLEND),
-        RecordingGl::text("glColorMask", GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE),
+        // Through the state appliers, from GL's initial state: blending is off already.
         RecordingGl::text("glDisable", GL_DEPTH_TEST),
+        RecordingGl::text("glDepthMask", GL_TRUE),
+        RecordingGl::text("glDepthFunc", GL_LESS),
         RecordingGl::text("glDisable", GL_CULL_FACE),
+        RecordingGl::text("glFrontFace", GL_CW),
         RecordingGl::text("glUseProgram", program),
         RecordingGl::text("glActiveTexture", GL_TEXTURE0),
         RecordingGl::text("glBindTexture", GL_TEXTURE_2D, 42u),

@@ -2,8 +2,10 @@
 
 #include <QuenvarGraphics/gles/GlesBlendState.h>
 #include <QuenvarGraphics/gles/GlesBuffer.h>
+#include <QuenvarGraphics/gles/GlesCompositor.h>
 #include <QuenvarGraphics/gles/GlesDepthStencilState.h>
 #include <QuenvarGraphics/gles/GlesMesh.h>
+#include <QuenvarGraphics/gles/GlesPasses.h>
 #include <QuenvarGraphics/gles/GlesProgram.h>
 #include <QuenvarGraphics/gles/GlesRasterState.h>
 #include <QuenvarGraphics/gles/GlesRenderQueue.h>
@@ -28,4 +30,10 @@ namespace qvGraphics::gles
     Mesh* GlesDataAllocator::createMesh() { return new GlesMesh(); }
     RenderQueue* GlesDataAllocator::createRenderQueue() { return new GlesRenderQueue(); }
     Shader* GlesDataAllocator::createShader() { return new GlesShader(); }
+    Compositor* GlesDataAllocator::createCompositor() { return new GlesCompositor(); }
+    ClearTargetsPass* GlesDataAllocator::createClearTargetsPass() { return new GlesClearTargetsPass(); }
+    InstancingPass* GlesDataAllocator::createInstancingPass() { return new GlesInstancingPass(); }
+    MonoMaterialPass* GlesDataAllocator::createMonoMaterialPass() { return new GlesMonoMaterialPass(); }
+    PostProcessPass* GlesDataAllocator::createPostProcessPass() { return new GlesPostProcessPass(); }
+    RenderScenePass* GlesDataAllocator::createRenderScenePass() { return new GlesRenderScenePass(); }
 }

@@ -5,8 +5,7 @@
 namespace qvGraphics::gles
 {
     // Makes the OpenGL class of every abstract kind; the caller owns each object. This back-end has no
-    // compute pass, raytracing pass or profiling helper: those come back null, as do the kinds it does not
-    // have yet.
+    // compute pass, raytracing pass or profiling helper: those come back null.
     class QV_GRAPHICS_API GlesDataAllocator : public DataAllocator
     {
     public:
@@ -27,13 +26,11 @@ namespace qvGraphics::gles
         RaytracingPass* createRaytracingPass() override { return nullptr; }
         ProfilingHelper* createProfilingHelper() override { return nullptr; }
 
-        // ---- Kinds the OpenGL back-end does not have yet: null means not available ----
-        Compositor* createCompositor() override { return nullptr; }
-        ClearTargetsPass* createClearTargetsPass() override { return nullptr; }
-        InstancingPass* createInstancingPass() override { return nullptr; }
-        MonoMaterialPass* createMonoMaterialPass() override { return nullptr; }
-        PostProcessPass* createPostProcessPass() override { return nullptr; }
-        RenderScenePass* createRenderScenePass() override { return nullptr; }
-        // ---- end ----
+        Compositor* createCompositor() override;
+        ClearTargetsPass* createClearTargetsPass() override;
+        InstancingPass* createInstancingPass() override;
+        MonoMaterialPass* createMonoMaterialPass() override;
+        PostProcessPass* createPostProcessPass() override;
+        RenderScenePass* createRenderScenePass() override;
     };
 }

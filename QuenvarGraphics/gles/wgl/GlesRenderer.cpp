@@ -1,11 +1,16 @@
 #include <QuenvarGraphics/gles/wgl/GlesRenderer.h>
 
+#include <QuenvarGraphics/BlendStateManager.h>
+#include <QuenvarGraphics/DepthStencilStateManager.h>
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/MainSystem.h>
+#include <QuenvarGraphics/RasterStateManager.h>
 #include <QuenvarGraphics/RenderContextManager.h>
 #include <QuenvarGraphics/gles/GlFunctions.h>
 #include <QuenvarGraphics/gles/GlesBuiltInPrograms.h>
 #include <QuenvarGraphics/gles/GlesFlipResources.h>
+#include <QuenvarGraphics/gles/GlesStateAppliers.h>
+#include <QuenvarGraphics/gles/GlesVaoManager.h>
 #include <QuenvarGraphics/gles/GlesVersion.h>
 #include <QuenvarGraphics/gles/wgl/GlLoader.h>
 #include <QuenvarGraphics/gles/wgl/GlesDataAllocator.h>
@@ -131,6 +136,9 @@ namespace qvGraphics::gles
 
     bool GlesRenderer::postGraphicSystemInit()
     {
+        setFallbackStates(BlendStateManager::getInstanceRef().getDefaultState(),
+                          DepthStencilStateManager::getInstanceRef().getDefaultState(),
+                          RasterStateManager::getInstanceRef().getDefaultState());
         createFlipResources();
         return true;
     }
@@ -146,6 +154,9 @@ namespace qvGraphics::gles
         // The flip program is a GL object: it goes while the shared context still lives.
         releaseFlipResources();
         _releaseBaseContext();
+        // A later start makes a new GL context, which begins in GL's initial state.
+        resetStateAppliers();
+        GlesVaoManager::kill();
         return true;
     }
 
@@ -159,6 +170,8 @@ namespace qvGraphics::gles
     {
         if (GlesRenderContext* active = activeContext())
             active->preRenderRoutine();
+        // The first draw of the frame binds its vertex inputs again.
+        GlesVaoManager::getInstanceRef().forgetBound();
     }
 
     void GlesRenderer::postRenderRoutine()

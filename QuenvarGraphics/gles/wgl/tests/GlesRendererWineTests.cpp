@@ -1,5 +1,4 @@
-// The OpenGL renderer started by the main system on a real WGL context (under Wine: Mesa llvmpipe), with the
-// toolkit's Win32 windows.
+// The OpenGL renderer's start, contexts and shut-down on a real WGL context.
 
 #include <QuenvarGraphics/Configuration.h>
 #include <QuenvarGraphics/MainSystem.h>
@@ -9,7 +8,9 @@
 #include <QuenvarGraphics/gles/GlFunctions.h>
 #include <QuenvarGraphics/gles/GlesBlendState.h>
 #include <QuenvarGraphics/gles/GlesBuffer.h>
+#include <QuenvarGraphics/gles/GlesCompositor.h>
 #include <QuenvarGraphics/gles/GlesFlipResources.h>
+#include <QuenvarGraphics/gles/GlesPasses.h>
 #include <QuenvarGraphics/gles/GlesProgram.h>
 #include <QuenvarGraphics/gles/GlesSampler.h>
 #include <QuenvarGraphics/gles/GlesTexture.h>
@@ -26,6 +27,8 @@
 #include <testSupport/GraphicsLogCapture.h>
 #include <testSupport/RecordingUiBackEnd.h>
 
+#include "GlesRendererFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -37,75 +40,15 @@
 
 using namespace qvGraphics;
 using namespace qvGraphics::gles;
+using qvGlesWineTests::GlesRendererTest;
+using qvGlesWineTests::saveArtifact;
 
 namespace
 {
-    constexpr GLenum GL_COLOR = 0x1800;
-    constexpr GLenum GL_COLOR_ATTACHMENT0 = 0x8CE0;
     constexpr GLenum GL_DEPTH_STENCIL_ATTACHMENT = 0x821A;
     constexpr GLenum GL_FRAMEBUFFER_COMPLETE = 0x8CD5;
     constexpr GLenum GL_DRAW_FRAMEBUFFER_BINDING = 0x8CA6;
     constexpr const char* BASE_WINDOW = "QV_GLES_BASE_WINDOW";
-
-    void saveArtifact(const std::string& name, const std::vector<unsigned char>& rgba, unsigned int width,
-                      unsigned int height)
-    {
-        const std::filesystem::path folder(QV_ARTIFACTS_DIR);
-        std::filesystem::create_directories(folder);
-        const unsigned int dataSize = width * height * 4;
-        unsigned char header[54] = {'B', 'M'};
-        auto put = [&header](int offset, unsigned int value, int bytes) {
-            for (int i = 0; i < bytes; ++i)
-                header[offset + i] = static_cast<unsigned char>(value >> (8 * i));
-        };
-        put(2, 54 + dataSize, 4);
-        put(10, 54, 4);
-        put(14, 40, 4);
-        put(18, width, 4);
-        put(22, height, 4);
-        put(26, 1, 2);
-        put(28, 32, 2);
-        put(34, dataSize, 4);
-        std::FILE* file = std::fopen((folder / (name + ".bmp")).string().c_str(), "wb");
-        if (file == nullptr)
-            return;
-        std::fwrite(header, 1, sizeof(header), file);
-        // GL rows run bottom up, as BMP rows do; BMP wants BGRA.
-        for (unsigned int i = 0; i < width * height; ++i)
-        {
-            const unsigned char bgra[4] = {rgba[i * 4 + 2], rgba[i * 4 + 1], rgba[i * 4], rgba[i * 4 + 3]};
-            std::fwrite(bgra, 1, 4, file);
-        }
-        std::fclose(file);
-    }
-
-    class GlesRendererTest : public ::testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            qvWinUi::MainSystem::setBackEndFactory(uiBackEnd);
-            MainSystem& system = MainSystem::getInstanceRef();
-            system.setLibraryProbe(nullptr);
-            system.setRendererFactory(nullptr);
-            LogManager::getInstanceRef().setReceiver(&log);
-            Configuration configuration;
-            configuration.setWantedApi(GLES);
-            started = system.initialize(configuration);
-            renderer = dynamic_cast<GlesRenderer*>(system.getRenderer());
-        }
-        void TearDown() override { MainSystem::kill(); }
-
-        qvWinUi::ComponentManager* components() const
-        {
-            return MainSystem::getInstanceRef().getUiSystem()->getComponentManager();
-        }
-
-        qvWinUi::MainSystem::BackEndFactory uiBackEnd = qvWinUi::winApi::createWinApiWindowingSystem;
-        qvTestSupport::GraphicsLogCapture log;
-        bool started = false;
-        GlesRenderer* renderer = nullptr;
-    };
 
     size_t indexOfMessage(const qvTestSupport::GraphicsLogCapture& log, const std::string& prefix)
     {
@@ -158,6 +101,15 @@ TEST_F(GlesRendererTest, FactoryMakesTheOpenGlClassesAndNullForKindsThisBackEndL
     EXPECT_TRUE(isA(factory->createViewport(), static_cast<GlesViewport*>(nullptr)));
     EXPECT_TRUE(isA(factory->createProgram(), static_cast<GlesProgram*>(nullptr)));
     EXPECT_TRUE(isA(factory->createRenderContext(), static_cast<GlesRenderContext*>(nullptr)));
+    EXPECT_TRUE(isA(factory->createCompositor(), static_cast<GlesCompositor*>(nullptr)));
+    EXPECT_TRUE(isA(factory->createClearTargetsPass(), static_cast<GlesClearTargetsPass*>(nullptr)));
+    EXPECT_TRUE(isA(factory->createInstancingPass(), static_cast<GlesInstancingPass*>(nullptr)));
+    EXPECT_TRUE(isA(factory->createPostProcessPass(), static_cast<GlesPostProcessPass*>(nullptr)));
+    EXPECT_TRUE(isA(factory->createRenderScenePass(), static_cast<GlesRenderScenePass*>(nullptr)));
+    MonoMaterialPass* mono = factory->createMonoMaterialPass();
+    EXPECT_EQ(mono->getType(), PASS_MONO_MATERIAL);
+    EXPECT_EQ(mono->getShader(), nullptr);
+    EXPECT_TRUE(isA(mono, static_cast<GlesMonoMaterialPass*>(nullptr)));
     EXPECT_EQ(factory->createComputePass(), nullptr);
     EXPECT_EQ(factory->createRaytracingPass(), nullptr);
     EXPECT_EQ(factory->createProfilingHelper(), nullptr);

@@ -1,0 +1,216 @@
+// The test scene drawn end to end on a real back-end: the main system started by name, the resource set
+// loaded from its declaration files, one frame rendered, the back buffer read back.
+
+#include <qvRender/FrameRendering.h>
+
+#include <QuenvarGraphics/Camera.h>
+#include <QuenvarGraphics/CameraManager.h>
+#include <QuenvarGraphics/CompositorManager.h>
+#include <QuenvarGraphics/MainSystem.h>
+#include <QuenvarGraphics/Mesh.h>
+#include <QuenvarGraphics/MeshManager.h>
+#include <QuenvarGraphics/RenderContext.h>
+#include <QuenvarGraphics/RenderContextDescriptor.h>
+#include <QuenvarGraphics/RenderContextManager.h>
+#include <QuenvarGraphics/RenderQueue.h>
+#include <QuenvarGraphics/RenderQueueManager.h>
+#include <QuenvarGraphics/Sampler.h>
+#include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/Texture.h>
+#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarMaths/Rectangle.h>
+#include <QuenvarWinUi/ComponentManager.h>
+#include <QuenvarWinUi/MainSystem.h>
+#include <QuenvarWinUi/Controls.h>
+#include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
+
+#include <testSupport/GraphicsLogCapture.h>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace qvGraphics;
+
+namespace
+{
+    const char* const SCENE = QV_TEST_SCENE_DIR "/firstFrame.qvs";
+
+    struct Rgba
+    {
+        int r, g, b, a;
+    };
+
+    // The byte a linear value is stored as, sRGB-encoded into a gamma-corrected back buffer.
+    int encoded(float linear, bool gammaCorrected)
+    {
+        float value = linear;
+        if (gammaCorrected)
+            value = linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
+        return static_cast<int>(std::lround(value * 255.0f));
+    }
+
+    // Pixels of a frame, four bytes each, rows packed.
+    struct Frame
+    {
+        unsigned int width = 0;
+        unsigned int height = 0;
+        std::vector<unsigned char> rgba;
+
+        Rgba at(unsigned int x, unsigned int y) const
+        {
+            const unsigned char* pixel = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            return {pixel[0], pixel[1], pixel[2], pixel[3]};
+        }
+    };
+
+    Frame packed(const qvImages::Image& image)
+    {
+        Frame frame;
+        frame.width = image.getWidth(0);
+        frame.height = image.getHeight(0);
+        const unsigned int rowBytes = image.getRowByteSize(0);
+        for (unsigned int row = 0; row < frame.height; ++row)
+            frame.rgba.insert(frame.rgba.end(), image.getDataPtr() + row * rowBytes, image.getDataPtr() + row * rowBytes + frame.width * 4);
+        return frame;
+    }
+
+    class FirstFrame : public ::testing::TestWithParam<const char*>
+    {
+    protected:
+        void SetUp() override
+        {
+            // Real native windows, for the window case.
+            qvWinUi::MainSystem::setBackEndFactory(qvWinUi::winApi::createWinApiWindowingSystem);
+            LogManager::getInstanceRef().setReceiver(&log);
+            ASSERT_TRUE(qvRender::startGraphics(GetParam()));
+            ASSERT_TRUE(qvRender::loadResourceSet(SCENE));
+        }
+
+        void TearDown() override { MainSystem::kill(); }
+
+        // A toolkit window of that client size, its messages handled.
+        qvWinUi::Window* toolkitWindow(int width, int height)
+        {
+            qvWinUi::MainSystem* ui = MainSystem::getInstanceRef().getUiSystem();
+            auto* window = static_cast<qvWinUi::Window*>(ui->getComponentManager()->createOrRetrieve("firstFrame", qvWinUi::WINDOW));
+            window->setAreaInScreen(qvMaths::Rectangle(40, 40, width, height));
+            window->load();
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
+            return window;
+        }
+
+        Frame draw(RenderContext* context, const std::string& artifact)
+        {
+            const qvImages::Image image = qvRender::renderFrame(context);
+            const std::filesystem::path folder(QV_ARTIFACTS_DIR);
+            std::filesystem::create_directories(folder);
+            EXPECT_TRUE(qvRender::saveImage(image, (folder / (artifact + "_" + GetParam() + ".bmp")).string()));
+            return packed(image);
+        }
+
+        // The square covers the middle of the view: the camera three units in front of it, a quarter-turn
+        // field of view and its declared aspect of 1 put its edges at about 48% of the half-width and of the
+        // half-height from the centre, whatever the target's shape. Inside 35% is the square; past 65% is the
+        // clear colour; the edge band between is not judged.
+        static void expectScene(const Frame& frame, bool gammaCorrected)
+        {
+            const Rgba clear = {encoded(0.2f, gammaCorrected), encoded(0.4f, gammaCorrected), encoded(0.1f, gammaCorrected), 255};
+            // The position shader's constant grey.
+            const Rgba shade = {encoded(0.5f, gammaCorrected), encoded(0.5f, gammaCorrected), encoded(0.5f, gammaCorrected), 255};
+            unsigned int judged[2] = {0, 0};
+            unsigned int wrong = 0;
+            for (unsigned int y = 0; y < frame.height; ++y)
+                for (unsigned int x = 0; x < frame.width; ++x)
+                {
+                    const float u = std::fabs((x + 0.5f) / frame.width * 2.0f - 1.0f);
+                    const float v = std::fabs((y + 0.5f) / frame.height * 2.0f - 1.0f);
+                    const bool inside = u < 0.35f && v < 0.35f;
+                    if (!inside && u < 0.65f && v < 0.65f)
+                        continue;
+                    const Rgba expected = inside ? shade : clear;
+                    const Rgba actual = frame.at(x, y);
+                    ++judged[inside ? 1 : 0];
+                    const bool close = std::abs(actual.r - expected.r) <= 1 && std::abs(actual.g - expected.g) <= 1 &&
+                                       std::abs(actual.b - expected.b) <= 1 && std::abs(actual.a - expected.a) <= 1;
+                    if (!close && ++wrong <= 5)
+                        ADD_FAILURE() << "pixel " << x << "," << y << (inside ? " (square)" : " (around)") << " is " << actual.r << " "
+                                      << actual.g << " " << actual.b << " " << actual.a << ", expected " << expected.r << " " << expected.g
+                                      << " " << expected.b << " " << expected.a;
+                }
+            EXPECT_EQ(wrong, 0u);
+            EXPECT_GT(judged[0], 0u);
+            EXPECT_GT(judged[1], 0u);
+        }
+
+        qvTestSupport::GraphicsLogCapture log;
+    };
+
+    TEST_P(FirstFrame, TheSetLoadsEveryKindItListsOntoTheDevice)
+    {
+        Texture* albedo = TextureManager::getInstanceRef().get("albedo");
+        ASSERT_NE(albedo, nullptr);
+        EXPECT_EQ(albedo->getLoadState(), LOADED);
+        EXPECT_EQ(albedo->getWidth(), 2u);
+        Sampler* sampler = SamplerManager::getInstanceRef().get("clampedSampler");
+        ASSERT_NE(sampler, nullptr);
+        EXPECT_EQ(sampler->getLoadState(), LOADED);
+        Mesh* square = MeshManager::getInstanceRef().get("square");
+        ASSERT_NE(square, nullptr);
+        EXPECT_EQ(square->getLoadState(), LOADED);
+        EXPECT_GE(square->getVertexCount(), 4u);
+        Camera* eye = CameraManager::getInstanceRef().get("eye");
+        ASSERT_NE(eye, nullptr);
+        EXPECT_FLOAT_EQ(eye->getPositionAbsolute().z, -3.0f);
+        RenderQueue* queue = RenderQueueManager::getInstanceRef().get("firstFrameQueue");
+        ASSERT_NE(queue, nullptr);
+        EXPECT_EQ(queue->getEntityCount(), 1u);
+        EXPECT_EQ(CompositorManager::getInstanceRef().getActiveCompositor(), CompositorManager::getInstanceRef().get("firstFrame"));
+    }
+
+    TEST_P(FirstFrame, AWindowAndAnOffscreenContextShowTheSquareInItsShadeOnTheClearColour)
+    {
+        qvWinUi::Window* window = toolkitWindow(96, 96);
+        ASSERT_NE(window->getHwnd(), nullptr);
+        RenderContextManager& contexts = RenderContextManager::getInstanceRef();
+        RenderContext* onWindow = contexts.createRenderContext(RenderContextDescriptor(window));
+        ASSERT_NE(onWindow, nullptr);
+        ASSERT_GT(onWindow->getWidth(), 0);
+        ASSERT_GT(onWindow->getHeight(), 0);
+        const unsigned int width = static_cast<unsigned int>(onWindow->getWidth());
+        const unsigned int height = static_cast<unsigned int>(onWindow->getHeight());
+
+        const Frame windowFrame = draw(onWindow, "first_frame_window");
+        ASSERT_EQ(windowFrame.width, width);
+        ASSERT_EQ(windowFrame.height, height);
+        expectScene(windowFrame, onWindow->getBackBuffer()->isGammaCorrected());
+
+        RenderContext* offscreen = contexts.createRenderContext(RenderContextDescriptor(width, height, true, false));
+        ASSERT_NE(offscreen, nullptr);
+        const Frame offscreenFrame = draw(offscreen, "first_frame_offscreen");
+        ASSERT_EQ(offscreenFrame.width, width);
+        ASSERT_EQ(offscreenFrame.height, height);
+        expectScene(offscreenFrame, offscreen->getBackBuffer()->isGammaCorrected());
+
+        // Pixel for pixel the same picture, whichever surface it was drawn on.
+        unsigned int different = 0;
+        for (size_t byte = 0; byte < offscreenFrame.rgba.size(); ++byte)
+            if (std::abs(offscreenFrame.rgba[byte] - windowFrame.rgba[byte]) > 1)
+                ++different;
+        EXPECT_EQ(different, 0u);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(BackEnds, FirstFrame, ::testing::Values("d3d11"),
+                             [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+}
