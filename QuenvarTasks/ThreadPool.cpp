@@ -34,18 +34,27 @@ namespace qvTasks
 
         struct PoolState
         {
-            // Guards the slots and serialises the hand-over decisions of addTask and the controlling calls,
-            // each held for a few steps. The workers never take it: they meet the submitters only at the
-            // queue, the idle flags and the spinner count.
+            // Guards the slots and serialises the hand-over decisions of addTask, of a watching thread waking
+            // another (wakeIdleForQueue) and of the controlling calls, each held for a few steps. Running
+            // tasks meet the submitters only at the queue, the idle flags and the watcher count.
             mutable SpinLock mutex;
             std::vector<Worker*> workers;
             TaskQueue queue;
             // Threads watching the queue before they go idle (see awaitQueued). While one watches, a
             // submitter queues instead of waking a sleeping thread: the watcher takes the task without a
-            // system call. Counted per watch, so a watcher that runs a long task no longer holds back the
+            // system call. Counted per watch, so that a watcher running a long task does not hold back the
             // hand-over of the next one to an idle thread.
             alignas(64) std::atomic<unsigned> spinning{0};
         };
+
+        // Why every queued task runs exactly once. Taking from the queue is under its head lock, so a task
+        // is taken once; a thread is claimed from idle to busy by one compare-exchange, so it gets one
+        // wrapper per idle spell. What remains is that no task stays queued with every thread idle. A thread
+        // turns idle only in stayBusy: idle flag set, then a look at the queue. A submitter queues, then
+        // reads the idle flags and the watcher count (all sequentially consistent). If it reads no idle
+        // flag, every thread sets its flag later and its look sees the task. If it reads a watcher, that
+        // watcher's count drops later, before it can reach stayBusy, and its look there sees the task. If it
+        // reads an idle flag and no watcher, it claims an idle thread, whose wrapper starts with the queue.
 
         // Submissions come in bursts: a short watch of the queue before going idle lets a thread take the
         // next task without the wake-up an idle thread needs. At most kMaxSpinning threads watch at once,
