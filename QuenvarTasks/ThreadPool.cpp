@@ -208,13 +208,16 @@ namespace qvTasks
 
             // A watching thread that found a task while more are queued behind it and no other thread
             // watches wakes one idle thread for them, which wakes the next the same way: a burst spreads over
-            // the threads it needs without a system call in the submitter. A wrapper that cannot be made
-            // leaves the queue to the threads already busy.
+            // the threads it needs without a system call in the submitter. Skipped while a submitter holds the
+            // pool mutex: it is about to decide on a wake-up itself, and a running thread does not wait for
+            // it. A wrapper that cannot be made leaves the queue to the threads already busy.
             void wakeIdleForQueue(PoolState& pool)
             {
                 if (pool.queue.empty() || pool.spinning.load() != 0)
                     return;
-                std::unique_lock<SpinLock> lock(pool.mutex);
+                std::unique_lock<SpinLock> lock(pool.mutex, std::try_to_lock);
+                if (!lock.owns_lock())
+                    return;
                 Worker* chosen = claimIdle(pool);
                 if (chosen == nullptr)
                     return;
