@@ -2,6 +2,9 @@
 
 #include <QuenvarTasks/TasksApi.h>
 
+#include <cstddef>
+#include <new>
+
 namespace qvTasks
 {
     // One unit of work for a worker thread. Handed over as a UniquePtr; the runner deletes it right after
@@ -15,5 +18,12 @@ namespace qvTasks
         virtual ~Task();
 
         virtual void onAsyncWork() = 0;
+
+        // Tasks are made and deleted at a high rate, mostly on different threads: their memory is recycled
+        // per thread (see TaskMemory).
+        static void* operator new(std::size_t size);
+        static void operator delete(void* block, std::size_t size) noexcept;
+        static void* operator new(std::size_t size, std::align_val_t alignment);
+        static void operator delete(void* block, std::size_t size, std::align_val_t alignment) noexcept;
     };
 }

@@ -62,8 +62,12 @@ namespace qvTasks
     {
         std::lock_guard<SpinLock> lock(m_headLock);
         const size_t taken = m_taken.load(std::memory_order_relaxed);
-        if (m_pushed.load(std::memory_order_acquire) == taken)
-            return nullptr;
+        if (taken == m_knownPushed)
+        {
+            m_knownPushed = m_pushed.load(std::memory_order_acquire);
+            if (taken == m_knownPushed)
+                return nullptr;
+        }
         return qvMemory::UniquePtr<Task>(popFront(taken));
     }
 
@@ -76,6 +80,7 @@ namespace qvTasks
         tasks.reserve(pushed - m_taken.load(std::memory_order_relaxed));
         for (size_t taken = m_taken.load(std::memory_order_relaxed); taken != pushed; ++taken)
             tasks.emplace_back(popFront(taken));
+        m_knownPushed = pushed;
         return tasks;
     }
 }

@@ -55,6 +55,9 @@ namespace qvTasks
         Block* m_head;
         size_t m_headSlot = 0;
         std::atomic<size_t> m_taken{0};
+        // The pushed count as last read by the head: tasks below it are taken without reading the tail's
+        // line again, which the submitter would then have to fetch back for its next task.
+        size_t m_knownPushed = 0;
 
         // The tail: the submitters' side.
         alignas(64) SpinLock m_tailLock;

@@ -2,6 +2,7 @@
 
 #include <QuenvarTasks/LogManager.h>
 #include <QuenvarTasks/StageGuard.h>
+#include <QuenvarTasks/TaskMemory.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -103,7 +104,10 @@ namespace qvTasks
         try
         {
             ThreadState* state = m_state;
-            m_state->thread = std::thread([state] { ThreadInternals::workerLoop(*state); });
+            m_state->thread = std::thread([state] {
+                ThreadInternals::workerLoop(*state);
+                TaskMemory::releaseThreadCache();
+            });
         }
         catch (const std::exception& exception)
         {

@@ -6,7 +6,9 @@
 #include <QuenvarTasks/TaskQueue.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -32,27 +34,72 @@ namespace qvTasks
 
         struct PoolState
         {
-            // Guards the slots and serialises the hand-over decisions of addTask and the controlling calls,
-            // each held for a few steps. The workers never take it: they meet the submitters only at the
-            // queue and the idle flags.
+            // Guards the slots and serialises the hand-over decisions of addTask, of a watching thread waking
+            // another (wakeIdleForQueue) and of the controlling calls, each held for a few steps. Running
+            // tasks meet the submitters only at the queue, the idle flags and the watcher count.
             mutable SpinLock mutex;
             std::vector<Worker*> workers;
             TaskQueue queue;
+            // Threads watching the queue before they go idle (see awaitQueued). While one watches, a
+            // submitter queues instead of waking a sleeping thread: the watcher takes the task without a
+            // system call. Counted per watch, so that a watcher running a long task does not hold back the
+            // hand-over of the next one to an idle thread.
+            alignas(64) std::atomic<unsigned> spinning{0};
         };
 
-        // Submissions come in bursts: a short look at the queue before going idle lets a thread take the
-        // next task without the wake-up an idle thread needs. The look reads the length only, so the
-        // threads looking together do not contend for the queue's lock.
-        qvMemory::UniquePtr<Task> awaitQueued(PoolState& pool)
+        // Why every queued task runs exactly once. Taking from the queue is under its head lock, so a task
+        // is taken once; a thread is claimed from idle to busy by one compare-exchange, so it gets one
+        // wrapper per idle spell. What remains is that no task stays queued with every thread idle. A thread
+        // turns idle only in stayBusy: idle flag set, then a look at the queue. A submitter queues, then
+        // reads the idle flags and the watcher count (all sequentially consistent). If it reads no idle
+        // flag, every thread sets its flag later and its look sees the task. If it reads a watcher, that
+        // watcher's count drops later, before it can reach stayBusy, and its look there sees the task. If it
+        // reads an idle flag and no watcher, it claims an idle thread, whose wrapper starts with the queue.
+
+        // Submissions come in bursts: a short watch of the queue before going idle lets a thread take the
+        // next task without the wake-up an idle thread needs. At most kMaxSpinning threads watch at once,
+        // so that on a busy machine the pool takes little time from the threads running beside it; the
+        // others go idle at once. The watch looks at the queue only every few hundred nanoseconds: the
+        // submitter fills several slots between two looks instead of losing its cache lines at each task.
+        constexpr unsigned kMaxSpinning = 2;
+        constexpr auto kSpinTime = std::chrono::microseconds(40);
+        constexpr unsigned kPausesPerLook = 16;
+
+        bool startSpinning(PoolState& pool)
         {
-            Backoff backoff;
+            unsigned spinning = pool.spinning.load(std::memory_order_relaxed);
             do
             {
+                if (spinning >= kMaxSpinning)
+                    return false;
+            } while (!pool.spinning.compare_exchange_weak(spinning, spinning + 1));
+            return true;
+        }
+
+        // A thread found this way has stopped watching by the time it runs the task; a task it leaves in the
+        // queue wakes an idle thread in the caller (see ThreadPoolTask).
+        qvMemory::UniquePtr<Task> awaitQueued(PoolState& pool)
+        {
+            if (!startSpinning(pool))
+                return nullptr;
+            const auto end = std::chrono::steady_clock::now() + kSpinTime;
+            qvMemory::UniquePtr<Task> task;
+            do
+            {
+                for (unsigned i = 0; i < kPausesPerLook; ++i)
+                    QV_TASKS_CPU_RELAX();
                 if (pool.queue.mayHaveTask())
-                    if (qvMemory::UniquePtr<Task> task = pool.queue.takeFront())
-                        return task;
-            } while (backoff.pause());
-            return nullptr;
+                    task = pool.queue.takeFront();
+            } while (!task && std::chrono::steady_clock::now() < end);
+            // Sequentially consistent, before the thread's last look at the queue in stayBusy: a submitter
+            // that read the count as not 0 after queuing is sure of that look (see addTask).
+            pool.spinning.fetch_sub(1);
+            return task;
+        }
+
+        namespace
+        {
+            void wakeIdleForQueue(PoolState& pool);
         }
 
         // Runs its task on a pool thread, then the queued ones until the queue is empty. Handed over
@@ -77,7 +124,14 @@ namespace qvTasks
                     {
                         runStageGuarded([this] { m_task->onAsyncWork(); }, "ThreadPool");
                         m_task.reset();
-                        m_task = awaitQueued(*m_pool);
+                        m_task = m_pool->queue.takeFront();
+                        if (!m_task)
+                        {
+                            m_task = awaitQueued(*m_pool);
+                            // Found by watching: the tasks queued behind it were meant for the idle threads.
+                            if (m_task)
+                                wakeIdleForQueue(*m_pool);
+                        }
                     }
                     if (!stayBusy())
                         return;
@@ -117,15 +171,23 @@ namespace qvTasks
                 return nullptr;
             }
 
+            // Under the pool mutex: whether some thread is idle. Looked at first: while every thread is busy,
+            // the submitter reads nothing the workers write per task.
+            bool anyIdle(const PoolState& pool)
+            {
+                for (const Worker* worker : pool.workers)
+                    if (worker->idle.load())
+                        return true;
+                return false;
+            }
+
             // Under the pool mutex: an idle thread for a task when nothing is queued that would have to run
-            // first. The flags are looked at first: while every thread is busy, this reads nothing the
-            // workers write per task.
+            // first and no watching thread would take it sooner.
             Worker* claimIdleBefore(PoolState& pool)
             {
-                for (Worker* worker : pool.workers)
-                    if (worker->idle.load())
-                        return pool.queue.empty() ? claimIdle(pool) : nullptr;
-                return nullptr;
+                if (!anyIdle(pool) || pool.spinning.load() != 0 || !pool.queue.empty())
+                    return nullptr;
+                return claimIdle(pool);
             }
 
             // Gives a claimed thread its wrapper; the thread is idle again when the wrapper cannot be made.
@@ -142,6 +204,33 @@ namespace qvTasks
                     throw;
                 }
                 worker.handing.fetch_sub(1);
+            }
+
+            // A watching thread that found a task while more are queued behind it and no other thread
+            // watches wakes one idle thread for them, which wakes the next the same way: a burst spreads over
+            // the threads it needs without a system call in the submitter. Skipped while a submitter holds the
+            // pool mutex: it is about to decide on a wake-up itself, and a running thread does not wait for
+            // it. A wrapper that cannot be made leaves the queue to the threads already busy.
+            void wakeIdleForQueue(PoolState& pool)
+            {
+                if (pool.queue.empty() || pool.spinning.load() != 0)
+                    return;
+                std::unique_lock<SpinLock> lock(pool.mutex, std::try_to_lock);
+                if (!lock.owns_lock())
+                    return;
+                Worker* chosen = claimIdle(pool);
+                if (chosen == nullptr)
+                    return;
+                chosen->handing.fetch_add(1);
+                Thread& target = *chosen->thread;
+                lock.unlock();
+                try
+                {
+                    handOver(pool, *chosen, target, nullptr);
+                }
+                catch (const std::bad_alloc&)
+                {
+                }
             }
 
             // Under the pool mutex. Gives queued tasks to idle threads: after threads were added, nothing
@@ -215,7 +304,10 @@ namespace qvTasks
         {
             m_state->queue.pushBack(std::move(task));
             // The other half of the wrappers' last look: a thread that turned idle while the task was
-            // queued is claimed to take the queue.
+            // queued is claimed to take the queue. Not while a thread watches: its count drops before its
+            // own last look, which is then sure to see this task, so no thread needs waking.
+            if (!ThreadPoolInternals::anyIdle(*m_state) || m_state->spinning.load() != 0)
+                return;
             chosen = ThreadPoolInternals::claimIdle(*m_state);
             if (chosen == nullptr)
                 return;

@@ -1,14 +1,12 @@
 #include <QuenvarGraphics/gles/GlesPasses.h>
 
-#include <QuenvarGraphics/Camera.h>
-#include <QuenvarGraphics/CameraManager.h>
 #include <QuenvarGraphics/DepthStencilStateManager.h>
 #include <QuenvarGraphics/MeshManager.h>
+#include <QuenvarGraphics/PassCameraScope.h>
 #include <QuenvarGraphics/Program.h>
-#include <QuenvarGraphics/RenderContextManager.h>
+#include <QuenvarGraphics/RenderQueue.h>
 #include <QuenvarGraphics/gles/GlFunctions.h>
 #include <QuenvarGraphics/gles/GlesCommands.h>
-#include <QuenvarGraphics/gles/GlesRenderQueue.h>
 #include <QuenvarGraphics/gles/GlesShader.h>
 #include <QuenvarGraphics/gles/GlesStateAppliers.h>
 
@@ -16,75 +14,11 @@ namespace qvGraphics::gles
 {
     namespace
     {
-        RenderContext* activeContext()
+        template <class DrawingPass>
+        PassCameraScope camerasOf(const DrawingPass& pass)
         {
-            RenderContextManager* contexts = RenderContextManager::getInstanceIfExisting();
-            return contexts != nullptr ? contexts->getActiveRenderContext() : nullptr;
+            return PassCameraScope(pass.getRenderCam(), pass.getCullingCam(), pass.getLodCam());
         }
-
-        // A pass's cameras take over the camera manager's roles while it draws; the roles go back to the
-        // active context's camera afterwards.
-        class CameraOverride
-        {
-        public:
-            CameraOverride(Camera* render, Camera* culling, Camera* lod)
-                : _manager(CameraManager::getInstanceIfExisting()), _render(render), _culling(culling), _lod(lod)
-            {
-                if (_manager == nullptr)
-                    return;
-                RenderContext* context = activeContext();
-                if (_render != nullptr)
-                {
-                    _manager->setActiveRenderCam(_render);
-                    _prepare(_render, context);
-                }
-                if (_culling != nullptr)
-                {
-                    _manager->setActiveCullingCam(_culling);
-                    if (_culling != _render)
-                        _prepare(_culling, context);
-                }
-                if (_lod != nullptr)
-                {
-                    _manager->setActiveLodCam(_lod);
-                    if (_lod != _render)
-                        _prepare(_lod, context);
-                }
-            }
-
-            template <class DrawingPass>
-            explicit CameraOverride(const DrawingPass& pass)
-                : CameraOverride(pass.getRenderCam(), pass.getCullingCam(), pass.getLodCam())
-            {
-            }
-
-            ~CameraOverride()
-            {
-                if (_manager == nullptr)
-                    return;
-                if (_render != nullptr)
-                    _manager->resetRenderCamToActiveContext();
-                if (_culling != nullptr)
-                    _manager->resetCullingCamToActiveContext();
-                if (_lod != nullptr)
-                    _manager->resetLodCamToActiveContext();
-            }
-
-            CameraOverride(const CameraOverride&) = delete;
-            CameraOverride& operator=(const CameraOverride&) = delete;
-
-        private:
-            static void _prepare(Camera* camera, RenderContext* context)
-            {
-                if (context != nullptr && camera->getAutoUpdateOnContextSwitch())
-                    camera->prepareForContext(context);
-            }
-
-            CameraManager* _manager;
-            Camera* _render;
-            Camera* _culling;
-            Camera* _lod;
-        };
 
         template <class DrawingPass>
         void applyPassStates(const DrawingPass& pass)
@@ -97,12 +31,12 @@ namespace qvGraphics::gles
         template <class ScenePass>
         void drawRenderQueue(const ScenePass& pass, Shader* overrideShader)
         {
-            auto* queue = static_cast<GlesRenderQueue*>(pass.getRenderQueue());
+            RenderQueue* queue = pass.getRenderQueue();
             if (queue == nullptr)
                 return;
-            CameraOverride cameras(pass);
+            const PassCameraScope cameras = camerasOf(pass);
             applyPassStates(pass);
-            queue->execute(overrideShader);
+            queue->render(overrideShader);
         }
 
         void run(const GlesCommandList& commands)
@@ -151,7 +85,7 @@ namespace qvGraphics::gles
         auto* shader = static_cast<GlesShader*>(getShader());
         if (shader == nullptr || getToRender() == nullptr || getInstanceNumber() == 0)
             return;
-        CameraOverride cameras(*this);
+        const PassCameraScope cameras = camerasOf(*this);
         applyPassStates(*this);
 
         GlesCommandList commands;
@@ -173,7 +107,7 @@ namespace qvGraphics::gles
         const Program* program = shader != nullptr ? shader->getProgram() : nullptr;
         if (program == nullptr || !program->isReadyForRendering() || program->getType() != PROGRAM_PIPELINE)
             return;
-        CameraOverride cameras(getCamera(), nullptr, nullptr);
+        const PassCameraScope cameras(getCamera(), nullptr, nullptr);
 
         DepthStencilStateManager* depthStates = DepthStencilStateManager::getInstanceIfExisting();
         const DepthStencilState* depth =

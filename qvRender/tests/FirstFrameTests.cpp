@@ -211,6 +211,41 @@ namespace
         EXPECT_EQ(different, 0u);
     }
 
-    INSTANTIATE_TEST_SUITE_P(BackEnds, FirstFrame, ::testing::Values("d3d11"),
+    INSTANTIATE_TEST_SUITE_P(BackEnds, FirstFrame, ::testing::Values("d3d11", "gles"),
                              [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+    // One process starts each back-end in turn on the same set and context size: the two pictures must be the
+    // same within rounding.
+    TEST(FirstFrameOnBothBackEnds, TheDirect3dAndOpenGlPicturesAgreeWithinTwoPerChannel)
+    {
+        qvWinUi::MainSystem::setBackEndFactory(qvWinUi::winApi::createWinApiWindowingSystem);
+        const char* const apis[] = {"d3d11", "gles"};
+        std::vector<Frame> frames;
+        for (const char* api : apis)
+        {
+            qvTestSupport::GraphicsLogCapture log;
+            LogManager::getInstanceRef().setReceiver(&log);
+            ASSERT_TRUE(qvRender::startGraphics(api)) << api;
+            ASSERT_TRUE(qvRender::loadResourceSet(SCENE)) << api;
+            RenderContext* context = RenderContextManager::getInstanceRef().createRenderContext(RenderContextDescriptor(80, 60, true, false));
+            ASSERT_NE(context, nullptr) << api;
+            const qvImages::Image image = qvRender::renderFrame(context);
+            const std::filesystem::path folder(QV_ARTIFACTS_DIR);
+            std::filesystem::create_directories(folder);
+            EXPECT_TRUE(qvRender::saveImage(image, (folder / (std::string("first_frame_compared_") + api + ".bmp")).string()));
+            frames.push_back(packed(image));
+            MainSystem::kill();
+        }
+        ASSERT_EQ(frames[0].width, frames[1].width);
+        ASSERT_EQ(frames[0].height, frames[1].height);
+        ASSERT_EQ(frames[0].rgba.size(), frames[1].rgba.size());
+        ASSERT_FALSE(frames[0].rgba.empty());
+        unsigned int different = 0;
+        for (size_t byte = 0; byte < frames[0].rgba.size(); ++byte)
+            if (std::abs(frames[0].rgba[byte] - frames[1].rgba[byte]) > 2 && ++different <= 5)
+                ADD_FAILURE() << "byte " << byte << " (pixel " << byte / 4 % frames[0].width << "," << byte / 4 / frames[0].width
+                              << ") is " << int(frames[0].rgba[byte]) << " on Direct3D 11 and " << int(frames[1].rgba[byte])
+                              << " on OpenGL";
+        EXPECT_EQ(different, 0u);
+    }
 }
