@@ -5,7 +5,7 @@
 #include <QuenvarGraphics/RenderCommandQueue.h>
 #include <QuenvarGraphics/ShaderManager.h>
 #include <QuenvarGraphics/dx11/Dx11BindingCommands.h>
-#include <QuenvarGraphics/dx11/Dx11BindingRecorder.h>
+#include <QuenvarGraphics/dx11/Dx11CommandRecorder.h>
 #include <QuenvarGraphics/dx11/Dx11InputCommands.h>
 #include <QuenvarGraphics/dx11/Dx11Mesh.h>
 #include <QuenvarGraphics/dx11/Dx11PipelineCommands.h>
@@ -30,7 +30,7 @@ namespace qvGraphics
             }
 
             // The walk over one baked list: what is current at each record, and the commands made so far.
-            class Translation : public Dx11BindingRecorder
+            class Translation
             {
             public:
                 Translation(std::unordered_map<Shader*, uint64_t>& stamps, uint64_t stamp)
@@ -60,9 +60,9 @@ namespace qvGraphics
                     Dx11ShaderDataFeeder& feeder = shader->getFeeder();
                     if (shader != _shader)
                     {
-                        shader->recordBindingCommands(*this);
+                        shader->recordBindingCommands(_recorder);
                         if (feeder.getBufferCount() != 0)
-                            recordInstanceBuffer(feeder.getCurrentBuffer(), feeder.getStride(), 0);
+                            _recorder.recordInstanceBuffer(feeder.getCurrentBuffer(), feeder.getStride(), 0);
                     }
                     _shader = shader;
                     _startInstance = feeder.getNextInstanceIndex();
@@ -88,7 +88,7 @@ namespace qvGraphics
                     if (_shader == nullptr)
                         return;
                     ++_pendingInstances;
-                    if (_shader->getFeeder().feedInstance(entity, *this))
+                    if (_shader->getFeeder().feedInstance(entity, _recorder))
                         return;
                     if (_mesh != nullptr)
                         _appendDraw();
@@ -103,23 +103,6 @@ namespace qvGraphics
                     for (Dx11Shader* shader : _prepared)
                         shader->getFeeder().finishWriting();
                     return std::move(_commands);
-                }
-
-                void recordConstantBuffer(SHADER_TYPE stage, unsigned int slot, Dx11Buffer* buffer) override
-                {
-                    _commands.push_back(std::make_unique<Dx11ConstantBufferCommand>(stage, slot, 1, buffer));
-                }
-                void recordShaderResource(SHADER_TYPE stage, unsigned int slot, ShaderResource* resource) override
-                {
-                    _commands.push_back(std::make_unique<Dx11ShaderResourceCommand>(stage, slot, resource));
-                }
-                void recordSampler(SHADER_TYPE stage, unsigned int slot, Sampler* sampler) override
-                {
-                    _commands.push_back(std::make_unique<Dx11ChangeSamplerCommand>(static_cast<Dx11Sampler*>(sampler), stage, slot));
-                }
-                void recordInstanceBuffer(Dx11Buffer* buffer, unsigned int stride, unsigned int offset) override
-                {
-                    _commands.push_back(std::make_unique<Dx11InstanceBufferCommand>(buffer, stride, offset));
                 }
 
             private:
@@ -140,6 +123,7 @@ namespace qvGraphics
                 ID3D11DeviceContext* const _context;
                 Dx11Shader* const _fallback;
                 Dx11CommandList _commands;
+                Dx11CommandRecorder _recorder{_commands};
                 std::vector<Dx11Shader*> _prepared;
                 Dx11Shader* _shader = nullptr;
                 Mesh* _mesh = nullptr;

@@ -20,7 +20,7 @@ namespace qvGraphics
             ~Dx11RenderQueue() override;
 
             // Null: every level's own shader.
-            void render(Shader* overrideShader);
+            void render(Shader* overrideShader) override;
 
             // The commands of one render of that list. Shaders whose program cannot draw are replaced by the
             // empty built-in shader.
