@@ -36,29 +36,10 @@ fi
 cmake --build "$build" -j "${QV_JOBS:-4}" --target qvRender > "$build_root/render-build.log" 2>&1 ||
     { grep -E 'error|FAILED' "$build_root/render-build.log" | head -30; echo "render: build failed"; exit 1; }
 
-prefix="$build/wineprefix"
-xvfb_pid=""
-cleanup() {
-    WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" >/dev/null 2>&1 || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-}
-trap cleanup EXIT
-
+source "$root/scripts/wine-session.sh"
+trap stop_wine_session EXIT
 # A display of its own, away from the test run's range.
-display=":$((500 + RANDOM % 400))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY="$display" WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$prefix/system.reg" ]; then
-    wineboot -i >/dev/null 2>&1
-    wine winecfg -v win10 >/dev/null 2>&1
-    wineserver -w
-fi
-# Without a window manager, managed Wine windows wait two seconds on every hide and never maximise.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+start_wine_session ":$((500 + RANDOM % 400))" "$build/wineprefix"
 
 cd "$build/bin"
 wine ./qvRender.exe --api "$api" "$set_file" "$image"

@@ -14,19 +14,8 @@ jobs=$(nproc)
 bash scripts/setup.sh || { echo "test: set-up failed"; exit 1; }
 
 status=0
-xvfb_pid=""
-prefix="$build_root/windows/wineprefix"
-
-cleanup() {
-    if [ -d "$prefix" ]; then
-        WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
-    fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" >/dev/null 2>&1 || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-}
-trap cleanup EXIT
+source "$root/scripts/wine-session.sh"
+trap stop_wine_session EXIT
 
 # configure_and_build <preset> [targets...]: every target when none is named.
 configure_and_build() {
@@ -93,18 +82,9 @@ fi
 
 if [ $windows_ok -eq 0 ]; then
     echo "== Windows tests (Wine)"
-    display=":$((90 + RANDOM % 400))"
-    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY="$display" WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    if [ ! -f "$prefix/system.reg" ]; then
-        wineboot -i >/dev/null 2>&1
-        wine winecfg -v win10 >/dev/null 2>&1
-        wineserver -w
-    fi
-    # Without a window manager, managed Wine windows wait two seconds on every hide and never maximise.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    start_wine_session ":$((90 + RANDOM % 400))" "$build_root/windows/wineprefix"
     ctest --test-dir "$build_root/windows" --output-on-failure -j "$jobs" || status=1
+    stop_wine_session
     # The engine end to end: the test scene drawn by the render program, the picture kept in artifacts/.
     echo "== first frame (scripts/render.sh)"
     QV_BUILD_ROOT="$build_root" QV_JOBS="$jobs" bash scripts/render.sh || status=1

@@ -1,0 +1,31 @@
+# Sourced by the scripts that run Windows programs: a private X display and a prepared Wine prefix.
+#   start_wine_session <display> <prefix>   starts Xvfb on <display> and exports the Wine environment
+#   stop_wine_session                       stops the prefix's wineserver and that Xvfb
+wine_session_xvfb=""
+wine_session_prefix=""
+
+start_wine_session() {
+    local display=$1
+    wine_session_prefix=$2
+    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    wine_session_xvfb=$!
+    export DISPLAY="$display" WINEPREFIX="$wine_session_prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    if [ ! -f "$wine_session_prefix/system.reg" ]; then
+        wineboot -i >/dev/null 2>&1
+        wine winecfg -v win10 >/dev/null 2>&1
+        wineserver -w
+    fi
+    # Without a window manager, managed Wine windows wait two seconds on every hide and never maximise.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+}
+
+stop_wine_session() {
+    if [ -n "$wine_session_prefix" ] && [ -d "$wine_session_prefix" ]; then
+        WINEPREFIX="$wine_session_prefix" wineserver -k >/dev/null 2>&1 || true
+    fi
+    if [ -n "$wine_session_xvfb" ]; then
+        kill "$wine_session_xvfb" >/dev/null 2>&1 || true
+        wait "$wine_session_xvfb" 2>/dev/null || true
+        wine_session_xvfb=""
+    fi
+}
