@@ -204,10 +204,13 @@ TEST_F(GlesFrameTest, AWindowContextPresentsTheFrameIntoItsWindow)
     ASSERT_TRUE(started);
     placeTriangle();
     auto* window = static_cast<qvWinUi::Window*>(components()->createOrRetrieve("glesFrameView", qvWinUi::WINDOW));
-    window->setAreaInScreen(qvMaths::Rectangle(60, 60, 96, 80));
+    // The read-back copies the screen: a corner other tests leave alone, above every other window, as
+    // test programs run side by side on one display.
+    window->setAreaInScreen(qvMaths::Rectangle(1780, 960, 96, 80));
     window->load();
     HWND hwnd = static_cast<HWND>(window->getHwnd());
     ASSERT_NE(hwnd, nullptr);
+    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     RenderContext* context = RenderContextManager::getInstanceRef().createRenderContext(RenderContextDescriptor(window));
     ASSERT_NE(context, nullptr);
     context->setBackBufferGammaCorrected(false);
