@@ -182,43 +182,6 @@ namespace qvTestSupport
         return readBack(device, context, target.Get());
     }
 
-    void saveArtifact(const std::string& name, const unsigned char* rgba, unsigned int width, unsigned int height)
-    {
-        const std::filesystem::path folder(QV_ARTIFACTS_DIR);
-        std::filesystem::create_directories(folder);
-        const unsigned int rowSize = width * 4;
-        const unsigned int dataSize = rowSize * height;
-        unsigned char header[54] = {'B', 'M'};
-        auto put32 = [&header](int offset, unsigned int value) {
-            for (int i = 0; i < 4; ++i)
-                header[offset + i] = static_cast<unsigned char>(value >> (8 * i));
-        };
-        put32(2, 54 + dataSize);
-        put32(10, 54);
-        put32(14, 40);
-        put32(18, width);
-        // Negative height: rows top-down.
-        put32(22, static_cast<unsigned int>(-static_cast<int>(height)));
-        header[26] = 1;
-        header[28] = 32;
-        put32(34, dataSize);
-        std::vector<unsigned char> bgra(dataSize);
-        for (unsigned int i = 0; i < width * height; ++i)
-        {
-            bgra[i * 4 + 0] = rgba[i * 4 + 2];
-            bgra[i * 4 + 1] = rgba[i * 4 + 1];
-            bgra[i * 4 + 2] = rgba[i * 4 + 0];
-            bgra[i * 4 + 3] = rgba[i * 4 + 3];
-        }
-        const std::string path = (folder / (name + ".bmp")).string();
-        if (FILE* file = std::fopen(path.c_str(), "wb"))
-        {
-            std::fwrite(header, 1, sizeof(header), file);
-            std::fwrite(bgra.data(), 1, bgra.size(), file);
-            std::fclose(file);
-        }
-    }
-
     void waitForGpu(ID3D11Device* device, ID3D11DeviceContext* context)
     {
         D3D11_QUERY_DESC description = {D3D11_QUERY_EVENT, 0};

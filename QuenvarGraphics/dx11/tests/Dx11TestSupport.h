@@ -9,7 +9,9 @@
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 #include <QuenvarImages/Image.h>
 
+#include <testSupport/ArtifactImages.h>
 #include <testSupport/GraphicsLogCapture.h>
+#include <testSupport/GraphicsStart.h>
 #include <testSupport/RecordingUiBackEnd.h>
 
 #include <gtest/gtest.h>
@@ -25,14 +27,7 @@ namespace qvTestSupport
     protected:
         void SetUp() override
         {
-            qvWinUi::MainSystem::setBackEndFactory(uiBackEnd);
-            qvGraphics::MainSystem& system = qvGraphics::MainSystem::getInstanceRef();
-            system.setLibraryProbe(nullptr);
-            system.setRendererFactory(nullptr);
-            qvGraphics::LogManager::getInstanceRef().setReceiver(&log);
-            qvGraphics::Configuration configuration;
-            configuration.setWantedApi(qvGraphics::D3D11);
-            ASSERT_TRUE(system.initialize(configuration));
+            ASSERT_TRUE(startGraphics(qvGraphics::D3D11, uiBackEnd, log));
             renderer = qvGraphics::dx11::Dx11Renderer::getCurrent();
             ASSERT_NE(renderer, nullptr);
             device = renderer->getActiveDevice();
@@ -112,6 +107,4 @@ namespace qvTestSupport
     // Returns once the GPU went past everything issued so far (an event query polled), so that queries and
     // read-backs after it find every earlier result.
     void waitForGpu(ID3D11Device* device, ID3D11DeviceContext* context);
-    // Writes 8-bit RGBA pixels as a BMP file under the build's artifacts/ folder.
-    void saveArtifact(const std::string& name, const unsigned char* rgba, unsigned int width, unsigned int height);
 }

@@ -8,6 +8,7 @@
 #include <QuenvarImages/ImageView.h>
 #include <QuenvarImages/bmp/BmpEncoder.h>
 #include <QuenvarMemory/Buffer.h>
+#include <testSupport/ArtifactImages.h>
 #include <testSupport/CapturingLogger.h>
 
 #include <gtest/gtest.h>
@@ -59,12 +60,7 @@ namespace qvWinApiTests
     // The picture of what the back-end drew, for a person to look at.
     inline void saveArtifact(const qvImages::Image& image, const std::string& name)
     {
-        const std::filesystem::path folder(QV_ARTIFACTS_DIR);
-        std::filesystem::create_directories(folder);
-        const qvMemory::Buffer encoded = qvImages::BmpEncoder::encode(qvImages::ImageView(image));
-        std::ofstream file(folder / (name + ".bmp"), std::ios::binary);
-        file.write(reinterpret_cast<const char*>(encoded.getData()), std::streamsize(encoded.getSize()));
-        ASSERT_TRUE(file.good()) << "could not write " << name;
+        ASSERT_TRUE(qvTestSupport::saveArtifact(image, name)) << "could not write " << name;
     }
 
     // Blue, green, red, alpha of a BGRA8 picture.

@@ -11,7 +11,9 @@
 #include <QuenvarWinUi/MainSystem.h>
 #include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
 
+#include <testSupport/ArtifactImages.h>
 #include <testSupport/GraphicsLogCapture.h>
+#include <testSupport/GraphicsStart.h>
 
 #include <gtest/gtest.h>
 
@@ -22,37 +24,11 @@
 
 namespace qvGlesWineTests
 {
-    // Writes bottom-up RGBA rows (GL's order) as a BMP file under the build tree's artifacts folder.
+    // Bottom-up RGBA rows (GL's order) as a picture under the build tree's artifacts folder.
     inline void saveArtifact(const std::string& name, const std::vector<unsigned char>& rgba, unsigned int width,
                              unsigned int height)
     {
-        const std::filesystem::path folder(QV_ARTIFACTS_DIR);
-        std::filesystem::create_directories(folder);
-        const unsigned int dataSize = width * height * 4;
-        unsigned char header[54] = {'B', 'M'};
-        auto put = [&header](int offset, unsigned int value, int bytes) {
-            for (int i = 0; i < bytes; ++i)
-                header[offset + i] = static_cast<unsigned char>(value >> (8 * i));
-        };
-        put(2, 54 + dataSize, 4);
-        put(10, 54, 4);
-        put(14, 40, 4);
-        put(18, width, 4);
-        put(22, height, 4);
-        put(26, 1, 2);
-        put(28, 32, 2);
-        put(34, dataSize, 4);
-        std::FILE* file = std::fopen((folder / (name + ".bmp")).string().c_str(), "wb");
-        if (file == nullptr)
-            return;
-        std::fwrite(header, 1, sizeof(header), file);
-        // GL rows run bottom up, as BMP rows do; BMP wants BGRA.
-        for (unsigned int i = 0; i < width * height; ++i)
-        {
-            const unsigned char bgra[4] = {rgba[i * 4 + 2], rgba[i * 4 + 1], rgba[i * 4], rgba[i * 4 + 3]};
-            std::fwrite(bgra, 1, 4, file);
-        }
-        std::fclose(file);
+        qvTestSupport::saveArtifact(name, rgba.data(), width, height, true);
     }
 
     class GlesRendererTest : public ::testing::Test
@@ -60,15 +36,8 @@ namespace qvGlesWineTests
     protected:
         void SetUp() override
         {
-            qvWinUi::MainSystem::setBackEndFactory(uiBackEnd);
-            qvGraphics::MainSystem& system = qvGraphics::MainSystem::getInstanceRef();
-            system.setLibraryProbe(nullptr);
-            system.setRendererFactory(nullptr);
-            qvGraphics::LogManager::getInstanceRef().setReceiver(&log);
-            qvGraphics::Configuration configuration;
-            configuration.setWantedApi(qvGraphics::GLES);
-            started = system.initialize(configuration);
-            renderer = dynamic_cast<qvGraphics::gles::GlesRenderer*>(system.getRenderer());
+            started = qvTestSupport::startGraphics(qvGraphics::GLES, uiBackEnd, log);
+            renderer = dynamic_cast<qvGraphics::gles::GlesRenderer*>(qvGraphics::MainSystem::getInstanceRef().getRenderer());
         }
         void TearDown() override { qvGraphics::MainSystem::kill(); }
 
