@@ -147,7 +147,10 @@ namespace
         ~EngineFrame() { _queue->setRenderStrategy(nullptr); }
 
         bool ready() const { return _ready; }
-        void render() { _queue->render(nullptr); }
+        // The queue's own work on the baked list: instance writes, command objects, their run.
+        void render() { executeCommands(_queue->translate(_strategy.records)); }
+        // The same, the scripted strategy handing over a fresh copy of its list as a bake does.
+        void bakeAndRender() { _queue->render(nullptr); }
 
     private:
         std::vector<Offset> _offsets;
@@ -157,7 +160,7 @@ namespace
     };
     std::map<unsigned int, std::unique_ptr<EngineFrame>> engineFrames;
 
-    void QuenvarRenderQueueFrame(benchmark::State& state)
+    void engineFrame(benchmark::State& state, void (EngineFrame::*render)(), const std::string& artifact)
     {
         const unsigned int draws = static_cast<unsigned int>(state.range(0));
         std::unique_ptr<EngineFrame>& frame = engineFrames[draws];
@@ -174,11 +177,11 @@ namespace
         Dx11LayoutManager::getInstanceRef().setLastBoundLayout(nullptr);
         for (auto _ : state)
         {
-            frame->render();
+            ((*frame).*render)();
             started->context->Flush();
             waitIdle(state);
         }
-        reportPixels(state, target, "Dx11RenderQueueBenchmark" + std::to_string(draws));
+        reportPixels(state, target, artifact + std::to_string(draws));
     }
 
     // What the queue does for that frame, written by hand against the device.
@@ -289,7 +292,11 @@ namespace
         reportPixels(state, target, "PlainD3D11LoopBenchmark" + std::to_string(draws));
     }
 
+    void QuenvarRenderQueueFrame(benchmark::State& state) { engineFrame(state, &EngineFrame::render, "Dx11RenderQueueBenchmark"); }
+    void QuenvarRenderQueueFrameWithBake(benchmark::State& state) { engineFrame(state, &EngineFrame::bakeAndRender, "Dx11RenderQueueWithBakeBenchmark"); }
+
     BENCHMARK(QuenvarRenderQueueFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+    BENCHMARK(QuenvarRenderQueueFrameWithBake)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
     BENCHMARK(PlainD3D11LoopFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 }
 
