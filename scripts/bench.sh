@@ -40,30 +40,13 @@ programs=$(cmake --build "$build" --target help | grep -o '^[A-Za-z0-9]*Benchmar
 # shellcheck disable=SC2086
 cmake --build "$build" -j "$jobs" --target $programs || exit 1
 
-xvfb_pid=""
 prefix="$build/wineprefix"
-cleanup() {
-    if [ $wine_mode -eq 1 ] && [ -d "$prefix" ]; then
-        WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
-    fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" >/dev/null 2>&1 || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-}
-trap cleanup EXIT
 launcher=()
 if [ $wine_mode -eq 1 ]; then
-    display=${QV_BENCH_DISPLAY:-":$((90 + RANDOM % 400))"}
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY="$display" WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    if [ ! -f "$prefix/system.reg" ]; then
-        wineboot -i >/dev/null 2>&1
-        wine winecfg -v win10 >/dev/null 2>&1
-        wineserver -w
-    fi
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    # shellcheck source=scripts/wine-session.sh
+    source scripts/wine-session.sh
+    trap 'wine_session_stop "$prefix"' EXIT
+    wine_session_start "$prefix" "${QV_BENCH_DISPLAY:-":$((90 + RANDOM % 400))"}"
     launcher=(wine)
 fi
 

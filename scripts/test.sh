@@ -14,19 +14,10 @@ jobs=$(nproc)
 bash scripts/setup.sh || { echo "test: set-up failed"; exit 1; }
 
 status=0
-xvfb_pid=""
 prefix="$build_root/windows/wineprefix"
-
-cleanup() {
-    if [ -d "$prefix" ]; then
-        WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
-    fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" >/dev/null 2>&1 || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-}
-trap cleanup EXIT
+# shellcheck source=scripts/wine-session.sh
+source scripts/wine-session.sh
+trap 'wine_session_stop "$prefix"' EXIT
 
 # configure_and_build <preset> [targets...]: every target when none is named.
 configure_and_build() {
@@ -93,17 +84,7 @@ fi
 
 if [ $windows_ok -eq 0 ]; then
     echo "== Windows tests (Wine)"
-    display=":$((90 + RANDOM % 400))"
-    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY="$display" WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    if [ ! -f "$prefix/system.reg" ]; then
-        wineboot -i >/dev/null 2>&1
-        wine winecfg -v win10 >/dev/null 2>&1
-        wineserver -w
-    fi
-    # Without a window manager, managed Wine windows wait two seconds on every hide and never maximise.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wine_session_start "$prefix" ":$((90 + RANDOM % 400))"
     ctest --test-dir "$build_root/windows" --output-on-failure -j "$jobs" || status=1
 fi
 
