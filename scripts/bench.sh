@@ -2,8 +2,12 @@
 # Builds every benchmark program (the bench preset: Release, QV_BENCHMARKS=ON), runs each once and prints,
 # after its own table, the ratio of every peer's time to the time of this engine's code beside it.
 #   scripts/bench.sh [filter]   filter: a Google Benchmark regular expression, passed to every program
+#   scripts/bench.sh --wine [benchmark options...]
+#                               the Windows benchmarks (the windows-bench preset: Release, QV_WINDOWS_BENCHMARKS=ON,
+#                               after scripts/setup.sh unpacked the benchmark library's sources), run under Wine
+#                               on an Xvfb display of their own (QV_BENCH_DISPLAY), compared by CPU time
 # A ratio above 1 means the peer takes longer. Benchmarks pair up by name: a peer is named for its library
-# (stb..., glm..., tbb..., std..., libjpeg-turbo..., RapidJson..., Nlohmann..., Memcpy...) in one segment of
+# (stb..., glm..., tbb..., std..., libjpeg-turbo..., RapidJson..., Nlohmann..., Memcpy..., PlainD3D11...) in one segment of
 # the name, and is compared with this engine's benchmarks just before it that share the rest of its name,
 # else with those whose name ends as the peer's does, else with all of them.
 set -uo pipefail
@@ -14,27 +18,59 @@ build=${QV_BENCH_BUILD:-$root/build/bench}
 jobs=${QV_BENCH_JOBS:-6}
 filter=${1:-.}
 
-cmake --preset bench -B "$build" >/dev/null || exit 1
+wine_mode=0
+if [ "${1:-}" = "--wine" ]; then
+    wine_mode=1
+    shift
+    build=${QV_BENCH_BUILD:-$root/build/windows-bench}
+    filter=.
+fi
+# What the ratios compare: the wall clock natively; under Wine the submitting thread's CPU time, as the
+# software rasteriser's own threads would otherwise be counted in.
+export QV_BENCH_TIME=real_time
+
+if [ $wine_mode -eq 1 ]; then
+    export QV_BENCH_TIME=cpu_time
+    cmake --preset windows-bench -B "$build" >/dev/null || exit 1
+else
+    cmake --preset bench -B "$build" >/dev/null || exit 1
+fi
 programs=$(cmake --build "$build" --target help | grep -o '^[A-Za-z0-9]*Benchmarks' | sort -u)
 [ -n "$programs" ] || { echo "bench: no benchmark program in the build"; exit 1; }
 # shellcheck disable=SC2086
 cmake --build "$build" -j "$jobs" --target $programs || exit 1
+
+prefix="$build/wineprefix"
+launcher=()
+if [ $wine_mode -eq 1 ]; then
+    # shellcheck source=scripts/wine-session.sh
+    source scripts/wine-session.sh
+    trap stop_wine_session EXIT
+    start_wine_session "${QV_BENCH_DISPLAY:-":$((90 + RANDOM % 400))"}" "$prefix"
+    launcher=(wine)
+fi
 
 status=0
 mkdir -p "$build/results"
 for program in $programs; do
     echo "== $program"
     result="$build/results/$program.json"
-    "$build/bin/$program" --benchmark_filter="$filter" --benchmark_out="$result" --benchmark_out_format=json ||
+    options=(--benchmark_filter="$filter")
+    [ $wine_mode -eq 1 ] && options=("$@")
+    executable="$build/bin/$program"
+    [ $wine_mode -eq 1 ] && executable="$executable.exe"
+    "${launcher[@]}" "$executable" "${options[@]}" --benchmark_out="$result" --benchmark_out_format=json ||
         { echo "bench: $program failed"; status=1; continue; }
     python3 - "$result" <<'PY'
-import json, re, sys
+import json, os, re, sys
 
-PEERS = ("libjpeg-turbo", "stb", "glm", "tbb", "std", "rapidjson", "nlohmann", "memcpy")
+PEERS = ("libjpeg-turbo", "stb", "glm", "tbb", "std", "rapidjson", "nlohmann", "memcpy", "plaind3d11")
 NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
+TIME = os.environ.get("QV_BENCH_TIME", "real_time")
+
 def seconds(run):
-    return run["real_time"] * NANOSECONDS.get(run.get("time_unit", "ns"), 1.0)
+    return run[TIME] * NANOSECONDS.get(run.get("time_unit", "ns"), 1.0)
 OURS = ("quenvar", "qv")
 
 def split(name):
@@ -49,7 +85,11 @@ def split(name):
                 return token not in OURS, "/".join(parts[:i] + kept + parts[i + 1:]), rest.lower()
     return False, "/".join(parts[1:]), ""
 
-runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+measured = json.load(open(sys.argv[1]))["benchmarks"]
+runs = [b for b in measured if b.get("run_type", "iteration") == "iteration"]
+# Repeated runs reported as aggregates only: their medians, under the name of the run.
+if not runs:
+    runs = [dict(b, name=b["run_name"]) for b in measured if b.get("aggregate_name") == "median"]
 block, after_peer, lines = [], False, []
 for run in runs:
     peer, case, rest = split(run["name"])
@@ -67,7 +107,7 @@ for run in runs:
     for ours in matches:
         if seconds(ours) > 0:
             lines.append("%-60s %8.2f x  %s" % (run["name"], seconds(run) / seconds(ours), ours["name"]))
-print("-- side by side: peer, peer time / our time, ours")
+print("-- side by side (%s): peer, peer time / our time, ours" % TIME)
 print("\n".join(lines) if lines else "(no pair)")
 PY
 done
