@@ -13,8 +13,8 @@ namespace qvTasks
     // Over-aligned tasks are rare: they keep the system heap's aligned blocks.
     void* Task::operator new(std::size_t size, std::align_val_t alignment) { return ::operator new(size, alignment); }
 
-    void Task::operator delete(void* block, std::size_t size, std::align_val_t alignment) noexcept
+    void Task::operator delete(void* block, std::size_t, std::align_val_t alignment) noexcept
     {
-        ::operator delete(block, size, alignment);
+        ::operator delete(block, alignment);
     }
 }
