@@ -57,20 +57,64 @@ namespace qvGraphics
 
         struct Call
         {
+            FORMAT outputFormat;
             FORMAT positionFormat;
             FORMAT texCoordFormat;
             INDEX_FORMAT indexFormat;
             Streams streams;
         };
 
+        // The bytes a stream's `count` elements cover.
+        struct Span
+        {
+            uintptr_t start;
+            uintptr_t end;
+
+            bool overlaps(const Span& other) const { return start < other.end && other.start < end; }
+        };
+
+        Span spanOf(const unsigned char* start, uint32_t count, size_t stride, size_t element)
+        {
+            const uintptr_t at = reinterpret_cast<uintptr_t>(start);
+            return {at, count == 0 ? at : at + (count - 1) * stride + element};
+        }
+
+        // Whether the output shares no byte with an input stream of `element` bytes a vertex: apart in memory,
+        // or interleaved in one vertex buffer with the same stride, their bytes side by side in every vertex.
+        bool apartFrom(const Streams& s, uint32_t outputElement, const unsigned char* input, uint32_t inputStride,
+                       uint32_t element)
+        {
+            if (!spanOf(s.output, s.vertexCount, s.outputStride, outputElement)
+                     .overlaps(spanOf(input, s.vertexCount, inputStride, element)))
+                return true;
+            if (inputStride != s.outputStride)
+                return false;
+            // Where the input's bytes start in the stride that begins at the output's.
+            const intptr_t stride = intptr_t(inputStride);
+            const intptr_t difference = reinterpret_cast<intptr_t>(input) - reinterpret_cast<intptr_t>(s.output);
+            const intptr_t shift = (difference % stride + stride) % stride;
+            return shift >= intptr_t(outputElement) && shift + intptr_t(element) <= stride;
+        }
+
+        // Threads may share a generation only when every vertex's output is apart from every other's and from
+        // the inputs, so that no pass reads or writes what another writes. Positions may be read four bytes
+        // past their end.
+        AttributePasses passesFor(const Call& call, uint32_t usedIndices, bool readsTexCoords)
+        {
+            const Streams& s = call.streams;
+            const uint32_t element = outputBytes(call.outputFormat);
+            const bool apart =
+                s.outputStride >= element &&
+                apartFrom(s, element, s.positions, s.positionStride, positionBytes(call.positionFormat) + 4) &&
+                (!readsTexCoords || apartFrom(s, element, s.texCoords, s.texCoordStride, texCoordBytes(call.texCoordFormat)));
+            return apart ? AttributePasses::forTriangles(usedIndices / 3) : AttributePasses();
+        }
+
         // One flag gathered over all indices (a loop without branches, which the compiler vectorises); only a
         // bad buffer is searched again for the index to name.
         template <class Index>
-        bool indicesInRange(const Streams& s)
+        bool indicesInRange(const Index* indices, uint32_t used, uint32_t vertexCount)
         {
-            const Index* indices = static_cast<const Index*>(s.indices);
-            const uint32_t used = s.indexCount - s.indexCount % 3;
-            const uint32_t vertexCount = s.vertexCount;
             uint32_t outside = 0;
             for (uint32_t i = 0; i < used; ++i)
                 outside |= uint32_t(uint32_t(indices[i]) >= vertexCount);
@@ -85,26 +129,38 @@ namespace qvGraphics
             return false;
         }
 
+        // Large meshes are generated on several threads, which check the indices as they go; small ones on
+        // the calling thread after one check.
+        template <class Attribute, class Output, class Position, class TexCoord, class Index>
+        void generateWithIndices(const Call& call)
+        {
+            const Streams& s = call.streams;
+            const Index* const indices = static_cast<const Index*>(s.indices);
+            const uint32_t used = s.indexCount - s.indexCount % 3;
+            const AttributePasses passes = passesFor(call, used, Attribute::READS_TEX_COORDS);
+            if (passes.getThreadCount() == 1)
+            {
+                if (indicesInRange(indices, used, s.vertexCount))
+                    generateIndexed<Attribute, Output, Position, TexCoord, Index>(s, used);
+                return;
+            }
+            if (!generateInPasses<Attribute, Output, Position, TexCoord, Index>(s, used, passes))
+                indicesInRange(indices, used, s.vertexCount);
+        }
+
         template <class Attribute, class Output, class Position, class TexCoord>
         void runWithIndices(const Call& call)
         {
-            const Streams& s = call.streams;
-            if (s.indices == nullptr)
-                return generate<Attribute, Output, Position, TexCoord, NoIndices>(s);
+            if (call.streams.indices == nullptr)
+                return generateFlat<Attribute, Output, Position, TexCoord>(call.streams);
             switch (call.indexFormat)
             {
             case UINT32:
-                if (indicesInRange<uint32_t>(s))
-                    generate<Attribute, Output, Position, TexCoord, uint32_t>(s);
-                return;
+                return generateWithIndices<Attribute, Output, Position, TexCoord, uint32_t>(call);
             case UINT16:
-                if (indicesInRange<uint16_t>(s))
-                    generate<Attribute, Output, Position, TexCoord, uint16_t>(s);
-                return;
+                return generateWithIndices<Attribute, Output, Position, TexCoord, uint16_t>(call);
             default:
-                if (indicesInRange<uint8_t>(s))
-                    generate<Attribute, Output, Position, TexCoord, uint8_t>(s);
-                return;
+                return generateWithIndices<Attribute, Output, Position, TexCoord, uint8_t>(call);
             }
         }
 
@@ -185,6 +241,7 @@ namespace qvGraphics
                 return;
 
             Call call;
+            call.outputFormat = output._format;
             call.positionFormat = info._positionAttribute._format;
             call.texCoordFormat = info._texCoordAttribute._format;
             call.indexFormat = info._indexFormat;
@@ -224,12 +281,13 @@ namespace qvGraphics
             return output;
         }
 
-        Call makeCall(FORMAT positionFormat, FORMAT texCoordFormat, INDEX_FORMAT indexFormat, const unsigned char* positions,
-                      const unsigned char* texCoords, const unsigned char* indices, unsigned char* output,
-                      uint32_t positionStride, uint32_t texCoordStride, uint32_t outputStride, uint32_t vertexCount,
-                      uint32_t indexCount, float sign)
+        Call makeCall(FORMAT outputFormat, FORMAT positionFormat, FORMAT texCoordFormat, INDEX_FORMAT indexFormat,
+                      const unsigned char* positions, const unsigned char* texCoords, const unsigned char* indices,
+                      unsigned char* output, uint32_t positionStride, uint32_t texCoordStride, uint32_t outputStride,
+                      uint32_t vertexCount, uint32_t indexCount, float sign)
         {
-            return Call{positionFormat,
+            return Call{outputFormat,
+                        positionFormat,
                         texCoordFormat,
                         indexFormat,
                         Streams{positions, texCoords, indices, output, positionStride, texCoordStride, outputStride,
@@ -285,23 +343,23 @@ namespace qvGraphics
         return true;
     }
 
-#define QV_MESH_DISPATCH(NAME, ATTRIBUTE, OUTPUT)                                                                     \
+#define QV_MESH_DISPATCH(NAME, ATTRIBUTE, OUTPUT, OUTPUT_FORMAT)                                                      \
     void MeshUtils::NAME(FORMAT positionFormat, FORMAT texCoordFormat, INDEX_FORMAT indexFormat,                    \
                          const unsigned char* positions, const unsigned char* texCoords, const unsigned char* indices, \
                          unsigned char* output, uint32_t positionStride, uint32_t texCoordStride,                    \
                          uint32_t outputStride, uint32_t vertexCount, uint32_t indexCount, float sign)               \
     {                                                                                                                 \
-        run<ATTRIBUTE, OUTPUT>(makeCall(positionFormat, texCoordFormat, indexFormat, positions, texCoords, indices,  \
-                                        output, positionStride, texCoordStride, outputStride, vertexCount,           \
-                                        indexCount, sign));                                                          \
+        run<ATTRIBUTE, OUTPUT>(makeCall(OUTPUT_FORMAT, positionFormat, texCoordFormat, indexFormat, positions,       \
+                                        texCoords, indices, output, positionStride, texCoordStride, outputStride,    \
+                                        vertexCount, indexCount, sign));                                             \
     }
 
-    QV_MESH_DISPATCH(dispatchNormalsHalfOutput, NormalVector, HalfOutput)
-    QV_MESH_DISPATCH(dispatchNormalsFloatOutput, NormalVector, FloatOutput)
-    QV_MESH_DISPATCH(dispatchBinormalsHalfOutput, BinormalVector, HalfOutput)
-    QV_MESH_DISPATCH(dispatchBinormalsFloatOutput, BinormalVector, FloatOutput)
-    QV_MESH_DISPATCH(dispatchTangentsHalfOutput, TangentVector, HalfOutput)
-    QV_MESH_DISPATCH(dispatchTangentsFloatOutput, TangentVector, FloatOutput)
+    QV_MESH_DISPATCH(dispatchNormalsHalfOutput, NormalVector, HalfOutput, R16G16B16A16_FLOAT)
+    QV_MESH_DISPATCH(dispatchNormalsFloatOutput, NormalVector, FloatOutput, R32G32B32_FLOAT)
+    QV_MESH_DISPATCH(dispatchBinormalsHalfOutput, BinormalVector, HalfOutput, R16G16B16A16_FLOAT)
+    QV_MESH_DISPATCH(dispatchBinormalsFloatOutput, BinormalVector, FloatOutput, R32G32B32_FLOAT)
+    QV_MESH_DISPATCH(dispatchTangentsHalfOutput, TangentVector, HalfOutput, R16G16B16A16_FLOAT)
+    QV_MESH_DISPATCH(dispatchTangentsFloatOutput, TangentVector, FloatOutput, R32G32B32_FLOAT)
 #undef QV_MESH_DISPATCH
 
     AttributeGenerationOutput MeshUtils::computeNormals(const AttributeGenerationInfo& info)

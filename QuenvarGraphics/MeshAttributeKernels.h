@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QuenvarGraphics/MeshAttributeLanes.h>
+#include <QuenvarGraphics/MeshAttributePasses.h>
+#include <QuenvarGraphics/MeshTriangleChunks.h>
 #include <QuenvarMaths/FloatEncoder.h>
 
 #include <cmath>
@@ -226,9 +228,6 @@ namespace qvGraphics::MeshAttributeKernels
         }
     };
 
-    struct NoIndices
-    {
-    };
     using Indices16 = uint16_t;
     using Indices32 = uint32_t;
 
@@ -369,6 +368,34 @@ namespace qvGraphics::MeshAttributeKernels
         return (first | rest) != 0;
     }
 
+    // Whether the twelve indices from `indices` all lie in `range`: then a block of four triangles is added
+    // without a test per corner. Unsigned order is signed order with the sign bit flipped.
+    QV_KERNEL_INLINE bool holdsAll(AllVertices, const void*) { return true; }
+
+    QV_KERNEL_INLINE bool holdsAll(VertexRange range, __m128i a, __m128i b, __m128i c)
+    {
+        const __m128i first = _mm_set1_epi32(int(range.first));
+        const __m128i flip = _mm_set1_epi32(INT32_MIN);
+        const __m128i count = _mm_set1_epi32(int(range.count() ^ 0x80000000u));
+        const auto inside = [&](__m128i v) { return _mm_cmplt_epi32(_mm_xor_si128(_mm_sub_epi32(v, first), flip), count); };
+        return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(inside(a), inside(b)), inside(c))) == 0xFFFF;
+    }
+
+    QV_KERNEL_INLINE bool holdsAll(VertexRange range, const uint32_t* indices)
+    {
+        const __m128i* at = reinterpret_cast<const __m128i*>(indices);
+        return holdsAll(range, _mm_loadu_si128(at), _mm_loadu_si128(at + 1), _mm_loadu_si128(at + 2));
+    }
+
+    QV_KERNEL_INLINE bool holdsAll(VertexRange range, const uint16_t* indices)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices));
+        const __m128i rest = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + 8));
+        return holdsAll(range, _mm_unpacklo_epi16(first, zero), _mm_unpackhi_epi16(first, zero),
+                        _mm_unpacklo_epi16(rest, zero));
+    }
+
     // The corners of four triangles of float positions (and texture coordinates) from twelve indices. With
     // `wide`, positions are read 16 bytes at a time.
     template <class Attribute, class Index, bool wide>
@@ -432,11 +459,12 @@ namespace qvGraphics::MeshAttributeKernels
         storeOne(at + 8, _mm_add_ss(loadOne(at + 8), z));
     }
 
-    // Accumulates the signed vectors of the triangles four at a time, in the triangles' order, and returns the
-    // first index of the triangles left for the one-by-one loop. Every vertex but the last is followed by four
-    // readable bytes, so positions are read 16 bytes at a time unless a block of triangles reaches the last.
-    template <class Attribute, class Index>
-    uint32_t accumulateFourAtATime(const Streams& s)
+    // Accumulates the signed vectors of the triangles from index `t` to `end` four at a time, in the triangles'
+    // order, into the vertices of `range`, and returns the first index of the triangles left for the one-by-one
+    // loop. Every vertex but the last is followed by four readable bytes, so positions are read 16 bytes at a
+    // time unless a block of triangles reaches the last.
+    template <class Attribute, class Index, class Range>
+    uint32_t accumulateFourAtATime(const Streams& s, Range range, uint32_t t, uint32_t end)
     {
         const FourTriangleReader<Attribute, Index, true> wideReader{s.positions, s.texCoords, s.positionStride,
                                                                     s.texCoordStride};
@@ -448,8 +476,7 @@ namespace qvGraphics::MeshAttributeKernels
         const size_t os = s.outputStride;
         const uint32_t last = s.vertexCount - 1;
         const Float4 sign(s.sign);
-        uint32_t t = 0;
-        for (; t + 12 <= s.indexCount; t += 12)
+        for (; t + 12 <= end; t += 12)
         {
             const Index* const block = indices + t;
             const Triangle<Float4> corners = wideReads && !refersTo(block, last) ? wideReader(block) : exactReader(block);
@@ -460,70 +487,136 @@ namespace qvGraphics::MeshAttributeKernels
             const __m128 xy[4] = {xy01, _mm_movehl_ps(xy01, xy01), xy23, _mm_movehl_ps(xy23, xy23)};
             const __m128 z[4] = {vector.z.v, laneToFront<1>(vector.z.v), laneToFront<2>(vector.z.v),
                                  laneToFront<3>(vector.z.v)};
-            for (int triangle = 0; triangle < 4; ++triangle)
-                for (int corner = 0; corner < 3; ++corner)
-                    addThree(output + block[triangle * 3 + corner] * os, xy[triangle], z[triangle]);
+            if (holdsAll(range, block))
+                for (int triangle = 0; triangle < 4; ++triangle)
+                    for (int corner = 0; corner < 3; ++corner)
+                        addThree(output + block[triangle * 3 + corner] * os, xy[triangle], z[triangle]);
+            else
+                for (int triangle = 0; triangle < 4; ++triangle)
+                    for (int corner = 0; corner < 3; ++corner)
+                    {
+                        const uint32_t vertex = block[triangle * 3 + corner];
+                        if (range.contains(vertex))
+                            addThree(output + vertex * os, xy[triangle], z[triangle]);
+                    }
         }
         return t;
     }
 
-    // Adds the signed vectors of the triangles from index `t` on, one triangle at a time.
-    template <class Attribute, class Output, class Position, class TexCoord, class Index>
-    void accumulateOneByOne(const Streams& s, uint32_t t)
+    // Adds the signed vectors of the triangles from index `t` to `end`, one triangle at a time, to the vertices
+    // of `range`.
+    template <class Attribute, class Output, class Position, class TexCoord, class Index, class Range>
+    void accumulateOneByOne(const Streams& s, Range range, uint32_t t, uint32_t end)
     {
         const TriangleReader<Position, TexCoord> triangle{s.positions, s.texCoords, s.positionStride, s.texCoordStride};
         const Index* const indices = static_cast<const Index*>(s.indices);
         unsigned char* const output = s.output;
         const size_t os = s.outputStride;
-        const uint32_t indexCount = s.indexCount;
         const float sign = s.sign;
-        for (; t + 3 <= indexCount; t += 3)
+        for (; t + 3 <= end; t += 3)
         {
-            const uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
+            const uint32_t corners[3] = {indices[t], indices[t + 1], indices[t + 2]};
             Vec3 v;
-            if (!Attribute::compute(triangle(a, b, c), v))
+            if (!Attribute::compute(triangle(corners[0], corners[1], corners[2]), v))
                 continue;
             v = v * sign;
-            Output::add(output + a * os, v);
-            Output::add(output + b * os, v);
-            Output::add(output + c * os, v);
+            for (uint32_t vertex : corners)
+                if (range.contains(vertex))
+                    Output::add(output + vertex * os, v);
         }
     }
 
-    // Indexed: every triangle adds its signed unit vector to its three vertices, whose sums are then
-    // normalised; a vertex no usable triangle reaches keeps (0, 0, 0). Not indexed: each triangle of three
-    // consecutive vertices writes its vector to them (flat). A trailing incomplete triangle is ignored.
+    // Every triangle from index `t` on, into every vertex.
     template <class Attribute, class Output, class Position, class TexCoord, class Index>
-    void generate(const Streams& s)
+    void accumulateOneByOne(const Streams& s, uint32_t t)
+    {
+        accumulateOneByOne<Attribute, Output, Position, TexCoord, Index>(s, AllVertices{}, t, s.indexCount);
+    }
+
+    // The triangles from index `t` to `end` into the vertices of `range` (a VertexRange or AllVertices).
+    template <class Attribute, class Output, class Position, class TexCoord, class Index, class Range>
+    void accumulate(const Streams& s, Range range, uint32_t t, uint32_t end)
+    {
+        if constexpr (FOUR_AT_A_TIME<Output, Position, TexCoord, Index>)
+            t = accumulateFourAtATime<Attribute, Index>(s, range, t, end);
+        accumulateOneByOne<Attribute, Output, Position, TexCoord, Index>(s, range, t, end);
+    }
+
+    // Every triangle adds its signed unit vector to its three vertices, whose sums are then normalised: the
+    // mean of a vertex's unit vectors points where their sum does, so no use counts are needed, and a vertex
+    // that no usable triangle reaches keeps (0, 0, 0). The vertices of `range` alone are cleared, receive the
+    // triangles of the runs `forEachRun` gives that reach them, and are normalised.
+    template <class Attribute, class Output, class Position, class TexCoord, class Index, class Runs>
+    void generateRange(const Streams& s, VertexRange range, const Runs& forEachRun)
+    {
+        unsigned char* const values = s.output + size_t(range.first) * s.outputStride;
+        Output::clearAll(values, range.count(), s.outputStride);
+        if (range.count() == s.vertexCount)
+            forEachRun([&s](uint32_t t, uint32_t end) {
+                accumulate<Attribute, Output, Position, TexCoord, Index>(s, AllVertices{}, t, end);
+            });
+        else
+            forEachRun([&s, range](uint32_t t, uint32_t end) {
+                accumulate<Attribute, Output, Position, TexCoord, Index>(s, range, t, end);
+            });
+        Output::normalizeAll(values, range.count(), s.outputStride);
+    }
+
+    // The indexed generation over the first `usedIndices` indices (a multiple of three) on the threads of
+    // `passes`. The index bounds are gathered chunk by chunk on all of them; then the vertices are split into
+    // ranges, each generated on its own. Every vertex's sum takes its triangles in their order whatever the
+    // split, so the bits do not depend on the thread count. False, with nothing written, when an index is at
+    // or beyond the vertex count. The output of different vertices must not overlap, nor overlap the inputs.
+    template <class Attribute, class Output, class Position, class TexCoord, class Index>
+    bool generateInPasses(const Streams& s, uint32_t usedIndices, const AttributePasses& passes)
+    {
+        // Several passes a thread: a thread that the system suspends in the middle of a pass holds up the call
+        // by that pass alone, while the others share the rest.
+        constexpr uint32_t PASSES_PER_THREAD = 4;
+        const Index* const indices = static_cast<const Index*>(s.indices);
+        TriangleChunks chunks(usedIndices);
+        const uint32_t chunkCount = chunks.chunkCount();
+        const uint32_t boundPasses = std::min(chunkCount, passes.getThreadCount() * PASSES_PER_THREAD);
+        passes.run(boundPasses, [&](uint32_t pass) {
+            chunks.gatherBounds(indices, uint32_t(uint64_t(chunkCount) * pass / boundPasses),
+                                uint32_t(uint64_t(chunkCount) * (pass + 1) / boundPasses));
+        });
+        if (usedIndices > 0 && chunks.highest() >= s.vertexCount)
+            return false;
+        const std::vector<VertexRange> ranges =
+            chunks.splitIntoPasses(s.vertexCount, passes.getThreadCount() * PASSES_PER_THREAD);
+        passes.run(uint32_t(ranges.size()), [&](uint32_t pass) {
+            generateRange<Attribute, Output, Position, TexCoord, Index>(
+                s, ranges[pass], [&chunks, &ranges, pass](auto&& visit) { chunks.forEachReaching(ranges[pass], visit); });
+        });
+        return true;
+    }
+
+    // The indexed generation over the first `usedIndices` indices on the calling thread alone.
+    template <class Attribute, class Output, class Position, class TexCoord, class Index>
+    void generateIndexed(const Streams& s, uint32_t usedIndices)
+    {
+        generateRange<Attribute, Output, Position, TexCoord, Index>(
+            s, VertexRange{0, s.vertexCount}, [usedIndices](auto&& visit) { visit(0u, usedIndices); });
+    }
+
+    // Not indexed: each triangle of three consecutive vertices writes its vector to them (flat). A trailing
+    // incomplete triangle is ignored.
+    template <class Attribute, class Output, class Position, class TexCoord>
+    void generateFlat(const Streams& s)
     {
         unsigned char* const output = s.output;
         const size_t os = s.outputStride;
-        const uint32_t vertexCount = s.vertexCount;
-        if constexpr (std::is_same_v<Index, NoIndices>)
+        const TriangleReader<Position, TexCoord> triangle{s.positions, s.texCoords, s.positionStride, s.texCoordStride};
+        for (uint32_t k = 0; k + 3 <= s.vertexCount; k += 3)
         {
-            const TriangleReader<Position, TexCoord> triangle{s.positions, s.texCoords, s.positionStride,
-                                                              s.texCoordStride};
-            for (uint32_t k = 0; k + 3 <= vertexCount; k += 3)
-            {
-                Vec3 v;
-                if (Attribute::compute(triangle(k, k + 1, k + 2), v))
-                    v = v * s.sign;
-                else
-                    v = Vec3{0.0f, 0.0f, 0.0f};
-                for (uint32_t corner = 0; corner < 3; ++corner)
-                    Output::writeTouched(output + (k + corner) * os, v);
-            }
-        }
-        else
-        {
-            Output::clearAll(output, vertexCount, os);
-            uint32_t t = 0;
-            if constexpr (FOUR_AT_A_TIME<Output, Position, TexCoord, Index>)
-                t = accumulateFourAtATime<Attribute, Index>(s);
-            accumulateOneByOne<Attribute, Output, Position, TexCoord, Index>(s, t);
-            // The mean of a vertex's unit vectors points where their sum does, so the sum is normalised as it
-            // stands: no use counts are needed, and a vertex that nothing reached stays (0, 0, 0).
-            Output::normalizeAll(output, vertexCount, os);
+            Vec3 v;
+            if (Attribute::compute(triangle(k, k + 1, k + 2), v))
+                v = v * s.sign;
+            else
+                v = Vec3{0.0f, 0.0f, 0.0f};
+            for (uint32_t corner = 0; corner < 3; ++corner)
+                Output::writeTouched(output + (k + corner) * os, v);
         }
     }
 }

@@ -1,14 +1,21 @@
 // Normal and tangent generation on 1,000,000 indexed triangles, against memcpy moving as many bytes as the
-// generation must read (positions, uvs, indices) and write (three floats a vertex) once.
+// generation must read (positions, uvs, indices) and write (three floats a vertex) once. The MeshUtils calls
+// share the work with threads made for the call; OnThreads/N runs the same generation on N threads of a kept pool.
 #include "BenchmarkModels.h"
 
+#include <QuenvarGraphics/MeshAttributeKernels.h>
 #include <QuenvarGraphics/MeshUtils.h>
+
+#include <QuenvarTasks/LambdaTask.h>
+#include <QuenvarTasks/ThreadPool.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
-#include <ctime>
+#include <functional>
+#include <type_traits>
 #include <vector>
 
 using namespace qvGraphicsBenchmarks;
@@ -56,13 +63,11 @@ namespace
         }
     }
 
-    // Processor time of this thread: on a crowded machine a run longer than a scheduling slice waits for
-    // the processor, which wall time would charge to it.
-    double threadSeconds()
+    // Wall time: large meshes are generated on several threads, whose work the calling thread's processor
+    // time would not show.
+    double seconds()
     {
-        timespec now;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
 
     // Each iteration times the copy and the generation back to back, so that both see the same load on a
@@ -75,14 +80,14 @@ namespace
         std::vector<double> ratios;
         for (auto _ : state)
         {
-            const double start = threadSeconds();
+            const double start = seconds();
             std::memcpy(to.data(), from.data(), bytes);
             benchmark::DoNotOptimize(to.data());
             benchmark::ClobberMemory();
-            const double copied = threadSeconds();
+            const double copied = seconds();
             generate();
             benchmark::ClobberMemory();
-            ratios.push_back((threadSeconds() - copied) / (copied - start));
+            ratios.push_back((seconds() - copied) / (copied - start));
         }
         std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
         state.counters["xMemcpy"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
@@ -123,11 +128,60 @@ namespace
     }
 
     void BM_Tangents_Memcpy(benchmark::State& state) { memcpyTraffic(state, inputs().tangentTraffic()); }
+
+    // The indexed float generation on a given number of threads (the argument: the caller and the others of
+    // a pool kept for the run), 1 being the one-pass loop that small meshes take: which of them wins, side by
+    // side in one run.
+    template <class Attribute>
+    void generateOnThreads(benchmark::State& state)
+    {
+        namespace kernels = qvGraphics::MeshAttributeKernels;
+        using TexCoord = std::conditional_t<Attribute::READS_TEX_COORDS, kernels::FloatComponents, kernels::NoComponents>;
+        Inputs& in = inputs();
+        kernels::Streams s{};
+        s.positions = in.info._positionData.getData();
+        s.texCoords = in.info._texCoordData.getData();
+        s.indices = in.info._indexData.getData();
+        s.output = in.output._buffer.getData();
+        s.positionStride = 12;
+        s.texCoordStride = 8;
+        s.outputStride = 12;
+        s.vertexCount = uint32_t(in.grid.positions.size() / 3);
+        s.indexCount = uint32_t(in.grid.indices.size());
+        s.sign = 1.0f;
+        const uint32_t threads = uint32_t(state.range(0));
+        qvTasks::ThreadPool pool(threads - 1);
+        const kernels::AttributePasses passes(threads - 1, [&pool](std::function<void()> help) {
+            pool.addTask(qvMemory::makeUnique<qvTasks::LambdaTask>(std::move(help)));
+        });
+        for (auto _ : state)
+        {
+            if (threads == 1)
+                kernels::generateIndexed<Attribute, kernels::FloatOutput, kernels::FloatComponents, TexCoord, uint32_t>(
+                    s, s.indexCount);
+            else
+                kernels::generateInPasses<Attribute, kernels::FloatOutput, kernels::FloatComponents, TexCoord, uint32_t>(
+                    s, s.indexCount, passes);
+            benchmark::DoNotOptimize(in.output._buffer.getData());
+        }
+    }
+
+    void BM_Normals_OnThreads(benchmark::State& state)
+    {
+        generateOnThreads<qvGraphics::MeshAttributeKernels::NormalVector>(state);
+    }
+
+    void BM_Tangents_OnThreads(benchmark::State& state)
+    {
+        generateOnThreads<qvGraphics::MeshAttributeKernels::TangentVector>(state);
+    }
 }
 
-BENCHMARK(BM_Normals_Quenvar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Normals_Quenvar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Normals_Memcpy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Tangents_Quenvar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tangents_Quenvar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Tangents_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Normals_RatioToMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tangents_RatioToMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Normals_OnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(8);
+BENCHMARK(BM_Tangents_OnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(8);
