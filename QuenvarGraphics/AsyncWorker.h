@@ -30,6 +30,11 @@ namespace qvGraphics
 
         // Ownership passes to the pool; a null task is ignored.
         void askForResourceWork(qvMemory::UniquePtr<qvTasks::SchedulerTask> task);
+        // For work that may share the pool from any thread at any time, also while the worker is made or
+        // killed: hands the task to the pool and returns true when the worker exists, else deletes it unrun.
+        // The worker stops taking tasks this way, under the same lock, before its pool goes.
+        static bool askIfExisting(qvMemory::UniquePtr<qvTasks::SchedulerTask> task);
+        static bool exists();
         // Runs, on the calling thread, the completion of every task whose worker step has finished, in the
         // order those steps finished.
         void finalizeWork();

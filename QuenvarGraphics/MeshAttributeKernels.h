@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 // Per-vertex normal, binormal and tangent kernels: one template over the output, position and texture-
@@ -152,8 +153,13 @@ namespace qvGraphics::MeshAttributeKernels
             const __m128 r0 = loadThree(at[0]), r1 = loadThree(at[1]), r2 = loadThree(at[2]), r3 = loadThree(at[3]);
             const __m128 xy01 = _mm_unpacklo_ps(r0, r1), xy23 = _mm_unpacklo_ps(r2, r3);
             const __m128 z01 = _mm_unpackhi_ps(r0, r1), z23 = _mm_unpackhi_ps(r2, r3);
-            const Vector3<Float4> unit = normalized(Vector3<Float4>{
-                Float4(_mm_movelh_ps(xy01, xy23)), Float4(_mm_movehl_ps(xy23, xy01)), Float4(_mm_movelh_ps(z01, z23))});
+            storeFour(at, normalized(Vector3<Float4>{Float4(_mm_movelh_ps(xy01, xy23)), Float4(_mm_movehl_ps(xy23, xy01)),
+                                                     Float4(_mm_movelh_ps(z01, z23))}));
+        }
+
+        // The four vertices' x, y and z, lane by lane, into the three floats at each of `at`.
+        QV_KERNEL_INLINE static void storeFour(unsigned char* const at[4], const Vector3<Float4>& unit)
+        {
             const __m128 outXy01 = _mm_unpacklo_ps(unit.x.v, unit.y.v), outXy23 = _mm_unpackhi_ps(unit.x.v, unit.y.v);
             storeTwo(at[0], outXy01);
             storeOne(at[0] + 8, unit.z.v);
@@ -174,9 +180,15 @@ namespace qvGraphics::MeshAttributeKernels
             const __m128 y0y1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 0, 1));
             const __m128 y2y3 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(0, 2, 0, 3));
             const __m128 z0z1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 1, 0, 2));
-            const Vector3<Float4> unit = normalized(Vector3<Float4>{Float4(_mm_shuffle_ps(a, x2x3, _MM_SHUFFLE(2, 0, 3, 0))),
-                                                                     Float4(_mm_shuffle_ps(y0y1, y2y3, _MM_SHUFFLE(2, 0, 2, 0))),
-                                                                     Float4(_mm_shuffle_ps(z0z1, c, _MM_SHUFFLE(3, 0, 2, 0)))});
+            storePackedFour(at, normalized(Vector3<Float4>{Float4(_mm_shuffle_ps(a, x2x3, _MM_SHUFFLE(2, 0, 3, 0))),
+                                                           Float4(_mm_shuffle_ps(y0y1, y2y3, _MM_SHUFFLE(2, 0, 2, 0))),
+                                                           Float4(_mm_shuffle_ps(z0z1, c, _MM_SHUFFLE(3, 0, 2, 0)))}));
+        }
+
+        // The four vertices' x, y and z, lane by lane, into the 48 bytes at `at`.
+        QV_KERNEL_INLINE static void storePackedFour(unsigned char* at, const Vector3<Float4>& unit)
+        {
+            float* const f = reinterpret_cast<float*>(at);
             const __m128 x = unit.x.v, y = unit.y.v, z = unit.z.v;
             const __m128 xy01 = _mm_unpacklo_ps(x, y), xy23 = _mm_unpackhi_ps(x, y);
             const __m128 z0x1 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(0, 1, 0, 0));
@@ -452,17 +464,54 @@ namespace qvGraphics::MeshAttributeKernels
         }
     };
 
-    // Adds x, y (lanes 0 and 1 of `xy`) and z (lane 0 of `z`) to the three floats at `at`, as FloatOutput::add.
-    QV_KERNEL_INLINE void addThree(unsigned char* at, __m128 xy, __m128 z)
+    // The running sum of one vertex of a float generation taken four triangles at a time: x, y, z and a fourth
+    // float that takes whatever it is given, so that a corner is added with one aligned load, add and store
+    // (a packed three-float output needs two of each). The normalisation turns the sums into the output.
+    struct alignas(16) PaddedSum
     {
-        storeTwo(at, _mm_add_ps(loadTwo(at), xy));
-        storeOne(at + 8, _mm_add_ss(loadOne(at + 8), z));
+        float values[4];
+    };
+
+    // Adds the four floats of `v` to the sum at `at`.
+    QV_KERNEL_INLINE void addFour(unsigned char* at, __m128 v)
+    {
+        float* const sum = reinterpret_cast<float*>(at);
+        _mm_store_ps(sum, _mm_add_ps(_mm_load_ps(sum), v));
+    }
+
+    // Normalises `count` padded sums into the three floats `stride` apart from `output`, four at a time.
+    inline void normalizeSums(const PaddedSum* sums, unsigned char* output, uint32_t count, size_t stride)
+    {
+        uint32_t n = 0;
+        for (; n + 4 <= count; n += 4)
+        {
+            const PaddedSum* const at = sums + n;
+            const __m128 r0 = _mm_load_ps(at[0].values), r1 = _mm_load_ps(at[1].values);
+            const __m128 r2 = _mm_load_ps(at[2].values), r3 = _mm_load_ps(at[3].values);
+            const __m128 xy01 = _mm_unpacklo_ps(r0, r1), xy23 = _mm_unpacklo_ps(r2, r3);
+            const __m128 z01 = _mm_unpackhi_ps(r0, r1), z23 = _mm_unpackhi_ps(r2, r3);
+            const Vector3<Float4> unit = normalized(Vector3<Float4>{
+                Float4(_mm_movelh_ps(xy01, xy23)), Float4(_mm_movehl_ps(xy23, xy01)), Float4(_mm_movelh_ps(z01, z23))});
+            if (stride == 12)
+                FloatOutput::storePackedFour(output + n * 12, unit);
+            else
+            {
+                unsigned char* const outputs[4] = {output + n * stride, output + (n + 1) * stride,
+                                                   output + (n + 2) * stride, output + (n + 3) * stride};
+                FloatOutput::storeFour(outputs, unit);
+            }
+        }
+        for (; n < count; ++n)
+        {
+            const float* const sum = sums[n].values;
+            FloatOutput::write(output + n * stride, normalized(Vec3{sum[0], sum[1], sum[2]}));
+        }
     }
 
     // Accumulates the signed vectors of the triangles from index `t` to `end` four at a time, in the triangles'
-    // order, into the vertices of `range`, and returns the first index of the triangles left for the one-by-one
-    // loop. Every vertex but the last is followed by four readable bytes, so positions are read 16 bytes at a
-    // time unless a block of triangles reaches the last.
+    // order, into the padded sums (`s.output`, 16 bytes a vertex) of the vertices of `range`, and returns the
+    // first index of the triangles left for the one-by-one loop. Every vertex but the last is followed by four
+    // readable bytes, so positions are read 16 bytes at a time unless a block of triangles reaches the last.
     template <class Attribute, class Index, class Range>
     uint32_t accumulateFourAtATime(const Streams& s, Range range, uint32_t t, uint32_t end)
     {
@@ -472,8 +521,7 @@ namespace qvGraphics::MeshAttributeKernels
                                                                       s.texCoordStride};
         const bool wideReads = s.positionStride >= 4;
         const Index* const indices = static_cast<const Index*>(s.indices);
-        unsigned char* const output = s.output;
-        const size_t os = s.outputStride;
+        unsigned char* const sums = s.output;
         const uint32_t last = s.vertexCount - 1;
         const Float4 sign(s.sign);
         for (; t + 12 <= end; t += 12)
@@ -483,21 +531,22 @@ namespace qvGraphics::MeshAttributeKernels
             Vector3<Float4> vector;
             const auto usable = Attribute::compute(corners, vector);
             vector = withoutUnusable(usable, vector * sign);
+            // Triangle by triangle: x, y, z and z again.
             const __m128 xy01 = _mm_unpacklo_ps(vector.x.v, vector.y.v), xy23 = _mm_unpackhi_ps(vector.x.v, vector.y.v);
-            const __m128 xy[4] = {xy01, _mm_movehl_ps(xy01, xy01), xy23, _mm_movehl_ps(xy23, xy23)};
-            const __m128 z[4] = {vector.z.v, laneToFront<1>(vector.z.v), laneToFront<2>(vector.z.v),
-                                 laneToFront<3>(vector.z.v)};
+            const __m128 zz01 = _mm_unpacklo_ps(vector.z.v, vector.z.v), zz23 = _mm_unpackhi_ps(vector.z.v, vector.z.v);
+            const __m128 xyz[4] = {_mm_movelh_ps(xy01, zz01), _mm_movehl_ps(zz01, xy01), _mm_movelh_ps(xy23, zz23),
+                                   _mm_movehl_ps(zz23, xy23)};
             if (holdsAll(range, block))
                 for (int triangle = 0; triangle < 4; ++triangle)
                     for (int corner = 0; corner < 3; ++corner)
-                        addThree(output + block[triangle * 3 + corner] * os, xy[triangle], z[triangle]);
+                        addFour(sums + size_t(block[triangle * 3 + corner]) * sizeof(PaddedSum), xyz[triangle]);
             else
                 for (int triangle = 0; triangle < 4; ++triangle)
                     for (int corner = 0; corner < 3; ++corner)
                     {
                         const uint32_t vertex = block[triangle * 3 + corner];
                         if (range.contains(vertex))
-                            addThree(output + vertex * os, xy[triangle], z[triangle]);
+                            addFour(sums + size_t(vertex) * sizeof(PaddedSum), xyz[triangle]);
                     }
         }
         return t;
@@ -542,24 +591,47 @@ namespace qvGraphics::MeshAttributeKernels
         accumulateOneByOne<Attribute, Output, Position, TexCoord, Index>(s, range, t, end);
     }
 
+    // The padded sums of a generation taken four triangles at a time; the others sum in their output (null).
+    template <class Output, class Position, class TexCoord, class Index>
+    std::unique_ptr<PaddedSum[]> makeSums(uint32_t vertexCount)
+    {
+        if constexpr (FOUR_AT_A_TIME<Output, Position, TexCoord, Index>)
+            return std::unique_ptr<PaddedSum[]>(new PaddedSum[vertexCount]);
+        else
+            return nullptr;
+    }
+
     // Every triangle adds its signed unit vector to its three vertices, whose sums are then normalised: the
     // mean of a vertex's unit vectors points where their sum does, so no use counts are needed, and a vertex
     // that no usable triangle reaches keeps (0, 0, 0). The vertices of `range` alone are cleared, receive the
-    // triangles of the runs `forEachRun` gives that reach them, and are normalised.
+    // triangles of the runs `forEachRun` gives that reach them, and are normalised into the output.
     template <class Attribute, class Output, class Position, class TexCoord, class Index, class Runs>
-    void generateRange(const Streams& s, VertexRange range, const Runs& forEachRun)
+    void generateRange(const Streams& s, PaddedSum* sums, VertexRange range, const Runs& forEachRun)
     {
-        unsigned char* const values = s.output + size_t(range.first) * s.outputStride;
-        Output::clearAll(values, range.count(), s.outputStride);
+        constexpr bool padded = FOUR_AT_A_TIME<Output, Position, TexCoord, Index>;
+        Streams into = s;
+        if constexpr (padded)
+        {
+            into.output = reinterpret_cast<unsigned char*>(sums);
+            into.outputStride = sizeof(PaddedSum);
+            std::memset(sums + range.first, 0, size_t(range.count()) * sizeof(PaddedSum));
+        }
+        unsigned char* const values = into.output + size_t(range.first) * into.outputStride;
+        if constexpr (!padded)
+            Output::clearAll(values, range.count(), into.outputStride);
         if (range.count() == s.vertexCount)
-            forEachRun([&s](uint32_t t, uint32_t end) {
-                accumulate<Attribute, Output, Position, TexCoord, Index>(s, AllVertices{}, t, end);
+            forEachRun([&into](uint32_t t, uint32_t end) {
+                accumulate<Attribute, Output, Position, TexCoord, Index>(into, AllVertices{}, t, end);
             });
         else
-            forEachRun([&s, range](uint32_t t, uint32_t end) {
-                accumulate<Attribute, Output, Position, TexCoord, Index>(s, range, t, end);
+            forEachRun([&into, range](uint32_t t, uint32_t end) {
+                accumulate<Attribute, Output, Position, TexCoord, Index>(into, range, t, end);
             });
-        Output::normalizeAll(values, range.count(), s.outputStride);
+        if constexpr (padded)
+            normalizeSums(sums + range.first, s.output + size_t(range.first) * s.outputStride, range.count(),
+                          s.outputStride);
+        else
+            Output::normalizeAll(values, range.count(), s.outputStride);
     }
 
     // The indexed generation over the first `usedIndices` indices (a multiple of three) on the threads of
@@ -585,9 +657,11 @@ namespace qvGraphics::MeshAttributeKernels
             return false;
         const std::vector<VertexRange> ranges =
             chunks.splitIntoPasses(s.vertexCount, passes.getThreadCount() * PASSES_PER_THREAD);
+        const std::unique_ptr<PaddedSum[]> sums = makeSums<Output, Position, TexCoord, Index>(s.vertexCount);
         passes.run(uint32_t(ranges.size()), [&](uint32_t pass) {
             generateRange<Attribute, Output, Position, TexCoord, Index>(
-                s, ranges[pass], [&chunks, &ranges, pass](auto&& visit) { chunks.forEachReaching(ranges[pass], visit); });
+                s, sums.get(), ranges[pass],
+                [&chunks, &ranges, pass](auto&& visit) { chunks.forEachReaching(ranges[pass], visit); });
         });
         return true;
     }
@@ -596,8 +670,9 @@ namespace qvGraphics::MeshAttributeKernels
     template <class Attribute, class Output, class Position, class TexCoord, class Index>
     void generateIndexed(const Streams& s, uint32_t usedIndices)
     {
+        const std::unique_ptr<PaddedSum[]> sums = makeSums<Output, Position, TexCoord, Index>(s.vertexCount);
         generateRange<Attribute, Output, Position, TexCoord, Index>(
-            s, VertexRange{0, s.vertexCount}, [usedIndices](auto&& visit) { visit(0u, usedIndices); });
+            s, sums.get(), VertexRange{0, s.vertexCount}, [usedIndices](auto&& visit) { visit(0u, usedIndices); });
     }
 
     // Not indexed: each triangle of three consecutive vertices writes its vector to them (flat). A trailing

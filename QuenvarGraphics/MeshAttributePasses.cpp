@@ -1,14 +1,13 @@
 #include <QuenvarGraphics/MeshAttributePasses.h>
 
+#include <QuenvarGraphics/AsyncWorker.h>
 #include <QuenvarMemory/UniquePtr.h>
-#include <QuenvarTasks/LambdaTask.h>
-#include <QuenvarTasks/ThreadPool.h>
+#include <QuenvarTasks/LambdaSchedulerTask.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 namespace qvGraphics::MeshAttributeKernels
@@ -39,30 +38,20 @@ namespace qvGraphics::MeshAttributeKernels
         };
     }
 
-    AttributePasses::AttributePasses() = default;
-
     AttributePasses::AttributePasses(uint32_t helpers, StartHelper startHelper)
         : m_helpers(startHelper ? helpers : 0), m_startHelper(std::move(startHelper))
     {
     }
 
-    AttributePasses::AttributePasses(AttributePasses&&) noexcept = default;
-    AttributePasses& AttributePasses::operator=(AttributePasses&&) noexcept = default;
-    AttributePasses::~AttributePasses() = default;
-
     AttributePasses AttributePasses::forTriangles(uint32_t triangles)
     {
-        const uint32_t processors = std::thread::hardware_concurrency();
-        const uint32_t helpers = std::min(processors, MAX_THREADS) - std::min(processors, 1u);
-        if (triangles < MIN_SHARED_TRIANGLES || helpers == 0)
+        if (triangles < MIN_SHARED_TRIANGLES || !AsyncWorker::exists())
             return AttributePasses();
-        std::unique_ptr<qvTasks::ThreadPool> pool = std::make_unique<qvTasks::ThreadPool>(helpers);
-        qvTasks::ThreadPool* const threads = pool.get();
-        AttributePasses passes(pool->getThreadCount(), [threads](std::function<void()> help) {
-            threads->addTask(qvMemory::makeUnique<qvTasks::LambdaTask>(std::move(help)));
+        // A helper that can no longer be handed over (the worker was killed meanwhile) leaves its passes to
+        // the others.
+        return AttributePasses(AsyncWorker::THREAD_COUNT, [](std::function<void()> help) {
+            AsyncWorker::askIfExisting(qvMemory::makeUnique<qvTasks::LambdaSchedulerTask>(std::move(help), nullptr));
         });
-        passes.m_pool = std::move(pool);
-        return passes;
     }
 
     void AttributePasses::run(uint32_t count, const std::function<void(uint32_t)>& pass) const

@@ -1,8 +1,9 @@
 // Normal and tangent generation on 1,000,000 indexed triangles, against memcpy moving as many bytes as the
 // generation must read (positions, uvs, indices) and write (three floats a vertex) once. The MeshUtils calls
-// share the work with threads made for the call; OnThreads/N runs the same generation on N threads of a kept pool.
+// share the work with the renderer's workers; OnThreads/N runs the same generation on N threads of a kept pool.
 #include "BenchmarkModels.h"
 
+#include <QuenvarGraphics/AsyncWorker.h>
 #include <QuenvarGraphics/MeshAttributeKernels.h>
 #include <QuenvarGraphics/MeshUtils.h>
 
@@ -46,6 +47,8 @@ namespace
 
     Inputs& inputs()
     {
+        // Large generations borrow the renderer's workers, which the renderer makes when it starts.
+        qvGraphics::AsyncWorker::getInstance();
         static Inputs shared;
         return shared;
     }

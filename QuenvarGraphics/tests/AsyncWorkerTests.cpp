@@ -85,4 +85,40 @@ namespace
         ASSERT_EQ(completions.size(), 1u);
         EXPECT_EQ(completions[0].first, 7);
     }
+
+    TEST_F(AsyncWorkerTest, SharedWorkIsTakenOnlyWhileTheWorkerExists)
+    {
+        std::atomic<int> ran{0};
+        const auto counting = [&ran] {
+            return qvMemory::makeUnique<qvTasks::LambdaSchedulerTask>([&ran] { ++ran; }, nullptr);
+        };
+        AsyncWorker::kill();
+        EXPECT_FALSE(AsyncWorker::exists());
+        EXPECT_FALSE(AsyncWorker::askIfExisting(counting()));
+
+        AsyncWorker::getInstance();
+        EXPECT_TRUE(AsyncWorker::exists());
+        EXPECT_TRUE(AsyncWorker::askIfExisting(counting()));
+        AsyncWorker::getInstanceRef().waitForWork();
+        EXPECT_EQ(ran.load(), 1);
+
+        // Another thread hands work over while this one kills the worker: every hand-over either reaches the
+        // pool, which runs or drops it, or is refused; none reaches a pool that is gone (the sanitizers
+        // would say so).
+        std::atomic<bool> stop{false};
+        std::atomic<int> taken{0};
+        std::thread sharer([&] {
+            while (!stop.load())
+                if (AsyncWorker::askIfExisting(counting()))
+                    ++taken;
+        });
+        while (taken.load() < 100)
+            std::this_thread::yield();
+        AsyncWorker::kill();
+        stop = true;
+        sharer.join();
+        EXPECT_FALSE(AsyncWorker::exists());
+        EXPECT_FALSE(AsyncWorker::askIfExisting(counting()));
+        EXPECT_LE(ran.load(), taken.load() + 1);
+    }
 }

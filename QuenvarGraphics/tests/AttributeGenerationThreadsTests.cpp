@@ -1,3 +1,4 @@
+#include <QuenvarGraphics/AsyncWorker.h>
 #include <QuenvarGraphics/MeshAttributeKernels.h>
 #include <QuenvarGraphics/MeshUtils.h>
 #include <QuenvarTasks/LambdaTask.h>
@@ -100,7 +101,7 @@ namespace
         return bytes;
     }
 
-    // Helpers from a pool the test keeps.
+    // Helpers from a pool the test keeps, as the renderer keeps its workers.
     kernels::AttributePasses passesOn(qvTasks::ThreadPool& pool)
     {
         return kernels::AttributePasses(pool.getThreadCount(), [&pool](std::function<void()> help) {
@@ -189,11 +190,13 @@ TEST(AttributeGenerationThreads, AnIndexOutsideTheVerticesWritesNothing)
     }
 }
 
-TEST(AttributeGenerationThreads, LargeMeshesSharedAmongThreadsGiveTheBitsOfOnePass)
+TEST(AttributeGenerationThreads, LargeMeshesOnTheRenderersWorkersGiveTheBitsOfOnePass)
 {
     // Large enough for the front end to share the work with the workers.
     LocalMesh mesh = makeLocalMesh(300, 240, 37);
     ASSERT_GE(mesh.indices.size() / 3, size_t(kernels::AttributePasses::MIN_SHARED_TRIANGLES));
+    const bool madeHere = !AsyncWorker::exists();
+    AsyncWorker::getInstance();
 
     AttributeGenerationInfo info;
     info._positionData = {reinterpret_cast<unsigned char*>(mesh.positions.data()), mesh.positions.size() * 4};
@@ -255,4 +258,10 @@ TEST(AttributeGenerationThreads, LargeMeshesSharedAmongThreadsGiveTheBitsOfOnePa
         MeshUtils::computeTangents(interleaved, inPlace);
         EXPECT_EQ(firstDifference(vertices, expected), vertices.size()) << "output at " << layout.outputOffset;
     }
+
+    // Helpers that started late have left their (empty) completions behind.
+    AsyncWorker::getInstanceRef().waitForWork();
+    AsyncWorker::getInstanceRef().finalizeWork();
+    if (madeHere)
+        AsyncWorker::kill();
 }
