@@ -609,6 +609,8 @@ namespace qvGraphics::MeshAttributeKernels
     void generateRange(const Streams& s, PaddedSum* sums, VertexRange range, const Runs& forEachRun)
     {
         constexpr bool padded = FOUR_AT_A_TIME<Output, Position, TexCoord, Index>;
+        unsigned char* const outputs = s.output + size_t(range.first) * s.outputStride;
+        // The streams the sums go to: the padded sums, or the output itself.
         Streams into = s;
         if constexpr (padded)
         {
@@ -616,9 +618,8 @@ namespace qvGraphics::MeshAttributeKernels
             into.outputStride = sizeof(PaddedSum);
             std::memset(sums + range.first, 0, size_t(range.count()) * sizeof(PaddedSum));
         }
-        unsigned char* const values = into.output + size_t(range.first) * into.outputStride;
-        if constexpr (!padded)
-            Output::clearAll(values, range.count(), into.outputStride);
+        else
+            Output::clearAll(outputs, range.count(), s.outputStride);
         if (range.count() == s.vertexCount)
             forEachRun([&into](uint32_t t, uint32_t end) {
                 accumulate<Attribute, Output, Position, TexCoord, Index>(into, AllVertices{}, t, end);
@@ -628,10 +629,9 @@ namespace qvGraphics::MeshAttributeKernels
                 accumulate<Attribute, Output, Position, TexCoord, Index>(into, range, t, end);
             });
         if constexpr (padded)
-            normalizeSums(sums + range.first, s.output + size_t(range.first) * s.outputStride, range.count(),
-                          s.outputStride);
+            normalizeSums(sums + range.first, outputs, range.count(), s.outputStride);
         else
-            Output::normalizeAll(values, range.count(), s.outputStride);
+            Output::normalizeAll(outputs, range.count(), s.outputStride);
     }
 
     // The indexed generation over the first `usedIndices` indices (a multiple of three) on the threads of
