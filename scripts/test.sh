@@ -72,6 +72,10 @@ if [ $tsan_ok -eq 0 ]; then
     TSAN_OPTIONS=halt_on_error=1 "$build_root/tsan/bin/QuenvarGraphicsTests" --gtest_filter='AsyncWorker*:AsyncLoading*' \
         --gtest_repeat=20 --gtest_brief=1 > "$build_root/tsan-graphics-tests.log" 2>&1 ||
         { tail -80 "$build_root/tsan-graphics-tests.log"; status=1; }
+    # Large meshes share their attribute generation with those pool threads: fewer rounds, each is long.
+    TSAN_OPTIONS=halt_on_error=1 "$build_root/tsan/bin/QuenvarGraphicsTests" --gtest_filter='AttributeGenerationThreads*' \
+        --gtest_repeat=3 --gtest_brief=1 > "$build_root/tsan-attribute-tests.log" 2>&1 ||
+        { tail -80 "$build_root/tsan-attribute-tests.log"; status=1; }
 fi
 
 if [ $fuzz_ok -eq 0 ]; then
