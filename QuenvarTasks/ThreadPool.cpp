@@ -22,7 +22,7 @@ namespace qvTasks
         // (the wrapper, revoking its own idleness) acts on it, so no two tasks are ever handed to one idle
         // thread. Sequentially consistent throughout: the wrapper sets it before its last look at the
         // queue, addTask queues before it looks at the flags, so at least one of them sees the other.
-        struct Worker
+        struct alignas(64) Worker
         {
             qvMemory::UniquePtr<Thread> thread;
             std::atomic<bool> idle{true};
@@ -37,7 +37,7 @@ namespace qvTasks
             // Guards the slots and serialises the hand-over decisions of addTask, of a watching thread waking
             // another (wakeIdleForQueue) and of the controlling calls, each held for a few steps. Running
             // tasks meet the submitters only at the queue, the idle flags and the watcher count.
-            mutable SpinLock mutex;
+            alignas(64) mutable SpinLock mutex;
             std::vector<Worker*> workers;
             TaskQueue queue;
             // Threads watching the queue before they go idle (see awaitQueued). While one watches, a
@@ -50,8 +50,9 @@ namespace qvTasks
         // Why every queued task runs exactly once. Taking from the queue is under its head lock, so a task
         // is taken once; a thread is claimed from idle to busy by one compare-exchange, so it gets one
         // wrapper per idle spell. What remains is that no task stays queued with every thread idle. A thread
-        // turns idle only in stayBusy: idle flag set, then a look at the queue. A submitter queues, then
-        // reads the idle flags and the watcher count (all sequentially consistent). If it reads no idle
+        // turns idle only in stayBusy: idle flag set, then a look at the queue. A submitter queues (taking
+        // the tail lock, which the look counts as a task while it is held), then reads the watcher count
+        // and, when it is 0, the idle flags (all sequentially consistent). If it reads no idle
         // flag, every thread sets its flag later and its look sees the task. If it reads a watcher, that
         // watcher's count drops later, before it can reach stayBusy, and its look there sees the task. If it
         // reads an idle flag and no watcher, it claims an idle thread, whose wrapper starts with the queue.
@@ -118,6 +119,7 @@ namespace qvTasks
             {
                 if (!m_task)
                     m_task = m_pool->queue.takeFront();
+                Backoff backoff;
                 for (;;)
                 {
                     while (m_task)
@@ -136,6 +138,10 @@ namespace qvTasks
                     if (!stayBusy())
                         return;
                     m_task = m_pool->queue.takeFront();
+                    // The queue looked busy with an append under way or a take not yet seen: the submitter
+                    // or the taker finishes in a few steps, unless the system has just descheduled it.
+                    if (!m_task && !backoff.pause())
+                        std::this_thread::yield();
                 }
             }
 
@@ -186,6 +192,16 @@ namespace qvTasks
             Worker* claimIdleBefore(PoolState& pool)
             {
                 if (!anyIdle(pool) || pool.spinning.load() != 0 || !pool.queue.empty())
+                    return nullptr;
+                return claimIdle(pool);
+            }
+
+            // Under the pool mutex, after queuing a task: the other half of the wrappers' last look. A thread
+            // that turned idle while the task was queued is claimed to take the queue. Not while a thread
+            // watches: its count drops before its own last look, which is then sure to see the task.
+            Worker* claimIdleAfterQueuing(PoolState& pool)
+            {
+                if (!anyIdle(pool) || pool.spinning.load() != 0)
                     return nullptr;
                 return claimIdle(pool);
             }
@@ -297,18 +313,24 @@ namespace qvTasks
     {
         if (!task)
             return;
-        std::unique_lock<SpinLock> lock(m_state->mutex);
-        // An idle thread takes the task itself only while nothing is queued before it.
-        Worker* chosen = ThreadPoolInternals::claimIdleBefore(*m_state);
+        // While a thread watches the queue, queuing is all (see claimIdleAfterQueuing), and the submitter
+        // leaves the pool mutex alone: its line would otherwise travel from the threads at every task.
+        std::unique_lock<SpinLock> lock(m_state->mutex, std::defer_lock);
+        Worker* chosen = nullptr;
+        if (m_state->spinning.load() == 0)
+        {
+            lock.lock();
+            // An idle thread takes the task itself only while nothing is queued before it.
+            chosen = ThreadPoolInternals::claimIdleBefore(*m_state);
+        }
         if (chosen == nullptr)
         {
             m_state->queue.pushBack(std::move(task));
-            // The other half of the wrappers' last look: a thread that turned idle while the task was
-            // queued is claimed to take the queue. Not while a thread watches: its count drops before its
-            // own last look, which is then sure to see this task, so no thread needs waking.
-            if (!ThreadPoolInternals::anyIdle(*m_state) || m_state->spinning.load() != 0)
+            if (m_state->spinning.load() != 0)
                 return;
-            chosen = ThreadPoolInternals::claimIdle(*m_state);
+            if (!lock.owns_lock())
+                lock.lock();
+            chosen = ThreadPoolInternals::claimIdleAfterQueuing(*m_state);
             if (chosen == nullptr)
                 return;
         }
