@@ -47,7 +47,6 @@ namespace qvTasks
         m_pushed.store(m_pushed.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
 
-
     Task* TaskQueue::popFront()
     {
         if (m_headSlot == kSlots)
