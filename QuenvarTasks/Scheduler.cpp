@@ -1,9 +1,8 @@
 #include <QuenvarTasks/Scheduler.h>
 
-#include <QuenvarTasks/SpinLock.h>
+#include <QuenvarTasks/FinishedList.h>
 #include <QuenvarTasks/StageGuard.h>
 
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -13,10 +12,7 @@ namespace qvTasks
     {
         struct SchedulerState
         {
-            // Every pool thread takes it once per task, for an append: a system mutex would put the
-            // threads that meet here to sleep and make the one leaving wake them.
-            SpinLock mutex;
-            std::vector<qvMemory::UniquePtr<SchedulerTask>> finished;
+            FinishedList finished;
         };
 
         // The pool's side of a scheduler task: its asynchronous stage, then the hand-back to the scheduler.
@@ -70,27 +66,18 @@ namespace qvTasks
     {
         if (!task)
             return;
-        std::lock_guard<SpinLock> lock(m_state->mutex);
-        m_state->finished.push_back(std::move(task));
+        m_state->finished.append(std::move(task));
     }
 
     void Scheduler::tick()
     {
-        std::vector<qvMemory::UniquePtr<SchedulerTask>> taken;
-        {
-            std::lock_guard<SpinLock> lock(m_state->mutex);
-            taken.swap(m_state->finished);
-        }
-        for (qvMemory::UniquePtr<SchedulerTask>& task : taken)
-            runStageGuarded([&task] { task->onSync(); }, "Scheduler");
-        for (qvMemory::UniquePtr<SchedulerTask>& task : taken)
-            task.reset();
-        // The emptied list goes back for the next tasks, so that appending to it does not grow it anew
-        // under the lock at every tick.
+        std::vector<FinishedList::Finished> taken = m_state->finished.takeAll();
+        for (FinishedList::Finished& finished : taken)
+            runStageGuarded([&finished] { finished.task->onSync(); }, "Scheduler");
+        for (FinishedList::Finished& finished : taken)
+            finished.task.reset();
         taken.clear();
-        std::lock_guard<SpinLock> lock(m_state->mutex);
-        if (m_state->finished.empty())
-            m_state->finished.swap(taken);
+        m_state->finished.recycle(std::move(taken));
     }
 
     bool Scheduler::flush()

@@ -19,6 +19,9 @@ namespace qvTasks
         Block* block = m_spare.exchange(nullptr);
         if (block == nullptr)
             return new Block();
+        // Cleared before it is linked: the head reads an empty slot as the end of the queue.
+        for (std::atomic<Task*>& slot : block->slots)
+            slot.store(nullptr, std::memory_order_relaxed);
         block->next.store(nullptr, std::memory_order_relaxed);
         return block;
     }
@@ -34,41 +37,40 @@ namespace qvTasks
         if (m_tailSlot == kSlots)
         {
             Block* block = newBlock();
-            // Linked before the count that makes the task visible: a worker that sees the count finds it.
+            // Released: the head that follows the link finds the block's slots cleared.
             m_tail->next.store(block, std::memory_order_release);
             m_tail = block;
             m_tailSlot = 0;
         }
-        m_tail->slots[m_tailSlot++].store(task.release(), std::memory_order_relaxed);
-        m_pushed.store(m_pushed.load(std::memory_order_relaxed) + 1);
+        // Released: the head takes a task as soon as it sees it in its slot, without reading the count.
+        m_tail->slots[m_tailSlot++].store(task.release(), std::memory_order_release);
+        m_pushed.store(m_pushed.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
 
-    Task* TaskQueue::popFront(size_t taken)
+    Task* TaskQueue::popFront()
     {
         if (m_headSlot == kSlots)
         {
-            // The task is in the next block, linked before it was counted: the tail has left this one.
-            Block* used = m_head;
-            m_head = used->next.load(std::memory_order_acquire);
+            Block* next = m_head->next.load(std::memory_order_acquire);
+            if (next == nullptr)
+                return nullptr;
+            recycle(m_head);
+            m_head = next;
             m_headSlot = 0;
-            recycle(used);
         }
-        Task* task = m_head->slots[m_headSlot++].load(std::memory_order_relaxed);
-        m_taken.store(taken + 1);
+        Task* task = m_head->slots[m_headSlot].load(std::memory_order_acquire);
+        if (task == nullptr)
+            return nullptr;
+        ++m_headSlot;
+        // Released only: a take seen late makes the queue look busy a moment longer, never empty too soon.
+        m_taken.store(m_taken.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         return task;
     }
 
     qvMemory::UniquePtr<Task> TaskQueue::takeFront()
     {
         std::lock_guard<SpinLock> lock(m_headLock);
-        const size_t taken = m_taken.load(std::memory_order_relaxed);
-        if (taken == m_knownPushed)
-        {
-            m_knownPushed = m_pushed.load(std::memory_order_acquire);
-            if (taken == m_knownPushed)
-                return nullptr;
-        }
-        return qvMemory::UniquePtr<Task>(popFront(taken));
+        return qvMemory::UniquePtr<Task>(popFront());
     }
 
     std::vector<qvMemory::UniquePtr<Task>> TaskQueue::takeAll()
@@ -76,11 +78,10 @@ namespace qvTasks
         std::vector<qvMemory::UniquePtr<Task>> tasks;
         std::lock_guard<SpinLock> headLock(m_headLock);
         std::lock_guard<SpinLock> tailLock(m_tailLock);
-        const size_t pushed = m_pushed.load(std::memory_order_relaxed);
-        tasks.reserve(pushed - m_taken.load(std::memory_order_relaxed));
-        for (size_t taken = m_taken.load(std::memory_order_relaxed); taken != pushed; ++taken)
-            tasks.emplace_back(popFront(taken));
-        m_knownPushed = pushed;
+        tasks.reserve(m_pushed.load(std::memory_order_relaxed) - m_taken.load(std::memory_order_relaxed));
+        // With the tail held, every slot up to it is written: the head stops at the first empty one.
+        while (Task* task = popFront())
+            tasks.emplace_back(task);
         return tasks;
     }
 }

@@ -11,9 +11,10 @@
 namespace qvTasks
 {
     // The pool's first-in-first-out queue of tasks. Submitters append at the tail under one lock, workers
-    // take from the head under another: the two ends meet only in the slot a task is written to and in
-    // the two counts, so a submitter and the workers draining behind it do not take turns at one lock.
-    // Tasks are kept in chained blocks of slots; a block is freed once the head has left it.
+    // take from the head under another: the two ends meet only in the slot a task is written to, which the
+    // head reads to find it, so a submitter and the workers draining behind it do not take turns at one
+    // lock, and the submitter's own line stays with it. The two counts serve the empty test. Tasks are
+    // kept in chained blocks of slots, empty until written; a block is freed once the head has left it.
     class TaskQueue
     {
     public:
@@ -29,8 +30,11 @@ namespace qvTasks
         // Every queued task, oldest first, leaving the queue empty.
         std::vector<qvMemory::UniquePtr<Task>> takeAll();
 
-        // Sequentially consistent: ordered with the pool's idle flags (see the pool's hand-over).
-        bool empty() const { return m_pushed.load() == m_taken.load(); }
+        // Sequentially consistent: ordered with the pool's idle flags (see the pool's hand-over). An append
+        // under way counts as a task: taking the tail lock is then the one fence an append needs for that
+        // order, and the count is published with a plain release. The lock is read first: once it is seen
+        // free, the count of the append that held it is seen too.
+        bool empty() const { return !m_tailLock.isHeld() && m_pushed.load() == m_taken.load(); }
         // A cheap look for threads waiting for work; a task it reports may be taken by another thread.
         bool mayHaveTask() const
         {
@@ -45,8 +49,8 @@ namespace qvTasks
             std::atomic<Block*> next{nullptr};
         };
 
-        // Under the head lock, with a task counted beyond taken.
-        Task* popFront(size_t taken);
+        // Under the head lock: the oldest task, or null when its slot is not written yet.
+        Task* popFront();
         Block* newBlock();
         void recycle(Block* block);
 
@@ -55,9 +59,6 @@ namespace qvTasks
         Block* m_head;
         size_t m_headSlot = 0;
         std::atomic<size_t> m_taken{0};
-        // The pushed count as last read by the head: tasks below it are taken without reading the tail's
-        // line again, which the submitter would then have to fetch back for its next task.
-        size_t m_knownPushed = 0;
 
         // The tail: the submitters' side.
         alignas(64) SpinLock m_tailLock;

@@ -22,7 +22,7 @@ namespace qvTasks
         // (the wrapper, revoking its own idleness) acts on it, so no two tasks are ever handed to one idle
         // thread. Sequentially consistent throughout: the wrapper sets it before its last look at the
         // queue, addTask queues before it looks at the flags, so at least one of them sees the other.
-        struct Worker
+        struct alignas(64) Worker
         {
             qvMemory::UniquePtr<Thread> thread;
             std::atomic<bool> idle{true};
@@ -37,7 +37,7 @@ namespace qvTasks
             // Guards the slots and serialises the hand-over decisions of addTask, of a watching thread waking
             // another (wakeIdleForQueue) and of the controlling calls, each held for a few steps. Running
             // tasks meet the submitters only at the queue, the idle flags and the watcher count.
-            mutable SpinLock mutex;
+            alignas(64) mutable SpinLock mutex;
             std::vector<Worker*> workers;
             TaskQueue queue;
             // Threads watching the queue before they go idle (see awaitQueued). While one watches, a
@@ -45,16 +45,42 @@ namespace qvTasks
             // system call. Counted per watch, so that a watcher running a long task does not hold back the
             // hand-over of the next one to an idle thread.
             alignas(64) std::atomic<unsigned> spinning{0};
+            // Idle flags set, give or take the moment between a flag and its count: a count of 0 read after
+            // queuing tells a submitter that every idle thread still has its last look ahead, so that it
+            // leaves the pool mutex and the flags alone while the threads are busy. Each thread counts
+            // itself before its look; every decrement is a claim or a revocation, each followed by a look.
+            std::atomic<unsigned> idleCount{0};
         };
+
+        // The idle flag's two transitions, each with the count.
+        void becomeIdle(PoolState& pool, Worker& worker)
+        {
+            worker.idle.store(true);
+            pool.idleCount.fetch_add(1);
+        }
+
+        // One compare-exchange: true for the one caller that turned the thread from idle to busy.
+        bool leaveIdle(PoolState& pool, Worker& worker)
+        {
+            bool idle = true;
+            if (!worker.idle.compare_exchange_strong(idle, false))
+                return false;
+            pool.idleCount.fetch_sub(1);
+            return true;
+        }
 
         // Why every queued task runs exactly once. Taking from the queue is under its head lock, so a task
         // is taken once; a thread is claimed from idle to busy by one compare-exchange, so it gets one
         // wrapper per idle spell. What remains is that no task stays queued with every thread idle. A thread
-        // turns idle only in stayBusy: idle flag set, then a look at the queue. A submitter queues, then
-        // reads the idle flags and the watcher count (all sequentially consistent). If it reads no idle
-        // flag, every thread sets its flag later and its look sees the task. If it reads a watcher, that
-        // watcher's count drops later, before it can reach stayBusy, and its look there sees the task. If it
-        // reads an idle flag and no watcher, it claims an idle thread, whose wrapper starts with the queue.
+        // turns idle only in stayBusy: idle flag set and counted, then a look at the queue. A submitter
+        // queues (taking the tail lock, which the look counts as a task while it is held), then reads the
+        // watcher count, the idle count and, under the pool mutex, the idle flags (all sequentially
+        // consistent). If it reads a watcher, that watcher's count drops later, before it can reach
+        // stayBusy, and its look there sees the task. If it reads an idle count of 0, every thread idle at
+        // that moment is matched by a decrement still to be followed by a look: a thread counted later, a
+        // claimed one whose wrapper starts with the queue, or a revoking one that stays busy. If it reads no
+        // idle flag, every thread sets its flag later and its look sees the task. If it reads an idle flag
+        // and no watcher, it claims an idle thread, whose wrapper starts with the queue.
 
         // Submissions come in bursts: a short watch of the queue before going idle lets a thread take the
         // next task without the wake-up an idle thread needs. At most kMaxSpinning threads watch at once,
@@ -118,6 +144,7 @@ namespace qvTasks
             {
                 if (!m_task)
                     m_task = m_pool->queue.takeFront();
+                Backoff backoff;
                 for (;;)
                 {
                     while (m_task)
@@ -136,6 +163,10 @@ namespace qvTasks
                     if (!stayBusy())
                         return;
                     m_task = m_pool->queue.takeFront();
+                    // The queue looked busy with an append under way or a take not yet seen: the submitter
+                    // or the taker finishes in a few steps, unless the system has just descheduled it.
+                    if (!m_task && !backoff.pause())
+                        std::this_thread::yield();
                 }
             }
 
@@ -144,12 +175,11 @@ namespace qvTasks
             // task queued meanwhile is seen here, or its submitter sees this thread idle and claims it.
             bool stayBusy()
             {
-                m_worker->idle.store(true);
+                becomeIdle(*m_pool, *m_worker);
                 if (m_pool->queue.empty())
                     return false;
-                bool idle = true;
                 // Fails when a submitter has claimed the thread: its hand-over takes the queue from here.
-                return m_worker->idle.compare_exchange_strong(idle, false);
+                return leaveIdle(*m_pool, *m_worker);
             }
 
             PoolState* m_pool;
@@ -163,11 +193,8 @@ namespace qvTasks
             Worker* claimIdle(PoolState& pool)
             {
                 for (Worker* worker : pool.workers)
-                {
-                    bool idle = true;
-                    if (worker->idle.load() && worker->idle.compare_exchange_strong(idle, false))
+                    if (worker->idle.load() && leaveIdle(pool, *worker))
                         return worker;
-                }
                 return nullptr;
             }
 
@@ -190,6 +217,16 @@ namespace qvTasks
                 return claimIdle(pool);
             }
 
+            // Under the pool mutex, after queuing a task: the other half of the wrappers' last look. A thread
+            // that turned idle while the task was queued is claimed to take the queue. Not while a thread
+            // watches: its count drops before its own last look, which is then sure to see the task.
+            Worker* claimIdleAfterQueuing(PoolState& pool)
+            {
+                if (!anyIdle(pool) || pool.spinning.load() != 0)
+                    return nullptr;
+                return claimIdle(pool);
+            }
+
             // Gives a claimed thread its wrapper; the thread is idle again when the wrapper cannot be made.
             void handOver(PoolState& pool, Worker& worker, Thread& target, qvMemory::UniquePtr<Task> task)
             {
@@ -199,7 +236,7 @@ namespace qvTasks
                 }
                 catch (...)
                 {
-                    worker.idle.store(true);
+                    becomeIdle(pool, worker);
                     worker.handing.fetch_sub(1);
                     throw;
                 }
@@ -257,11 +294,13 @@ namespace qvTasks
                 thread.reset();
             }
 
-            // Joins the worker's thread (which drains the queue first), then frees the slot. Without the
-            // pool mutex: addTask may be waiting for it while the draining thread goes on.
-            void destroyWorker(Worker* worker)
+            // Joins the worker's thread (which drains the queue first), then frees the slot, out of the idle
+            // count. Without the pool mutex: addTask may be waiting for it while the draining thread goes on.
+            void destroyWorker(PoolState& pool, Worker* worker)
             {
                 retireThread(*worker, worker->thread);
+                if (worker->idle.load())
+                    pool.idleCount.fetch_sub(1);
                 delete worker;
             }
 
@@ -297,18 +336,25 @@ namespace qvTasks
     {
         if (!task)
             return;
-        std::unique_lock<SpinLock> lock(m_state->mutex);
-        // An idle thread takes the task itself only while nothing is queued before it.
-        Worker* chosen = ThreadPoolInternals::claimIdleBefore(*m_state);
+        // While a thread watches the queue or none is idle, queuing is all (see claimIdleAfterQueuing), and
+        // the submitter leaves the pool mutex alone: its line would otherwise travel from the threads at
+        // every task.
+        std::unique_lock<SpinLock> lock(m_state->mutex, std::defer_lock);
+        Worker* chosen = nullptr;
+        if (m_state->spinning.load() == 0 && m_state->idleCount.load() != 0)
+        {
+            lock.lock();
+            // An idle thread takes the task itself only while nothing is queued before it.
+            chosen = ThreadPoolInternals::claimIdleBefore(*m_state);
+        }
         if (chosen == nullptr)
         {
             m_state->queue.pushBack(std::move(task));
-            // The other half of the wrappers' last look: a thread that turned idle while the task was
-            // queued is claimed to take the queue. Not while a thread watches: its count drops before its
-            // own last look, which is then sure to see this task, so no thread needs waking.
-            if (!ThreadPoolInternals::anyIdle(*m_state) || m_state->spinning.load() != 0)
+            if (m_state->spinning.load() != 0 || m_state->idleCount.load() == 0)
                 return;
-            chosen = ThreadPoolInternals::claimIdle(*m_state);
+            if (!lock.owns_lock())
+                lock.lock();
+            chosen = ThreadPoolInternals::claimIdleAfterQueuing(*m_state);
             if (chosen == nullptr)
                 return;
         }
@@ -356,7 +402,7 @@ namespace qvTasks
             }
             if (dropped != nullptr)
             {
-                ThreadPoolInternals::destroyWorker(dropped);
+                ThreadPoolInternals::destroyWorker(*m_state, dropped);
                 allStarted = false;
                 continue;
             }
@@ -383,7 +429,7 @@ namespace qvTasks
             }
         }
         for (Worker* worker : dropped)
-            ThreadPoolInternals::destroyWorker(worker);
+            ThreadPoolInternals::destroyWorker(*m_state, worker);
 
         bool allStarted = true;
         while (getThreadCount() < count)
@@ -398,6 +444,7 @@ namespace qvTasks
             worker->thread = std::move(thread);
             std::lock_guard<SpinLock> lock(m_state->mutex);
             m_state->workers.push_back(worker);
+            m_state->idleCount.fetch_add(1);
         }
         {
             std::lock_guard<SpinLock> lock(m_state->mutex);

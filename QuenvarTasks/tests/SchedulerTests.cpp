@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
+#include <vector>
 
 using qvMemory::makeUnique;
 using qvTasks::Scheduler;
@@ -133,4 +135,34 @@ TEST(Scheduler, WaitingForAsyncWorkLeavesEverySyncToTheNextTick)
     EXPECT_EQ(lines, (Lines{"run A", "run B", "run C", "run D"}));
     scheduler.tick();
     EXPECT_EQ(journal.lines().size(), 12u);
+}
+
+TEST(Scheduler, TasksResolvedOnSeveralThreadsCompleteInResolutionOrderAcrossTicks)
+{
+    // The threads take turns, so the resolutions have one order; the test's thread ticks meanwhile.
+    constexpr int kThreads = 4;
+    constexpr int kTasks = 2000;
+    Scheduler scheduler;
+    std::atomic<int> turn{0};
+    std::vector<int> synced;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = t; i < kTasks; i += kThreads)
+            {
+                while (turn.load() != i)
+                    std::this_thread::yield();
+                scheduler.resolveTask(
+                    makeUnique<qvTasks::LambdaSchedulerTask>(nullptr, [&synced, i] { synced.push_back(i); }));
+                turn.store(i + 1);
+            }
+        });
+    while (turn.load() != kTasks)
+        scheduler.tick();
+    for (std::thread& thread : threads)
+        thread.join();
+    scheduler.tick();
+    ASSERT_EQ(synced.size(), static_cast<size_t>(kTasks));
+    for (int i = 0; i < kTasks; ++i)
+        ASSERT_EQ(synced[i], i) << "at " << i;
 }
