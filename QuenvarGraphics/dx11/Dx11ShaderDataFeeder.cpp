@@ -1,6 +1,8 @@
 #include <QuenvarGraphics/dx11/Dx11ShaderDataFeeder.h>
 
 #include <QuenvarGraphics/Program.h>
+#include <QuenvarGraphics/ShaderCustomSlots.h>
+#include <QuenvarGraphics/ShaderInstanceMemorySlot.h>
 #include <QuenvarGraphics/dx11/Dx11BindingRecorder.h>
 #include <QuenvarGraphics/dx11/Dx11Buffer.h>
 #include <QuenvarGraphics/dx11/Dx11LayoutManager.h>
@@ -92,8 +94,29 @@ namespace qvGraphics
 
         void Dx11ShaderDataFeeder::beginWriting()
         {
+            _resolveWriters();
             if (!_buffers.empty())
                 _mapCurrent();
+        }
+
+        void Dx11ShaderDataFeeder::_resolveWriters()
+        {
+            _writers.clear();
+            unsigned int offset = 0;
+            for (unsigned int i = 0; i < _layout.elements.size(); ++i)
+            {
+                const InstanceElement& element = _layout.elements[i];
+                // A slot changed since the layout was built waits for the next preparation: its bytes may no
+                // longer fit the room the layout gave it.
+                ShaderInstanceMemorySlot* slot = _shader.getInstanceMemorySlotReadOnly(i);
+                if (element.kind != NO_INPUT_ELEMENT && slot != nullptr && slot->getDataSize() == element.byteSize &&
+                    slot->getType() != ShaderInstanceMemorySlot::UNKNOWN)
+                {
+                    ShaderInstanceCustomSlot* hook = slot->getType() == ShaderInstanceMemorySlot::CUSTOM ? slot->getCustomSlot() : nullptr;
+                    _writers.push_back({slot, hook, offset});
+                }
+                offset += element.byteSize;
+            }
         }
 
         void Dx11ShaderDataFeeder::finishWriting()
@@ -130,18 +153,12 @@ namespace qvGraphics
 
         void Dx11ShaderDataFeeder::_writeInstance(Entity* entity)
         {
-            unsigned char* destination = _mappedData;
-            for (unsigned int i = 0; i < _layout.elements.size(); ++i)
+            for (const Writer& writer : _writers)
             {
-                const InstanceElement& element = _layout.elements[i];
-                if (element.kind == NO_INPUT_ELEMENT)
-                    continue;
-                // A slot changed since the layout was built waits for the next preparation: its bytes may
-                // no longer fit the room the layout gave it.
-                ShaderInstanceMemorySlot* slot = _shader.getInstanceMemorySlotReadOnly(i);
-                if (slot != nullptr && slot->getDataSize() == element.byteSize)
-                    slot->fillDataBuffer(entity, destination);
-                destination += element.byteSize;
+                if (writer.hook != nullptr)
+                    writer.hook->fillDataBuffer(entity, _mappedData + writer.offset);
+                else
+                    writer.slot->fillDataBuffer(entity, _mappedData + writer.offset);
             }
         }
     }

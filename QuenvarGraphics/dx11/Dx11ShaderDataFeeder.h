@@ -9,6 +9,8 @@
 namespace qvGraphics
 {
     class Entity;
+    class ShaderInstanceCustomSlot;
+    class ShaderInstanceMemorySlot;
 
     namespace dx11
     {
@@ -35,7 +37,7 @@ namespace qvGraphics
             void addBuffer();
             void releaseBuffers();
 
-            // Opens the current buffer for the bake's writes.
+            // Opens the current buffer for the bake's writes, and resolves the slots that write each instance.
             void beginWriting();
             // Writes the entity's instance at the next position. When the current buffer is full it moves on to
             // the next one (made when missing) and records it for the following draws. True while the current
@@ -61,10 +63,21 @@ namespace qvGraphics
             unsigned int _instanceLimit() const;
             void _mapCurrent();
             void _unmapCurrent();
+            void _resolveWriters();
             void _writeInstance(Entity* entity);
+
+            // One slot's part of an instance: a user hook is called directly, the world matrices through their slot.
+            struct Writer
+            {
+                ShaderInstanceMemorySlot* slot;
+                ShaderInstanceCustomSlot* hook;
+                unsigned int offset;
+            };
 
             Dx11Shader& _shader;
             InstanceLayout _layout;
+            // The slots that write at this bake, resolved when writing begins.
+            std::vector<Writer> _writers;
             std::vector<std::unique_ptr<Dx11Buffer>> _buffers;
             // Elements of every buffer in the list, fixed when they are made.
             unsigned int _bufferCapacity = 0;
