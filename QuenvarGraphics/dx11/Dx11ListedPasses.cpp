@@ -56,7 +56,7 @@ namespace qvGraphics
             commands.add<Dx11SwitchShaderCommand>(shader, nullptr);
             shader->prepareForRendering();
             Dx11CommandRecorder recorder(commands);
-            shader->recordBindingCommands(recorder);
+            shader->recordPreparedBindingCommands(recorder);
             Dx11ShaderDataFeeder& feeder = shader->getFeeder();
             if (feeder.getBufferCount() != 0)
             {

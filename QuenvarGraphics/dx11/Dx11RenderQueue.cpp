@@ -65,7 +65,7 @@ namespace qvGraphics
                     Dx11ShaderDataFeeder& feeder = shader->getFeeder();
                     if (shader != _shader)
                     {
-                        shader->recordBindingCommands(_recorder);
+                        shader->recordPreparedBindingCommands(_recorder);
                         if (feeder.getBufferCount() != 0)
                             _recorder.recordInstanceBuffer(feeder.getCurrentBuffer(), feeder.getStride(), 0);
                     }

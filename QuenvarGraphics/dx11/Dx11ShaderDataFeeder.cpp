@@ -1,21 +1,17 @@
 #include <QuenvarGraphics/dx11/Dx11ShaderDataFeeder.h>
 
 #include <QuenvarGraphics/Program.h>
-#include <QuenvarGraphics/ShaderCustomSlots.h>
-#include <QuenvarGraphics/ShaderInstanceMemorySlot.h>
 #include <QuenvarGraphics/dx11/Dx11BindingRecorder.h>
 #include <QuenvarGraphics/dx11/Dx11Buffer.h>
 #include <QuenvarGraphics/dx11/Dx11LayoutManager.h>
 #include <QuenvarGraphics/dx11/Dx11Log.h>
 #include <QuenvarGraphics/dx11/Dx11Shader.h>
 
-#include <algorithm>
-
 namespace qvGraphics
 {
     namespace dx11
     {
-        Dx11ShaderDataFeeder::Dx11ShaderDataFeeder(Dx11Shader& shader) : _shader(shader) {}
+        Dx11ShaderDataFeeder::Dx11ShaderDataFeeder(Dx11Shader& shader) : _shader(shader), _limits(shader) {}
 
         Dx11ShaderDataFeeder::~Dx11ShaderDataFeeder() { releaseBuffers(); }
 
@@ -72,12 +68,6 @@ namespace qvGraphics
             _instanceCount = 0;
         }
 
-        unsigned int Dx11ShaderDataFeeder::_instanceLimit() const
-        {
-            const unsigned int maximum = _shader.getMaxInstancePerBuffer();
-            return _buffers.empty() ? maximum : std::min(maximum, _bufferCapacity);
-        }
-
         void Dx11ShaderDataFeeder::_mapCurrent()
         {
             Dx11Buffer* buffer = getCurrentBuffer();
@@ -126,40 +116,18 @@ namespace qvGraphics
             _instanceCount = 0;
         }
 
-        bool Dx11ShaderDataFeeder::feedInstance(Entity* entity, Dx11BindingRecorder& recorder)
+        void Dx11ShaderDataFeeder::_nextBuffer(Dx11BindingRecorder& recorder)
         {
-            const unsigned int limit = _instanceLimit();
-            if (_instanceCount >= limit)
+            if (!_buffers.empty())
             {
-                if (!_buffers.empty())
-                {
-                    _unmapCurrent();
-                    ++_currentIndex;
-                    if (_currentIndex >= _buffers.size())
-                        addBuffer();
-                    _mapCurrent();
-                    recorder.recordInstanceBuffer(getCurrentBuffer(), _layout.stride, 0);
-                }
-                _instanceCount = 0;
+                _unmapCurrent();
+                ++_currentIndex;
+                if (_currentIndex >= _buffers.size())
+                    addBuffer();
+                _mapCurrent();
+                recorder.recordInstanceBuffer(getCurrentBuffer(), _layout.stride, 0);
             }
-            if (_mappedData != nullptr)
-            {
-                _writeInstance(entity);
-                _mappedData += _layout.stride;
-            }
-            ++_instanceCount;
-            return _instanceCount < limit;
-        }
-
-        void Dx11ShaderDataFeeder::_writeInstance(Entity* entity)
-        {
-            for (const Writer& writer : _writers)
-            {
-                if (writer.hook != nullptr)
-                    writer.hook->fillDataBuffer(entity, _mappedData + writer.offset);
-                else
-                    writer.slot->fillDataBuffer(entity, _mappedData + writer.offset);
-            }
+            _instanceCount = 0;
         }
     }
 }
