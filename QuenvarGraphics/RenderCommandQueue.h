@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/RecycledBlocks.h>
 #include <QuenvarGraphics/RenderCommand.h>
 #include <cstddef>
 #include <vector>
 
 namespace qvGraphics
 {
+    // Lists of thousands of commands are baked and dropped every frame: their storage is recycled.
+    using RenderCommandList = std::vector<RenderCommand, RecycledAllocator<RenderCommand>>;
+
     // The flat program a render strategy bakes for one pass. A list is a sequence of runs, each ended by a
     // draw: mesh and shader changes never come while instances are pending, and the last run is closed by
     // a draw whenever a mesh and a shader are current. Mesh and shader start as none in every list.
+
     class QV_GRAPHICS_API RenderCommandQueue
     {
     public:
@@ -23,9 +28,9 @@ namespace qvGraphics
         // time would make baking quadratic in the number of entities.
         void addCommand(const RenderCommand& command) { m_commands.push_back(command); }
         void reserve(size_t count) { m_commands.reserve(count); }
-        const std::vector<RenderCommand>& getCommands() const { return m_commands; }
+        const RenderCommandList& getCommands() const { return m_commands; }
 
     private:
-        std::vector<RenderCommand> m_commands;
+        RenderCommandList m_commands;
     };
 }

@@ -10,22 +10,22 @@ namespace qvGraphics
     {
         void Dx11CommandRecorder::recordConstantBuffer(SHADER_TYPE stage, unsigned int slot, Dx11Buffer* buffer)
         {
-            _commands.push_back(std::make_unique<Dx11ConstantBufferCommand>(stage, slot, 1, buffer));
+            _commands.add<Dx11ConstantBufferCommand>(stage, slot, 1, buffer);
         }
 
         void Dx11CommandRecorder::recordShaderResource(SHADER_TYPE stage, unsigned int slot, ShaderResource* resource)
         {
-            _commands.push_back(std::make_unique<Dx11ShaderResourceCommand>(stage, slot, resource));
+            _commands.add<Dx11ShaderResourceCommand>(stage, slot, resource);
         }
 
         void Dx11CommandRecorder::recordSampler(SHADER_TYPE stage, unsigned int slot, Sampler* sampler)
         {
-            _commands.push_back(std::make_unique<Dx11ChangeSamplerCommand>(static_cast<Dx11Sampler*>(sampler), stage, slot));
+            _commands.add<Dx11ChangeSamplerCommand>(static_cast<Dx11Sampler*>(sampler), stage, slot);
         }
 
         void Dx11CommandRecorder::recordInstanceBuffer(Dx11Buffer* buffer, unsigned int stride, unsigned int offset)
         {
-            _commands.push_back(std::make_unique<Dx11InstanceBufferCommand>(buffer, stride, offset));
+            _commands.add<Dx11InstanceBufferCommand>(buffer, stride, offset);
         }
     }
 }

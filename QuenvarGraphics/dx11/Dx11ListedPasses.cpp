@@ -23,11 +23,10 @@ namespace qvGraphics
             constexpr size_t reservedCommands = 50;
 
             // The mesh's whole index list, or its vertices when it has no indices.
-            std::unique_ptr<Dx11DrawCommand> drawOf(const Mesh& mesh, unsigned int instances)
+            Dx11DrawCommand drawOf(const Mesh& mesh, unsigned int instances)
             {
                 const bool indexed = mesh.getIndexCount() != 0;
-                return std::make_unique<Dx11DrawCommand>(currentContext(), 0, indexed ? mesh.getIndexCount() : mesh.getVertexCount(), instances,
-                                                         0, indexed);
+                return Dx11DrawCommand(currentContext(), 0, indexed ? mesh.getIndexCount() : mesh.getVertexCount(), instances, 0, indexed);
             }
 
             bool drawsPipeline(const Shader* shader)
@@ -54,10 +53,10 @@ namespace qvGraphics
 
             Dx11CommandList commands;
             commands.reserve(reservedCommands);
-            commands.push_back(std::make_unique<Dx11SwitchShaderCommand>(shader, nullptr));
+            commands.add<Dx11SwitchShaderCommand>(shader, nullptr);
             shader->prepareForRendering();
             Dx11CommandRecorder recorder(commands);
-            shader->recordBindingCommands(recorder);
+            shader->recordPreparedBindingCommands(recorder);
             Dx11ShaderDataFeeder& feeder = shader->getFeeder();
             if (feeder.getBufferCount() != 0)
             {
@@ -65,9 +64,9 @@ namespace qvGraphics
                 recorder.recordInstanceBuffer(feeder.getCurrentBuffer(), feeder.getStride(), 0);
                 feeder.finishWriting();
             }
-            commands.push_back(std::make_unique<Dx11SwitchRenderableCommand>(mesh, currentContext()));
-            commands.push_back(std::make_unique<Dx11CheckLayoutCommand>(shader, mesh));
-            commands.push_back(drawOf(*mesh, getInstanceNumber()));
+            commands.add<Dx11SwitchRenderableCommand>(mesh, currentContext());
+            commands.add<Dx11CheckLayoutCommand>(shader, mesh);
+            commands.add<Dx11DrawCommand>(drawOf(*mesh, getInstanceNumber()));
             executeCommands(commands);
         }
 
@@ -91,13 +90,13 @@ namespace qvGraphics
 
             Dx11CommandList commands;
             commands.reserve(reservedCommands);
-            commands.push_back(std::make_unique<Dx11ChangeDepthStencilStateCommand>(depth));
-            commands.push_back(std::make_unique<Dx11SwitchShaderCommand>(shader, nullptr));
-            commands.push_back(std::make_unique<Dx11SwitchRenderableCommand>(square, currentContext()));
-            commands.push_back(std::make_unique<Dx11CheckLayoutCommand>(shader, square));
+            commands.add<Dx11ChangeDepthStencilStateCommand>(depth);
+            commands.add<Dx11SwitchShaderCommand>(shader, nullptr);
+            commands.add<Dx11SwitchRenderableCommand>(square, currentContext());
+            commands.add<Dx11CheckLayoutCommand>(shader, square);
             Dx11CommandRecorder recorder(commands);
             shader->recordBindingCommands(recorder);
-            commands.push_back(drawOf(*square, 1));
+            commands.add<Dx11DrawCommand>(drawOf(*square, 1));
             executeCommands(commands);
         }
     }

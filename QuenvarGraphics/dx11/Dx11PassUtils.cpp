@@ -98,10 +98,12 @@ namespace qvGraphics
         void Dx11PassUtils::setProgram(Program* program)
         {
             // The stages bound last are remembered, not read from the program: it may be gone by now.
+            // Stages the new program binds are replaced, not unbound first.
             ID3D11DeviceContext* context = currentContext();
-            unbindStages(context, _boundStages);
+            const unsigned int previous = _boundStages;
             _lastProgram = program;
             _boundStages = program != nullptr ? bindStages(context, *static_cast<Dx11Program*>(program)) : 0;
+            unbindStages(context, previous & ~_boundStages);
             if (program != nullptr)
                 ++_bindCounts.programs;
         }

@@ -33,10 +33,15 @@ namespace qvGraphics
             class Translation
             {
             public:
-                Translation(std::unordered_map<Shader*, uint64_t>& stamps, uint64_t stamp)
+                // Fills the emptied lists.
+                Translation(std::unordered_map<Shader*, uint64_t>& stamps, uint64_t stamp, Dx11CommandList& commands,
+                            std::vector<Dx11Shader*>& prepared)
                 : _stamps(stamps), _stamp(stamp), _context(currentContext()),
-                  _fallback(static_cast<Dx11Shader*>(ShaderManager::getInstanceRef().get(ShaderManager::DEFAULT_EMPTY_SHADER)))
+                  _fallback(static_cast<Dx11Shader*>(ShaderManager::getInstanceRef().get(ShaderManager::DEFAULT_EMPTY_SHADER))),
+                  _commands(commands), _recorder(commands), _prepared(prepared)
                 {
+                    _commands.clear();
+                    _prepared.clear();
                     _commands.reserve(reservedEntries);
                     _prepared.reserve(reservedEntries);
                 }
@@ -56,11 +61,11 @@ namespace qvGraphics
                         shader->prepareForRendering();
                         _prepared.push_back(shader);
                     }
-                    _commands.push_back(std::make_unique<Dx11SwitchShaderCommand>(shader, _shader));
+                    _commands.add<Dx11SwitchShaderCommand>(shader, _shader);
                     Dx11ShaderDataFeeder& feeder = shader->getFeeder();
                     if (shader != _shader)
                     {
-                        shader->recordBindingCommands(_recorder);
+                        shader->recordPreparedBindingCommands(_recorder);
                         if (feeder.getBufferCount() != 0)
                             _recorder.recordInstanceBuffer(feeder.getCurrentBuffer(), feeder.getStride(), 0);
                     }
@@ -72,7 +77,7 @@ namespace qvGraphics
                 {
                     _mesh = mesh;
                     if (mesh != nullptr)
-                        _commands.push_back(std::make_unique<Dx11SwitchRenderableCommand>(static_cast<Dx11Mesh*>(mesh), _context));
+                        _commands.add<Dx11SwitchRenderableCommand>(static_cast<Dx11Mesh*>(mesh), _context);
                 }
 
                 void draw()
@@ -98,11 +103,10 @@ namespace qvGraphics
                 }
 
                 // Closes the instance buffers the walk wrote, so that the commands can read them.
-                Dx11CommandList finish()
+                void finish()
                 {
                     for (Dx11Shader* shader : _prepared)
                         shader->getFeeder().finishWriting();
-                    return std::move(_commands);
                 }
 
             private:
@@ -113,18 +117,18 @@ namespace qvGraphics
                         return;
                     const unsigned int indexCount = _mesh->getIndexCount();
                     const bool indexed = indexCount != 0;
-                    _commands.push_back(std::make_unique<Dx11CheckLayoutCommand>(_shader, _mesh));
-                    _commands.push_back(std::make_unique<Dx11DrawCommand>(_context, 0, indexed ? indexCount : _mesh->getVertexCount(),
-                                                                          _pendingInstances, _startInstance, indexed));
+                    _commands.add<Dx11CheckLayoutCommand>(_shader, _mesh);
+                    _commands.add<Dx11DrawCommand>(_context, 0, indexed ? indexCount : _mesh->getVertexCount(), _pendingInstances, _startInstance,
+                                                   indexed);
                 }
 
                 std::unordered_map<Shader*, uint64_t>& _stamps;
                 const uint64_t _stamp;
                 ID3D11DeviceContext* const _context;
                 Dx11Shader* const _fallback;
-                Dx11CommandList _commands;
-                Dx11CommandRecorder _recorder{_commands};
-                std::vector<Dx11Shader*> _prepared;
+                Dx11CommandList& _commands;
+                Dx11CommandRecorder _recorder;
+                std::vector<Dx11Shader*>& _prepared;
                 Dx11Shader* _shader = nullptr;
                 Mesh* _mesh = nullptr;
                 unsigned int _startInstance = 0;
@@ -143,11 +147,13 @@ namespace qvGraphics
         void Dx11RenderQueue::render(Shader* overrideShader)
         {
             executeCommands(translate(bakeRenderCommandQueue(overrideShader, false)));
+            // The commands are dropped; their storage stays for the next render.
+            _commands.clear();
         }
 
-        Dx11CommandList Dx11RenderQueue::translate(const RenderCommandQueue& baked)
+        const Dx11CommandList& Dx11RenderQueue::translate(const RenderCommandQueue& baked)
         {
-            Translation walk(_shaderStamps, ++_bakeCounter);
+            Translation walk(_shaderStamps, ++_bakeCounter, _commands, _prepared);
             for (const RenderCommand& command : baked.getCommands())
             {
                 switch (command.type)
@@ -168,7 +174,8 @@ namespace qvGraphics
                     break;
                 }
             }
-            return walk.finish();
+            walk.finish();
+            return _commands;
         }
     }
 }

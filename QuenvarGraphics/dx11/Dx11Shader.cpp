@@ -111,10 +111,17 @@ namespace qvGraphics
 
         void Dx11Shader::recordBindingCommands(Dx11BindingRecorder& recorder)
         {
+            if (getProgram() == nullptr)
+                return;
+            _refreshConstantData();
+            recordPreparedBindingCommands(recorder);
+        }
+
+        void Dx11Shader::recordPreparedBindingCommands(Dx11BindingRecorder& recorder)
+        {
             const Dx11Program* program = static_cast<const Dx11Program*>(getProgram());
             if (program == nullptr)
                 return;
-            _refreshConstantData();
             recordForStages(getConstantBufferBindings(), program->getConstantBufferStages(),
                             [&recorder](SHADER_TYPE stage, const ShaderBoundResourceDesc<ConstantBuffer>& binding) {
                                 recorder.recordConstantBuffer(stage, binding._slot,

@@ -27,6 +27,9 @@ namespace qvGraphics
             void prepareForRendering();
             // Records the bindings of every register the program's stages read; none without a program.
             void recordBindingCommands(Dx11BindingRecorder& recorder);
+            // The same without writing the constant data again, for a shader prepared in the recording at hand:
+            // its commands run after the whole recording, so a second write would only replace the first.
+            void recordPreparedBindingCommands(Dx11BindingRecorder& recorder);
             // Binds everything to the compute stage of the immediate context at once.
             void bindForCompute();
 

@@ -7,13 +7,11 @@
 #include <QuenvarGraphics/dx11/Dx11Log.h>
 #include <QuenvarGraphics/dx11/Dx11Shader.h>
 
-#include <algorithm>
-
 namespace qvGraphics
 {
     namespace dx11
     {
-        Dx11ShaderDataFeeder::Dx11ShaderDataFeeder(Dx11Shader& shader) : _shader(shader) {}
+        Dx11ShaderDataFeeder::Dx11ShaderDataFeeder(Dx11Shader& shader) : _shader(shader), _limits(shader) {}
 
         Dx11ShaderDataFeeder::~Dx11ShaderDataFeeder() { releaseBuffers(); }
 
@@ -70,12 +68,6 @@ namespace qvGraphics
             _instanceCount = 0;
         }
 
-        unsigned int Dx11ShaderDataFeeder::_instanceLimit() const
-        {
-            const unsigned int maximum = _shader.getMaxInstancePerBuffer();
-            return _buffers.empty() ? maximum : std::min(maximum, _bufferCapacity);
-        }
-
         void Dx11ShaderDataFeeder::_mapCurrent()
         {
             Dx11Buffer* buffer = getCurrentBuffer();
@@ -92,8 +84,29 @@ namespace qvGraphics
 
         void Dx11ShaderDataFeeder::beginWriting()
         {
+            _resolveWriters();
             if (!_buffers.empty())
                 _mapCurrent();
+        }
+
+        void Dx11ShaderDataFeeder::_resolveWriters()
+        {
+            _writers.clear();
+            unsigned int offset = 0;
+            for (unsigned int i = 0; i < _layout.elements.size(); ++i)
+            {
+                const InstanceElement& element = _layout.elements[i];
+                // A slot changed since the layout was built waits for the next preparation: its bytes may no
+                // longer fit the room the layout gave it.
+                ShaderInstanceMemorySlot* slot = _shader.getInstanceMemorySlotReadOnly(i);
+                if (element.kind != NO_INPUT_ELEMENT && slot != nullptr && slot->getDataSize() == element.byteSize &&
+                    slot->getType() != ShaderInstanceMemorySlot::UNKNOWN)
+                {
+                    ShaderInstanceCustomSlot* hook = slot->getType() == ShaderInstanceMemorySlot::CUSTOM ? slot->getCustomSlot() : nullptr;
+                    _writers.push_back({slot, hook, offset});
+                }
+                offset += element.byteSize;
+            }
         }
 
         void Dx11ShaderDataFeeder::finishWriting()
@@ -103,46 +116,18 @@ namespace qvGraphics
             _instanceCount = 0;
         }
 
-        bool Dx11ShaderDataFeeder::feedInstance(Entity* entity, Dx11BindingRecorder& recorder)
+        void Dx11ShaderDataFeeder::_nextBuffer(Dx11BindingRecorder& recorder)
         {
-            const unsigned int limit = _instanceLimit();
-            if (_instanceCount >= limit)
+            if (!_buffers.empty())
             {
-                if (!_buffers.empty())
-                {
-                    _unmapCurrent();
-                    ++_currentIndex;
-                    if (_currentIndex >= _buffers.size())
-                        addBuffer();
-                    _mapCurrent();
-                    recorder.recordInstanceBuffer(getCurrentBuffer(), _layout.stride, 0);
-                }
-                _instanceCount = 0;
+                _unmapCurrent();
+                ++_currentIndex;
+                if (_currentIndex >= _buffers.size())
+                    addBuffer();
+                _mapCurrent();
+                recorder.recordInstanceBuffer(getCurrentBuffer(), _layout.stride, 0);
             }
-            if (_mappedData != nullptr)
-            {
-                _writeInstance(entity);
-                _mappedData += _layout.stride;
-            }
-            ++_instanceCount;
-            return _instanceCount < limit;
-        }
-
-        void Dx11ShaderDataFeeder::_writeInstance(Entity* entity)
-        {
-            unsigned char* destination = _mappedData;
-            for (unsigned int i = 0; i < _layout.elements.size(); ++i)
-            {
-                const InstanceElement& element = _layout.elements[i];
-                if (element.kind == NO_INPUT_ELEMENT)
-                    continue;
-                // A slot changed since the layout was built waits for the next preparation: its bytes may
-                // no longer fit the room the layout gave it.
-                ShaderInstanceMemorySlot* slot = _shader.getInstanceMemorySlotReadOnly(i);
-                if (slot != nullptr && slot->getDataSize() == element.byteSize)
-                    slot->fillDataBuffer(entity, destination);
-                destination += element.byteSize;
-            }
+            _instanceCount = 0;
         }
     }
 }

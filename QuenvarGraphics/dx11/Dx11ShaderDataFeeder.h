@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/Shader.h>
+#include <QuenvarGraphics/ShaderCustomSlots.h>
+#include <QuenvarGraphics/ShaderInstanceMemorySlot.h>
 #include <QuenvarGraphics/dx11/portable/Dx11InstanceLayout.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -35,12 +39,25 @@ namespace qvGraphics
             void addBuffer();
             void releaseBuffers();
 
-            // Opens the current buffer for the bake's writes.
+            // Opens the current buffer for the bake's writes, and resolves the slots that write each instance.
             void beginWriting();
             // Writes the entity's instance at the next position. When the current buffer is full it moves on to
             // the next one (made when missing) and records it for the following draws. True while the current
             // buffer has room after this instance.
-            bool feedInstance(Entity* entity, Dx11BindingRecorder& recorder);
+            // Inline: it runs once per instance drawn.
+            bool feedInstance(Entity* entity, Dx11BindingRecorder& recorder)
+            {
+                const unsigned int limit = _instanceLimit();
+                if (_instanceCount >= limit)
+                    _nextBuffer(recorder);
+                if (_mappedData != nullptr)
+                {
+                    _writeInstance(entity);
+                    _mappedData += _layout.stride;
+                }
+                ++_instanceCount;
+                return _instanceCount < limit;
+            }
             // The bake is over: the current buffer is closed and the next bake starts from the first one.
             void finishWriting();
 
@@ -58,13 +75,41 @@ namespace qvGraphics
 
         private:
             // Instances the current buffer takes: the shader's maximum, or fewer when it changed mid-bake.
-            unsigned int _instanceLimit() const;
+            unsigned int _instanceLimit() const
+            {
+                const unsigned int maximum = _limits.getMaxInstancePerBuffer();
+                return _buffers.empty() ? maximum : std::min(maximum, _bufferCapacity);
+            }
+            // Closes the full buffer and opens the next one, made when missing, for the following draws.
+            void _nextBuffer(Dx11BindingRecorder& recorder);
             void _mapCurrent();
             void _unmapCurrent();
-            void _writeInstance(Entity* entity);
+            void _resolveWriters();
+            void _writeInstance(Entity* entity)
+            {
+                for (const Writer& writer : _writers)
+                {
+                    if (writer.hook != nullptr)
+                        writer.hook->fillDataBuffer(entity, _mappedData + writer.offset);
+                    else
+                        writer.slot->fillDataBuffer(entity, _mappedData + writer.offset);
+                }
+            }
+
+            // One slot's part of an instance: a user hook is called directly, the world matrices through their slot.
+            struct Writer
+            {
+                ShaderInstanceMemorySlot* slot;
+                ShaderInstanceCustomSlot* hook;
+                unsigned int offset;
+            };
 
             Dx11Shader& _shader;
+            // The same shader, through the base that holds its maximum of instances per buffer.
+            const Shader& _limits;
             InstanceLayout _layout;
+            // The slots that write at this bake, resolved when writing begins.
+            std::vector<Writer> _writers;
             std::vector<std::unique_ptr<Dx11Buffer>> _buffers;
             // Elements of every buffer in the list, fixed when they are made.
             unsigned int _bufferCapacity = 0;

@@ -412,3 +412,63 @@ namespace
         EXPECT_EQ(at(PIXEL_SHADER, 2), texture->getShaderResourceView());
     }
 }
+
+namespace
+{
+    // Counts its runs and its destruction, and records its place in the order of runs.
+    class CountedCommand : public Dx11BaseCommand
+    {
+    public:
+        CountedCommand(int id, std::vector<int>& runs, int& alive) : id(id), runs(runs), alive(alive) { ++alive; }
+        CountedCommand(const CountedCommand& other) : id(other.id), runs(other.runs), alive(other.alive) { ++alive; }
+        ~CountedCommand() override { --alive; }
+        void execute() override { runs.push_back(id); }
+
+        int id;
+        std::vector<int>& runs;
+        int& alive;
+        // Large enough that a few hundred of them take several storage blocks.
+        unsigned char payload[96] = {};
+    };
+
+    TEST(Dx11CommandListTest, CommandsRunInOrderAndAreDestroyedWhenClearedWhileTheirStorageIsReused)
+    {
+        std::vector<int> runs;
+        int alive = 0;
+        std::vector<const Dx11BaseCommand*> firstPlaces;
+        {
+            Dx11CommandList commands;
+            for (int frame = 0; frame < 2; ++frame)
+            {
+                runs.clear();
+                for (int i = 0; i < 300; ++i)
+                    commands.add<CountedCommand>(i, runs, alive);
+                commands.push_back(std::make_unique<CountedCommand>(300, runs, alive));
+                EXPECT_EQ(alive, 301) << "the command moved in replaces the one made outside, which is gone";
+                ASSERT_EQ(commands.size(), 301u);
+                executeCommands(commands);
+                std::vector<int> expected(301);
+                for (int i = 0; i < 301; ++i)
+                    expected[i] = i;
+                EXPECT_EQ(runs, expected) << frame;
+
+                std::vector<const Dx11BaseCommand*> places(commands.begin(), commands.end());
+                if (frame == 0)
+                    firstPlaces = places;
+                else
+                    EXPECT_EQ(places, firstPlaces) << "a refilled list builds its commands where the cleared ones were";
+                commands.clear();
+                EXPECT_EQ(alive, 0) << frame;
+                EXPECT_TRUE(commands.empty());
+            }
+            commands.add<CountedCommand>(0, runs, alive);
+            Dx11CommandList moved(std::move(commands));
+            EXPECT_TRUE(commands.empty());
+            ASSERT_EQ(moved.size(), 1u);
+            // The emptied list is still usable.
+            commands.add<CountedCommand>(1, runs, alive);
+            EXPECT_EQ(alive, 2);
+        }
+        EXPECT_EQ(alive, 0) << "destroying a list destroys its commands";
+    }
+}

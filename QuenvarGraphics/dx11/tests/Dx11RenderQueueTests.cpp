@@ -198,7 +198,7 @@ namespace
         Lines describe(const Dx11CommandList& commands) const
         {
             Lines lines;
-            for (const std::unique_ptr<Dx11BaseCommand>& command : commands)
+            for (const Dx11BaseCommand* command : commands)
                 lines.push_back(describe(*command));
             return lines;
         }
