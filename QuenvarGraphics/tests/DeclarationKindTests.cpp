@@ -225,7 +225,9 @@ namespace
             EXPECT_EQ(single.status, linked ? 2 : 0);
             ASSERT_EQ(single.objects.size(), linked ? 0u : 1u);
             if (!linked)
+            {
                 ASSERT_NE(single.objects[0], nullptr);
+            }
 
             // A failed entry gives its text and leaves its neighbours' objects.
             const bool everyObjectEntryLoads = kind.incomplete[0] == '\0' && !linked;

@@ -100,7 +100,9 @@ TEST_F(RecycledBlocksTest, AQueueCopiedFrameAfterFrameReusesTheStorageOfTheCopyD
         const qvGraphics::RenderCommandQueue copy = baked;
         ASSERT_EQ(copy.getCommands(), baked.getCommands()) << frame;
         if (previous != nullptr)
+        {
             EXPECT_EQ(copy.getCommands().data(), previous) << frame;
+        }
         previous = copy.getCommands().data();
     }
 }
