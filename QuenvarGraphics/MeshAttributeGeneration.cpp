@@ -144,6 +144,7 @@ namespace qvGraphics
                     generateIndexed<Attribute, Output, Position, TexCoord, Index>(s, used);
                 return;
             }
+            // The passes refuse an index outside the vertices without naming it: the check names it in the log.
             if (!generateInPasses<Attribute, Output, Position, TexCoord, Index>(s, used, passes))
                 indicesInRange(indices, used, s.vertexCount);
         }
