@@ -88,18 +88,26 @@ namespace qvGraphics
                     _pendingInstances = 0;
                 }
 
-                void prepareInstance(Entity* entity)
+                // Writes the instances of a run of prepare-instance records, buffer by buffer: each buffer filled
+                // draws what it holds of the run, and the rest goes on from the first element of the next one.
+                void prepareInstances(const RenderCommand* run, unsigned int count)
                 {
                     if (_shader == nullptr)
                         return;
-                    ++_pendingInstances;
-                    if (_shader->getFeeder().feedInstance(entity, _recorder))
-                        return;
-                    if (_mesh != nullptr)
-                        _appendDraw();
-                    // The next instance goes into a fresh buffer, at its first element.
-                    _startInstance = 0;
-                    _pendingInstances = 0;
+                    Dx11ShaderDataFeeder& feeder = _shader->getFeeder();
+                    while (count != 0)
+                    {
+                        const unsigned int fed = feeder.feedInstances(count, [run](unsigned int i) { return run[i].entity; }, _recorder);
+                        run += fed;
+                        count -= fed;
+                        _pendingInstances += fed;
+                        if (!feeder.isFull())
+                            continue;
+                        if (_mesh != nullptr)
+                            _appendDraw();
+                        _startInstance = 0;
+                        _pendingInstances = 0;
+                    }
                 }
 
                 // Closes the instance buffers the walk wrote, so that the commands can read them.
@@ -154,22 +162,31 @@ namespace qvGraphics
         const Dx11CommandList& Dx11RenderQueue::translate(const RenderCommandQueue& baked)
         {
             Translation walk(_shaderStamps, ++_bakeCounter, _commands, _prepared);
-            for (const RenderCommand& command : baked.getCommands())
+            const RenderCommandList& records = baked.getCommands();
+            const RenderCommand* const end = records.data() + records.size();
+            for (const RenderCommand* command = records.data(); command != end; ++command)
             {
-                switch (command.type)
+                switch (command->type)
                 {
                 case COMMAND_CHANGE_SHADER:
-                    walk.changeShader(command.shader);
+                    walk.changeShader(command->shader);
                     break;
                 case COMMAND_CHANGE_MESH:
-                    walk.changeMesh(command.mesh);
+                    walk.changeMesh(command->mesh);
                     break;
                 case COMMAND_DRAW:
                     walk.draw();
                     break;
                 case COMMAND_PREPARE_INSTANCE:
-                    walk.prepareInstance(command.entity);
+                {
+                    // Consecutive instances go to the feeder together.
+                    const RenderCommand* runEnd = command + 1;
+                    while (runEnd != end && runEnd->type == COMMAND_PREPARE_INSTANCE)
+                        ++runEnd;
+                    walk.prepareInstances(command, static_cast<unsigned int>(runEnd - command));
+                    command = runEnd - 1;
                     break;
+                }
                 default:
                     break;
                 }

@@ -44,20 +44,30 @@ namespace qvGraphics
             // Writes the entity's instance at the next position. When the current buffer is full it moves on to
             // the next one (made when missing) and records it for the following draws. True while the current
             // buffer has room after this instance.
-            // Inline: it runs once per instance drawn.
             bool feedInstance(Entity* entity, Dx11BindingRecorder& recorder)
+            {
+                feedInstances(1, [entity](unsigned int) { return entity; }, recorder);
+                return !isFull();
+            }
+            // Writes the instances of entityAt(0), entityAt(1)... of a run of `count` entities, as many as the
+            // current buffer still takes (moving on to the next buffer first when it is full, as one feed
+            // does). Returns how many were written: the caller draws them when the buffer is full, and feeds
+            // the rest of the run into the next one.
+            // Inline: it runs for every instance drawn.
+            template <class EntityAt>
+            unsigned int feedInstances(unsigned int count, EntityAt entityAt, Dx11BindingRecorder& recorder)
             {
                 const unsigned int limit = _instanceLimit();
                 if (_instanceCount >= limit)
                     _nextBuffer(recorder);
+                const unsigned int fed = std::min(count, limit > _instanceCount ? limit - _instanceCount : 1u);
                 if (_mappedData != nullptr)
-                {
-                    _writeInstance(entity);
-                    _mappedData += _layout.stride;
-                }
-                ++_instanceCount;
-                return _instanceCount < limit;
+                    _mappedData = _writeInstances(_mappedData, fed, entityAt);
+                _instanceCount += fed;
+                return fed;
             }
+            // The current buffer takes no more instance: the next feed moves on to a fresh one.
+            bool isFull() const { return _instanceCount >= _instanceLimit(); }
             // The bake is over: the current buffer is closed and the next bake starts from the first one.
             void finishWriting();
 
@@ -85,15 +95,26 @@ namespace qvGraphics
             void _mapCurrent();
             void _unmapCurrent();
             void _resolveWriters();
-            void _writeInstance(Entity* entity)
+            // Returns the end of what it wrote. The writers and the stride stay in registers across the slots'
+            // calls, which cannot change them: they are resolved once per bake.
+            template <class EntityAt>
+            unsigned char* _writeInstances(unsigned char* data, unsigned int count, EntityAt entityAt) const
             {
-                for (const Writer& writer : _writers)
+                const Writer* const first = _writers.data();
+                const Writer* const last = first + _writers.size();
+                const unsigned int stride = _layout.stride;
+                for (unsigned int i = 0; i < count; ++i, data += stride)
                 {
-                    if (writer.hook != nullptr)
-                        writer.hook->fillDataBuffer(entity, _mappedData + writer.offset);
-                    else
-                        writer.slot->fillDataBuffer(entity, _mappedData + writer.offset);
+                    Entity* const entity = entityAt(i);
+                    for (const Writer* writer = first; writer != last; ++writer)
+                    {
+                        if (writer->hook != nullptr)
+                            writer->hook->fillDataBuffer(entity, data + writer->offset);
+                        else
+                            writer->slot->fillDataBuffer(entity, data + writer->offset);
+                    }
                 }
+                return data;
             }
 
             // One slot's part of an instance: a user hook is called directly, the world matrices through their slot.

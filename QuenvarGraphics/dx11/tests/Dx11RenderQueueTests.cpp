@@ -383,6 +383,45 @@ namespace
         }
     }
 
+    TEST_F(Dx11RenderQueueTest, RunsCrossingFullBuffersWriteEveryEntityOnceAtItsOwnPlace)
+    {
+        // Four instances per buffer: a run of ten fills two buffers and half a third, and a run of three more
+        // ends that one and opens a fourth. Entity j's offset holds j, so each place shows whose instance it got.
+        Dx11Shader* a = shader("A", offsetProgram, 4);
+        std::vector<Entity*> entities;
+        for (int j = 0; j < 13; ++j)
+            entities.push_back(entity(static_cast<float>(j), 0.f));
+        RenderCommandQueue baked;
+        baked.addCommand(RenderCommand::changeShader(a));
+        baked.addCommand(RenderCommand::changeMesh(indexed));
+        for (int j = 0; j < 10; ++j)
+            baked.addCommand(RenderCommand::prepareInstance(entities[j]));
+        baked.addCommand(RenderCommand::draw());
+        baked.addCommand(RenderCommand::changeShader(a));
+        baked.addCommand(RenderCommand::changeMesh(vertices));
+        for (int j = 10; j < 13; ++j)
+            baked.addCommand(RenderCommand::prepareInstance(entities[j]));
+        baked.addCommand(RenderCommand::draw());
+
+        EXPECT_EQ(describe(queue->translate(baked)),
+                  (Lines{"shader A", "constants 0 b0", "instances A#0 16", "mesh Indexed", "layout A Indexed", "indexed 3 x4 from 0",
+                         "instances A#1 16", "layout A Indexed", "indexed 3 x4 from 0", "instances A#2 16", "layout A Indexed",
+                         "indexed 3 x2 from 0", "shader A", "mesh Vertices", "layout A Vertices", "vertices 3 x2 from 2",
+                         "instances A#3 16", "layout A Vertices", "vertices 3 x1 from 0"}));
+        ASSERT_EQ(a->getFeeder().getBufferCount(), 4u);
+        for (unsigned int buffer = 0; buffer < 4; ++buffer)
+        {
+            const std::vector<unsigned char> bytes = qvTestSupport::readBufferBack(device, context, a->getFeeder().getBuffer(buffer)->getApiBuffer());
+            ASSERT_EQ(bytes.size(), 4u * 16) << buffer;
+            for (unsigned int place = 0; place < 4 && buffer * 4 + place < 13; ++place)
+            {
+                float x = -1.f;
+                std::memcpy(&x, bytes.data() + place * 16, 4);
+                EXPECT_EQ(x, static_cast<float>(buffer * 4 + place)) << "buffer " << buffer << ", place " << place;
+            }
+        }
+    }
+
     TEST_F(Dx11RenderQueueTest, AShaderWhoseProgramIsLoadingDrawsNothingUntilItIsReady)
     {
         ReloadingProgram reloading;
