@@ -88,26 +88,38 @@ namespace qvGraphics
                     _pendingInstances = 0;
                 }
 
-                // Writes the instances of a run of prepare-instance records, buffer by buffer: each buffer filled
-                // draws what it holds of the run, and the rest goes on from the first element of the next one.
-                void prepareInstances(const RenderCommand* run, unsigned int count)
+                // Writes the instances of the run of prepare-instance records that starts there, buffer by buffer:
+                // each buffer filled draws what it holds of the run, and the rest goes on from the first element of
+                // the next one. Returns the first record past the run.
+                const RenderCommand* prepareInstances(const RenderCommand* run, const RenderCommand* end)
                 {
+                    auto nextEntity = [&run, end](Entity*& entity) {
+                        if (run == end || run->type != COMMAND_PREPARE_INSTANCE)
+                            return false;
+                        entity = run->entity;
+                        ++run;
+                        return true;
+                    };
                     if (_shader == nullptr)
-                        return;
-                    Dx11ShaderDataFeeder& feeder = _shader->getFeeder();
-                    while (count != 0)
                     {
-                        const unsigned int fed = feeder.feedInstances(count, [run](unsigned int i) { return run[i].entity; }, _recorder);
-                        run += fed;
-                        count -= fed;
-                        _pendingInstances += fed;
+                        for (Entity* skipped = nullptr; nextEntity(skipped);)
+                        {
+                        }
+                        return run;
+                    }
+                    Dx11ShaderDataFeeder& feeder = _shader->getFeeder();
+                    do
+                    {
+                        _pendingInstances += feeder.feedInstances(nextEntity, _recorder);
                         if (!feeder.isFull())
                             continue;
                         if (_mesh != nullptr)
                             _appendDraw();
+                        // The rest of the run goes into a fresh buffer, from its first element.
                         _startInstance = 0;
                         _pendingInstances = 0;
-                    }
+                    } while (run != end && run->type == COMMAND_PREPARE_INSTANCE);
+                    return run;
                 }
 
                 // Closes the instance buffers the walk wrote, so that the commands can read them.
@@ -178,15 +190,9 @@ namespace qvGraphics
                     walk.draw();
                     break;
                 case COMMAND_PREPARE_INSTANCE:
-                {
                     // Consecutive instances go to the feeder together.
-                    const RenderCommand* runEnd = command + 1;
-                    while (runEnd != end && runEnd->type == COMMAND_PREPARE_INSTANCE)
-                        ++runEnd;
-                    walk.prepareInstances(command, static_cast<unsigned int>(runEnd - command));
-                    command = runEnd - 1;
+                    command = walk.prepareInstances(command, end) - 1;
                     break;
-                }
                 default:
                     break;
                 }

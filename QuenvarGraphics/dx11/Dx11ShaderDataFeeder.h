@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qvGraphics
@@ -46,23 +47,27 @@ namespace qvGraphics
             // buffer has room after this instance.
             bool feedInstance(Entity* entity, Dx11BindingRecorder& recorder)
             {
-                feedInstances(1, [entity](unsigned int) { return entity; }, recorder);
+                bool given = false;
+                feedInstances(
+                    [entity, &given](Entity*& next) {
+                        next = entity;
+                        return !std::exchange(given, true);
+                    },
+                    recorder);
                 return !isFull();
             }
-            // Writes the instances of entityAt(0), entityAt(1)... of a run of `count` entities, as many as the
-            // current buffer still takes (moving on to the next buffer first when it is full, as one feed
-            // does). Returns how many were written: the caller draws them when the buffer is full, and feeds
-            // the rest of the run into the next one.
+            // Writes the instances of the entities nextEntity(Entity*&) hands out until it returns false, or
+            // until the current buffer is full (moving on to the next buffer first when it already is, as one
+            // feed does). It is called with at least one entity to give. Returns how many were written: the
+            // caller draws them when the buffer is full, and feeds the rest of its run into the next one.
             // Inline: it runs for every instance drawn.
-            template <class EntityAt>
-            unsigned int feedInstances(unsigned int count, EntityAt entityAt, Dx11BindingRecorder& recorder)
+            template <class NextEntity>
+            unsigned int feedInstances(NextEntity nextEntity, Dx11BindingRecorder& recorder)
             {
                 const unsigned int limit = _instanceLimit();
                 if (_instanceCount >= limit)
                     _nextBuffer(recorder);
-                const unsigned int fed = std::min(count, limit > _instanceCount ? limit - _instanceCount : 1u);
-                if (_mappedData != nullptr)
-                    _mappedData = _writeInstances(_mappedData, fed, entityAt);
+                const unsigned int fed = _writeInstances(limit > _instanceCount ? limit - _instanceCount : 1u, nextEntity);
                 _instanceCount += fed;
                 return fed;
             }
@@ -95,17 +100,22 @@ namespace qvGraphics
             void _mapCurrent();
             void _unmapCurrent();
             void _resolveWriters();
-            // Returns the end of what it wrote. The writers and the stride stay in registers across the slots'
-            // calls, which cannot change them: they are resolved once per bake.
-            template <class EntityAt>
-            unsigned char* _writeInstances(unsigned char* data, unsigned int count, EntityAt entityAt) const
+            // Writes at most `room` instances from the mapped position on; without a mapped buffer they only count.
+            // The writers, the stride and the position stay in registers across the slots' calls, which cannot
+            // change them: they are resolved once per bake.
+            template <class NextEntity>
+            unsigned int _writeInstances(unsigned int room, NextEntity& nextEntity)
             {
                 const Writer* const first = _writers.data();
                 const Writer* const last = first + _writers.size();
                 const unsigned int stride = _layout.stride;
-                for (unsigned int i = 0; i < count; ++i, data += stride)
+                unsigned char* data = _mappedData;
+                unsigned int written = 0;
+                Entity* entity = nullptr;
+                for (; written < room && nextEntity(entity); ++written)
                 {
-                    Entity* const entity = entityAt(i);
+                    if (data == nullptr)
+                        continue;
                     for (const Writer* writer = first; writer != last; ++writer)
                     {
                         if (writer->hook != nullptr)
@@ -113,8 +123,10 @@ namespace qvGraphics
                         else
                             writer->slot->fillDataBuffer(entity, data + writer->offset);
                     }
+                    data += stride;
                 }
-                return data;
+                _mappedData = data;
+                return written;
             }
 
             // One slot's part of an instance: a user hook is called directly, the world matrices through their slot.
