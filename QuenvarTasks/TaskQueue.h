@@ -51,6 +51,9 @@ namespace qvTasks
 
         // Under the head lock: the oldest task, or null when its slot is not written yet.
         Task* popFront();
+        // Under the head lock: starts fetching the next task's memory, written on the submitter's core, so
+        // that it arrives while the task just taken runs.
+        void prefetchNext() const;
         Block* newBlock();
         void recycle(Block* block);
 
@@ -64,7 +67,9 @@ namespace qvTasks
         alignas(64) SpinLock m_tailLock;
         Block* m_tail;
         size_t m_tailSlot = 0;
-        std::atomic<size_t> m_pushed{0};
+        // Apart from the tail lock: threads watching for work read the count over and over, and the lock's
+        // exchange would otherwise wait for their copies of its line to be dropped at every append.
+        alignas(64) std::atomic<size_t> m_pushed{0};
 
         // One block left by the head, kept for the tail's next: a steady stream of tasks allocates none.
         alignas(64) std::atomic<Block*> m_spare{nullptr};

@@ -38,8 +38,10 @@ namespace
         return state.range(0) == 0 ? allCores() : static_cast<unsigned>(state.range(0));
     }
 
-    // Threads that keep their cores busy for as long as the object lives.
-    class BackgroundLoad
+    // Threads that keep their cores busy for as long as the object lives. The object lives on the submitter's
+    // stack and its threads read the stop flag without pause: it takes whole cache lines, so that none of the
+    // submitter's own writes lands on the line they read.
+    class alignas(64) BackgroundLoad
     {
     public:
         explicit BackgroundLoad(bool on)
