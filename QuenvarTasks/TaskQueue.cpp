@@ -64,19 +64,7 @@ namespace qvTasks
         ++m_headSlot;
         // Released only: a take seen late makes the queue look busy a moment longer, never empty too soon.
         m_taken.store(m_taken.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-        prefetchNext();
         return task;
-    }
-
-    void TaskQueue::prefetchNext() const
-    {
-#if defined(__GNUC__)
-        if (m_headSlot == kSlots)
-            return;
-        // A task seen here may be taken and deleted by another thread meanwhile: a prefetch never faults.
-        if (Task* next = m_head->slots[m_headSlot].load(std::memory_order_relaxed))
-            __builtin_prefetch(next);
-#endif
     }
 
     qvMemory::UniquePtr<Task> TaskQueue::takeFront()

@@ -51,9 +51,6 @@ namespace qvTasks
 
         // Under the head lock: the oldest task, or null when its slot is not written yet.
         Task* popFront();
-        // Under the head lock: starts fetching the next task's memory, written on the submitter's core, so
-        // that it arrives while the task just taken runs.
-        void prefetchNext() const;
         Block* newBlock();
         void recycle(Block* block);
 
