@@ -64,7 +64,9 @@ namespace qvTasks
         alignas(64) SpinLock m_tailLock;
         Block* m_tail;
         size_t m_tailSlot = 0;
-        std::atomic<size_t> m_pushed{0};
+        // Apart from the tail lock: threads watching for work read the count over and over, and the lock's
+        // exchange would otherwise wait for their copies of its line to be dropped at every append.
+        alignas(64) std::atomic<size_t> m_pushed{0};
 
         // One block left by the head, kept for the tail's next: a steady stream of tasks allocates none.
         alignas(64) std::atomic<Block*> m_spare{nullptr};

@@ -250,7 +250,7 @@ namespace qvTasks
             // it. A wrapper that cannot be made leaves the queue to the threads already busy.
             void wakeIdleForQueue(PoolState& pool)
             {
-                if (pool.queue.empty() || pool.spinning.load() != 0)
+                if (pool.idleCount.load() == 0 || pool.queue.empty() || pool.spinning.load() != 0)
                     return;
                 std::unique_lock<SpinLock> lock(pool.mutex, std::try_to_lock);
                 if (!lock.owns_lock())

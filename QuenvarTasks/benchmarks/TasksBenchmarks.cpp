@@ -38,8 +38,10 @@ namespace
         return state.range(0) == 0 ? allCores() : static_cast<unsigned>(state.range(0));
     }
 
-    // Threads that keep their cores busy for as long as the object lives.
-    class BackgroundLoad
+    // Threads that keep their cores busy for as long as the object lives. The object lives on the submitter's
+    // stack and its threads read the stop flag without pause: it takes whole cache lines, so that none of the
+    // submitter's own writes lands on the line they read.
+    class alignas(64) BackgroundLoad
     {
     public:
         explicit BackgroundLoad(bool on)
@@ -69,9 +71,20 @@ namespace
 
     bool loaded(const benchmark::State& state) { return state.range(1) != 0; }
 
-    void finish(benchmark::State& state, const std::atomic<int>& done, int expected)
+    // The counters live on the submitter's stack: each gets a cache line of its own, so that the workers'
+    // counting does not fight the submitter's own writes beside it and every runner is timed alike.
+    struct alignas(64) Counter
     {
-        if (done.load() != expected)
+        std::atomic<int> value{0};
+    };
+    struct alignas(64) SyncCounter
+    {
+        int value = 0;
+    };
+
+    void finish(benchmark::State& state, const Counter& done, int expected)
+    {
+        if (done.value.load() != expected)
             state.SkipWithError("tasks lost");
         state.SetItemsProcessed(state.iterations() * expected);
     }
@@ -80,12 +93,12 @@ namespace
     {
         BackgroundLoad load(loaded(state));
         qvTasks::ThreadPool pool(threadsOf(state));
-        std::atomic<int> done{0};
+        Counter done;
         for (auto _ : state)
         {
-            done = 0;
+            done.value = 0;
             for (int i = 0; i < kTasks; ++i)
-                pool.addTask(qvMemory::makeUnique<qvTasks::LambdaTask>([&done] { done.fetch_add(1); }));
+                pool.addTask(qvMemory::makeUnique<qvTasks::LambdaTask>([&done] { done.value.fetch_add(1); }));
             pool.flush();
         }
         finish(state, done, kTasks);
@@ -95,38 +108,38 @@ namespace
     {
         BackgroundLoad load(loaded(state));
         qvTasks::Scheduler scheduler(threadsOf(state));
-        std::atomic<int> done{0};
-        int synced = 0;
+        Counter done;
+        SyncCounter synced;
         for (auto _ : state)
         {
-            done = 0;
-            synced = 0;
+            done.value = 0;
+            synced.value = 0;
             for (int i = 0; i < kTasks; ++i)
             {
                 scheduler.addTask(qvMemory::makeUnique<qvTasks::LambdaSchedulerTask>(
-                    [&done] { done.fetch_add(1); }, [&synced] { ++synced; }));
+                    [&done] { done.value.fetch_add(1); }, [&synced] { ++synced.value; }));
                 if ((i + 1) % kBatch == 0)
                     scheduler.tick();
             }
             scheduler.flush();
         }
-        if (synced != kTasks)
+        if (synced.value != kTasks)
             state.SkipWithError("syncs lost");
         finish(state, done, kTasks);
     }
 
     void stdAsync(benchmark::State& state)
     {
-        std::atomic<int> done{0};
+        Counter done;
         std::vector<std::future<void>> batch;
         batch.reserve(kBatch);
         for (auto _ : state)
         {
-            done = 0;
+            done.value = 0;
             for (int i = 0; i < kAsyncTasks; i += kBatch)
             {
                 for (int j = 0; j < kBatch; ++j)
-                    batch.push_back(std::async(std::launch::async, [&done] { done.fetch_add(1); }));
+                    batch.push_back(std::async(std::launch::async, [&done] { done.value.fetch_add(1); }));
                 for (std::future<void>& future : batch)
                     future.wait();
                 batch.clear();
@@ -140,14 +153,14 @@ namespace
     {
         BackgroundLoad load(loaded(state));
         tbb::task_arena arena(static_cast<int>(threadsOf(state)));
-        std::atomic<int> done{0};
+        Counter done;
         for (auto _ : state)
         {
-            done = 0;
+            done.value = 0;
             arena.execute([&] {
                 tbb::task_group group;
                 for (int i = 0; i < kTasks; ++i)
-                    group.run([&done] { done.fetch_add(1); });
+                    group.run([&done] { done.value.fetch_add(1); });
                 group.wait();
             });
         }
