@@ -73,14 +73,13 @@ namespace
 
     // The counters live on the submitter's stack: each gets a cache line of its own, so that the workers'
     // counting does not fight the submitter's own writes beside it and every runner is timed alike.
-    struct alignas(64) Counter
+    template <class Count>
+    struct alignas(64) OnItsOwnLine
     {
-        std::atomic<int> value{0};
+        Count value{0};
     };
-    struct alignas(64) SyncCounter
-    {
-        int value = 0;
-    };
+    using Counter = OnItsOwnLine<std::atomic<int>>;
+    using SyncCounter = OnItsOwnLine<int>;
 
     void finish(benchmark::State& state, const Counter& done, int expected)
     {
