@@ -57,8 +57,7 @@ namespace qvGraphics
 
                 void give(void* block)
                 {
-                    Header* header = static_cast<Header*>(block) - 1;
-                    Header* dropped = header;
+                    Header* dropped = nullptr;
                     {
                         std::lock_guard<std::mutex> lock(_mutex);
                         if (_count == KEPT_BLOCKS)
@@ -66,9 +65,7 @@ namespace qvGraphics
                             dropped = _blocks[0];
                             _remove(0);
                         }
-                        else
-                            dropped = nullptr;
-                        _blocks[_count++] = header;
+                        _blocks[_count++] = static_cast<Header*>(block) - 1;
                     }
                     ::operator delete(dropped);
                 }

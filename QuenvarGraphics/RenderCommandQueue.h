@@ -14,7 +14,6 @@ namespace qvGraphics
     // The flat program a render strategy bakes for one pass. A list is a sequence of runs, each ended by a
     // draw: mesh and shader changes never come while instances are pending, and the last run is closed by
     // a draw whenever a mesh and a shader are current. Mesh and shader start as none in every list.
-
     class QV_GRAPHICS_API RenderCommandQueue
     {
     public:

@@ -59,6 +59,9 @@ namespace qvTasks
             pool.idleCount.fetch_add(1);
         }
 
+        // No thread watches the queue and one at least is idle: only then may a task need handing to a thread.
+        bool mayNeedHandOver(const PoolState& pool) { return pool.spinning.load() == 0 && pool.idleCount.load() != 0; }
+
         // One compare-exchange: true for the one caller that turned the thread from idle to busy.
         bool leaveIdle(PoolState& pool, Worker& worker)
         {
@@ -341,7 +344,7 @@ namespace qvTasks
         // every task.
         std::unique_lock<SpinLock> lock(m_state->mutex, std::defer_lock);
         Worker* chosen = nullptr;
-        if (m_state->spinning.load() == 0 && m_state->idleCount.load() != 0)
+        if (ThreadPoolInternals::mayNeedHandOver(*m_state))
         {
             lock.lock();
             // An idle thread takes the task itself only while nothing is queued before it.
@@ -350,7 +353,7 @@ namespace qvTasks
         if (chosen == nullptr)
         {
             m_state->queue.pushBack(std::move(task));
-            if (m_state->spinning.load() != 0 || m_state->idleCount.load() == 0)
+            if (!ThreadPoolInternals::mayNeedHandOver(*m_state))
                 return;
             if (!lock.owns_lock())
                 lock.lock();

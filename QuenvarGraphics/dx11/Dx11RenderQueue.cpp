@@ -102,9 +102,9 @@ namespace qvGraphics
                     };
                     if (_shader == nullptr)
                     {
-                        for (Entity* skipped = nullptr; nextEntity(skipped);)
-                        {
-                        }
+                        Entity* skipped = nullptr;
+                        while (nextEntity(skipped))
+                            continue;
                         return run;
                     }
                     Dx11ShaderDataFeeder& feeder = _shader->getFeeder();

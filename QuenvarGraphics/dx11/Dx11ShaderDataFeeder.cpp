@@ -11,7 +11,7 @@ namespace qvGraphics
 {
     namespace dx11
     {
-        Dx11ShaderDataFeeder::Dx11ShaderDataFeeder(Dx11Shader& shader) : _shader(shader), _limits(shader) {}
+        Dx11ShaderDataFeeder::Dx11ShaderDataFeeder(Dx11Shader& shader) : _shader(shader) {}
 
         Dx11ShaderDataFeeder::~Dx11ShaderDataFeeder() { releaseBuffers(); }
 

@@ -92,7 +92,7 @@ namespace qvGraphics
             // Instances the current buffer takes: the shader's maximum, or fewer when it changed mid-bake.
             unsigned int _instanceLimit() const
             {
-                const unsigned int maximum = _limits.getMaxInstancePerBuffer();
+                const unsigned int maximum = _shader.getMaxInstancePerBuffer();
                 return _buffers.empty() ? maximum : std::min(maximum, _bufferCapacity);
             }
             // Closes the full buffer and opens the next one, made when missing, for the following draws.
@@ -137,9 +137,8 @@ namespace qvGraphics
                 unsigned int offset;
             };
 
-            Dx11Shader& _shader;
-            // The same shader, through the base that holds its maximum of instances per buffer.
-            const Shader& _limits;
+            // Reached through its base only, which holds all the feeder reads.
+            Shader& _shader;
             InstanceLayout _layout;
             // The slots that write at this bake, resolved when writing begins.
             std::vector<Writer> _writers;
