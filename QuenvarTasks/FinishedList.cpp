@@ -1,7 +1,6 @@
 #include <QuenvarTasks/FinishedList.h>
 
 #include <algorithm>
-#include <iterator>
 #include <mutex>
 #include <utility>
 
@@ -29,59 +28,43 @@ namespace qvTasks
 
     std::vector<FinishedList::Finished> FinishedList::takeAll()
     {
+        std::lock_guard<SpinLock> takeLock(m_takeLock);
         // Only tasks numbered before this: one appended to a shard already passed while the others are
-        // taken must not be overtaken by a later one in a shard still ahead.
+        // taken must not be overtaken by a later one in a shard still ahead. Every number below it was
+        // drawn under a shard's lock, so its task is in that shard once the lock is taken.
         const std::uint64_t limit = m_appended.load(std::memory_order_acquire);
-        std::vector<Finished> taken;
+        const std::uint64_t first = m_takenUpTo;
+        std::vector<Finished> taken = std::move(m_spare);
+        taken.clear();
+        if (limit == first)
+            return taken;
+        taken.resize(static_cast<std::size_t>(limit - first));
         for (Shard& shard : m_shards)
         {
-            std::vector<Finished> tasks;
-            {
-                std::lock_guard<SpinLock> lock(shard.lock);
-                if (shard.tasks.empty())
-                    continue;
-                if (shard.tasks.back().order < limit)
-                    tasks.swap(shard.tasks);
-                else
-                    tasks = takeBefore(shard.tasks, limit);
-            }
-            if (taken.empty())
-            {
-                taken.swap(tasks);
-                continue;
-            }
-            const std::size_t merged = taken.size();
-            taken.insert(taken.end(), std::make_move_iterator(tasks.begin()), std::make_move_iterator(tasks.end()));
-            std::inplace_merge(taken.begin(), taken.begin() + static_cast<std::ptrdiff_t>(merged), taken.end(),
-                               [](const Finished& a, const Finished& b) { return a.order < b.order; });
-            tasks.clear();
-            giveBack(shard, tasks);
+            std::lock_guard<SpinLock> lock(shard.lock);
+            placeBefore(shard.tasks, limit, first, taken);
         }
+        m_takenUpTo = limit;
+        // A number whose task could not be stored leaves an empty place.
+        taken.erase(std::remove_if(taken.begin(), taken.end(), [](const Finished& finished) { return !finished.task; }),
+                    taken.end());
         return taken;
     }
 
-    std::vector<FinishedList::Finished> FinishedList::takeBefore(std::vector<Finished>& tasks, std::uint64_t limit)
+    void FinishedList::placeBefore(std::vector<Finished>& tasks, std::uint64_t limit, std::uint64_t first,
+                                   std::vector<Finished>& taken)
     {
-        const auto end = std::find_if(tasks.begin(), tasks.end(),
-                                      [limit](const Finished& finished) { return finished.order >= limit; });
-        std::vector<Finished> before(std::make_move_iterator(tasks.begin()), std::make_move_iterator(end));
+        // A shard is in the order of its numbers: those below limit come first.
+        auto end = tasks.begin();
+        for (; end != tasks.end() && end->order < limit; ++end)
+            taken[static_cast<std::size_t>(end->order - first)] = std::move(*end);
         tasks.erase(tasks.begin(), end);
-        return before;
     }
 
     void FinishedList::recycle(std::vector<Finished> emptied)
     {
-        for (Shard& shard : m_shards)
-            if (giveBack(shard, emptied))
-                return;
-    }
-
-    bool FinishedList::giveBack(Shard& shard, std::vector<Finished>& emptied)
-    {
-        std::lock_guard<SpinLock> lock(shard.lock);
-        if (!shard.tasks.empty() || shard.tasks.capacity() >= emptied.capacity())
-            return false;
-        shard.tasks.swap(emptied);
-        return true;
+        std::lock_guard<SpinLock> takeLock(m_takeLock);
+        if (emptied.capacity() > m_spare.capacity())
+            m_spare = std::move(emptied);
     }
 }

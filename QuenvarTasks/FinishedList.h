@@ -13,8 +13,8 @@ namespace qvTasks
     // The scheduler's tasks whose asynchronous stage is done, in the order they were appended. Every pool
     // thread appends once per task: one shared lock would have them queue for it and, on a busy machine,
     // yield the processor while its holder waits for one. Each thread appends to a shard of its own
-    // instead, numbering the task from one shared count under the shard's lock, so that each shard is in
-    // order and the taker merges the shards by number.
+    // instead, numbering the task from one shared count under the shard's lock. The numbers taken at once
+    // are consecutive, so the taker puts each task at its place by number: no sort and no merge.
     class FinishedList
     {
     public:
@@ -32,8 +32,8 @@ namespace qvTasks
         void append(qvMemory::UniquePtr<SchedulerTask> task);
         // Every task appended before the call, oldest first; those appended meanwhile stay for the next.
         std::vector<Finished> takeAll();
-        // Gives back the storage of a taken list that has been emptied, so that appending does not grow
-        // the shards anew at every take.
+        // Gives back the storage of a taken list that has been emptied, so that the next take does not
+        // allocate anew.
         void recycle(std::vector<Finished> emptied);
 
     private:
@@ -45,12 +45,16 @@ namespace qvTasks
             std::vector<Finished> tasks;
         };
 
-        // Under the shard's lock: its tasks numbered below limit, taken out of it.
-        static std::vector<Finished> takeBefore(std::vector<Finished>& tasks, std::uint64_t limit);
-        // Hands an emptied vector's storage to the shard when the shard has less.
-        static bool giveBack(Shard& shard, std::vector<Finished>& emptied);
+        // Under the shard's lock: moves its tasks numbered below limit to their places in taken, whose
+        // first place is numbered first.
+        static void placeBefore(std::vector<Finished>& tasks, std::uint64_t limit, std::uint64_t first,
+                                std::vector<Finished>& taken);
 
         Shard m_shards[kShards];
         alignas(64) std::atomic<std::uint64_t> m_appended{0};
+        // The taker's side: every task numbered below m_takenUpTo has been taken.
+        alignas(64) SpinLock m_takeLock;
+        std::uint64_t m_takenUpTo = 0;
+        std::vector<Finished> m_spare;
     };
 }
