@@ -19,12 +19,9 @@ namespace qvTasks
             // Blocks moved between a thread and the shared depot at once.
             constexpr unsigned kBatch = 32;
             constexpr unsigned kCached = 2 * kBatch;
-            // Bytes of blocks of one size the depot keeps for later; beyond, freed blocks go back to the system
-            // heap, so that a burst of queued tasks does not hold all its memory for the life of the process.
-            // A submitter that runs ahead of its workers queues hundreds of thousands of tasks: a smaller depot
-            // sends most of them through the system heap at every such burst, where the workers' frees and
-            // the submitter's allocations take turns at one lock.
-            constexpr std::size_t kDepotBytes = std::size_t(8) << 20;
+            // Blocks of one size the depot keeps for later; beyond, freed blocks go back to the system heap,
+            // so a burst of queued tasks does not hold its memory for the life of the process.
+            constexpr std::size_t kDepotLimit = 4096;
 
             std::size_t classOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGranule; }
             std::size_t blockSize(std::size_t sizeClass) { return (sizeClass + 1) * kGranule; }
@@ -64,7 +61,7 @@ namespace qvTasks
                 unsigned kept = 0;
                 {
                     std::lock_guard<SpinLock> lock(shared.lock);
-                    if (shared.blocks.size() < kDepotBytes / blockSize(sizeClass))
+                    if (shared.blocks.size() < kDepotLimit)
                     {
                         try
                         {
