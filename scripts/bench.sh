@@ -5,7 +5,8 @@
 #   scripts/bench.sh --wine [benchmark options...]
 #                               the Windows benchmarks (the windows-bench preset: Release, QV_WINDOWS_BENCHMARKS=ON,
 #                               after scripts/setup.sh unpacked the benchmark library's sources), run under Wine
-#                               on an Xvfb display of their own (QV_BENCH_DISPLAY), compared by CPU time
+#                               on an Xvfb display of their own (QV_BENCH_DISPLAY), their repetitions interleaved at
+#                               random, compared by the submitting thread's CPU time per frame (and wall time beside it)
 # A ratio above 1 means the peer takes longer. Benchmarks pair up by name: a peer is named for its library
 # (stb..., glm..., tbb..., std..., libjpeg-turbo..., RapidJson..., Nlohmann..., Memcpy..., PlainD3D11...) in one segment of
 # the name, and is compared with this engine's benchmarks just before it that share the rest of its name,
@@ -26,11 +27,14 @@ if [ "${1:-}" = "--wine" ]; then
     filter=.
 fi
 # What the ratios compare: the wall clock natively; under Wine the submitting thread's CPU time, as the
-# software rasteriser's own threads would otherwise be counted in.
+# software rasteriser's own threads would otherwise be counted in. A benchmark that reports its own per-frame
+# figures (the counters cpu_us and wall_us, read around the frame alone with precise clocks) is compared by
+# them: the library's thread times come in 10 ms ticks under Wine and count its own pauses in.
 export QV_BENCH_TIME=real_time
+export QV_BENCH_COUNTERS=""
 
 if [ $wine_mode -eq 1 ]; then
-    export QV_BENCH_TIME=cpu_time
+    export QV_BENCH_TIME=cpu_time QV_BENCH_COUNTERS="cpu_us wall_us"
     cmake --preset windows-bench -B "$build" >/dev/null || exit 1
 else
     cmake --preset bench -B "$build" >/dev/null || exit 1
@@ -56,7 +60,9 @@ for program in $programs; do
     echo "== $program"
     result="$build/results/$program.json"
     options=(--benchmark_filter="$filter")
-    [ $wine_mode -eq 1 ] && options=("$@")
+    # Interleaved, so that a slow spell of the machine falls on every variant alike rather than on one; each
+    # warmed up first, as a process's first second under Wine runs its buffer maps at several times their cost.
+    [ $wine_mode -eq 1 ] && options=(--benchmark_enable_random_interleaving=true --benchmark_min_warmup_time=1 "$@")
     executable="$build/bin/$program"
     [ $wine_mode -eq 1 ] && executable="$executable.exe"
     "${launcher[@]}" "$executable" "${options[@]}" --benchmark_out="$result" --benchmark_out_format=json ||
@@ -68,9 +74,16 @@ PEERS = ("libjpeg-turbo", "stb", "glm", "tbb", "std", "rapidjson", "nlohmann", "
 NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 TIME = os.environ.get("QV_BENCH_TIME", "real_time")
+COUNTERS = os.environ.get("QV_BENCH_COUNTERS", "").split()
 
-def seconds(run):
-    return run[TIME] * NANOSECONDS.get(run.get("time_unit", "ns"), 1.0)
+def seconds(run, measure):
+    if measure in COUNTERS:
+        return run[measure]
+    return run[measure] * NANOSECONDS.get(run.get("time_unit", "ns"), 1.0)
+
+# The benchmark's own per-frame counters where it reports them all, else the library's time.
+def measures(run):
+    return [c for c in COUNTERS if c in run] or [TIME]
 OURS = ("quenvar", "qv")
 
 def split(name):
@@ -90,6 +103,8 @@ runs = [b for b in measured if b.get("run_type", "iteration") == "iteration"]
 # Repeated runs reported as aggregates only: their medians, under the name of the run.
 if not runs:
     runs = [dict(b, name=b["run_name"]) for b in measured if b.get("aggregate_name") == "median"]
+# In the order the benchmarks were registered, whatever order interleaved repetitions finished in.
+runs.sort(key=lambda b: (b.get("family_index", 0), b.get("per_family_instance_index", 0)))
 block, after_peer, lines = [], False, []
 for run in runs:
     peer, case, rest = split(run["name"])
@@ -105,9 +120,11 @@ for run in runs:
                [r for _, r in block if rest and r["name"].split("/")[-1].lower().endswith(rest)] or
                [r for _, r in block])
     for ours in matches:
-        if seconds(ours) > 0:
-            lines.append("%-60s %8.2f x  %s" % (run["name"], seconds(run) / seconds(ours), ours["name"]))
-print("-- side by side (%s): peer, peer time / our time, ours" % TIME)
+        shared = [m for m in measures(run) if m in measures(ours)]
+        if shared and all(seconds(ours, m) > 0 for m in shared):
+            ratios = "  ".join("%8.2f x %-8s" % (seconds(run, m) / seconds(ours, m), m) for m in shared)
+            lines.append("%-60s %s  %s" % (run["name"], ratios, ours["name"]))
+print("-- side by side: peer, peer time / our time (by %s), ours" % (" and ".join(COUNTERS) or TIME))
 print("\n".join(lines) if lines else "(no pair)")
 PY
 done

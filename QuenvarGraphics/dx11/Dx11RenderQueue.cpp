@@ -93,24 +93,18 @@ namespace qvGraphics
                 // the next one. Returns the first record past the run.
                 const RenderCommand* prepareInstances(const RenderCommand* run, const RenderCommand* end)
                 {
-                    auto nextEntity = [&run, end](Entity*& entity) {
-                        if (run == end || run->type != COMMAND_PREPARE_INSTANCE)
-                            return false;
-                        entity = run->entity;
-                        ++run;
-                        return true;
-                    };
+                    const RenderCommand* runEnd = run;
+                    while (runEnd != end && runEnd->type == COMMAND_PREPARE_INSTANCE)
+                        ++runEnd;
                     if (_shader == nullptr)
-                    {
-                        Entity* skipped = nullptr;
-                        while (nextEntity(skipped))
-                            continue;
-                        return run;
-                    }
+                        return runEnd;
                     Dx11ShaderDataFeeder& feeder = _shader->getFeeder();
-                    do
+                    while (run != runEnd)
                     {
-                        _pendingInstances += feeder.feedInstances(nextEntity, _recorder);
+                        const unsigned int fed =
+                            feeder.feedInstances(size_t(runEnd - run), [run](size_t i) { return run[i].entity; }, _recorder);
+                        run += fed;
+                        _pendingInstances += fed;
                         if (!feeder.isFull())
                             continue;
                         if (_mesh != nullptr)
@@ -118,8 +112,8 @@ namespace qvGraphics
                         // The rest of the run goes into a fresh buffer, from its first element.
                         _startInstance = 0;
                         _pendingInstances = 0;
-                    } while (run != end && run->type == COMMAND_PREPARE_INSTANCE);
-                    return run;
+                    }
+                    return runEnd;
                 }
 
                 // Closes the instance buffers the walk wrote, so that the commands can read them.

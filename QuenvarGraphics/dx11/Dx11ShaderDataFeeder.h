@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace qvGraphics
@@ -47,27 +46,23 @@ namespace qvGraphics
             // buffer has room after this instance.
             bool feedInstance(Entity* entity, Dx11BindingRecorder& recorder)
             {
-                bool given = false;
-                feedInstances(
-                    [entity, &given](Entity*& next) {
-                        next = entity;
-                        return !std::exchange(given, true);
-                    },
-                    recorder);
+                feedInstances(1, [entity](size_t) { return entity; }, recorder);
                 return !isFull();
             }
-            // Writes the instances of the entities nextEntity(Entity*&) hands out until it returns false, or
-            // until the current buffer is full (moving on to the next buffer first when it already is, as one
-            // feed does). It is called with at least one entity to give. Returns how many were written: the
-            // caller draws them when the buffer is full, and feeds the rest of its run into the next one.
+            // Writes the instances of the entities entityAt(0) ... entityAt(available - 1), as many as the current
+            // buffer still takes (moving on to the next buffer first when it already is full, as one feed does).
+            // It is called with at least one entity to give. Returns how many were written: the caller draws
+            // them when the buffer is full, and feeds the rest of its run into the next one.
             // Inline: it runs for every instance drawn.
-            template <class NextEntity>
-            unsigned int feedInstances(NextEntity nextEntity, Dx11BindingRecorder& recorder)
+            template <class EntityAt>
+            unsigned int feedInstances(size_t available, EntityAt entityAt, Dx11BindingRecorder& recorder)
             {
                 const unsigned int limit = _instanceLimit();
                 if (_instanceCount >= limit)
                     _nextBuffer(recorder);
-                const unsigned int fed = _writeInstances(limit > _instanceCount ? limit - _instanceCount : 1u, nextEntity);
+                const unsigned int room = limit > _instanceCount ? limit - _instanceCount : 1u;
+                const unsigned int fed = available < room ? static_cast<unsigned int>(available) : room;
+                _writeInstances(fed, entityAt);
                 _instanceCount += fed;
                 return fed;
             }
@@ -100,33 +95,40 @@ namespace qvGraphics
             void _mapCurrent();
             void _unmapCurrent();
             void _resolveWriters();
-            // Writes at most `room` instances from the mapped position on; without a mapped buffer they only count.
+            // Writes `count` instances from the mapped position on; without a mapped buffer they only count.
             // The writers, the stride and the position stay in registers across the slots' calls, which cannot
             // change them: they are resolved once per bake.
-            template <class NextEntity>
-            unsigned int _writeInstances(unsigned int room, NextEntity& nextEntity)
+            template <class EntityAt>
+            void _writeInstances(unsigned int count, EntityAt& entityAt)
             {
+                unsigned char* const data = _mappedData;
+                if (data == nullptr)
+                    return;
+                const unsigned int stride = _layout.stride;
+                _mappedData = data + size_t(count) * stride;
+                if (_writers.size() == 1 && _writers.front().hook != nullptr)
+                {
+                    // One user value per instance, the usual case: nothing but its call per instance.
+                    ShaderInstanceCustomSlot* const hook = _writers.front().hook;
+                    unsigned char* out = data + _writers.front().offset;
+                    for (unsigned int i = 0; i < count; ++i, out += stride)
+                        hook->fillDataBuffer(entityAt(i), out);
+                    return;
+                }
                 const Writer* const first = _writers.data();
                 const Writer* const last = first + _writers.size();
-                const unsigned int stride = _layout.stride;
-                unsigned char* data = _mappedData;
-                unsigned int written = 0;
-                Entity* entity = nullptr;
-                for (; written < room && nextEntity(entity); ++written)
+                unsigned char* out = data;
+                for (unsigned int i = 0; i < count; ++i, out += stride)
                 {
-                    if (data == nullptr)
-                        continue;
+                    Entity* const entity = entityAt(i);
                     for (const Writer* writer = first; writer != last; ++writer)
                     {
                         if (writer->hook != nullptr)
-                            writer->hook->fillDataBuffer(entity, data + writer->offset);
+                            writer->hook->fillDataBuffer(entity, out + writer->offset);
                         else
-                            writer->slot->fillDataBuffer(entity, data + writer->offset);
+                            writer->slot->fillDataBuffer(entity, out + writer->offset);
                     }
-                    data += stride;
                 }
-                _mappedData = data;
-                return written;
             }
 
             // One slot's part of an instance: a user hook is called directly, the world matrices through their slot.

@@ -2,7 +2,9 @@
 // plain Direct3D 11 loop issuing the same draws: same mesh, same shader text, the same instance buffers of the
 // shader's maximum instances each, the same target. Each triangle covers a few pixels of a 64 x 64 target, so
 // the software rasteriser under Wine stays out of the way; every frame ends idle outside the timed part, and
-// CPU time is the submitting thread's own.
+// CPU time is the submitting thread's own (the counter cpu_us; wall_us beside it).
+
+#include "FrameClock.h"
 
 #include "../tests/Dx11TestPrograms.h"
 #include "../tests/Dx11TestSupport.h"
@@ -66,17 +68,23 @@ namespace
     class GridSlot : public ShaderInstanceCustomSlot
     {
     public:
-        explicit GridSlot(const std::vector<Offset>& offsets) : _offsets(offsets) { _semanticName = "INSTANCE_OFFSET"; }
+        explicit GridSlot(const std::vector<Offset>& offsets) : _first(offsets.data()), _end(offsets.data() + offsets.size()), _next(_first)
+        {
+            _semanticName = "INSTANCE_OFFSET";
+        }
         unsigned int getDataByteSize() override { return offsetStride; }
         void fillDataBuffer(Entity*, void* destination) override
         {
-            std::memcpy(destination, _offsets[_next].data(), offsetStride);
-            _next = _next + 1 == _offsets.size() ? 0 : _next + 1;
+            std::memcpy(destination, _next, offsetStride);
+            ++_next;
+            if (_next == _end)
+                _next = _first;
         }
 
     private:
-        const std::vector<Offset>& _offsets;
-        size_t _next = 0;
+        const Offset* const _first;
+        const Offset* const _end;
+        const Offset* _next;
     };
 
     // The renderer on the real device, started once for every benchmark.
@@ -103,6 +111,36 @@ namespace
         {
         }
         state.ResumeTiming();
+    }
+
+    const qvBenchmarks::FrameClock& frameClock()
+    {
+        static const qvBenchmarks::FrameClock clock;
+        return clock;
+    }
+
+    // Runs one frame per iteration, up to its flush. Besides the library's own columns it reports per frame the
+    // submitting thread's CPU time (cpu_us, from a precise clock where there is one) and the wall time (wall_us),
+    // both read around the frame alone: the library's thread times come in 10 ms ticks under Wine.
+    template <class Frame>
+    void measureFrames(benchmark::State& state, Frame frame)
+    {
+        const qvBenchmarks::FrameClock& clock = frameClock();
+        int64_t cpu = 0;
+        int64_t wall = 0;
+        for (auto _ : state)
+        {
+            const int64_t cpuStart = clock.threadCpuNanoseconds();
+            const int64_t wallStart = clock.wallNanoseconds();
+            frame();
+            started->context->Flush();
+            wall += clock.wallNanoseconds() - wallStart;
+            cpu += clock.threadCpuNanoseconds() - cpuStart - clock.cpuOverheadNanoseconds();
+            waitIdle(state);
+        }
+        state.counters["cpu_us"] = benchmark::Counter(double(cpu) * 1e-3, benchmark::Counter::kAvgIterations);
+        state.counters["wall_us"] = benchmark::Counter(double(wall) * 1e-3, benchmark::Counter::kAvgIterations);
+        state.counters["precise_cpu"] = clock.isPrecise() ? 1.0 : 0.0;
     }
 
     // Reports the lit pixels of the last frame and saves it: both paths must light the same ones.
@@ -175,12 +213,7 @@ namespace
         target.bind();
         // Binding the target cleared the context: no layout is bound any more.
         Dx11LayoutManager::getInstanceRef().setLastBoundLayout(nullptr);
-        for (auto _ : state)
-        {
-            ((*frame).*render)();
-            started->context->Flush();
-            waitIdle(state);
-        }
+        measureFrames(state, [&frame, render] { ((*frame).*render)(); });
         reportPixels(state, target, artifact + std::to_string(draws));
     }
 
@@ -283,12 +316,7 @@ namespace
         }
         qvTestSupport::OffscreenTarget target(started->device, started->context);
         target.bind();
-        for (auto _ : state)
-        {
-            loop.frame(started->context);
-            started->context->Flush();
-            waitIdle(state);
-        }
+        measureFrames(state, [&loop] { loop.frame(started->context); });
         reportPixels(state, target, "PlainD3D11LoopBenchmark" + std::to_string(draws));
     }
 
