@@ -36,9 +36,12 @@ namespace qvGraphics
                 // Fills the emptied lists.
                 Translation(std::unordered_map<Shader*, uint64_t>& stamps, uint64_t stamp, Dx11CommandList& commands,
                             std::vector<Dx11Shader*>& prepared)
-                : _stamps(stamps), _stamp(stamp), _context(currentContext()),
-                  _fallback(static_cast<Dx11Shader*>(ShaderManager::getInstanceRef().get(ShaderManager::DEFAULT_EMPTY_SHADER))),
-                  _commands(commands), _recorder(commands), _prepared(prepared)
+                : _stamps(stamps)
+                , _stamp(stamp)
+                , _context(currentContext())
+                , _commands(commands)
+                , _recorder(commands)
+                , _prepared(prepared)
                 {
                     _commands.clear();
                     _prepared.clear();
@@ -48,7 +51,10 @@ namespace qvGraphics
 
                 void changeShader(Shader* requested)
                 {
-                    auto* shader = static_cast<Dx11Shader*>(canDraw(requested) ? requested : _fallback);
+                    // The empty shader is looked up by name, under the registry's lock: only when one is needed.
+                    auto* shader = static_cast<Dx11Shader*>(
+                        canDraw(requested) ? requested
+                                           : ShaderManager::getInstanceRef().get(ShaderManager::DEFAULT_EMPTY_SHADER));
                     if (shader == nullptr)
                     {
                         _shader = nullptr;
@@ -101,8 +107,8 @@ namespace qvGraphics
                     Dx11ShaderDataFeeder& feeder = _shader->getFeeder();
                     while (run != runEnd)
                     {
-                        const unsigned int fed =
-                            feeder.feedInstances(size_t(runEnd - run), [run](size_t i) { return run[i].entity; }, _recorder);
+                        const unsigned int fed = feeder.feedInstances(
+                            size_t(runEnd - run), [run](size_t i) { return run[i].entity; }, _recorder);
                         run += fed;
                         _pendingInstances += fed;
                         if (!feeder.isFull())
@@ -132,14 +138,13 @@ namespace qvGraphics
                     const unsigned int indexCount = _mesh->getIndexCount();
                     const bool indexed = indexCount != 0;
                     _commands.add<Dx11CheckLayoutCommand>(_shader, _mesh);
-                    _commands.add<Dx11DrawCommand>(_context, 0, indexed ? indexCount : _mesh->getVertexCount(), _pendingInstances, _startInstance,
-                                                   indexed);
+                    _commands.add<Dx11DrawCommand>(_context, 0, indexed ? indexCount : _mesh->getVertexCount(),
+                                                   _pendingInstances, _startInstance, indexed);
                 }
 
                 std::unordered_map<Shader*, uint64_t>& _stamps;
                 const uint64_t _stamp;
                 ID3D11DeviceContext* const _context;
-                Dx11Shader* const _fallback;
                 Dx11CommandList& _commands;
                 Dx11CommandRecorder _recorder;
                 std::vector<Dx11Shader*>& _prepared;
