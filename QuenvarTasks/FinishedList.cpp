@@ -15,18 +15,31 @@ namespace qvTasks
             thread_local const unsigned t_shard = s_nextShard.fetch_add(1, std::memory_order_relaxed);
             return t_shard % shards;
         }
+
+        constexpr std::size_t kFirstCapacity = 64;
+    }
+
+    FinishedList::~FinishedList()
+    {
+        for (Shard& shard : m_shards)
+            for (const Entry& entry : shard.entries)
+                delete entry.task;
     }
 
     void FinishedList::append(qvMemory::UniquePtr<SchedulerTask> task)
     {
         Shard& shard = m_shards[shardOfThisThread(kShards)];
         std::lock_guard<SpinLock> lock(shard.lock);
+        // Room first: a number once drawn always reaches its shard, so the taker never meets a gap.
+        std::vector<Entry>& entries = shard.entries;
+        if (entries.size() == entries.capacity())
+            entries.reserve(std::max(kFirstCapacity, 2 * entries.capacity()));
         // Numbered under the shard's lock: a shard's tasks are in the order of their numbers.
         const std::uint64_t order = m_appended.fetch_add(1, std::memory_order_relaxed);
-        shard.tasks.push_back(Finished{order, std::move(task)});
+        entries.push_back(Entry{order, task.release()});
     }
 
-    std::vector<FinishedList::Finished> FinishedList::takeAll()
+    FinishedList::Taken FinishedList::takeAll()
     {
         std::lock_guard<SpinLock> takeLock(m_takeLock);
         // Only tasks numbered before this: one appended to a shard already passed while the others are
@@ -34,7 +47,7 @@ namespace qvTasks
         // drawn under a shard's lock, so its task is in that shard once the lock is taken.
         const std::uint64_t limit = m_appended.load(std::memory_order_acquire);
         const std::uint64_t first = m_takenUpTo;
-        std::vector<Finished> taken = std::move(m_spare);
+        Taken taken = std::move(m_spare);
         taken.clear();
         if (limit == first)
             return taken;
@@ -42,26 +55,27 @@ namespace qvTasks
         for (Shard& shard : m_shards)
         {
             std::lock_guard<SpinLock> lock(shard.lock);
-            placeBefore(shard.tasks, limit, first, taken);
+            placeBefore(shard.entries, limit, first, taken);
         }
         m_takenUpTo = limit;
-        // A number whose task could not be stored leaves an empty place.
-        taken.erase(std::remove_if(taken.begin(), taken.end(), [](const Finished& finished) { return !finished.task; }),
-                    taken.end());
         return taken;
     }
 
-    void FinishedList::placeBefore(std::vector<Finished>& tasks, std::uint64_t limit, std::uint64_t first,
-                                   std::vector<Finished>& taken)
+    void FinishedList::placeBefore(std::vector<Entry>& entries, std::uint64_t limit, std::uint64_t first,
+                                   Taken& taken)
     {
         // A shard is in the order of its numbers: those below limit come first.
-        auto end = tasks.begin();
-        for (; end != tasks.end() && end->order < limit; ++end)
-            taken[static_cast<std::size_t>(end->order - first)] = std::move(*end);
-        tasks.erase(tasks.begin(), end);
+        auto end = entries.begin();
+        for (; end != entries.end() && end->order < limit; ++end)
+            taken[static_cast<std::size_t>(end->order - first)].reset(end->task);
+        // Only the entries appended meanwhile, if any, are moved: the rest of the storage is left unwritten.
+        if (end == entries.end())
+            entries.clear();
+        else
+            entries.erase(entries.begin(), end);
     }
 
-    void FinishedList::recycle(std::vector<Finished> emptied)
+    void FinishedList::recycle(Taken emptied)
     {
         std::lock_guard<SpinLock> takeLock(m_takeLock);
         if (emptied.capacity() > m_spare.capacity())

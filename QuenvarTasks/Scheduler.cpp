@@ -4,7 +4,6 @@
 #include <QuenvarTasks/StageGuard.h>
 
 #include <utility>
-#include <vector>
 
 namespace qvTasks
 {
@@ -71,11 +70,11 @@ namespace qvTasks
 
     void Scheduler::tick()
     {
-        std::vector<FinishedList::Finished> taken = m_state->finished.takeAll();
-        for (FinishedList::Finished& finished : taken)
-            runStageGuarded([&finished] { finished.task->onSync(); }, "Scheduler");
-        for (FinishedList::Finished& finished : taken)
-            finished.task.reset();
+        FinishedList::Taken taken = m_state->finished.takeAll();
+        for (qvMemory::UniquePtr<SchedulerTask>& task : taken)
+            runStageGuarded([&task] { task->onSync(); }, "Scheduler");
+        for (qvMemory::UniquePtr<SchedulerTask>& task : taken)
+            task.reset();
         taken.clear();
         m_state->finished.recycle(std::move(taken));
     }

@@ -166,3 +166,33 @@ TEST(Scheduler, TasksResolvedOnSeveralThreadsCompleteInResolutionOrderAcrossTick
     for (int i = 0; i < kTasks; ++i)
         ASSERT_EQ(synced[i], i) << "at " << i;
 }
+
+TEST(Scheduler, TasksResolvedWhileTickingCompleteExactlyOnceInEachThreadsOrder)
+{
+    // The threads resolve as fast as they can while the test's thread ticks: tasks keep arriving while a
+    // tick takes the list, and must neither be lost, nor run twice, nor overtake their own thread's earlier ones.
+    constexpr int kThreads = 4;
+    constexpr int kTasks = 5000;
+    Scheduler scheduler;
+    std::atomic<int> running{kThreads};
+    std::vector<std::vector<int>> synced(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kTasks; ++i)
+                scheduler.resolveTask(makeUnique<qvTasks::LambdaSchedulerTask>(
+                    nullptr, [&synced, t, i] { synced[t].push_back(i); }));
+            running.fetch_sub(1);
+        });
+    while (running.load() != 0)
+        scheduler.tick();
+    for (std::thread& thread : threads)
+        thread.join();
+    scheduler.tick();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        ASSERT_EQ(synced[t].size(), static_cast<size_t>(kTasks)) << "thread " << t;
+        for (int i = 0; i < kTasks; ++i)
+            ASSERT_EQ(synced[t][i], i) << "thread " << t << " at " << i;
+    }
+}
