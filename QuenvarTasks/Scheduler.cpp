@@ -1,8 +1,10 @@
 #include <QuenvarTasks/Scheduler.h>
 
 #include <QuenvarTasks/FinishedList.h>
+#include <QuenvarTasks/Prefetch.h>
 #include <QuenvarTasks/StageGuard.h>
 
+#include <cstddef>
 #include <utility>
 
 namespace qvTasks
@@ -71,8 +73,16 @@ namespace qvTasks
     void Scheduler::tick()
     {
         FinishedList::Taken taken = m_state->finished.takeAll();
-        for (qvMemory::UniquePtr<SchedulerTask>& task : taken)
-            runStageGuarded([&task] { task->onSync(); }, "Scheduler");
+        // A task's asynchronous stage read it on a pool thread, which keeps a shared copy of its first line:
+        // the deletion's first store would wait for that copy to be dropped. Asked for a few tasks ahead,
+        // the lines are writable by the time the deletions come.
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t i = 0; i < taken.size(); ++i)
+        {
+            if (i + kAhead < taken.size())
+                prefetchForWrite(taken[i + kAhead].get());
+            runStageGuarded([&taken, i] { taken[i]->onSync(); }, "Scheduler");
+        }
         for (qvMemory::UniquePtr<SchedulerTask>& task : taken)
             task.reset();
         taken.clear();
