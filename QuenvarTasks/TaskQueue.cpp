@@ -91,12 +91,13 @@ namespace qvTasks
         {
             // Read after the position: at least as new as the block holding it.
             Block* block = m_headBlock.load(std::memory_order_acquire);
-            const size_t slot = position - block->first.load(std::memory_order_acquire);
+            const size_t first = block->first.load(std::memory_order_acquire);
+            const size_t slot = position - first;
             if (slot >= kSlots)
             {
-                // The position has moved past the block: a block's last taker is moving the head on, or the
-                // position read is old.
-                if (!backoff.pause())
+                // Past the block: the taker of its last slot is moving the head on. Before it: the position
+                // read is old.
+                if (position >= first && !backoff.pause())
                     return nullptr;
                 position = m_head.load(std::memory_order_acquire);
                 continue;
