@@ -72,8 +72,8 @@ namespace qvTasks
             return true;
         }
 
-        // Why every queued task runs exactly once. A take moves the queue's head by one compare-exchange, so a
-        // task is taken once; a thread is claimed from idle to busy by one compare-exchange, so it gets one
+        // Why every queued task runs exactly once. Taking from the queue is under its head lock, so a task
+        // is taken once; a thread is claimed from idle to busy by one compare-exchange, so it gets one
         // wrapper per idle spell. What remains is that no task stays queued with every thread idle. A thread
         // turns idle only in stayBusy: idle flag set and counted, then a look at the queue. A submitter
         // queues (taking the tail lock, which the look counts as a task while it is held), then reads the

@@ -42,8 +42,8 @@ namespace
     {
     };
 
-    // Each taker's tasks of one submitter must come in that submitter's order: the queue hands out
-    // positions in order, so a taker that took a later one cannot get an earlier one after it.
+    // Each taker's tasks of one submitter must come in that submitter's order: the queue hands its tasks
+    // out oldest first, so a taker that took a later one cannot get an earlier one after it.
     void expectInSubmissionOrder(const std::vector<Taken>& taken, unsigned submitters, const char* who)
     {
         std::vector<long long> last(submitters, -1);
@@ -56,8 +56,8 @@ namespace
     }
 }
 
-// Takers race each other, the submitters and the drainer over far more tasks than a block holds, with a
-// queue kept short so that its blocks are left and reused while late takers still look into them.
+// Takers race each other, the submitters and the drainer over far more tasks than a block of the queue's
+// storage holds, with a queue kept short so that the head leaves blocks while the tail is still near.
 TEST_P(TaskQueueRace, EveryTaskIsTakenOnceInSubmissionOrder)
 {
     const RaceCase race = GetParam();
@@ -149,7 +149,7 @@ TEST(TaskQueue, TakeAllReturnsTheQueueOldestFirstAcrossBlocks)
         EXPECT_EQ(static_cast<TaggedTask&>(*all[i]).index, kTaken + i);
     EXPECT_TRUE(queue.empty());
     EXPECT_FALSE(queue.takeFront());
-    // The blocks the head left are reused: the queue goes on in order after them.
+    // Emptied, the queue goes on in order across its blocks.
     for (unsigned i = 0; i < 600; ++i)
         queue.pushBack(qvMemory::makeUnique<TaggedTask>(0, i));
     for (unsigned i = 0; i < 600; ++i)
