@@ -3,6 +3,7 @@
 #include <QuenvarMemory/UniquePtr.h>
 #include <QuenvarTasks/SpinLock.h>
 #include <QuenvarTasks/Task.h>
+#include <QuenvarTasks/TasksApi.h>
 
 #include <atomic>
 #include <cstddef>
@@ -15,7 +16,7 @@ namespace qvTasks
     // head reads to find it, so a submitter and the workers draining behind it do not take turns at one
     // lock, and the submitter's own line stays with it. The two counts serve the empty test. Tasks are
     // kept in chained blocks of slots, empty until written; a block is freed once the head has left it.
-    class TaskQueue
+    class QV_TASKS_API TaskQueue
     {
     public:
         TaskQueue();
