@@ -69,10 +69,7 @@ namespace qvTasks
         for (; end != entries.end() && end->order < limit; ++end)
             taken[static_cast<std::size_t>(end->order - first)].reset(end->task);
         // Only the entries appended meanwhile, if any, are moved: the rest of the storage is left unwritten.
-        if (end == entries.end())
-            entries.clear();
-        else
-            entries.erase(entries.begin(), end);
+        entries.erase(entries.begin(), end);
     }
 
     void FinishedList::recycle(Taken emptied)

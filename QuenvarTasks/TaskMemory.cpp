@@ -1,5 +1,6 @@
 #include <QuenvarTasks/TaskMemory.h>
 
+#include <QuenvarTasks/Prefetch.h>
 #include <QuenvarTasks/SpinLock.h>
 
 #include <algorithm>
@@ -37,15 +38,6 @@ namespace qvTasks
             {
                 static Depot* const depots = new Depot[kClasses];
                 return depots[sizeClass];
-            }
-
-            void prefetchForWrite(void* block)
-            {
-#if defined(__GNUC__)
-                __builtin_prefetch(block, 1);
-#else
-                (void)block;
-#endif
             }
 
             struct ClassCache
