@@ -30,7 +30,9 @@ namespace qvGraphics
         void Dx11CheckLayoutCommand::execute()
         {
             Dx11LayoutManager& layouts = Dx11LayoutManager::getInstanceRef();
-            ID3D11InputLayout* layout = layouts.getInputLayout(mesh->getInputLayout(), *static_cast<Dx11Shader*>(shader));
+            ID3D11InputLayout* layout = found != nullptr && generation == layouts.getGeneration()
+                                            ? found
+                                            : layouts.getInputLayout(mesh->getInputLayout(), *static_cast<Dx11Shader*>(shader));
             if (layout == layouts.getLastBoundLayout())
                 return;
             currentContext()->IASetInputLayout(layout);

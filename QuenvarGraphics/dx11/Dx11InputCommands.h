@@ -3,6 +3,8 @@
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 #include <QuenvarGraphics/dx11/Dx11BaseCommand.h>
 
+#include <cstdint>
+
 namespace qvGraphics
 {
     class Mesh;
@@ -31,10 +33,20 @@ namespace qvGraphics
         {
         public:
             Dx11CheckLayoutCommand(Shader* shader, Mesh* mesh) : shader(shader), mesh(mesh) {}
+            // With the layout the manager had cached for them at that generation: while the manager is still there,
+            // the command sets it without reading the mesh, the shader or the cache. The list must run before the
+            // mesh's input layout or the shader's program changes.
+            Dx11CheckLayoutCommand(Shader* shader, Mesh* mesh, ID3D11InputLayout* found, uint64_t generation)
+            : shader(shader), mesh(mesh), found(found), generation(generation)
+            {
+            }
             void execute() override;
 
             Shader* shader;
             Mesh* mesh;
+            // Null: looked up when the command runs.
+            ID3D11InputLayout* found = nullptr;
+            uint64_t generation = 0;
         };
 
         // Binds a shader's instance buffer at input slot 0.

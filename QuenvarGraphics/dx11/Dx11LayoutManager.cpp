@@ -11,6 +11,14 @@ namespace qvGraphics
 {
     namespace dx11
     {
+        namespace
+        {
+            // Shared by every manager of the process, so that a manager made after a shut-down never repeats one.
+            uint64_t lastGeneration = 0;
+        }
+
+        Dx11LayoutManager::Dx11LayoutManager() : _generation(++lastGeneration) {}
+
         Dx11LayoutManager::~Dx11LayoutManager() = default;
 
         ID3D11InputLayout* Dx11LayoutManager::find(const MeshInputLayout& mesh, uint32_t programId) const
@@ -38,8 +46,16 @@ namespace qvGraphics
                 return nullptr;
             }
             ComPtr<ID3D11InputLayout>& cached = _cache[mesh][programId];
+            if (cached.Get() != nullptr)
+                _generation = ++lastGeneration;
             cached = layout;
             return cached.Get();
+        }
+
+        ID3D11InputLayout* Dx11LayoutManager::findInputLayout(const MeshInputLayout& mesh, const Dx11Shader& shader) const
+        {
+            const Program* program = shader.getProgram();
+            return program != nullptr ? find(mesh, program->getId()) : nullptr;
         }
 
         ID3D11InputLayout* Dx11LayoutManager::getInputLayout(const MeshInputLayout& mesh, const Dx11Shader& shader)
@@ -67,6 +83,7 @@ namespace qvGraphics
                 if (layout != entry.second.end())
                     entry.second.erase(layout);
             }
+            _generation = ++lastGeneration;
         }
     }
 }

@@ -35,6 +35,8 @@ namespace qvGraphics
 
             // The cached layout, or null; not a new reference.
             ID3D11InputLayout* find(const MeshInputLayout& mesh, uint32_t programId) const;
+            // The cached layout of the mesh's attributes and the shader's instance elements, or null; builds nothing.
+            ID3D11InputLayout* findInputLayout(const MeshInputLayout& mesh, const Dx11Shader& shader) const;
             // Creates the layout of those elements against the vertex bytecode and caches it. A failure is logged
             // naming the shader and caches nothing, so the next request tries again. Null bytecode builds nothing.
             ID3D11InputLayout* create(const MeshInputLayout& mesh, uint32_t programId, ID3DBlob* vertexBytecode,
@@ -44,13 +46,16 @@ namespace qvGraphics
             ID3D11InputLayout* getInputLayout(const MeshInputLayout& mesh, const Dx11Shader& shader);
             // Releases every layout built for that program.
             void eraseProgramLayouts(uint32_t programId);
+            // Changes whenever a cached layout may be released or replaced, and differs between managers: a layout
+            // found under one value is still cached while the value holds.
+            uint64_t getGeneration() const { return _generation; }
 
             // The layout the layout-check command set last on the immediate context.
             ID3D11InputLayout* getLastBoundLayout() const { return _lastBoundLayout; }
             void setLastBoundLayout(ID3D11InputLayout* layout) { _lastBoundLayout = layout; }
 
         private:
-            Dx11LayoutManager() = default;
+            Dx11LayoutManager();
 
             struct LayoutHash
             {
@@ -59,6 +64,8 @@ namespace qvGraphics
             using ProgramLayouts = std::unordered_map<uint32_t, ComPtr<ID3D11InputLayout>>;
 
             std::unordered_map<MeshInputLayout, ProgramLayouts, LayoutHash> _cache;
+            // Side by side: a warm layout check reads these two only.
+            uint64_t _generation;
             ID3D11InputLayout* _lastBoundLayout = nullptr;
         };
     }

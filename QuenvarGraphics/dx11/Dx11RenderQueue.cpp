@@ -7,6 +7,7 @@
 #include <QuenvarGraphics/dx11/Dx11BindingCommands.h>
 #include <QuenvarGraphics/dx11/Dx11CommandRecorder.h>
 #include <QuenvarGraphics/dx11/Dx11InputCommands.h>
+#include <QuenvarGraphics/dx11/Dx11LayoutManager.h>
 #include <QuenvarGraphics/dx11/Dx11Mesh.h>
 #include <QuenvarGraphics/dx11/Dx11PipelineCommands.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
@@ -39,6 +40,7 @@ namespace qvGraphics
                 : _stamps(stamps)
                 , _stamp(stamp)
                 , _context(currentContext())
+                , _layouts(Dx11LayoutManager::getInstanceRef())
                 , _commands(commands)
                 , _recorder(commands)
                 , _prepared(prepared)
@@ -137,14 +139,35 @@ namespace qvGraphics
                         return;
                     const unsigned int indexCount = _mesh->getIndexCount();
                     const bool indexed = indexCount != 0;
-                    _commands.add<Dx11CheckLayoutCommand>(_shader, _mesh);
+                    _findLayout();
+                    _commands.add<Dx11CheckLayoutCommand>(_shader, _mesh, _found.layout, _found.generation);
                     _commands.add<Dx11DrawCommand>(_context, 0, indexed ? indexCount : _mesh->getVertexCount(),
                                                    _pendingInstances, _startInstance, indexed);
                 }
 
+                // The layout cached for the current shader and mesh, looked up again only when one of them or the
+                // cache changed: the commands carry it, so that checking it while they run reads nothing cold.
+                void _findLayout()
+                {
+                    const uint64_t generation = _layouts.getGeneration();
+                    if (_found.shader == _shader && _found.mesh == _mesh && _found.generation == generation)
+                        return;
+                    _found = {_shader, _mesh, _layouts.findInputLayout(_mesh->getInputLayout(), *_shader), generation};
+                }
+
+                struct FoundLayout
+                {
+                    const Dx11Shader* shader = nullptr;
+                    const Mesh* mesh = nullptr;
+                    ID3D11InputLayout* layout = nullptr;
+                    uint64_t generation = 0;
+                };
+
                 std::unordered_map<Shader*, uint64_t>& _stamps;
                 const uint64_t _stamp;
                 ID3D11DeviceContext* const _context;
+                Dx11LayoutManager& _layouts;
+                FoundLayout _found;
                 Dx11CommandList& _commands;
                 Dx11CommandRecorder _recorder;
                 std::vector<Dx11Shader*>& _prepared;

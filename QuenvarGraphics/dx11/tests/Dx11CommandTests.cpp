@@ -358,6 +358,47 @@ namespace
         layouts.setLastBoundLayout(nullptr);
     }
 
+    TEST_F(Dx11CommandTest, ACheckCarryingAFoundLayoutSetsItOnlyWhileTheCacheStillHoldsIt)
+    {
+        const std::vector<float> positions(9, 0.f);
+        Dx11Mesh mesh;
+        qvTestSupport::fillMesh(mesh, "carried", {meshAttribute("POSITION", R32G32B32_FLOAT)}, {bytesOf(positions)}, 3, {}, qvGraphics::UINT16, 0);
+        ASSERT_TRUE(mesh.load());
+        Dx11Program* drawing = program("Carried", qvTestSupport::sourcesOf(offsetVertexStage, whitePixelStage));
+        Dx11Shader* offsets = shader("Carried", drawing);
+        offsets->addInstanceMemorySlot()->setAsCustom(new PlainSlot("INSTANCE_OFFSET"));
+        offsets->prepareForRendering();
+        offsets->getFeeder().finishWriting();
+        Dx11LayoutManager& layouts = Dx11LayoutManager::getInstanceRef();
+        layouts.setLastBoundLayout(nullptr);
+        Dx11CheckLayoutCommand(offsets, &mesh).execute();
+        // Held here, so that the layout the cache builds next cannot take its address.
+        const ComPtr<ID3D11InputLayout> first = layouts.findInputLayout(mesh.getInputLayout(), *offsets);
+        ASSERT_NE(first.Get(), nullptr);
+        ASSERT_EQ(first.Get(), boundLayout());
+
+        // Found under the current generation: set as carried.
+        context->IASetInputLayout(nullptr);
+        layouts.setLastBoundLayout(nullptr);
+        Dx11CheckLayoutCommand(offsets, &mesh, first.Get(), layouts.getGeneration()).execute();
+        EXPECT_EQ(boundLayout(), first.Get());
+
+        // The program's layouts dropped after the command was made: it builds and sets the new one.
+        Dx11CheckLayoutCommand stale(offsets, &mesh, first.Get(), layouts.getGeneration());
+        offsets->addInstanceMemorySlot()->setAsCustom(new PlainSlot("UNREAD"));
+        offsets->prepareForRendering();
+        offsets->getFeeder().finishWriting();
+        ASSERT_EQ(layouts.findInputLayout(mesh.getInputLayout(), *offsets), nullptr);
+        stale.execute();
+        ID3D11InputLayout* rebuilt = layouts.findInputLayout(mesh.getInputLayout(), *offsets);
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_NE(rebuilt, first.Get());
+        EXPECT_EQ(boundLayout(), rebuilt);
+        EXPECT_EQ(layouts.getLastBoundLayout(), rebuilt);
+        context->IASetInputLayout(nullptr);
+        layouts.setLastBoundLayout(nullptr);
+    }
+
     TEST_F(Dx11CommandTest, InputLayoutsNameTheMeshRolesForBuiltInShadersOnly)
     {
         const std::vector<float> positions(9, 0.f);

@@ -92,6 +92,15 @@ namespace
         const std::map<Entity*, std::array<float, 4>>& m_offsets;
     };
 
+    // Sixteen bytes per instance that the vertex stage does not read.
+    class UnreadSlot : public ShaderInstanceCustomSlot
+    {
+    public:
+        UnreadSlot() { _semanticName = "UNREAD"; }
+        unsigned int getDataByteSize() override { return 16; }
+        void fillDataBuffer(Entity*, void* destination) override { std::memset(destination, 0, 16); }
+    };
+
     // A program that compiled once and is being compiled again.
     class ReloadingProgram : public Dx11Program
     {
@@ -419,6 +428,57 @@ namespace
                 std::memcpy(&x, bytes.data() + place * 16, 4);
                 EXPECT_EQ(x, static_cast<float>(buffer * 4 + place)) << "buffer " << buffer << ", place " << place;
             }
+        }
+    }
+
+    TEST_F(Dx11RenderQueueTest, EveryDrawSetsTheLayoutOfItsMeshAndProgramAsTheyAreWhenItRenders)
+    {
+        Dx11Mesh* changing = mesh("Changing", bytesOf(triangleIndices), 3);
+        Dx11Shader* a = shader("A", offsetProgram);
+        // B shares A's program: a new instance slot of B drops the program's layouts between A's two runs.
+        Dx11Shader* b = shader("B", offsetProgram);
+        run(a, changing, {entity(-0.5f, 0.5f)});
+        run(b, changing, {entity(0.f, 0.5f)});
+        run(a, changing, {entity(0.5f, 0.5f)});
+        Dx11LayoutManager& layouts = Dx11LayoutManager::getInstanceRef();
+        const auto bound = [this] {
+            ComPtr<ID3D11InputLayout> layout;
+            context->IAGetInputLayout(layout.GetAddressOf());
+            return layout.Get();
+        };
+
+        const struct
+        {
+            const char* name;
+            void (*change)(Dx11Mesh& mesh, Dx11Shader& second);
+        } cases[] = {
+            {"TheFirstRender", [](Dx11Mesh&, Dx11Shader&) {}},
+            {"NothingChanged", [](Dx11Mesh&, Dx11Shader&) {}},
+            {"TheSecondShaderGainsAnInstanceSlot", [](Dx11Mesh&, Dx11Shader& second) { second.addInstanceMemorySlot()->setAsCustom(new UnreadSlot); }},
+            {"TheMeshTakesAnotherLayout",
+             [](Dx11Mesh& mesh, Dx11Shader&) {
+                 MeshInputLayout layout = mesh.getInputLayout();
+                 layout.addAttribute(meshAttribute("UNUSED", R32G32_FLOAT, 0, 0));
+                 mesh.setInputLayout(layout);
+             }},
+        };
+        // Each layout set so far stays alive here, so that no later one can take its address.
+        std::vector<ComPtr<ID3D11InputLayout>> earlier;
+        for (const auto& c : cases)
+        {
+            c.change(*changing, *b);
+            qvTestSupport::OffscreenTarget target(device, context);
+            renderOnTarget(target, std::string("Dx11QueueLayout") + c.name);
+            ID3D11InputLayout* current = layouts.findInputLayout(changing->getInputLayout(), *a);
+            ASSERT_NE(current, nullptr) << c.name;
+            EXPECT_EQ(bound(), current) << c.name;
+            EXPECT_EQ(layouts.getLastBoundLayout(), current) << c.name;
+            const bool same = !earlier.empty() && earlier.back().Get() == current;
+            EXPECT_EQ(same, std::string(c.name) == "NothingChanged") << c.name;
+            earlier.emplace_back(current);
+            EXPECT_TRUE(white(target.pixel(16, 16))) << c.name;
+            EXPECT_TRUE(white(target.pixel(32, 16))) << c.name;
+            EXPECT_TRUE(white(target.pixel(48, 16))) << c.name;
         }
     }
 
