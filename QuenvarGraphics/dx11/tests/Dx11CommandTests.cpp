@@ -67,6 +67,16 @@ namespace
             return made;
         }
 
+        // A shader of a program of its own that reads INSTANCE_OFFSET per instance, prepared as for a draw.
+        Dx11Shader* preparedOffsetShader(const char* name)
+        {
+            Dx11Shader* made = shader(name, program(name, qvTestSupport::sourcesOf(offsetVertexStage, whitePixelStage)));
+            made->addInstanceMemorySlot()->setAsCustom(new PlainSlot("INSTANCE_OFFSET"));
+            made->prepareForRendering();
+            made->getFeeder().finishWriting();
+            return made;
+        }
+
         // The layout the context holds now.
         ID3D11InputLayout* boundLayout()
         {
@@ -327,11 +337,8 @@ namespace
         Dx11Mesh mesh;
         qvTestSupport::fillMesh(mesh, "checked", {meshAttribute("POSITION", R32G32B32_FLOAT)}, {bytesOf(positions)}, 3, {}, qvGraphics::UINT16, 0);
         ASSERT_TRUE(mesh.load());
-        Dx11Program* drawing = program("Offsets", qvTestSupport::sourcesOf(offsetVertexStage, whitePixelStage));
-        Dx11Shader* offsets = shader("Offsets", drawing);
-        offsets->addInstanceMemorySlot()->setAsCustom(new PlainSlot("INSTANCE_OFFSET"));
-        offsets->prepareForRendering();
-        offsets->getFeeder().finishWriting();
+        Dx11Shader* offsets = preparedOffsetShader("Offsets");
+        const Program* drawing = offsets->getProgram();
         Dx11LayoutManager& layouts = Dx11LayoutManager::getInstanceRef();
 
         Dx11CheckLayoutCommand(offsets, &mesh).execute();
@@ -364,11 +371,7 @@ namespace
         Dx11Mesh mesh;
         qvTestSupport::fillMesh(mesh, "carried", {meshAttribute("POSITION", R32G32B32_FLOAT)}, {bytesOf(positions)}, 3, {}, qvGraphics::UINT16, 0);
         ASSERT_TRUE(mesh.load());
-        Dx11Program* drawing = program("Carried", qvTestSupport::sourcesOf(offsetVertexStage, whitePixelStage));
-        Dx11Shader* offsets = shader("Carried", drawing);
-        offsets->addInstanceMemorySlot()->setAsCustom(new PlainSlot("INSTANCE_OFFSET"));
-        offsets->prepareForRendering();
-        offsets->getFeeder().finishWriting();
+        Dx11Shader* offsets = preparedOffsetShader("Carried");
         Dx11LayoutManager& layouts = Dx11LayoutManager::getInstanceRef();
         layouts.setLastBoundLayout(nullptr);
         Dx11CheckLayoutCommand(offsets, &mesh).execute();
