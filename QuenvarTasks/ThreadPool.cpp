@@ -32,8 +32,9 @@ namespace qvTasks
             // controlling thread lets them land before it destroys the Thread. A count, not a flag: the
             // thread may run the first task and turn idle again before its hand-over has returned.
             std::atomic<unsigned> handing{0};
-            // The thread's hazard slot in the queue. Only the wrapper that holds the thread busy takes with
-            // it, and the idle flag orders one wrapper's takes before the next one's.
+            // The thread's hazard slot in the queue. Only the one that holds the thread busy takes with it (its
+            // wrapper, or the hand-over that claimed it), and the idle flag orders one holder's takes before
+            // the next one's.
             TaskQueue::Taker taker;
         };
 
@@ -288,7 +289,8 @@ namespace qvTasks
                     if (worker == nullptr)
                         return;
                     worker->handing.fetch_add(1);
-                    handOver(pool, *worker, *worker->thread, pool.queue.takeFront());
+                    // The thread is claimed and its wrapper not made yet: its hazard slot is free to use here.
+                    handOver(pool, *worker, *worker->thread, pool.queue.takeFront(worker->taker));
                 }
             }
 
