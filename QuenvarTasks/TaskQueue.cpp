@@ -24,6 +24,7 @@ namespace qvTasks
     // succeeds drops its own name and retires the block: freed or kept as the spare if no slot names it,
     // kept in the retired list until a later retirement finds it unnamed otherwise. At most one block per
     // slot stays retired: a taker names one block at a time.
+    // takeAll is a taker like the others, with a slot of its own; the destructor runs once they are gone.
 
     TaskQueue::Taker::Taker(TaskQueue& queue) : m_hazard(queue.claimHazard(m_claim)) {}
 
