@@ -1,87 +1,224 @@
 #include <QuenvarTasks/TaskQueue.h>
 
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace qvTasks
 {
-    TaskQueue::TaskQueue() : m_head(new Block()), m_tail(m_head) {}
+    // Why a take returns each task once, in order, and reads no freed block. The head's position only grows,
+    // by one compare-exchange per take, so each position is taken by one taker, in order. A taker reads the
+    // position, then the head block, and takes the task in that block's slot for the position. Before it
+    // reads a block it names it in its hazard slot and reads the head block again: if that is still the
+    // block, the block had not been left when the slot named it, and whoever leaves it later sees the name
+    // when it looks at the slots (store, reads, exchange and look all sequentially consistent). A named block
+    // is neither freed nor reused, so its first position and its slots stay its own: the slot read for a
+    // position holds that position's task, or is not written yet. A position read before the block moved
+    // on lies before it, and the taker reads the position again; a slot read empty with the position
+    // unchanged is an append not yet done. The name stays until the taker meets another head block, so
+    // a taker stores and fences once per block, not per take: a block named all along since it was checked
+    // is still that block.
+    // The head block moves on once its last position is taken. The tail links the next block before it
+    // writes that last slot, which is read before the position passes it, so any taker that sees the
+    // position past a block finds its link and moves the head block on by a compare-exchange; the one that
+    // succeeds drops its own name and retires the block: freed or kept as the spare if no slot names it,
+    // kept in the retired list until a later retirement finds it unnamed otherwise. At most one block per
+    // slot stays retired: a taker names one block at a time.
+    // takeAll is a taker like the others, with a slot of its own; the destructor runs once they are gone.
+
+    TaskQueue::Taker::Taker(TaskQueue& queue) : m_hazard(queue.claimHazard(m_claim)) {}
+
+    TaskQueue::Taker::~Taker()
+    {
+        m_hazard->store(nullptr, std::memory_order_release);
+        // Released: the next taker of the slot finds it naming nothing.
+        m_claim->store(false, std::memory_order_release);
+    }
+
+    TaskQueue::TaskQueue() : m_headBlock(new Block()), m_tail(m_headBlock.load()) {}
 
     TaskQueue::~TaskQueue()
     {
         takeAll();
-        delete m_head;
+        for (Block* block = m_headBlock.load(); block != nullptr;)
+            delete std::exchange(block, block->next.load());
+        for (Block* block = m_retired; block != nullptr;)
+            delete std::exchange(block, block->retiredNext);
         delete m_spare.load();
+        for (HazardTable* table = m_hazards.next.load(); table != nullptr;)
+            delete std::exchange(table, table->next.load());
     }
 
-    TaskQueue::Block* TaskQueue::newBlock()
+    std::atomic<TaskQueue::Block*>* TaskQueue::claimHazard(std::atomic<bool>*& claim)
     {
-        Block* block = m_spare.exchange(nullptr);
+        for (HazardTable* table = &m_hazards;;)
+        {
+            for (size_t index = 0; index < kHazards; ++index)
+            {
+                bool claimed = false;
+                if (!table->claimed[index].load(std::memory_order_relaxed) &&
+                    table->claimed[index].compare_exchange_strong(claimed, true, std::memory_order_acquire))
+                {
+                    claim = &table->claimed[index];
+                    return &table->named[index];
+                }
+            }
+            HazardTable* next = table->next.load(std::memory_order_acquire);
+            if (next == nullptr)
+            {
+                HazardTable* fresh = new HazardTable();
+                if (table->next.compare_exchange_strong(next, fresh, std::memory_order_acq_rel))
+                    next = fresh;
+                else
+                    delete fresh;
+            }
+            table = next;
+        }
+    }
+
+    TaskQueue::Block* TaskQueue::newBlock(size_t first)
+    {
+        Block* block = m_spare.exchange(nullptr, std::memory_order_acquire);
         if (block == nullptr)
-            return new Block();
-        // Cleared before it is linked: the head reads an empty slot as the end of the queue.
-        for (std::atomic<Task*>& slot : block->slots)
-            slot.store(nullptr, std::memory_order_relaxed);
-        block->next.store(nullptr, std::memory_order_relaxed);
+            block = new Block();
+        else
+        {
+            // Cleared before it is linked: the head reads an empty slot as the end of the queue.
+            for (std::atomic<Task*>& slot : block->slots)
+                slot.store(nullptr, std::memory_order_relaxed);
+            block->next.store(nullptr, std::memory_order_relaxed);
+        }
+        // Published with the link: a taker reaches the block only through it.
+        block->first = first;
         return block;
-    }
-
-    void TaskQueue::recycle(Block* block)
-    {
-        delete m_spare.exchange(block);
     }
 
     void TaskQueue::pushBack(qvMemory::UniquePtr<Task> task)
     {
         std::lock_guard<SpinLock> lock(m_tailLock);
-        if (m_tailSlot == kSlots)
+        Block* block = m_tail;
+        const size_t slot = m_tailSlot;
+        if (slot == kSlots - 1)
         {
-            Block* block = newBlock();
-            // Released: the head that follows the link finds the block's slots cleared.
-            m_tail->next.store(block, std::memory_order_release);
-            m_tail = block;
+            Block* next = newBlock(block->first + kSlots);
+            // Released before the last slot is: whoever sees that slot taken follows the link at once.
+            block->next.store(next, std::memory_order_release);
+            m_tail = next;
             m_tailSlot = 0;
         }
+        else
+            m_tailSlot = slot + 1;
         // Released: the head takes a task as soon as it sees it in its slot, without reading the count.
-        m_tail->slots[m_tailSlot++].store(task.release(), std::memory_order_release);
+        block->slots[slot].store(task.release(), std::memory_order_release);
         m_pushed.store(m_pushed.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
 
-    Task* TaskQueue::popFront()
+    TaskQueue::Block* TaskQueue::protectHead(Taker& taker)
     {
-        if (m_headSlot == kSlots)
+        Block* block = m_headBlock.load(std::memory_order_acquire);
+        while (block != taker.m_named)
         {
-            Block* next = m_head->next.load(std::memory_order_acquire);
-            if (next == nullptr)
-                return nullptr;
-            recycle(m_head);
-            m_head = next;
-            m_headSlot = 0;
+            taker.m_hazard->store(block);
+            taker.m_named = block;
+            block = m_headBlock.load();
         }
-        Task* task = m_head->slots[m_headSlot].load(std::memory_order_acquire);
-        if (task == nullptr)
-            return nullptr;
-        ++m_headSlot;
-        // Released only: a take seen late makes the queue look busy a moment longer, never empty too soon.
-        m_taken.store(m_taken.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-        return task;
+        return block;
     }
+
+    bool TaskQueue::isNamed(const Block* block) const
+    {
+        for (const HazardTable* table = &m_hazards; table != nullptr; table = table->next.load(std::memory_order_acquire))
+            for (const std::atomic<Block*>& named : table->named)
+                if (named.load() == block)
+                    return true;
+        return false;
+    }
+
+    void TaskQueue::leave(Taker& taker, Block* block)
+    {
+        Block* next = block->next.load(std::memory_order_acquire);
+        if (next == nullptr || !m_headBlock.compare_exchange_strong(block, next))
+            return;
+        // Done with the block: only the others' names can keep it.
+        taker.m_hazard->store(nullptr, std::memory_order_release);
+        taker.m_named = nullptr;
+        retire(block);
+    }
+
+    void TaskQueue::retire(Block* block)
+    {
+        std::lock_guard<SpinLock> lock(m_retireLock);
+        block->retiredNext = m_retired;
+        m_retired = block;
+        for (Block** link = &m_retired; *link != nullptr;)
+        {
+            Block* retired = *link;
+            if (isNamed(retired))
+                link = &retired->retiredNext;
+            else
+            {
+                *link = retired->retiredNext;
+                delete m_spare.exchange(retired, std::memory_order_acq_rel);
+            }
+        }
+    }
+
+    Task* TaskQueue::take(Taker& taker)
+    {
+        size_t position = m_head.load(std::memory_order_acquire);
+        for (;;)
+        {
+            Block* block = protectHead(taker);
+            const size_t slot = position - block->first;
+            if (slot >= kSlots)
+            {
+                // Past the block: its last position is taken, and the head block is to move on. Before it:
+                // the position read is old.
+                if (position >= block->first)
+                    leave(taker, block);
+                position = m_head.load(std::memory_order_acquire);
+                continue;
+            }
+            Task* task = block->slots[slot].load(std::memory_order_acquire);
+            if (task == nullptr)
+            {
+                const size_t now = m_head.load(std::memory_order_acquire);
+                if (now == position)
+                    return nullptr;
+                position = now;
+                continue;
+            }
+            if (m_head.compare_exchange_weak(position, position + 1, std::memory_order_acq_rel,
+                                             std::memory_order_acquire))
+            {
+                if (slot == kSlots - 1)
+                    leave(taker, block);
+                return task;
+            }
+        }
+    }
+
+    qvMemory::UniquePtr<Task> TaskQueue::takeFront(Taker& taker) { return qvMemory::UniquePtr<Task>(take(taker)); }
 
     qvMemory::UniquePtr<Task> TaskQueue::takeFront()
     {
-        std::lock_guard<SpinLock> lock(m_headLock);
-        return qvMemory::UniquePtr<Task>(popFront());
+        Taker taker(*this);
+        return takeFront(taker);
     }
 
     std::vector<qvMemory::UniquePtr<Task>> TaskQueue::takeAll()
     {
         std::vector<qvMemory::UniquePtr<Task>> tasks;
-        std::lock_guard<SpinLock> headLock(m_headLock);
+        Taker taker(*this);
         std::lock_guard<SpinLock> tailLock(m_tailLock);
-        tasks.reserve(m_pushed.load(std::memory_order_relaxed) - m_taken.load(std::memory_order_relaxed));
-        // With the tail held, every slot up to it is written: the head stops at the first empty one.
-        while (Task* task = popFront())
-            tasks.emplace_back(task);
+        // With the tail held, every slot up to its count is written: only a take under way can hold the head up.
+        const size_t end = m_pushed.load(std::memory_order_relaxed);
+        tasks.reserve(end - m_head.load());
+        while (m_head.load() != end)
+            if (Task* task = take(taker))
+                tasks.emplace_back(task);
+            else
+                std::this_thread::yield();
         return tasks;
     }
 }

@@ -24,12 +24,18 @@ namespace qvTasks
         // queue, addTask queues before it looks at the flags, so at least one of them sees the other.
         struct alignas(64) Worker
         {
+            explicit Worker(TaskQueue& queue) : taker(queue) {}
+
             qvMemory::UniquePtr<Thread> thread;
             std::atomic<bool> idle{true};
             // Hand-overs of addTask to this thread under way outside the pool mutex (counted under it): the
             // controlling thread lets them land before it destroys the Thread. A count, not a flag: the
             // thread may run the first task and turn idle again before its hand-over has returned.
             std::atomic<unsigned> handing{0};
+            // The thread's hazard slot in the queue. Only the one that holds the thread busy takes with it (its
+            // wrapper, or the hand-over that claimed it), and the idle flag orders one holder's takes before
+            // the next one's.
+            TaskQueue::Taker taker;
         };
 
         struct PoolState
@@ -72,8 +78,8 @@ namespace qvTasks
             return true;
         }
 
-        // Why every queued task runs exactly once. Taking from the queue is under its head lock, so a task
-        // is taken once; a thread is claimed from idle to busy by one compare-exchange, so it gets one
+        // Why every queued task runs exactly once. A take moves the queue's head by one compare-exchange, so a
+        // task is taken once; a thread is claimed from idle to busy by one compare-exchange, so it gets one
         // wrapper per idle spell. What remains is that no task stays queued with every thread idle. A thread
         // turns idle only in stayBusy: idle flag set and counted, then a look at the queue. A submitter
         // queues (taking the tail lock, which the look counts as a task while it is held), then reads the
@@ -107,7 +113,7 @@ namespace qvTasks
 
         // A thread found this way has stopped watching by the time it runs the task; a task it leaves in the
         // queue wakes an idle thread in the caller (see ThreadPoolTask).
-        qvMemory::UniquePtr<Task> awaitQueued(PoolState& pool)
+        qvMemory::UniquePtr<Task> awaitQueued(PoolState& pool, Worker& worker)
         {
             if (!startSpinning(pool))
                 return nullptr;
@@ -118,7 +124,7 @@ namespace qvTasks
                 for (unsigned i = 0; i < kPausesPerLook; ++i)
                     QV_TASKS_CPU_RELAX();
                 if (pool.queue.mayHaveTask())
-                    task = pool.queue.takeFront();
+                    task = pool.queue.takeFront(worker.taker);
             } while (!task && std::chrono::steady_clock::now() < end);
             // Sequentially consistent, before the thread's last look at the queue in stayBusy: a submitter
             // that read the count as not 0 after queuing is sure of that look (see addTask).
@@ -146,7 +152,7 @@ namespace qvTasks
             void onAsyncWork() override
             {
                 if (!m_task)
-                    m_task = m_pool->queue.takeFront();
+                    m_task = m_pool->queue.takeFront(m_worker->taker);
                 Backoff backoff;
                 for (;;)
                 {
@@ -154,10 +160,10 @@ namespace qvTasks
                     {
                         runStageGuarded([this] { m_task->onAsyncWork(); }, "ThreadPool");
                         m_task.reset();
-                        m_task = m_pool->queue.takeFront();
+                        m_task = m_pool->queue.takeFront(m_worker->taker);
                         if (!m_task)
                         {
-                            m_task = awaitQueued(*m_pool);
+                            m_task = awaitQueued(*m_pool, *m_worker);
                             // Found by watching: the tasks queued behind it were meant for the idle threads.
                             if (m_task)
                                 wakeIdleForQueue(*m_pool);
@@ -165,7 +171,7 @@ namespace qvTasks
                     }
                     if (!stayBusy())
                         return;
-                    m_task = m_pool->queue.takeFront();
+                    m_task = m_pool->queue.takeFront(m_worker->taker);
                     // The queue looked busy with an append under way or a take not yet seen: the submitter
                     // or the taker finishes in a few steps, unless the system has just descheduled it.
                     if (!m_task && !backoff.pause())
@@ -283,7 +289,8 @@ namespace qvTasks
                     if (worker == nullptr)
                         return;
                     worker->handing.fetch_add(1);
-                    handOver(pool, *worker, *worker->thread, pool.queue.takeFront());
+                    // The thread is claimed and its wrapper not made yet: its hazard slot is free to use here.
+                    handOver(pool, *worker, *worker->thread, pool.queue.takeFront(worker->taker));
                 }
             }
 
@@ -443,7 +450,7 @@ namespace qvTasks
                 allStarted = false;
                 break;
             }
-            Worker* worker = new Worker();
+            Worker* worker = new Worker(m_state->queue);
             worker->thread = std::move(thread);
             std::lock_guard<SpinLock> lock(m_state->mutex);
             m_state->workers.push_back(worker);

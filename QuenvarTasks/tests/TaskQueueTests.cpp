@@ -36,6 +36,8 @@ namespace
         unsigned tasksEach;
         // A thread that empties the queue now and then by takeAll, beside the takers.
         bool drainer;
+        // Each taker keeps a hazard slot for its life, as the pool's threads do, instead of one per take.
+        bool ownTakers = false;
     };
 
     class TaskQueueRace : public testing::TestWithParam<RaceCase>
@@ -57,7 +59,9 @@ namespace
 }
 
 // Takers race each other, the submitters and the drainer over far more tasks than a block of the queue's
-// storage holds, with a queue kept short so that the head leaves blocks while the tail is still near.
+// storage holds, with a queue kept short so that the head leaves blocks while the tail is still near. With
+// more takers than the machine has cores, takers are descheduled in the middle of a take while the head
+// leaves their block, and more of them hold hazard slots than one table of them has.
 TEST_P(TaskQueueRace, EveryTaskIsTakenOnceInSubmissionOrder)
 {
     const RaceCase race = GetParam();
@@ -77,9 +81,17 @@ TEST_P(TaskQueueRace, EveryTaskIsTakenOnceInSubmissionOrder)
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < race.takers; ++t)
         threads.emplace_back([&, t] {
-            while (unfinished())
-                if (qvMemory::UniquePtr<qvTasks::Task> task = queue.takeFront())
-                    record(byTaker[t], std::move(task));
+            if (race.ownTakers)
+            {
+                TaskQueue::Taker taker(queue);
+                while (unfinished())
+                    if (qvMemory::UniquePtr<qvTasks::Task> task = queue.takeFront(taker))
+                        record(byTaker[t], std::move(task));
+            }
+            else
+                while (unfinished())
+                    if (qvMemory::UniquePtr<qvTasks::Task> task = queue.takeFront())
+                        record(byTaker[t], std::move(task));
         });
     if (race.drainer)
         threads.emplace_back([&] {
@@ -131,7 +143,8 @@ TEST_P(TaskQueueRace, EveryTaskIsTakenOnceInSubmissionOrder)
 
 INSTANTIATE_TEST_SUITE_P(TaskQueue, TaskQueueRace,
                          testing::Values(RaceCase{1, 6, 60000, false}, RaceCase{3, 4, 20000, false},
-                                         RaceCase{2, 3, 20000, true}));
+                                         RaceCase{2, 3, 20000, true}, RaceCase{1, 24, 40000, false, true},
+                                         RaceCase{2, 24, 20000, true, false}));
 
 TEST(TaskQueue, TakeAllReturnsTheQueueOldestFirstAcrossBlocks)
 {
