@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -40,6 +41,24 @@ namespace
         bool ownTakers = false;
     };
 
+    // Under ThreadSanitizer every step and every thread's start cost many times more, and the suite runs
+    // hundreds of times over: a sixteenth of the tasks still crosses several blocks per case and run, and
+    // twelve takers still outnumber the cores.
+#if defined(__SANITIZE_THREAD__)
+#define QV_TASKS_TEST_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QV_TASKS_TEST_UNDER_TSAN 1
+#endif
+#endif
+#ifdef QV_TASKS_TEST_UNDER_TSAN
+    constexpr unsigned kTaskDivisor = 16;
+    constexpr unsigned kMostTakers = 12;
+#else
+    constexpr unsigned kTaskDivisor = 1;
+    constexpr unsigned kMostTakers = 64;
+#endif
+
     class TaskQueueRace : public testing::TestWithParam<RaceCase>
     {
     };
@@ -64,7 +83,9 @@ namespace
 // leaves their block, and more of them hold hazard slots than one table of them has.
 TEST_P(TaskQueueRace, EveryTaskIsTakenOnceInSubmissionOrder)
 {
-    const RaceCase race = GetParam();
+    RaceCase race = GetParam();
+    race.tasksEach /= kTaskDivisor;
+    race.takers = std::min(race.takers, kMostTakers);
     const unsigned total = race.submitters * race.tasksEach;
     TaskQueue queue;
     std::atomic<unsigned> takenCount{0};
