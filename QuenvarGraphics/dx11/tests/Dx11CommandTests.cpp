@@ -77,6 +77,14 @@ namespace
             return made;
         }
 
+        // Three positions and no indices: a mesh whose layout is POSITION alone.
+        static bool loadTriangle(Dx11Mesh& mesh, const char* name)
+        {
+            const std::vector<float> positions(9, 0.f);
+            qvTestSupport::fillMesh(mesh, name, {meshAttribute("POSITION", R32G32B32_FLOAT)}, {bytesOf(positions)}, 3, {}, qvGraphics::UINT16, 0);
+            return mesh.load();
+        }
+
         // The layout the context holds now.
         ID3D11InputLayout* boundLayout()
         {
@@ -333,10 +341,8 @@ namespace
 
     TEST_F(Dx11CommandTest, CheckLayoutSetsTheMeshAndInstanceLayoutOnlyWhenItChanges)
     {
-        const std::vector<float> positions(9, 0.f);
         Dx11Mesh mesh;
-        qvTestSupport::fillMesh(mesh, "checked", {meshAttribute("POSITION", R32G32B32_FLOAT)}, {bytesOf(positions)}, 3, {}, qvGraphics::UINT16, 0);
-        ASSERT_TRUE(mesh.load());
+        ASSERT_TRUE(loadTriangle(mesh, "checked"));
         Dx11Shader* offsets = preparedOffsetShader("Offsets");
         const Program* drawing = offsets->getProgram();
         Dx11LayoutManager& layouts = Dx11LayoutManager::getInstanceRef();
@@ -367,10 +373,8 @@ namespace
 
     TEST_F(Dx11CommandTest, ACheckCarryingAFoundLayoutSetsItOnlyWhileTheCacheStillHoldsIt)
     {
-        const std::vector<float> positions(9, 0.f);
         Dx11Mesh mesh;
-        qvTestSupport::fillMesh(mesh, "carried", {meshAttribute("POSITION", R32G32B32_FLOAT)}, {bytesOf(positions)}, 3, {}, qvGraphics::UINT16, 0);
-        ASSERT_TRUE(mesh.load());
+        ASSERT_TRUE(loadTriangle(mesh, "carried"));
         Dx11Shader* offsets = preparedOffsetShader("Carried");
         Dx11LayoutManager& layouts = Dx11LayoutManager::getInstanceRef();
         layouts.setLastBoundLayout(nullptr);
