@@ -3,11 +3,9 @@
 #include <QuenvarTasks/Prefetch.h>
 #include <QuenvarTasks/SpinLock.h>
 
-#include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <new>
-#include <vector>
+#include <utility>
 
 namespace qvTasks
 {
@@ -17,20 +15,31 @@ namespace qvTasks
         {
             constexpr std::size_t kGranule = 16;
             constexpr std::size_t kClasses = kLargestSmallBlock / kGranule;
-            // Blocks moved between a thread and the shared depot at once.
+            // Blocks moved between a thread and the shared depot at once, as one list.
             constexpr unsigned kBatch = 32;
-            constexpr unsigned kCached = 2 * kBatch;
-            // Blocks of one size the depot keeps for later; beyond, freed blocks go back to the system heap,
+            // Batches of one size the depot keeps for later; beyond, freed blocks go back to the system heap,
             // so a burst of queued tasks does not hold its memory for the life of the process.
-            constexpr std::size_t kDepotLimit = 4096;
+            constexpr std::size_t kDepotBatches = 4096 / kBatch;
 
             std::size_t classOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGranule; }
             std::size_t blockSize(std::size_t sizeClass) { return (sizeClass + 1) * kGranule; }
 
+            // A free block, linked into its batch. The first block of a batch in the depot also links the
+            // next batch. Every block has room for both: the smallest is one granule.
+            struct FreeBlock
+            {
+                FreeBlock* next;
+                FreeBlock* nextBatch;
+            };
+            static_assert(sizeof(FreeBlock) <= kGranule, "a free block's links fit the smallest block");
+
+            // Batches pass by their first block: a hand-over holds the lock for a few stores, whatever the
+            // batch's size, and no block's line is read until its thread allocates it.
             struct Depot
             {
                 SpinLock lock;
-                std::vector<void*> blocks;
+                FreeBlock* batches = nullptr;
+                std::size_t count = 0;
             };
 
             // Never destroyed: a thread may hand its blocks back while the process ends.
@@ -40,33 +49,41 @@ namespace qvTasks
                 return depots[sizeClass];
             }
 
+            // A thread allocates from and frees to its current list. Once that holds a batch, the list becomes
+            // the full one, and the full one before it goes to the depot: a thread that frees as much as it
+            // allocates keeps its blocks, and one that only frees hands them on a batch at a time.
             struct ClassCache
             {
-                void* blocks[kCached];
+                FreeBlock* current = nullptr;
+                // The blocks freed onto the current list since it was taken, counted from a whole batch for
+                // a list taken from the depot: a bound, never below the list's length.
                 unsigned count = 0;
+                FreeBlock* full = nullptr;
             };
 
-            // Hands count blocks, from the first, to the depot or, when it is full, to the system heap.
-            void spill(std::size_t sizeClass, void* const* blocks, unsigned count) noexcept
+            void freeAll(FreeBlock* blocks) noexcept
             {
+                while (blocks != nullptr)
+                    ::operator delete(std::exchange(blocks, blocks->next));
+            }
+
+            // Hands a list of at most a batch to the depot or, when it is full, to the system heap.
+            void spill(std::size_t sizeClass, FreeBlock* batch) noexcept
+            {
+                if (batch == nullptr)
+                    return;
                 Depot& shared = depot(sizeClass);
-                unsigned kept = 0;
                 {
                     std::lock_guard<SpinLock> lock(shared.lock);
-                    if (shared.blocks.size() < kDepotLimit)
+                    if (shared.count < kDepotBatches)
                     {
-                        try
-                        {
-                            shared.blocks.insert(shared.blocks.end(), blocks, blocks + count);
-                            kept = count;
-                        }
-                        catch (const std::bad_alloc&)
-                        {
-                        }
+                        batch->nextBatch = shared.batches;
+                        shared.batches = batch;
+                        ++shared.count;
+                        return;
                     }
                 }
-                for (unsigned i = kept; i < count; ++i)
-                    ::operator delete(blocks[i]);
+                freeAll(batch);
             }
 
             // Trivially destructible: a thread's end does not depend on the order in which the runtime
@@ -83,13 +100,20 @@ namespace qvTasks
 
             bool refill(std::size_t sizeClass, ClassCache& cache)
             {
+                if (cache.full != nullptr)
+                {
+                    cache.current = std::exchange(cache.full, nullptr);
+                    cache.count = kBatch;
+                    return true;
+                }
                 Depot& shared = depot(sizeClass);
                 std::lock_guard<SpinLock> lock(shared.lock);
-                const std::size_t taken = std::min<std::size_t>(kBatch, shared.blocks.size());
-                std::memcpy(cache.blocks, shared.blocks.data() + shared.blocks.size() - taken, taken * sizeof(void*));
-                shared.blocks.resize(shared.blocks.size() - taken);
-                cache.count = static_cast<unsigned>(taken);
-                return taken != 0;
+                if (shared.batches == nullptr)
+                    return false;
+                cache.current = std::exchange(shared.batches, shared.batches->nextBatch);
+                --shared.count;
+                cache.count = kBatch;
+                return true;
             }
         }
 
@@ -99,13 +123,15 @@ namespace qvTasks
                 return ::operator new(size);
             const std::size_t sizeClass = classOf(size);
             ClassCache& cache = t_cache.classes[sizeClass];
-            if (cache.count == 0 && !refill(sizeClass, cache))
+            if (cache.current == nullptr && !refill(sizeClass, cache))
                 return ::operator new(blockSize(sizeClass));
-            void* block = cache.blocks[--cache.count];
-            // The block after it most likely comes from another thread's cache: its line is on the way while
-            // the caller fills this one.
-            if (cache.count != 0)
-                prefetchForWrite(cache.blocks[cache.count - 1]);
+            FreeBlock* block = cache.current;
+            cache.current = block->next;
+            --cache.count;
+            // The block after it most likely comes from another thread: its line is on the way while the
+            // caller fills this one.
+            if (cache.current != nullptr)
+                prefetchForWrite(cache.current);
             return block;
         }
 
@@ -120,14 +146,16 @@ namespace qvTasks
             }
             const std::size_t sizeClass = classOf(size);
             ClassCache& cache = t_cache.classes[sizeClass];
-            if (cache.count == kCached)
+            if (cache.count >= kBatch)
             {
-                // The oldest half goes: the newest stay warm for this thread's own next tasks.
-                spill(sizeClass, cache.blocks, kBatch);
-                std::memmove(cache.blocks, cache.blocks + kBatch, (kCached - kBatch) * sizeof(void*));
-                cache.count -= kBatch;
+                spill(sizeClass, std::exchange(cache.full, cache.current));
+                cache.current = nullptr;
+                cache.count = 0;
             }
-            cache.blocks[cache.count++] = block;
+            FreeBlock* freed = static_cast<FreeBlock*>(block);
+            freed->next = cache.current;
+            cache.current = freed;
+            ++cache.count;
         }
 
         void releaseThreadCache() noexcept
@@ -137,7 +165,8 @@ namespace qvTasks
             for (std::size_t sizeClass = 0; sizeClass < kClasses; ++sizeClass)
             {
                 ClassCache& cache = t_cache.classes[sizeClass];
-                spill(sizeClass, cache.blocks, cache.count);
+                spill(sizeClass, std::exchange(cache.current, nullptr));
+                spill(sizeClass, std::exchange(cache.full, nullptr));
                 cache.count = 0;
             }
         }

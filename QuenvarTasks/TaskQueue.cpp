@@ -21,7 +21,7 @@ namespace qvTasks
     // The head block moves on once its last position is taken. The tail links the next block before it
     // writes that last slot, which is read before the position passes it, so any taker that sees the
     // position past a block finds its link and moves the head block on by a compare-exchange; the one that
-    // succeeds drops its own name and retires the block: freed or kept as the spare if no slot names it,
+    // succeeds drops its own name and retires the block: kept as a spare or freed if no slot names it,
     // kept in the retired list until a later retirement finds it unnamed otherwise. At most one block per
     // slot stays retired: a taker names one block at a time.
     // takeAll is a taker like the others, with a slot of its own; the destructor runs once they are gone.
@@ -44,7 +44,8 @@ namespace qvTasks
             delete std::exchange(block, block->next.load());
         for (Block* block = m_retired; block != nullptr;)
             delete std::exchange(block, block->retiredNext);
-        delete m_spare.load();
+        for (Block* block = m_spares; block != nullptr;)
+            delete std::exchange(block, block->retiredNext);
         for (HazardTable* table = m_hazards.next.load(); table != nullptr;)
             delete std::exchange(table, table->next.load());
     }
@@ -78,7 +79,15 @@ namespace qvTasks
 
     TaskQueue::Block* TaskQueue::newBlock(size_t first)
     {
-        Block* block = m_spare.exchange(nullptr, std::memory_order_acquire);
+        Block* block = nullptr;
+        {
+            std::lock_guard<SpinLock> lock(m_retireLock);
+            if (m_spares != nullptr)
+            {
+                block = std::exchange(m_spares, m_spares->retiredNext);
+                --m_spareCount;
+            }
+        }
         if (block == nullptr)
             block = new Block();
         else
@@ -147,20 +156,36 @@ namespace qvTasks
 
     void TaskQueue::retire(Block* block)
     {
-        std::lock_guard<SpinLock> lock(m_retireLock);
-        block->retiredNext = m_retired;
-        m_retired = block;
-        for (Block** link = &m_retired; *link != nullptr;)
+        Block* surplus = nullptr;
         {
-            Block* retired = *link;
-            if (isNamed(retired))
-                link = &retired->retiredNext;
-            else
+            std::lock_guard<SpinLock> lock(m_retireLock);
+            block->retiredNext = m_retired;
+            m_retired = block;
+            for (Block** link = &m_retired; *link != nullptr;)
             {
+                Block* retired = *link;
+                if (isNamed(retired))
+                {
+                    link = &retired->retiredNext;
+                    continue;
+                }
                 *link = retired->retiredNext;
-                delete m_spare.exchange(retired, std::memory_order_acq_rel);
+                if (m_spareCount < kMostSpares)
+                {
+                    retired->retiredNext = m_spares;
+                    m_spares = retired;
+                    ++m_spareCount;
+                }
+                else
+                {
+                    retired->retiredNext = surplus;
+                    surplus = retired;
+                }
             }
         }
+        // Freed outside the lock: the system heap may make its caller wait.
+        while (surplus != nullptr)
+            delete std::exchange(surplus, surplus->retiredNext);
     }
 
     Task* TaskQueue::take(Taker& taker)

@@ -81,7 +81,8 @@ namespace qvTasks
             std::atomic<Block*> next{nullptr};
             // The position of slots[0], set before the block is linked and kept while a hazard slot names it.
             size_t first = 0;
-            // The blocks left by the head that a hazard slot still named at the last look, under the retire lock.
+            // The next of the retired blocks (those a hazard slot still named at the last look) or of the
+            // spares, under the retire lock.
             Block* retiredNext = nullptr;
         };
 
@@ -119,10 +120,15 @@ namespace qvTasks
         // exchange would otherwise wait for their copies of its line to be dropped at every append.
         alignas(64) std::atomic<size_t> m_pushed{0};
 
-        // One block no hazard slot names, kept for the tail's next: a steady stream of tasks allocates none.
-        alignas(64) std::atomic<Block*> m_spare{nullptr};
-        SpinLock m_retireLock;
+        // Guards the retired blocks and the spares.
+        alignas(64) SpinLock m_retireLock;
         Block* m_retired = nullptr;
+        // Blocks no hazard slot names, kept for the tail's next ones, linked by retiredNext. More than one:
+        // the head leaves its blocks in step with the tail's needs only on average, and a block freed on
+        // one side and allocated on the other goes through the system heap's shared lists each time.
+        static constexpr unsigned kMostSpares = 8;
+        Block* m_spares = nullptr;
+        unsigned m_spareCount = 0;
 
         alignas(64) HazardTable m_hazards;
     };
