@@ -55,8 +55,8 @@ namespace qvTasks
             struct ClassCache
             {
                 FreeBlock* current = nullptr;
-                // The blocks freed onto the current list since it was taken, counted from a whole batch for
-                // a list taken from the depot: a bound, never below the list's length.
+                // The blocks freed onto the current list since it was started, or a whole batch for a list
+                // taken whole (the full one or one from the depot): a bound, never below the list's length.
                 unsigned count = 0;
                 FreeBlock* full = nullptr;
             };

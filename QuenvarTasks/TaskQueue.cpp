@@ -42,10 +42,8 @@ namespace qvTasks
         takeAll();
         for (Block* block = m_headBlock.load(); block != nullptr;)
             delete std::exchange(block, block->next.load());
-        for (Block* block = m_retired; block != nullptr;)
-            delete std::exchange(block, block->retiredNext);
-        for (Block* block = m_spares; block != nullptr;)
-            delete std::exchange(block, block->retiredNext);
+        deleteChained(m_retired);
+        deleteChained(m_spares);
         for (HazardTable* table = m_hazards.next.load(); table != nullptr;)
             delete std::exchange(table, table->next.load());
     }
@@ -159,8 +157,7 @@ namespace qvTasks
         Block* surplus = nullptr;
         {
             std::lock_guard<SpinLock> lock(m_retireLock);
-            block->retiredNext = m_retired;
-            m_retired = block;
+            pushChained(m_retired, block);
             for (Block** link = &m_retired; *link != nullptr;)
             {
                 Block* retired = *link;
@@ -172,20 +169,27 @@ namespace qvTasks
                 *link = retired->retiredNext;
                 if (m_spareCount < kMostSpares)
                 {
-                    retired->retiredNext = m_spares;
-                    m_spares = retired;
+                    pushChained(m_spares, retired);
                     ++m_spareCount;
                 }
                 else
-                {
-                    retired->retiredNext = surplus;
-                    surplus = retired;
-                }
+                    pushChained(surplus, retired);
             }
         }
         // Freed outside the lock: the system heap may make its caller wait.
-        while (surplus != nullptr)
-            delete std::exchange(surplus, surplus->retiredNext);
+        deleteChained(surplus);
+    }
+
+    void TaskQueue::pushChained(Block*& list, Block* block)
+    {
+        block->retiredNext = list;
+        list = block;
+    }
+
+    void TaskQueue::deleteChained(Block* list)
+    {
+        while (list != nullptr)
+            delete std::exchange(list, list->retiredNext);
     }
 
     Task* TaskQueue::take(Taker& taker)

@@ -102,6 +102,9 @@ namespace qvTasks
         // Moves the head block on from a block whose every slot is taken; the one that does retires it.
         void leave(Taker& taker, Block* block);
         void retire(Block* block);
+        // Blocks chained by retiredNext: the retired ones, the spares, or those a retirement frees.
+        static void pushChained(Block*& list, Block* block);
+        static void deleteChained(Block* list);
         bool isNamed(const Block* block) const;
         // Under the tail lock.
         Block* newBlock(size_t first);
