@@ -24,12 +24,18 @@ namespace qvTasks
             std::size_t classOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGranule; }
             std::size_t blockSize(std::size_t sizeClass) { return (sizeClass + 1) * kGranule; }
 
-            // A free block, linked into its batch. The first block of a batch in the depot also links the
-            // next batch. Every block has room for both: the smallest is one granule.
+            // How far down its list a free block names another. Blocks mostly come from another thread's
+            // cache: an allocation asks for the line of the block this far ahead, so that several blocks'
+            // lines are on their way at once instead of one block's line per allocation, read in turn.
+            constexpr unsigned kAhead = 4;
+
+            // A free block, linked into its list. It also names the block kAhead places further down the
+            // list, when its freeing thread knew it (null otherwise). Every block has room for both: the
+            // smallest is one granule.
             struct FreeBlock
             {
                 FreeBlock* next;
-                FreeBlock* nextBatch;
+                FreeBlock* ahead;
             };
             static_assert(sizeof(FreeBlock) <= kGranule, "a free block's links fit the smallest block");
 
@@ -38,7 +44,7 @@ namespace qvTasks
             struct Depot
             {
                 SpinLock lock;
-                FreeBlock* batches = nullptr;
+                FreeBlock* batches[kDepotBatches];
                 std::size_t count = 0;
             };
 
@@ -59,6 +65,11 @@ namespace qvTasks
                 // taken whole (the full one or one from the depot): a bound, never below the list's length.
                 unsigned count = 0;
                 FreeBlock* full = nullptr;
+                // The blocks freed last onto the current list, the one freed at count c at c % kAhead, and
+                // how many in a row since the list last lost its front: while that is kAhead or more, the
+                // block kAhead places down from a freed one is known.
+                FreeBlock* recent[kAhead] = {};
+                unsigned run = 0;
             };
 
             void freeAll(FreeBlock* blocks) noexcept
@@ -77,9 +88,7 @@ namespace qvTasks
                     std::lock_guard<SpinLock> lock(shared.lock);
                     if (shared.count < kDepotBatches)
                     {
-                        batch->nextBatch = shared.batches;
-                        shared.batches = batch;
-                        ++shared.count;
+                        shared.batches[shared.count++] = batch;
                         return;
                     }
                 }
@@ -101,17 +110,15 @@ namespace qvTasks
             bool refill(std::size_t sizeClass, ClassCache& cache)
             {
                 if (cache.full != nullptr)
-                {
                     cache.current = std::exchange(cache.full, nullptr);
-                    cache.count = kBatch;
-                    return true;
+                else
+                {
+                    Depot& shared = depot(sizeClass);
+                    std::lock_guard<SpinLock> lock(shared.lock);
+                    if (shared.count == 0)
+                        return false;
+                    cache.current = shared.batches[--shared.count];
                 }
-                Depot& shared = depot(sizeClass);
-                std::lock_guard<SpinLock> lock(shared.lock);
-                if (shared.batches == nullptr)
-                    return false;
-                cache.current = std::exchange(shared.batches, shared.batches->nextBatch);
-                --shared.count;
                 cache.count = kBatch;
                 return true;
             }
@@ -128,10 +135,12 @@ namespace qvTasks
             FreeBlock* block = cache.current;
             cache.current = block->next;
             --cache.count;
-            // The block after it most likely comes from another thread: its line is on the way while the
-            // caller fills this one.
-            if (cache.current != nullptr)
-                prefetchForWrite(cache.current);
+            cache.run = 0;
+            // The blocks after it were lines of other threads' most likely: the one kAhead places on is asked
+            // for now, those between were asked for by the allocations before. A list's first blocks, or one
+            // whose freeing thread did not know its way ahead, go one block at a time.
+            if (FreeBlock* next = block->ahead != nullptr ? block->ahead : cache.current)
+                prefetchForWrite(next);
             return block;
         }
 
@@ -151,11 +160,16 @@ namespace qvTasks
                 spill(sizeClass, std::exchange(cache.full, cache.current));
                 cache.current = nullptr;
                 cache.count = 0;
+                cache.run = 0;
             }
             FreeBlock* freed = static_cast<FreeBlock*>(block);
             freed->next = cache.current;
+            FreeBlock*& recent = cache.recent[cache.count % kAhead];
+            freed->ahead = cache.run >= kAhead ? recent : nullptr;
+            recent = freed;
             cache.current = freed;
             ++cache.count;
+            ++cache.run;
         }
 
         void releaseThreadCache() noexcept
@@ -168,6 +182,7 @@ namespace qvTasks
                 spill(sizeClass, std::exchange(cache.current, nullptr));
                 spill(sizeClass, std::exchange(cache.full, nullptr));
                 cache.count = 0;
+                cache.run = 0;
             }
         }
     }
