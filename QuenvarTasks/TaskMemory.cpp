@@ -65,12 +65,20 @@ namespace qvTasks
                 // taken whole (the full one or one from the depot): a bound, never below the list's length.
                 unsigned count = 0;
                 FreeBlock* full = nullptr;
-                // The blocks freed last onto the current list, the one freed at count c at c % kAhead, and
-                // how many in a row since the list last lost its front: while that is kAhead or more, the
-                // block kAhead places down from a freed one is known.
-                FreeBlock* recent[kAhead] = {};
+                // How many blocks were freed onto the current list in a row since it was started or last lost
+                // its front, and the last of them, the r-th at r % kAhead: from kAhead on, the block kAhead
+                // places down from a freed one is known.
                 unsigned run = 0;
+                FreeBlock* recent[kAhead] = {};
             };
+
+            // Leaves the thread's current list empty, its blocks handed on by the caller.
+            void startList(ClassCache& cache)
+            {
+                cache.current = nullptr;
+                cache.count = 0;
+                cache.run = 0;
+            }
 
             void freeAll(FreeBlock* blocks) noexcept
             {
@@ -136,9 +144,9 @@ namespace qvTasks
             cache.current = block->next;
             --cache.count;
             cache.run = 0;
-            // The blocks after it were lines of other threads' most likely: the one kAhead places on is asked
-            // for now, those between were asked for by the allocations before. A list's first blocks, or one
-            // whose freeing thread did not know its way ahead, go one block at a time.
+            // The blocks after it most likely sit in other threads' caches: the one kAhead places on is asked
+            // for now, those between were asked for by the allocations before. A list's first blocks, and
+            // those whose freeing thread did not know the way ahead, are asked for one block at a time.
             if (FreeBlock* next = block->ahead != nullptr ? block->ahead : cache.current)
                 prefetchForWrite(next);
             return block;
@@ -158,13 +166,11 @@ namespace qvTasks
             if (cache.count >= kBatch)
             {
                 spill(sizeClass, std::exchange(cache.full, cache.current));
-                cache.current = nullptr;
-                cache.count = 0;
-                cache.run = 0;
+                startList(cache);
             }
             FreeBlock* freed = static_cast<FreeBlock*>(block);
             freed->next = cache.current;
-            FreeBlock*& recent = cache.recent[cache.count % kAhead];
+            FreeBlock*& recent = cache.recent[cache.run % kAhead];
             freed->ahead = cache.run >= kAhead ? recent : nullptr;
             recent = freed;
             cache.current = freed;
@@ -179,10 +185,9 @@ namespace qvTasks
             for (std::size_t sizeClass = 0; sizeClass < kClasses; ++sizeClass)
             {
                 ClassCache& cache = t_cache.classes[sizeClass];
-                spill(sizeClass, std::exchange(cache.current, nullptr));
+                spill(sizeClass, cache.current);
                 spill(sizeClass, std::exchange(cache.full, nullptr));
-                cache.count = 0;
-                cache.run = 0;
+                startList(cache);
             }
         }
     }
