@@ -2,9 +2,11 @@
 // plain Direct3D 11 loop issuing the same draws: same mesh, same shader text, the same instance buffers of the
 // shader's maximum instances each, the same target. Each triangle covers a few pixels of a 64 x 64 target, so
 // the software rasteriser under Wine stays out of the way; every frame ends idle outside the timed part, and
-// CPU time is the submitting thread's own (the counter cpu_us; wall_us beside it).
+// CPU time is the submitting thread's own (the counter cpu_us; wall_us beside it). Beside them, the instance
+// hook's calls alone, which the queue makes on top of everything the plain loop does.
 
 #include "FrameClock.h"
+#include "InstanceHookCalls.h"
 
 #include "../tests/Dx11TestPrograms.h"
 #include "../tests/Dx11TestSupport.h"
@@ -119,11 +121,11 @@ namespace
         return clock;
     }
 
-    // Runs one frame per iteration, up to its flush. Besides the library's own columns it reports per frame the
-    // submitting thread's CPU time (cpu_us, from a precise clock where there is one) and the wall time (wall_us),
-    // both read around the frame alone: the library's thread times come in 10 ms ticks under Wine.
+    // Runs one frame per iteration, up to its flush when it draws. Besides the library's own columns it reports
+    // per frame the submitting thread's CPU time (cpu_us, from a precise clock where there is one) and the wall
+    // time (wall_us), both read around the frame alone: the library's thread times come in 10 ms ticks under Wine.
     template <class Frame>
-    void measureFrames(benchmark::State& state, Frame frame)
+    void measureFrames(benchmark::State& state, Frame frame, bool draws = true)
     {
         const qvBenchmarks::FrameClock& clock = frameClock();
         int64_t cpu = 0;
@@ -133,10 +135,12 @@ namespace
             const int64_t cpuStart = clock.threadCpuNanoseconds();
             const int64_t wallStart = clock.wallNanoseconds();
             frame();
-            started->context->Flush();
+            if (draws)
+                started->context->Flush();
             wall += clock.wallNanoseconds() - wallStart;
             cpu += clock.threadCpuNanoseconds() - cpuStart - clock.cpuOverheadNanoseconds();
-            waitIdle(state);
+            if (draws)
+                waitIdle(state);
         }
         state.counters["cpu_us"] = benchmark::Counter(double(cpu) * 1e-3, benchmark::Counter::kAvgIterations);
         state.counters["wall_us"] = benchmark::Counter(double(wall) * 1e-3, benchmark::Counter::kAvgIterations);
@@ -320,11 +324,24 @@ namespace
         reportPixels(state, target, "PlainD3D11LoopBenchmark" + std::to_string(draws));
     }
 
+    // The least the queue can cost above the plain loop: the slot interface calls the instance hook once per
+    // drawn instance, where the plain loop copies each buffer's values at once. Here the same hook writes the
+    // frame's instances into plain memory and nothing else runs.
+    void QuenvarInstanceHookCallsFrame(benchmark::State& state)
+    {
+        const unsigned int draws = static_cast<unsigned int>(state.range(0));
+        const std::vector<Offset> offsets = gridOffsets(draws);
+        GridSlot slot(offsets);
+        std::vector<unsigned char> instances(size_t(draws) * offsetStride);
+        measureFrames(state, [&] { qvBenchmarks::callInstanceHook(slot, draws, offsetStride, instances.data()); }, false);
+    }
+
     void QuenvarRenderQueueFrame(benchmark::State& state) { engineFrame(state, &EngineFrame::render, "Dx11RenderQueueBenchmark"); }
     void QuenvarRenderQueueFrameWithBake(benchmark::State& state) { engineFrame(state, &EngineFrame::bakeAndRender, "Dx11RenderQueueWithBakeBenchmark"); }
 
     BENCHMARK(QuenvarRenderQueueFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
     BENCHMARK(QuenvarRenderQueueFrameWithBake)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+    BENCHMARK(QuenvarInstanceHookCallsFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
     BENCHMARK(PlainD3D11LoopFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 }
 
