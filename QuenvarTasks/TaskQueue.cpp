@@ -220,6 +220,7 @@ namespace qvTasks
             if (m_head.compare_exchange_weak(position, position + 1, std::memory_order_acq_rel,
                                              std::memory_order_acquire))
             {
+                taker.m_lastPosition = position;
                 if (slot == kSlots - 1)
                     leave(taker, block);
                 return task;

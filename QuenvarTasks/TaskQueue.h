@@ -36,12 +36,16 @@ namespace qvTasks
             Taker& operator=(const Taker&) = delete;
             ~Taker();
 
+            // The position of the last task this taker took.
+            size_t lastPosition() const { return m_lastPosition; }
+
         private:
             friend TaskQueue;
             std::atomic<bool>* m_claim;
             std::atomic<Block*>* m_hazard;
             // What the slot names, read without touching the slot's line.
             Block* m_named = nullptr;
+            size_t m_lastPosition = 0;
         };
 
         TaskQueue();
@@ -66,6 +70,8 @@ namespace qvTasks
         // free, the count of the append that held it is seen too. A take seen late makes the queue look
         // busy a moment longer, never empty too soon.
         bool empty() const { return !m_tailLock.isHeld() && m_pushed.load() == m_head.load(); }
+        // The count of tasks taken so far, which only grows: a thread that watches it sees whether the queue moves.
+        size_t headPosition() const { return m_head.load(std::memory_order_relaxed); }
         // A cheap look for threads waiting for work; a task it reports may be taken by another thread.
         bool mayHaveTask() const
         {

@@ -3,6 +3,7 @@
 #include <QuenvarTasks/Backoff.h>
 #include <QuenvarTasks/SpinLock.h>
 #include <QuenvarTasks/StageGuard.h>
+#include <QuenvarTasks/TakerLimit.h>
 #include <QuenvarTasks/TaskQueue.h>
 
 #include <atomic>
@@ -56,6 +57,13 @@ namespace qvTasks
             // leaves the pool mutex and the flags alone while the threads are busy. Each thread counts
             // itself before its look; every decrement is a claim or a revocation, each followed by a look.
             std::atomic<unsigned> idleCount{0};
+            // The number of slots, written under the mutex, read by the threads without it.
+            std::atomic<unsigned> threadCount{0};
+            // Whether the busy threads all take, or one alone (see standBackWhileOthersTake).
+            TakerLimit takers;
+            // Busy threads standing back from the queue, on a line of their own: the submitters read the
+            // line of the counts above at every task.
+            alignas(64) std::atomic<unsigned> standingBack{0};
         };
 
         // The idle flag's two transitions, each with the count.
@@ -137,6 +145,65 @@ namespace qvTasks
             void wakeIdleForQueue(PoolState& pool);
         }
 
+        // While the pool runs with one taker, the busy threads beyond the first stand back after their task:
+        // they stay busy and take nothing, reading no line that others write often but the head's count,
+        // every few microseconds. One comes back as soon as the pool runs with every taker again, or when the
+        // queue stands still for two looks: the taker left may be running a long task, or be descheduled, or
+        // the queue be empty, and the threads standing back are then the pool's takers again. The last busy
+        // thread never stands back.
+        constexpr auto kStandBackLook = std::chrono::microseconds(10);
+        constexpr unsigned kStillLooks = 2;
+        constexpr unsigned kPausesPerClockLook = 16;
+
+        bool startStandingBack(PoolState& pool, size_t stoodStillIn)
+        {
+            if (!pool.takers.oneTaker() || pool.takers.spanEnd() == stoodStillIn)
+                return false;
+            const unsigned threads = pool.threadCount.load(std::memory_order_relaxed);
+            const unsigned idle = pool.idleCount.load(std::memory_order_relaxed);
+            const unsigned busy = threads > idle ? threads - idle : 0;
+            unsigned standing = pool.standingBack.load(std::memory_order_relaxed);
+            do
+            {
+                if (standing + 1 >= busy)
+                    return false;
+            } while (!pool.standingBack.compare_exchange_weak(standing, standing + 1, std::memory_order_relaxed));
+            return true;
+        }
+
+        // Remembers in stoodStillIn the span in which the queue stood still without the thread: it takes on
+        // until the next, instead of standing back after every task while the taker left is held up.
+        void standBackWhileOthersTake(PoolState& pool, size_t& stoodStillIn)
+        {
+            if (!startStandingBack(pool, stoodStillIn))
+                return;
+            size_t seen = pool.queue.headPosition();
+            unsigned still = 0;
+            while (pool.takers.oneTaker())
+            {
+                const auto end = std::chrono::steady_clock::now() + kStandBackLook;
+                do
+                {
+                    for (unsigned i = 0; i < kPausesPerClockLook; ++i)
+                        QV_TASKS_CPU_RELAX();
+                } while (std::chrono::steady_clock::now() < end);
+                // Under load the core goes to the threads beside the pool meanwhile.
+                std::this_thread::yield();
+                const size_t now = pool.queue.headPosition();
+                if (now != seen)
+                {
+                    seen = now;
+                    still = 0;
+                }
+                else if (++still >= kStillLooks)
+                {
+                    stoodStillIn = pool.takers.spanEnd();
+                    break;
+                }
+            }
+            pool.standingBack.fetch_sub(1, std::memory_order_relaxed);
+        }
+
         // Runs its task on a pool thread, then the queued ones until the queue is empty. Handed over
         // without a task, it starts with the queue.
         class ThreadPoolTask : public Task
@@ -160,8 +227,11 @@ namespace qvTasks
                     {
                         runStageGuarded([this] { m_task->onAsyncWork(); }, "ThreadPool");
                         m_task.reset();
+                        standBackWhileOthersTake(*m_pool, m_stoodStillIn);
                         m_task = m_pool->queue.takeFront(m_worker->taker);
-                        if (!m_task)
+                        if (m_task)
+                            m_pool->takers.onTake(m_worker->taker.lastPosition());
+                        else
                         {
                             m_task = awaitQueued(*m_pool, *m_worker);
                             // Found by watching: the tasks queued behind it were meant for the idle threads.
@@ -194,6 +264,7 @@ namespace qvTasks
             PoolState* m_pool;
             Worker* m_worker;
             qvMemory::UniquePtr<Task> m_task;
+            size_t m_stoodStillIn = 0;
         };
 
         namespace
@@ -327,6 +398,8 @@ namespace qvTasks
     using ThreadPoolInternals::PoolState;
     using ThreadPoolInternals::Worker;
 
+    TakerLimit& ThreadPoolInternals::takerLimit(ThreadPool& pool) { return pool.m_state->takers; }
+
     ThreadPool::ThreadPool(unsigned count) : m_state(new PoolState())
     {
         if (count != 0)
@@ -408,6 +481,7 @@ namespace qvTasks
                 {
                     dropped = worker;
                     m_state->workers.erase(m_state->workers.begin() + index);
+                    m_state->threadCount.store(static_cast<unsigned>(m_state->workers.size()), std::memory_order_relaxed);
                 }
             }
             if (dropped != nullptr)
@@ -436,6 +510,7 @@ namespace qvTasks
             {
                 dropped.assign(m_state->workers.begin() + count, m_state->workers.end());
                 m_state->workers.resize(count);
+                m_state->threadCount.store(count, std::memory_order_relaxed);
             }
         }
         for (Worker* worker : dropped)
@@ -454,6 +529,7 @@ namespace qvTasks
             worker->thread = std::move(thread);
             std::lock_guard<SpinLock> lock(m_state->mutex);
             m_state->workers.push_back(worker);
+            m_state->threadCount.store(static_cast<unsigned>(m_state->workers.size()), std::memory_order_relaxed);
             m_state->idleCount.fetch_add(1);
         }
         {

@@ -6,9 +6,14 @@
 
 namespace qvTasks
 {
+    class TakerLimit;
+    class ThreadPool;
+
     namespace ThreadPoolInternals
     {
         struct PoolState;
+        // Whether the pool's busy threads all take from its queue, or one of them alone: for tests.
+        QV_TASKS_API TakerLimit& takerLimit(ThreadPool& pool);
     }
 
     // A set of worker threads sharing one first-in-first-out queue. addTask may be called from any thread;
@@ -40,6 +45,8 @@ namespace qvTasks
         Thread* getThread(unsigned index) const;
 
     private:
+        friend TakerLimit& ThreadPoolInternals::takerLimit(ThreadPool& pool);
+
         ThreadPoolInternals::PoolState* m_state;
     };
 }

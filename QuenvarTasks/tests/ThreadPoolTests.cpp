@@ -3,6 +3,7 @@
 #include <QuenvarMemory/UniquePtr.h>
 #include <QuenvarTasks/LambdaTask.h>
 #include <QuenvarTasks/LogManager.h>
+#include <QuenvarTasks/TakerLimit.h>
 #include <QuenvarTasks/ThreadPool.h>
 
 #include <testSupport/CapturingLogger.h>
@@ -230,6 +231,35 @@ TEST(ThreadPool, ATaskAddedAsTheLastBusyThreadTurnsIdleRuns)
         pool.addTask(makeUnique<qvTasks::LambdaTask>([&finished] { finished.done(); }));
         ASSERT_TRUE(finished.waitFor(round + 1)) << "round " << round;
     }
+}
+
+TEST(ThreadPool, ATaskThatBlocksTheThreadTakingAloneDoesNotHoldUpTheTasksQueuedBehindIt)
+{
+    // One busy thread takes alone, as the pool has it for tiny tasks, while the others stand back. When that
+    // thread blocks in a task, the others take the queue on: they neither wait for it nor stop for good.
+    constexpr int kBefore = 20000;
+    constexpr int kBehind = 20000;
+    std::atomic<int> done{0};
+    const auto tiny = [&done] { done.fetch_add(1, std::memory_order_relaxed); };
+    ThreadPool pool(4);
+    qvTasks::ThreadPoolInternals::takerLimit(pool).hold(true);
+    for (int i = 0; i < kBefore; ++i)
+        pool.addTask(makeUnique<qvTasks::LambdaTask>(tiny));
+    Gate blocked;
+    Gate release;
+    pool.addTask(makeUnique<qvTasks::LambdaTask>([&] {
+        blocked.open();
+        release.wait();
+    }));
+    for (int i = 0; i < kBehind; ++i)
+        pool.addTask(makeUnique<qvTasks::LambdaTask>(tiny));
+    blocked.wait();
+    const auto deadline = std::chrono::steady_clock::now() + kHang;
+    while (done.load() != kBefore + kBehind && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(done.load(), kBefore + kBehind);
+    release.open();
+    pool.flush();
 }
 
 TEST(ThreadPool, TasksMayAddTasksToTheirOwnPool)
