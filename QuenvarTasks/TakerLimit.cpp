@@ -15,12 +15,17 @@ namespace qvTasks
 
     void TakerLimit::setLevel(bool oneTaker) { m_oneTaker.store(oneTaker, std::memory_order_relaxed); }
 
+    void TakerLimit::settle(unsigned spansBeforeTry)
+    {
+        m_phase = Phase::settled;
+        m_settledSpans = 0;
+        m_spansBeforeTry = spansBeforeTry;
+    }
+
     void TakerLimit::undoTry()
     {
         setLevel(!oneTaker());
-        m_phase = Phase::settled;
-        m_settledSpans = 0;
-        m_spansBeforeTry = std::min(2 * m_spansBeforeTry, kMostSpansBeforeTry);
+        settle(std::min(2 * m_spansBeforeTry, kMostSpansBeforeTry));
     }
 
     void TakerLimit::hold(bool oneTaker)
@@ -45,9 +50,7 @@ namespace qvTasks
         {
             // A new burst, or tasks too long to gain: tries come again, sooner than after the last failure.
             setLevel(false);
-            m_phase = Phase::settled;
-            m_settledSpans = 0;
-            m_spansBeforeTry = std::max(kFirstSpansBeforeTry, m_spansBeforeTry / 2);
+            settle(std::max(kFirstSpansBeforeTry, m_spansBeforeTry / 2));
         }
         else
         {
@@ -63,11 +66,7 @@ namespace qvTasks
                 break;
             case Phase::trying:
                 if (!longSpan && rate > m_settledRate * kGain)
-                {
-                    m_phase = Phase::settled;
-                    m_settledSpans = 0;
-                    m_spansBeforeTry = kFirstSpansBeforeTry;
-                }
+                    settle(kFirstSpansBeforeTry);
                 else
                     undoTry();
                 break;

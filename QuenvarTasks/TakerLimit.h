@@ -40,14 +40,16 @@ namespace qvTasks
         // or stand back at a known level.
         void hold(bool oneTaker);
 
+    private:
         static constexpr size_t kSpan = 4096;
         static constexpr size_t kSwitchSpan = 256;
         static constexpr size_t kTrySpan = 1024;
         static constexpr unsigned kFirstSpansBeforeTry = 2;
         static constexpr unsigned kMostSpansBeforeTry = 64;
 
-    private:
         void setLevel(bool oneTaker);
+        // Counts settled spans anew, up to that many before the next try.
+        void settle(unsigned spansBeforeTry);
         // Back to the level before the try, which waits twice as long for the next one.
         void undoTry();
 

@@ -66,6 +66,12 @@ namespace qvTasks
             alignas(64) std::atomic<unsigned> standingBack{0};
         };
 
+        // Under the pool mutex, after the slots changed.
+        void countThreads(PoolState& pool)
+        {
+            pool.threadCount.store(static_cast<unsigned>(pool.workers.size()), std::memory_order_relaxed);
+        }
+
         // The idle flag's two transitions, each with the count.
         void becomeIdle(PoolState& pool, Worker& worker)
         {
@@ -481,7 +487,7 @@ namespace qvTasks
                 {
                     dropped = worker;
                     m_state->workers.erase(m_state->workers.begin() + index);
-                    m_state->threadCount.store(static_cast<unsigned>(m_state->workers.size()), std::memory_order_relaxed);
+                    ThreadPoolInternals::countThreads(*m_state);
                 }
             }
             if (dropped != nullptr)
@@ -510,7 +516,7 @@ namespace qvTasks
             {
                 dropped.assign(m_state->workers.begin() + count, m_state->workers.end());
                 m_state->workers.resize(count);
-                m_state->threadCount.store(count, std::memory_order_relaxed);
+                ThreadPoolInternals::countThreads(*m_state);
             }
         }
         for (Worker* worker : dropped)
@@ -529,7 +535,7 @@ namespace qvTasks
             worker->thread = std::move(thread);
             std::lock_guard<SpinLock> lock(m_state->mutex);
             m_state->workers.push_back(worker);
-            m_state->threadCount.store(static_cast<unsigned>(m_state->workers.size()), std::memory_order_relaxed);
+            ThreadPoolInternals::countThreads(*m_state);
             m_state->idleCount.fetch_add(1);
         }
         {
