@@ -1,17 +1,17 @@
 #include <qvRender/FrameRendering.h>
 
 #include <QuenvarExport/JsonExporter.h>
-#include <QuenvarGraphics/Compositor.h>
-#include <QuenvarGraphics/CompositorManager.h>
-#include <QuenvarGraphics/Configuration.h>
+#include <QuenvarGraphics/composition/Compositor.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
+#include <QuenvarGraphics/core/Configuration.h>
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/MainSystem.h>
-#include <QuenvarGraphics/RenderContextManager.h>
-#include <QuenvarGraphics/Renderer.h>
-#include <QuenvarGraphics/ResourceManager.h>
-#include <QuenvarGraphics/ResourceSetLoadQuery.h>
-#include <QuenvarGraphics/ResourceSetLoadResult.h>
-#include <QuenvarGraphics/ScreenshotTaker.h>
+#include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/core/Renderer.h>
+#include <QuenvarGraphics/resources/ResourceManager.h>
+#include <QuenvarGraphics/declarations/ResourceSetLoadQuery.h>
+#include <QuenvarGraphics/declarations/ResourceSetLoadResult.h>
+#include <QuenvarGraphics/core/ScreenshotTaker.h>
 #include <QuenvarImages/ImageView.h>
 #include <QuenvarImages/bmp/BmpEncoder.h>
 #include <QuenvarImages/jpeg/JpgEncoder.h>

@@ -4,9 +4,9 @@
 #include <qvRender/FrameRendering.h>
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/MainSystem.h>
-#include <QuenvarGraphics/RenderContextDescriptor.h>
-#include <QuenvarGraphics/RenderContextManager.h>
+#include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarGraphics/core/RenderContextDescriptor.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarLog/Logger.h>
 
 #include <cstdio>

@@ -14,6 +14,9 @@ jobs=$(nproc)
 bash scripts/setup.sh || { echo "test: set-up failed"; exit 1; }
 
 status=0
+# The renderer's parts include one way and its portable code no back-end: checked before anything is built.
+bash scripts/check-layout.sh || status=1
+
 source "$root/scripts/wine-session.sh"
 trap stop_wine_session EXIT
 

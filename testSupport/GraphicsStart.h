@@ -3,9 +3,9 @@
 // Starts the renderer's main system on a real back-end, with the platform's own library probe and renderer
 // factory, the chosen UI back-end, and the renderer's log captured.
 
-#include <QuenvarGraphics/Configuration.h>
+#include <QuenvarGraphics/core/Configuration.h>
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/MainSystem.h>
+#include <QuenvarGraphics/core/MainSystem.h>
 #include <QuenvarWinUi/MainSystem.h>
 
 #include <testSupport/GraphicsLogCapture.h>

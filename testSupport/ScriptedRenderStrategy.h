@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/RenderStrategy.h>
+#include <QuenvarGraphics/scene/RenderStrategy.h>
 
 namespace qvTestSupport
 {

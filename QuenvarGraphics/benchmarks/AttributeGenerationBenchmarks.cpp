@@ -3,9 +3,9 @@
 // share the work with the renderer's workers; OnThreads/N runs the same generation on N threads of a kept pool.
 #include "BenchmarkModels.h"
 
-#include <QuenvarGraphics/AsyncWorker.h>
-#include <QuenvarGraphics/MeshAttributeKernels.h>
-#include <QuenvarGraphics/MeshUtils.h>
+#include <QuenvarGraphics/declarations/AsyncWorker.h>
+#include <QuenvarGraphics/meshes/MeshAttributeKernels.h>
+#include <QuenvarGraphics/meshes/MeshUtils.h>
 
 #include <QuenvarTasks/LambdaTask.h>
 #include <QuenvarTasks/ThreadPool.h>

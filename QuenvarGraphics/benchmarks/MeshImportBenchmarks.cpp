@@ -2,8 +2,8 @@
 // sides read their files inside the timed loop.
 #include "BenchmarkModels.h"
 
-#include <QuenvarGraphics/GltfEncoder.h>
-#include <QuenvarGraphics/ObjEncoder.h>
+#include <QuenvarGraphics/meshes/GltfEncoder.h>
+#include <QuenvarGraphics/meshes/ObjEncoder.h>
 #include <QuenvarResources/ResourceManager.h>
 
 #include <benchmark/benchmark.h>

@@ -1,20 +1,20 @@
 // Baking a render queue of n entities over 100 meshes and 20 shaders, with culling and levels of detail on,
 // reported per entity. Native only, never run as a test.
-#include <QuenvarGraphics/CameraManager.h>
-#include <QuenvarGraphics/DefaultRenderStrategy.h>
-#include <QuenvarGraphics/Entity.h>
-#include <QuenvarGraphics/Mesh.h>
-#include <QuenvarGraphics/MeshManager.h>
-#include <QuenvarGraphics/NodeManager.h>
-#include <QuenvarGraphics/Program.h>
-#include <QuenvarGraphics/RenderQueue.h>
-#include <QuenvarGraphics/RenderQueueManager.h>
-#include <QuenvarGraphics/Shader.h>
-#include <QuenvarGraphics/ShaderManager.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
+#include <QuenvarGraphics/scene/DefaultRenderStrategy.h>
+#include <QuenvarGraphics/scene/Entity.h>
+#include <QuenvarGraphics/resources/Mesh.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
+#include <QuenvarGraphics/scene/NodeManager.h>
+#include <QuenvarGraphics/resources/Program.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
+#include <QuenvarGraphics/scene/RenderQueueManager.h>
+#include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
 
-#include <QuenvarGraphics/Configuration.h>
-#include <QuenvarGraphics/MainSystem.h>
-#include <QuenvarGraphics/ProgramManager.h>
+#include <QuenvarGraphics/core/Configuration.h>
+#include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
 
 #include <testSupport/RecordingUiBackEnd.h>
 #include <testSupport/nullGraphics/NullRenderer.h>

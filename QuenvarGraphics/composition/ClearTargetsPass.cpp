@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/ClearTargetsPass.h>
+#include <QuenvarGraphics/composition/ClearTargetsPass.h>
 
-#include <QuenvarGraphics/DeclarationValues.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
 
 namespace qvGraphics
 {

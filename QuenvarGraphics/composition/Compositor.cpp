@@ -1,7 +1,7 @@
-#include <QuenvarGraphics/Compositor.h>
+#include <QuenvarGraphics/composition/Compositor.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/CompositorNode.h>
+#include <QuenvarGraphics/composition/CompositorNode.h>
 
 #include <utility>
 

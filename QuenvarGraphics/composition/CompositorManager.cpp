@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/CompositorManager.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
 
-#include <QuenvarGraphics/RenderContext.h>
+#include <QuenvarGraphics/core/RenderContext.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::CompositorManager);
 

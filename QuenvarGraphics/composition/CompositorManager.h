@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/Compositor.h>
-#include <QuenvarGraphics/FactoryManager.h>
+#include <QuenvarGraphics/composition/Compositor.h>
+#include <QuenvarGraphics/core/FactoryManager.h>
 
 namespace qvGraphics
 {

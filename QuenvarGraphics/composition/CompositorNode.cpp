@@ -1,8 +1,8 @@
-#include <QuenvarGraphics/CompositorNode.h>
+#include <QuenvarGraphics/composition/CompositorNode.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/DeclarationValues.h>
-#include <QuenvarGraphics/TargetOperations.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+#include <QuenvarGraphics/composition/TargetOperations.h>
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QuenvarExport/Exportable.h>
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 #include <QuenvarMemory/String.h>
 #include <QuenvarMemory/StringView.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Pass.h>
+#include <QuenvarGraphics/composition/Pass.h>
 
 namespace qvGraphics
 {

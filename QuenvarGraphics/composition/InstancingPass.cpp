@@ -1,10 +1,10 @@
-#include <QuenvarGraphics/InstancingPass.h>
+#include <QuenvarGraphics/composition/InstancingPass.h>
 
-#include <QuenvarGraphics/Mesh.h>
-#include <QuenvarGraphics/MeshManager.h>
-#include <QuenvarGraphics/ReferenceMembers.h>
-#include <QuenvarGraphics/Shader.h>
-#include <QuenvarGraphics/ShaderManager.h>
+#include <QuenvarGraphics/resources/Mesh.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
+#include <QuenvarGraphics/composition/ReferenceMembers.h>
+#include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
 
 namespace qvGraphics
 {

@@ -1,8 +1,8 @@
-#include <QuenvarGraphics/MonoMaterialPass.h>
+#include <QuenvarGraphics/composition/MonoMaterialPass.h>
 
-#include <QuenvarGraphics/ReferenceMembers.h>
-#include <QuenvarGraphics/Shader.h>
-#include <QuenvarGraphics/ShaderManager.h>
+#include <QuenvarGraphics/composition/ReferenceMembers.h>
+#include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
 
 namespace qvGraphics
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/RenderScenePass.h>
+#include <QuenvarGraphics/composition/RenderScenePass.h>
 
 namespace qvGraphics
 {

@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/Pass.h>
+#include <QuenvarGraphics/composition/Pass.h>
 
-#include <QuenvarGraphics/DeclarationValues.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
 
 namespace qvGraphics
 {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QuenvarExport/Exportable.h>
-#include <QuenvarGraphics/Enums.h>
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/Profilable.h>
+#include <QuenvarGraphics/resources/Enums.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/core/Profilable.h>
 #include <QuenvarMemory/String.h>
 #include <QuenvarMemory/StringView.h>
 

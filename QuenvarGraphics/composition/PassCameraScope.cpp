@@ -1,8 +1,8 @@
-#include <QuenvarGraphics/PassCameraScope.h>
+#include <QuenvarGraphics/composition/PassCameraScope.h>
 
-#include <QuenvarGraphics/Camera.h>
-#include <QuenvarGraphics/CameraManager.h>
-#include <QuenvarGraphics/RenderContextManager.h>
+#include <QuenvarGraphics/scene/Camera.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
 
 namespace qvGraphics
 {

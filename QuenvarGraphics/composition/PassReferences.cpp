@@ -1,10 +1,10 @@
-#include <QuenvarGraphics/PassReferences.h>
+#include <QuenvarGraphics/composition/PassReferences.h>
 
-#include <QuenvarGraphics/BlendStateManager.h>
-#include <QuenvarGraphics/CameraManager.h>
-#include <QuenvarGraphics/DepthStencilStateManager.h>
-#include <QuenvarGraphics/RasterStateManager.h>
-#include <QuenvarGraphics/ReferenceMembers.h>
+#include <QuenvarGraphics/resources/BlendStateManager.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
+#include <QuenvarGraphics/resources/DepthStencilStateManager.h>
+#include <QuenvarGraphics/resources/RasterStateManager.h>
+#include <QuenvarGraphics/composition/ReferenceMembers.h>
 
 namespace qvGraphics
 {

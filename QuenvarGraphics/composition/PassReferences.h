@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 
 namespace qvGraphics
 {

@@ -1,11 +1,11 @@
-#include <QuenvarGraphics/PostProcessPass.h>
+#include <QuenvarGraphics/composition/PostProcessPass.h>
 
-#include <QuenvarGraphics/BlendState.h>
-#include <QuenvarGraphics/BlendStateManager.h>
-#include <QuenvarGraphics/CameraManager.h>
-#include <QuenvarGraphics/ReferenceMembers.h>
-#include <QuenvarGraphics/Shader.h>
-#include <QuenvarGraphics/ShaderManager.h>
+#include <QuenvarGraphics/resources/BlendState.h>
+#include <QuenvarGraphics/resources/BlendStateManager.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
+#include <QuenvarGraphics/composition/ReferenceMembers.h>
+#include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
 
 namespace qvGraphics
 {

@@ -1,9 +1,9 @@
-#include <QuenvarGraphics/RaytracingPass.h>
+#include <QuenvarGraphics/composition/RaytracingPass.h>
 
-#include <QuenvarGraphics/ReferenceMembers.h>
-#include <QuenvarGraphics/RenderQueueManager.h>
-#include <QuenvarGraphics/Shader.h>
-#include <QuenvarGraphics/ShaderManager.h>
+#include <QuenvarGraphics/composition/ReferenceMembers.h>
+#include <QuenvarGraphics/scene/RenderQueueManager.h>
+#include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
 
 namespace qvGraphics
 {

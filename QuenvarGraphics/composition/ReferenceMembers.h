@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/Camera.h>
-#include <QuenvarGraphics/DeclarationValues.h>
-#include <QuenvarGraphics/RenderQueue.h>
-#include <QuenvarGraphics/Resource.h>
-#include <QuenvarGraphics/Viewport.h>
+#include <QuenvarGraphics/scene/Camera.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
+#include <QuenvarGraphics/resources/Resource.h>
+#include <QuenvarGraphics/scene/Viewport.h>
 
 namespace qvGraphics
 {

@@ -1,8 +1,8 @@
-#include <QuenvarGraphics/RenderScenePass.h>
+#include <QuenvarGraphics/composition/RenderScenePass.h>
 
-#include <QuenvarGraphics/Camera.h>
-#include <QuenvarGraphics/ReferenceMembers.h>
-#include <QuenvarGraphics/RenderQueueManager.h>
+#include <QuenvarGraphics/scene/Camera.h>
+#include <QuenvarGraphics/composition/ReferenceMembers.h>
+#include <QuenvarGraphics/scene/RenderQueueManager.h>
 
 namespace qvGraphics
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/Pass.h>
-#include <QuenvarGraphics/PassReferences.h>
+#include <QuenvarGraphics/composition/Pass.h>
+#include <QuenvarGraphics/composition/PassReferences.h>
 
 namespace qvGraphics
 {

@@ -1,21 +1,21 @@
-#include <QuenvarGraphics/TargetOperations.h>
+#include <QuenvarGraphics/composition/TargetOperations.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/ClearTargetsPass.h>
-#include <QuenvarGraphics/ComputePass.h>
-#include <QuenvarGraphics/DeclarationValues.h>
-#include <QuenvarGraphics/FactoryManager.h>
-#include <QuenvarGraphics/InstancingPass.h>
+#include <QuenvarGraphics/composition/ClearTargetsPass.h>
+#include <QuenvarGraphics/composition/ComputePass.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+#include <QuenvarGraphics/core/FactoryManager.h>
+#include <QuenvarGraphics/composition/InstancingPass.h>
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/MonoMaterialPass.h>
-#include <QuenvarGraphics/PostProcessPass.h>
-#include <QuenvarGraphics/RaytracingPass.h>
-#include <QuenvarGraphics/RenderContext.h>
-#include <QuenvarGraphics/RenderContextManager.h>
-#include <QuenvarGraphics/RenderScenePass.h>
-#include <QuenvarGraphics/Texture.h>
-#include <QuenvarGraphics/TextureManager.h>
-#include <QuenvarGraphics/ViewportManager.h>
+#include <QuenvarGraphics/composition/MonoMaterialPass.h>
+#include <QuenvarGraphics/composition/PostProcessPass.h>
+#include <QuenvarGraphics/composition/RaytracingPass.h>
+#include <QuenvarGraphics/core/RenderContext.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/composition/RenderScenePass.h>
+#include <QuenvarGraphics/resources/Texture.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
+#include <QuenvarGraphics/scene/ViewportManager.h>
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QuenvarExport/Exportable.h>
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/TargetDescriptor.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/composition/TargetDescriptor.h>
 #include <QuenvarMemory/String.h>
 #include <QuenvarMemory/StringView.h>
 

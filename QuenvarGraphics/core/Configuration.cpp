@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/Configuration.h>
+#include <QuenvarGraphics/core/Configuration.h>
 
 #include <QuenvarExport/Node.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/DataAllocator.h>
-#include <QuenvarGraphics/NamedManager.h>
+#include <QuenvarGraphics/core/DataAllocator.h>
+#include <QuenvarGraphics/core/NamedManager.h>
 
 namespace qvGraphics
 {

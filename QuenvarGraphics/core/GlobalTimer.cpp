@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/GlobalTimer.h>
+#include <QuenvarGraphics/core/GlobalTimer.h>
 
 #include <chrono>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/GlobalTimerManager.h>
+#include <QuenvarGraphics/core/GlobalTimerManager.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::GlobalTimerManager);
 

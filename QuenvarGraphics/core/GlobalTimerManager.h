@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/GlobalTimer.h>
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/core/GlobalTimer.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 #include <QuenvarMemory/SingletonClass.h>
 
 #include <map>

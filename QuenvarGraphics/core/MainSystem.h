@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/BackEnds.h>
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/core/BackEnds.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 #include <QuenvarMemory/SingletonClass.h>
 
 #include <functional>

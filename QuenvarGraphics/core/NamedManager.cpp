@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/NamedManager.h>
+#include <QuenvarGraphics/core/NamedManager.h>
 
-#include <QuenvarGraphics/ShaderManager.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
 
 namespace qvGraphics
 {

@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/Profilable.h>
+#include <QuenvarGraphics/core/Profilable.h>
 
-#include <QuenvarGraphics/FactoryManager.h>
+#include <QuenvarGraphics/core/FactoryManager.h>
 
 namespace qvGraphics
 {

@@ -1,11 +1,11 @@
-#include <QuenvarGraphics/RenderContext.h>
+#include <QuenvarGraphics/core/RenderContext.h>
 
-#include <QuenvarGraphics/DataAllocator.h>
-#include <QuenvarGraphics/MainSystem.h>
-#include <QuenvarGraphics/Renderer.h>
-#include <QuenvarGraphics/Texture.h>
-#include <QuenvarGraphics/Viewport.h>
-#include <QuenvarGraphics/ViewportManager.h>
+#include <QuenvarGraphics/core/DataAllocator.h>
+#include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarGraphics/core/Renderer.h>
+#include <QuenvarGraphics/resources/Texture.h>
+#include <QuenvarGraphics/scene/Viewport.h>
+#include <QuenvarGraphics/scene/ViewportManager.h>
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/MainSystem.h>

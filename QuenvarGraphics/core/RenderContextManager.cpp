@@ -1,14 +1,14 @@
-#include <QuenvarGraphics/RenderContextManager.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
 
-#include <QuenvarGraphics/CameraManager.h>
-#include <QuenvarGraphics/CompositorManager.h>
-#include <QuenvarGraphics/DataAllocator.h>
-#include <QuenvarGraphics/GlobalTimerManager.h>
-#include <QuenvarGraphics/MainSystem.h>
-#include <QuenvarGraphics/RenderContext.h>
-#include <QuenvarGraphics/Renderer.h>
-#include <QuenvarGraphics/Texture.h>
-#include <QuenvarGraphics/ViewportManager.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
+#include <QuenvarGraphics/core/DataAllocator.h>
+#include <QuenvarGraphics/core/GlobalTimerManager.h>
+#include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarGraphics/core/RenderContext.h>
+#include <QuenvarGraphics/core/Renderer.h>
+#include <QuenvarGraphics/resources/Texture.h>
+#include <QuenvarGraphics/scene/ViewportManager.h>
 #include <QuenvarMaths/Rectangle.h>
 #include <QuenvarWinUi/BackEnd.h>
 #include <QuenvarWinUi/ComponentManager.h>

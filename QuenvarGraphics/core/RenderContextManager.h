@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/RenderContextDescriptor.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/core/RenderContextDescriptor.h>
 #include <QuenvarMemory/SingletonClass.h>
 #include <QuenvarMemory/String.h>
 

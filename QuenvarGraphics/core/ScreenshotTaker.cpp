@@ -1,9 +1,9 @@
-#include <QuenvarGraphics/ScreenshotTaker.h>
+#include <QuenvarGraphics/core/ScreenshotTaker.h>
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/RenderContext.h>
-#include <QuenvarGraphics/RenderContextManager.h>
-#include <QuenvarGraphics/Texture.h>
+#include <QuenvarGraphics/core/RenderContext.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/resources/Texture.h>
 
 namespace qvGraphics
 {

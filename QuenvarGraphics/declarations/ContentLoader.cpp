@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/ContentLoader.h>
+#include <QuenvarGraphics/declarations/ContentLoader.h>
 
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarGraphics/LogManager.h>

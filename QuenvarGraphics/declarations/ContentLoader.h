@@ -3,8 +3,8 @@
 #include <QuenvarExport/Exportable.h>
 #include <QuenvarExport/ExporterLoadResult.h>
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/ContentLoadResult.h>
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/declarations/ContentLoadResult.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 #include <QuenvarMemory/String.h>
 #include <QuenvarMemory/StringView.h>
 

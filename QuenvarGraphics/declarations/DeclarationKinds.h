@@ -5,8 +5,8 @@
 // pool and make the objects later. Internal to the library.
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/ContentLoader.h>
-#include <QuenvarGraphics/DeclarationReader.h>
+#include <QuenvarGraphics/declarations/ContentLoader.h>
+#include <QuenvarGraphics/declarations/DeclarationReader.h>
 #include <QuenvarMemory/StringView.h>
 
 namespace qvGraphics

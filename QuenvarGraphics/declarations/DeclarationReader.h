@@ -12,10 +12,10 @@
 // Internal to the library.
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/ContentLoadResult.h>
-#include <QuenvarGraphics/ContentLoader.h>
-#include <QuenvarGraphics/DeclarationValues.h>
-#include <QuenvarGraphics/ParsedDeclaration.h>
+#include <QuenvarGraphics/declarations/ContentLoadResult.h>
+#include <QuenvarGraphics/declarations/ContentLoader.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+#include <QuenvarGraphics/declarations/ParsedDeclaration.h>
 #include <QuenvarMemory/String.h>
 
 #include <utility>

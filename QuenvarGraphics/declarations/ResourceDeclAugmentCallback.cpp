@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/ResourceDeclAugmentCallback.h>
+#include <QuenvarGraphics/declarations/ResourceDeclAugmentCallback.h>
 
 namespace qvGraphics
 {

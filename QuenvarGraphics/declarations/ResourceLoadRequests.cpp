@@ -1,8 +1,8 @@
 // The asynchronous loads of resource-set files and declaration files: each one a task on the worker's pool.
 
-#include <QuenvarGraphics/AsyncWorker.h>
-#include <QuenvarGraphics/ResourceManager.h>
-#include <QuenvarGraphics/ResourceTask.h>
+#include <QuenvarGraphics/declarations/AsyncWorker.h>
+#include <QuenvarGraphics/resources/ResourceManager.h>
+#include <QuenvarGraphics/declarations/ResourceTask.h>
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/ResourceNodeWrapper.h>
+#include <QuenvarGraphics/declarations/ResourceNodeWrapper.h>
 
 namespace qvGraphics
 {

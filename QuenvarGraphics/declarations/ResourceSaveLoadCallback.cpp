@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/ResourceSaveLoadCallback.h>
+#include <QuenvarGraphics/declarations/ResourceSaveLoadCallback.h>
 
 namespace qvGraphics
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/ResourceSetKindSelection.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/declarations/ResourceSetKindSelection.h>
 #include <QuenvarMemory/String.h>
 
 namespace qvGraphics

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/ParsedDeclaration.h>
-#include <QuenvarGraphics/ResourceSetLoadQuery.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/declarations/ParsedDeclaration.h>
+#include <QuenvarGraphics/declarations/ResourceSetLoadQuery.h>
 #include <QuenvarImages/Image.h>
 #include <QuenvarMemory/String.h>
 #include <QuenvarMemory/UniquePtr.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 // The Direct3D 11 and DXGI declarations every class of this back-end uses, and its COM holder.
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 
 #include <d3d11.h>
 #include <d3d11shader.h>

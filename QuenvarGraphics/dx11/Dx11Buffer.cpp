@@ -1,6 +1,6 @@
 #include <QuenvarGraphics/dx11/Dx11Buffer.h>
 
-#include <QuenvarGraphics/ResourceSettingsChecker.h>
+#include <QuenvarGraphics/resources/ResourceSettingsChecker.h>
 #include <QuenvarGraphics/dx11/Dx11Log.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Buffer.h>
+#include <QuenvarGraphics/resources/Buffer.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 #include <QuenvarGraphics/dx11/Dx11MapState.h>
 #include <QuenvarGraphics/dx11/Dx11ResourceViews.h>

@@ -1,13 +1,13 @@
 #include <QuenvarGraphics/dx11/Dx11BuiltInShaders.h>
 
-#include <QuenvarGraphics/ConstantBuffer.h>
-#include <QuenvarGraphics/Program.h>
-#include <QuenvarGraphics/ProgramManager.h>
-#include <QuenvarGraphics/SamplerManager.h>
-#include <QuenvarGraphics/Shader.h>
-#include <QuenvarGraphics/ShaderManager.h>
-#include <QuenvarGraphics/ShaderPassMemorySlot.h>
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/resources/ConstantBuffer.h>
+#include <QuenvarGraphics/resources/Program.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
+#include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarMaths/Vector.h>
 
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 
 namespace qvGraphics
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/Compositor.h>
-#include <QuenvarGraphics/CompositorNode.h>
+#include <QuenvarGraphics/composition/Compositor.h>
+#include <QuenvarGraphics/composition/CompositorNode.h>
 
 namespace qvGraphics
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/ConstantBuffer.h>
+#include <QuenvarGraphics/resources/ConstantBuffer.h>
 #include <QuenvarGraphics/dx11/Dx11Buffer.h>
 
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QuenvarGraphics/Enums.h>
-#include <QuenvarGraphics/ProgramSourcesHolder.h>
-#include <QuenvarGraphics/StreamOutputDescriptor.h>
+#include <QuenvarGraphics/resources/Enums.h>
+#include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
+#include <QuenvarGraphics/resources/StreamOutputDescriptor.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 #include <QuenvarMemory/String.h>
 

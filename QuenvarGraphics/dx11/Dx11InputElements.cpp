@@ -1,6 +1,6 @@
 #include <QuenvarGraphics/dx11/Dx11InputElements.h>
 
-#include <QuenvarGraphics/TextureUtils.h>
+#include <QuenvarGraphics/resources/TextureUtils.h>
 #include <QuenvarGraphics/dx11/Dx11SemanticName.h>
 
 namespace qvGraphics

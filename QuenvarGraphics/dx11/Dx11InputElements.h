@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QuenvarGraphics/Enums.h>
-#include <QuenvarGraphics/Format.h>
-#include <QuenvarGraphics/MeshInputLayout.h>
+#include <QuenvarGraphics/resources/Enums.h>
+#include <QuenvarGraphics/resources/Format.h>
+#include <QuenvarGraphics/resources/MeshInputLayout.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 
 #include <deque>

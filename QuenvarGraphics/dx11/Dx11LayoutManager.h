@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/MeshInputLayout.h>
+#include <QuenvarGraphics/resources/MeshInputLayout.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 #include <QuenvarGraphics/dx11/Dx11InputElements.h>
 #include <QuenvarMemory/SingletonClass.h>

@@ -1,9 +1,9 @@
 #include <QuenvarGraphics/dx11/Dx11Passes.h>
 
-#include <QuenvarGraphics/DepthStencilStateManager.h>
-#include <QuenvarGraphics/MeshManager.h>
-#include <QuenvarGraphics/PassCameraScope.h>
-#include <QuenvarGraphics/Program.h>
+#include <QuenvarGraphics/resources/DepthStencilStateManager.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
+#include <QuenvarGraphics/composition/PassCameraScope.h>
+#include <QuenvarGraphics/resources/Program.h>
 #include <QuenvarGraphics/dx11/Dx11CommandRecorder.h>
 #include <QuenvarGraphics/dx11/Dx11InputCommands.h>
 #include <QuenvarGraphics/dx11/Dx11Mesh.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/MapDescriptors.h>
+#include <QuenvarGraphics/resources/MapDescriptors.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 #include <QuenvarGraphics/dx11/Dx11Log.h>
 

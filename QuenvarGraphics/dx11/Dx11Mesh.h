@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Mesh.h>
+#include <QuenvarGraphics/resources/Mesh.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 #include <QuenvarGraphics/dx11/Dx11Buffer.h>
 #include <QuenvarMemory/Buffer.h>

@@ -1,9 +1,9 @@
 #include <QuenvarGraphics/dx11/Dx11PassUtils.h>
 
-#include <QuenvarGraphics/BlendStateManager.h>
-#include <QuenvarGraphics/DepthStencilStateManager.h>
-#include <QuenvarGraphics/RasterStateManager.h>
-#include <QuenvarGraphics/ViewportManager.h>
+#include <QuenvarGraphics/resources/BlendStateManager.h>
+#include <QuenvarGraphics/resources/DepthStencilStateManager.h>
+#include <QuenvarGraphics/resources/RasterStateManager.h>
+#include <QuenvarGraphics/scene/ViewportManager.h>
 #include <QuenvarGraphics/dx11/Dx11Program.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 #include <QuenvarGraphics/dx11/Dx11States.h>

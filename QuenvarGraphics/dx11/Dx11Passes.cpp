@@ -1,7 +1,7 @@
 #include <QuenvarGraphics/dx11/Dx11Passes.h>
 
-#include <QuenvarGraphics/PassCameraScope.h>
-#include <QuenvarGraphics/RenderQueue.h>
+#include <QuenvarGraphics/composition/PassCameraScope.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
 #include <QuenvarGraphics/dx11/Dx11PassUtils.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 #include <QuenvarGraphics/dx11/Dx11TargetOperations.h>

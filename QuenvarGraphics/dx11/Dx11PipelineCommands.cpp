@@ -1,6 +1,6 @@
 #include <QuenvarGraphics/dx11/Dx11PipelineCommands.h>
 
-#include <QuenvarGraphics/Shader.h>
+#include <QuenvarGraphics/resources/Shader.h>
 #include <QuenvarGraphics/dx11/Dx11PassUtils.h>
 
 namespace qvGraphics

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/GlobalTimer.h>
-#include <QuenvarGraphics/Profiling.h>
+#include <QuenvarGraphics/core/GlobalTimer.h>
+#include <QuenvarGraphics/core/Profiling.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 
 namespace qvGraphics

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Program.h>
+#include <QuenvarGraphics/resources/Program.h>
 #include <QuenvarGraphics/dx11/Dx11HlslCompilation.h>
 #include <QuenvarGraphics/dx11/Dx11ShaderReflection.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/RenderContext.h>
+#include <QuenvarGraphics/core/RenderContext.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 
 namespace qvGraphics

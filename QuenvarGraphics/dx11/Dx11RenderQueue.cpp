@@ -1,9 +1,9 @@
 #include <QuenvarGraphics/dx11/Dx11RenderQueue.h>
 
-#include <QuenvarGraphics/Mesh.h>
-#include <QuenvarGraphics/Program.h>
-#include <QuenvarGraphics/RenderCommandQueue.h>
-#include <QuenvarGraphics/ShaderManager.h>
+#include <QuenvarGraphics/resources/Mesh.h>
+#include <QuenvarGraphics/resources/Program.h>
+#include <QuenvarGraphics/scene/RenderCommandQueue.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
 #include <QuenvarGraphics/dx11/Dx11BindingCommands.h>
 #include <QuenvarGraphics/dx11/Dx11CommandRecorder.h>
 #include <QuenvarGraphics/dx11/Dx11InputCommands.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/RenderQueue.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
 #include <QuenvarGraphics/dx11/Dx11BaseCommand.h>
 
 #include <cstdint>

@@ -1,12 +1,12 @@
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 
-#include <QuenvarGraphics/BlendStateManager.h>
-#include <QuenvarGraphics/DepthStencilStateManager.h>
+#include <QuenvarGraphics/resources/BlendStateManager.h>
+#include <QuenvarGraphics/resources/DepthStencilStateManager.h>
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/Program.h>
-#include <QuenvarGraphics/RasterStateManager.h>
-#include <QuenvarGraphics/RenderContext.h>
-#include <QuenvarGraphics/RenderContextManager.h>
+#include <QuenvarGraphics/resources/Program.h>
+#include <QuenvarGraphics/resources/RasterStateManager.h>
+#include <QuenvarGraphics/core/RenderContext.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/dx11/Dx11BuiltInShaders.h>
 #include <QuenvarGraphics/dx11/Dx11DataAllocator.h>
 #include <QuenvarGraphics/dx11/Dx11LayoutManager.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Renderer.h>
+#include <QuenvarGraphics/core/Renderer.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 
 namespace qvGraphics

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Sampler.h>
+#include <QuenvarGraphics/resources/Sampler.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 
 namespace qvGraphics

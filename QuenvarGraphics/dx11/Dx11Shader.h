@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Shader.h>
+#include <QuenvarGraphics/resources/Shader.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 #include <QuenvarGraphics/dx11/Dx11ShaderDataFeeder.h>
 

@@ -1,6 +1,6 @@
 #include <QuenvarGraphics/dx11/Dx11ShaderDataFeeder.h>
 
-#include <QuenvarGraphics/Program.h>
+#include <QuenvarGraphics/resources/Program.h>
 #include <QuenvarGraphics/dx11/Dx11BindingRecorder.h>
 #include <QuenvarGraphics/dx11/Dx11Buffer.h>
 #include <QuenvarGraphics/dx11/Dx11LayoutManager.h>

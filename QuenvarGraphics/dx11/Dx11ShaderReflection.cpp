@@ -1,6 +1,6 @@
 #include <QuenvarGraphics/dx11/Dx11ShaderReflection.h>
 
-#include <QuenvarGraphics/StructToString.h>
+#include <QuenvarGraphics/resources/StructToString.h>
 #include <QuenvarGraphics/dx11/Dx11Log.h>
 
 #include <algorithm>

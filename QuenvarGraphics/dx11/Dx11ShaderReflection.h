@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QuenvarGraphics/Enums.h>
-#include <QuenvarGraphics/Program.h>
-#include <QuenvarGraphics/StreamOutputDescriptor.h>
+#include <QuenvarGraphics/resources/Enums.h>
+#include <QuenvarGraphics/resources/Program.h>
+#include <QuenvarGraphics/resources/StreamOutputDescriptor.h>
 #include <QuenvarGraphics/dx11/Dx11HlslCompilation.h>
 
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Enums.h>
+#include <QuenvarGraphics/resources/Enums.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 
 namespace qvGraphics

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QuenvarGraphics/BlendState.h>
-#include <QuenvarGraphics/DepthStencilState.h>
-#include <QuenvarGraphics/RasterState.h>
+#include <QuenvarGraphics/resources/BlendState.h>
+#include <QuenvarGraphics/resources/DepthStencilState.h>
+#include <QuenvarGraphics/resources/RasterState.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 
 namespace qvGraphics

@@ -1,8 +1,8 @@
 #include <QuenvarGraphics/dx11/Dx11TargetOperations.h>
 
-#include <QuenvarGraphics/Pass.h>
-#include <QuenvarGraphics/TextureManager.h>
-#include <QuenvarGraphics/ViewportManager.h>
+#include <QuenvarGraphics/composition/Pass.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
+#include <QuenvarGraphics/scene/ViewportManager.h>
 #include <QuenvarGraphics/dx11/Dx11PassUtils.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 #include <QuenvarGraphics/dx11/Dx11Texture.h>

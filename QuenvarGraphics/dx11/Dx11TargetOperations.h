@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/TargetOperations.h>
+#include <QuenvarGraphics/composition/TargetOperations.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 
 #include <vector>

@@ -1,8 +1,8 @@
 #include <QuenvarGraphics/dx11/Dx11Texture.h>
 
-#include <QuenvarGraphics/ResourceSettingsChecker.h>
-#include <QuenvarGraphics/StructToString.h>
-#include <QuenvarGraphics/TextureUtils.h>
+#include <QuenvarGraphics/resources/ResourceSettingsChecker.h>
+#include <QuenvarGraphics/resources/StructToString.h>
+#include <QuenvarGraphics/resources/TextureUtils.h>
 #include <QuenvarGraphics/dx11/Dx11Log.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 #include <QuenvarImages/CompositeEncoder.h>

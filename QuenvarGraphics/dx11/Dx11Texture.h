@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Texture.h>
+#include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 #include <QuenvarGraphics/dx11/Dx11MapState.h>
 #include <QuenvarGraphics/dx11/Dx11ResourceViews.h>

@@ -1,5 +1,5 @@
 // Moving data in and out of a created texture: maps (directly or through a staging copy) and GPU copies.
-#include <QuenvarGraphics/ResourceSettingsChecker.h>
+#include <QuenvarGraphics/resources/ResourceSettingsChecker.h>
 #include <QuenvarGraphics/dx11/Dx11Log.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 #include <QuenvarGraphics/dx11/Dx11Texture.h>

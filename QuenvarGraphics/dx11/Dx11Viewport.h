@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Viewport.h>
+#include <QuenvarGraphics/scene/Viewport.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 
 namespace qvGraphics

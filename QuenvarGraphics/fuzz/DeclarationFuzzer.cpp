@@ -1,11 +1,11 @@
 // libFuzzer entry: the input is read as declaration text of every kind, on the null back-end so that the
 // objects' own imports run too; the sanitizers report what goes wrong. The renderer restarts now and then
 // so that the objects made from earlier inputs do not pile up.
-#include <QuenvarGraphics/BackEnds.h>
-#include <QuenvarGraphics/CompositorManager.h>
-#include <QuenvarGraphics/Configuration.h>
-#include <QuenvarGraphics/ContentLoader.h>
-#include <QuenvarGraphics/MainSystem.h>
+#include <QuenvarGraphics/core/BackEnds.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
+#include <QuenvarGraphics/core/Configuration.h>
+#include <QuenvarGraphics/declarations/ContentLoader.h>
+#include <QuenvarGraphics/core/MainSystem.h>
 
 #include <testSupport/RecordingUiBackEnd.h>
 #include <testSupport/nullGraphics/NullRenderer.h>

@@ -1,6 +1,6 @@
 // libFuzzer entry: every input is decoded as a glTF model (JSON text or binary container); the sanitizers
 // report what goes wrong. External files are looked up in an empty folder name, so only the input is read.
-#include <QuenvarGraphics/GltfEncoder.h>
+#include <QuenvarGraphics/meshes/GltfEncoder.h>
 
 #include <cstddef>
 #include <cstdint>

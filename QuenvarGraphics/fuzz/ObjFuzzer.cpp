@@ -1,6 +1,6 @@
 // libFuzzer entry: the input is decoded as OBJ text, and also read as the MTL library of a fixed OBJ text, so
 // that both readers see every input; the sanitizers report what goes wrong.
-#include <QuenvarGraphics/ObjEncoder.h>
+#include <QuenvarGraphics/meshes/ObjEncoder.h>
 
 #include <cstddef>
 #include <cstdint>

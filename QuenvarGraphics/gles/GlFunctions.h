@@ -3,7 +3,7 @@
 // The process-wide table of OpenGL entry points. Every GL call of the back-end goes through it, so that a
 // test can fill it with recording functions and check the calls a class makes without a GL context.
 
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 #include <QuenvarGraphics/gles/GlTypes.h>
 
 namespace qvGraphics::gles

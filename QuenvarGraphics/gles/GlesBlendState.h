@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/BlendState.h>
+#include <QuenvarGraphics/resources/BlendState.h>
 #include <QuenvarGraphics/gles/GlTypes.h>
 
 namespace qvGraphics::gles

@@ -1,7 +1,7 @@
 #include <QuenvarGraphics/gles/GlesBuffer.h>
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/ResourceSettingsChecker.h>
+#include <QuenvarGraphics/resources/ResourceSettingsChecker.h>
 #include <QuenvarGraphics/gles/GlFunctions.h>
 #include <QuenvarGraphics/gles/GlesErrorChecker.h>
 

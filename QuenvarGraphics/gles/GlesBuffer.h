@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Buffer.h>
+#include <QuenvarGraphics/resources/Buffer.h>
 #include <QuenvarGraphics/gles/GlTypes.h>
 
 namespace qvGraphics::gles

@@ -1,17 +1,17 @@
 #include <QuenvarGraphics/gles/GlesBuiltInPrograms.h>
 
-#include <QuenvarGraphics/ConstantBuffer.h>
-#include <QuenvarGraphics/Program.h>
-#include <QuenvarGraphics/ProgramManager.h>
-#include <QuenvarGraphics/ProgramSourcesHolder.h>
-#include <QuenvarGraphics/Sampler.h>
-#include <QuenvarGraphics/SamplerManager.h>
-#include <QuenvarGraphics/Shader.h>
-#include <QuenvarGraphics/ShaderInstanceMemorySlot.h>
-#include <QuenvarGraphics/ShaderManager.h>
-#include <QuenvarGraphics/ShaderPassMemorySlot.h>
-#include <QuenvarGraphics/Texture.h>
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/resources/ConstantBuffer.h>
+#include <QuenvarGraphics/resources/Program.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
+#include <QuenvarGraphics/resources/Sampler.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
+#include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/resources/ShaderInstanceMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/resources/Texture.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarMaths/Vector.h>
 
 namespace qvGraphics::gles

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/ConstantBuffer.h>
+#include <QuenvarGraphics/resources/ConstantBuffer.h>
 #include <QuenvarGraphics/gles/GlesBuffer.h>
 
 #include <vector>

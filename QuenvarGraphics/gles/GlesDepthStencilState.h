@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/DepthStencilState.h>
+#include <QuenvarGraphics/resources/DepthStencilState.h>
 
 #include <cstdint>
 

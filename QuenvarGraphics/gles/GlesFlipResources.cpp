@@ -1,7 +1,7 @@
 #include <QuenvarGraphics/gles/GlesFlipResources.h>
 
-#include <QuenvarGraphics/MeshManager.h>
-#include <QuenvarGraphics/ProgramSourcesHolder.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
+#include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
 #include <QuenvarGraphics/gles/GlFunctions.h>
 #include <QuenvarGraphics/gles/GlesBlendState.h>
 #include <QuenvarGraphics/gles/GlesCommands.h>

@@ -1,7 +1,7 @@
 #include <QuenvarGraphics/gles/GlesMesh.h>
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/MeshEnumUtils.h>
+#include <QuenvarGraphics/resources/MeshEnumUtils.h>
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Mesh.h>
+#include <QuenvarGraphics/resources/Mesh.h>
 #include <QuenvarGraphics/gles/GlesBuffer.h>
 #include <QuenvarMemory/NamedRegistry.h>
 

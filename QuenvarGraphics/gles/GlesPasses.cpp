@@ -1,10 +1,10 @@
 #include <QuenvarGraphics/gles/GlesPasses.h>
 
-#include <QuenvarGraphics/DepthStencilStateManager.h>
-#include <QuenvarGraphics/MeshManager.h>
-#include <QuenvarGraphics/PassCameraScope.h>
-#include <QuenvarGraphics/Program.h>
-#include <QuenvarGraphics/RenderQueue.h>
+#include <QuenvarGraphics/resources/DepthStencilStateManager.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
+#include <QuenvarGraphics/composition/PassCameraScope.h>
+#include <QuenvarGraphics/resources/Program.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
 #include <QuenvarGraphics/gles/GlFunctions.h>
 #include <QuenvarGraphics/gles/GlesCommands.h>
 #include <QuenvarGraphics/gles/GlesShader.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QuenvarGraphics/ClearTargetsPass.h>
-#include <QuenvarGraphics/InstancingPass.h>
-#include <QuenvarGraphics/MonoMaterialPass.h>
-#include <QuenvarGraphics/PostProcessPass.h>
-#include <QuenvarGraphics/RenderScenePass.h>
+#include <QuenvarGraphics/composition/ClearTargetsPass.h>
+#include <QuenvarGraphics/composition/InstancingPass.h>
+#include <QuenvarGraphics/composition/MonoMaterialPass.h>
+#include <QuenvarGraphics/composition/PostProcessPass.h>
+#include <QuenvarGraphics/composition/RenderScenePass.h>
 
 namespace qvGraphics::gles
 {

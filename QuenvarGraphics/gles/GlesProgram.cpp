@@ -1,7 +1,7 @@
 #include <QuenvarGraphics/gles/GlesProgram.h>
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/StructToString.h>
+#include <QuenvarGraphics/resources/StructToString.h>
 #include <QuenvarGraphics/gles/GlFunctions.h>
 #include <QuenvarGraphics/gles/GlslPrelude.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/Program.h>
-#include <QuenvarGraphics/ProgramSourcesHolder.h>
+#include <QuenvarGraphics/resources/Program.h>
+#include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
 #include <QuenvarGraphics/gles/GlTypes.h>
 
 #include <vector>

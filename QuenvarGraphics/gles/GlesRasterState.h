@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/RasterState.h>
+#include <QuenvarGraphics/resources/RasterState.h>
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include <QuenvarGraphics/gles/GlesRenderQueue.h>
 
-#include <QuenvarGraphics/RenderCommandQueue.h>
-#include <QuenvarGraphics/RenderStrategy.h>
+#include <QuenvarGraphics/scene/RenderCommandQueue.h>
+#include <QuenvarGraphics/scene/RenderStrategy.h>
 #include <QuenvarGraphics/gles/GlesCommands.h>
 #include <QuenvarGraphics/gles/GlesShader.h>
 

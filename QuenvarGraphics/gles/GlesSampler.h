@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Sampler.h>
+#include <QuenvarGraphics/resources/Sampler.h>
 #include <QuenvarGraphics/gles/GlTypes.h>
 
 namespace qvGraphics::gles

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Shader.h>
+#include <QuenvarGraphics/resources/Shader.h>
 #include <QuenvarGraphics/gles/GlesCommands.h>
 #include <QuenvarGraphics/gles/GlesShaderDataFeeder.h>
 

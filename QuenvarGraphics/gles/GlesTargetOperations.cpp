@@ -1,9 +1,9 @@
 #include <QuenvarGraphics/gles/GlesTargetOperations.h>
 
-#include <QuenvarGraphics/Pass.h>
-#include <QuenvarGraphics/TextureManager.h>
-#include <QuenvarGraphics/Viewport.h>
-#include <QuenvarGraphics/ViewportManager.h>
+#include <QuenvarGraphics/composition/Pass.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
+#include <QuenvarGraphics/scene/Viewport.h>
+#include <QuenvarGraphics/scene/ViewportManager.h>
 #include <QuenvarGraphics/gles/GlFunctions.h>
 #include <QuenvarGraphics/gles/GlesTexture.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/TargetOperations.h>
+#include <QuenvarGraphics/composition/TargetOperations.h>
 #include <QuenvarGraphics/gles/GlTypes.h>
 
 namespace qvGraphics::gles

@@ -1,9 +1,9 @@
 #include <QuenvarGraphics/gles/GlesTexture.h>
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/ResourceSettingsChecker.h>
-#include <QuenvarGraphics/StructToString.h>
-#include <QuenvarGraphics/TextureUtils.h>
+#include <QuenvarGraphics/resources/ResourceSettingsChecker.h>
+#include <QuenvarGraphics/resources/StructToString.h>
+#include <QuenvarGraphics/resources/TextureUtils.h>
 #include <QuenvarGraphics/gles/GlFunctions.h>
 #include <QuenvarGraphics/gles/GlesTextureFormats.h>
 #include <QuenvarImages/CompositeEncoder.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Texture.h>
+#include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarGraphics/gles/GlTypes.h>
 #include <QuenvarImages/Image.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QuenvarGraphics/Enums.h>
-#include <QuenvarGraphics/Format.h>
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/resources/Enums.h>
+#include <QuenvarGraphics/resources/Format.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 #include <QuenvarGraphics/gles/GlTypes.h>
 
 namespace qvGraphics::gles

@@ -1,7 +1,7 @@
 #include <QuenvarGraphics/gles/GlesVaoManager.h>
 
-#include <QuenvarGraphics/Shader.h>
-#include <QuenvarGraphics/TextureUtils.h>
+#include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/resources/TextureUtils.h>
 #include <QuenvarGraphics/gles/GlFunctions.h>
 #include <QuenvarGraphics/gles/GlesHashing.h>
 #include <QuenvarGraphics/gles/GlesMesh.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Viewport.h>
+#include <QuenvarGraphics/scene/Viewport.h>
 
 namespace qvGraphics::gles
 {

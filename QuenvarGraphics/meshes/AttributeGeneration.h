@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QuenvarGraphics/Enums.h>
-#include <QuenvarGraphics/Format.h>
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/MeshInputLayout.h>
+#include <QuenvarGraphics/resources/Enums.h>
+#include <QuenvarGraphics/resources/Format.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/resources/MeshInputLayout.h>
 #include <QuenvarMemory/Buffer.h>
 #include <QuenvarMemory/BufferView.h>
 

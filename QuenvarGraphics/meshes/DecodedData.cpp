@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/DecodedData.h>
+#include <QuenvarGraphics/meshes/DecodedData.h>
 
 namespace qvGraphics
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QuenvarGraphics/Enums.h>
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/MeshInputLayout.h>
+#include <QuenvarGraphics/resources/Enums.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/resources/MeshInputLayout.h>
 #include <QuenvarImages/Image.h>
 #include <QuenvarMaths/Matrix.h>
 #include <QuenvarMaths/Vector.h>

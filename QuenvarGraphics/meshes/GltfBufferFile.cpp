@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/GltfBufferFile.h>
+#include <QuenvarGraphics/meshes/GltfBufferFile.h>
 
 #include <filesystem>
 #include <string>

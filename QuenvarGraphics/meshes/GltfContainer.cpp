@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/GltfContainer.h>
+#include <QuenvarGraphics/meshes/GltfContainer.h>
 
 #include <QuenvarGraphics/LogManager.h>
 

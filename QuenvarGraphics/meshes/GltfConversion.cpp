@@ -1,7 +1,7 @@
-#include <QuenvarGraphics/GltfConversion.h>
+#include <QuenvarGraphics/meshes/GltfConversion.h>
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/ModelFilePaths.h>
+#include <QuenvarGraphics/meshes/ModelFilePaths.h>
 #include <QuenvarImages/CompositeEncoder.h>
 
 #include <cstring>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QuenvarGraphics/DecodedData.h>
-#include <QuenvarGraphics/Format.h>
-#include <QuenvarGraphics/GltfDocument.h>
-#include <QuenvarGraphics/GltfEncoder.h>
+#include <QuenvarGraphics/meshes/DecodedData.h>
+#include <QuenvarGraphics/resources/Format.h>
+#include <QuenvarGraphics/meshes/GltfDocument.h>
+#include <QuenvarGraphics/meshes/GltfEncoder.h>
 
 #include <cstdint>
 

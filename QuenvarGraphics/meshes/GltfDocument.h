@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/GltfBufferFile.h>
+#include <QuenvarGraphics/meshes/GltfBufferFile.h>
 #include <QuenvarMaths/Matrix.h>
 #include <QuenvarMaths/Quaternion.h>
 #include <QuenvarMaths/Vector.h>

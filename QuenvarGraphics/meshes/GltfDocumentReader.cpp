@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/GltfDocument.h>
+#include <QuenvarGraphics/meshes/GltfDocument.h>
 
 #include <QuenvarExport/Node.h>
 

@@ -1,10 +1,10 @@
-#include <QuenvarGraphics/GltfEncoder.h>
+#include <QuenvarGraphics/meshes/GltfEncoder.h>
 
 #include <QuenvarExport/JsonExporter.h>
-#include <QuenvarGraphics/GltfContainer.h>
-#include <QuenvarGraphics/GltfConversion.h>
+#include <QuenvarGraphics/meshes/GltfContainer.h>
+#include <QuenvarGraphics/meshes/GltfConversion.h>
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/ModelFilePaths.h>
+#include <QuenvarGraphics/meshes/ModelFilePaths.h>
 #include <QuenvarResources/ResourceManager.h>
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/DecodedData.h>
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/meshes/DecodedData.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 #include <QuenvarMemory/BufferView.h>
 #include <QuenvarMemory/String.h>
 

@@ -1,9 +1,9 @@
-#include <QuenvarGraphics/MeshUtils.h>
+#include <QuenvarGraphics/meshes/MeshUtils.h>
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/MeshAttributeKernels.h>
-#include <QuenvarGraphics/StructToString.h>
-#include <QuenvarGraphics/TextureUtils.h>
+#include <QuenvarGraphics/meshes/MeshAttributeKernels.h>
+#include <QuenvarGraphics/resources/StructToString.h>
+#include <QuenvarGraphics/resources/TextureUtils.h>
 
 #include <cstring>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QuenvarGraphics/MeshAttributeLanes.h>
-#include <QuenvarGraphics/MeshAttributePasses.h>
-#include <QuenvarGraphics/MeshTriangleChunks.h>
+#include <QuenvarGraphics/meshes/MeshAttributeLanes.h>
+#include <QuenvarGraphics/meshes/MeshAttributePasses.h>
+#include <QuenvarGraphics/meshes/MeshTriangleChunks.h>
 #include <QuenvarMaths/FloatEncoder.h>
 
 #include <cmath>

@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/MeshAttributePasses.h>
+#include <QuenvarGraphics/meshes/MeshAttributePasses.h>
 
-#include <QuenvarGraphics/AsyncWorker.h>
+#include <QuenvarGraphics/declarations/AsyncWorker.h>
 #include <QuenvarMemory/UniquePtr.h>
 #include <QuenvarTasks/LambdaSchedulerTask.h>
 

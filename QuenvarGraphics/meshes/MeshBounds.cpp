@@ -1,7 +1,7 @@
-#include <QuenvarGraphics/MeshUtils.h>
+#include <QuenvarGraphics/meshes/MeshUtils.h>
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/StructToString.h>
+#include <QuenvarGraphics/resources/StructToString.h>
 
 #include <cfloat>
 #include <cstring>

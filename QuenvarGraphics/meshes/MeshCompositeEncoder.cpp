@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/MeshCompositeEncoder.h>
+#include <QuenvarGraphics/meshes/MeshCompositeEncoder.h>
 
 namespace qvGraphics
 {

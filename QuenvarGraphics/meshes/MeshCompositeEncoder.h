@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QuenvarGraphics/DecodedData.h>
-#include <QuenvarGraphics/GltfEncoder.h>
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/ObjEncoder.h>
+#include <QuenvarGraphics/meshes/DecodedData.h>
+#include <QuenvarGraphics/meshes/GltfEncoder.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/meshes/ObjEncoder.h>
 
 namespace qvGraphics
 {

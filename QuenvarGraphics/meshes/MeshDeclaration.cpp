@@ -1,10 +1,10 @@
-#include <QuenvarGraphics/Mesh.h>
+#include <QuenvarGraphics/resources/Mesh.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/DeclarationValues.h>
-#include <QuenvarGraphics/MeshLog.h>
-#include <QuenvarGraphics/MeshModelFile.h>
-#include <QuenvarGraphics/MeshUtils.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+#include <QuenvarGraphics/meshes/MeshLog.h>
+#include <QuenvarGraphics/meshes/MeshModelFile.h>
+#include <QuenvarGraphics/meshes/MeshUtils.h>
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include <QuenvarGraphics/MeshUtils.h>
+#include <QuenvarGraphics/meshes/MeshUtils.h>
 
-#include <QuenvarGraphics/DecodedData.h>
-#include <QuenvarGraphics/Mesh.h>
+#include <QuenvarGraphics/meshes/DecodedData.h>
+#include <QuenvarGraphics/resources/Mesh.h>
 
 namespace qvGraphics
 {

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/MeshModelFile.h>
+#include <QuenvarGraphics/meshes/MeshModelFile.h>
 
 #include <QuenvarResources/ResourceManager.h>
 

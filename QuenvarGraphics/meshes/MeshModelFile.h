@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/MeshCompositeEncoder.h>
+#include <QuenvarGraphics/meshes/MeshCompositeEncoder.h>
 #include <QuenvarMemory/Buffer.h>
 #include <QuenvarMemory/String.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/MeshInputLayout.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/resources/MeshInputLayout.h>
 #include <QuenvarMaths/Vector.h>
 #include <QuenvarMemory/Buffer.h>
 

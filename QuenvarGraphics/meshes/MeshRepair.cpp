@@ -1,7 +1,7 @@
-#include <QuenvarGraphics/Mesh.h>
+#include <QuenvarGraphics/resources/Mesh.h>
 
-#include <QuenvarGraphics/MeshLog.h>
-#include <QuenvarGraphics/TextureUtils.h>
+#include <QuenvarGraphics/meshes/MeshLog.h>
+#include <QuenvarGraphics/resources/TextureUtils.h>
 
 #include <cstring>
 #include <unordered_map>

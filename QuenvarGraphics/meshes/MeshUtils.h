@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QuenvarGraphics/AttributeGeneration.h>
-#include <QuenvarGraphics/BoundingBox.h>
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/MeshPacking.h>
+#include <QuenvarGraphics/meshes/AttributeGeneration.h>
+#include <QuenvarGraphics/scene/BoundingBox.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/meshes/MeshPacking.h>
 #include <QuenvarMemory/BufferView.h>
 
 #include <cstdint>

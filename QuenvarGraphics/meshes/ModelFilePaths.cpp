@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/ModelFilePaths.h>
+#include <QuenvarGraphics/meshes/ModelFilePaths.h>
 
 namespace qvGraphics
 {

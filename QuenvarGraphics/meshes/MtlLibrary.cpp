@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/MtlLibrary.h>
+#include <QuenvarGraphics/meshes/MtlLibrary.h>
 
-#include <QuenvarGraphics/ObjTextScanning.h>
+#include <QuenvarGraphics/meshes/ObjTextScanning.h>
 #include <QuenvarResources/ResourceManager.h>
 
 namespace qvGraphics::ObjReaderInternals

@@ -1,9 +1,9 @@
-#include <QuenvarGraphics/ObjEncoder.h>
+#include <QuenvarGraphics/meshes/ObjEncoder.h>
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/ModelFilePaths.h>
-#include <QuenvarGraphics/ObjMaterials.h>
-#include <QuenvarGraphics/ObjStatements.h>
+#include <QuenvarGraphics/meshes/ModelFilePaths.h>
+#include <QuenvarGraphics/meshes/ObjMaterials.h>
+#include <QuenvarGraphics/meshes/ObjStatements.h>
 #include <QuenvarResources/ResourceManager.h>
 
 #include <cstring>

@@ -1,7 +1,7 @@
-#include <QuenvarGraphics/ObjMaterials.h>
+#include <QuenvarGraphics/meshes/ObjMaterials.h>
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/ModelFilePaths.h>
+#include <QuenvarGraphics/meshes/ModelFilePaths.h>
 #include <QuenvarImages/CompositeEncoder.h>
 #include <QuenvarResources/ResourceManager.h>
 

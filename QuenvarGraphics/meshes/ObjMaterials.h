@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/DecodedData.h>
-#include <QuenvarGraphics/MtlLibrary.h>
+#include <QuenvarGraphics/meshes/DecodedData.h>
+#include <QuenvarGraphics/meshes/MtlLibrary.h>
 
 #include <vector>
 

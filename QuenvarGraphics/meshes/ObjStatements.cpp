@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/ObjStatements.h>
+#include <QuenvarGraphics/meshes/ObjStatements.h>
 
-#include <QuenvarGraphics/ObjTextScanning.h>
+#include <QuenvarGraphics/meshes/ObjTextScanning.h>
 
 #include <utility>
 

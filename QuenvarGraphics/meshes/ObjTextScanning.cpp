@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/ObjTextScanning.h>
+#include <QuenvarGraphics/meshes/ObjTextScanning.h>
 
 #include <cmath>
 

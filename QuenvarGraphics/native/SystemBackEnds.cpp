@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/BackEnds.h>
+#include <QuenvarGraphics/core/BackEnds.h>
 
 // The graphics back-ends are Windows libraries: a native build probes none and makes no renderer.
 namespace qvGraphics

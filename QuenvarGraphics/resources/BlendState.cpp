@@ -1,7 +1,7 @@
-#include <QuenvarGraphics/BlendState.h>
+#include <QuenvarGraphics/resources/BlendState.h>
 
-#include <QuenvarGraphics/DeclarationValues.h>
-#include <QuenvarGraphics/EnumNames.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+#include <QuenvarGraphics/resources/EnumNames.h>
 
 #include <string>
 

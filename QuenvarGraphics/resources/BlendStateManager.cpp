@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/BlendStateManager.h>
+#include <QuenvarGraphics/resources/BlendStateManager.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::BlendStateManager);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/BlendState.h>
-#include <QuenvarGraphics/StateManager.h>
+#include <QuenvarGraphics/resources/BlendState.h>
+#include <QuenvarGraphics/resources/StateManager.h>
 
 namespace qvGraphics
 {

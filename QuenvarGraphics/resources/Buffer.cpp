@@ -1,7 +1,7 @@
-#include <QuenvarGraphics/Buffer.h>
+#include <QuenvarGraphics/resources/Buffer.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/DeclarationValues.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
 
 namespace qvGraphics
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QuenvarExport/Exportable.h>
-#include <QuenvarGraphics/MapDescriptors.h>
-#include <QuenvarGraphics/Resource.h>
+#include <QuenvarGraphics/resources/MapDescriptors.h>
+#include <QuenvarGraphics/resources/Resource.h>
 #include <QuenvarMemory/Buffer.h>
 #include <QuenvarMemory/BufferView.h>
 

@@ -1,3 +1,3 @@
-#include <QuenvarGraphics/BufferManager.h>
+#include <QuenvarGraphics/resources/BufferManager.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::BufferManager);

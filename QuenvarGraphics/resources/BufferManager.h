@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/Buffer.h>
-#include <QuenvarGraphics/FactoryManager.h>
+#include <QuenvarGraphics/resources/Buffer.h>
+#include <QuenvarGraphics/core/FactoryManager.h>
 
 namespace qvGraphics
 {

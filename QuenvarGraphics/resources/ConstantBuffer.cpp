@@ -1,7 +1,7 @@
-#include <QuenvarGraphics/ConstantBuffer.h>
+#include <QuenvarGraphics/resources/ConstantBuffer.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 
 namespace qvGraphics
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QuenvarExport/Exportable.h>
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/ShaderSlotList.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/resources/ShaderSlotList.h>
 
 namespace qvGraphics
 {

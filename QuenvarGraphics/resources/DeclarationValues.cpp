@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/DeclarationValues.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
 
 #include <cstdio>
 #include <cstdlib>

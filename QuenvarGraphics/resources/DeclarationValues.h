@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 #include <QuenvarMemory/String.h>
 
 // Small readers and writers shared by the declaration forms of the renderer's objects: a member is applied

@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/DefaultTexture.h>
+#include <QuenvarGraphics/resources/DefaultTexture.h>
 
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 
 namespace qvGraphics
 {

@@ -1,7 +1,7 @@
-#include <QuenvarGraphics/DepthStencilState.h>
+#include <QuenvarGraphics/resources/DepthStencilState.h>
 
-#include <QuenvarGraphics/DeclarationValues.h>
-#include <QuenvarGraphics/StructToString.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+#include <QuenvarGraphics/resources/StructToString.h>
 
 namespace qvGraphics
 {

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/DepthStencilStateManager.h>
+#include <QuenvarGraphics/resources/DepthStencilStateManager.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::DepthStencilStateManager);
 

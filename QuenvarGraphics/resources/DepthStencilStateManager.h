@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/DepthStencilState.h>
-#include <QuenvarGraphics/StateManager.h>
+#include <QuenvarGraphics/resources/DepthStencilState.h>
+#include <QuenvarGraphics/resources/StateManager.h>
 
 namespace qvGraphics
 {

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/EnumNameTable.h>
+#include <QuenvarGraphics/resources/EnumNameTable.h>
 
 #include <cstring>
 

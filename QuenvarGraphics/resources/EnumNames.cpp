@@ -1,5 +1,5 @@
-#include <QuenvarGraphics/EnumNames.h>
-#include <QuenvarGraphics/Enums.h>
+#include <QuenvarGraphics/resources/EnumNames.h>
+#include <QuenvarGraphics/resources/Enums.h>
 
 // Each list is in the order of its editor list; a table whose enumeration has no list gets listCount 0.
 namespace qvGraphics

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/EnumNameTable.h>
+#include <QuenvarGraphics/resources/EnumNameTable.h>
 
 // The name table of every enumeration that has names, for code that walks them all (the editor's lists,
 // the declaration checks). StructToString and the small utility classes read the same tables.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Format.h>
+#include <QuenvarGraphics/resources/Format.h>
 
 // The renderer's enumerations. Their numbers follow Direct3D 11 (the Direct3D back-ends use them as they
 // are, the OpenGL back-end translates them) and never change: declaration files store their names.

@@ -1,11 +1,11 @@
-#include <QuenvarGraphics/Mesh.h>
+#include <QuenvarGraphics/resources/Mesh.h>
 
-#include <QuenvarGraphics/MeshCompositeEncoder.h>
-#include <QuenvarGraphics/MeshDataLinkTracker.h>
-#include <QuenvarGraphics/MeshLog.h>
-#include <QuenvarGraphics/MeshModelFile.h>
-#include <QuenvarGraphics/MeshUtils.h>
-#include <QuenvarGraphics/TextureUtils.h>
+#include <QuenvarGraphics/meshes/MeshCompositeEncoder.h>
+#include <QuenvarGraphics/resources/MeshDataLinkTracker.h>
+#include <QuenvarGraphics/meshes/MeshLog.h>
+#include <QuenvarGraphics/meshes/MeshModelFile.h>
+#include <QuenvarGraphics/meshes/MeshUtils.h>
+#include <QuenvarGraphics/resources/TextureUtils.h>
 #include <QuenvarResources/ResourceManager.h>
 
 namespace qvGraphics

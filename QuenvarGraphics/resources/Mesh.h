@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QuenvarExport/Exportable.h>
-#include <QuenvarGraphics/BoundingBox.h>
-#include <QuenvarGraphics/Enums.h>
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/MeshInputLayout.h>
-#include <QuenvarGraphics/Resource.h>
+#include <QuenvarGraphics/scene/BoundingBox.h>
+#include <QuenvarGraphics/resources/Enums.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/resources/MeshInputLayout.h>
+#include <QuenvarGraphics/resources/Resource.h>
 #include <QuenvarMemory/Buffer.h>
 #include <QuenvarMemory/BufferView.h>
 

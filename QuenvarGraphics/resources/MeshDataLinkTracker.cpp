@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/MeshDataLinkTracker.h>
+#include <QuenvarGraphics/resources/MeshDataLinkTracker.h>
 
-#include <QuenvarGraphics/EntityRenderLodSlot.h>
+#include <QuenvarGraphics/scene/EntityRenderLodSlot.h>
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/MeshEnumUtils.h>
+#include <QuenvarGraphics/resources/MeshEnumUtils.h>
 
-#include <QuenvarGraphics/EnumNames.h>
+#include <QuenvarGraphics/resources/EnumNames.h>
 
 namespace qvGraphics
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/Enums.h>
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/resources/Enums.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 #include <QuenvarMemory/StringView.h>
 
 // Names of the mesh-layout enumerations, one way only; a value without a name gives the empty text.

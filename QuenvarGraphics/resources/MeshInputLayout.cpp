@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/MeshInputLayout.h>
+#include <QuenvarGraphics/resources/MeshInputLayout.h>
 
-#include <QuenvarGraphics/TextureUtils.h>
+#include <QuenvarGraphics/resources/TextureUtils.h>
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include <QuenvarGraphics/MeshManager.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
 
-#include <QuenvarGraphics/CompositorManager.h>
-#include <QuenvarGraphics/MeshDataLinkTracker.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
+#include <QuenvarGraphics/resources/MeshDataLinkTracker.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::MeshManager);
 

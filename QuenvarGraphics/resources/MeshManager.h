@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/FactoryManager.h>
-#include <QuenvarGraphics/Mesh.h>
+#include <QuenvarGraphics/core/FactoryManager.h>
+#include <QuenvarGraphics/resources/Mesh.h>
 
 #include <cstdint>
 

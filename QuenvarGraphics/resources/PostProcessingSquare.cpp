@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/PostProcessingSquare.h>
+#include <QuenvarGraphics/resources/PostProcessingSquare.h>
 
-#include <QuenvarGraphics/MeshManager.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include <QuenvarGraphics/Program.h>
+#include <QuenvarGraphics/resources/Program.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/DeclarationValues.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/StructToString.h>
+#include <QuenvarGraphics/resources/StructToString.h>
 #include <QuenvarResources/ResourceManager.h>
 
 namespace qvGraphics

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QuenvarExport/Exportable.h>
-#include <QuenvarGraphics/ProgramCompilationResult.h>
-#include <QuenvarGraphics/ProgramSourcesHolder.h>
-#include <QuenvarGraphics/Resource.h>
+#include <QuenvarGraphics/resources/ProgramCompilationResult.h>
+#include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
+#include <QuenvarGraphics/resources/Resource.h>
 #include <QuenvarMemory/BufferCast.h>
 #include <QuenvarMemory/BufferView.h>
 

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/ProgramManager.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::ProgramManager);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/FactoryManager.h>
-#include <QuenvarGraphics/Program.h>
+#include <QuenvarGraphics/core/FactoryManager.h>
+#include <QuenvarGraphics/resources/Program.h>
 
 namespace qvGraphics
 {

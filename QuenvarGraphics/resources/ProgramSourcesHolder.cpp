@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/ProgramSourcesHolder.h>
+#include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
 
 #include <initializer_list>
 

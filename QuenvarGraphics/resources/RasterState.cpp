@@ -1,7 +1,7 @@
-#include <QuenvarGraphics/RasterState.h>
+#include <QuenvarGraphics/resources/RasterState.h>
 
-#include <QuenvarGraphics/DeclarationValues.h>
-#include <QuenvarGraphics/StructToString.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+#include <QuenvarGraphics/resources/StructToString.h>
 
 namespace qvGraphics
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QuenvarExport/Exportable.h>
-#include <QuenvarGraphics/Resource.h>
+#include <QuenvarGraphics/resources/Resource.h>
 
 namespace qvGraphics
 {

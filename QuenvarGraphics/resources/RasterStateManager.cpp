@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/RasterStateManager.h>
+#include <QuenvarGraphics/resources/RasterStateManager.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::RasterStateManager);
 

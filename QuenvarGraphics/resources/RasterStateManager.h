@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/RasterState.h>
-#include <QuenvarGraphics/StateManager.h>
+#include <QuenvarGraphics/resources/RasterState.h>
+#include <QuenvarGraphics/resources/StateManager.h>
 
 namespace qvGraphics
 {

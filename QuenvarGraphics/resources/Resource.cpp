@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/Resource.h>
+#include <QuenvarGraphics/resources/Resource.h>
 
 namespace qvGraphics
 {

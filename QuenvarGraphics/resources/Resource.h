@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/Enums.h>
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/resources/Enums.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 #include <QuenvarMemory/String.h>
 
 namespace qvGraphics

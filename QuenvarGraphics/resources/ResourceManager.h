@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/ResourceSetLoadQuery.h>
-#include <QuenvarGraphics/ResourceSetLoadResult.h>
-#include <QuenvarGraphics/ResourceSetSaveQuery.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/declarations/ResourceSetLoadQuery.h>
+#include <QuenvarGraphics/declarations/ResourceSetLoadResult.h>
+#include <QuenvarGraphics/declarations/ResourceSetSaveQuery.h>
 #include <QuenvarMemory/SingletonClass.h>
 
 namespace qvGraphics

@@ -1,7 +1,7 @@
-#include <QuenvarGraphics/ResourceSettingsChecker.h>
+#include <QuenvarGraphics/resources/ResourceSettingsChecker.h>
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/StructToString.h>
+#include <QuenvarGraphics/resources/StructToString.h>
 #include <QuenvarMemory/String.h>
 
 namespace qvGraphics

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QuenvarGraphics/Enums.h>
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/MapDescriptors.h>
+#include <QuenvarGraphics/resources/Enums.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/resources/MapDescriptors.h>
 #include <QuenvarMemory/StringView.h>
 
 namespace qvGraphics

@@ -1,7 +1,7 @@
-#include <QuenvarGraphics/Sampler.h>
+#include <QuenvarGraphics/resources/Sampler.h>
 
-#include <QuenvarGraphics/DeclarationValues.h>
-#include <QuenvarGraphics/StructToString.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+#include <QuenvarGraphics/resources/StructToString.h>
 
 namespace qvGraphics
 {

@@ -1,3 +1,3 @@
-#include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::SamplerManager);

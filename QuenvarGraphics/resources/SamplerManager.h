@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/FactoryManager.h>
-#include <QuenvarGraphics/Sampler.h>
+#include <QuenvarGraphics/core/FactoryManager.h>
+#include <QuenvarGraphics/resources/Sampler.h>
 
 namespace qvGraphics
 {

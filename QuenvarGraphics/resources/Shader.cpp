@@ -1,15 +1,15 @@
-#include <QuenvarGraphics/Shader.h>
+#include <QuenvarGraphics/resources/Shader.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/BufferManager.h>
-#include <QuenvarGraphics/ConstantBuffer.h>
-#include <QuenvarGraphics/DeclarationValues.h>
-#include <QuenvarGraphics/Program.h>
-#include <QuenvarGraphics/ProgramManager.h>
-#include <QuenvarGraphics/RenderQueueManager.h>
-#include <QuenvarGraphics/SamplerManager.h>
-#include <QuenvarGraphics/StructToString.h>
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/resources/BufferManager.h>
+#include <QuenvarGraphics/resources/ConstantBuffer.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+#include <QuenvarGraphics/resources/Program.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarGraphics/scene/RenderQueueManager.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
+#include <QuenvarGraphics/resources/StructToString.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 
 namespace qvGraphics
 {

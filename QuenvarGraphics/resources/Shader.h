@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QuenvarExport/Exportable.h>
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/Resource.h>
-#include <QuenvarGraphics/ShaderBoundResourceDesc.h>
-#include <QuenvarGraphics/ShaderInstanceMemorySlot.h>
-#include <QuenvarGraphics/ShaderSlotList.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/resources/Resource.h>
+#include <QuenvarGraphics/resources/ShaderBoundResourceDesc.h>
+#include <QuenvarGraphics/resources/ShaderInstanceMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderSlotList.h>
 #include <QuenvarMemory/StringView.h>
 
 namespace qvGraphics

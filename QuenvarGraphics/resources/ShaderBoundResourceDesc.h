@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/NamedManager.h>
+#include <QuenvarGraphics/core/NamedManager.h>
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/ShaderCustomSlots.h>
+#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
 
 #include <QuenvarGraphics/LogManager.h>
 

@@ -1,11 +1,11 @@
-#include <QuenvarGraphics/ShaderInstanceMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderInstanceMemorySlot.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/DeclarationValues.h>
-#include <QuenvarGraphics/Entity.h>
-#include <QuenvarGraphics/Node.h>
-#include <QuenvarGraphics/ShaderCustomSlots.h>
-#include <QuenvarGraphics/ShaderSlotValues.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+#include <QuenvarGraphics/scene/Entity.h>
+#include <QuenvarGraphics/scene/Node.h>
+#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
+#include <QuenvarGraphics/resources/ShaderSlotValues.h>
 
 namespace qvGraphics
 {

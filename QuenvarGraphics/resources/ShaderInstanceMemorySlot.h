@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/ShaderMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderMemorySlot.h>
 
 namespace qvGraphics
 {

@@ -1,7 +1,7 @@
-#include <QuenvarGraphics/ShaderManager.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
 
-#include <QuenvarGraphics/CompositorManager.h>
-#include <QuenvarGraphics/RenderQueueManager.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
+#include <QuenvarGraphics/scene/RenderQueueManager.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::ShaderManager);
 

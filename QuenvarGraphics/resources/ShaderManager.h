@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/FactoryManager.h>
-#include <QuenvarGraphics/Shader.h>
+#include <QuenvarGraphics/core/FactoryManager.h>
+#include <QuenvarGraphics/resources/Shader.h>
 
 namespace qvGraphics
 {

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/ShaderMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderMemorySlot.h>
 
 #include <QuenvarExport/Node.h>
 

@@ -1,12 +1,12 @@
-#include <QuenvarGraphics/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/Camera.h>
-#include <QuenvarGraphics/CameraManager.h>
-#include <QuenvarGraphics/DeclarationValues.h>
-#include <QuenvarGraphics/ShaderCustomSlots.h>
-#include <QuenvarGraphics/ShaderSlotValues.h>
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/scene/Camera.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
+#include <QuenvarGraphics/resources/ShaderSlotValues.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarMaths/Quaternion.h>
 
 #include <cstdint>

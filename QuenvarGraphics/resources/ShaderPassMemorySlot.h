@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/GlobalTimer.h>
-#include <QuenvarGraphics/ShaderMemorySlot.h>
+#include <QuenvarGraphics/core/GlobalTimer.h>
+#include <QuenvarGraphics/resources/ShaderMemorySlot.h>
 #include <QuenvarMaths/Matrix.h>
 #include <QuenvarMaths/Vector.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/CompositorManager.h>
-#include <QuenvarGraphics/FactoryManager.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
+#include <QuenvarGraphics/core/FactoryManager.h>
 
 namespace qvGraphics
 {

@@ -1,7 +1,7 @@
-#include <QuenvarGraphics/StreamOutputDescriptor.h>
+#include <QuenvarGraphics/resources/StreamOutputDescriptor.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/DeclarationValues.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
 
 namespace qvGraphics
 {

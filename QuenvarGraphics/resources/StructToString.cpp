@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/StructToString.h>
+#include <QuenvarGraphics/resources/StructToString.h>
 
-#include <QuenvarGraphics/EnumNames.h>
+#include <QuenvarGraphics/resources/EnumNames.h>
 
 // Every operation is the enumeration's table read one of three ways.
 #define QV_ENUM_NAMES(NAME, TYPE, TABLE)                                                                 \

@@ -1,11 +1,11 @@
-#include <QuenvarGraphics/Texture.h>
+#include <QuenvarGraphics/resources/Texture.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/DeclarationValues.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/StructToString.h>
-#include <QuenvarGraphics/TextureSourceImage.h>
-#include <QuenvarGraphics/TextureUtils.h>
+#include <QuenvarGraphics/resources/StructToString.h>
+#include <QuenvarGraphics/resources/TextureSourceImage.h>
+#include <QuenvarGraphics/resources/TextureUtils.h>
 
 namespace qvGraphics
 {

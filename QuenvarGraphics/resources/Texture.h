@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QuenvarExport/Exportable.h>
-#include <QuenvarGraphics/MapDescriptors.h>
-#include <QuenvarGraphics/Resource.h>
-#include <QuenvarGraphics/TextureCpuData.h>
+#include <QuenvarGraphics/resources/MapDescriptors.h>
+#include <QuenvarGraphics/resources/Resource.h>
+#include <QuenvarGraphics/resources/TextureCpuData.h>
 #include <QuenvarImages/Image.h>
 #include <QuenvarImages/ImageView.h>
 

@@ -1,3 +1,3 @@
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::TextureManager);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/FactoryManager.h>
-#include <QuenvarGraphics/Texture.h>
+#include <QuenvarGraphics/core/FactoryManager.h>
+#include <QuenvarGraphics/resources/Texture.h>
 
 namespace qvGraphics
 {

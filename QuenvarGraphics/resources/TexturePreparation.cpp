@@ -1,8 +1,8 @@
-#include <QuenvarGraphics/Texture.h>
+#include <QuenvarGraphics/resources/Texture.h>
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/TextureSourceImage.h>
-#include <QuenvarGraphics/TextureUtils.h>
+#include <QuenvarGraphics/resources/TextureSourceImage.h>
+#include <QuenvarGraphics/resources/TextureUtils.h>
 #include <QuenvarImages/ConversionUtils.h>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include <QuenvarGraphics/Texture.h>
+#include <QuenvarGraphics/resources/Texture.h>
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/TextureUtils.h>
+#include <QuenvarGraphics/resources/TextureUtils.h>
 
 #include <algorithm>
 #include <cstring>

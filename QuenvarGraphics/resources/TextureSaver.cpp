@@ -1,8 +1,8 @@
-#include <QuenvarGraphics/TextureSaver.h>
+#include <QuenvarGraphics/resources/TextureSaver.h>
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/StructToString.h>
-#include <QuenvarGraphics/Texture.h>
+#include <QuenvarGraphics/resources/StructToString.h>
+#include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarImages/hdr/HdrEncoder.h>
 #include <QuenvarResources/ResourceManager.h>
 

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/TextureUtils.h>
+#include <QuenvarGraphics/resources/TextureUtils.h>
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/BoundingBox.h>
+#include <QuenvarGraphics/scene/BoundingBox.h>
 
-#include <QuenvarGraphics/Frustum.h>
+#include <QuenvarGraphics/scene/Frustum.h>
 
 #include <algorithm>
 

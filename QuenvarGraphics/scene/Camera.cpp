@@ -1,10 +1,10 @@
-#include <QuenvarGraphics/Camera.h>
+#include <QuenvarGraphics/scene/Camera.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/MainSystem.h>
-#include <QuenvarGraphics/Renderer.h>
-#include <QuenvarGraphics/RenderContext.h>
-#include <QuenvarGraphics/RenderContextManager.h>
+#include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarGraphics/core/Renderer.h>
+#include <QuenvarGraphics/core/RenderContext.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
 
 #include <cmath>
 

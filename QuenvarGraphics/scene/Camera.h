@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QuenvarGraphics/Frustum.h>
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/Node.h>
-#include <QuenvarGraphics/NodeChangeListener.h>
-#include <QuenvarGraphics/Enums.h>
+#include <QuenvarGraphics/scene/Frustum.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/scene/Node.h>
+#include <QuenvarGraphics/scene/NodeChangeListener.h>
+#include <QuenvarGraphics/resources/Enums.h>
 
 namespace qvGraphics
 {

@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/CameraManager.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
 
-#include <QuenvarGraphics/CompositorManager.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::CameraManager);
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QuenvarGraphics/Camera.h>
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/NamedManager.h>
+#include <QuenvarGraphics/scene/Camera.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/core/NamedManager.h>
 #include <QuenvarMemory/StringView.h>
 
 #include <unordered_map>

@@ -1,13 +1,13 @@
-#include <QuenvarGraphics/DefaultRenderStrategy.h>
+#include <QuenvarGraphics/scene/DefaultRenderStrategy.h>
 
-#include <QuenvarGraphics/Camera.h>
-#include <QuenvarGraphics/CameraManager.h>
-#include <QuenvarGraphics/EntityRenderInfoSlot.h>
-#include <QuenvarGraphics/EntityRenderLodSlot.h>
-#include <QuenvarGraphics/Mesh.h>
-#include <QuenvarGraphics/Program.h>
-#include <QuenvarGraphics/RadixSort.h>
-#include <QuenvarGraphics/Shader.h>
+#include <QuenvarGraphics/scene/Camera.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
+#include <QuenvarGraphics/scene/EntityRenderInfoSlot.h>
+#include <QuenvarGraphics/scene/EntityRenderLodSlot.h>
+#include <QuenvarGraphics/resources/Mesh.h>
+#include <QuenvarGraphics/resources/Program.h>
+#include <QuenvarGraphics/scene/RadixSort.h>
+#include <QuenvarGraphics/resources/Shader.h>
 
 #include <algorithm>
 #include <cmath>

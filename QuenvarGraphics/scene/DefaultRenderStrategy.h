@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/RadixSort.h>
-#include <QuenvarGraphics/RenderStrategy.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/scene/RadixSort.h>
+#include <QuenvarGraphics/scene/RenderStrategy.h>
 
 #include <unordered_map>
 #include <vector>

@@ -1,10 +1,10 @@
-#include <QuenvarGraphics/Entity.h>
+#include <QuenvarGraphics/scene/Entity.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/Node.h>
-#include <QuenvarGraphics/NodeManager.h>
-#include <QuenvarGraphics/RenderQueue.h>
-#include <QuenvarGraphics/RenderStrategy.h>
+#include <QuenvarGraphics/scene/Node.h>
+#include <QuenvarGraphics/scene/NodeManager.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
+#include <QuenvarGraphics/scene/RenderStrategy.h>
 
 namespace qvGraphics
 {

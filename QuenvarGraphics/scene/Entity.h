@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QuenvarExport/Exportable.h>
-#include <QuenvarGraphics/EntityRenderInfo.h>
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/scene/EntityRenderInfo.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 
 namespace qvGraphics
 {

@@ -1,9 +1,9 @@
-#include <QuenvarGraphics/EntityRenderInfo.h>
+#include <QuenvarGraphics/scene/EntityRenderInfo.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/Entity.h>
-#include <QuenvarGraphics/RenderQueue.h>
-#include <QuenvarGraphics/RenderStrategy.h>
+#include <QuenvarGraphics/scene/Entity.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
+#include <QuenvarGraphics/scene/RenderStrategy.h>
 
 namespace qvGraphics
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QuenvarExport/Exportable.h>
-#include <QuenvarGraphics/EntityRenderInfoSlot.h>
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/scene/EntityRenderInfoSlot.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/EntityRenderInfoSlot.h>
+#include <QuenvarGraphics/scene/EntityRenderInfoSlot.h>
 
 #include <QuenvarExport/Node.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QuenvarExport/Exportable.h>
-#include <QuenvarGraphics/EntityRenderLodSlot.h>
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/scene/EntityRenderLodSlot.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 
 #include <vector>
 

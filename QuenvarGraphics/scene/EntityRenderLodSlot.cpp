@@ -1,15 +1,15 @@
-#include <QuenvarGraphics/EntityRenderLodSlot.h>
+#include <QuenvarGraphics/scene/EntityRenderLodSlot.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/Entity.h>
-#include <QuenvarGraphics/Mesh.h>
-#include <QuenvarGraphics/MeshDataLinkTracker.h>
-#include <QuenvarGraphics/MeshManager.h>
-#include <QuenvarGraphics/Node.h>
-#include <QuenvarGraphics/Program.h>
-#include <QuenvarGraphics/RenderQueue.h>
-#include <QuenvarGraphics/Shader.h>
-#include <QuenvarGraphics/ShaderManager.h>
+#include <QuenvarGraphics/scene/Entity.h>
+#include <QuenvarGraphics/resources/Mesh.h>
+#include <QuenvarGraphics/resources/MeshDataLinkTracker.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
+#include <QuenvarGraphics/scene/Node.h>
+#include <QuenvarGraphics/resources/Program.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
+#include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
 
 namespace qvGraphics
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QuenvarExport/Exportable.h>
-#include <QuenvarGraphics/BoundingBox.h>
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/scene/BoundingBox.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 
 namespace qvGraphics
 {

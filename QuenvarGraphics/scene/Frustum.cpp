@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/Frustum.h>
+#include <QuenvarGraphics/scene/Frustum.h>
 
 namespace qvGraphics
 {

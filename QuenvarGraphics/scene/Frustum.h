@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 #include <QuenvarMaths/Matrix.h>
 #include <QuenvarMaths/Vector.h>
 

@@ -1,10 +1,10 @@
-#include <QuenvarGraphics/Node.h>
+#include <QuenvarGraphics/scene/Node.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/Entity.h>
-#include <QuenvarGraphics/NodeChangeListener.h>
-#include <QuenvarGraphics/NodeManager.h>
-#include <QuenvarGraphics/TreeText.h>
+#include <QuenvarGraphics/scene/Entity.h>
+#include <QuenvarGraphics/scene/NodeChangeListener.h>
+#include <QuenvarGraphics/scene/NodeManager.h>
+#include <QuenvarGraphics/scene/TreeText.h>
 
 #include <algorithm>
 

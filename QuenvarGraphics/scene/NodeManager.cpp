@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/NodeManager.h>
+#include <QuenvarGraphics/scene/NodeManager.h>
 
 #include <string>
 

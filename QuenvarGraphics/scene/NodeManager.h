@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/NamedManager.h>
-#include <QuenvarGraphics/Node.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/core/NamedManager.h>
+#include <QuenvarGraphics/scene/Node.h>
 #include <QuenvarMemory/StringView.h>
 
 #include <atomic>

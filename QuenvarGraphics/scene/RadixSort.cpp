@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/RadixSort.h>
+#include <QuenvarGraphics/scene/RadixSort.h>
 
 #include <array>
 #include <cstddef>

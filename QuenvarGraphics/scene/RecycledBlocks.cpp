@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/RecycledBlocks.h>
+#include <QuenvarGraphics/scene/RecycledBlocks.h>
 
 #include <cstdint>
 #include <mutex>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/RecycledBlocks.h>
-#include <QuenvarGraphics/RenderCommand.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/scene/RecycledBlocks.h>
+#include <QuenvarGraphics/scene/RenderCommand.h>
 #include <cstddef>
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include <QuenvarGraphics/RenderQueue.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
 
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/DefaultRenderStrategy.h>
-#include <QuenvarGraphics/Entity.h>
+#include <QuenvarGraphics/scene/DefaultRenderStrategy.h>
+#include <QuenvarGraphics/scene/Entity.h>
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QuenvarExport/Exportable.h>
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/RenderCommandQueue.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/scene/RenderCommandQueue.h>
 #include <QuenvarMemory/String.h>
 #include <QuenvarMemory/StringView.h>
 

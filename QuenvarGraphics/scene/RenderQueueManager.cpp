@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/RenderQueueManager.h>
+#include <QuenvarGraphics/scene/RenderQueueManager.h>
 
-#include <QuenvarGraphics/CompositorManager.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::RenderQueueManager);
 

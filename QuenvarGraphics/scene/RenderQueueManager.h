@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/FactoryManager.h>
-#include <QuenvarGraphics/RenderQueue.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/core/FactoryManager.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
 #include <QuenvarMemory/StringView.h>
 
 namespace qvGraphics

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/RenderStrategy.h>
+#include <QuenvarGraphics/scene/RenderStrategy.h>
 
 namespace qvGraphics
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/GraphicsApi.h>
-#include <QuenvarGraphics/RenderCommandQueue.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/scene/RenderCommandQueue.h>
 
 namespace qvGraphics
 {

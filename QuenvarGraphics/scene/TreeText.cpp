@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/TreeText.h>
+#include <QuenvarGraphics/scene/TreeText.h>
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/Viewport.h>
+#include <QuenvarGraphics/scene/Viewport.h>
 
 namespace qvGraphics
 {

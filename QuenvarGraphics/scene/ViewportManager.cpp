@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/ViewportManager.h>
+#include <QuenvarGraphics/scene/ViewportManager.h>
 
-#include <QuenvarGraphics/CompositorManager.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::ViewportManager);
 

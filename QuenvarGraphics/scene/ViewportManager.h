@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/FactoryManager.h>
-#include <QuenvarGraphics/Viewport.h>
+#include <QuenvarGraphics/core/FactoryManager.h>
+#include <QuenvarGraphics/scene/Viewport.h>
 
 namespace qvGraphics
 {

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/BackEnds.h>
+#include <QuenvarGraphics/core/BackEnds.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 #include <QuenvarGraphics/gles/wgl/GlesRenderer.h>
 

@@ -3,21 +3,21 @@
 
 #include <qvRender/FrameRendering.h>
 
-#include <QuenvarGraphics/Camera.h>
-#include <QuenvarGraphics/CameraManager.h>
-#include <QuenvarGraphics/CompositorManager.h>
-#include <QuenvarGraphics/MainSystem.h>
-#include <QuenvarGraphics/Mesh.h>
-#include <QuenvarGraphics/MeshManager.h>
-#include <QuenvarGraphics/RenderContext.h>
-#include <QuenvarGraphics/RenderContextDescriptor.h>
-#include <QuenvarGraphics/RenderContextManager.h>
-#include <QuenvarGraphics/RenderQueue.h>
-#include <QuenvarGraphics/RenderQueueManager.h>
-#include <QuenvarGraphics/Sampler.h>
-#include <QuenvarGraphics/SamplerManager.h>
-#include <QuenvarGraphics/Texture.h>
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/scene/Camera.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
+#include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarGraphics/resources/Mesh.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
+#include <QuenvarGraphics/core/RenderContext.h>
+#include <QuenvarGraphics/core/RenderContextDescriptor.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
+#include <QuenvarGraphics/scene/RenderQueueManager.h>
+#include <QuenvarGraphics/resources/Sampler.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
+#include <QuenvarGraphics/resources/Texture.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarMaths/Rectangle.h>
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/MainSystem.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/Buffer.h>
-#include <QuenvarGraphics/ResourceSettingsChecker.h>
+#include <QuenvarGraphics/resources/Buffer.h>
+#include <QuenvarGraphics/resources/ResourceSettingsChecker.h>
 
 #include <testSupport/nullGraphics/NullGpuMemory.h>
 #include <testSupport/nullGraphics/NullResources.h>

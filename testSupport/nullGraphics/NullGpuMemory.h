@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/MapDescriptors.h>
-#include <QuenvarGraphics/ResourceSettingsChecker.h>
+#include <QuenvarGraphics/resources/MapDescriptors.h>
+#include <QuenvarGraphics/resources/ResourceSettingsChecker.h>
 
 #include <testSupport/nullGraphics/NullGraphicsJournal.h>
 

@@ -3,9 +3,9 @@
 // Fixtures that start the renderer's main system on the null back-end, over the recording UI back-end, so
 // that the core, the scene and the declarations run natively and on Windows without a GPU.
 
-#include <QuenvarGraphics/BackEnds.h>
-#include <QuenvarGraphics/Configuration.h>
-#include <QuenvarGraphics/MainSystem.h>
+#include <QuenvarGraphics/core/BackEnds.h>
+#include <QuenvarGraphics/core/Configuration.h>
+#include <QuenvarGraphics/core/MainSystem.h>
 
 #include <testSupport/GraphicsLogCapture.h>
 #include <testSupport/RecordingUiBackEnd.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/BackEnds.h>
+#include <QuenvarGraphics/core/BackEnds.h>
 
 #include <testSupport/nullGraphics/NullGraphicsJournal.h>
 

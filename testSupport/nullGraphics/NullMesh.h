@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Mesh.h>
+#include <QuenvarGraphics/resources/Mesh.h>
 
 #include <testSupport/nullGraphics/NullResources.h>
 

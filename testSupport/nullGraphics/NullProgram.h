@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/Program.h>
-#include <QuenvarGraphics/StructToString.h>
+#include <QuenvarGraphics/resources/Program.h>
+#include <QuenvarGraphics/resources/StructToString.h>
 
 #include <testSupport/nullGraphics/NullGraphicsJournal.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/RenderContext.h>
+#include <QuenvarGraphics/core/RenderContext.h>
 #include <QuenvarWinUi/Controls.h>
 
 #include <testSupport/nullGraphics/NullTexture.h>

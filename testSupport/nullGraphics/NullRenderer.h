@@ -4,8 +4,8 @@
 // kinds this back-end does not make (yet) come back null; a test back-end derives from NullDataAllocator to
 // add them.
 
-#include <QuenvarGraphics/DataAllocator.h>
-#include <QuenvarGraphics/Renderer.h>
+#include <QuenvarGraphics/core/DataAllocator.h>
+#include <QuenvarGraphics/core/Renderer.h>
 
 #include <testSupport/nullGraphics/NullBuffer.h>
 #include <testSupport/nullGraphics/NullRenderContext.h>

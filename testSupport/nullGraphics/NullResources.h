@@ -3,12 +3,12 @@
 // Minimal back-end classes of the renderer's resource kinds: each keeps its settings in plain fields with
 // the defaults a real back-end gives, and journals load and unload.
 
-#include <QuenvarGraphics/BlendState.h>
-#include <QuenvarGraphics/DepthStencilState.h>
-#include <QuenvarGraphics/Profiling.h>
-#include <QuenvarGraphics/RasterState.h>
-#include <QuenvarGraphics/Sampler.h>
-#include <QuenvarGraphics/StructToString.h>
+#include <QuenvarGraphics/resources/BlendState.h>
+#include <QuenvarGraphics/resources/DepthStencilState.h>
+#include <QuenvarGraphics/core/Profiling.h>
+#include <QuenvarGraphics/resources/RasterState.h>
+#include <QuenvarGraphics/resources/Sampler.h>
+#include <QuenvarGraphics/resources/StructToString.h>
 
 #include <testSupport/nullGraphics/NullGraphicsJournal.h>
 

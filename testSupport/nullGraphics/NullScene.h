@@ -4,18 +4,18 @@
 // run their passes, passes that journal what they would draw, viewports and render queues that keep plain
 // values, and meshes and programs whose layouts and inputs a test sets.
 
-#include <QuenvarGraphics/ClearTargetsPass.h>
-#include <QuenvarGraphics/Compositor.h>
-#include <QuenvarGraphics/CompositorNode.h>
-#include <QuenvarGraphics/ComputePass.h>
-#include <QuenvarGraphics/InstancingPass.h>
-#include <QuenvarGraphics/MonoMaterialPass.h>
-#include <QuenvarGraphics/PostProcessPass.h>
-#include <QuenvarGraphics/RaytracingPass.h>
-#include <QuenvarGraphics/RenderQueue.h>
-#include <QuenvarGraphics/RenderScenePass.h>
-#include <QuenvarGraphics/TargetOperations.h>
-#include <QuenvarGraphics/Viewport.h>
+#include <QuenvarGraphics/composition/ClearTargetsPass.h>
+#include <QuenvarGraphics/composition/Compositor.h>
+#include <QuenvarGraphics/composition/CompositorNode.h>
+#include <QuenvarGraphics/composition/ComputePass.h>
+#include <QuenvarGraphics/composition/InstancingPass.h>
+#include <QuenvarGraphics/composition/MonoMaterialPass.h>
+#include <QuenvarGraphics/composition/PostProcessPass.h>
+#include <QuenvarGraphics/composition/RaytracingPass.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
+#include <QuenvarGraphics/composition/RenderScenePass.h>
+#include <QuenvarGraphics/composition/TargetOperations.h>
+#include <QuenvarGraphics/scene/Viewport.h>
 
 #include <testSupport/nullGraphics/NullGraphicsJournal.h>
 #include <testSupport/nullGraphics/NullMesh.h>

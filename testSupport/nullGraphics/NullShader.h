@@ -3,10 +3,10 @@
 // Null back-end classes of shaders: constant buffers and memory slots as the core describes them, with no GPU
 // buffer behind them; a test fills them through the core's own fill operations.
 
-#include <QuenvarGraphics/ConstantBuffer.h>
-#include <QuenvarGraphics/Shader.h>
-#include <QuenvarGraphics/ShaderInstanceMemorySlot.h>
-#include <QuenvarGraphics/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/resources/ConstantBuffer.h>
+#include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/resources/ShaderInstanceMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 
 #include <testSupport/nullGraphics/NullResources.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QuenvarGraphics/ResourceSettingsChecker.h>
-#include <QuenvarGraphics/Texture.h>
-#include <QuenvarGraphics/TextureUtils.h>
+#include <QuenvarGraphics/resources/ResourceSettingsChecker.h>
+#include <QuenvarGraphics/resources/Texture.h>
+#include <QuenvarGraphics/resources/TextureUtils.h>
 #include <QuenvarImages/CompositeEncoder.h>
 #include <QuenvarResources/ResourceManager.h>
 

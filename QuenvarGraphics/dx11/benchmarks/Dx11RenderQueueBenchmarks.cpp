@@ -11,14 +11,14 @@
 #include "../tests/Dx11TestPrograms.h"
 #include "../tests/Dx11TestSupport.h"
 
-#include <QuenvarGraphics/ConstantBuffer.h>
-#include <QuenvarGraphics/Entity.h>
-#include <QuenvarGraphics/MeshManager.h>
-#include <QuenvarGraphics/ProgramManager.h>
-#include <QuenvarGraphics/RenderQueueManager.h>
-#include <QuenvarGraphics/ShaderCustomSlots.h>
-#include <QuenvarGraphics/ShaderManager.h>
-#include <QuenvarGraphics/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/resources/ConstantBuffer.h>
+#include <QuenvarGraphics/scene/Entity.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarGraphics/scene/RenderQueueManager.h>
+#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 #include <QuenvarGraphics/dx11/Dx11LayoutManager.h>
 #include <QuenvarGraphics/dx11/Dx11Mesh.h>
 #include <QuenvarGraphics/dx11/Dx11RenderQueue.h>

@@ -1,6 +1,6 @@
 #include "InstanceHookCalls.h"
 
-#include <QuenvarGraphics/ShaderCustomSlots.h>
+#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
 
 namespace qvBenchmarks
 {

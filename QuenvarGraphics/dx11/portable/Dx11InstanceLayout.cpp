@@ -1,6 +1,6 @@
 #include <QuenvarGraphics/dx11/portable/Dx11InstanceLayout.h>
 
-#include <QuenvarGraphics/Shader.h>
+#include <QuenvarGraphics/resources/Shader.h>
 #include <QuenvarGraphics/dx11/Dx11Log.h>
 
 namespace qvGraphics

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/Format.h>
-#include <QuenvarGraphics/GraphicsApi.h>
+#include <QuenvarGraphics/resources/Format.h>
+#include <QuenvarGraphics/core/GraphicsApi.h>
 #include <QuenvarMemory/String.h>
 
 #include <vector>

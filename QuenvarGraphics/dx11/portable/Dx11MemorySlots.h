@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/ShaderInstanceMemorySlot.h>
-#include <QuenvarGraphics/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderInstanceMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 
 namespace qvGraphics
 {

@@ -1,6 +1,6 @@
 #include "Dx11TestSupport.h"
 
-#include <QuenvarGraphics/BufferManager.h>
+#include <QuenvarGraphics/resources/BufferManager.h>
 #include <QuenvarGraphics/dx11/Dx11Buffer.h>
 
 #include <cstring>

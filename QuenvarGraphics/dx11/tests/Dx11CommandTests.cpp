@@ -1,12 +1,12 @@
 #include "Dx11TestPrograms.h"
 #include "Dx11TestSupport.h"
 
-#include <QuenvarGraphics/DepthStencilStateManager.h>
-#include <QuenvarGraphics/ProgramManager.h>
-#include <QuenvarGraphics/SamplerManager.h>
-#include <QuenvarGraphics/ShaderCustomSlots.h>
-#include <QuenvarGraphics/ShaderManager.h>
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/resources/DepthStencilStateManager.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
+#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarGraphics/dx11/Dx11BindingCommands.h>
 #include <QuenvarGraphics/dx11/Dx11Buffer.h>
 #include <QuenvarGraphics/dx11/Dx11InputCommands.h>

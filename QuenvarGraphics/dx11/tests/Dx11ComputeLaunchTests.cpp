@@ -1,11 +1,11 @@
 #include "Dx11TestPrograms.h"
 #include "Dx11TestSupport.h"
 
-#include <QuenvarGraphics/BufferManager.h>
-#include <QuenvarGraphics/ConstantBuffer.h>
-#include <QuenvarGraphics/ProgramManager.h>
-#include <QuenvarGraphics/ShaderManager.h>
-#include <QuenvarGraphics/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/resources/BufferManager.h>
+#include <QuenvarGraphics/resources/ConstantBuffer.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 #include <QuenvarGraphics/dx11/Dx11Buffer.h>
 #include <QuenvarGraphics/dx11/Dx11PassUtils.h>
 #include <QuenvarGraphics/dx11/Dx11Program.h>

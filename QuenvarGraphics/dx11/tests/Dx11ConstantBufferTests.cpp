@@ -1,7 +1,7 @@
 #include "Dx11TestPrograms.h"
 #include "Dx11TestSupport.h"
 
-#include <QuenvarGraphics/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 #include <QuenvarGraphics/dx11/Dx11ConstantBuffer.h>
 #include <QuenvarGraphics/dx11/Dx11HlslCompilation.h>
 #include <QuenvarGraphics/dx11/portable/Dx11MemorySlots.h>

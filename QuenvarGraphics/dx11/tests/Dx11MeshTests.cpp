@@ -1,6 +1,6 @@
 #include "Dx11TestSupport.h"
 
-#include <QuenvarGraphics/MeshManager.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
 #include <QuenvarGraphics/dx11/Dx11Mesh.h>
 
 #include <testSupport/nullGraphics/NullGraphicsJournal.h>

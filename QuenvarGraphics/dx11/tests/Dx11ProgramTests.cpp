@@ -1,7 +1,7 @@
 #include "Dx11TestPrograms.h"
 #include "Dx11TestSupport.h"
 
-#include <QuenvarGraphics/ProgramManager.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
 #include <QuenvarGraphics/dx11/Dx11Program.h>
 
 #include <string>

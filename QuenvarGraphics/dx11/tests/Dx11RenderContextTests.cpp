@@ -1,7 +1,7 @@
 #include "Dx11TestSupport.h"
 
-#include <QuenvarGraphics/RenderContextManager.h>
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarGraphics/dx11/Dx11RenderContext.h>
 #include <QuenvarGraphics/dx11/Dx11Texture.h>
 

@@ -1,9 +1,9 @@
 #include "Dx11TestSupport.h"
 
-#include <QuenvarGraphics/BlendStateManager.h>
-#include <QuenvarGraphics/DepthStencilStateManager.h>
-#include <QuenvarGraphics/RasterStateManager.h>
-#include <QuenvarGraphics/RenderContextManager.h>
+#include <QuenvarGraphics/resources/BlendStateManager.h>
+#include <QuenvarGraphics/resources/DepthStencilStateManager.h>
+#include <QuenvarGraphics/resources/RasterStateManager.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/dx11/Dx11DataAllocator.h>
 #include <QuenvarGraphics/dx11/Dx11RenderContext.h>
 #include <QuenvarGraphics/dx11/Dx11States.h>

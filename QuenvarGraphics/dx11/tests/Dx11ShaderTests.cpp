@@ -1,14 +1,14 @@
 #include "Dx11TestPrograms.h"
 #include "Dx11TestSupport.h"
 
-#include <QuenvarGraphics/BufferManager.h>
-#include <QuenvarGraphics/ConstantBuffer.h>
-#include <QuenvarGraphics/ProgramManager.h>
-#include <QuenvarGraphics/SamplerManager.h>
-#include <QuenvarGraphics/ShaderCustomSlots.h>
-#include <QuenvarGraphics/ShaderManager.h>
-#include <QuenvarGraphics/ShaderPassMemorySlot.h>
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/resources/BufferManager.h>
+#include <QuenvarGraphics/resources/ConstantBuffer.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
+#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarGraphics/dx11/Dx11BindingRecorder.h>
 #include <QuenvarGraphics/dx11/Dx11ConstantBuffer.h>
 #include <QuenvarGraphics/dx11/Dx11Program.h>

@@ -1,9 +1,9 @@
 #include "Dx11TestSupport.h"
 
-#include <QuenvarGraphics/RenderContextDescriptor.h>
-#include <QuenvarGraphics/RenderContextManager.h>
-#include <QuenvarGraphics/ScreenshotTaker.h>
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/core/RenderContextDescriptor.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/core/ScreenshotTaker.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarGraphics/dx11/Dx11Texture.h>
 
 #include <testSupport/nullGraphics/NullLibraryProbe.h>

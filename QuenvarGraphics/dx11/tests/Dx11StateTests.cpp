@@ -1,9 +1,9 @@
 #include "Dx11TestSupport.h"
 
-#include <QuenvarGraphics/BlendStateManager.h>
-#include <QuenvarGraphics/DepthStencilStateManager.h>
-#include <QuenvarGraphics/RasterStateManager.h>
-#include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/resources/BlendStateManager.h>
+#include <QuenvarGraphics/resources/DepthStencilStateManager.h>
+#include <QuenvarGraphics/resources/RasterStateManager.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
 #include <QuenvarGraphics/dx11/Dx11Sampler.h>
 #include <QuenvarGraphics/dx11/Dx11States.h>
 

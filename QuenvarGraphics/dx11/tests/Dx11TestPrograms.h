@@ -2,7 +2,7 @@
 
 // Shader texts the Direct3D 11 tests compile, and the small conversions they need.
 
-#include <QuenvarGraphics/ProgramSourcesHolder.h>
+#include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
 
 #include <string>
 

@@ -3,9 +3,9 @@
 // Starts the renderer's main system on the real Direct3D 11 back-end (Wine's, under Xvfb in CI) with the
 // recording UI back-end, so that every test checks what the device really holds.
 
-#include <QuenvarGraphics/Configuration.h>
-#include <QuenvarGraphics/MainSystem.h>
-#include <QuenvarGraphics/Mesh.h>
+#include <QuenvarGraphics/core/Configuration.h>
+#include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarGraphics/resources/Mesh.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 #include <QuenvarImages/Image.h>
 

@@ -1,6 +1,6 @@
 #include "Dx11TestSupport.h"
 
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarGraphics/dx11/Dx11Texture.h>
 #include <QuenvarImages/CompositeEncoder.h>
 #include <QuenvarResources/ResourceManager.h>

@@ -1,6 +1,6 @@
 #include "Dx11TestSupport.h"
 
-#include <QuenvarGraphics/RenderContextManager.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/dx11/Dx11RenderContext.h>
 #include <QuenvarGraphics/dx11/Dx11Texture.h>
 #include <QuenvarGraphics/dx11/Dx11Viewport.h>

@@ -1,8 +1,8 @@
 #include "Dx11TestSupport.h"
 
-#include <QuenvarGraphics/RenderContext.h>
-#include <QuenvarGraphics/RenderContextManager.h>
-#include <QuenvarGraphics/ViewportManager.h>
+#include <QuenvarGraphics/core/RenderContext.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/scene/ViewportManager.h>
 #include <QuenvarGraphics/dx11/Dx11Viewport.h>
 
 #include <functional>

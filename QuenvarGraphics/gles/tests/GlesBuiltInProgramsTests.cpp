@@ -1,10 +1,10 @@
-#include <QuenvarGraphics/ConstantBuffer.h>
-#include <QuenvarGraphics/ProgramManager.h>
-#include <QuenvarGraphics/Shader.h>
-#include <QuenvarGraphics/ShaderInstanceMemorySlot.h>
-#include <QuenvarGraphics/ShaderManager.h>
-#include <QuenvarGraphics/ShaderPassMemorySlot.h>
-#include <QuenvarGraphics/Texture.h>
+#include <QuenvarGraphics/resources/ConstantBuffer.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/resources/ShaderInstanceMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarGraphics/gles/GlesBuiltInPrograms.h>
 #include <QuenvarGraphics/gles/GlesProgram.h>
 #include <QuenvarMaths/Vector.h>

@@ -1,10 +1,10 @@
 #include "GlesDrawFixture.h"
 
-#include <QuenvarGraphics/ConstantBuffer.h>
-#include <QuenvarGraphics/ShaderPassMemorySlot.h>
-#include <QuenvarGraphics/Entity.h>
-#include <QuenvarGraphics/Node.h>
-#include <QuenvarGraphics/NodeManager.h>
+#include <QuenvarGraphics/resources/ConstantBuffer.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/scene/Entity.h>
+#include <QuenvarGraphics/scene/Node.h>
+#include <QuenvarGraphics/scene/NodeManager.h>
 #include <QuenvarGraphics/gles/GlesCommands.h>
 #include <QuenvarGraphics/gles/GlesRenderQueue.h>
 #include <QuenvarGraphics/gles/GlesTexture.h>

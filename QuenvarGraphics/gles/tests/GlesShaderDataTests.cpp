@@ -1,6 +1,6 @@
-#include "../../tests/ShaderSlotFixture.h"
+#include "../../tests/resources/ShaderSlotFixture.h"
 
-#include <QuenvarGraphics/ShaderCustomSlots.h>
+#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
 #include <QuenvarGraphics/gles/GlesConstantBuffer.h>
 #include <QuenvarGraphics/gles/GlesMemorySlots.h>
 #include <QuenvarGraphics/gles/GlesSampler.h>

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/ViewportManager.h>
+#include <QuenvarGraphics/scene/ViewportManager.h>
 #include <QuenvarGraphics/gles/GlesCompositor.h>
 #include <QuenvarGraphics/gles/GlesTargetOperations.h>
 #include <QuenvarGraphics/gles/GlesTexture.h>

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/TextureUtils.h>
+#include <QuenvarGraphics/resources/TextureUtils.h>
 #include <QuenvarGraphics/gles/GlesTexture.h>
 
 #include <testSupport/GraphicsLogCapture.h>

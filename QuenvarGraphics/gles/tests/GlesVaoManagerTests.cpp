@@ -1,6 +1,6 @@
 #include "GlesDrawFixture.h"
 
-#include <QuenvarGraphics/ShaderCustomSlots.h>
+#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
 
 using namespace qvGraphics;
 using namespace qvGraphics::gles;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/DataAllocator.h>
+#include <QuenvarGraphics/core/DataAllocator.h>
 
 namespace qvGraphics::gles
 {

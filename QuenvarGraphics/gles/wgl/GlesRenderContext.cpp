@@ -1,7 +1,7 @@
 #include <QuenvarGraphics/gles/wgl/GlesRenderContext.h>
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/Viewport.h>
+#include <QuenvarGraphics/scene/Viewport.h>
 #include <QuenvarGraphics/gles/GlFunctions.h>
 #include <QuenvarGraphics/gles/GlesFlipResources.h>
 #include <QuenvarGraphics/gles/GlesTexture.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/RenderContext.h>
+#include <QuenvarGraphics/core/RenderContext.h>
 
 struct HGLRC__;
 struct HDC__;

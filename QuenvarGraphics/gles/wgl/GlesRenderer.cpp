@@ -1,11 +1,11 @@
 #include <QuenvarGraphics/gles/wgl/GlesRenderer.h>
 
-#include <QuenvarGraphics/BlendStateManager.h>
-#include <QuenvarGraphics/DepthStencilStateManager.h>
+#include <QuenvarGraphics/resources/BlendStateManager.h>
+#include <QuenvarGraphics/resources/DepthStencilStateManager.h>
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/MainSystem.h>
-#include <QuenvarGraphics/RasterStateManager.h>
-#include <QuenvarGraphics/RenderContextManager.h>
+#include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarGraphics/resources/RasterStateManager.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/gles/GlFunctions.h>
 #include <QuenvarGraphics/gles/GlesBuiltInPrograms.h>
 #include <QuenvarGraphics/gles/GlesFlipResources.h>

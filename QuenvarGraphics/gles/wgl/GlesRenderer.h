@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/Renderer.h>
+#include <QuenvarGraphics/core/Renderer.h>
 
 namespace qvGraphics::gles
 {

@@ -1,18 +1,18 @@
-#include "SceneFixture.h"
+#include "../scene/SceneFixture.h"
 
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/BlendStateManager.h>
-#include <QuenvarGraphics/ClearTargetsPass.h>
-#include <QuenvarGraphics/CompositorManager.h>
-#include <QuenvarGraphics/DepthStencilStateManager.h>
-#include <QuenvarGraphics/InstancingPass.h>
-#include <QuenvarGraphics/RenderContextManager.h>
-#include <QuenvarGraphics/RenderQueueManager.h>
-#include <QuenvarGraphics/RenderScenePass.h>
-#include <QuenvarGraphics/Texture.h>
-#include <QuenvarGraphics/TextureManager.h>
-#include <QuenvarGraphics/ViewportManager.h>
+#include <QuenvarGraphics/resources/BlendStateManager.h>
+#include <QuenvarGraphics/composition/ClearTargetsPass.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
+#include <QuenvarGraphics/resources/DepthStencilStateManager.h>
+#include <QuenvarGraphics/composition/InstancingPass.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/scene/RenderQueueManager.h>
+#include <QuenvarGraphics/composition/RenderScenePass.h>
+#include <QuenvarGraphics/resources/Texture.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
+#include <QuenvarGraphics/scene/ViewportManager.h>
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/GlobalTimerManager.h>
+#include <QuenvarGraphics/core/GlobalTimerManager.h>
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/AsyncWorker.h>
-#include <QuenvarGraphics/DepthStencilStateManager.h>
-#include <QuenvarGraphics/GlobalTimerManager.h>
-#include <QuenvarGraphics/RenderContextDescriptor.h>
-#include <QuenvarGraphics/RenderContextManager.h>
-#include <QuenvarGraphics/SamplerManager.h>
-#include <QuenvarGraphics/ScreenshotTaker.h>
+#include <QuenvarGraphics/declarations/AsyncWorker.h>
+#include <QuenvarGraphics/resources/DepthStencilStateManager.h>
+#include <QuenvarGraphics/core/GlobalTimerManager.h>
+#include <QuenvarGraphics/core/RenderContextDescriptor.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
+#include <QuenvarGraphics/core/ScreenshotTaker.h>
 
 #include <QuenvarMemory/UniquePtr.h>
 #include <QuenvarTasks/LambdaSchedulerTask.h>

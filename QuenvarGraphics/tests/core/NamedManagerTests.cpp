@@ -1,10 +1,10 @@
-#include <QuenvarGraphics/BlendStateManager.h>
-#include <QuenvarGraphics/BufferManager.h>
-#include <QuenvarGraphics/DepthStencilStateManager.h>
-#include <QuenvarGraphics/RasterStateManager.h>
-#include <QuenvarGraphics/SamplerManager.h>
-#include <QuenvarGraphics/ShaderManager.h>
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/resources/BlendStateManager.h>
+#include <QuenvarGraphics/resources/BufferManager.h>
+#include <QuenvarGraphics/resources/DepthStencilStateManager.h>
+#include <QuenvarGraphics/resources/RasterStateManager.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/Profilable.h>
+#include <QuenvarGraphics/core/Profilable.h>
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 

@@ -1,9 +1,9 @@
-#include <QuenvarGraphics/GlobalTimerManager.h>
-#include <QuenvarGraphics/MainSystem.h>
-#include <QuenvarGraphics/RenderContext.h>
-#include <QuenvarGraphics/RenderContextManager.h>
-#include <QuenvarGraphics/ScreenshotTaker.h>
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/core/GlobalTimerManager.h>
+#include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarGraphics/core/RenderContext.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/core/ScreenshotTaker.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarWinUi/ComponentManager.h>
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>

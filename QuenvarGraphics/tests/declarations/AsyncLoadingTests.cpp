@@ -3,22 +3,22 @@
 
 #include "DeclarationFolderTest.h"
 
-#include <QuenvarGraphics/AsyncWorker.h>
-#include <QuenvarGraphics/Camera.h>
-#include <QuenvarGraphics/CameraManager.h>
-#include <QuenvarGraphics/Compositor.h>
-#include <QuenvarGraphics/CompositorManager.h>
-#include <QuenvarGraphics/Node.h>
-#include <QuenvarGraphics/NodeManager.h>
-#include <QuenvarGraphics/ResourceManager.h>
-#include <QuenvarGraphics/ResourceNodeWrapper.h>
-#include <QuenvarGraphics/ResourceSaveLoadCallback.h>
-#include <QuenvarGraphics/ResourceTask.h>
-#include <QuenvarGraphics/Sampler.h>
-#include <QuenvarGraphics/SamplerManager.h>
-#include <QuenvarGraphics/StructToString.h>
-#include <QuenvarGraphics/Texture.h>
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/declarations/AsyncWorker.h>
+#include <QuenvarGraphics/scene/Camera.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
+#include <QuenvarGraphics/composition/Compositor.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
+#include <QuenvarGraphics/scene/Node.h>
+#include <QuenvarGraphics/scene/NodeManager.h>
+#include <QuenvarGraphics/resources/ResourceManager.h>
+#include <QuenvarGraphics/declarations/ResourceNodeWrapper.h>
+#include <QuenvarGraphics/declarations/ResourceSaveLoadCallback.h>
+#include <QuenvarGraphics/declarations/ResourceTask.h>
+#include <QuenvarGraphics/resources/Sampler.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
+#include <QuenvarGraphics/resources/StructToString.h>
+#include <QuenvarGraphics/resources/Texture.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/AsyncWorker.h>
+#include <QuenvarGraphics/declarations/AsyncWorker.h>
 #include <QuenvarMemory/UniquePtr.h>
 #include <QuenvarTasks/LambdaSchedulerTask.h>
 

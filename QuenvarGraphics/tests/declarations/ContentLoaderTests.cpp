@@ -1,21 +1,21 @@
 #include "DeclarationFolderTest.h"
 
 #include <QuenvarExport/JsonExporter.h>
-#include <QuenvarGraphics/Buffer.h>
-#include <QuenvarGraphics/Compositor.h>
-#include <QuenvarGraphics/CompositorManager.h>
-#include <QuenvarGraphics/ContentLoader.h>
-#include <QuenvarGraphics/CompositorNode.h>
-#include <QuenvarGraphics/Node.h>
-#include <QuenvarGraphics/NodeManager.h>
-#include <QuenvarGraphics/RenderContext.h>
-#include <QuenvarGraphics/RenderContextManager.h>
-#include <QuenvarGraphics/RenderQueue.h>
-#include <QuenvarGraphics/RenderQueueManager.h>
-#include <QuenvarGraphics/Sampler.h>
-#include <QuenvarGraphics/SamplerManager.h>
-#include <QuenvarGraphics/Texture.h>
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/resources/Buffer.h>
+#include <QuenvarGraphics/composition/Compositor.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
+#include <QuenvarGraphics/declarations/ContentLoader.h>
+#include <QuenvarGraphics/composition/CompositorNode.h>
+#include <QuenvarGraphics/scene/Node.h>
+#include <QuenvarGraphics/scene/NodeManager.h>
+#include <QuenvarGraphics/core/RenderContext.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
+#include <QuenvarGraphics/scene/RenderQueueManager.h>
+#include <QuenvarGraphics/resources/Sampler.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
+#include <QuenvarGraphics/resources/Texture.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 
 #include <string>
 #include <vector>

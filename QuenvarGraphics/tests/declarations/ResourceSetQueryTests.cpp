@@ -1,9 +1,9 @@
-#include <QuenvarGraphics/Compositor.h>
-#include <QuenvarGraphics/ResourceDeclAugmentCallback.h>
-#include <QuenvarGraphics/ResourceNodeWrapper.h>
-#include <QuenvarGraphics/ResourceSetLoadQuery.h>
-#include <QuenvarGraphics/ResourceSetLoadResult.h>
-#include <QuenvarGraphics/ResourceSetSaveQuery.h>
+#include <QuenvarGraphics/composition/Compositor.h>
+#include <QuenvarGraphics/declarations/ResourceDeclAugmentCallback.h>
+#include <QuenvarGraphics/declarations/ResourceNodeWrapper.h>
+#include <QuenvarGraphics/declarations/ResourceSetLoadQuery.h>
+#include <QuenvarGraphics/declarations/ResourceSetLoadResult.h>
+#include <QuenvarGraphics/declarations/ResourceSetSaveQuery.h>
 
 #include <gtest/gtest.h>
 

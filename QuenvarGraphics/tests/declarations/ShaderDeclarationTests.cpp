@@ -4,17 +4,17 @@
 #include "DeclarationFolderTest.h"
 
 #include <QuenvarExport/JsonExporter.h>
-#include <QuenvarGraphics/ConstantBuffer.h>
-#include <QuenvarGraphics/ContentLoader.h>
-#include <QuenvarGraphics/Mesh.h>
-#include <QuenvarGraphics/MeshManager.h>
-#include <QuenvarGraphics/Program.h>
-#include <QuenvarGraphics/ProgramManager.h>
-#include <QuenvarGraphics/Shader.h>
-#include <QuenvarGraphics/ShaderInstanceMemorySlot.h>
-#include <QuenvarGraphics/ShaderManager.h>
-#include <QuenvarGraphics/ShaderMemorySlot.h>
-#include <QuenvarGraphics/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/resources/ConstantBuffer.h>
+#include <QuenvarGraphics/declarations/ContentLoader.h>
+#include <QuenvarGraphics/resources/Mesh.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
+#include <QuenvarGraphics/resources/Program.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/resources/ShaderInstanceMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
+#include <QuenvarGraphics/resources/ShaderMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 
 #include <testSupport/nullGraphics/NullShader.h>
 

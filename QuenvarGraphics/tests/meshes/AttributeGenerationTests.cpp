@@ -1,5 +1,5 @@
-#include <QuenvarGraphics/MeshAttributeKernels.h>
-#include <QuenvarGraphics/MeshUtils.h>
+#include <QuenvarGraphics/meshes/MeshAttributeKernels.h>
+#include <QuenvarGraphics/meshes/MeshUtils.h>
 #include <QuenvarMaths/FloatEncoder.h>
 #include <testSupport/GraphicsLogCapture.h>
 

@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/AsyncWorker.h>
-#include <QuenvarGraphics/MeshAttributeKernels.h>
-#include <QuenvarGraphics/MeshUtils.h>
+#include <QuenvarGraphics/declarations/AsyncWorker.h>
+#include <QuenvarGraphics/meshes/MeshAttributeKernels.h>
+#include <QuenvarGraphics/meshes/MeshUtils.h>
 #include <QuenvarTasks/LambdaTask.h>
 #include <QuenvarTasks/ThreadPool.h>
 

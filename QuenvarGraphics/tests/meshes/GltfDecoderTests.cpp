@@ -1,6 +1,6 @@
 #include "MeshFixtures.h"
 
-#include <QuenvarGraphics/GltfEncoder.h>
+#include <QuenvarGraphics/meshes/GltfEncoder.h>
 #include <QuenvarMaths/Matrix.h>
 #include <QuenvarMaths/Quaternion.h>
 #include <testSupport/GraphicsLogCapture.h>

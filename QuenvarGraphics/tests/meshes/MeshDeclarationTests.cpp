@@ -1,7 +1,7 @@
 #include "MeshTestSupport.h"
 
-#include <QuenvarGraphics/DecodedData.h>
-#include <QuenvarGraphics/MeshUtils.h>
+#include <QuenvarGraphics/meshes/DecodedData.h>
+#include <QuenvarGraphics/meshes/MeshUtils.h>
 
 #include <array>
 #include <cmath>

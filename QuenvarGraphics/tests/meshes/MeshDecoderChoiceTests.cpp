@@ -1,6 +1,6 @@
 #include "MeshFixtures.h"
 
-#include <QuenvarGraphics/MeshCompositeEncoder.h>
+#include <QuenvarGraphics/meshes/MeshCompositeEncoder.h>
 #include <testSupport/GraphicsLogCapture.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarGraphics/DecodedData.h>
+#include <QuenvarGraphics/meshes/DecodedData.h>
 #include <QuenvarMemory/BufferView.h>
 #include <testSupport/ByteMutations.h>
 

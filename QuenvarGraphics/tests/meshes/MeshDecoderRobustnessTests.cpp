@@ -1,8 +1,8 @@
 #include "MeshDecoderRobustness.h"
 #include "MeshFixtures.h"
 
-#include <QuenvarGraphics/GltfEncoder.h>
-#include <QuenvarGraphics/ObjEncoder.h>
+#include <QuenvarGraphics/meshes/GltfEncoder.h>
+#include <QuenvarGraphics/meshes/ObjEncoder.h>
 #include <testSupport/GraphicsLogCapture.h>
 
 #include <gtest/gtest.h>

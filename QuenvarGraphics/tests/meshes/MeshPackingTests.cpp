@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/MeshUtils.h>
+#include <QuenvarGraphics/meshes/MeshUtils.h>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/MeshManager.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
 #include <QuenvarResources/ResourceManager.h>
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>

@@ -1,6 +1,6 @@
 #include "MeshFixtures.h"
 
-#include <QuenvarGraphics/ObjEncoder.h>
+#include <QuenvarGraphics/meshes/ObjEncoder.h>
 #include <QuenvarResources/ResourceManager.h>
 #include <testSupport/GraphicsLogCapture.h>
 

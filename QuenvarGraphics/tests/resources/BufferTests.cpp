@@ -1,6 +1,6 @@
 #include "DeclarationTestSupport.h"
 
-#include <QuenvarGraphics/BufferManager.h>
+#include <QuenvarGraphics/resources/BufferManager.h>
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 

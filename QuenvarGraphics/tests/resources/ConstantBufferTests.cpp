@@ -1,7 +1,7 @@
 #include "DeclarationTestSupport.h"
 #include "ShaderSlotFixture.h"
 
-#include <QuenvarGraphics/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 
 #include <testSupport/nullGraphics/NullShader.h>
 

@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/EnumNames.h>
-#include <QuenvarGraphics/MeshEnumUtils.h>
-#include <QuenvarGraphics/StructToString.h>
+#include <QuenvarGraphics/resources/EnumNames.h>
+#include <QuenvarGraphics/resources/MeshEnumUtils.h>
+#include <QuenvarGraphics/resources/StructToString.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/MeshInputLayout.h>
+#include <QuenvarGraphics/resources/MeshInputLayout.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "MeshTestSupport.h"
-#include "SceneFixture.h"
+#include "../meshes/MeshTestSupport.h"
+#include "../scene/SceneFixture.h"
 
-#include <QuenvarGraphics/MeshDataLinkTracker.h>
-#include <QuenvarGraphics/PostProcessingSquare.h>
-#include <QuenvarGraphics/StreamOutputDescriptor.h>
+#include <QuenvarGraphics/resources/MeshDataLinkTracker.h>
+#include <QuenvarGraphics/resources/PostProcessingSquare.h>
+#include <QuenvarGraphics/resources/StreamOutputDescriptor.h>
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "DeclarationTestSupport.h"
 
-#include <QuenvarGraphics/ProgramManager.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
 
 #include <testSupport/TemporaryWorkingFolder.h>
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>

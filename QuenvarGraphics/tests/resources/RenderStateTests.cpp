@@ -1,8 +1,8 @@
 #include "DeclarationTestSupport.h"
 
-#include <QuenvarGraphics/BlendStateManager.h>
-#include <QuenvarGraphics/DepthStencilStateManager.h>
-#include <QuenvarGraphics/RasterStateManager.h>
+#include <QuenvarGraphics/resources/BlendStateManager.h>
+#include <QuenvarGraphics/resources/DepthStencilStateManager.h>
+#include <QuenvarGraphics/resources/RasterStateManager.h>
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/ResourceSettingsChecker.h>
+#include <QuenvarGraphics/resources/ResourceSettingsChecker.h>
 
 #include <testSupport/GraphicsLogCapture.h>
 

@@ -1,6 +1,6 @@
 #include "DeclarationTestSupport.h"
 
-#include <QuenvarGraphics/SamplerManager.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 

@@ -1,8 +1,8 @@
-#include <QuenvarGraphics/BufferManager.h>
-#include <QuenvarGraphics/ConstantBuffer.h>
-#include <QuenvarGraphics/SamplerManager.h>
-#include <QuenvarGraphics/ShaderManager.h>
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/resources/BufferManager.h>
+#include <QuenvarGraphics/resources/ConstantBuffer.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 

@@ -1,11 +1,11 @@
 #include "DeclarationTestSupport.h"
 #include "ShaderSlotFixture.h"
 
-#include <QuenvarGraphics/Entity.h>
-#include <QuenvarGraphics/NodeManager.h>
-#include <QuenvarGraphics/RenderQueueManager.h>
-#include <QuenvarGraphics/ShaderCustomSlots.h>
-#include <QuenvarGraphics/ShaderInstanceMemorySlot.h>
+#include <QuenvarGraphics/scene/Entity.h>
+#include <QuenvarGraphics/scene/NodeManager.h>
+#include <QuenvarGraphics/scene/RenderQueueManager.h>
+#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
+#include <QuenvarGraphics/resources/ShaderInstanceMemorySlot.h>
 
 #include <string>
 

@@ -1,12 +1,12 @@
 #include "DeclarationTestSupport.h"
 #include "ShaderSlotFixture.h"
 
-#include <QuenvarGraphics/BufferManager.h>
-#include <QuenvarGraphics/ConstantBuffer.h>
-#include <QuenvarGraphics/ProgramManager.h>
-#include <QuenvarGraphics/SamplerManager.h>
-#include <QuenvarGraphics/ShaderManager.h>
-#include <QuenvarGraphics/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/resources/BufferManager.h>
+#include <QuenvarGraphics/resources/ConstantBuffer.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 
 #include <functional>
 #include <string>

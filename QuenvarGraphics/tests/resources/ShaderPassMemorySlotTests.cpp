@@ -1,8 +1,8 @@
 #include "DeclarationTestSupport.h"
 #include "ShaderSlotFixture.h"
 
-#include <QuenvarGraphics/ShaderCustomSlots.h>
-#include <QuenvarGraphics/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QuenvarGraphics/Camera.h>
-#include <QuenvarGraphics/CameraManager.h>
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/scene/Camera.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 

@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/TextureManager.h>
-#include <QuenvarGraphics/TextureSaver.h>
-#include <QuenvarGraphics/TextureUtils.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
+#include <QuenvarGraphics/resources/TextureSaver.h>
+#include <QuenvarGraphics/resources/TextureUtils.h>
 #include <QuenvarImages/hdr/HdrEncoder.h>
 #include <QuenvarResources/ResourceManager.h>
 

@@ -1,7 +1,7 @@
 #include "DeclarationTestSupport.h"
 
-#include <QuenvarGraphics/TextureManager.h>
-#include <QuenvarGraphics/TextureSourceImage.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
+#include <QuenvarGraphics/resources/TextureSourceImage.h>
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 

@@ -1,5 +1,5 @@
-#include <QuenvarGraphics/BoundingBox.h>
-#include <QuenvarGraphics/Frustum.h>
+#include <QuenvarGraphics/scene/BoundingBox.h>
+#include <QuenvarGraphics/scene/Frustum.h>
 
 #include <gtest/gtest.h>
 

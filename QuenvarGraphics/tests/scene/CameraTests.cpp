@@ -1,13 +1,13 @@
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/BoundingBox.h>
-#include <QuenvarGraphics/Camera.h>
-#include <QuenvarGraphics/CameraManager.h>
-#include <QuenvarGraphics/NodeManager.h>
-#include <QuenvarGraphics/RenderContext.h>
+#include <QuenvarGraphics/scene/BoundingBox.h>
+#include <QuenvarGraphics/scene/Camera.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
+#include <QuenvarGraphics/scene/NodeManager.h>
+#include <QuenvarGraphics/core/RenderContext.h>
 
-#include <QuenvarGraphics/RenderContextDescriptor.h>
-#include <QuenvarGraphics/RenderContextManager.h>
+#include <QuenvarGraphics/core/RenderContextDescriptor.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 

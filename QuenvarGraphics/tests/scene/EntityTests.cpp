@@ -2,9 +2,9 @@
 
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/DefaultRenderStrategy.h>
-#include <QuenvarGraphics/ShaderCustomSlots.h>
-#include <QuenvarGraphics/ShaderInstanceMemorySlot.h>
+#include <QuenvarGraphics/scene/DefaultRenderStrategy.h>
+#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
+#include <QuenvarGraphics/resources/ShaderInstanceMemorySlot.h>
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/Node.h>
-#include <QuenvarGraphics/NodeChangeListener.h>
-#include <QuenvarGraphics/NodeManager.h>
+#include <QuenvarGraphics/scene/Node.h>
+#include <QuenvarGraphics/scene/NodeChangeListener.h>
+#include <QuenvarGraphics/scene/NodeManager.h>
 
 #include <gtest/gtest.h>
 

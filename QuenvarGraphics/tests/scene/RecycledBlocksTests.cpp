@@ -1,5 +1,5 @@
-#include <QuenvarGraphics/RecycledBlocks.h>
-#include <QuenvarGraphics/RenderCommandQueue.h>
+#include <QuenvarGraphics/scene/RecycledBlocks.h>
+#include <QuenvarGraphics/scene/RenderCommandQueue.h>
 
 #include <gtest/gtest.h>
 

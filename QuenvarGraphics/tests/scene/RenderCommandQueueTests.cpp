@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/RenderCommandQueue.h>
+#include <QuenvarGraphics/scene/RenderCommandQueue.h>
 
 #include <gtest/gtest.h>
 

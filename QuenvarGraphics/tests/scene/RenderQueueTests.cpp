@@ -2,8 +2,8 @@
 
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/DefaultRenderStrategy.h>
-#include <QuenvarGraphics/RenderQueueManager.h>
+#include <QuenvarGraphics/scene/DefaultRenderStrategy.h>
+#include <QuenvarGraphics/scene/RenderQueueManager.h>
 
 #include <string>
 

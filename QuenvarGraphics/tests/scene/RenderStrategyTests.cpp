@@ -1,6 +1,6 @@
 #include "SceneFixture.h"
 
-#include <QuenvarGraphics/DefaultRenderStrategy.h>
+#include <QuenvarGraphics/scene/DefaultRenderStrategy.h>
 
 #include <algorithm>
 #include <cstdint>

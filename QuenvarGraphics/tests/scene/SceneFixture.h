@@ -2,15 +2,15 @@
 
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
-#include <QuenvarGraphics/CameraManager.h>
-#include <QuenvarGraphics/Entity.h>
-#include <QuenvarGraphics/Mesh.h>
-#include <QuenvarGraphics/MeshDataLinkTracker.h>
-#include <QuenvarGraphics/MeshManager.h>
-#include <QuenvarGraphics/NodeManager.h>
-#include <QuenvarGraphics/ProgramManager.h>
-#include <QuenvarGraphics/RenderQueue.h>
-#include <QuenvarGraphics/ShaderManager.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
+#include <QuenvarGraphics/scene/Entity.h>
+#include <QuenvarGraphics/resources/Mesh.h>
+#include <QuenvarGraphics/resources/MeshDataLinkTracker.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
+#include <QuenvarGraphics/scene/NodeManager.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 #include <testSupport/nullGraphics/NullScene.h>

@@ -1,5 +1,5 @@
-#include <QuenvarGraphics/ShaderCustomSlots.h>
-#include <QuenvarGraphics/ShaderManager.h>
+#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
 #include <QuenvarGraphics/dx11/portable/Dx11InstanceLayout.h>
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>

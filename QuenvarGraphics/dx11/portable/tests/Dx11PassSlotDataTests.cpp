@@ -1,6 +1,6 @@
-#include <QuenvarGraphics/tests/ShaderSlotFixture.h>
+#include <QuenvarGraphics/tests/resources/ShaderSlotFixture.h>
 
-#include <QuenvarGraphics/ShaderCustomSlots.h>
+#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
 #include <QuenvarGraphics/dx11/portable/Dx11MemorySlots.h>
 
 #include <functional>

@@ -1,24 +1,24 @@
 // Whole frames on the OpenGL back-end: the main system's compositor chain drawing a scene into texture,
 // window and cube-face targets, read back from the driver.
 
-#include <QuenvarGraphics/Camera.h>
-#include <QuenvarGraphics/CameraManager.h>
-#include <QuenvarGraphics/Compositor.h>
-#include <QuenvarGraphics/CompositorManager.h>
-#include <QuenvarGraphics/CompositorNode.h>
-#include <QuenvarGraphics/Entity.h>
-#include <QuenvarGraphics/EntityRenderInfo.h>
-#include <QuenvarGraphics/Mesh.h>
-#include <QuenvarGraphics/MeshInputLayout.h>
-#include <QuenvarGraphics/MeshManager.h>
-#include <QuenvarGraphics/Node.h>
-#include <QuenvarGraphics/NodeManager.h>
-#include <QuenvarGraphics/RenderContextManager.h>
-#include <QuenvarGraphics/RenderQueue.h>
-#include <QuenvarGraphics/RenderQueueManager.h>
-#include <QuenvarGraphics/ShaderManager.h>
-#include <QuenvarGraphics/TargetOperations.h>
-#include <QuenvarGraphics/TextureManager.h>
+#include <QuenvarGraphics/scene/Camera.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
+#include <QuenvarGraphics/composition/Compositor.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
+#include <QuenvarGraphics/composition/CompositorNode.h>
+#include <QuenvarGraphics/scene/Entity.h>
+#include <QuenvarGraphics/scene/EntityRenderInfo.h>
+#include <QuenvarGraphics/resources/Mesh.h>
+#include <QuenvarGraphics/resources/MeshInputLayout.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
+#include <QuenvarGraphics/scene/Node.h>
+#include <QuenvarGraphics/scene/NodeManager.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
+#include <QuenvarGraphics/scene/RenderQueueManager.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
+#include <QuenvarGraphics/composition/TargetOperations.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarGraphics/gles/GlFunctions.h>
 #include <QuenvarGraphics/gles/GlesPasses.h>
 #include <QuenvarGraphics/gles/GlesTexture.h>

@@ -3,9 +3,9 @@
 // The OpenGL renderer started by the main system on a real WGL context (under Wine: Mesa llvmpipe), with the
 // toolkit's Win32 windows, and a way to keep what a test drew.
 
-#include <QuenvarGraphics/Configuration.h>
+#include <QuenvarGraphics/core/Configuration.h>
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/MainSystem.h>
+#include <QuenvarGraphics/core/MainSystem.h>
 #include <QuenvarGraphics/gles/wgl/GlesRenderer.h>
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/MainSystem.h>

@@ -1,10 +1,10 @@
 // The OpenGL renderer's start, contexts and shut-down on a real WGL context.
 
-#include <QuenvarGraphics/Configuration.h>
-#include <QuenvarGraphics/MainSystem.h>
-#include <QuenvarGraphics/ProgramManager.h>
-#include <QuenvarGraphics/RenderContextManager.h>
-#include <QuenvarGraphics/Viewport.h>
+#include <QuenvarGraphics/core/Configuration.h>
+#include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/scene/Viewport.h>
 #include <QuenvarGraphics/gles/GlFunctions.h>
 #include <QuenvarGraphics/gles/GlesBlendState.h>
 #include <QuenvarGraphics/gles/GlesBuffer.h>

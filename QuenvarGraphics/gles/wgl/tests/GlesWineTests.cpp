@@ -1,6 +1,6 @@
 // The OpenGL back-end on a real WGL context (under Wine: Mesa llvmpipe).
 
-#include <QuenvarGraphics/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 #include <QuenvarGraphics/gles/GlesBuffer.h>
 #include <QuenvarGraphics/gles/GlesConstantBuffer.h>
 #include <QuenvarGraphics/gles/GlesMesh.h>
