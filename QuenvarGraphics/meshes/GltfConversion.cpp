@@ -4,9 +4,9 @@
 #include <QuenvarGraphics/meshes/ModelFilePaths.h>
 #include <QuenvarImages/CompositeEncoder.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace qvGraphics::GltfReaderCommonsInternals
@@ -67,6 +67,17 @@ namespace qvGraphics::GltfReaderCommonsInternals
         bool widensColumns(const TypeShape& shape, uint32_t size)
         {
             return shape.components / shape.slots == 3 && size < 4;
+        }
+
+        // The decoded lists hold exactly their elements, so that each append rebuilds the whole list: they
+        // are gathered in vectors first and moved into their lists once.
+        template <class T>
+        qvMemory::BufferCast<T> listOf(std::vector<T>& items)
+        {
+            qvMemory::BufferCast<T> list(items.size());
+            for (size_t i = 0; i < items.size(); ++i)
+                list[i] = std::move(items[i]);
+            return list;
         }
 
         // Every byte of these buffers is written at once: they are not zero-filled first.
@@ -232,28 +243,31 @@ namespace qvGraphics::GltfReaderCommonsInternals
         bool convertPrimitive(const Document& document, const Primitive& primitive, DecodedMeshData& mesh)
         {
             MeshInputLayout layout;
-            std::unordered_map<int32_t, uint32_t> slots;
+            // The accessor of each vertex buffer, by slot: attributes sharing an accessor share its buffer. A
+            // primitive has a handful of attributes, so a search of the list is the cheapest lookup.
+            std::vector<int32_t> slotAccessors;
+            std::vector<qvMemory::Buffer> vertexBuffers;
+            slotAccessors.reserve(primitive.attributes.size());
+            vertexBuffers.reserve(primitive.attributes.size());
             for (const auto& [name, accessor] : primitive.attributes)
             {
-                auto found = slots.find(accessor);
-                uint32_t slot;
-                if (found != slots.end())
-                    slot = found->second;
-                else
+                const auto found = std::find(slotAccessors.begin(), slotAccessors.end(), accessor);
+                uint32_t slot = uint32_t(found - slotAccessors.begin());
+                if (found == slotAccessors.end())
                 {
                     qvMemory::Buffer bytes;
                     if (!readAccessor(document, accessor, name.getData(), bytes))
                         return false;
-                    if (slots.empty())
+                    if (slotAccessors.empty())
                         mesh._vertexCount = uint32_t(document.accessors[size_t(accessor)].count);
-                    slot = uint32_t(mesh._vertexBuffers.getSize());
-                    slots.emplace(accessor, slot);
-                    mesh._vertexBuffers.append(std::move(bytes));
+                    slotAccessors.push_back(accessor);
+                    vertexBuffers.push_back(std::move(bytes));
                 }
                 layout.addAttribute(attributeFor(name, slot, document.accessors[size_t(accessor)]));
             }
+            mesh._vertexBuffers = listOf(vertexBuffers);
             layout.setTexCoordAttributeName(qvMemory::StringView("TEXCOORD_0"));
-            mesh._inputLayout = layout;
+            mesh._inputLayout = std::move(layout);
             mesh._topology = topologyOf(primitive.mode);
 
             if (primitive.indices != -1)
@@ -405,6 +419,8 @@ namespace qvGraphics::GltfReaderCommonsInternals
         DecodedData result;
         const qvMemory::String folder = ModelFilePaths::joinableFolder(options._sourceFolder);
 
+        std::vector<DecodedTextureData> textures;
+        textures.reserve(document.textures.size());
         for (const Texture& texture : document.textures)
         {
             if (texture.source < 0 || size_t(texture.source) >= document.images.size())
@@ -420,42 +436,56 @@ namespace qvGraphics::GltfReaderCommonsInternals
             // A uri that would leave the model's folder gives no path, so that no later reader opens it.
             if (!image.uri.empty() && ModelFilePaths::staysInsideFolder(image.uri))
                 decoded._path = qvMemory::StringView(folder) + image.uri;
-            result._textures.append(std::move(decoded));
+            textures.push_back(std::move(decoded));
         }
+        result._textures = listOf(textures);
 
+        size_t primitives = 0;
         for (const Mesh& mesh : document.meshes)
+            primitives += mesh.primitives.size();
+        std::vector<DecodedMeshData> meshes;
+        meshes.reserve(primitives);
+        result._entities = qvMemory::BufferCast<DecodedEntityData>(document.meshes.size());
+        std::vector<uint32_t> meshIndices;
+        std::vector<int32_t> materialIndices;
+        for (size_t e = 0; e < document.meshes.size(); ++e)
         {
-            DecodedEntityData entity;
-            for (const Primitive& primitive : mesh.primitives)
+            meshIndices.clear();
+            materialIndices.clear();
+            for (const Primitive& primitive : document.meshes[e].primitives)
             {
                 DecodedMeshData decoded;
                 if (!convertPrimitive(document, primitive, decoded))
                     continue;
-                entity._meshIndices.append(uint32_t(result._meshes.getSize()));
-                result._meshes.append(std::move(decoded));
+                meshIndices.push_back(uint32_t(meshes.size()));
+                meshes.push_back(std::move(decoded));
                 // A material the document does not have is no material.
                 const bool known = primitive.material >= 0 && size_t(primitive.material) < document.materials.size();
-                entity._materialIndices.append(known ? primitive.material : -1);
+                materialIndices.push_back(known ? primitive.material : -1);
             }
-            result._entities.append(std::move(entity));
+            result._entities[e]._meshIndices = listOf(meshIndices);
+            result._entities[e]._materialIndices = listOf(materialIndices);
         }
+        result._meshes = listOf(meshes);
 
-        for (const Material& material : document.materials)
+        result._materials = qvMemory::BufferCast<DecodedMaterialData>(document.materials.size());
+        for (size_t m = 0; m < document.materials.size(); ++m)
         {
-            result._materials.append(convertMaterial(material));
+            const Material& material = document.materials[m];
+            result._materials[m] = convertMaterial(material);
             if (material.normalTexture >= 0 && size_t(material.normalTexture) < result._textures.getSize())
                 result._textures[size_t(material.normalTexture)]._isNormalMap = true;
         }
 
+        result._nodes = qvMemory::BufferCast<DecodedNodeData>(document.nodes.size());
         for (size_t j = 0; j < document.nodes.size(); ++j)
         {
             const Node& node = document.nodes[j];
-            DecodedNodeData decoded;
+            DecodedNodeData& decoded = result._nodes[j];
             if (node.hasMatrix)
                 decoded._matrix = node.matrix;
             else
                 decoded._matrix.setToTransformation(node.translation, node.rotation, node.scale);
-            result._nodes.append(decoded);
             if (node.mesh >= 0 && size_t(node.mesh) < result._entities.getSize())
                 result._entities[size_t(node.mesh)]._nodeIndex = int32_t(j);
         }

@@ -2,6 +2,8 @@
 
 #include <QuenvarExport/Node.h>
 
+#include <cstring>
+
 namespace qvGraphics::GltfReaderCommonsInternals
 {
     namespace
@@ -31,6 +33,31 @@ namespace qvGraphics::GltfReaderCommonsInternals
         {
             if (const qvExport::Node* member = number(node, name))
                 out = member->getValueAsInt();
+        }
+
+        // Calls visit(name, value) for each member of an object, in member order. The tree keeps one member
+        // per name, so one walk reads what a lookup per name reads, without taking each name as a path: the
+        // readers of the most numerous records (buffer views and accessors) walk their members.
+        template <class Visit>
+        void forEachMember(const qvExport::Node& node, Visit visit)
+        {
+            const unsigned int count = node.getMemberCount();
+            for (unsigned int i = 0; i < count; ++i)
+                if (const qvExport::Node* value = node.getMemberValue(i))
+                    visit(node.getMemberKey(i), *value);
+        }
+
+        // A member name against a known one: sizes first, then the bytes, with no length to measure.
+        template <size_t N>
+        bool named(const qvMemory::StringView& name, const char (&known)[N])
+        {
+            return name.getSize() == N - 1 && std::memcmp(name.getData(), known, N - 1) == 0;
+        }
+
+        void takeInt(const qvExport::Node& value, int32_t& out)
+        {
+            if (value.isValueTypeNumber())
+                out = value.getValueAsInt();
         }
 
         void readFloat(const qvExport::Node& node, const char* name, float& out)
@@ -95,19 +122,32 @@ namespace qvGraphics::GltfReaderCommonsInternals
 
         void readBufferView(const qvExport::Node& node, BufferView& view)
         {
-            readInt(node, "buffer", view.buffer);
-            readInt(node, "byteLength", view.byteLength);
-            readInt(node, "byteOffset", view.byteOffset);
-            readInt(node, "byteStride", view.byteStride);
+            forEachMember(node, [&view](const qvMemory::StringView& name, const qvExport::Node& value) {
+                if (named(name, "buffer"))
+                    takeInt(value, view.buffer);
+                else if (named(name, "byteLength"))
+                    takeInt(value, view.byteLength);
+                else if (named(name, "byteOffset"))
+                    takeInt(value, view.byteOffset);
+                else if (named(name, "byteStride"))
+                    takeInt(value, view.byteStride);
+            });
         }
 
         void readAccessor(const qvExport::Node& node, Accessor& accessor)
         {
-            readInt(node, "bufferView", accessor.bufferView);
-            readInt(node, "byteOffset", accessor.byteOffset);
-            readInt(node, "componentType", accessor.componentType);
-            readInt(node, "count", accessor.count);
-            readText(node, "type", accessor.type);
+            forEachMember(node, [&accessor](const qvMemory::StringView& name, const qvExport::Node& value) {
+                if (named(name, "bufferView"))
+                    takeInt(value, accessor.bufferView);
+                else if (named(name, "byteOffset"))
+                    takeInt(value, accessor.byteOffset);
+                else if (named(name, "componentType"))
+                    takeInt(value, accessor.componentType);
+                else if (named(name, "count"))
+                    takeInt(value, accessor.count);
+                else if (named(name, "type") && value.getNodeValueType() == NODE_VALUE_TYPE_STRING)
+                    accessor.type = value.getValueAsString();
+            });
         }
 
         void readPrimitive(const qvExport::Node& node, Primitive& primitive)
