@@ -47,17 +47,53 @@ namespace qvGraphics::GltfReaderCommonsInternals
                     visit(node.getMemberKey(i), *value);
         }
 
-        // A member name against a known one: sizes first, then the bytes, with no length to measure.
-        template <size_t N>
-        bool named(const qvMemory::StringView& name, const char (&known)[N])
-        {
-            return name.getSize() == N - 1 && std::memcmp(name.getData(), known, N - 1) == 0;
-        }
-
         void takeInt(const qvExport::Node& value, int32_t& out)
         {
             if (value.isValueTypeNumber())
                 out = value.getValueAsInt();
+        }
+
+        // A member name against a known one: sizes first, then the bytes, with no length to measure.
+        bool named(const qvMemory::StringView& name, const char* known, size_t size)
+        {
+            return name.getSize() == size && std::memcmp(name.getData(), known, size) == 0;
+        }
+
+        // The number members of a record kind, each read into its field.
+        template <class Record>
+        struct NumberMember
+        {
+            const char* name;
+            size_t size;
+            int32_t Record::*field;
+        };
+
+        template <class Record, size_t N>
+        constexpr NumberMember<Record> numberMember(const char (&name)[N], int32_t Record::*field)
+        {
+            return NumberMember<Record>{name, N - 1, field};
+        }
+
+        constexpr NumberMember<BufferView> BUFFER_VIEW_NUMBERS[] = {
+            numberMember("buffer", &BufferView::buffer), numberMember("byteLength", &BufferView::byteLength),
+            numberMember("byteOffset", &BufferView::byteOffset), numberMember("byteStride", &BufferView::byteStride)};
+
+        constexpr NumberMember<Accessor> ACCESSOR_NUMBERS[] = {
+            numberMember("bufferView", &Accessor::bufferView), numberMember("byteOffset", &Accessor::byteOffset),
+            numberMember("componentType", &Accessor::componentType), numberMember("count", &Accessor::count)};
+
+        // False when the member is none of the table's.
+        template <class Record, size_t N>
+        bool readNumberMember(const qvMemory::StringView& name, const qvExport::Node& value,
+                              const NumberMember<Record> (&members)[N], Record& record)
+        {
+            for (const NumberMember<Record>& member : members)
+                if (named(name, member.name, member.size))
+                {
+                    takeInt(value, record.*member.field);
+                    return true;
+                }
+            return false;
         }
 
         void readFloat(const qvExport::Node& node, const char* name, float& out)
@@ -123,29 +159,15 @@ namespace qvGraphics::GltfReaderCommonsInternals
         void readBufferView(const qvExport::Node& node, BufferView& view)
         {
             forEachMember(node, [&view](const qvMemory::StringView& name, const qvExport::Node& value) {
-                if (named(name, "buffer"))
-                    takeInt(value, view.buffer);
-                else if (named(name, "byteLength"))
-                    takeInt(value, view.byteLength);
-                else if (named(name, "byteOffset"))
-                    takeInt(value, view.byteOffset);
-                else if (named(name, "byteStride"))
-                    takeInt(value, view.byteStride);
+                readNumberMember(name, value, BUFFER_VIEW_NUMBERS, view);
             });
         }
 
         void readAccessor(const qvExport::Node& node, Accessor& accessor)
         {
             forEachMember(node, [&accessor](const qvMemory::StringView& name, const qvExport::Node& value) {
-                if (named(name, "bufferView"))
-                    takeInt(value, accessor.bufferView);
-                else if (named(name, "byteOffset"))
-                    takeInt(value, accessor.byteOffset);
-                else if (named(name, "componentType"))
-                    takeInt(value, accessor.componentType);
-                else if (named(name, "count"))
-                    takeInt(value, accessor.count);
-                else if (named(name, "type") && value.getNodeValueType() == NODE_VALUE_TYPE_STRING)
+                if (!readNumberMember(name, value, ACCESSOR_NUMBERS, accessor) && named(name, "type", 4) &&
+                    value.getNodeValueType() == NODE_VALUE_TYPE_STRING)
                     accessor.type = value.getValueAsString();
             });
         }
