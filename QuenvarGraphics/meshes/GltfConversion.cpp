@@ -69,8 +69,11 @@ namespace qvGraphics::GltfReaderCommonsInternals
             return shape.components / shape.slots == 3 && size < 4;
         }
 
-        // The decoded lists hold exactly their elements, so that each append rebuilds the whole list: they
-        // are gathered in vectors first and moved into their lists once.
+        // The decoded lists hold exactly their elements, so that each append rebuilds the whole list: a
+        // primitive's vertex buffers are gathered in a vector first and moved into their list once. (The
+        // model's own lists keep growing by appends: built whole at the end, they leave the freed heap in a
+        // shape that the C library hands back to the system, and a repeated decode of a large model then
+        // faults its pages in again.)
         template <class T>
         qvMemory::BufferCast<T> listOf(std::vector<T>& items)
         {
@@ -419,8 +422,6 @@ namespace qvGraphics::GltfReaderCommonsInternals
         DecodedData result;
         const qvMemory::String folder = ModelFilePaths::joinableFolder(options._sourceFolder);
 
-        std::vector<DecodedTextureData> textures;
-        textures.reserve(document.textures.size());
         for (const Texture& texture : document.textures)
         {
             if (texture.source < 0 || size_t(texture.source) >= document.images.size())
@@ -436,56 +437,42 @@ namespace qvGraphics::GltfReaderCommonsInternals
             // A uri that would leave the model's folder gives no path, so that no later reader opens it.
             if (!image.uri.empty() && ModelFilePaths::staysInsideFolder(image.uri))
                 decoded._path = qvMemory::StringView(folder) + image.uri;
-            textures.push_back(std::move(decoded));
+            result._textures.append(std::move(decoded));
         }
-        result._textures = listOf(textures);
 
-        size_t primitives = 0;
         for (const Mesh& mesh : document.meshes)
-            primitives += mesh.primitives.size();
-        std::vector<DecodedMeshData> meshes;
-        meshes.reserve(primitives);
-        result._entities = qvMemory::BufferCast<DecodedEntityData>(document.meshes.size());
-        std::vector<uint32_t> meshIndices;
-        std::vector<int32_t> materialIndices;
-        for (size_t e = 0; e < document.meshes.size(); ++e)
         {
-            meshIndices.clear();
-            materialIndices.clear();
-            for (const Primitive& primitive : document.meshes[e].primitives)
+            DecodedEntityData entity;
+            for (const Primitive& primitive : mesh.primitives)
             {
                 DecodedMeshData decoded;
                 if (!convertPrimitive(document, primitive, decoded))
                     continue;
-                meshIndices.push_back(uint32_t(meshes.size()));
-                meshes.push_back(std::move(decoded));
+                entity._meshIndices.append(uint32_t(result._meshes.getSize()));
+                result._meshes.append(std::move(decoded));
                 // A material the document does not have is no material.
                 const bool known = primitive.material >= 0 && size_t(primitive.material) < document.materials.size();
-                materialIndices.push_back(known ? primitive.material : -1);
+                entity._materialIndices.append(known ? primitive.material : -1);
             }
-            result._entities[e]._meshIndices = listOf(meshIndices);
-            result._entities[e]._materialIndices = listOf(materialIndices);
+            result._entities.append(std::move(entity));
         }
-        result._meshes = listOf(meshes);
 
-        result._materials = qvMemory::BufferCast<DecodedMaterialData>(document.materials.size());
-        for (size_t m = 0; m < document.materials.size(); ++m)
+        for (const Material& material : document.materials)
         {
-            const Material& material = document.materials[m];
-            result._materials[m] = convertMaterial(material);
+            result._materials.append(convertMaterial(material));
             if (material.normalTexture >= 0 && size_t(material.normalTexture) < result._textures.getSize())
                 result._textures[size_t(material.normalTexture)]._isNormalMap = true;
         }
 
-        result._nodes = qvMemory::BufferCast<DecodedNodeData>(document.nodes.size());
         for (size_t j = 0; j < document.nodes.size(); ++j)
         {
             const Node& node = document.nodes[j];
-            DecodedNodeData& decoded = result._nodes[j];
+            DecodedNodeData decoded;
             if (node.hasMatrix)
                 decoded._matrix = node.matrix;
             else
                 decoded._matrix.setToTransformation(node.translation, node.rotation, node.scale);
+            result._nodes.append(decoded);
             if (node.mesh >= 0 && size_t(node.mesh) < result._entities.getSize())
                 result._entities[size_t(node.mesh)]._nodeIndex = int32_t(j);
         }
