@@ -3,6 +3,7 @@
 #include <QuenvarImages/ColourMatrices.h>
 #include <QuenvarImages/ConversionSource.h>
 #include <QuenvarImages/LogManager.h>
+#include <QuenvarImages/RgbByteRows.h>
 #include <QuenvarImages/YuvConversions.h>
 #include <QuenvarMaths/FloatEncoder.h>
 
@@ -265,6 +266,33 @@ namespace qvImages
         constexpr std::array<Routine, kFamilyCount> kHalfRoutines =
             makeHalfRoutines(std::make_index_sequence<kFamilyCount>());
 
+        bool isRgbBytes(PIXEL_FORMAT format)
+        {
+            return format == RGB8 || format == RGBA8 || format == BGR8 || format == BGRA8;
+        }
+
+        // Between the RGB byte layouts into unpadded target pixels the channel rule is a byte shuffle, done
+        // row by row with the processor's vector units; padded targets keep the table's road.
+        bool reordersBytes(PIXEL_FORMAT source, PIXEL_FORMAT target, const ConversionTarget& geometry)
+        {
+            return isRgbBytes(source) && isRgbBytes(target) &&
+                   geometry.unitByteSize == PixelFormatUtils::getFormatByteSize(target);
+        }
+
+        void reorderBytes(const ConversionSource& s, PIXEL_FORMAT targetFormat, const ConversionTarget& t,
+                          unsigned char* target)
+        {
+            const RgbByteRows::Layout layout{
+                s.pixelByteSize, t.unitByteSize,
+                isBgrFamily(ConversionUtils::getConversionFamily(s.format)) !=
+                    isBgrFamily(ConversionUtils::getConversionFamily(targetFormat)),
+                PixelFormatUtils::hasAlpha(s.format) && PixelFormatUtils::hasAlpha(targetFormat)};
+            const YuvRgbRows::FORM form = YuvRgbRows::getChosenForm();
+            for (unsigned int y = 0; y < s.height; ++y)
+                RgbByteRows::reorder(form, s.at(static_cast<unsigned long long>(y) * s.rowByteSize),
+                                     target + static_cast<unsigned long long>(y) * t.rowByteSize, s.width, layout);
+        }
+
         bool sourceCovered(const ConversionSource& s)
         {
             switch (s.format)
@@ -311,6 +339,8 @@ namespace qvImages
         qvMemory::Buffer pixels(static_cast<size_t>(geometry.byteSize));
         if (!readable || target == YUV411)
             log(kUnsupportedFormat);
+        else if (reordersBytes(source.format, target, geometry))
+            reorderBytes(source, target, geometry, pixels.getData());
         else if (target == RGBA16F)
             kHalfRoutines[static_cast<unsigned int>(from)](source, geometry, pixels.getData());
         else

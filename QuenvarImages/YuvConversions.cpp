@@ -246,6 +246,23 @@ namespace qvImages
                                         Bgr, s.width, out.at(y, 0), out.target.unitByteSize);
         }
 
+        // Byte sources to YUV420 by pairs of rows, in the form chosen for the processor.
+        template <bool Bgr>
+        void rgbToYuv420(const ConversionSource& s, Output& out)
+        {
+            const YuvRgbRows::FORM form = YuvRgbRows::getChosenForm();
+            const unsigned long long chromaStart = PixelFormatUtils::getYuv420AlignedHeight(s.height);
+            for (unsigned int r = 0; 2 * r < s.height; ++r)
+            {
+                const unsigned int y0 = 2 * r;
+                const unsigned int y1 = lastOf(2 * r + 1, s.height);
+                YuvRgbRows::rgbToYuv420(form, s.at(static_cast<unsigned long long>(y0) * s.rowByteSize),
+                                        s.at(static_cast<unsigned long long>(y1) * s.rowByteSize), s.pixelByteSize,
+                                        Bgr, s.width,
+                                        YuvRgbRows::Yuv420Target{out.at(y0, 0), out.at(y1, 0), out.at(chromaStart + r, 0)});
+            }
+        }
+
         using Routine = void (*)(const ConversionSource&, Output&);
 
         struct PairEntry
@@ -256,10 +273,10 @@ namespace qvImages
         };
 
         constexpr PairEntry kPairs[] = {
-            {RGB8, YUV422, &packedToYuv422<RGB8>},       {RGB8, YUV420, &packedToYuv420<RGB8>},
-            {RGBA8, YUV422, &packedToYuv422<RGBA8>},     {RGBA8, YUV420, &packedToYuv420<RGBA8>},
-            {BGR8, YUV422, &packedToYuv422<BGR8>},       {BGR8, YUV420, &packedToYuv420<BGR8>},
-            {BGRA8, YUV422, &packedToYuv422<BGRA8>},     {BGRA8, YUV420, &packedToYuv420<BGRA8>},
+            {RGB8, YUV422, &packedToYuv422<RGB8>},       {RGB8, YUV420, &rgbToYuv420<false>},
+            {RGBA8, YUV422, &packedToYuv422<RGBA8>},     {RGBA8, YUV420, &rgbToYuv420<false>},
+            {BGR8, YUV422, &packedToYuv422<BGR8>},       {BGR8, YUV420, &rgbToYuv420<true>},
+            {BGRA8, YUV422, &packedToYuv422<BGRA8>},     {BGRA8, YUV420, &rgbToYuv420<true>},
             {RGB32F, YUV422, &packedToYuv422<RGB32F>},   {RGB32F, YUV420, &packedToYuv420<RGB32F>},
             {RGBA32F, YUV422, &packedToYuv422<RGBA32F>}, {RGBA32F, YUV420, &packedToYuv420<RGBA32F>},
             {YUV444, YUV422, &packedToYuv422<YUV444>},   {YUV444, YUV420, &packedToYuv420<YUV444>},

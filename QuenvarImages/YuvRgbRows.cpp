@@ -65,19 +65,48 @@ namespace qvImages
             }
         }
 
+        // Y, U and V bytes of the RGB pixel at p.
+        inline void putYuv(const unsigned char* p, bool bgr, unsigned char* out)
+        {
+            const ColourMatrices::Triple t = ColourMatrices::rgbToYuv(p[bgr ? 2 : 0], p[1], p[bgr ? 0 : 2]);
+            out[0] = static_cast<unsigned char>(static_cast<int>(t.a));
+            out[1] = static_cast<unsigned char>(static_cast<int>(t.b));
+            out[2] = static_cast<unsigned char>(static_cast<int>(t.c));
+        }
+
         void rgbPlain(const unsigned char* rgb, unsigned int pixelBytes, bool bgr, unsigned int first,
                       unsigned int count, unsigned char* yuv, unsigned int yuvBytes)
         {
             for (unsigned int x = first; x < count; ++x)
             {
-                const unsigned char* p = rgb + static_cast<size_t>(x) * pixelBytes;
-                const ColourMatrices::Triple t = ColourMatrices::rgbToYuv(p[bgr ? 2 : 0], p[1], p[bgr ? 0 : 2]);
                 unsigned char* out = yuv + static_cast<size_t>(x) * yuvBytes;
-                out[0] = static_cast<unsigned char>(static_cast<int>(t.a));
-                out[1] = static_cast<unsigned char>(static_cast<int>(t.b));
-                out[2] = static_cast<unsigned char>(static_cast<int>(t.c));
+                putYuv(rgb + static_cast<size_t>(x) * pixelBytes, bgr, out);
                 if (yuvBytes == 4)
                     out[3] = 0;
+            }
+        }
+
+        // The float average of four byte values, (a + b + c + d) * 0.25 + 0.5 truncated, is exact in
+        // integers: the sum plus 2, shifted right by 2.
+        void rgbToYuv420Plain(const unsigned char* top, const unsigned char* bottom, unsigned int pixelBytes, bool bgr,
+                              unsigned int first, unsigned int count, const YuvRgbRows::Yuv420Target& target)
+        {
+            for (unsigned int x = first; x < count; x += 2)
+            {
+                const unsigned int columns[2] = {x, x + 1 < count ? x + 1 : x};
+                unsigned int u = 2, v = 2;
+                for (unsigned int column : columns)
+                {
+                    unsigned char above[3], below[3];
+                    putYuv(top + static_cast<size_t>(column) * pixelBytes, bgr, above);
+                    putYuv(bottom + static_cast<size_t>(column) * pixelBytes, bgr, below);
+                    target.lumaTop[column] = above[0];
+                    target.lumaBottom[column] = below[0];
+                    u += above[1] + below[1];
+                    v += above[2] + below[2];
+                }
+                target.chroma[x] = static_cast<unsigned char>(u >> 2);
+                target.chroma[x + 1] = static_cast<unsigned char>(v >> 2);
             }
         }
 
@@ -118,6 +147,15 @@ namespace qvImages
         if (form == AVX2 && vectorLayout(pixelBytes, yuvBytes))
             done = rgbToPackedAvx2(rgb, pixelBytes, bgr, count, yuv, yuvBytes);
         rgbPlain(rgb, pixelBytes, bgr, done, count, yuv, yuvBytes);
+    }
+
+    void YuvRgbRows::rgbToYuv420(FORM form, const unsigned char* top, const unsigned char* bottom,
+                                 unsigned int pixelBytes, bool bgr, unsigned int count, const Yuv420Target& target)
+    {
+        unsigned int done = 0;
+        if (form == AVX2 && vectorLayout(pixelBytes, 3))
+            done = rgbToYuv420Avx2(top, bottom, pixelBytes, bgr, count, target);
+        rgbToYuv420Plain(top, bottom, pixelBytes, bgr, done, count, target);
     }
 
     YuvRgbRows::FORM YuvRgbRows::getChosenForm() { return detectAvx2() ? AVX2 : PLAIN; }

@@ -27,6 +27,15 @@ namespace qvImages
             bool bgr;
         };
 
+        // The rows a pair of RGB rows gives in YUV420: both luma rows and the chroma row of (U, V) pairs
+        // between them. The last row of an odd height is its own pair: both luma rows are then the same.
+        struct Yuv420Target
+        {
+            unsigned char* lumaTop;
+            unsigned char* lumaBottom;
+            unsigned char* chroma;
+        };
+
         // Packed YUV444 samples.
         static void packedToRgb(FORM form, const unsigned char* yuv, unsigned int pixelBytes, unsigned int count,
                                 const RgbTarget& target);
@@ -39,6 +48,11 @@ namespace qvImages
         // fourth byte is written as 0.
         static void rgbToPacked(FORM form, const unsigned char* rgb, unsigned int pixelBytes, bool bgr,
                                 unsigned int count, unsigned char* yuv, unsigned int yuvBytes);
+        // Two rows of packed RGB bytes (alpha, if any, ignored) to YUV420: each chroma pair holds the U and V
+        // bytes of the 2 x 2 pixels it covers averaged with halves rounded up, which is the float average
+        // of the whole-image rule; an odd count pairs the last pixel with itself.
+        static void rgbToYuv420(FORM form, const unsigned char* top, const unsigned char* bottom,
+                                unsigned int pixelBytes, bool bgr, unsigned int count, const Yuv420Target& target);
 
         // The form that conversions use, detecting the processor on the first call.
         static FORM getChosenForm();
@@ -55,5 +69,8 @@ namespace qvImages
                                             unsigned int count, const RgbTarget& target);
         static unsigned int rgbToPackedAvx2(const unsigned char* rgb, unsigned int pixelBytes, bool bgr,
                                             unsigned int count, unsigned char* yuv, unsigned int yuvBytes);
+        static unsigned int rgbToYuv420Avx2(const unsigned char* top, const unsigned char* bottom,
+                                            unsigned int pixelBytes, bool bgr, unsigned int count,
+                                            const Yuv420Target& target);
     };
 }

@@ -1,14 +1,10 @@
 #include <QuenvarImages/YuvRgbRows.h>
 
+#include <QuenvarImages/Avx2Target.h>
+
 #include <immintrin.h>
 
-// Clang (the fuzz targets' compiler) takes the target as a function attribute only.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+QV_AVX2_BEGIN
 
 // Sixteen pixels per step: bytes are gathered into one register per channel with byte shuffles, widened to
 // two registers of eight floats, and the results narrowed back with saturation, which is the clamp of the
@@ -179,23 +175,58 @@ namespace qvImages
             return x;
         }
 
+        // Y, U and V bytes of 16 RGB pixels of `Step` bytes.
+        template <unsigned int Step>
+        inline void yuvOfPixels(const unsigned char* rgb, bool bgr, __m128i* yuv)
+        {
+            __m128i channels[3];
+            gather<Step>(rgb, channels);
+            const __m128i r = channels[bgr ? 2 : 0], g = channels[1], b = channels[bgr ? 0 : 2];
+            __m256 low[3], high[3];
+            yuvOf(lowFloats(r), lowFloats(g), lowFloats(b), low);
+            yuvOf(highFloats(r), highFloats(g), highFloats(b), high);
+            for (unsigned int c = 0; c < 3; ++c)
+                yuv[c] = narrow(low[c], high[c]);
+        }
+
         template <unsigned int Step, unsigned int YuvStep>
         unsigned int rgbRows(const unsigned char* rgb, bool bgr, unsigned int count, unsigned char* yuv)
         {
             unsigned int x = 0;
             for (; x + 16 < count; x += 16)
             {
-                __m128i channels[4];
-                gather<Step>(rgb + static_cast<size_t>(x) * Step, channels);
-                const __m128i r = channels[bgr ? 2 : 0], g = channels[1], b = channels[bgr ? 0 : 2];
-                __m256 low[3], high[3];
-                yuvOf(lowFloats(r), lowFloats(g), lowFloats(b), low);
-                yuvOf(highFloats(r), highFloats(g), highFloats(b), high);
                 __m128i out[4];
-                for (unsigned int c = 0; c < 3; ++c)
-                    out[c] = narrow(low[c], high[c]);
+                yuvOfPixels<Step>(rgb + static_cast<size_t>(x) * Step, bgr, out);
                 out[3] = _mm_setzero_si128();
                 scatter<YuvStep>(out, yuv + static_cast<size_t>(x) * YuvStep);
+            }
+            return x;
+        }
+
+        // (a + b + c + d + 2) >> 2 of the eight horizontal pairs of two rows of 16 bytes, as 16-bit lanes.
+        inline __m128i quarterOfPairs(__m128i top, __m128i bottom)
+        {
+            const __m128i ones = _mm_set1_epi8(1);
+            const __m128i sums = _mm_add_epi16(_mm_maddubs_epi16(top, ones), _mm_maddubs_epi16(bottom, ones));
+            return _mm_srli_epi16(_mm_add_epi16(sums, _mm_set1_epi16(2)), 2);
+        }
+
+        template <unsigned int Step>
+        unsigned int yuv420Rows(const unsigned char* top, const unsigned char* bottom, bool bgr, unsigned int count,
+                                const YuvRgbRows::Yuv420Target& target)
+        {
+            unsigned int x = 0;
+            for (; x + 16 < count; x += 16)
+            {
+                __m128i above[3], below[3];
+                yuvOfPixels<Step>(top + static_cast<size_t>(x) * Step, bgr, above);
+                yuvOfPixels<Step>(bottom + static_cast<size_t>(x) * Step, bgr, below);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(target.lumaTop + x), above[0]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(target.lumaBottom + x), below[0]);
+                // Each 16-bit lane is one (U, V) pair, U in its low byte.
+                const __m128i pairs = _mm_or_si128(quarterOfPairs(above[1], below[1]),
+                                                   _mm_slli_epi16(quarterOfPairs(above[2], below[2]), 8));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(target.chroma + x), pairs);
             }
             return x;
         }
@@ -251,10 +282,14 @@ namespace qvImages
             return yuvBytes == 3 ? rgbRows<3, 3>(rgb, bgr, count, yuv) : rgbRows<3, 4>(rgb, bgr, count, yuv);
         return yuvBytes == 3 ? rgbRows<4, 3>(rgb, bgr, count, yuv) : rgbRows<4, 4>(rgb, bgr, count, yuv);
     }
+
+    unsigned int YuvRgbRows::rgbToYuv420Avx2(const unsigned char* top, const unsigned char* bottom,
+                                             unsigned int pixelBytes, bool bgr, unsigned int count,
+                                             const Yuv420Target& target)
+    {
+        return pixelBytes == 3 ? yuv420Rows<3>(top, bottom, bgr, count, target)
+                               : yuv420Rows<4>(top, bottom, bgr, count, target);
+    }
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+QV_AVX2_END

@@ -31,13 +31,14 @@ namespace qvGraphicsBenchmarks
             out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
         }
 
-        // One buffer of 100 copies of the grid; per mesh, three vertex views and one index view.
-        void writeGltf(std::string& json, std::string& binary, bool external)
+        // One buffer of `meshCount` copies of the grid; per mesh, three vertex views and one index view. An
+        // external buffer is named `binaryName`.
+        void writeGltf(std::string& json, std::string& binary, uint32_t meshCount, const char* binaryName)
         {
             const Grid grid = makeGrid(GRID_COLUMNS, GRID_ROWS);
             const size_t vertexCount = grid.positions.size() / 3;
             std::ostringstream views, accessors, meshes;
-            for (uint32_t m = 0; m < MESHES; ++m)
+            for (uint32_t m = 0; m < meshCount; ++m)
             {
                 const size_t at = binary.size();
                 append(binary, grid.positions);
@@ -60,10 +61,10 @@ namespace qvGraphicsBenchmarks
                        << "}]}";
             }
             std::ostringstream nodes;
-            for (uint32_t m = 0; m < MESHES; ++m)
+            for (uint32_t m = 0; m < meshCount; ++m)
                 nodes << (m ? "," : "") << "{\"mesh\":" << m << ",\"translation\":[" << m << ",0,0]}";
             json = std::string("{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":") + std::to_string(binary.size()) +
-                   (external ? ",\"uri\":\"model.bin\"" : "") + "}],\"bufferViews\":[" + views.str() + "],\"accessors\":[" +
+                   (binaryName != nullptr ? std::string(",\"uri\":\"") + binaryName + "\"" : std::string()) + "}],\"bufferViews\":[" + views.str() + "],\"accessors\":[" +
                    accessors.str() + "],\"meshes\":[" + meshes.str() + "],\"nodes\":[" + nodes.str() +
                    "],\"scenes\":[{\"nodes\":[0]}],\"scene\":0}";
         }
@@ -99,15 +100,27 @@ namespace qvGraphicsBenchmarks
         return grid;
     }
 
+    namespace
+    {
+        std::string writeGltfJsonFile(uint32_t meshCount, const std::string& name)
+        {
+            std::string json, binary;
+            writeGltf(json, binary, meshCount, (name + ".bin").c_str());
+            writeFile(folder() + "/" + name + ".bin", binary);
+            writeFile(folder() + "/" + name + ".gltf", json);
+            return folder() + "/" + name + ".gltf";
+        }
+    }
+
     const std::string& gltfJsonFile()
     {
-        static const std::string path = [] {
-            std::string json, binary;
-            writeGltf(json, binary, true);
-            writeFile(folder() + "/model.bin", binary);
-            writeFile(folder() + "/model.gltf", json);
-            return folder() + "/model.gltf";
-        }();
+        static const std::string path = writeGltfJsonFile(MESHES, "model");
+        return path;
+    }
+
+    const std::string& largeGltfJsonFile()
+    {
+        static const std::string path = writeGltfJsonFile(10 * MESHES, "model-large");
         return path;
     }
 
@@ -115,7 +128,7 @@ namespace qvGraphicsBenchmarks
     {
         static const std::string path = [] {
             std::string json, binary;
-            writeGltf(json, binary, false);
+            writeGltf(json, binary, MESHES, nullptr);
             while (json.size() % 4 != 0)
                 json.push_back(' ');
             std::string file = "glTF";

@@ -21,6 +21,8 @@ namespace qvGraphicsBenchmarks
     // 100 meshes of 10,000 triangles: JSON text beside its .bin, and the same as one binary container.
     const std::string& gltfJsonFile();
     const std::string& gltfBinaryFile();
+    // The JSON text and .bin of a model ten times as large: 1,000 such meshes.
+    const std::string& largeGltfJsonFile();
     // 1,000,000 triangles with positions, uvs and normals.
     const std::string& objFile();
 

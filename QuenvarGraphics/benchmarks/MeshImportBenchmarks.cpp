@@ -33,30 +33,33 @@ namespace
             state.SkipWithError("the model did not decode whole");
     }
 
-    void BM_GltfJson_Quenvar(benchmark::State& state)
+    void decodeGltfJson(benchmark::State& state, const std::string& path, size_t meshes)
     {
-        const std::string& path = gltfJsonFile();
         for (auto _ : state)
         {
             const qvGraphics::DecodedData data = decodeGltfFile(path);
-            checkMeshes(state, data._meshes.getSize(), 100);
+            checkMeshes(state, data._meshes.getSize(), meshes);
             benchmark::DoNotOptimize(data._meshes.getData());
         }
     }
 
-    void BM_GltfJson_TinyGltf(benchmark::State& state)
+    void loadGltfJsonWithTinyGltf(benchmark::State& state, const std::string& path, size_t meshes)
     {
-        const std::string& path = gltfJsonFile();
         for (auto _ : state)
         {
             tinygltf::TinyGLTF loader;
             tinygltf::Model model;
             std::string error, warning;
             loader.LoadASCIIFromFile(&model, &error, &warning, path);
-            checkMeshes(state, model.meshes.size(), 100);
+            checkMeshes(state, model.meshes.size(), meshes);
             benchmark::DoNotOptimize(model.buffers.data());
         }
     }
+
+    void BM_GltfJson_Quenvar(benchmark::State& state) { decodeGltfJson(state, gltfJsonFile(), 100); }
+    void BM_GltfJson_TinyGltf(benchmark::State& state) { loadGltfJsonWithTinyGltf(state, gltfJsonFile(), 100); }
+    void BM_GltfJsonLarge_Quenvar(benchmark::State& state) { decodeGltfJson(state, largeGltfJsonFile(), 1000); }
+    void BM_GltfJsonLarge_TinyGltf(benchmark::State& state) { loadGltfJsonWithTinyGltf(state, largeGltfJsonFile(), 1000); }
 
     void BM_Glb_Quenvar(benchmark::State& state)
     {
@@ -118,6 +121,8 @@ namespace
 
 BENCHMARK(BM_GltfJson_Quenvar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GltfJson_TinyGltf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GltfJsonLarge_Quenvar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GltfJsonLarge_TinyGltf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Glb_Quenvar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Glb_TinyGltf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Obj_Quenvar)->Unit(benchmark::kMillisecond);

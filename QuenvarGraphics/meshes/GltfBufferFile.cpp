@@ -26,9 +26,14 @@ namespace qvGraphics
 
     bool GltfBufferFile::read(uint64_t offset, unsigned char* out, size_t size)
     {
-        m_stream.clear();
-        m_stream.seekg(std::streamoff(offset), std::ios::beg);
+        if (offset != m_position)
+        {
+            m_stream.clear();
+            m_stream.seekg(std::streamoff(offset), std::ios::beg);
+        }
         m_stream.read(reinterpret_cast<char*>(out), std::streamsize(size));
-        return m_stream.gcount() == std::streamsize(size);
+        const bool whole = m_stream.gcount() == std::streamsize(size);
+        m_position = whole ? offset + size : ~uint64_t(0);
+        return whole;
     }
 }

@@ -23,5 +23,8 @@ namespace qvGraphics
     private:
         std::ifstream m_stream;
         uint64_t m_size = 0;
+        // Where the stream stands after the last read that succeeded; unknown (all ones) after a failed one.
+        // Accessors usually follow each other in the file, and each seek would cost a call into the system.
+        uint64_t m_position = ~uint64_t(0);
     };
 }

@@ -4,9 +4,9 @@
 #include <QuenvarGraphics/meshes/ModelFilePaths.h>
 #include <QuenvarImages/CompositeEncoder.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace qvGraphics::GltfReaderCommonsInternals
@@ -67,6 +67,20 @@ namespace qvGraphics::GltfReaderCommonsInternals
         bool widensColumns(const TypeShape& shape, uint32_t size)
         {
             return shape.components / shape.slots == 3 && size < 4;
+        }
+
+        // The decoded lists hold exactly their elements, so that each append rebuilds the whole list: a
+        // primitive's vertex buffers are gathered in a vector first and moved into their list once. (The
+        // model's own lists keep growing by appends: built whole at the end, they leave the freed heap in a
+        // shape that the C library hands back to the system, and a repeated decode of a large model then
+        // faults its pages in again.)
+        template <class T>
+        qvMemory::BufferCast<T> listOf(std::vector<T>& items)
+        {
+            qvMemory::BufferCast<T> list(items.size());
+            for (size_t i = 0; i < items.size(); ++i)
+                list[i] = std::move(items[i]);
+            return list;
         }
 
         // Every byte of these buffers is written at once: they are not zero-filled first.
@@ -232,28 +246,31 @@ namespace qvGraphics::GltfReaderCommonsInternals
         bool convertPrimitive(const Document& document, const Primitive& primitive, DecodedMeshData& mesh)
         {
             MeshInputLayout layout;
-            std::unordered_map<int32_t, uint32_t> slots;
+            // The accessor of each vertex buffer, by slot: attributes sharing an accessor share its buffer. A
+            // primitive has a handful of attributes, so a search of the list is the cheapest lookup.
+            std::vector<int32_t> slotAccessors;
+            std::vector<qvMemory::Buffer> vertexBuffers;
+            slotAccessors.reserve(primitive.attributes.size());
+            vertexBuffers.reserve(primitive.attributes.size());
             for (const auto& [name, accessor] : primitive.attributes)
             {
-                auto found = slots.find(accessor);
-                uint32_t slot;
-                if (found != slots.end())
-                    slot = found->second;
-                else
+                const auto found = std::find(slotAccessors.begin(), slotAccessors.end(), accessor);
+                uint32_t slot = uint32_t(found - slotAccessors.begin());
+                if (found == slotAccessors.end())
                 {
                     qvMemory::Buffer bytes;
                     if (!readAccessor(document, accessor, name.getData(), bytes))
                         return false;
-                    if (slots.empty())
+                    if (slotAccessors.empty())
                         mesh._vertexCount = uint32_t(document.accessors[size_t(accessor)].count);
-                    slot = uint32_t(mesh._vertexBuffers.getSize());
-                    slots.emplace(accessor, slot);
-                    mesh._vertexBuffers.append(std::move(bytes));
+                    slotAccessors.push_back(accessor);
+                    vertexBuffers.push_back(std::move(bytes));
                 }
                 layout.addAttribute(attributeFor(name, slot, document.accessors[size_t(accessor)]));
             }
+            mesh._vertexBuffers = listOf(vertexBuffers);
             layout.setTexCoordAttributeName(qvMemory::StringView("TEXCOORD_0"));
-            mesh._inputLayout = layout;
+            mesh._inputLayout = std::move(layout);
             mesh._topology = topologyOf(primitive.mode);
 
             if (primitive.indices != -1)

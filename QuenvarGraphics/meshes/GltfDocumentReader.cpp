@@ -2,6 +2,8 @@
 
 #include <QuenvarExport/Node.h>
 
+#include <cstring>
+
 namespace qvGraphics::GltfReaderCommonsInternals
 {
     namespace
@@ -31,6 +33,67 @@ namespace qvGraphics::GltfReaderCommonsInternals
         {
             if (const qvExport::Node* member = number(node, name))
                 out = member->getValueAsInt();
+        }
+
+        // Calls visit(name, value) for each member of an object, in member order. The tree keeps one member
+        // per name, so one walk reads what a lookup per name reads, without taking each name as a path: the
+        // readers of the most numerous records (buffer views and accessors) walk their members.
+        template <class Visit>
+        void forEachMember(const qvExport::Node& node, Visit visit)
+        {
+            const unsigned int count = node.getMemberCount();
+            for (unsigned int i = 0; i < count; ++i)
+                if (const qvExport::Node* value = node.getMemberValue(i))
+                    visit(node.getMemberKey(i), *value);
+        }
+
+        void takeInt(const qvExport::Node& value, int32_t& out)
+        {
+            if (value.isValueTypeNumber())
+                out = value.getValueAsInt();
+        }
+
+        // A member name against a known one: sizes first, then the bytes, with no length to measure.
+        bool named(const qvMemory::StringView& name, const char* known, size_t size)
+        {
+            return name.getSize() == size && std::memcmp(name.getData(), known, size) == 0;
+        }
+
+        // The number members of a record kind, each read into its field.
+        template <class Record>
+        struct NumberMember
+        {
+            const char* name;
+            size_t size;
+            int32_t Record::*field;
+        };
+
+        template <class Record, size_t N>
+        constexpr NumberMember<Record> numberMember(const char (&name)[N], int32_t Record::*field)
+        {
+            return NumberMember<Record>{name, N - 1, field};
+        }
+
+        constexpr NumberMember<BufferView> BUFFER_VIEW_NUMBERS[] = {
+            numberMember("buffer", &BufferView::buffer), numberMember("byteLength", &BufferView::byteLength),
+            numberMember("byteOffset", &BufferView::byteOffset), numberMember("byteStride", &BufferView::byteStride)};
+
+        constexpr NumberMember<Accessor> ACCESSOR_NUMBERS[] = {
+            numberMember("bufferView", &Accessor::bufferView), numberMember("byteOffset", &Accessor::byteOffset),
+            numberMember("componentType", &Accessor::componentType), numberMember("count", &Accessor::count)};
+
+        // False when the member is none of the table's.
+        template <class Record, size_t N>
+        bool readNumberMember(const qvMemory::StringView& name, const qvExport::Node& value,
+                              const NumberMember<Record> (&members)[N], Record& record)
+        {
+            for (const NumberMember<Record>& member : members)
+                if (named(name, member.name, member.size))
+                {
+                    takeInt(value, record.*member.field);
+                    return true;
+                }
+            return false;
         }
 
         void readFloat(const qvExport::Node& node, const char* name, float& out)
@@ -95,19 +158,18 @@ namespace qvGraphics::GltfReaderCommonsInternals
 
         void readBufferView(const qvExport::Node& node, BufferView& view)
         {
-            readInt(node, "buffer", view.buffer);
-            readInt(node, "byteLength", view.byteLength);
-            readInt(node, "byteOffset", view.byteOffset);
-            readInt(node, "byteStride", view.byteStride);
+            forEachMember(node, [&view](const qvMemory::StringView& name, const qvExport::Node& value) {
+                readNumberMember(name, value, BUFFER_VIEW_NUMBERS, view);
+            });
         }
 
         void readAccessor(const qvExport::Node& node, Accessor& accessor)
         {
-            readInt(node, "bufferView", accessor.bufferView);
-            readInt(node, "byteOffset", accessor.byteOffset);
-            readInt(node, "componentType", accessor.componentType);
-            readInt(node, "count", accessor.count);
-            readText(node, "type", accessor.type);
+            forEachMember(node, [&accessor](const qvMemory::StringView& name, const qvExport::Node& value) {
+                if (!readNumberMember(name, value, ACCESSOR_NUMBERS, accessor) && named(name, "type", 4) &&
+                    value.getNodeValueType() == NODE_VALUE_TYPE_STRING)
+                    accessor.type = value.getValueAsString();
+            });
         }
 
         void readPrimitive(const qvExport::Node& node, Primitive& primitive)

@@ -296,9 +296,9 @@ TEST(ConvertImage, DataShorterThanItsDescriptionIsRefused)
     EXPECT_EQ(logs.count(), 3u);
 }
 
-// Unpadded YUV <-> RGB byte targets go row by row (with the processor's vector units where it has them),
-// padded ones through the family table: both roads give the same channel bytes on random images of odd
-// sizes, rows of every length around the vector width included.
+// Unpadded YUV <-> RGB byte targets, and those between the RGB byte layouts, go row by row (with the
+// processor's vector units where it has them), padded ones through the family table: both roads give the
+// same channel bytes on random images of odd sizes, rows of every length around the vector width included.
 TEST(ConvertImage, RowRoadAndFamilyTableAgree)
 {
     std::mt19937 random(5);
@@ -308,7 +308,8 @@ TEST(ConvertImage, RowRoadAndFamilyTableAgree)
         PIXEL_FORMAT to;
     };
     const Case cases[] = {{YUV444, RGB8}, {YUV444, BGRA8}, {YUV422, BGR8}, {YUV422, RGBA8}, {YUV420, RGB8},
-                          {YUV420, BGRA8}, {RGB8, YUV444}, {BGRA8, YUV444}};
+                          {YUV420, BGRA8}, {RGB8, YUV444}, {BGRA8, YUV444}, {RGB8, RGBA8}, {BGRA8, RGBA8},
+                          {RGBA8, BGR8},   {BGR8, RGB8},    {RGBA8, RGBA8},  {BGR8, BGRA8}};
     for (const Case& c : cases)
         for (unsigned int width : {1u, 17u, 33u, 70u})
         {

@@ -1,9 +1,11 @@
 #include "ConversionTestImages.h"
 
+#include <QuenvarImages/ColourMatrices.h>
 #include <QuenvarImages/ConversionUtils.h>
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 using namespace qvImages;
@@ -142,4 +144,51 @@ TEST(YuvConversions, FromYuv420)
             EXPECT_EQ(a.y, b.y);
             EXPECT_EQ(a.z, b.z);
         }
+}
+
+// Byte sources of odd and even sizes, wide enough for the vector rows: every byte of the YUV420 target is the
+// per-pixel rule's (luma, then chroma averaged in floats over each 2 x 2 block, the last column and row
+// repeated), and the rest of both planes stays zero.
+TEST(YuvConversions, ByteSourcesToYuv420FollowThePixelRule)
+{
+    struct Case
+    {
+        PIXEL_FORMAT format;
+        unsigned int width, height, rowAlignment;
+    };
+    const Case cases[] = {{RGBA8, 37, 7, 1}, {BGR8, 40, 6, 4}, {RGB8, 17, 3, 1}, {BGRA8, 1, 1, 1}, {BGRA8, 66, 5, 16}};
+    std::mt19937 random(9);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.format << " " << c.width << " x " << c.height);
+        const unsigned int pixelBytes = PixelFormatUtils::getFormatByteSize(c.format);
+        std::vector<float> channels(static_cast<size_t>(c.width) * c.height * pixelBytes);
+        for (float& channel : channels)
+            channel = static_cast<float>(random() & 0xFF);
+        const Image source = packedImage(c.format, c.width, c.height, channels);
+        const Image out = convert(source, YUV420, c.rowAlignment);
+        ASSERT_EQ(out.getFormat(), YUV420);
+
+        const bool bgr = c.format == BGR8 || c.format == BGRA8;
+        const auto yuv = [&](unsigned int x, unsigned int y) {
+            const float* p = &channels[(static_cast<size_t>(y) * c.width + x) * pixelBytes];
+            return ColourMatrices::rgbToYuv(p[bgr ? 2 : 0], p[1], p[bgr ? 0 : 2]);
+        };
+        const unsigned int row = out.getRowByteSize(0);
+        const unsigned int chromaStart = PixelFormatUtils::getYuv420AlignedHeight(c.height);
+        std::vector<unsigned char> expected(out.getDataByteSize(), 0);
+        for (unsigned int y = 0; y < c.height; ++y)
+            for (unsigned int x = 0; x < c.width; ++x)
+                expected[static_cast<size_t>(y) * row + x] = static_cast<unsigned char>(yuv(x, y).a);
+        for (unsigned int y = 0; y < c.height; y += 2)
+            for (unsigned int x = 0; x < c.width; x += 2)
+            {
+                const unsigned int x1 = x + 1 < c.width ? x + 1 : x, y1 = y + 1 < c.height ? y + 1 : y;
+                const ColourMatrices::Triple t[4] = {yuv(x, y), yuv(x1, y), yuv(x, y1), yuv(x1, y1)};
+                unsigned char* pair = &expected[static_cast<size_t>(chromaStart + y / 2) * row + x];
+                pair[0] = static_cast<unsigned char>(static_cast<int>((t[0].b + t[1].b + t[2].b + t[3].b) * 0.25f + 0.5f));
+                pair[1] = static_cast<unsigned char>(static_cast<int>((t[0].c + t[1].c + t[2].c + t[3].c) * 0.25f + 0.5f));
+            }
+        EXPECT_EQ(bytesOf(out), expected);
+    }
 }

@@ -157,3 +157,67 @@ TEST(YuvRgbRows, LayoutsAgreeBetweenFormsOnRandomRows)
                     }
                 }
 }
+
+// Pairs of random rows (and a row paired with itself, as the last row of an odd height) to YUV420 in every
+// form: luma and chroma as the whole-image rule averages them in floats, the vector form the plain form's
+// bytes, nothing written past either row.
+TEST(YuvRgbRows, Yuv420RowPairsAverageByTheImageRule)
+{
+    unsigned int seed = 100;
+    for (unsigned int count : {1u, 2u, 15u, 16u, 17u, 18u, 33u, 34u, 47u, 250u, 1001u})
+        for (unsigned int inBytes : {3u, 4u, 5u})
+            for (bool bgr : {false, true})
+                for (bool samePair : {false, true})
+                {
+                    SCOPED_TRACE(::testing::Message() << count << " pixels of " << inBytes << " bytes"
+                                                      << (bgr ? " BGR" : " RGB") << (samePair ? ", one row" : ""));
+                    const Bytes top = randomBytes(static_cast<size_t>(count) * inBytes, ++seed);
+                    const Bytes other = randomBytes(static_cast<size_t>(count) * inBytes, ++seed);
+                    const Bytes& bottom = samePair ? top : other;
+                    const size_t chromaBytes = 2 * ((count + 1) / 2);
+
+                    struct Rows
+                    {
+                        Bytes lumaTop, lumaBottom, chroma;
+                    };
+                    const auto run = [&](YuvRgbRows::FORM form) {
+                        Rows rows{Bytes(count + 16, 0xAB), Bytes(count + 16, 0xAB), Bytes(chromaBytes + 16, 0xAB)};
+                        YuvRgbRows::rgbToYuv420(form, top.data(), bottom.data(), inBytes, bgr, count,
+                                                YuvRgbRows::Yuv420Target{rows.lumaTop.data(), rows.lumaBottom.data(),
+                                                                         rows.chroma.data()});
+                        return rows;
+                    };
+                    const Rows plain = run(YuvRgbRows::PLAIN);
+                    const auto triple = [&](const Bytes& row, unsigned int x) {
+                        const unsigned char* p = &row[static_cast<size_t>(x) * inBytes];
+                        return ColourMatrices::rgbToYuv(p[bgr ? 2 : 0], p[1], p[bgr ? 0 : 2]);
+                    };
+                    for (unsigned int x = 0; x < count; ++x)
+                    {
+                        ASSERT_EQ(plain.lumaTop[x], byteOf(triple(top, x).a)) << "pixel " << x;
+                        ASSERT_EQ(plain.lumaBottom[x], byteOf(triple(bottom, x).a)) << "pixel " << x;
+                    }
+                    for (unsigned int x = 0; x < count; x += 2)
+                    {
+                        const unsigned int right = x + 1 < count ? x + 1 : x;
+                        const ColourMatrices::Triple t[4] = {triple(top, x), triple(top, right), triple(bottom, x),
+                                                             triple(bottom, right)};
+                        const float u = (t[0].b + t[1].b + t[2].b + t[3].b) * 0.25f + 0.5f;
+                        const float v = (t[0].c + t[1].c + t[2].c + t[3].c) * 0.25f + 0.5f;
+                        ASSERT_EQ(plain.chroma[x], byteOf(u)) << "pair " << x / 2;
+                        ASSERT_EQ(plain.chroma[x + 1], byteOf(v)) << "pair " << x / 2;
+                    }
+                    for (const Bytes* row : {&plain.lumaTop, &plain.lumaBottom})
+                        for (size_t i = count; i < row->size(); ++i)
+                            ASSERT_EQ((*row)[i], 0xAB) << "luma byte " << i << " past the row";
+                    for (size_t i = chromaBytes; i < plain.chroma.size(); ++i)
+                        ASSERT_EQ(plain.chroma[i], 0xAB) << "chroma byte " << i << " past the row";
+
+                    if (!YuvRgbRows::isFormUsable(YuvRgbRows::AVX2))
+                        continue;
+                    const Rows vector = run(YuvRgbRows::AVX2);
+                    EXPECT_EQ(vector.lumaTop, plain.lumaTop);
+                    EXPECT_EQ(vector.lumaBottom, plain.lumaBottom);
+                    EXPECT_EQ(vector.chroma, plain.chroma);
+                }
+}
