@@ -12,17 +12,23 @@ cd "$root"
 build=${QV_FUZZ_BUILD:-$root/build/fuzz}
 jobs=${QV_FUZZ_JOBS:-$(nproc)}
 
-# Target, then the fixture file patterns its seeds are made from.
+# Target, then the fixture file patterns its seeds are made from. "bundle:<pattern>" makes one seed of
+# each matching file followed by the other files of its folder, each after a line "--- <name>" (the
+# resource-set target's input layout).
 targets=(
     "QuenvarImagesBmpFuzzer *.bmp"
     "QuenvarImagesDdsFuzzer *.dds"
     "QuenvarImagesJpegFuzzer *.jpg"
     "QuenvarImagesHdrFuzzer *.hdr"
+    "QuenvarImagesCompositeFuzzer *.bmp *.dds *.jpg *.hdr"
     "QuenvarExportJsonFuzzer *.json"
     "QuenvarScriptsObjectFuzzer *.scriptobject"
+    "QuenvarScriptsDeclarationFuzzer *.qvscripts *.json"
+    "QuenvarWinUiDescriptionFuzzer *.json"
     "QuenvarGraphicsGltfFuzzer *.gl[tb]*"
     "QuenvarGraphicsObjFuzzer *.obj"
     "QuenvarGraphicsDeclarationFuzzer *.json"
+    "QuenvarGraphicsResourceSetFuzzer bundle:*.qvs *.qvs"
 )
 
 mkdir -p "$(dirname "$build")"
@@ -40,12 +46,29 @@ rm -rf "$work"
 mkdir -p "$work" "$build/findings"
 pids=()
 for entry in "${targets[@]}"; do
-    read -r target pattern <<<"$entry"
+    read -r target rest <<<"$entry"
+    # Read as words without expanding the patterns here.
+    read -ra specs <<<"$rest"
     corpus="$work/$target"
     mkdir -p "$corpus"
-    find "$root" -path "$root/build" -prune -o -path "*/tests/*" -type f -name "$pattern" \
-        -exec cp {} "$corpus/" \;
-    "$build/bin/$target" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    options=()
+    for spec in "${specs[@]}"; do
+        case "$spec" in
+        bundle:*)
+            find "$root" -path "$root/build" -prune -o -path "*/tests/*" -type f -name "${spec#bundle:}" -print |
+                while read -r set; do
+                    {
+                        cat "$set"
+                        for side in "$(dirname "$set")"/*; do
+                            [ "$side" = "$set" ] || [ ! -f "$side" ] || { printf '\n--- %s\n' "$(basename "$side")"; cat "$side"; }
+                        done
+                    } >"$corpus/bundle-$(basename "$set")"
+                done
+            ;;
+        *) find "$root" -path "$root/build" -prune -o -path "*/tests/*" -type f -name "$spec" -exec cp {} "$corpus/" \; ;;
+        esac
+    done
+    "$build/bin/$target" "$corpus" "${options[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$build/findings/$target-" -print_final_stats=1 >"$work/$target.log" 2>&1 &
     pids+=("$!")
 done

@@ -26,11 +26,7 @@ namespace qvGraphics
         // False, after a log line, for a uri that would name a file outside the model's folder.
         bool staysInside(const qvMemory::String& uri)
         {
-            if (ModelFilePaths::staysInsideFolder(uri))
-                return true;
-            log(qvMemory::StringView("Gltf uri \"") + uri + "\" names no file inside the model's folder. Ignored.",
-                "GltfMeshDecoder");
-            return false;
+            return ModelFilePaths::acceptReference("Gltf uri", uri, "GltfMeshDecoder");
         }
 
         // Buffers without uri take the container's binary chunk; the others stay in their files, which the

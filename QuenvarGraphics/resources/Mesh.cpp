@@ -134,7 +134,7 @@ namespace qvGraphics
                 continue;
             const uint32_t start =
                 previous->_offset != MeshInputLayoutAttribute::AUTOMATIC_OFFSET ? previous->_offset : offset;
-            offset = start + TextureUtils::getFormatByteSize(previous->_format);
+            offset = start + previous->getByteSize();
         }
         return offset;
     }
