@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target (the fuzz preset, clang) and runs them side by side for [seconds] each
-# (default 60), every one from a fresh corpus seeded with the test fixtures of its format.
+# (default 60), every one from a fresh corpus seeded with the test fixtures of its format, and with the
+# dictionary of its format's keys when it has one.
 #   scripts/fuzz.sh [seconds]      build, then run
 #   scripts/fuzz.sh --build-only   build only (CI starts it beside the other builds)
 # Exits non-zero when the build fails or a target finds a crash, a sanitizer report, a leak or a timeout;
@@ -14,7 +15,8 @@ jobs=${QV_FUZZ_JOBS:-$(nproc)}
 
 # Target, then the fixture file patterns its seeds are made from. "bundle:<pattern>" makes one seed of
 # each matching file followed by the other files of its folder, each after a line "--- <name>" (the
-# resource-set target's input layout).
+# resource-set target's input layout); "dict:<path>" names the target's dictionary. The inputs kept in a
+# library's fuzz/corpus/<target>/ (those that once showed a fault) join the seeds.
 targets=(
     "QuenvarImagesBmpFuzzer *.bmp"
     "QuenvarImagesDdsFuzzer *.dds"
@@ -25,8 +27,8 @@ targets=(
     "QuenvarScriptsObjectFuzzer *.scriptobject"
     "QuenvarScriptsDeclarationFuzzer *.qvscripts *.json"
     "QuenvarWinUiDescriptionFuzzer *.json"
-    "QuenvarGraphicsGltfFuzzer *.gl[tb]*"
-    "QuenvarGraphicsObjFuzzer *.obj"
+    "QuenvarGraphicsGltfFuzzer *.gl[tb]* dict:QuenvarGraphics/fuzz/Gltf.dict"
+    "QuenvarGraphicsObjFuzzer *.obj *.mtl dict:QuenvarGraphics/fuzz/Obj.dict"
     "QuenvarGraphicsDeclarationFuzzer *.json"
     "QuenvarGraphicsResourceSetFuzzer bundle:*.qvs *.qvs"
 )
@@ -52,8 +54,12 @@ for entry in "${targets[@]}"; do
     corpus="$work/$target"
     mkdir -p "$corpus"
     options=()
+    for kept in "$root"/*/fuzz/corpus/"$target"; do
+        [ ! -d "$kept" ] || cp "$kept"/* "$corpus/"
+    done
     for spec in "${specs[@]}"; do
         case "$spec" in
+        dict:*) options+=("-dict=$root/${spec#dict:}") ;;
         bundle:*)
             find "$root" -path "$root/build" -prune -o -path "*/tests/*" -type f -name "${spec#bundle:}" -print |
                 while read -r set; do
