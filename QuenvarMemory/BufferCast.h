@@ -19,8 +19,11 @@ namespace qvMemory
         size_t count;
     };
 
-    // Owning array of T living in one Buffer, sized exactly to its elements: every change of count builds a
-    // new (zero-filled) block, moves the surviving elements into it and frees the old one.
+    // Owning array of T living in one Buffer. A change of count builds a new (zero-filled) block sized
+    // exactly to the elements, moves the surviving elements into it and frees the old one; only append keeps
+    // room beyond the last element, doubling the block when it is full, so that building a list one element
+    // at a time costs time in proportion to its length. The count (and the byte size it stands for) grows by
+    // one per append all the same.
     template <class T>
     class BufferCast
     {
@@ -34,13 +37,17 @@ namespace qvMemory
             for (; built.count < count; ++built.count)
                 new (built.first + built.count) T();
             built.kept = true;
+            m_count = count;
         }
 
         BufferCast(const T* data, size_t count) { copyFrom(data, count); }
         BufferCast(std::initializer_list<T> values) { copyFrom(values.begin(), values.size()); }
         explicit BufferCast(const std::vector<T>& values) { copyFrom(values.data(), values.size()); }
         BufferCast(const BufferCast& other) { copyFrom(other.getData(), other.getSize()); }
-        BufferCast(BufferCast&& other) noexcept : m_buffer(std::move(other.m_buffer)) {}
+        BufferCast(BufferCast&& other) noexcept : m_buffer(std::move(other.m_buffer)), m_count(other.m_count)
+        {
+            other.m_count = 0;
+        }
 
         ~BufferCast() { destroyAll(); }
 
@@ -50,7 +57,9 @@ namespace qvMemory
                 return *this;
             // Copy first, so that a throwing copy leaves this array intact.
             BufferCast copy(other);
-            replaceBlock(std::move(copy.m_buffer));
+            const size_t count = copy.m_count;
+            copy.m_count = 0;
+            replaceBlock(std::move(copy.m_buffer), count);
             return *this;
         }
 
@@ -59,7 +68,9 @@ namespace qvMemory
             if (this == &other)
                 return *this;
             // Taken before the own elements go: the source may live inside one of them (a child list).
-            replaceBlock(std::move(other.m_buffer));
+            const size_t count = other.m_count;
+            other.m_count = 0;
+            replaceBlock(std::move(other.m_buffer), count);
             return *this;
         }
 
@@ -76,13 +87,14 @@ namespace qvMemory
         T& back() { return getData()[getSize() - 1]; }
         const T& back() const { return getData()[getSize() - 1]; }
 
-        size_t getSize() const { return m_buffer.getSize() / sizeof(T); }
-        bool empty() const { return m_buffer.empty(); }
+        size_t getSize() const { return m_count; }
+        bool empty() const { return m_count == 0; }
 
         BufferCast& clear()
         {
             destroyAll();
             m_buffer.clear();
+            m_count = 0;
             return *this;
         }
 
@@ -103,7 +115,7 @@ namespace qvMemory
             for (; moved.count < kept; ++moved.count)
                 new (target + moved.count) T(std::move(getData()[moved.count]));
             added.kept = moved.kept = true;
-            replaceBlock(std::move(block));
+            replaceBlock(std::move(block), count);
             return *this;
         }
 
@@ -118,10 +130,10 @@ namespace qvMemory
         T& append(T&& value)
         {
             const size_t index = getSize();
-            // An element of this array travels into the new block with resize and is taken from there; a
-            // failed resize leaves the value where it was.
+            // An element of this array travels into a new block with the others and is taken from there; a
+            // failed growth leaves the value where it was.
             const size_t own = indexOf(value);
-            resize(index + 1);
+            growByOne();
             T& source = own < index ? getData()[own] : value;
             getData()[index] = std::move(source);
             return getData()[index];
@@ -144,7 +156,7 @@ namespace qvMemory
                 for (; moved.count < size - count; ++moved.count)
                     new (moved.first + moved.count) T(std::move(getData()[moved.count + count]));
                 moved.kept = true;
-                replaceBlock(std::move(block));
+                replaceBlock(std::move(block), size - count);
                 return *this;
             }
             return resize(index);
@@ -152,8 +164,10 @@ namespace qvMemory
 
         BufferCastDataDescriptor<T> relinquishDataOwnership()
         {
+            const size_t count = m_count;
+            m_count = 0;
             BufferDataDescriptor bytes = m_buffer.relinquishDataOwnership();
-            return BufferCastDataDescriptor<T>{reinterpret_cast<T*>(bytes.data), bytes.size / sizeof(T)};
+            return BufferCastDataDescriptor<T>{reinterpret_cast<T*>(bytes.data), count};
         }
 
     private:
@@ -183,6 +197,36 @@ namespace qvMemory
             return count * sizeof(T);
         }
 
+        // Elements the block has room for.
+        size_t capacity() const { return m_buffer.getSize() / sizeof(T); }
+
+        // One more default-built element at the end: in the room left when there is some, else in a block of
+        // twice the room (at least four elements) into which the others move. A constructor that throws leaves
+        // the array as it was.
+        void growByOne()
+        {
+            const size_t index = m_count;
+            if (index < capacity())
+            {
+                new (getData() + index) T();
+                m_count = index + 1;
+                return;
+            }
+            if (index == std::numeric_limits<size_t>::max())
+                throw std::bad_alloc();
+            const size_t doubled = index <= std::numeric_limits<size_t>::max() / 2 ? 2 * index : index + 1;
+            Buffer block(byteSize(doubled > 4 ? doubled : 4));
+            T* target = elementsOf(block);
+            Built added(target + index);
+            new (added.first) T();
+            added.count = 1;
+            Built moved(target);
+            for (; moved.count < index; ++moved.count)
+                new (target + moved.count) T(std::move(getData()[moved.count]));
+            added.kept = moved.kept = true;
+            replaceBlock(std::move(block), index + 1);
+        }
+
         static T* elementsOf(const Buffer& block) { return reinterpret_cast<T*>(block.getData()); }
 
         static void destroyElements(T* elements, size_t count)
@@ -209,18 +253,24 @@ namespace qvMemory
                 new (copied.first + copied.count) T(data[copied.count]);
             copied.kept = true;
             m_buffer = std::move(block);
+            m_count = count;
         }
 
-        // Takes the new block first, then destroys the elements of the old one and frees it.
-        void replaceBlock(Buffer&& block)
+        // Takes the new block and its count of elements first, then destroys the elements of the old one and
+        // frees it.
+        void replaceBlock(Buffer&& block, size_t count)
         {
             Buffer old(std::move(m_buffer));
+            const size_t oldCount = m_count;
             m_buffer = std::move(block);
-            destroyElements(elementsOf(old), old.getSize() / sizeof(T));
+            m_count = count;
+            destroyElements(elementsOf(old), oldCount);
         }
 
-        void destroyAll() { destroyElements(getData(), getSize()); }
+        void destroyAll() { destroyElements(getData(), m_count); }
 
+        // The block may hold room beyond the elements (after append); m_count elements are built.
         Buffer m_buffer;
+        size_t m_count = 0;
     };
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target (the fuzz preset, clang) and runs them side by side for [seconds] each
-# (default 60), every one from a fresh corpus seeded with the test fixtures of its format.
+# (default 60), every one from a fresh corpus seeded with the test fixtures of its format, and with the
+# dictionary of its format's keys when it has one.
 #   scripts/fuzz.sh [seconds]      build, then run
 #   scripts/fuzz.sh --build-only   build only (CI starts it beside the other builds)
 # Exits non-zero when the build fails or a target finds a crash, a sanitizer report, a leak or a timeout;
@@ -12,17 +13,24 @@ cd "$root"
 build=${QV_FUZZ_BUILD:-$root/build/fuzz}
 jobs=${QV_FUZZ_JOBS:-$(nproc)}
 
-# Target, then the fixture file patterns its seeds are made from.
+# Target, then the fixture file patterns its seeds are made from. "bundle:<pattern>" makes one seed of
+# each matching file followed by the other files of its folder, each after a line "--- <name>" (the
+# resource-set target's input layout); "dict:<path>" names the target's dictionary. The inputs kept in a
+# library's fuzz/corpus/<target>/ (those that once showed a fault) join the seeds.
 targets=(
     "QuenvarImagesBmpFuzzer *.bmp"
     "QuenvarImagesDdsFuzzer *.dds"
     "QuenvarImagesJpegFuzzer *.jpg"
     "QuenvarImagesHdrFuzzer *.hdr"
+    "QuenvarImagesCompositeFuzzer *.bmp *.dds *.jpg *.hdr"
     "QuenvarExportJsonFuzzer *.json"
     "QuenvarScriptsObjectFuzzer *.scriptobject"
-    "QuenvarGraphicsGltfFuzzer *.gl[tb]*"
-    "QuenvarGraphicsObjFuzzer *.obj"
+    "QuenvarScriptsDeclarationFuzzer *.qvscripts *.json"
+    "QuenvarWinUiDescriptionFuzzer *.json"
+    "QuenvarGraphicsGltfFuzzer *.gl[tb]* dict:QuenvarGraphics/fuzz/Gltf.dict"
+    "QuenvarGraphicsObjFuzzer *.obj *.mtl dict:QuenvarGraphics/fuzz/Obj.dict"
     "QuenvarGraphicsDeclarationFuzzer *.json"
+    "QuenvarGraphicsResourceSetFuzzer bundle:*.qvs *.qvs"
 )
 
 mkdir -p "$(dirname "$build")"
@@ -40,12 +48,33 @@ rm -rf "$work"
 mkdir -p "$work" "$build/findings"
 pids=()
 for entry in "${targets[@]}"; do
-    read -r target pattern <<<"$entry"
+    read -r target rest <<<"$entry"
+    # Read as words without expanding the patterns here.
+    read -ra specs <<<"$rest"
     corpus="$work/$target"
     mkdir -p "$corpus"
-    find "$root" -path "$root/build" -prune -o -path "*/tests/*" -type f -name "$pattern" \
-        -exec cp {} "$corpus/" \;
-    "$build/bin/$target" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    options=()
+    for kept in "$root"/*/fuzz/corpus/"$target"; do
+        [ ! -d "$kept" ] || cp "$kept"/* "$corpus/"
+    done
+    for spec in "${specs[@]}"; do
+        case "$spec" in
+        dict:*) options+=("-dict=$root/${spec#dict:}") ;;
+        bundle:*)
+            find "$root" -path "$root/build" -prune -o -path "*/tests/*" -type f -name "${spec#bundle:}" -print |
+                while read -r set; do
+                    {
+                        cat "$set"
+                        for side in "$(dirname "$set")"/*; do
+                            [ "$side" = "$set" ] || [ ! -f "$side" ] || { printf '\n--- %s\n' "$(basename "$side")"; cat "$side"; }
+                        done
+                    } >"$corpus/bundle-$(basename "$set")"
+                done
+            ;;
+        *) find "$root" -path "$root/build" -prune -o -path "*/tests/*" -type f -name "$spec" -exec cp {} "$corpus/" \; ;;
+        esac
+    done
+    "$build/bin/$target" "$corpus" "${options[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$build/findings/$target-" -print_final_stats=1 >"$work/$target.log" 2>&1 &
     pids+=("$!")
 done

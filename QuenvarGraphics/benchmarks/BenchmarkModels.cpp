@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 namespace qvGraphicsBenchmarks
@@ -169,6 +170,49 @@ namespace qvGraphicsBenchmarks
             writeFile(folder() + "/model.obj", text);
             return folder() + "/model.obj";
         }();
+        return path;
+    }
+
+    const std::string& gltfManyNodesFile(uint32_t nodes)
+    {
+        static std::map<uint32_t, std::string> paths;
+        std::string& path = paths[nodes];
+        if (!path.empty())
+            return path;
+        // Three float positions of one triangle, shared by every mesh; a node per mesh reference.
+        constexpr uint32_t MESH_KINDS = 4;
+        std::string binary;
+        append(binary, std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0});
+        writeFile(folder() + "/nodes.bin", binary);
+        std::string json = "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":36,\"uri\":\"nodes.bin\"}],"
+                           "\"bufferViews\":[{\"buffer\":0,\"byteLength\":36}],"
+                           "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\"}],\"meshes\":[";
+        for (uint32_t m = 0; m < MESH_KINDS; ++m)
+            json += std::string(m ? "," : "") + "{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}";
+        json += "],\"nodes\":[";
+        for (uint32_t n = 0; n < nodes; ++n)
+            json += std::string(n ? "," : "") + "{\"mesh\":" + std::to_string(n % MESH_KINDS) + "}";
+        json += "]}";
+        path = folder() + "/nodes" + std::to_string(nodes) + ".gltf";
+        writeFile(path, json);
+        return path;
+    }
+
+    const std::string& objManyGroupsFile(uint32_t groups)
+    {
+        static std::map<uint32_t, std::string> paths;
+        std::string& path = paths[groups];
+        if (!path.empty())
+            return path;
+        std::string text = "# benchmark groups\n";
+        for (uint32_t g = 0; g < groups; ++g)
+        {
+            const uint32_t first = 3 * g + 1;
+            text += "g part" + std::to_string(g) + "\nv 0 0 " + std::to_string(g) + "\nv 1 0 0\nv 0 1 0\nf " +
+                    std::to_string(first) + " " + std::to_string(first + 1) + " " + std::to_string(first + 2) + "\n";
+        }
+        path = folder() + "/groups" + std::to_string(groups) + ".obj";
+        writeFile(path, text);
         return path;
     }
 

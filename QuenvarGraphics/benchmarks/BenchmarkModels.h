@@ -26,5 +26,11 @@ namespace qvGraphicsBenchmarks
     // 1,000,000 triangles with positions, uvs and normals.
     const std::string& objFile();
 
+    // Many small parts, where the lists a reader builds grow one element at a time: a JSON glTF of `nodes`
+    // nodes (each placing one of a few one-triangle meshes, the buffer embedded after the text), and an OBJ
+    // file of `groups` groups of one triangle each.
+    const std::string& gltfManyNodesFile(uint32_t nodes);
+    const std::string& objManyGroupsFile(uint32_t groups);
+
     std::vector<unsigned char> readWhole(const std::string& path);
 }

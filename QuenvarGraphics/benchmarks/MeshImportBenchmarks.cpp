@@ -27,6 +27,37 @@ namespace
         return qvGraphics::GltfEncoder::decode(qvMemory::BufferView<unsigned char>(bytes.getData(), bytes.getSize()), options);
     }
 
+    qvGraphics::DecodedData decodeObjFile(const std::string& path, const qvGraphics::ObjDecodeOptions& options)
+    {
+        const qvMemory::Buffer bytes =
+            qvResources::ResourceManager::getInstanceRef().loadFileIntoMemory(qvMemory::StringView(path.c_str()), true);
+        return qvGraphics::ObjEncoder::decode(qvMemory::BufferView<unsigned char>(bytes.getData(), bytes.getSize()), options);
+    }
+
+    // What the peer OBJ reader makes of a file, with its materials looked up beside it.
+    struct TinyObjModel
+    {
+        tinyobj::attrib_t attributes;
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+
+        explicit TinyObjModel(const std::string& path)
+        {
+            const std::string folder = folderOf(path) + "/";
+            std::string warning, error;
+            tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, path.c_str(), folder.c_str(), true);
+        }
+    };
+
+    tinygltf::Model tinyGltfOfText(const std::string& path)
+    {
+        tinygltf::TinyGLTF loader;
+        tinygltf::Model model;
+        std::string error, warning;
+        loader.LoadASCIIFromFile(&model, &error, &warning, path);
+        return model;
+    }
+
     void checkMeshes(benchmark::State& state, size_t meshes, size_t expected)
     {
         if (meshes != expected)
@@ -47,10 +78,7 @@ namespace
     {
         for (auto _ : state)
         {
-            tinygltf::TinyGLTF loader;
-            tinygltf::Model model;
-            std::string error, warning;
-            loader.LoadASCIIFromFile(&model, &error, &warning, path);
+            const tinygltf::Model model = tinyGltfOfText(path);
             checkMeshes(state, model.meshes.size(), meshes);
             benchmark::DoNotOptimize(model.buffers.data());
         }
@@ -93,10 +121,7 @@ namespace
         options._sourceFolder = folderOf(path).c_str();
         for (auto _ : state)
         {
-            const qvMemory::Buffer bytes =
-                qvResources::ResourceManager::getInstanceRef().loadFileIntoMemory(qvMemory::StringView(path.c_str()), true);
-            const qvGraphics::DecodedData data =
-                qvGraphics::ObjEncoder::decode(qvMemory::BufferView<unsigned char>(bytes.getData(), bytes.getSize()), options);
+            const qvGraphics::DecodedData data = decodeObjFile(path, options);
             checkMeshes(state, data._meshes.getSize() == 1 ? data._meshes[0]._vertexCount : 0, 3000000);
             benchmark::DoNotOptimize(data._meshes.getData());
         }
@@ -105,20 +130,71 @@ namespace
     void BM_Obj_TinyObjLoader(benchmark::State& state)
     {
         const std::string& path = objFile();
-        const std::string folder = folderOf(path) + "/";
         for (auto _ : state)
         {
-            tinyobj::attrib_t attributes;
-            std::vector<tinyobj::shape_t> shapes;
-            std::vector<tinyobj::material_t> materials;
-            std::string warning, error;
-            tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, path.c_str(), folder.c_str(), true);
-            checkMeshes(state, shapes.size() == 1 ? shapes[0].mesh.indices.size() : 0, 3000000);
-            benchmark::DoNotOptimize(attributes.vertices.data());
+            const TinyObjModel model(path);
+            checkMeshes(state, model.shapes.size() == 1 ? model.shapes[0].mesh.indices.size() : 0, 3000000);
+            benchmark::DoNotOptimize(model.attributes.vertices.data());
+        }
+    }
+
+    // Many nodes and groups: every list a reader builds grows one element at a time. The argument is the
+    // count of nodes (glTF) or groups (OBJ).
+    void BM_GltfNodes_Quenvar(benchmark::State& state)
+    {
+        const uint32_t nodes = uint32_t(state.range(0));
+        const std::string& path = gltfManyNodesFile(nodes);
+        for (auto _ : state)
+        {
+            const qvGraphics::DecodedData data = decodeGltfFile(path);
+            checkMeshes(state, data._nodes.getSize(), nodes);
+            benchmark::DoNotOptimize(data._nodes.getData());
+        }
+    }
+
+    void BM_GltfNodes_TinyGltf(benchmark::State& state)
+    {
+        const uint32_t nodes = uint32_t(state.range(0));
+        const std::string& path = gltfManyNodesFile(nodes);
+        for (auto _ : state)
+        {
+            const tinygltf::Model model = tinyGltfOfText(path);
+            checkMeshes(state, model.nodes.size(), nodes);
+            benchmark::DoNotOptimize(model.nodes.data());
+        }
+    }
+
+    void BM_ObjGroups_Quenvar(benchmark::State& state)
+    {
+        const uint32_t groups = uint32_t(state.range(0));
+        const std::string& path = objManyGroupsFile(groups);
+        qvGraphics::ObjDecodeOptions options;
+        options._sourceFolder = folderOf(path).c_str();
+        for (auto _ : state)
+        {
+            const qvGraphics::DecodedData data = decodeObjFile(path, options);
+            checkMeshes(state, data._meshes.getSize(), groups);
+            benchmark::DoNotOptimize(data._meshes.getData());
+        }
+    }
+
+    void BM_ObjGroups_TinyObjLoader(benchmark::State& state)
+    {
+        const uint32_t groups = uint32_t(state.range(0));
+        const std::string& path = objManyGroupsFile(groups);
+        for (auto _ : state)
+        {
+            const TinyObjModel model(path);
+            checkMeshes(state, model.shapes.size(), groups);
+            benchmark::DoNotOptimize(model.attributes.vertices.data());
         }
     }
 }
 
+BENCHMARK(BM_GltfNodes_Quenvar)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GltfNodes_TinyGltf)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjGroups_Quenvar)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjGroups_TinyObjLoader)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GltfJson_Quenvar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GltfJson_TinyGltf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GltfJsonLarge_Quenvar)->Unit(benchmark::kMillisecond);

@@ -1,50 +1,17 @@
 // libFuzzer entry: the input is read as declaration text of every kind, on the null back-end so that the
 // objects' own imports run too; the sanitizers report what goes wrong. The renderer restarts now and then
 // so that the objects made from earlier inputs do not pile up.
-#include <QuenvarGraphics/core/BackEnds.h>
-#include <QuenvarGraphics/composition/CompositorManager.h>
-#include <QuenvarGraphics/core/Configuration.h>
-#include <QuenvarGraphics/declarations/ContentLoader.h>
-#include <QuenvarGraphics/core/MainSystem.h>
+#include "NullRendererStart.h"
 
-#include <testSupport/RecordingUiBackEnd.h>
-#include <testSupport/nullGraphics/NullRenderer.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
+#include <QuenvarGraphics/declarations/ContentLoader.h>
 
 #include <cstddef>
 #include <cstdint>
 
-namespace
-{
-    class PresentLibraries : public qvGraphics::GraphicsLibraryProbe
-    {
-    public:
-        void* load(const char*) override { return this; }
-        void release(void*) override {}
-    };
-
-    void startRenderer()
-    {
-        static PresentLibraries probe;
-        qvWinUi::MainSystem::setBackEndFactory(qvTestSupport::RecordingWindowingSystem::create);
-        qvGraphics::MainSystem& system = qvGraphics::MainSystem::getInstanceRef();
-        system.setLibraryProbe(&probe);
-        system.setRendererFactory([](qvGraphics::RENDERING_API api) -> qvGraphics::Renderer* {
-            return new qvTestSupport::NullRenderer(api, true);
-        });
-        system.initialize(qvGraphics::Configuration());
-    }
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static unsigned int runs = 0;
-    if (runs++ % 512 == 0)
-    {
-        qvGraphics::MainSystem::kill();
-        qvTestSupport::NullGraphicsJournal::instance().reset();
-        startRenderer();
-    }
-    qvTestSupport::NullGraphicsJournal::instance().reset();
+    qvGraphicsFuzz::restartNullRendererEvery(512);
 
     using qvGraphics::ContentLoader;
     const qvMemory::StringView text(reinterpret_cast<const char*>(data), size);

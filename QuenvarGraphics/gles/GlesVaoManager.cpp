@@ -15,9 +15,6 @@ namespace qvGraphics::gles
 {
     namespace
     {
-        // Locations a mesh may have enabled: the inputs a vertex stage can declare on every GL 3.3 driver
-        // the back-end draws with.
-        constexpr GLuint ATTRIBUTE_LOCATIONS = 13;
         constexpr unsigned int LOCATION_BYTES = 16;
 
         const void* byteOffset(unsigned int offset)
@@ -25,8 +22,9 @@ namespace qvGraphics::gles
             return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset));
         }
 
-        // Binds an array buffer unless it is the one this binding bound last.
-        class ArrayBufferBinder
+        // Points the locations one binding feeds, binding each array buffer once, and remembers which
+        // locations it enabled so that those left over from the binding before can be disabled.
+        class AttributeBinder
         {
         public:
             void bind(const GlesBuffer& buffer)
@@ -37,19 +35,23 @@ namespace qvGraphics::gles
                 _bound = &buffer;
             }
 
+            void point(GLuint location, GLint components, unsigned int stride, unsigned int offset, GLuint divisor)
+            {
+                GlFunctions& f = gl();
+                f.glEnableVertexAttribArray(location);
+                f.glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                                        byteOffset(offset));
+                f.glVertexAttribDivisor(location, divisor);
+                if (location < 32)
+                    _enabled |= 1u << location;
+            }
+
+            uint32_t enabled() const { return _enabled; }
+
         private:
             const GlesBuffer* _bound = nullptr;
+            uint32_t _enabled = 0;
         };
-
-        void pointAttribute(GLuint location, GLint components, unsigned int stride, unsigned int offset,
-                            GLuint divisor)
-        {
-            GlFunctions& f = gl();
-            f.glEnableVertexAttribArray(location);
-            f.glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
-                                    byteOffset(offset));
-            f.glVertexAttribDivisor(location, divisor);
-        }
 
         // Built-in shaders read fixed names; the mesh tells which of its attributes plays each part.
         qvMemory::StringView nameAgainstMesh(const Shader& shader, const MeshInputLayout& layout,
@@ -77,7 +79,7 @@ namespace qvGraphics::gles
         }
 
         bool bindMeshAttribute(const GlesMesh& mesh, const qvMemory::StringView& name, GLuint location,
-                               ArrayBufferBinder& binder)
+                               AttributeBinder& binder)
         {
             const MeshInputLayout& layout = mesh.getInputLayout();
             const MeshInputLayoutAttribute* attribute = attributeFor(layout, name);
@@ -94,14 +96,14 @@ namespace qvGraphics::gles
             const GLuint divisor = attribute->_granularity == PER_INSTANCE ? attribute->_instanceStepRate : 0;
             const unsigned int slots = attribute->_declarationSlots > 1 ? attribute->_declarationSlots : 1;
             for (unsigned int j = 0; j < slots; ++j)
-                pointAttribute(location + j, components, stride, offset + size * j, divisor);
+                binder.point(location + j, components, stride, offset + size * j, divisor);
             return true;
         }
 
         // A slot's value spans as many 16-byte locations as it fills, the last one taking what is left. Its
         // offset in the instance element is that of the data feeder: the sizes of the slots before it.
         void bindInstanceSlot(const Shader& shader, const qvMemory::StringView& name, GLuint location,
-                              const GlesBuffer& instances, ArrayBufferBinder& binder)
+                              const GlesBuffer& instances, AttributeBinder& binder)
         {
             unsigned int slotOffset = 0;
             for (unsigned int i = 0; i < shader.getInstanceMemorySlotCount(); ++i)
@@ -117,9 +119,9 @@ namespace qvGraphics::gles
                 const unsigned int stride = instances.getElementByteSize();
                 const unsigned int whole = size / LOCATION_BYTES;
                 for (unsigned int k = 0; k < whole; ++k)
-                    pointAttribute(location + k, 4, stride, slotOffset + LOCATION_BYTES * k, 1);
+                    binder.point(location + k, 4, stride, slotOffset + LOCATION_BYTES * k, 1);
                 if (size % LOCATION_BYTES != 0)
-                    pointAttribute(location + whole, static_cast<GLint>((size % LOCATION_BYTES) / 4), stride,
+                    binder.point(location + whole, static_cast<GLint>((size % LOCATION_BYTES) / 4), stride,
                                    slotOffset + LOCATION_BYTES * whole, 1);
                 return;
             }
@@ -133,24 +135,22 @@ namespace qvGraphics::gles
         return static_cast<size_t>(m ^ (h + (m << 6) + (m >> 2) + 2654435769ull));
     }
 
-    void GlesVaoManager::VaoEntry::apply(const GlesBuffer* instanceBuffer) const
+    uint32_t GlesVaoManager::VaoEntry::apply(const GlesBuffer* instanceBuffer) const
     {
         GlFunctions& f = gl();
         const GlesMesh* glesMesh = static_cast<const GlesMesh*>(mesh);
         if (glesMesh == nullptr || glesMesh->getLoadState() == UNLOADED)
         {
-            for (GLuint location = 0; location < ATTRIBUTE_LOCATIONS; ++location)
-                f.glDisableVertexAttribArray(location);
             f.glBindBuffer(GL_ARRAY_BUFFER, 0);
             f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-            return;
+            return 0;
         }
+        AttributeBinder binder;
         const GlesProgram* program = shader != nullptr ? static_cast<const GlesProgram*>(shader->getProgram()) : nullptr;
         if (program != nullptr)
         {
             const qvMemory::BufferView<const ProgramSemanticEntry> inputs = program->getInputSemantics();
             const std::vector<GLint>& locations = program->getAttributeLocations();
-            ArrayBufferBinder binder;
             for (size_t i = 0; i < inputs.getSize() && i < locations.size(); ++i)
             {
                 // Inputs the linker dropped have no location to feed.
@@ -166,6 +166,7 @@ namespace qvGraphics::gles
             }
         }
         f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, glesMesh->getIndexBufferObject().getGlName());
+        return binder.enabled();
     }
 
     GlesVaoManager::GlesVaoManager()
@@ -191,8 +192,16 @@ namespace qvGraphics::gles
 
     void GlesVaoManager::bindCurrent()
     {
-        if (currentDiffersFromBound())
-            getBinding().apply(_currentInstanceBuffer);
+        if (!currentDiffersFromBound())
+            return;
+        const uint32_t enabled = getBinding().apply(_currentInstanceBuffer);
+        // A location the previous binding enabled and this one does not feed would still read that
+        // binding's buffer (or fault on drivers that check the buffer's size).
+        const uint32_t stale = _enabledLocations & ~enabled;
+        for (GLuint location = 0; location < 32; ++location)
+            if (stale & (1u << location))
+                gl().glDisableVertexAttribArray(location);
+        _enabledLocations = enabled;
     }
 
     void GlesVaoManager::forgetBound()
@@ -200,5 +209,7 @@ namespace qvGraphics::gles
         _boundMesh = nullptr;
         _boundShader = nullptr;
         _boundInstanceBuffer = nullptr;
+        // Other draws (the flip to the window) enable locations of their own: none is known to be off.
+        _enabledLocations = ALL_LOCATIONS;
     }
 }

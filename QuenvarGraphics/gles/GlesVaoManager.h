@@ -4,6 +4,7 @@
 #include <QuenvarMemory/SingletonClass.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 
 namespace qvGraphics
@@ -28,6 +29,11 @@ namespace qvGraphics::gles
         friend class qvCommon::SingletonClass<GlesVaoManager>;
 
     public:
+        // Locations taken as possibly enabled when the state is not known: the inputs a vertex stage can
+        // declare on every GL 3.3 driver the back-end draws with.
+        static constexpr unsigned int ATTRIBUTE_LOCATIONS = 13;
+        static constexpr uint32_t ALL_LOCATIONS = (1u << ATTRIBUTE_LOCATIONS) - 1;
+
         // Compared by pointer value only.
         struct VaoKey
         {
@@ -47,8 +53,9 @@ namespace qvGraphics::gles
             Shader* shader = nullptr;
 
             // The mesh's attributes the program reads, the instance buffer's slots for the instance inputs,
-            // and the index buffer; an unloaded mesh disables every attribute array instead.
-            void apply(const GlesBuffer* instanceBuffer) const;
+            // and the index buffer; an unloaded mesh binds no buffer. Returns the locations it enabled, one
+            // bit each.
+            uint32_t apply(const GlesBuffer* instanceBuffer) const;
         };
 
         void setCurrentMesh(Mesh* mesh) { _currentMesh = mesh; }
@@ -61,9 +68,11 @@ namespace qvGraphics::gles
         bool currentDiffersFromBound() const;
         // Records the current triple as bound and returns the entry of its mesh and shader.
         VaoEntry& getBinding();
-        // Binds the current triple when it differs from the bound one.
+        // Binds the current triple when it differs from the bound one, and disables the locations the
+        // binding before enabled that this one does not feed.
         void bindCurrent();
-        // At the start of a frame nothing is taken as bound.
+        // At the start of a frame (and after a draw of its own) nothing is taken as bound, and every
+        // location may be enabled.
         void forgetBound();
         size_t getBindingCount() const { return _bindings.size(); }
 
@@ -76,6 +85,8 @@ namespace qvGraphics::gles
         Mesh* _boundMesh = nullptr;
         Shader* _boundShader = nullptr;
         GlesBuffer* _boundInstanceBuffer = nullptr;
+        // The locations the last binding enabled, one bit each; a new context has them all disabled.
+        uint32_t _enabledLocations = 0;
         std::unordered_map<VaoKey, VaoEntry, VaoKeyHash> _bindings;
     };
 }

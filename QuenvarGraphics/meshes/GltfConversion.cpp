@@ -176,12 +176,22 @@ namespace qvGraphics::GltfReaderCommonsInternals
         }
 
         // Line loops and triangle fans have no GPU topology: they are rewritten as indexed line and
-        // triangle lists. Indexed primitives keep their index width; others get 32-bit indices.
-        void convertLoopOrFan(DecodedMeshData& mesh, int32_t mode)
+        // triangle lists. Indexed primitives keep their index width; others get 32-bit indices. False, after a
+        // log line, when the index data holds fewer bytes than its count needs (its buffer missing, a data
+        // uri, a buffer without a container): the primitive is then skipped.
+        bool convertLoopOrFan(DecodedMeshData& mesh, int32_t mode)
         {
             const bool indexed = mesh._indexCount != 0 || !mesh._indexBuffer.empty();
             const uint32_t count = indexed ? mesh._indexCount : mesh._vertexCount;
             const INDEX_FORMAT format = indexed ? mesh._indexFormat : UINT32;
+            const uint32_t width = format == UINT8 ? 1 : format == UINT16 ? 2 : 4;
+            if (indexed && mesh._indexBuffer.getSize() < uint64_t(count) * width)
+            {
+                log(std::string("Gltf ") + (mode == MODE_TRIANGLE_FAN ? "triangle fan" : "line loop") + " of " +
+                    std::to_string(count) + " indices holds " + std::to_string(mesh._indexBuffer.getSize()) +
+                    " bytes of index data. Skipping its primitive.");
+                return false;
+            }
             auto source = [&](uint32_t i) { return indexed ? readIndex(mesh._indexBuffer, format, i) : i; };
 
             std::vector<uint32_t> list;
@@ -197,7 +207,6 @@ namespace qvGraphics::GltfReaderCommonsInternals
                 list.insert(list.end(), {source(count - 1), source(0)});
             }
 
-            const uint32_t width = format == UINT8 ? 1 : format == UINT16 ? 2 : 4;
             qvMemory::Buffer indices(list.size() * width);
             for (size_t i = 0; i < list.size(); ++i)
             {
@@ -212,6 +221,7 @@ namespace qvGraphics::GltfReaderCommonsInternals
             mesh._indexBuffer = std::move(indices);
             mesh._indexCount = uint32_t(list.size());
             mesh._indexFormat = format;
+            return true;
         }
 
         MeshInputLayoutAttribute attributeFor(const qvMemory::String& name, uint32_t slot, const Accessor& accessor)
@@ -242,6 +252,32 @@ namespace qvGraphics::GltfReaderCommonsInternals
             return true;
         }
 
+        // The vertex count of a primitive: that of its longest attribute. False, after a log line naming it,
+        // when another attribute holds fewer elements, as a draw of the vertex count would read past its
+        // buffer.
+        bool countVertices(const Document& document, const Primitive& primitive, uint32_t& vertices)
+        {
+            int64_t longest = 0;
+            for (const auto& entry : primitive.attributes)
+                if (entry.second >= 0 && size_t(entry.second) < document.accessors.size())
+                    longest = std::max<int64_t>(longest, document.accessors[size_t(entry.second)].count);
+            for (const auto& [name, accessor] : primitive.attributes)
+            {
+                if (accessor < 0 || size_t(accessor) >= document.accessors.size())
+                    continue;
+                const int64_t count = document.accessors[size_t(accessor)].count;
+                if (count < longest)
+                {
+                    log(std::string("Gltf attribute ") + std::string(name.getData(), name.getSize()) + " holds " +
+                        std::to_string(count) + " elements, fewer than the primitive's " + std::to_string(longest) +
+                        " vertices. Skipping its primitive.");
+                    return false;
+                }
+            }
+            vertices = uint32_t(longest);
+            return true;
+        }
+
         // A primitive as a decoded mesh; false when it refers to data that is not there.
         bool convertPrimitive(const Document& document, const Primitive& primitive, DecodedMeshData& mesh)
         {
@@ -261,14 +297,14 @@ namespace qvGraphics::GltfReaderCommonsInternals
                     qvMemory::Buffer bytes;
                     if (!readAccessor(document, accessor, name.getData(), bytes))
                         return false;
-                    if (slotAccessors.empty())
-                        mesh._vertexCount = uint32_t(document.accessors[size_t(accessor)].count);
                     slotAccessors.push_back(accessor);
                     vertexBuffers.push_back(std::move(bytes));
                 }
                 layout.addAttribute(attributeFor(name, slot, document.accessors[size_t(accessor)]));
             }
             mesh._vertexBuffers = listOf(vertexBuffers);
+            if (!countVertices(document, primitive, mesh._vertexCount))
+                return false;
             layout.setTexCoordAttributeName(qvMemory::StringView("TEXCOORD_0"));
             mesh._inputLayout = std::move(layout);
             mesh._topology = topologyOf(primitive.mode);
@@ -282,7 +318,7 @@ namespace qvGraphics::GltfReaderCommonsInternals
                 mesh._indexFormat = indexFormatOf(indices.componentType);
             }
             if (primitive.mode == MODE_LINE_LOOP || primitive.mode == MODE_TRIANGLE_FAN)
-                convertLoopOrFan(mesh, primitive.mode);
+                return convertLoopOrFan(mesh, primitive.mode);
             return true;
         }
 

@@ -23,14 +23,24 @@ namespace qvGraphics
             LogManager::getInstanceRef().log(message, qvMemory::StringView(source));
         }
 
-        // False, after a log line, for a uri that would name a file outside the model's folder.
+        constexpr size_t QUOTED_DATA_URI = 64;
+
+        // False, after a log line, for a uri that would name a file outside the model's folder, and for an
+        // embedded data uri: this reader takes buffers and images from files only. A data uri's line quotes its
+        // start alone, as its payload can be megabytes.
         bool staysInside(const qvMemory::String& uri)
         {
-            if (ModelFilePaths::staysInsideFolder(uri))
-                return true;
-            log(qvMemory::StringView("Gltf uri \"") + uri + "\" names no file inside the model's folder. Ignored.",
-                "GltfMeshDecoder");
-            return false;
+            const qvMemory::StringView scheme("data:");
+            if (uri.getSize() >= scheme.getSize() && qvMemory::StringView(uri.getData(), scheme.getSize()) == scheme)
+            {
+                const bool cut = uri.getSize() > QUOTED_DATA_URI;
+                log(qvMemory::StringView("Gltf uri \"") +
+                        qvMemory::StringView(uri.getData(), cut ? QUOTED_DATA_URI : uri.getSize()) + (cut ? "...\"" : "\"") +
+                        " embeds its data, and embedded data uris are not read. Ignored.",
+                    "GltfMeshDecoder");
+                return false;
+            }
+            return ModelFilePaths::acceptReference("Gltf uri", uri, "GltfMeshDecoder");
         }
 
         // Buffers without uri take the container's binary chunk; the others stay in their files, which the

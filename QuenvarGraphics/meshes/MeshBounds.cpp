@@ -4,6 +4,7 @@
 #include <QuenvarGraphics/resources/StructToString.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -38,7 +39,7 @@ namespace qvGraphics
     }
 
     BoundingBox MeshUtils::computeBounds(const qvMemory::BufferView<unsigned char>& data, uint32_t stride,
-                                         const MeshInputLayoutAttribute& attribute)
+                                         const MeshInputLayoutAttribute& attribute, uint64_t* nonFinite)
     {
         const size_t size = data.getSize();
         uint64_t offset = attribute._offset == MeshInputLayoutAttribute::AUTOMATIC_OFFSET ? 0 : attribute._offset;
@@ -58,16 +59,27 @@ namespace qvGraphics
         float minimum[4] = {FLT_MAX, FLT_MAX, FLT_MAX, 1.0f};
         float maximum[4] = {-FLT_MAX, -FLT_MAX, -FLT_MAX, 1.0f};
         const unsigned char* at = data.getData() + offset;
+        uint64_t leftOut = 0;
         for (uint64_t i = 0; i < count; ++i, at += step)
         {
             float values[4];
             std::memcpy(values, at, elementBytes);
+            bool finite = true;
+            for (unsigned int c = 0; c < components; ++c)
+                finite = finite && std::isfinite(values[c]);
+            if (!finite)
+            {
+                ++leftOut;
+                continue;
+            }
             for (unsigned int c = 0; c < components; ++c)
             {
                 minimum[c] = values[c] < minimum[c] ? values[c] : minimum[c];
                 maximum[c] = values[c] > maximum[c] ? values[c] : maximum[c];
             }
         }
+        if (nonFinite != nullptr)
+            *nonFinite = leftOut;
         const qvMaths::Vector low(minimum[0], minimum[1], minimum[2], minimum[3]);
         const qvMaths::Vector high(maximum[0], maximum[1], maximum[2], maximum[3]);
         return BoundingBox((high + low) * 0.5f, (high - low) * 0.5f);

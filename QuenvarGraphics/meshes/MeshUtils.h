@@ -29,9 +29,11 @@ namespace qvGraphics
         static void fillMeshFromDecodedData(DecodedMeshData& decoded, Mesh* mesh, const MeshFillOptions& options);
 
         // The axis-aligned box around the positions that `attribute` (offset and format) reads from the vertex
-        // buffer, `stride` bytes apart (at least 1). Only vertices that lie whole inside the buffer are read.
+        // buffer, `stride` bytes apart (at least 1). Only vertices that lie whole inside the buffer are read;
+        // those with an infinite or NaN component are left out, so that the box stays finite, and counted
+        // into nonFinite when given.
         static BoundingBox computeBounds(const qvMemory::BufferView<unsigned char>& data, uint32_t stride,
-                                         const MeshInputLayoutAttribute& attribute);
+                                         const MeshInputLayoutAttribute& attribute, uint64_t* nonFinite = nullptr);
 
         // Normals from positions; binormals and tangents from positions and texture coordinates. The returning
         // forms allocate three floats a vertex; the others write into the caller's output. Refused requests

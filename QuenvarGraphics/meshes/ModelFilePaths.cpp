@@ -1,5 +1,7 @@
 #include <QuenvarGraphics/meshes/ModelFilePaths.h>
 
+#include <QuenvarGraphics/LogManager.h>
+
 namespace qvGraphics
 {
     namespace
@@ -43,5 +45,15 @@ namespace qvGraphics
             start = i + 1;
         }
         return true;
+    }
+
+    bool ModelFilePaths::acceptReference(const char* what, const qvMemory::StringView& reference, const char* source)
+    {
+        if (staysInsideFolder(reference))
+            return true;
+        LogManager::getInstanceRef().log(qvMemory::StringView(what) + " \"" + reference +
+                                             "\" names no file inside the model's folder. Ignored.",
+                                         qvMemory::StringView(source));
+        return false;
     }
 }

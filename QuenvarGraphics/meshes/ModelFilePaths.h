@@ -15,5 +15,8 @@ namespace qvGraphics
         // scheme, and with no ".." step that leaves the folder. A model file can thus never make the reader
         // open a file elsewhere.
         static bool staysInsideFolder(const qvMemory::StringView& reference);
+        // staysInsideFolder, with the reader's log line when it does not: "<what> "<reference>" names no
+        // file inside the model's folder. Ignored." under the reader's source name.
+        static bool acceptReference(const char* what, const qvMemory::StringView& reference, const char* source);
     };
 }

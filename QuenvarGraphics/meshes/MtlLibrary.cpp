@@ -1,5 +1,6 @@
 #include <QuenvarGraphics/meshes/MtlLibrary.h>
 
+#include <QuenvarGraphics/meshes/ModelFilePaths.h>
 #include <QuenvarGraphics/meshes/ObjTextScanning.h>
 #include <QuenvarResources/ResourceManager.h>
 
@@ -99,8 +100,11 @@ namespace qvGraphics::ObjReaderInternals
         std::vector<MtlMaterial> materials;
         for (const qvMemory::String& library : libraries)
         {
-            const bool hasDrive = library.getSize() > 2 && library[1] == ':';
-            const qvMemory::String path = hasDrive ? library : qvMemory::StringView(folder) + library;
+            // A library is confined to the model's folder as its textures are: an outside model must not make
+            // the reader open a file elsewhere.
+            if (!ModelFilePaths::acceptReference("Material library", library, "ObjEncoder"))
+                continue;
+            const qvMemory::String path = qvMemory::StringView(folder) + library;
             const qvMemory::Buffer text = qvResources::ResourceManager::getInstanceRef().loadFileIntoMemory(path, false);
             const char* begin = reinterpret_cast<const char*>(text.getData());
             readMtlText(begin, begin + text.getSize(), materials);

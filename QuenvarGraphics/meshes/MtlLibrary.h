@@ -30,8 +30,8 @@ namespace qvGraphics::ObjReaderInternals
     // their line; anything before the first newmtl statement is ignored.
     void readMtlText(const char* text, const char* end, std::vector<MtlMaterial>& materials);
 
-    // The materials of every library in order. A path with a drive letter is read as it stands, any other
-    // from the folder (already ending in a separator, or empty); unreadable libraries give no materials.
+    // The materials of every library in order, read from the folder (already ending in a separator, or
+    // empty). A library outside the folder is refused with a log line; unreadable ones give no materials.
     std::vector<MtlMaterial> readMaterialLibraries(const std::vector<qvMemory::String>& libraries,
                                                    const qvMemory::StringView& folder);
 }

@@ -1,6 +1,5 @@
 #include <QuenvarGraphics/meshes/ObjMaterials.h>
 
-#include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/meshes/ModelFilePaths.h>
 #include <QuenvarImages/CompositeEncoder.h>
 #include <QuenvarResources/ResourceManager.h>
@@ -30,11 +29,8 @@ namespace qvGraphics::ObjReaderInternals
                 const auto found = m_indices.find(key);
                 if (found != m_indices.end())
                     return found->second;
-                if (!ModelFilePaths::staysInsideFolder(path))
+                if (!ModelFilePaths::acceptReference("Material texture", path, "ObjEncoder"))
                 {
-                    LogManager::getInstanceRef().log(qvMemory::StringView("Material texture \"") + path +
-                                                         "\" names no file inside the model's folder. Ignored.",
-                                                     qvMemory::StringView("ObjEncoder"));
                     m_indices.emplace(key, -1);
                     return -1;
                 }

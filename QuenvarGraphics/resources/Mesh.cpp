@@ -134,7 +134,7 @@ namespace qvGraphics
                 continue;
             const uint32_t start =
                 previous->_offset != MeshInputLayoutAttribute::AUTOMATIC_OFFSET ? previous->_offset : offset;
-            offset = start + TextureUtils::getFormatByteSize(previous->_format);
+            offset = start + previous->getByteSize();
         }
         return offset;
     }
@@ -166,8 +166,12 @@ namespace qvGraphics
         }
         position._offset = _getAttributeOffset(_inputLayout, index);
         const VertexBufferEntry& entry = _vertexBuffers[position._bufferIndex];
+        uint64_t nonFinite = 0;
         _bounds = MeshUtils::computeBounds(entry.getData(),
-                                           _getBufferStride(entry, position._bufferIndex, _inputLayout), position);
+                                           _getBufferStride(entry, position._bufferIndex, _inputLayout), position, &nonFinite);
+        if (nonFinite != 0)
+            logMesh(qvMemory::String("Mesh '") + getResourceName() + "' has " + meshDecimal(nonFinite) +
+                    " positions with infinite or NaN components. Its bounds leave them out.");
         MeshDataLinkTracker::getInstance()->meshBoundsUpdated(this);
     }
 

@@ -42,6 +42,11 @@ namespace qvGraphics
         return combine(seed, fnv1a((_declarationSlots << 16) + (static_cast<uint32_t>(_format) << 8) + _granularity));
     }
 
+    unsigned int MeshInputLayoutAttribute::getByteSize() const
+    {
+        return TextureUtils::getFormatByteSize(_format) * (_declarationSlots > 1 ? _declarationSlots : 1);
+    }
+
     MeshInputLayout::MeshInputLayout()
     : _positionAttributeName("POSITION")
     , _normalAttributeName("NORMAL")
@@ -121,7 +126,7 @@ namespace qvGraphics
                 continue;
             if (earlier._offset != MeshInputLayoutAttribute::AUTOMATIC_OFFSET)
                 offset = earlier._offset;
-            offset += TextureUtils::getFormatByteSize(earlier._format);
+            offset += earlier.getByteSize();
         }
         return offset;
     }
@@ -131,7 +136,7 @@ namespace qvGraphics
         unsigned int stride = 0;
         for (const AttributeEntry& entry : _attributes)
             if (entry._attribute._bufferIndex == bufferIndex)
-                stride += TextureUtils::getFormatByteSize(entry._attribute._format);
+                stride += entry._attribute.getByteSize();
         return stride;
     }
 

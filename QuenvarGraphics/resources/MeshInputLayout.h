@@ -26,6 +26,8 @@ namespace qvGraphics
         ATTRIBUTE_GRANULARITY _granularity = PER_VERTEX;
 
         uint64_t computeHash() const;
+        // The bytes it fills in its vertex: one element of _format per declaration slot.
+        unsigned int getByteSize() const;
     };
 
     // How a mesh's vertex data is laid out, with the names of the attributes that hold positions, normals

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -58,6 +59,20 @@ namespace
     };
     int Fragile::alive = 0;
     int Fragile::constructionsLeft = -1;
+
+    // Counts its move constructions: how often an array moved its elements into a new block.
+    struct Counted
+    {
+        static size_t moves;
+        int value = 0;
+        Counted() = default;
+        explicit Counted(int v) : value(v) {}
+        Counted(const Counted&) = default;
+        Counted(Counted&& other) noexcept : value(other.value) { ++moves; }
+        Counted& operator=(const Counted&) = default;
+        Counted& operator=(Counted&&) = default;
+    };
+    size_t Counted::moves = 0;
 
     struct Node
     {
@@ -159,6 +174,50 @@ TEST(BufferCast, AppendCopiesOwningElementsAndReleasesIntermediates)
         array.append(array[0]);
         EXPECT_EQ(array[1].value, 7);
         EXPECT_EQ(Tracked::alive, 2);
+    }
+    EXPECT_EQ(Tracked::alive, 0);
+}
+
+TEST(BufferCast, AppendingGrowsTheCountByOneAndMovesEachElementAFewTimesOnly)
+{
+    // Moves counted while a list is built one element at a time: rebuilding the block on every append
+    // moves n * (n - 1) / 2 elements for n appends; a block that doubles moves fewer than 2 n.
+    for (size_t n : {1u, 5u, 1000u})
+    {
+        BufferCast<Counted> list;
+        size_t moves = 0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            Counted::moves = 0;
+            list.append(Counted(int(i)));
+            moves += Counted::moves;
+            ASSERT_EQ(list.getSize(), i + 1);
+        }
+        EXPECT_LT(moves, 2 * n + 4) << n;
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(list[i].value, int(i)) << n;
+        // The room kept beyond the elements is no part of what the list holds or hands over.
+        BufferCast<Counted> copy(list);
+        EXPECT_EQ(copy.getSize(), n);
+        list.erase(0, 1);
+        EXPECT_EQ(list.getSize(), n - 1);
+        const qvMemory::BufferCastDataDescriptor<Counted> handed = copy.relinquishDataOwnership();
+        EXPECT_EQ(handed.count, n);
+        EXPECT_EQ(handed.data[n - 1].value, int(n - 1));
+        EXPECT_TRUE(copy.empty());
+        std::free(handed.data);
+    }
+    {
+        BufferCast<Tracked> tracked;
+        for (int i = 0; i < 9; ++i)
+            tracked.append(Tracked(i));
+        EXPECT_EQ(Tracked::alive, 9) << "only the elements are built, not the room after them";
+        BufferCast<Tracked> moved(std::move(tracked));
+        EXPECT_TRUE(tracked.empty());
+        EXPECT_EQ(moved.getSize(), 9u);
+        tracked = std::move(moved);
+        EXPECT_EQ(tracked.getSize(), 9u);
+        EXPECT_EQ(tracked.back().value, 8);
     }
     EXPECT_EQ(Tracked::alive, 0);
 }

@@ -254,3 +254,27 @@ TEST_F(DeclarationTest, ProjectLoadCallsTheHookBeforeCompiling)
     query._filePath = "absent_scripts.qvscripts";
     EXPECT_TRUE(ProjectLoader::load(query)._scripts.empty());
 }
+
+TEST_F(DeclarationTest, AProjectFileOfMixedEntriesKeepsTheNamedScriptsAndCompilesEach)
+{
+    std::ifstream fixture(std::string(QV_TEST_SOURCE_DIR) + "/fixtures/project_scripts.qvscripts", std::ios::binary);
+    std::stringstream content;
+    content << fixture.rdbuf();
+    ASSERT_FALSE(content.str().empty());
+    write("mixed_scripts.qvscripts", content.str());
+    ProjectLoadQuery query;
+    query._filePath = "mixed_scripts.qvscripts";
+    const ProjectLoadResult result = ProjectLoader::load(query);
+    // The entry without a name and the number are passed over; a script that does not compile is kept.
+    ASSERT_EQ(result._scripts.getSize(), 3u);
+    const struct
+    {
+        const char* name;
+        bool compiles;
+    } expected[] = {{"intro", true}, {"broken", false}, {"plain", true}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(text(result._scripts[i]->getName()), expected[i].name);
+        EXPECT_EQ(result._scripts[i]->getLastCompilationResult()._success, expected[i].compiles) << expected[i].name;
+    }
+}

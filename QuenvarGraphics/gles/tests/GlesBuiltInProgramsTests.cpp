@@ -9,6 +9,7 @@
 #include <QuenvarGraphics/gles/GlesProgram.h>
 #include <QuenvarMaths/Vector.h>
 
+#include <testSupport/BuiltInShaderChecks.h>
 #include <testSupport/glesGraphics/RecordingGl.h>
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 
@@ -100,15 +101,8 @@ TEST_F(GlesBuiltInProgramsTest, EachShaderIsHiddenBuiltInAndFedAsItsProgramExpec
     initAll();
     for (const Expected& expected : EXPECTED)
     {
-        Shader* shader = ShaderManager::getInstanceRef().get(expected.shader);
+        Shader* shader = qvTestSupport::expectHiddenBuiltInShader(expected.shader, expected.program);
         ASSERT_NE(shader, nullptr) << expected.shader;
-        EXPECT_TRUE(shader->getIsBuiltInShader()) << expected.shader;
-        EXPECT_TRUE(shader->getHidden()) << expected.shader;
-        Program* program = ProgramManager::getInstanceRef().get(expected.program);
-        ASSERT_NE(program, nullptr) << expected.program;
-        EXPECT_EQ(shader->getProgram(), program) << expected.shader;
-        EXPECT_TRUE(program->getHidden()) << expected.program;
-        EXPECT_EQ(program->getLoadState(), LOADED) << expected.program;
 
         ConstantBuffer* buffer = shader->getConstantBuffer(0, 0);
         if (expected.passSlots.empty())

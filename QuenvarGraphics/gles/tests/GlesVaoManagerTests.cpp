@@ -44,13 +44,12 @@ namespace
 
 TEST_F(GlesVertexInputs, EachProgramInputReadsItsAttributeAtItsLocationOffsetAndStride)
 {
-    // Two attributes share buffer 0 (three rows of a matrix after the position, 60 bytes a vertex); the
-    // normal has a buffer of its own, read per instance.
+    // Two attributes share buffer 0 (three rows of a matrix after the position, 60 bytes a vertex, which the
+    // layout computes); the normal has a buffer of its own, read per instance.
     GlesMesh* drawn = mesh("drawn",
                            {{"POSITION", R32G32B32_FLOAT},
                             {"TANGENTS", R32G32B32A32_FLOAT, 0, 3},
-                            {"NORMAL", R32G32B32_FLOAT, 1, 1, PER_INSTANCE, 2}},
-                           3, 3, 60);
+                            {"NORMAL", R32G32B32_FLOAT, 1, 1, PER_INSTANCE, 2}});
     ASSERT_TRUE(drawn->load());
     GlesShader* with = shader({"NORMAL", "POSITION", "TANGENTS", "UNFED"});
     const GLuint positions = drawn->getVertexBufferObject(0)->getGlName();
@@ -132,12 +131,45 @@ TEST_F(GlesVertexInputs, BuiltInShadersReadTheAttributesTheLayoutNames)
 TEST_F(GlesVertexInputs, AnUnloadedMeshDisablesEveryLocationAndBindsNoBuffer)
 {
     GlesMesh* drawn = mesh("drawn", {{"POSITION", R32G32B32_FLOAT}});
-    std::vector<std::string> expected;
+    // Nothing is known of the locations after a draw of someone else's.
+    GlesVaoManager::getInstanceRef().forgetBound();
+    std::vector<std::string> expected = {RecordingGl::text("glBindBuffer", GL_ARRAY_BUFFER, 0),
+                                         RecordingGl::text("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 0)};
     for (GLuint location = 0; location < 13; ++location)
         expected.push_back(RecordingGl::text("glDisableVertexAttribArray", location));
-    expected.push_back(RecordingGl::text("glBindBuffer", GL_ARRAY_BUFFER, 0));
-    expected.push_back(RecordingGl::text("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 0));
     EXPECT_EQ(bind(drawn, shader({"POSITION"})), expected);
+}
+
+TEST_F(GlesVertexInputs, LocationsTheNextBindingDoesNotFeedAreDisabled)
+{
+    GlesMesh* wide = mesh("wide", {{"POSITION", R32G32B32_FLOAT}, {"NORMAL", R32G32B32_FLOAT}, {"TEXCOORD", R32G32_FLOAT}});
+    GlesMesh* narrow = mesh("narrow", {{"POSITION", R32G32B32_FLOAT}});
+    ASSERT_TRUE(wide->load());
+    ASSERT_TRUE(narrow->load());
+    GlesShader* three = shader({"POSITION", "NORMAL", "TEXCOORD"});
+    GlesShader* one = shader({"POSITION"});
+    const std::string disable0 = RecordingGl::text("glDisableVertexAttribArray", 0);
+    const std::string disable1 = RecordingGl::text("glDisableVertexAttribArray", 1);
+    const std::string disable2 = RecordingGl::text("glDisableVertexAttribArray", 2);
+    auto disables = [](const std::vector<std::string>& calls) {
+        std::vector<std::string> found;
+        for (const std::string& call : calls)
+            if (call.rfind("glDisableVertexAttribArray", 0) == 0)
+                found.push_back(call);
+        return found;
+    };
+
+    // A fresh context has every location disabled: the first binding disables nothing.
+    EXPECT_TRUE(disables(bind(wide, three)).empty());
+    // The narrow binding feeds location 0 only; 1 and 2 would still read the wide mesh's buffer.
+    EXPECT_EQ(disables(bind(narrow, one)), (std::vector<std::string>{disable1, disable2}));
+    // Already off: not disabled again.
+    EXPECT_TRUE(disables(bind(wide, one)).empty());
+    // A program whose input the mesh lacks leaves that location unfed, so it is disabled too.
+    EXPECT_TRUE(disables(bind(wide, three)).empty());
+    EXPECT_EQ(disables(bind(narrow, three)), (std::vector<std::string>{disable1, disable2}));
+    // An unloaded mesh feeds nothing.
+    EXPECT_EQ(disables(bind(mesh("unloaded", {{"POSITION", R32G32B32_FLOAT}}), one)), (std::vector<std::string>{disable0}));
 }
 
 TEST_F(GlesVertexInputs, EveryMeshAndShaderPairHasItsEntryAndBindsAgainWhenItComesBack)

@@ -488,7 +488,7 @@ TEST(GltfDecoder, ReferencesOutsideTheDataAreRefusedWithoutReadingThere)
 
 TEST(GltfDecoder, UrisAreConfinedToTheModelFolder)
 {
-    const char* uris[] = {"../interleaved.bin", "sub/../../x.bin", "/etc/hostname", "C:/x.bin", "data:application/octet-stream;base64,AAAA"};
+    const char* uris[] = {"../interleaved.bin", "sub/../../x.bin", "/etc/hostname", "C:/x.bin"};
     for (const char* uri : uris)
     {
         qvTestSupport::GraphicsLogCapture log;
@@ -507,6 +507,34 @@ TEST(GltfDecoder, UrisAreConfinedToTheModelFolder)
     }
 }
 
+TEST(GltfDecoder, EmbeddedDataUrisAreNotReadAndTheirLineQuotesTheirStartOnly)
+{
+    const std::string longPayload = "data:application/octet-stream;base64," + std::string(4000, 'A');
+    const struct
+    {
+        std::string uri;
+        std::string quoted;
+    } cases[] = {
+        {"data:application/octet-stream;base64,AAAA", "\"data:application/octet-stream;base64,AAAA\""},
+        {longPayload, "\"" + longPayload.substr(0, 64) + "...\""},
+    };
+    for (const auto& c : cases)
+    {
+        qvTestSupport::GraphicsLogCapture log;
+        const std::string json = R"({"buffers": [{"uri": ")" + c.uri + R"("}], "bufferViews": [{"buffer": 0}],
+            "accessors": [{"bufferView": 0, "componentType": 5126, "count": 1, "type": "VEC3"}],
+            "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}]})";
+        const DecodedData data = decodeBytes(bytesOf(json));
+        ASSERT_EQ(data._meshes.getSize(), 1u) << c.quoted;
+        EXPECT_TRUE(data._meshes[0]._vertexBuffers[0].empty()) << c.quoted;
+        EXPECT_TRUE(log.contains("Gltf uri " + c.quoted + " embeds its data, and embedded data uris are not read. Ignored.",
+                                 "GltfMeshDecoder"))
+            << log.lastMessage();
+        for (const auto& entry : log.entries)
+            EXPECT_LT(entry.message.size(), 200u) << "no line repeats the payload";
+    }
+}
+
 TEST(GltfDecoder, AMissingBufferFileGivesEmptyVertexData)
 {
     qvTestSupport::GraphicsLogCapture log;
@@ -519,4 +547,113 @@ TEST(GltfDecoder, AMissingBufferFileGivesEmptyVertexData)
     ASSERT_EQ(data._meshes.getSize(), 1u);
     EXPECT_TRUE(data._meshes[0]._vertexBuffers[0].empty());
     EXPECT_TRUE(log.contains("Couldn't find file " + fixtureFolder() + "/missing.bin", "GltfMeshDecoder"));
+}
+
+TEST(GltfDecoder, FansAndLoopsWhoseIndicesHoldNoDataAreSkippedWithALine)
+{
+    // The indices of each case have no bytes behind them, while their accessor still counts four.
+    const struct
+    {
+        const char* name;
+        const char* indexBuffer;
+    } buffers[] = {
+        {"a missing buffer file", R"({"byteLength": 8, "uri": "absent.bin"})"},
+        {"an embedded data uri", R"({"byteLength": 8, "uri": "data:application/octet-stream;base64,AAABAAIAAwA="})"},
+        {"a buffer without a container", R"({"byteLength": 8})"},
+    };
+    const struct
+    {
+        int mode;
+        const char* kind;
+    } modes[] = {{6, "triangle fan"}, {2, "line loop"}};
+    for (const auto& buffer : buffers)
+        for (const auto& mode : modes)
+        {
+            qvTestSupport::GraphicsLogCapture log;
+            GltfDecodeOptions options;
+            options._sourceFolder = fixtureFolder().c_str();
+            // The positions are read from modes.bin in the fixture folder; a second primitive keeps its mesh.
+            const std::string json = std::string(R"({"buffers": [{"byteLength": 56, "uri": "modes.bin"}, )") +
+                                     buffer.indexBuffer + R"(],
+                "bufferViews": [{"buffer": 0, "byteLength": 48}, {"buffer": 1, "byteLength": 8}],
+                "accessors": [{"bufferView": 0, "componentType": 5126, "count": 4, "type": "VEC3"},
+                              {"bufferView": 1, "componentType": 5123, "count": 4}],
+                "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "mode": )" +
+                                     std::to_string(mode.mode) + R"(}, {"attributes": {"POSITION": 0}}]}]})";
+            const DecodedData data = decodeBytes(bytesOf(json), options);
+            const std::string what = std::string(mode.kind) + " over " + buffer.name;
+            ASSERT_EQ(data._meshes.getSize(), 1u) << what;
+            EXPECT_EQ(data._meshes[0]._topology, PRIMITIVE_TOPOLOGY_TRIANGLELIST) << what;
+            EXPECT_EQ(data._meshes[0]._indexCount, 0u) << what;
+            ASSERT_EQ(data._entities.getSize(), 1u) << what;
+            EXPECT_EQ(data._entities[0]._meshIndices.getSize(), 1u) << what;
+            EXPECT_TRUE(log.contains(std::string("Gltf ") + mode.kind +
+                                         " of 4 indices holds 0 bytes of index data. Skipping its primitive.",
+                                     "GltfMeshDecoder"))
+                << what;
+        }
+}
+
+TEST(GltfDecoder, TheModesFixtureDecodesEveryModeAndSkipsTheIndicesItDoesNotHold)
+{
+    qvTestSupport::GraphicsLogCapture log;
+    GltfDecodeOptions options;
+    options._sourceFolder = fixtureFolder().c_str();
+    const DecodedData data = decodeBytes(readFixture("modes.gltf"), options);
+    // Eleven primitives; the fan and the loop over absent.bin are skipped.
+    ASSERT_EQ(data._meshes.getSize(), 9u);
+    const struct
+    {
+        PRIMITIVE_TOPOLOGY topology;
+        uint32_t indices;
+    } expected[] = {{PRIMITIVE_TOPOLOGY_POINTLIST, 0},     {PRIMITIVE_TOPOLOGY_LINELIST, 4},
+                    {PRIMITIVE_TOPOLOGY_LINELIST, 8},      {PRIMITIVE_TOPOLOGY_LINESTRIP, 4},
+                    {PRIMITIVE_TOPOLOGY_TRIANGLELIST, 4},  {PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, 4},
+                    {PRIMITIVE_TOPOLOGY_TRIANGLELIST, 6},  {PRIMITIVE_TOPOLOGY_TRIANGLELIST, 6},
+                    {PRIMITIVE_TOPOLOGY_LINELIST, 8}};
+    for (size_t i = 0; i < 9; ++i)
+    {
+        EXPECT_EQ(data._meshes[i]._topology, expected[i].topology) << i;
+        EXPECT_EQ(data._meshes[i]._indexCount, expected[i].indices) << i;
+        EXPECT_EQ(data._meshes[i]._vertexCount, 4u) << i;
+    }
+    EXPECT_TRUE(log.contains("Gltf triangle fan of 4 indices holds 0 bytes of index data. Skipping its primitive.",
+                             "GltfMeshDecoder"));
+    EXPECT_TRUE(log.contains("Gltf line loop of 4 indices holds 0 bytes of index data. Skipping its primitive.",
+                             "GltfMeshDecoder"));
+}
+
+TEST(GltfDecoder, AnAttributeShorterThanTheOthersRefusesItsPrimitive)
+{
+    // Four positions and normals in the fixture's buffer, read as accessors of the counts below.
+    const struct
+    {
+        const char* attributes;
+        const char* shortName;
+        int shortCount;
+    } cases[] = {
+        {R"("POSITION": 0, "NORMAL": 1)", "NORMAL", 3},
+        {R"("NORMAL": 1, "POSITION": 0)", "NORMAL", 3},
+        {R"("POSITION": 1, "TEXCOORD_0": 0)", "POSITION", 3},
+    };
+    for (const auto& c : cases)
+    {
+        qvTestSupport::GraphicsLogCapture log;
+        GltfDecodeOptions options;
+        options._sourceFolder = fixtureFolder().c_str();
+        const std::string json = std::string(R"({"buffers": [{"byteLength": 56, "uri": "modes.bin"}],
+            "bufferViews": [{"buffer": 0, "byteLength": 48}],
+            "accessors": [{"bufferView": 0, "componentType": 5126, "count": 4, "type": "VEC3"},
+                          {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}],
+            "meshes": [{"primitives": [{"attributes": {)") +
+                                 c.attributes + R"(}}, {"attributes": {"POSITION": 0}}]}]})";
+        const DecodedData data = decodeBytes(bytesOf(json), options);
+        ASSERT_EQ(data._meshes.getSize(), 1u) << c.attributes;
+        EXPECT_EQ(data._meshes[0]._vertexCount, 4u) << c.attributes;
+        EXPECT_EQ(data._meshes[0]._vertexBuffers[0].getSize(), 48u) << c.attributes;
+        EXPECT_TRUE(log.contains(std::string("Gltf attribute ") + c.shortName + " holds " + std::to_string(c.shortCount) +
+                                     " elements, fewer than the primitive's 4 vertices. Skipping its primitive.",
+                                 "GltfMeshDecoder"))
+            << c.attributes << " / got: " << log.lastMessage();
+    }
 }

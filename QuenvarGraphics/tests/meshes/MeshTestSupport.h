@@ -56,9 +56,10 @@ namespace qvGraphicsTests
     }
 
     // A binary glTF of one triangle (three float positions) drawn with 16-bit indices.
-    inline std::vector<unsigned char> indexedTriangleGlb(const std::vector<uint16_t>& indices)
+    inline std::vector<unsigned char> indexedTriangleGlb(const std::vector<uint16_t>& indices,
+                                                         const std::vector<float>& positions = {0, 0, 0, 1, 0, 0, 0, 1, 0})
     {
-        std::vector<unsigned char> binary = bytesOfValues(std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0});
+        std::vector<unsigned char> binary = bytesOfValues(positions);
         const std::vector<unsigned char> indexBytes = bytesOfValues(indices);
         binary.insert(binary.end(), indexBytes.begin(), indexBytes.end());
         while (binary.size() % 4 != 0)

@@ -242,3 +242,26 @@ TEST(ObjDecoder, UnrecognisedDataGivesAnEmptyResultWithoutMessage)
     EXPECT_TRUE(data._entities.empty());
     EXPECT_TRUE(log.entries.empty());
 }
+
+TEST(ObjDecoder, MaterialLibrariesOutsideTheModelsFolderAreRefused)
+{
+    // Each names the fixture library that a plain "mtllib quad.mtl" reads: only the way there differs.
+    const std::string absolute = fixtureFolder() + "/quad.mtl";
+    const std::string references[] = {absolute, "../fixtures/quad.mtl", "C:/quad.mtl", "sub/../../fixtures/quad.mtl"};
+    for (const std::string& reference : references)
+    {
+        qvTestSupport::GraphicsLogCapture log;
+        const DecodedData data = decodeText(HEADER + "mtllib " + reference + "\n" + TRIANGLE.substr(HEADER.size()) +
+                                                "usemtl Red\nf 1 2 3\n",
+                                            fixtureOptions());
+        ASSERT_EQ(data._meshes.getSize(), 1u) << reference;
+        EXPECT_EQ(data._materials.getSize(), 0u) << reference;
+        EXPECT_TRUE(log.contains("Material library \"" + reference + "\" names no file inside the model's folder. Ignored.",
+                                 "ObjEncoder"))
+            << reference;
+    }
+    // The same library named from inside the folder is read.
+    const DecodedData inside = decodeText(HEADER + "mtllib ./quad.mtl\n" + TRIANGLE.substr(HEADER.size()) + "usemtl Red\nf 1 2 3\n",
+                                          fixtureOptions());
+    EXPECT_EQ(inside._materials.getSize(), 1u);
+}

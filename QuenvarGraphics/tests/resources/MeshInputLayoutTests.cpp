@@ -96,6 +96,31 @@ namespace
         EXPECT_EQ(repeated.getComputedAttributeOffset("COLOR"), 16u);
     }
 
+    TEST(MeshInputLayout, AMatrixFillsOneElementPerDeclarationSlot)
+    {
+        const struct
+        {
+            unsigned int slots;
+            unsigned int normalOffset;
+            unsigned int stride;
+        } cases[] = {{0, 28, 40}, {1, 28, 40}, {2, 44, 56}, {3, 60, 72}, {4, 76, 88}};
+        for (const auto& c : cases)
+        {
+            MeshInputLayout layout;
+            layout.addAttribute(attribute("POSITION"));
+            MeshInputLayoutAttribute matrix = attribute("WORLD", MeshInputLayoutAttribute::AUTOMATIC_OFFSET, 0, R32G32B32A32_FLOAT);
+            matrix._declarationSlots = c.slots;
+            layout.addAttribute(matrix);
+            layout.addAttribute(attribute("NORMAL"));
+            // Another slot's matrix does not widen this one.
+            layout.addAttribute(attribute("OTHER", MeshInputLayoutAttribute::AUTOMATIC_OFFSET, 1, R32G32B32A32_FLOAT));
+            EXPECT_EQ(matrix.getByteSize(), 16u * (c.slots > 1 ? c.slots : 1)) << c.slots;
+            EXPECT_EQ(layout.getComputedAttributeOffset("NORMAL"), c.normalOffset) << c.slots;
+            EXPECT_EQ(layout.getComputedBufferStride(0), c.stride) << c.slots;
+            EXPECT_EQ(layout.getComputedBufferStride(1), 16u) << c.slots;
+        }
+    }
+
     TEST(MeshInputLayout, AttributesAreFoundReplacedAndRemovedByIndexAndName)
     {
         MeshInputLayout layout;

@@ -5,7 +5,10 @@
 #include <QuenvarGraphics/resources/PostProcessingSquare.h>
 #include <QuenvarGraphics/resources/StreamOutputDescriptor.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace qvGraphicsTests;
 using qvGraphics::MeshManager;
@@ -210,6 +213,59 @@ TEST_F(Meshes, FilesAreDecodedAndHeldToTheSameRules)
     EXPECT_EQ(m->gpuIndices, bytesOfValues(std::vector<uint16_t>{0, 2, 1}));
     // The back-end computed the bounds of the positions.
     EXPECT_EQ(m->getBounds().getCenter(), qvMaths::Vector(0.5f, 0.5f, 0.0f, 1.0f));
+}
+
+TEST_F(Meshes, PositionsThatAreNotFiniteAreLeftOutOfTheBoundsWithOneLine)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        std::vector<float> positions;
+        unsigned int leftOut;
+        qvMaths::Vector centre;
+        qvMaths::Vector sides;
+    } cases[] = {
+        {"infinite", {0, 0, 0, inf, 0, 0, 0, 1, 0}, 1, {0, 0.5f, 0, 1}, {0, 1, 0, 0}},
+        {"nan", {0, 0, 0, 1, 0, 0, 0, nan, 0}, 1, {0.5f, 0, 0, 1}, {1, 0, 0, 0}},
+        {"negative", {-inf, 0, 0, 1, 0, 0, 0, 1, -inf}, 2, {1, 0, 0, 1}, {0, 0, 0, 0}},
+        {"none finite", {inf, 0, 0, 0, nan, 0, 0, 0, -inf}, 3, {0, 0, 0, 1}, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string file = std::string(c.name) + ".glb";
+        writeFile(file, indexedTriangleGlb({0, 1, 2}, c.positions));
+        NullMesh* m = mesh(c.name);
+        m->setResourcePath(file.c_str());
+        ASSERT_TRUE(m->load()) << c.name;
+        const qvGraphics::BoundingBox& bounds = m->getBounds();
+        const qvMaths::Vector& low = bounds.getPoints()[0];
+        const qvMaths::Vector& high = bounds.getPoints()[7];
+        if (c.leftOut == 3)
+        {
+            // No finite position: the empty box, inside out, as for a buffer with no vertex at all.
+            EXPECT_EQ(low.x, inf) << c.name;
+            EXPECT_EQ(high.x, -inf) << c.name;
+        }
+        else
+        {
+            const qvMaths::Vector expectedLow = c.centre - c.sides * 0.5f;
+            const qvMaths::Vector expectedHigh = c.centre + c.sides * 0.5f;
+            EXPECT_EQ(low.x, expectedLow.x) << c.name;
+            EXPECT_EQ(low.y, expectedLow.y) << c.name;
+            EXPECT_EQ(low.z, expectedLow.z) << c.name;
+            EXPECT_EQ(high.x, expectedHigh.x) << c.name;
+            EXPECT_EQ(high.y, expectedHigh.y) << c.name;
+            EXPECT_EQ(high.z, expectedHigh.z) << c.name;
+        }
+        const std::vector<std::string> lines = meshMessages();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "Mesh '" + std::string(c.name) + "' has " + std::to_string(c.leftOut) +
+                                 " positions with infinite or NaN components. Its bounds leave them out."),
+                  1)
+            << c.name;
+    }
 }
 
 TEST_F(Meshes, FileFailuresNameThePathAndWhereItWasSearched)

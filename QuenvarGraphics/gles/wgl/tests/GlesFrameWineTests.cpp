@@ -6,6 +6,12 @@
 #include <QuenvarGraphics/composition/Compositor.h>
 #include <QuenvarGraphics/composition/CompositorManager.h>
 #include <QuenvarGraphics/composition/CompositorNode.h>
+#include <QuenvarGraphics/composition/MonoMaterialPass.h>
+#include <QuenvarGraphics/composition/PostProcessPass.h>
+#include <QuenvarGraphics/resources/ConstantBuffer.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarGraphics/resources/ShaderInstanceMemorySlot.h>
+#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 #include <QuenvarGraphics/scene/Entity.h>
 #include <QuenvarGraphics/scene/EntityRenderInfo.h>
 #include <QuenvarGraphics/resources/Mesh.h>
@@ -33,6 +39,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace qvGraphics;
 using namespace qvGraphics::gles;
@@ -93,6 +102,78 @@ namespace
             node->setPositionRelative(qvMaths::Vector(0.0f, 0.0f, 5.0f));
             entity->setParentNode(node);
             entity->setRenderInfo(EntityRenderInfo(mesh, shader));
+        }
+
+        // A program of the two stage texts and a shader over it; the shader feeds the built-ins' pass buffer
+        // (view, projection, one vector) and world matrices when `placed`.
+        Shader* customShader(const char* name, const char* vertex, const char* pixel, bool placed)
+        {
+            Program* program = ProgramManager::getInstanceRef().createOrRetrieve(name);
+            EXPECT_NE(program, nullptr) << name;
+            if (program == nullptr)
+                return nullptr;
+            ProgramSourcesHolder sources;
+            sources.setVertexMemory(vertex);
+            sources.setPixelMemory(pixel);
+            program->setFromMemory(sources);
+            EXPECT_TRUE(program->load()) << name;
+            Shader* shader = ShaderManager::getInstanceRef().createOrRetrieve(name);
+            shader->setProgram(program);
+            if (placed)
+            {
+                ConstantBuffer* constants = shader->addConstantBuffer(0, 0);
+                constants->addPassMemorySlot()->setAsViewMatrix(nullptr);
+                constants->addPassMemorySlot()->setAsProjectionMatrix(nullptr);
+                constants->addPassMemorySlot()->setFromVector(qvMaths::Vector(0.0f, 0.0f, 0.0f, 0.0f));
+                shader->addInstanceMemorySlot()->setAsWorldMatrix();
+            }
+            EXPECT_TRUE(shader->load()) << name;
+            return shader;
+        }
+
+        // A 32 x 32 linear colour texture, and a depth texture of that size when asked.
+        static Texture* target(const char* name, bool depth)
+        {
+            Texture* made = TextureManager::getInstanceRef().createOrRetrieve(name);
+            made->setTextureFormat(depth ? D24_UNORM_S8_UINT : R8G8B8A8_UNORM);
+            made->setWidth(32);
+            made->setHeight(32);
+            made->setMips(1);
+            made->setGenerateMips(false);
+            made->setGammaCorrected(false);
+            made->setRenderFlag(depth ? DEPTH_RENDER_TARGET : RENDER_TARGET);
+            EXPECT_TRUE(made->load()) << name;
+            return made;
+        }
+
+        // One frame of a compositor of one operation list onto the colour (and depth) texture: a clear to
+        // red and whatever `passes` appends.
+        void renderOnto(Texture* colour, Texture* depth, const char* name, const std::function<void(TargetOperations&)>& passes)
+        {
+            Compositor* compositor = CompositorManager::getInstanceRef().createOrRetrieve(name);
+            ASSERT_NE(compositor, nullptr);
+            TargetOperations* operations = compositor->addNode()->addOperations();
+            operations->addColorTarget(TargetDescriptor(colour, 0, 0));
+            if (depth != nullptr)
+                operations->setDepthTarget(depth);
+            ClearTargetsPass* clear = operations->addClearTargetsPass(TargetOperations::APPEND);
+            clear->setClearColor(qvMaths::Vector(1.0f, 0.0f, 0.0f, 1.0f));
+            clear->setShouldClearDepth(depth != nullptr);
+            clear->setClearDepthValue(1.0f);
+            clear->setShouldClearStencil(false);
+            passes(*operations);
+            frameWith(compositor);
+        }
+
+        // One frame of the compositor into a new 32 x 32 off-screen context, without a GL error.
+        void frameWith(Compositor* compositor)
+        {
+            RenderContext* context = RenderContextManager::getInstanceRef().createRenderContext(RenderContextDescriptor(32, 32, true, false));
+            ASSERT_NE(context, nullptr);
+            context->setCompositor(compositor);
+            drainErrors();
+            ASSERT_TRUE(MainSystem::getInstanceRef().frame(context));
+            EXPECT_EQ(gl().glGetError(), GL_NO_ERROR);
         }
 
         static void drainErrors()
@@ -282,13 +363,7 @@ TEST_F(GlesFrameTest, CubeFacesAreRenderedFaceByFace)
         if (face.drawScene)
             operations->addRenderScenePass(TargetOperations::APPEND)->setRenderQueue(queue);
     }
-    RenderContext* context = RenderContextManager::getInstanceRef().createRenderContext(RenderContextDescriptor(32, 32, true, false));
-    ASSERT_NE(context, nullptr);
-    context->setCompositor(compositor);
-
-    drainErrors();
-    ASSERT_TRUE(MainSystem::getInstanceRef().frame(context));
-    EXPECT_EQ(gl().glGetError(), GL_NO_ERROR);
+    frameWith(compositor);
     for (const Face& face : faces)
     {
         const std::vector<unsigned char> pixels = readBack(cube, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face.index);
@@ -296,6 +371,125 @@ TEST_F(GlesFrameTest, CubeFacesAreRenderedFaceByFace)
         expectPixel(pixels, 32, 0, 0, face.clear, "face " + std::to_string(face.index));
         expectPixel(pixels, 32, 16, 16, face.drawScene ? LINEAR_GREY : face.clear, "face " + std::to_string(face.index));
     }
+}
+
+TEST_F(GlesFrameTest, APostProcessPassDrawsItsProgramOverTheSquareBehindTheSceneOrOverIt)
+{
+    ASSERT_TRUE(started);
+    // The square's positions are already in clip space, at the far plane.
+    Shader* green = customShader("glesPostGreen", "in vec4 POSITION;\nvoid main()\n{\n    gl_Position = POSITION;\n}\n",
+                                 "out vec4 OUT_COLOR;\nvoid main()\n{\n    OUT_COLOR = vec4(0.0, 1.0, 0.0, 1.0);\n}\n", false);
+    ASSERT_NE(green, nullptr);
+    RenderQueue* queue = RenderQueueManager::getInstanceRef().createOrRetrieve("glesPostQueue");
+    placeTriangle(queue);
+    const struct
+    {
+        bool behind;
+        Rgba middle;
+        const char* name;
+    } cases[] = {{false, {0, 255, 0, 255}, "gles_post_process_over"}, {true, LINEAR_GREY, "gles_post_process_behind"}};
+    for (const auto& c : cases)
+    {
+        Texture* colour = target((std::string(c.name) + "_colour").c_str(), false);
+        Texture* depth = target((std::string(c.name) + "_depth").c_str(), true);
+        renderOnto(colour, depth, c.name, [&](TargetOperations& operations) {
+            operations.addRenderScenePass(TargetOperations::APPEND)->setRenderQueue(queue);
+            PostProcessPass* post = operations.addPostProcessPass(TargetOperations::APPEND);
+            post->setShader(green);
+            post->setBackProcess(c.behind);
+        });
+        const std::vector<unsigned char> pixels = readBack(static_cast<const GlesTexture&>(*colour));
+        saveArtifact(c.name, pixels, 32, 32);
+        expectPixel(pixels, 32, 16, 16, c.middle, c.name);
+        // The square covers every pixel the scene left at the far plane.
+        expectPixel(pixels, 32, 0, 0, {0, 255, 0, 255}, c.name);
+        expectPixel(pixels, 32, 31, 31, {0, 255, 0, 255}, c.name);
+    }
+}
+
+TEST_F(GlesFrameTest, AMonoMaterialPassDrawsTheQueueWithItsOwnShader)
+{
+    ASSERT_TRUE(started);
+    Shader* blue = customShader("glesMonoBlue",
+                                "layout(std140) uniform PassBuffer\n{\n    mat4 view;\n    mat4 proj;\n    vec4 ambient;\n};\n"
+                                "in vec3 POSITION;\nin mat4 WORLD_MATRIX;\n"
+                                "void main()\n{\n    gl_Position = proj * view * WORLD_MATRIX * vec4(POSITION, 1.0);\n}\n",
+                                "out vec4 OUT_COLOR;\nvoid main()\n{\n    OUT_COLOR = vec4(0.0, 0.0, 1.0, 1.0);\n}\n", true);
+    ASSERT_NE(blue, nullptr);
+    RenderQueue* queue = RenderQueueManager::getInstanceRef().createOrRetrieve("glesMonoQueue");
+    // The entity's own shader is the grey built-in; the pass draws it blue.
+    placeTriangle(queue);
+    Texture* colour = target("glesMonoColour", false);
+    renderOnto(colour, nullptr, "glesMonoMaterial", [&](TargetOperations& operations) {
+        MonoMaterialPass* mono = operations.addMonoMaterialPass(TargetOperations::APPEND);
+        mono->setRenderQueue(queue);
+        mono->setShader(blue);
+    });
+    const std::vector<unsigned char> pixels = readBack(static_cast<const GlesTexture&>(*colour));
+    saveArtifact("gles_mono_material", pixels, 32, 32);
+    expectPixel(pixels, 32, 16, 16, {0, 0, 255, 255}, "middle");
+    expectPixel(pixels, 32, 0, 0, {255, 0, 0, 255}, "corner");
+    EXPECT_EQ(countOf(pixels, LINEAR_GREY), 0u) << "the entity's own shader draws nothing";
+}
+
+TEST_F(GlesFrameTest, AMatrixVertexAttributeIsReadRowByRowFromEveryVertex)
+{
+    ASSERT_TRUE(started);
+    // The last row of each vertex's matrix moves the triangle to the upper right quarter; 76 bytes a
+    // vertex, which the layout computes from the matrix's four slots.
+    Shader* moved = customShader("glesMatrixRows",
+                                 "in vec3 POSITION;\nin mat4 TRANSFORM;\n"
+                                 "void main()\n{\n    gl_Position = vec4(POSITION + TRANSFORM[3].xyz, 1.0);\n}\n",
+                                 "out vec4 OUT_COLOR;\nvoid main()\n{\n    OUT_COLOR = vec4(1.0, 1.0, 1.0, 1.0);\n}\n", false);
+    ASSERT_NE(moved, nullptr);
+    Mesh* mesh = MeshManager::getInstanceRef().createOrRetrieve("glesMatrixMesh");
+    MeshInputLayout layout;
+    MeshInputLayoutAttribute position;
+    position._name = "POSITION";
+    position._format = R32G32B32_FLOAT;
+    layout.addAttribute(position);
+    MeshInputLayoutAttribute transform;
+    transform._name = "TRANSFORM";
+    transform._format = R32G32B32A32_FLOAT;
+    transform._declarationSlots = 4;
+    layout.addAttribute(transform);
+    mesh->setInputLayout(layout);
+    std::vector<float> vertices;
+    const float corners[] = {-0.3f, -0.3f, 0.0f, 0.3f, -0.3f, 0.0f, 0.0f, 0.3f, 0.0f};
+    for (int v = 0; v < 3; ++v)
+    {
+        vertices.insert(vertices.end(), corners + 3 * v, corners + 3 * v + 3);
+        vertices.insert(vertices.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0.5f, 0, 1});
+    }
+    mesh->addVertexBufferCopy(qvMemory::BufferView<unsigned char>(reinterpret_cast<unsigned char*>(vertices.data()),
+                                                                  vertices.size() * sizeof(float)),
+                              0);
+    mesh->setVertexCount(3);
+    const uint16_t indices[] = {0, 1, 2, 0, 2, 1};
+    mesh->setIndexFormat(qvGraphics::UINT16);
+    mesh->setIndexBufferCopy(
+        qvMemory::BufferView<unsigned char>(reinterpret_cast<unsigned char*>(const_cast<uint16_t*>(indices)), sizeof(indices)));
+    mesh->setIndexCount(6);
+    ASSERT_TRUE(mesh->load());
+    ASSERT_EQ(mesh->getVertexBufferStride(0), 76u);
+
+    RenderQueue* queue = RenderQueueManager::getInstanceRef().createOrRetrieve("glesMatrixQueue");
+    // In front of the camera, so that culling keeps it; the program itself ignores where it is placed.
+    Entity* entity = queue->addEntity();
+    Node* node = NodeManager::getInstanceRef().create();
+    node->setPositionRelative(qvMaths::Vector(0.0f, 0.0f, 5.0f));
+    entity->setParentNode(node);
+    entity->setRenderInfo(EntityRenderInfo(mesh, moved));
+    Texture* colour = target("glesMatrixColour", false);
+    renderOnto(colour, nullptr, "glesMatrixAttribute", [&](TargetOperations& operations) {
+        operations.addRenderScenePass(TargetOperations::APPEND)->setRenderQueue(queue);
+    });
+    const std::vector<unsigned char> pixels = readBack(static_cast<const GlesTexture&>(*colour));
+    saveArtifact("gles_matrix_attribute", pixels, 32, 32);
+    // Bottom-up rows: (24, 24) is clip (0.5, 0.5); (8, 8) is where the triangle would lie unmoved.
+    expectPixel(pixels, 32, 24, 24, {255, 255, 255, 255}, "moved triangle");
+    expectPixel(pixels, 32, 16, 16, {255, 0, 0, 255}, "middle");
+    expectPixel(pixels, 32, 8, 8, {255, 0, 0, 255}, "lower left");
 }
 
 TEST_F(GlesFrameTest, ShutdownDestroysTheManagersInOrderThenTheBaseWindowAndTheSharedContext)

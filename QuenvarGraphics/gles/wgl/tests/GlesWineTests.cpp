@@ -15,8 +15,13 @@
 #include <testSupport/TemporaryWorkingFolder.h>
 #include <testSupport/glesGraphics/WglTestContext.h>
 
+#include <QuenvarImages/CompositeEncoder.h>
+#include <QuenvarResources/ResourceManager.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -364,4 +369,57 @@ TEST_F(GlesOnWgl, ConstantBufferBytesReachTheUniformBufferWithTheMatrixInColumns
     gl().glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &bound);
     EXPECT_EQ(static_cast<GLuint>(bound), uniforms.getGpuBuffer().getGlName());
     EXPECT_TRUE(GlesErrorChecker::checkErrors("uniform buffer"));
+}
+
+TEST_F(GlesOnWgl, TexturesLoadedFromBmpDdsAndJpegFilesHoldTheDecodedTexels)
+{
+    // Each file's texels as the image decoder gives them (rows packed), against what the driver stores.
+    const struct
+    {
+        const char* folder;
+        const char* file;
+        int tolerance;
+    } files[] = {
+        {QV_TEST_SOURCE_DIR "/../dx11/tests/fixtures/", "gradient_8x8.bmp", 0},
+        {QV_TEST_SOURCE_DIR "/../dx11/tests/fixtures/", "gradient_8x8.dds", 0},
+        // The decoder's own output may differ from the stored bytes by its rounding only.
+        {QV_TEST_SOURCE_DIR "/fixtures/", "albedo.jpg", 1},
+    };
+    qvResources::ResourceManager& resources = qvResources::ResourceManager::getInstanceRef();
+    const qvMemory::String previous(resources.getWorkingPathAbsolute());
+    for (const auto& f : files)
+    {
+        const qvMemory::Buffer bytes = resources.loadFileIntoMemory((std::string(f.folder) + f.file).c_str(), false);
+        ASSERT_FALSE(bytes.empty()) << f.file;
+        const qvImages::Image decoded = qvImages::CompositeEncoder::decode(
+            qvMemory::BufferView<unsigned char>(bytes.getData(), bytes.getSize()), qvImages::AlignmentDescriptor{1, 1, 2, true, true});
+        ASSERT_NE(decoded.getFormat(), 0u) << f.file;
+
+        resources.setWorkingPathAbsolute(f.folder);
+        GlesTexture texture;
+        texture.setResourcePath(f.file);
+        texture.setMips(1);
+        texture.setGenerateMips(false);
+        texture.setGammaCorrected(false);
+        ASSERT_TRUE(texture.load()) << f.file;
+        resources.setWorkingPathAbsolute(previous);
+        ASSERT_NE(texture.getGlName(), 0u) << f.file;
+        EXPECT_EQ(texture.getWidth(), decoded.getWidth(0)) << f.file;
+        EXPECT_EQ(texture.getHeight(), decoded.getHeight(0)) << f.file;
+
+        const MapResult mapped = texture.map(MapRequestDescriptor(MAP_READ, 0, 0));
+        ASSERT_NE(mapped._data, nullptr) << f.file;
+        const unsigned int rowBytes = decoded.getRowByteSize(0);
+        unsigned int worst = 0;
+        for (unsigned int row = 0; row < decoded.getHeight(0); ++row)
+            for (unsigned int i = 0; i < rowBytes; ++i)
+            {
+                const int stored = mapped._data[row * mapped._rowPitch + i];
+                const int expected = decoded.getDataPtr()[row * rowBytes + i];
+                worst = std::max(worst, static_cast<unsigned int>(std::abs(stored - expected)));
+            }
+        texture.unmap(UnmapRequestDescriptor());
+        EXPECT_LE(worst, static_cast<unsigned int>(f.tolerance)) << f.file;
+        EXPECT_TRUE(GlesErrorChecker::checkErrors("texture from file")) << f.file;
+    }
 }
