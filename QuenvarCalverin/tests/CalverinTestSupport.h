@@ -1,0 +1,77 @@
+#pragma once
+
+// The renderer started on the null back-end, with this library's log captured and its singletons destroyed
+// after each test, before the renderer's.
+
+#include <QuenvarCalverin/LogManager.h>
+#include <QuenvarCalverin/MaterialManager.h>
+#include <QuenvarCalverin/PbsMaterial.h>
+#include <QuenvarCalverin/PbsProgramTracker.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
+
+#include <testSupport/CapturingLogger.h>
+#include <testSupport/nullGraphics/NullGraphicsFixture.h>
+#include <testSupport/nullGraphics/NullProgram.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qvCalverinTests
+{
+    class CalverinLogCapture : public qvTestSupport::CapturingLogger
+    {
+    public:
+        CalverinLogCapture() { qvCalverin::LogManager::getInstanceRef().setReceiver(this); }
+        ~CalverinLogCapture() override { qvCalverin::LogManager::getInstanceRef().setReceiver(nullptr); }
+        CalverinLogCapture(const CalverinLogCapture&) = delete;
+        CalverinLogCapture& operator=(const CalverinLogCapture&) = delete;
+    };
+
+    class CalverinTest : public qvTestSupport::NullGraphicsFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            qvTestSupport::NullGraphicsFixture::SetUp();
+            prepareBackEnd();
+            ASSERT_TRUE(start());
+        }
+
+        void TearDown() override
+        {
+            qvCalverin::MaterialManager::kill();
+            qvCalverin::PbsProgramTracker::kill();
+            qvTestSupport::NullGraphicsFixture::TearDown();
+        }
+
+        // A test that needs a back-end of its own sets allocatorFactory here.
+        virtual void prepareBackEnd() {}
+
+        qvCalverin::PbsMaterial* createPbs(const char* name)
+        {
+            return static_cast<qvCalverin::PbsMaterial*>(qvCalverin::MaterialManager::getInstanceRef().createOrRetrieve(name, qvCalverin::PBS));
+        }
+
+        static qvTestSupport::NullProgram* nullProgram(qvGraphics::Program* program)
+        {
+            return static_cast<qvTestSupport::NullProgram*>(program);
+        }
+
+        size_t journalCount(const std::string& call) const { return qvTestSupport::NullGraphicsJournal::instance().count(call); }
+
+        CalverinLogCapture calverinLog;
+    };
+
+    // (name, value) in list order.
+    using DefineList = std::vector<std::pair<std::string, std::string>>;
+
+    inline DefineList definesOf(const qvGraphics::ProgramSourcesHolder::MacroList& list)
+    {
+        DefineList result;
+        for (size_t index = 0; index < list.getSize(); ++index)
+            result.emplace_back(qvTestSupport::textOf(list[index]._name), qvTestSupport::textOf(list[index]._value));
+        return result;
+    }
+}
