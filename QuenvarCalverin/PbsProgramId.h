@@ -18,7 +18,7 @@ namespace qvCalverin
     // shared by a key: the id together with every setting it does not tell apart, compared exactly.
     struct QV_CALVERIN_API PbsProgramIdGenerator
     {
-        struct Key
+        struct QV_CALVERIN_API Key
         {
             uint64_t id = 0;
             uint8_t threeChannelPacks[6] = {};

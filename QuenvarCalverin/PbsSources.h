@@ -12,8 +12,9 @@ namespace qvCalverin
     public:
         PbsSources() = delete;
 
+        // Each stage text begins with the values the vertex stage hands the pixel stage.
         static qvMemory::StringView vertex();
-        // The declarations, the shadow-map function (compiled only with SHADOW_TEXTURE), then the lighting.
+        // Then the declarations, the shadow-map function (compiled only with SHADOW_TEXTURE), then the lighting.
         static qvMemory::StringView pixel();
     };
 }

@@ -11,23 +11,6 @@ namespace qvCalverin::shaderSources
         constexpr char TEXT[] = R"(
 
 #ifdef QV_HLSL
-struct PixelInput
-{
-    float4 position : SV_POSITION;
-    float3 normal : NORMAL;
-    float3 eyeDir : EYEDIR;
-#ifdef SHADOW_TEXTURE
-    float4 worldPosition : WORLD_POSITION;
-#endif
-#ifdef USE_UV
-    float2 uv : TEXCOORD;
-#endif
-#ifdef NORMAL_MAP_TEXTURE
-    float3 tangent : TANGENT;
-    float3 binormal : BINORMAL;
-#endif
-};
-
 #define PIX_NORMAL input.normal
 #define PIX_EYE_DIR input.eyeDir
 #define PIX_WORLD_POSITION input.worldPosition

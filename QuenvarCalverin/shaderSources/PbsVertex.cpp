@@ -34,23 +34,6 @@ struct VertexInput
     float4x4 worldMatrixInvTrans : WORLD_MATRIX_INVERSE_TRANSPOSE;
 };
 
-struct PixelInput
-{
-    float4 position : SV_POSITION;
-    float3 normal : NORMAL;
-    float3 eyeDir : EYEDIR;
-#ifdef SHADOW_TEXTURE
-    float4 worldPosition : WORLD_POSITION;
-#endif
-#ifdef USE_UV
-    float2 uv : TEXCOORD;
-#endif
-#ifdef NORMAL_MAP_TEXTURE
-    float3 tangent : TANGENT;
-    float3 binormal : BINORMAL;
-#endif
-};
-
 #undef POSITION_SEMANTIC
 #define POSITION_SEMANTIC input.position
 #undef NORMAL_SEMANTIC

@@ -33,6 +33,7 @@ namespace qvCalverin::shaderSources
     extern const ShaderPiece MATHS_CONSTANTS;
     extern const ShaderPiece POST_PROCESS_DEFAULT_VERTEX;
     extern const ShaderPiece SHADOW_MAP;
+    extern const ShaderPiece PBS_STAGE_INTERFACE;
     extern const ShaderPiece PBS_VERTEX;
     extern const ShaderPiece PBS_PIXEL_DECLARATIONS;
     extern const ShaderPiece PBS_PIXEL_FUNCTIONS;

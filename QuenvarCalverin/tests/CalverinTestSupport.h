@@ -54,6 +54,14 @@ namespace qvCalverinTests
             return static_cast<qvCalverin::PbsMaterial*>(qvCalverin::MaterialManager::getInstanceRef().createOrRetrieve(name, qvCalverin::PBS));
         }
 
+        // Albedo, metalness (g) and roughness (b) read one texture.
+        static void shareOneTexture(qvCalverin::PbsMaterial& material, qvGraphics::Texture* shared)
+        {
+            material.setAlbedoTexture(shared, qvCalverin::THREE_CHANNEL_PACK_RGB);
+            material.setMetalnessTexture(shared, qvCalverin::ONE_CHANNEL_PACK_G);
+            material.setRoughnessGlossinessTexture(shared, qvCalverin::ONE_CHANNEL_PACK_B);
+        }
+
         static qvTestSupport::NullProgram* nullProgram(qvGraphics::Program* program)
         {
             return static_cast<qvTestSupport::NullProgram*>(program);

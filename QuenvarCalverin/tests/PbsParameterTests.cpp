@@ -158,9 +158,7 @@ namespace qvCalverinTests
     {
         PbsMaterial* material = createPbs("packed");
         qvGraphics::Texture* shared = texture("orm");
-        material->setAlbedoTexture(shared, qvCalverin::THREE_CHANNEL_PACK_RGB);
-        material->setMetalnessTexture(shared, qvCalverin::ONE_CHANNEL_PACK_G);
-        material->setRoughnessGlossinessTexture(shared, qvCalverin::ONE_CHANNEL_PACK_B);
+        shareOneTexture(*material, shared);
         ASSERT_TRUE(material->load());
         material->setAlbedoTexture(texture("other"), qvCalverin::THREE_CHANNEL_PACK_RGB);
         EXPECT_EQ(material->getShader()->getTexture(0, 0), texture("other")) << "metalness and roughness sample it too until the next load";

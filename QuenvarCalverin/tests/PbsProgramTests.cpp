@@ -91,9 +91,7 @@ namespace qvCalverinTests
     {
         PbsMaterial* material = createPbs("packed");
         qvGraphics::Texture* shared = texture("orm");
-        material->setAlbedoTexture(shared, qvCalverin::THREE_CHANNEL_PACK_RGB);
-        material->setMetalnessTexture(shared, qvCalverin::ONE_CHANNEL_PACK_G);
-        material->setRoughnessGlossinessTexture(shared, qvCalverin::ONE_CHANNEL_PACK_B);
+        shareOneTexture(*material, shared);
         ASSERT_TRUE(material->load());
         EXPECT_EQ(pixelDefines(material), (DefineList{{"TEXTURE_0", ""},
                                                       {"ALBEDO_TEXTURE", "texture0Data"},

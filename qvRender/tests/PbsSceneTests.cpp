@@ -13,6 +13,8 @@
 #include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/resources/Program.h>
 #include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarGraphics/resources/Texture.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarGraphics/scene/Camera.h>
 #include <QuenvarGraphics/scene/CameraManager.h>
 #include <QuenvarWinUi/MainSystem.h>
@@ -35,12 +37,12 @@ using namespace qvGraphics;
 namespace
 {
     const char* const SCENE = QV_PBS_SCENE_DIR "/pbsScene.qvs";
-    constexpr unsigned int SIZE = 64;
+    constexpr unsigned int FRAME_SIZE = 64;
 
     struct Picture
     {
         std::vector<unsigned char> rgba;
-        const unsigned char* at(unsigned int x, unsigned int y) const { return &rgba[(y * SIZE + x) * 4]; }
+        const unsigned char* at(unsigned int x, unsigned int y) const { return &rgba[(y * FRAME_SIZE + x) * 4]; }
         float brightness(unsigned int x, unsigned int y) const { return float(at(x, y)[0]) + at(x, y)[1] + at(x, y)[2]; }
     };
 
@@ -55,7 +57,7 @@ namespace
             ASSERT_TRUE(qvRender::startGraphics("gles"));
             ASSERT_TRUE(qvRender::loadProjectMaterials(SCENE));
             ASSERT_TRUE(qvRender::loadResourceSet(SCENE));
-            context = RenderContextManager::getInstanceRef().createRenderContext(RenderContextDescriptor(SIZE, SIZE, true, false));
+            context = RenderContextManager::getInstanceRef().createRenderContext(RenderContextDescriptor(FRAME_SIZE, FRAME_SIZE, true, false));
             ASSERT_NE(context, nullptr);
         }
 
@@ -74,8 +76,8 @@ namespace
             EXPECT_TRUE(qvRender::saveImage(image, (folder / (artifact + ".bmp")).string()));
             Picture picture;
             const unsigned int rowBytes = image.getRowByteSize(0);
-            for (unsigned int row = 0; row < SIZE && image.getDataByteSize() != 0; ++row)
-                picture.rgba.insert(picture.rgba.end(), image.getDataPtr() + row * rowBytes, image.getDataPtr() + row * rowBytes + SIZE * 4);
+            for (unsigned int row = 0; row < FRAME_SIZE && image.getDataByteSize() != 0; ++row)
+                picture.rgba.insert(picture.rgba.end(), image.getDataPtr() + row * rowBytes, image.getDataPtr() + row * rowBytes + FRAME_SIZE * 4);
             return picture;
         }
 
@@ -86,7 +88,7 @@ namespace
             const qvMaths::Vector towardsLight = qvMaths::Vector(1.0f, 0.5f, -1.0f, 0.0f).getNormalizedVec3();
             const qvMaths::Vector onSphere(towardsLight.x * 0.7f, towardsLight.y * 0.7f, towardsLight.z * 0.7f, 1.0f);
             const qvMaths::Vector clip = eye->getViewProjMatrix() * onSphere;
-            return static_cast<unsigned int>((clip.x / clip.w * 0.5f + 0.5f) * SIZE);
+            return static_cast<unsigned int>((clip.x / clip.w * 0.5f + 0.5f) * FRAME_SIZE);
         }
 
         qvTestSupport::GraphicsLogCapture log;
@@ -102,24 +104,30 @@ TEST_F(PbsScene, TheLitSideOfTheTexturedSphereShowsOverTheClearColour)
     ASSERT_NE(sphere->getAlbedoTexture(), nullptr);
     ASSERT_FALSE(sphere->getAlbedoTexture()->isUnloaded()) << "the set loaded the texture the material names";
     const Picture picture = draw("pbs-scene-gles");
-    ASSERT_EQ(picture.rgba.size(), SIZE * SIZE * 4u);
+    ASSERT_EQ(picture.rgba.size(), FRAME_SIZE * FRAME_SIZE * 4u);
 
-    // The clear colour (0.1, 0.1, 0.3) in the corners, which the sphere does not reach.
-    const unsigned int corners[4][2] = {{0, 0}, {SIZE - 1, 0}, {0, SIZE - 1}, {SIZE - 1, SIZE - 1}};
+    // The clear colour (0.1, 0.1, 0.3) in the corners, which the sphere does not reach, as the back buffer
+    // stores it.
+    const bool srgb = context->getBackBuffer()->isGammaCorrected();
+    const auto encoded = [srgb](float linear) {
+        const float value = srgb ? (linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f) : linear;
+        return static_cast<int>(std::lround(value * 255.0f));
+    };
+    const unsigned int corners[4][2] = {{0, 0}, {FRAME_SIZE - 1, 0}, {0, FRAME_SIZE - 1}, {FRAME_SIZE - 1, FRAME_SIZE - 1}};
     for (const auto& corner : corners)
     {
         const unsigned char* p = picture.at(corner[0], corner[1]);
-        EXPECT_NEAR(p[0], 26, 1);
-        EXPECT_NEAR(p[1], 26, 1);
-        EXPECT_NEAR(p[2], 77, 1);
+        EXPECT_NEAR(p[0], encoded(0.1f), 1);
+        EXPECT_NEAR(p[1], encoded(0.1f), 1);
+        EXPECT_NEAR(p[2], encoded(0.3f), 1);
     }
 
     // The side towards the light is brighter than the side turned away, along the middle row.
     const unsigned int lit = litColumn();
     ASSERT_GT(lit, 4u);
-    ASSERT_LT(lit, SIZE - 4);
-    const unsigned int away = SIZE - 1 - lit;
-    const unsigned int row = SIZE / 2;
+    ASSERT_LT(lit, FRAME_SIZE - 4);
+    const unsigned int away = FRAME_SIZE - 1 - lit;
+    const unsigned int row = FRAME_SIZE / 2;
     float litSum = 0, awaySum = 0;
     for (unsigned int dx = 0; dx < 3; ++dx)
     {
@@ -130,7 +138,7 @@ TEST_F(PbsScene, TheLitSideOfTheTexturedSphereShowsOverTheClearColour)
 
     // The checker's white and red squares both show on the lit side: the green channel swings widely.
     int lowest = 255, highest = 0;
-    const unsigned int from = lit < SIZE / 2 ? lit : SIZE / 2, to = lit < SIZE / 2 ? SIZE / 2 : lit;
+    const unsigned int from = lit < FRAME_SIZE / 2 ? lit : FRAME_SIZE / 2, to = lit < FRAME_SIZE / 2 ? FRAME_SIZE / 2 : lit;
     for (unsigned int y = row - 8; y < row + 8; ++y)
         for (unsigned int x = from; x <= to; ++x)
         {
@@ -149,12 +157,13 @@ TEST_F(PbsScene, TheLightColourChangesTheNextFrameWithoutANewProgram)
     ASSERT_NE(program, nullptr);
     const unsigned int programId = program->getId();
 
-    sphere->setLightColor(qvMaths::Vector(0.2f, 0.2f, 0.2f, 1.0f));
+    sphere->setLightColor(qvMaths::Vector(0.05f, 0.05f, 0.05f, 1.0f));
     const Picture after = draw("pbs-scene-gles-dim-light");
     EXPECT_EQ(sphere->getProgram(), program);
     EXPECT_EQ(program->getId(), programId);
     EXPECT_FALSE(program->isUnloaded());
     const unsigned int lit = litColumn();
-    EXPECT_LT(after.brightness(lit, SIZE / 2) * 2.0f, before.brightness(lit, SIZE / 2));
+    EXPECT_LT(after.brightness(lit, FRAME_SIZE / 2) * 2.0f, before.brightness(lit, FRAME_SIZE / 2));
+    EXPECT_GT(after.brightness(lit, FRAME_SIZE / 2), 0.0f) << "the environment colour still lights it";
     EXPECT_TRUE(materialLog.entries.empty());
 }

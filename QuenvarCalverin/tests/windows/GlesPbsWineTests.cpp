@@ -5,6 +5,7 @@
 #include <QuenvarCalverin/PbsMaterial.h>
 #include <QuenvarCalverin/PbsProgramTracker.h>
 #include <QuenvarCalverin/PostProcessingLib.h>
+#include <QuenvarGraphics/core/RenderContext.h>
 #include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/gles/GlFunctions.h>
 #include <QuenvarGraphics/gles/GlesTexture.h>
@@ -36,7 +37,7 @@ using namespace qvGraphics::gles;
 
 namespace
 {
-    constexpr unsigned int SIZE = 64;
+    constexpr unsigned int FRAME_SIZE = 64;
 
     struct Colour
     {
@@ -107,22 +108,27 @@ namespace
         std::vector<unsigned char> drawFrame(const std::string& artifact)
         {
             if (context == nullptr)
-                context = RenderContextManager::getInstanceRef().createRenderContext(RenderContextDescriptor(SIZE, SIZE, true, false));
+            {
+                context = RenderContextManager::getInstanceRef().createRenderContext(RenderContextDescriptor(FRAME_SIZE, FRAME_SIZE, true, false));
+                // Linear values: the formula is compared before any encoding.
+                if (context != nullptr)
+                    context->setBackBufferGammaCorrected(false);
+            }
             EXPECT_NE(context, nullptr);
             if (context == nullptr)
                 return {};
             EXPECT_TRUE(MainSystem::getInstanceRef().frame(context));
             const auto& target = static_cast<const GlesTexture&>(*context->getBackBuffer());
-            std::vector<unsigned char> pixels(SIZE * SIZE * 4);
+            std::vector<unsigned char> pixels(FRAME_SIZE * FRAME_SIZE * 4);
             gl().glBindTexture(target.getGlTarget(), target.getGlName());
             gl().glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            qvGlesWineTests::saveArtifact(artifact, pixels, SIZE, SIZE);
+            qvGlesWineTests::saveArtifact(artifact, pixels, FRAME_SIZE, FRAME_SIZE);
             return pixels;
         }
 
         static const unsigned char* pixel(const std::vector<unsigned char>& pixels, unsigned int x, unsigned int y)
         {
-            return &pixels[(y * SIZE + x) * 4];
+            return &pixels[(y * FRAME_SIZE + x) * 4];
         }
 
         RenderContext* context = nullptr;
@@ -252,9 +258,9 @@ TEST_F(GlesPbsTest, AQuadLitByTheLightAloneMatchesTheFormula)
         pbs->setMetalness(c.metalness);
         pbs->setRoughnessGlossiness(c.roughness);
         const std::vector<unsigned char> pixels = drawFrame("gles_pbs_quad_" + std::to_string(index));
-        ASSERT_EQ(pixels.size(), SIZE * SIZE * 4u);
+        ASSERT_EQ(pixels.size(), FRAME_SIZE * FRAME_SIZE * 4u);
         const Colour expected = expectedCentre(c.lightDirection, c.light, c.albedo, {0.5f, 0.5f, 0.5f}, c.metalness, c.roughness);
-        const unsigned char* centre = pixel(pixels, SIZE / 2, SIZE / 2);
+        const unsigned char* centre = pixel(pixels, FRAME_SIZE / 2, FRAME_SIZE / 2);
         EXPECT_NEAR(centre[0], expected.r * 255.0f, 2.0f) << "case " << index;
         EXPECT_NEAR(centre[1], expected.g * 255.0f, 2.0f) << "case " << index;
         EXPECT_NEAR(centre[2], expected.b * 255.0f, 2.0f) << "case " << index;
@@ -270,7 +276,7 @@ TEST_F(GlesPbsTest, DefaultParametersDrawBlackAndOpaque)
     ASSERT_TRUE(pbs->load());
     placeQuad(pbs);
     const std::vector<unsigned char> pixels = drawFrame("gles_pbs_default");
-    ASSERT_EQ(pixels.size(), SIZE * SIZE * 4u);
+    ASSERT_EQ(pixels.size(), FRAME_SIZE * FRAME_SIZE * 4u);
     // The quad covers the middle of the picture; the clear colour is elsewhere.
     size_t covered = 0;
     for (unsigned int y = 27; y < 37; ++y)
