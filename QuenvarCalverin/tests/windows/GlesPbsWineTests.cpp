@@ -17,6 +17,8 @@
 #include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarGraphics/resources/TextureManager.h>
+#include <QuenvarGraphics/scene/Camera.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
 #include <QuenvarGraphics/scene/Entity.h>
 #include <QuenvarGraphics/scene/EntityRenderInfo.h>
 #include <QuenvarGraphics/scene/Node.h>
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,7 +62,31 @@ namespace
         }
 
         // A quad of 3 x 3 units facing the default camera from 5 units away, with normals towards it.
-        void placeQuad(qvCalverin::PbsMaterial* pbs, bool withTangents = false)
+        Entity* placeQuad(qvCalverin::PbsMaterial* pbs, bool withTangents = false)
+        {
+            Mesh* mesh = quadMesh(withTangents);
+            if (mesh == nullptr)
+                return nullptr;
+            RenderQueue* queue = RenderQueueManager::getInstanceRef().get(RenderQueueManager::DEFAULT_RENDER_QUEUE);
+            EXPECT_NE(queue, nullptr);
+            if (queue == nullptr)
+                return nullptr;
+            Entity* entity = queue->addEntity();
+            Node* node = NodeManager::getInstanceRef().create();
+            node->setPositionRelative(qvMaths::Vector(0.0f, 0.0f, 5.0f));
+            entity->setParentNode(node);
+            entity->setRenderInfo(EntityRenderInfo(mesh, pbs->getShader()));
+            return entity;
+        }
+
+        Mesh* quadMesh(bool withTangents)
+        {
+            Mesh* mesh = nullptr;
+            makeQuadMesh(withTangents, mesh);
+            return mesh;
+        }
+
+        void makeQuadMesh(bool withTangents, Mesh*& made)
         {
             Mesh* mesh = MeshManager::getInstanceRef().createOrRetrieve(withTangents ? "pbsQuadTangents" : "pbsQuad");
             ASSERT_NE(mesh, nullptr);
@@ -96,13 +123,38 @@ namespace
                 mesh->setIndexCount(12);
                 ASSERT_TRUE(mesh->load());
             }
-            RenderQueue* queue = RenderQueueManager::getInstanceRef().get(RenderQueueManager::DEFAULT_RENDER_QUEUE);
-            ASSERT_NE(queue, nullptr);
-            Entity* entity = queue->addEntity();
-            Node* node = NodeManager::getInstanceRef().create();
-            node->setPositionRelative(qvMaths::Vector(0.0f, 0.0f, 5.0f));
-            entity->setParentNode(node);
-            entity->setRenderInfo(EntityRenderInfo(mesh, pbs->getShader()));
+            made = mesh;
+        }
+
+        // A 2 x 2 texture of one RGBA8 texel value.
+        static Texture* solidTexture(const char* name, const unsigned char (&texel)[4])
+        {
+            Texture* texture = TextureManager::getInstanceRef().createOrRetrieve(name);
+            texture->setWidth(2);
+            texture->setHeight(2);
+            texture->setTextureFormat(R8G8B8A8_UNORM);
+            // One level: the default sampler filters between mips, and a chain without its levels samples black.
+            texture->setMips(1);
+            // Data, not colour: no sRGB decoding.
+            texture->setGammaCorrected(false);
+            std::vector<unsigned char> data;
+            for (int i = 0; i < 4; ++i)
+                data.insert(data.end(), texel, texel + 4);
+            texture->addCpuDataSliceCopy(qvMemory::BufferView<unsigned char>(data.data(), data.size()), 0, 8, 16);
+            EXPECT_TRUE(texture->load()) << name;
+            return texture;
+        }
+
+        // Sets the lit case of a quad test on the material.
+        static void light(qvCalverin::PbsMaterial* pbs)
+        {
+            pbs->setLightDirection(qvMaths::Vector(0.3f, -0.2f, 1.0f, 0.0f));
+            pbs->setLightColor(qvMaths::Vector(1.0f, 0.9f, 0.8f, 1.0f));
+            pbs->setAlbedoColor(qvMaths::Vector(0.6f, 0.5f, 0.4f, 1.0f));
+            pbs->setEnvironmentColor(qvMaths::Vector(0.1f, 0.1f, 0.1f, 1.0f));
+            pbs->setMetalness(0.8f);
+            // Rough enough that the highlight does not saturate the centre.
+            pbs->setRoughnessGlossiness(0.7f);
         }
 
         std::vector<unsigned char> drawFrame(const std::string& artifact)
@@ -138,7 +190,7 @@ namespace
     // workflow: emissive + (1 - F)(albedo env + albedo light n.l) + F D V light, at the centre, where the
     // view direction and the normal both point back at the camera.
     Colour expectedCentre(const qvMaths::Vector& lightDir, const Colour& light, const Colour& albedo, const Colour& specular,
-                          float metalness, float roughness)
+                          float metalness, float roughness, float environment = 0.0f, float shadow = 1.0f)
     {
         const float n[3] = {0, 0, -1};
         const float v[3] = {0, 0, -1};
@@ -161,7 +213,8 @@ namespace
         {
             const float cSpec = in[c][2] * metalness;
             const float f = cSpec + (1.0f - cSpec) * std::pow(1.0f - vDotH, 5.0f);
-            out[c] = std::clamp((1.0f - f) * (in[c][1] * in[c][0] * nDotL) + f * d * vis * in[c][0], 0.0f, 1.0f);
+            out[c] = std::clamp((1.0f - f) * (in[c][1] * environment + in[c][1] * in[c][0] * nDotL) + f * d * vis * in[c][0] * shadow,
+                                0.0f, 1.0f);
         }
         return {out[0], out[1], out[2]};
     }
@@ -286,4 +339,65 @@ TEST_F(GlesPbsTest, DefaultParametersDrawBlackAndOpaque)
             covered += p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 255;
         }
     EXPECT_EQ(covered, 10u * 10u);
+}
+
+TEST_F(GlesPbsTest, ANormalMapOfFlatTexelsDrawsThePictureWithoutOne)
+{
+    ASSERT_TRUE(started);
+    qvCalverin::PbsMaterial* plain = material("plain");
+    qvCalverin::PbsMaterial* mapped = material("mapped");
+    mapped->setNormalMapTexture(solidTexture("flatNormals", {128, 128, 255, 255}), qvCalverin::THREE_CHANNEL_PACK_RGB);
+    for (qvCalverin::PbsMaterial* pbs : {plain, mapped})
+    {
+        light(pbs);
+        ASSERT_TRUE(pbs->load());
+    }
+    Entity* quad = placeQuad(plain);
+    ASSERT_NE(quad, nullptr);
+    const std::vector<unsigned char> without = drawFrame("gles_pbs_without_normal_map");
+    quad->setRenderInfo(EntityRenderInfo(quadMesh(true), mapped->getShader()));
+    const std::vector<unsigned char> with = drawFrame("gles_pbs_flat_normal_map");
+    ASSERT_EQ(with.size(), without.size());
+    ASSERT_FALSE(with.empty());
+    int largest = 0;
+    for (size_t i = 0; i < with.size(); ++i)
+        largest = std::max(largest, std::abs(int(with[i]) - int(without[i])));
+    // 128 is 0.502, not 0.5: the texels tilt the normal by 0.3 degrees, which moves the highlight's edge by
+    // up to two levels.
+    EXPECT_LE(largest, 2);
+    const unsigned char* centre = pixel(with, FRAME_SIZE / 2, FRAME_SIZE / 2);
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 60) << "the quad is lit";
+}
+
+TEST_F(GlesPbsTest, AQuadEntirelyInShadowLosesItsSpecularTermOnly)
+{
+    ASSERT_TRUE(started);
+    Texture* depth = TextureManager::getInstanceRef().createOrRetrieve("pbsShadowDepth");
+    depth->setWidth(16);
+    depth->setHeight(16);
+    depth->setTextureFormat(D32_FLOAT);
+    depth->setRenderFlag(DEPTH_RENDER_TARGET);
+    depth->setBindFlags(static_cast<BUFFER_BIND_FLAG>(BIND_DEPTH_STENCIL | BIND_SHADER_RESOURCE));
+    ASSERT_TRUE(depth->load());
+    // A light camera far to the side: the quad lies outside its view, which counts as shadowed here.
+    Camera* lightCamera = CameraManager::getInstanceRef().createOrRetrieve("pbsShadowLight");
+    lightCamera->setPositionAbsolute(qvMaths::Vector(1000.0f, 0.0f, 0.0f));
+    qvCalverin::ShadowMapParameters parameters;
+    parameters._debugOutOfBounds = true;
+    qvCalverin::PbsMaterial* shaded = material("shaded");
+    light(shaded);
+    shaded->setShadowMapTexture(depth, lightCamera, parameters);
+    ASSERT_TRUE(shaded->load());
+    placeQuad(shaded);
+    const std::vector<unsigned char> pixels = drawFrame("gles_pbs_in_shadow");
+    ASSERT_EQ(pixels.size(), FRAME_SIZE * FRAME_SIZE * 4u);
+    const qvMaths::Vector direction(0.3f, -0.2f, 1.0f, 0.0f);
+    const Colour lit = expectedCentre(direction, {1, 0.9f, 0.8f}, {0.6f, 0.5f, 0.4f}, {0.5f, 0.5f, 0.5f}, 0.8f, 0.7f, 0.1f);
+    const Colour shadowed = expectedCentre(direction, {1, 0.9f, 0.8f}, {0.6f, 0.5f, 0.4f}, {0.5f, 0.5f, 0.5f}, 0.8f, 0.7f, 0.1f, 0.0f);
+    ASSERT_GT(lit.r - shadowed.r, 10.0f / 255.0f) << "the case has a specular term to lose";
+    ASSERT_LT(lit.r, 1.0f) << "and it does not saturate";
+    const unsigned char* centre = pixel(pixels, FRAME_SIZE / 2, FRAME_SIZE / 2);
+    EXPECT_NEAR(centre[0], shadowed.r * 255.0f, 2.0f);
+    EXPECT_NEAR(centre[1], shadowed.g * 255.0f, 2.0f);
+    EXPECT_NEAR(centre[2], shadowed.b * 255.0f, 2.0f);
 }
