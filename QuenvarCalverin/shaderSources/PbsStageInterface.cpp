@@ -5,10 +5,13 @@ namespace qvCalverin::shaderSources
     namespace
     {
         // What the physically based vertex stage hands the pixel stage, as HLSL declares it; both stage texts
-        // start with it. The GLSL stages declare the same values as their out and in variables.
+        // start with it. The GLSL stages declare the same values as their out and in variables. The engine's
+        // matrices are stored row by row: HLSL is told so before any matrix is declared.
         constexpr char TEXT[] = R"(
 
 #ifdef QV_HLSL
+#pragma pack_matrix(row_major)
+
 struct PixelInput
 {
     float4 position : SV_POSITION;
