@@ -5,9 +5,9 @@
 
 namespace qvCalverin
 {
-    // Geometry functions of ray tracing and map projections, as pieces of shader source in the portable dialect. Each view is of the same constant
-    // storage on every call; each piece starts with two line breaks and ends with a line break and an indent,
-    // so that pieces join directly.
+    // Geometry functions of ray tracing and map projections, as pieces of shader source in the portable dialect.
+    // Each view is of the same constant storage on every call; each piece starts with two line breaks and ends
+    // with a line break and an indent, so that pieces join directly.
     class QV_CALVERIN_API GeometryLib
     {
     public:

@@ -15,7 +15,8 @@ namespace qvCalverin
 
     void Material::importClassFromTree(qvExport::Node* node)
     {
-        const qvExport::Node* name = node->getMemberValue(qvMemory::StringView("name"), qvExport::NODE_VALUE_TYPE_STRING);
+        const qvExport::Node* name =
+            node->getMemberValue(qvMemory::StringView("name"), qvExport::NODE_VALUE_TYPE_STRING);
         if (name != nullptr)
             _name = name->getValueAsString();
     }

@@ -25,15 +25,17 @@ namespace qvCalverin
         {
             if (existing->getType() == type)
                 return existing;
-            logMessage(qvMemory::String("Requesting material '") + name + "' as " + MaterialTypeUtils::enumToString(type) +
-                           " but it already exists as " + MaterialTypeUtils::enumToString(existing->getType()) +
+            logMessage(qvMemory::String("Requesting material '") + name + "' as " +
+                           MaterialTypeUtils::enumToString(type) + " but it already exists as " +
+                           MaterialTypeUtils::enumToString(existing->getType()) +
                            ". Preventing override and returning nullptr.",
                        LOG_SOURCE);
             return nullptr;
         }
         if (type != PBS)
         {
-            logMessage("Requested an unknown type of material, allocation cannot happen. Returning nullptr.", LOG_SOURCE);
+            logMessage("Requested an unknown type of material, allocation cannot happen. Returning nullptr.",
+                       LOG_SOURCE);
             return nullptr;
         }
         Material* material = new PbsMaterial();
@@ -42,15 +44,9 @@ namespace qvCalverin
         return material;
     }
 
-    Material* MaterialManager::get(const qvMemory::StringView& name) const
-    {
-        return _materials.get(name);
-    }
+    Material* MaterialManager::get(const qvMemory::StringView& name) const { return _materials.get(name); }
 
-    Material* MaterialManager::getByIndex(unsigned int index) const
-    {
-        return _materials.getByIndex(index);
-    }
+    Material* MaterialManager::getByIndex(unsigned int index) const { return _materials.getByIndex(index); }
 
     void MaterialManager::rename(const qvMemory::StringView& oldName, const qvMemory::StringView& newName)
     {
@@ -75,8 +71,5 @@ namespace qvCalverin
         }
     }
 
-    void MaterialManager::erase(const qvMemory::StringView& name)
-    {
-        _materials.erase(name);
-    }
+    void MaterialManager::erase(const qvMemory::StringView& name) { _materials.erase(name); }
 }

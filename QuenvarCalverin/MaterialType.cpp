@@ -2,10 +2,7 @@
 
 namespace qvCalverin
 {
-    qvMemory::StringView MaterialTypeUtils::enumToString(MATERIAL_TYPE type)
-    {
-        return type == PBS ? "PBS" : "UNKNOWN";
-    }
+    qvMemory::StringView MaterialTypeUtils::enumToString(MATERIAL_TYPE type) { return type == PBS ? "PBS" : "UNKNOWN"; }
 
     MATERIAL_TYPE MaterialTypeUtils::stringToEnum(const qvMemory::StringView& text)
     {

@@ -19,7 +19,10 @@ namespace qvCalverin
         }
 
         qvMemory::String oneChannelName(ONE_CHANNEL_PACK pack) { return OneChannelPackUtils::enumToStringLower(pack); }
-        qvMemory::String threeChannelName(THREE_CHANNEL_PACK pack) { return ThreeChannelPackUtils::enumToStringLower(pack); }
+        qvMemory::String threeChannelName(THREE_CHANNEL_PACK pack)
+        {
+            return ThreeChannelPackUtils::enumToStringLower(pack);
+        }
 
         qvMemory::String sixDecimals(float value)
         {
@@ -39,21 +42,45 @@ namespace qvCalverin
             return false;
         }
 
-#define QV_PACKED(n) {PBS_DEFINE_PIXEL, "TEXTURE_" #n, [](const Info& i) { return i._packedTextures[n] != nullptr; }, nullptr}
-#define QV_KIND_TEXTURE(stage, name, field) \
-    {stage, name, [](const Info& i) { return i.field != nullptr; }, [](const Info& i) { return sampleVariable(i, i.field); }}
-#define QV_KIND_CHANNELS(name, field, channels, toName) \
-    {PBS_DEFINE_PIXEL, name, [](const Info& i) { return i.field != nullptr; }, [](const Info& i) { return toName(i.channels); }}
-#define QV_FLAG(stage, name, condition) {stage, name, [](const Info& i) { return condition; }, nullptr}
+#define QV_PACKED(n)                                                                                                   \
+  {                                                                                                                    \
+    PBS_DEFINE_PIXEL, "TEXTURE_" #n, [](const Info& i) { return i._packedTextures[n] != nullptr; }, nullptr            \
+  }
+#define QV_KIND_TEXTURE(stage, name, field)                                                                            \
+  {                                                                                                                    \
+    stage, name, [](const Info& i) { return i.field != nullptr; },                                                     \
+        [](const Info& i) { return sampleVariable(i, i.field); }                                                       \
+  }
+#define QV_KIND_CHANNELS(name, field, channels, toName)                                                                \
+  {                                                                                                                    \
+    PBS_DEFINE_PIXEL, name, [](const Info& i) { return i.field != nullptr; },                                          \
+        [](const Info& i) { return toName(i.channels); }                                                               \
+  }
+#define QV_FLAG(stage, name, condition)                                                                                \
+  {                                                                                                                    \
+    stage, name, [](const Info& i) { return condition; }, nullptr                                                      \
+  }
 
         // The table in its order; rows with two names are two rows here.
         const PbsDefineRow DEFINE_TABLE[] = {
-            {PBS_DEFINE_VERTEX, "POSITION_SEMANTIC", [](const Info&) { return true; }, [](const Info& i) { return i._positionAttributeName; }},
-            {PBS_DEFINE_VERTEX, "TEXCOORD_SEMANTIC", [](const Info&) { return true; }, [](const Info& i) { return i._texCoordAttributeName; }},
-            {PBS_DEFINE_VERTEX, "NORMAL_SEMANTIC", [](const Info&) { return true; }, [](const Info& i) { return i._normalAttributeName; }},
-            {PBS_DEFINE_VERTEX, "TANGENT_SEMANTIC", [](const Info&) { return true; }, [](const Info& i) { return i._tangentAttributeName; }},
-            {PBS_DEFINE_VERTEX, "BINORMAL_SEMANTIC", [](const Info&) { return true; }, [](const Info& i) { return i._binormalAttributeName; }},
-            QV_PACKED(0), QV_PACKED(1), QV_PACKED(2), QV_PACKED(3), QV_PACKED(4), QV_PACKED(5), QV_PACKED(6), QV_PACKED(7),
+            {PBS_DEFINE_VERTEX, "POSITION_SEMANTIC", [](const Info&) { return true; },
+             [](const Info& i) { return i._positionAttributeName; }},
+            {PBS_DEFINE_VERTEX, "TEXCOORD_SEMANTIC", [](const Info&) { return true; },
+             [](const Info& i) { return i._texCoordAttributeName; }},
+            {PBS_DEFINE_VERTEX, "NORMAL_SEMANTIC", [](const Info&) { return true; },
+             [](const Info& i) { return i._normalAttributeName; }},
+            {PBS_DEFINE_VERTEX, "TANGENT_SEMANTIC", [](const Info&) { return true; },
+             [](const Info& i) { return i._tangentAttributeName; }},
+            {PBS_DEFINE_VERTEX, "BINORMAL_SEMANTIC", [](const Info&) { return true; },
+             [](const Info& i) { return i._binormalAttributeName; }},
+            QV_PACKED(0),
+            QV_PACKED(1),
+            QV_PACKED(2),
+            QV_PACKED(3),
+            QV_PACKED(4),
+            QV_PACKED(5),
+            QV_PACKED(6),
+            QV_PACKED(7),
             QV_KIND_TEXTURE(PBS_DEFINE_PIXEL, "ALBEDO_TEXTURE", _albedoTexture),
             QV_KIND_CHANNELS("ALBEDO_CHANNELS", _albedoTexture, _albedoTextureChannels, threeChannelName),
             QV_KIND_TEXTURE(PBS_DEFINE_PIXEL, "SPECULAR_TEXTURE", _specularTexture),
@@ -63,7 +90,8 @@ namespace qvCalverin
             QV_KIND_TEXTURE(PBS_DEFINE_PIXEL, "METALNESS_TEXTURE", _metalnessTexture),
             QV_KIND_CHANNELS("METALNESS_CHANNEL", _metalnessTexture, _metalnessTextureChannels, oneChannelName),
             QV_KIND_TEXTURE(PBS_DEFINE_PIXEL, "ROUGHNESS_GLOSSINESS_TEXTURE", _roughnessGlossinessTexture),
-            QV_KIND_CHANNELS("ROUGHNESS_GLOSSINESS_CHANNEL", _roughnessGlossinessTexture, _roughnessGlossinessTextureChannels, oneChannelName),
+            QV_KIND_CHANNELS("ROUGHNESS_GLOSSINESS_CHANNEL", _roughnessGlossinessTexture,
+                             _roughnessGlossinessTextureChannels, oneChannelName),
             QV_KIND_TEXTURE(PBS_DEFINE_PIXEL, "ALPHA_TEXTURE", _alphaTexture),
             QV_KIND_CHANNELS("ALPHA_CHANNEL", _alphaTexture, _alphaTextureChannels, oneChannelName),
             QV_FLAG(PBS_DEFINE_VERTEX, "NORMAL_MAP_TEXTURE", i._normalMapTexture != nullptr),
@@ -81,23 +109,31 @@ namespace qvCalverin
             QV_FLAG(PBS_DEFINE_PIXEL, "ENV_CUBE_MAP", hasEnvironment(i) && i._environmentMapIsCube),
             QV_FLAG(PBS_DEFINE_PIXEL, "IRRADIANCE_TEXTURE", hasIrradiance(i)),
             QV_KIND_CHANNELS("IRRADIANCE_CHANNELS", _irradianceTexture, _irradianceTextureChannels, threeChannelName),
-            {PBS_DEFINE_PIXEL, "IRRADIANCE_TEX_SLOT", hasIrradiance, [](const Info&) { return qvMemory::String("10"); }},
+            {PBS_DEFINE_PIXEL, "IRRADIANCE_TEX_SLOT", hasIrradiance,
+             [](const Info&) { return qvMemory::String("10"); }},
             QV_FLAG(PBS_DEFINE_PIXEL, "IRRADIANCE_CUBE_MAP", hasIrradiance(i) && i._irradianceMapIsCube),
-            QV_FLAG(PBS_DEFINE_PIXEL, "USE_2D_MAP", (hasEnvironment(i) && !i._environmentMapIsCube) || (hasIrradiance(i) && !i._irradianceMapIsCube)),
+            QV_FLAG(PBS_DEFINE_PIXEL, "USE_2D_MAP",
+                    (hasEnvironment(i) && !i._environmentMapIsCube) || (hasIrradiance(i) && !i._irradianceMapIsCube)),
             QV_FLAG(PBS_DEFINE_VERTEX, "RECONSTRUCT_BINORMALS", i._reconstructBinormals),
             QV_FLAG(PBS_DEFINE_PIXEL, "SPECULAR_GLOSSINESS", i._pbsModel == SPECULAR_GLOSSINESS),
             QV_FLAG(PBS_DEFINE_PIXEL, "SPECULAR_METALNESS_ROUGHNESS", i._pbsModel != SPECULAR_GLOSSINESS),
-            QV_FLAG(PBS_DEFINE_PIXEL, "QV_SHADOW_MAP_METHOD_PCF_4_TAP", hasShadow(i) && i._shadowMapParameters._samplingMethod == 1),
-            QV_FLAG(PBS_DEFINE_PIXEL, "QV_SHADOW_MAP_METHOD_PCF_9_TAP", hasShadow(i) && i._shadowMapParameters._samplingMethod == 2),
-            QV_FLAG(PBS_DEFINE_PIXEL, "QV_SHADOW_MAP_METHOD_PCF_16_TAP", hasShadow(i) && i._shadowMapParameters._samplingMethod == 3),
-            {PBS_DEFINE_PIXEL, "QV_SHADOW_MAP_METHOD_BIAS", [](const Info& i) { return hasShadow(i) && i._shadowMapParameters._depthBias >= 0.0f; },
+            QV_FLAG(PBS_DEFINE_PIXEL, "QV_SHADOW_MAP_METHOD_PCF_4_TAP",
+                    hasShadow(i) && i._shadowMapParameters._samplingMethod == 1),
+            QV_FLAG(PBS_DEFINE_PIXEL, "QV_SHADOW_MAP_METHOD_PCF_9_TAP",
+                    hasShadow(i) && i._shadowMapParameters._samplingMethod == 2),
+            QV_FLAG(PBS_DEFINE_PIXEL, "QV_SHADOW_MAP_METHOD_PCF_16_TAP",
+                    hasShadow(i) && i._shadowMapParameters._samplingMethod == 3),
+            {PBS_DEFINE_PIXEL, "QV_SHADOW_MAP_METHOD_BIAS",
+             [](const Info& i) { return hasShadow(i) && i._shadowMapParameters._depthBias >= 0.0f; },
              [](const Info& i) { return sixDecimals(i._shadowMapParameters._depthBias); }},
-            QV_FLAG(PBS_DEFINE_PIXEL, "QV_SHADOW_MAP_METHOD_DEBUG_OOB", hasShadow(i) && i._shadowMapParameters._debugOutOfBounds),
+            QV_FLAG(PBS_DEFINE_PIXEL, "QV_SHADOW_MAP_METHOD_DEBUG_OOB",
+                    hasShadow(i) && i._shadowMapParameters._debugOutOfBounds),
             QV_FLAG(PBS_DEFINE_PIXEL, "MIX_ALBEDO_COLOR_TEXTURE", i._mixAlbedoColorAndTexture),
             QV_FLAG(PBS_DEFINE_PIXEL, "MIX_SPECULAR_COLOR_TEXTURE", i._mixSpecularColorAndTexture),
             QV_FLAG(PBS_DEFINE_PIXEL, "MIX_EMISSIVE_COLOR_TEXTURE", i._mixEmissiveColorAndTexture),
             QV_FLAG(PBS_DEFINE_PIXEL, "MIX_METALNESS_FACTOR_TEXTURE", i._mixMetalnessFactorAndTexture),
-            QV_FLAG(PBS_DEFINE_PIXEL, "MIX_ROUGHNESS_GLOSSINESS_FACTOR_TEXTURE", i._mixRoughnessGlossinessFactorAndTexture),
+            QV_FLAG(PBS_DEFINE_PIXEL, "MIX_ROUGHNESS_GLOSSINESS_FACTOR_TEXTURE",
+                    i._mixRoughnessGlossinessFactorAndTexture),
             QV_FLAG(PBS_DEFINE_PIXEL, "MIX_ENVIRONMENT_COLOR_TEXTURE", i._mixEnvironmentColorAndTexture),
             QV_FLAG(PBS_DEFINE_PIXEL, "MIX_ALPHA_FACTOR_TEXTURE", i._mixAlphaFactorAndTexture),
         };

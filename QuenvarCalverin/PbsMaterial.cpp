@@ -14,10 +14,7 @@
 
 namespace qvCalverin
 {
-    PbsMaterial::~PbsMaterial()
-    {
-        unload();
-    }
+    PbsMaterial::~PbsMaterial() { unload(); }
 
     bool PbsMaterial::load()
     {
@@ -28,9 +25,10 @@ namespace qvCalverin
         _loadedSettings = _currentSettings;
         if (_program->isUnloaded() && !_prepareProgram())
         {
-            logMessage(qvMemory::String("Could not load the pbs material program for '") + _name +
-                           "'. Material will be unusable as-is, this needs to be addressed within the material creation.",
-                       "PbsMaterial");
+            logMessage(
+                qvMemory::String("Could not load the pbs material program for '") + _name +
+                    "'. Material will be unusable as-is, this needs to be addressed within the material creation.",
+                "PbsMaterial");
             return false;
         }
         if (_shader == nullptr)
@@ -40,9 +38,10 @@ namespace qvCalverin
         }
         if (!_prepareShader())
         {
-            logMessage(qvMemory::String("Could not load the pbs material shader for '") + _name +
-                           "'. Material will be unusable as-is, this needs to be addressed within the material creation.",
-                       "PbsMaterial");
+            logMessage(
+                qvMemory::String("Could not load the pbs material shader for '") + _name +
+                    "'. Material will be unusable as-is, this needs to be addressed within the material creation.",
+                "PbsMaterial");
             return false;
         }
         for (const PbsPackedKind& kind : PBS_PACKED_KINDS)
@@ -98,8 +97,5 @@ namespace qvCalverin
         return _program->load();
     }
 
-    bool PbsMaterial::_prepareShader()
-    {
-        return bindPbsShader(*_shader, _program, _currentSettings);
-    }
+    bool PbsMaterial::_prepareShader() { return bindPbsShader(*_shader, _program, _currentSettings); }
 }

@@ -49,7 +49,10 @@ namespace qvCalverin
         qvGraphics::Texture* getSpecularTexture() const { return _currentSettings._specularTexture; }
         qvGraphics::Texture* getEmissiveTexture() const { return _currentSettings._emissiveTexture; }
         qvGraphics::Texture* getMetalnessTexture() const { return _currentSettings._metalnessTexture; }
-        qvGraphics::Texture* getRoughnessGlossinessTexture() const { return _currentSettings._roughnessGlossinessTexture; }
+        qvGraphics::Texture* getRoughnessGlossinessTexture() const
+        {
+            return _currentSettings._roughnessGlossinessTexture;
+        }
         qvGraphics::Texture* getAlphaTexture() const { return _currentSettings._alphaTexture; }
         qvGraphics::Texture* getOcclusionTexture() const { return _currentSettings._occlusionTexture; }
         qvGraphics::Texture* getNormalMapTexture() const { return _currentSettings._normalMapTexture; }
@@ -60,31 +63,55 @@ namespace qvCalverin
         THREE_CHANNEL_PACK getSpecularTextureChannels() const { return _currentSettings._specularTextureChannels; }
         THREE_CHANNEL_PACK getEmissiveTextureChannels() const { return _currentSettings._emissiveTextureChannels; }
         THREE_CHANNEL_PACK getNormalMapTextureChannels() const { return _currentSettings._normalMapTextureChannels; }
-        THREE_CHANNEL_PACK getEnvironmentTextureChannels() const { return _currentSettings._environmentTextureChannels; }
+        THREE_CHANNEL_PACK getEnvironmentTextureChannels() const
+        {
+            return _currentSettings._environmentTextureChannels;
+        }
         THREE_CHANNEL_PACK getIrradianceTextureChannels() const { return _currentSettings._irradianceTextureChannels; }
         ONE_CHANNEL_PACK getMetalnessTextureChannels() const { return _currentSettings._metalnessTextureChannels; }
-        ONE_CHANNEL_PACK getRoughnessGlossinessTextureChannels() const { return _currentSettings._roughnessGlossinessTextureChannels; }
+        ONE_CHANNEL_PACK getRoughnessGlossinessTextureChannels() const
+        {
+            return _currentSettings._roughnessGlossinessTextureChannels;
+        }
         ONE_CHANNEL_PACK getAlphaTextureChannels() const { return _currentSettings._alphaTextureChannels; }
         ONE_CHANNEL_PACK getOcclusionTextureChannels() const { return _currentSettings._occlusionTextureChannels; }
         qvGraphics::Camera* getShadowMapCamera() const { return _currentSettings._shadowMapCamera; }
         const ShadowMapParameters& getShadowMapParameters() const { return _currentSettings._shadowMapParameters; }
         PBS_MODEL getPbsModel() const { return _currentSettings._pbsModel; }
-        bool getEnvironmentTextureIsCubeByDefault() const { return _currentSettings._environmentTextureIsCubeByDefault; }
+        bool getEnvironmentTextureIsCubeByDefault() const
+        {
+            return _currentSettings._environmentTextureIsCubeByDefault;
+        }
         bool getIrradianceTextureIsCubeByDefault() const { return _currentSettings._irradianceTextureIsCubeByDefault; }
         bool getReconstructBinormals() const { return _currentSettings._reconstructBinormals; }
         bool getMixAlbedoColorAndTexture() const { return _currentSettings._mixAlbedoColorAndTexture; }
         bool getMixSpecularColorAndTexture() const { return _currentSettings._mixSpecularColorAndTexture; }
         bool getMixEmissiveColorAndTexture() const { return _currentSettings._mixEmissiveColorAndTexture; }
         bool getMixMetalnessFactorAndTexture() const { return _currentSettings._mixMetalnessFactorAndTexture; }
-        bool getMixRoughnessGlossinessFactorAndTexture() const { return _currentSettings._mixRoughnessGlossinessFactorAndTexture; }
+        bool getMixRoughnessGlossinessFactorAndTexture() const
+        {
+            return _currentSettings._mixRoughnessGlossinessFactorAndTexture;
+        }
         bool getMixEnvironmentColorAndTexture() const { return _currentSettings._mixEnvironmentColorAndTexture; }
         bool getMixAlphaFactorAndTexture() const { return _currentSettings._mixAlphaFactorAndTexture; }
 
-        void setPositionAttributeName(const qvMemory::StringView& name) { _currentSettings._positionAttributeName = name; }
-        void setTexCoordAttributeName(const qvMemory::StringView& name) { _currentSettings._texCoordAttributeName = name; }
+        void setPositionAttributeName(const qvMemory::StringView& name)
+        {
+            _currentSettings._positionAttributeName = name;
+        }
+        void setTexCoordAttributeName(const qvMemory::StringView& name)
+        {
+            _currentSettings._texCoordAttributeName = name;
+        }
         void setNormalAttributeName(const qvMemory::StringView& name) { _currentSettings._normalAttributeName = name; }
-        void setTangentAttributeName(const qvMemory::StringView& name) { _currentSettings._tangentAttributeName = name; }
-        void setBinormalAttributeName(const qvMemory::StringView& name) { _currentSettings._binormalAttributeName = name; }
+        void setTangentAttributeName(const qvMemory::StringView& name)
+        {
+            _currentSettings._tangentAttributeName = name;
+        }
+        void setBinormalAttributeName(const qvMemory::StringView& name)
+        {
+            _currentSettings._binormalAttributeName = name;
+        }
 
         void setLightDirection(const qvMaths::Vector& direction);
         void setLightColor(const qvMaths::Vector& color);
@@ -106,17 +133,27 @@ namespace qvCalverin
         void setOcclusionTexture(qvGraphics::Texture* texture, ONE_CHANNEL_PACK channel);
         void setEnvironmentTexture(qvGraphics::Texture* texture, THREE_CHANNEL_PACK channels, bool prefiltered);
         void setIrradianceTexture(qvGraphics::Texture* texture, THREE_CHANNEL_PACK channels);
-        void setShadowMapTexture(qvGraphics::Texture* texture, qvGraphics::Camera* camera, const ShadowMapParameters& parameters);
+        void setShadowMapTexture(qvGraphics::Texture* texture, qvGraphics::Camera* camera,
+                                 const ShadowMapParameters& parameters);
 
         void setPbsModel(PBS_MODEL model) { _currentSettings._pbsModel = model; }
-        void setEnvironmentTextureIsCubeByDefault(bool value) { _currentSettings._environmentTextureIsCubeByDefault = value; }
-        void setIrradianceTextureIsCubeByDefault(bool value) { _currentSettings._irradianceTextureIsCubeByDefault = value; }
+        void setEnvironmentTextureIsCubeByDefault(bool value)
+        {
+            _currentSettings._environmentTextureIsCubeByDefault = value;
+        }
+        void setIrradianceTextureIsCubeByDefault(bool value)
+        {
+            _currentSettings._irradianceTextureIsCubeByDefault = value;
+        }
         void setReconstructBinormals(bool value) { _currentSettings._reconstructBinormals = value; }
         void setMixAlbedoColorAndTexture(bool value) { _currentSettings._mixAlbedoColorAndTexture = value; }
         void setMixSpecularColorAndTexture(bool value) { _currentSettings._mixSpecularColorAndTexture = value; }
         void setMixEmissiveColorAndTexture(bool value) { _currentSettings._mixEmissiveColorAndTexture = value; }
         void setMixMetalnessFactorAndTexture(bool value) { _currentSettings._mixMetalnessFactorAndTexture = value; }
-        void setMixRoughnessGlossinessFactorAndTexture(bool value) { _currentSettings._mixRoughnessGlossinessFactorAndTexture = value; }
+        void setMixRoughnessGlossinessFactorAndTexture(bool value)
+        {
+            _currentSettings._mixRoughnessGlossinessFactorAndTexture = value;
+        }
         void setMixEnvironmentColorAndTexture(bool value) { _currentSettings._mixEnvironmentColorAndTexture = value; }
         void setMixAlphaFactorAndTexture(bool value) { _currentSettings._mixAlphaFactorAndTexture = value; }
 
@@ -130,8 +167,9 @@ namespace qvCalverin
         void _setMaterialSlot(int32_t slot, const qvMaths::Vector& value);
         // A colour or factor whose slot the loaded shader has when its kind had no texture at the last load,
         // or had one mixed with the value.
-        void _setLiveValue(qvMaths::Vector PbsMaterialInfo::*field, const qvMaths::Vector& value, int32_t PbsMaterialInfo::*slot,
-                           int32_t PbsMaterialInfo::*textureSlot, bool PbsMaterialInfo::*mix);
+        void _setLiveValue(qvMaths::Vector PbsMaterialInfo::*field, const qvMaths::Vector& value,
+                           int32_t PbsMaterialInfo::*slot, int32_t PbsMaterialInfo::*textureSlot,
+                           bool PbsMaterialInfo::*mix);
         void _setLiveFactor(float PbsMaterialInfo::*field, float value, int32_t PbsMaterialInfo::*slot,
                             int32_t PbsMaterialInfo::*textureSlot, bool PbsMaterialInfo::*mix);
         // A packed kind's texture: rebound at once when the kind had a packed slot at the last load.

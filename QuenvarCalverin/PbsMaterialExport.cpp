@@ -32,14 +32,17 @@ namespace qvCalverin
 
         const ColorKind COLOR_KINDS[] = {
             {"albedoTexture", "albedoColor", &Info::_albedoTexture, &Info::_albedoTextureChannels, &Info::_albedoColor},
-            {"specularTexture", "specularColor", &Info::_specularTexture, &Info::_specularTextureChannels, &Info::_specularColor},
-            {"emissiveTexture", "emissiveColor", &Info::_emissiveTexture, &Info::_emissiveTextureChannels, &Info::_emissiveColor},
+            {"specularTexture", "specularColor", &Info::_specularTexture, &Info::_specularTextureChannels,
+             &Info::_specularColor},
+            {"emissiveTexture", "emissiveColor", &Info::_emissiveTexture, &Info::_emissiveTextureChannels,
+             &Info::_emissiveColor},
             {"environmentTexture", "environmentColor", &Info::_environmentTexture, &Info::_environmentTextureChannels,
              &Info::_environmentColor},
         };
 
         const FactorKind FACTOR_KINDS[] = {
-            {"metalnessTexture", "metalnessValue", &Info::_metalnessTexture, &Info::_metalnessTextureChannels, &Info::_metalness},
+            {"metalnessTexture", "metalnessValue", &Info::_metalnessTexture, &Info::_metalnessTextureChannels,
+             &Info::_metalness},
             {"roughnessGlossinessTexture", "roughnessGlossinessValue", &Info::_roughnessGlossinessTexture,
              &Info::_roughnessGlossinessTextureChannels, &Info::_roughnessGlossiness},
             {"alphaTexture", "alphaValue", &Info::_alphaTexture, &Info::_alphaTextureChannels, &Info::_alpha},
@@ -58,7 +61,8 @@ namespace qvCalverin
             {"irradianceTexture", &Info::_irradianceTexture, &Info::_irradianceTextureChannels},
         };
 
-        void exportTexture(qvExport::Node* node, const char* key, const qvGraphics::Texture* texture, const qvMemory::StringView& packing)
+        void exportTexture(qvExport::Node* node, const char* key, const qvGraphics::Texture* texture,
+                           const qvMemory::StringView& packing)
         {
             qvExport::Node* object = node->addMember(key);
             object->addMember("name")->setAsString(texture->getResourceName());
@@ -102,20 +106,23 @@ namespace qvCalverin
         for (const ColorKind& kind : COLOR_KINDS)
         {
             if (info.*kind.field != nullptr)
-                exportTexture(node, kind.texture, info.*kind.field, ThreeChannelPackUtils::enumToStringLower(info.*kind.channels));
+                exportTexture(node, kind.texture, info.*kind.field,
+                              ThreeChannelPackUtils::enumToStringLower(info.*kind.channels));
             else
                 node->addMember(kind.color)->setAsString((info.*kind.value).toString());
         }
         for (const FactorKind& kind : FACTOR_KINDS)
         {
             if (info.*kind.field != nullptr)
-                exportTexture(node, kind.texture, info.*kind.field, OneChannelPackUtils::enumToStringLower(info.*kind.channel));
+                exportTexture(node, kind.texture, info.*kind.field,
+                              OneChannelPackUtils::enumToStringLower(info.*kind.channel));
             else
                 node->addMember(kind.number)->setAsFloat(info.*kind.value);
         }
         for (const MapKind& kind : MAP_KINDS)
             if (info.*kind.field != nullptr)
-                exportTexture(node, kind.key, info.*kind.field, ThreeChannelPackUtils::enumToStringLower(info.*kind.channels));
+                exportTexture(node, kind.key, info.*kind.field,
+                              ThreeChannelPackUtils::enumToStringLower(info.*kind.channels));
         if (!info._environmentTextureIsCubeByDefault)
             node->addMember("environmentTextureIsCubeByDefault")->setAsBool(false);
         if (!info._irradianceTextureIsCubeByDefault)
@@ -129,22 +136,27 @@ namespace qvCalverin
         importVector(node, "lightDirection", info._lightDirection);
         importVector(node, "lightColor", info._lightColor);
         for (const ColorKind& kind : COLOR_KINDS)
-            if (!importTexture(node, kind.texture, info.*kind.field, info.*kind.channels, &ThreeChannelPackUtils::stringLowerToEnum))
+            if (!importTexture(node, kind.texture, info.*kind.field, info.*kind.channels,
+                               &ThreeChannelPackUtils::stringLowerToEnum))
                 importVector(node, kind.color, info.*kind.value);
         for (const FactorKind& kind : FACTOR_KINDS)
         {
-            if (importTexture(node, kind.texture, info.*kind.field, info.*kind.channel, &OneChannelPackUtils::stringLowerToEnum))
+            if (importTexture(node, kind.texture, info.*kind.field, info.*kind.channel,
+                              &OneChannelPackUtils::stringLowerToEnum))
                 continue;
             qvExport::Node* number = node->getMemberValue(qvMemory::StringView(kind.number));
-            if (number != nullptr && number->getNodeNature() == qvExport::NODE_NATURE_VALUE && number->isValueTypeNumber())
+            if (number != nullptr && number->getNodeNature() == qvExport::NODE_NATURE_VALUE &&
+                number->isValueTypeNumber())
                 info.*kind.value = number->getValueAsFloat();
         }
         for (const MapKind& kind : MAP_KINDS)
-            importTexture(node, kind.key, info.*kind.field, info.*kind.channels, &ThreeChannelPackUtils::stringLowerToEnum);
+            importTexture(node, kind.key, info.*kind.field, info.*kind.channels,
+                          &ThreeChannelPackUtils::stringLowerToEnum);
         const char* const cubeFlags[] = {"environmentTextureIsCubeByDefault", "irradianceTextureIsCubeByDefault"};
         bool* const cubeFields[] = {&info._environmentTextureIsCubeByDefault, &info._irradianceTextureIsCubeByDefault};
         for (unsigned int flag = 0; flag < 2; ++flag)
-            if (qvExport::Node* value = node->getMemberValue(qvMemory::StringView(cubeFlags[flag]), qvExport::NODE_VALUE_TYPE_BOOL))
+            if (qvExport::Node* value =
+                    node->getMemberValue(qvMemory::StringView(cubeFlags[flag]), qvExport::NODE_VALUE_TYPE_BOOL))
                 *cubeFields[flag] = value->getValueAsBool();
     }
 }

@@ -19,21 +19,20 @@ namespace qvCalverin
         qvMaths::Vector factor(float value) { return qvMaths::Vector(value, 0.0f, 0.0f, 1.0f); }
     }
 
-    bool PbsMaterial::_isShaderLoaded() const
-    {
-        return _shader != nullptr && !_shader->isUnloaded();
-    }
+    bool PbsMaterial::_isShaderLoaded() const { return _shader != nullptr && !_shader->isUnloaded(); }
 
     void PbsMaterial::_setMaterialSlot(int32_t slot, const qvMaths::Vector& value)
     {
         qvGraphics::ConstantBuffer* buffer = _shader->getConstantBuffer(PBS_MATERIAL_BUFFER_SLOT, 0);
-        qvGraphics::ShaderPassMemorySlot* memory = buffer != nullptr ? buffer->getPassMemorySlot(static_cast<unsigned int>(slot)) : nullptr;
+        qvGraphics::ShaderPassMemorySlot* memory =
+            buffer != nullptr ? buffer->getPassMemorySlot(static_cast<unsigned int>(slot)) : nullptr;
         if (memory != nullptr)
             memory->setFromVector(value);
     }
 
-    void PbsMaterial::_setLiveValue(qvMaths::Vector PbsMaterialInfo::*field, const qvMaths::Vector& value, int32_t PbsMaterialInfo::*slot,
-                                    int32_t PbsMaterialInfo::*textureSlot, bool PbsMaterialInfo::*mix)
+    void PbsMaterial::_setLiveValue(qvMaths::Vector PbsMaterialInfo::*field, const qvMaths::Vector& value,
+                                    int32_t PbsMaterialInfo::*slot, int32_t PbsMaterialInfo::*textureSlot,
+                                    bool PbsMaterialInfo::*mix)
     {
         _currentSettings.*field = value;
         if (_isShaderLoaded() && (_loadedSettings.*textureSlot == -1 || _loadedSettings.*mix))
@@ -65,8 +64,8 @@ namespace qvCalverin
 
     void PbsMaterial::setAlbedoColor(const qvMaths::Vector& color)
     {
-        _setLiveValue(&PbsMaterialInfo::_albedoColor, color, &PbsMaterialInfo::_albedoColorSlot, &PbsMaterialInfo::_albedoTextureSlot,
-                      &PbsMaterialInfo::_mixAlbedoColorAndTexture);
+        _setLiveValue(&PbsMaterialInfo::_albedoColor, color, &PbsMaterialInfo::_albedoColorSlot,
+                      &PbsMaterialInfo::_albedoTextureSlot, &PbsMaterialInfo::_mixAlbedoColorAndTexture);
     }
 
     void PbsMaterial::setSpecularColor(const qvMaths::Vector& color)
@@ -84,31 +83,35 @@ namespace qvCalverin
     void PbsMaterial::setEnvironmentColor(const qvMaths::Vector& color)
     {
         _currentSettings._environmentColor = color;
-        if (_isShaderLoaded() && (!_loadedSettings._hasEnvironmentTexture || _loadedSettings._mixEnvironmentColorAndTexture))
+        if (_isShaderLoaded() &&
+            (!_loadedSettings._hasEnvironmentTexture || _loadedSettings._mixEnvironmentColorAndTexture))
             _setMaterialSlot(_loadedSettings._environmentColorSlot, color);
     }
 
     void PbsMaterial::setMetalness(float value)
     {
-        _setLiveFactor(&PbsMaterialInfo::_metalness, value, &PbsMaterialInfo::_metalnessSlot, &PbsMaterialInfo::_metalnessTextureSlot,
-                       &PbsMaterialInfo::_mixMetalnessFactorAndTexture);
+        _setLiveFactor(&PbsMaterialInfo::_metalness, value, &PbsMaterialInfo::_metalnessSlot,
+                       &PbsMaterialInfo::_metalnessTextureSlot, &PbsMaterialInfo::_mixMetalnessFactorAndTexture);
     }
 
     void PbsMaterial::setRoughnessGlossiness(float value)
     {
         _setLiveFactor(&PbsMaterialInfo::_roughnessGlossiness, value, &PbsMaterialInfo::_roughnessGlossinessSlot,
-                       &PbsMaterialInfo::_roughnessGlossinessTextureSlot, &PbsMaterialInfo::_mixRoughnessGlossinessFactorAndTexture);
+                       &PbsMaterialInfo::_roughnessGlossinessTextureSlot,
+                       &PbsMaterialInfo::_mixRoughnessGlossinessFactorAndTexture);
     }
 
     // A mixed alpha texture still takes its new factor only at the next load.
     void PbsMaterial::setAlpha(float value)
     {
-        _setLiveFactor(&PbsMaterialInfo::_alpha, value, &PbsMaterialInfo::_alphaSlot, &PbsMaterialInfo::_alphaTextureSlot, nullptr);
+        _setLiveFactor(&PbsMaterialInfo::_alpha, value, &PbsMaterialInfo::_alphaSlot,
+                       &PbsMaterialInfo::_alphaTextureSlot, nullptr);
     }
 
     template <class Pack>
-    void PbsMaterial::_setPackedTexture(qvGraphics::Texture* PbsMaterialInfo::*field, int32_t PbsMaterialInfo::*textureSlot,
-                                        Pack PbsMaterialInfo::*channelsField, qvGraphics::Texture* texture, Pack channels)
+    void PbsMaterial::_setPackedTexture(qvGraphics::Texture* PbsMaterialInfo::*field,
+                                        int32_t PbsMaterialInfo::*textureSlot, Pack PbsMaterialInfo::*channelsField,
+                                        qvGraphics::Texture* texture, Pack channels)
     {
         const int32_t slot = _loadedSettings.*textureSlot;
         if (_isShaderLoaded() && slot != -1)
@@ -122,8 +125,8 @@ namespace qvCalverin
 
     void PbsMaterial::setAlbedoTexture(qvGraphics::Texture* texture, THREE_CHANNEL_PACK channels)
     {
-        _setPackedTexture(&PbsMaterialInfo::_albedoTexture, &PbsMaterialInfo::_albedoTextureSlot, &PbsMaterialInfo::_albedoTextureChannels,
-                          texture, channels);
+        _setPackedTexture(&PbsMaterialInfo::_albedoTexture, &PbsMaterialInfo::_albedoTextureSlot,
+                          &PbsMaterialInfo::_albedoTextureChannels, texture, channels);
     }
 
     void PbsMaterial::setSpecularTexture(qvGraphics::Texture* texture, THREE_CHANNEL_PACK channels)
@@ -152,14 +155,15 @@ namespace qvCalverin
 
     void PbsMaterial::setRoughnessGlossinessTexture(qvGraphics::Texture* texture, ONE_CHANNEL_PACK channel)
     {
-        _setPackedTexture(&PbsMaterialInfo::_roughnessGlossinessTexture, &PbsMaterialInfo::_roughnessGlossinessTextureSlot,
+        _setPackedTexture(&PbsMaterialInfo::_roughnessGlossinessTexture,
+                          &PbsMaterialInfo::_roughnessGlossinessTextureSlot,
                           &PbsMaterialInfo::_roughnessGlossinessTextureChannels, texture, channel);
     }
 
     void PbsMaterial::setAlphaTexture(qvGraphics::Texture* texture, ONE_CHANNEL_PACK channel)
     {
-        _setPackedTexture(&PbsMaterialInfo::_alphaTexture, &PbsMaterialInfo::_alphaTextureSlot, &PbsMaterialInfo::_alphaTextureChannels,
-                          texture, channel);
+        _setPackedTexture(&PbsMaterialInfo::_alphaTexture, &PbsMaterialInfo::_alphaTextureSlot,
+                          &PbsMaterialInfo::_alphaTextureChannels, texture, channel);
     }
 
     void PbsMaterial::setOcclusionTexture(qvGraphics::Texture* texture, ONE_CHANNEL_PACK channel)
@@ -185,14 +189,17 @@ namespace qvCalverin
         _currentSettings._irradianceTextureChannels = channels;
     }
 
-    void PbsMaterial::setShadowMapTexture(qvGraphics::Texture* texture, qvGraphics::Camera* camera, const ShadowMapParameters& parameters)
+    void PbsMaterial::setShadowMapTexture(qvGraphics::Texture* texture, qvGraphics::Camera* camera,
+                                          const ShadowMapParameters& parameters)
     {
         if (_isShaderLoaded() && _loadedSettings._shadowMapTexture != nullptr)
         {
             _shader->setTexture(texture, PBS_SHADOW_TEXTURE_SLOT, 0);
             if (qvGraphics::ConstantBuffer* buffer = _shader->getConstantBuffer(PBS_MATERIAL_BUFFER_SLOT, 0))
             {
-                const auto slot = [buffer](int32_t index) { return buffer->getPassMemorySlot(static_cast<unsigned int>(index)); };
+                const auto slot = [buffer](int32_t index) {
+                    return buffer->getPassMemorySlot(static_cast<unsigned int>(index));
+                };
                 if (qvGraphics::ShaderPassMemorySlot* size = slot(_loadedSettings._shadowMapSizeSlot))
                     size->setAsTextureSize(texture);
                 if (qvGraphics::ShaderPassMemorySlot* view = slot(_loadedSettings._shadowMapViewSlot))

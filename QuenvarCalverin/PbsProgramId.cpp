@@ -26,10 +26,7 @@ namespace qvCalverin
             return fnv1a(reinterpret_cast<const unsigned char*>(text.getData()), text.getSize());
         }
 
-        uint64_t combine(uint64_t h, uint64_t value)
-        {
-            return h ^ (value + 0x9e3779b9ull + (h << 6) + (h >> 2));
-        }
+        uint64_t combine(uint64_t h, uint64_t value) { return h ^ (value + 0x9e3779b9ull + (h << 6) + (h >> 2)); }
 
         // -0.0 hashes like 0.0.
         uint32_t floatBits(float value)
@@ -41,21 +38,28 @@ namespace qvCalverin
         }
 
         const qvMemory::String PbsMaterialInfo::*const ATTRIBUTE_NAMES[5] = {
-            &PbsMaterialInfo::_positionAttributeName, &PbsMaterialInfo::_texCoordAttributeName, &PbsMaterialInfo::_normalAttributeName,
-            &PbsMaterialInfo::_tangentAttributeName, &PbsMaterialInfo::_binormalAttributeName};
+            &PbsMaterialInfo::_positionAttributeName, &PbsMaterialInfo::_texCoordAttributeName,
+            &PbsMaterialInfo::_normalAttributeName, &PbsMaterialInfo::_tangentAttributeName,
+            &PbsMaterialInfo::_binormalAttributeName};
 
         // Bits 0 to 10, in this order.
-        qvGraphics::Texture* PbsMaterialInfo::*const PRESENCE_BITS[11] = {
-            &PbsMaterialInfo::_albedoTexture,      &PbsMaterialInfo::_specularTexture,  &PbsMaterialInfo::_emissiveTexture,
-            &PbsMaterialInfo::_environmentTexture, &PbsMaterialInfo::_irradianceTexture, &PbsMaterialInfo::_metalnessTexture,
-            &PbsMaterialInfo::_roughnessGlossinessTexture, &PbsMaterialInfo::_alphaTexture, &PbsMaterialInfo::_occlusionTexture,
-            &PbsMaterialInfo::_normalMapTexture,   &PbsMaterialInfo::_shadowMapTexture};
+        qvGraphics::Texture* PbsMaterialInfo::*const PRESENCE_BITS[11] = {&PbsMaterialInfo::_albedoTexture,
+                                                                          &PbsMaterialInfo::_specularTexture,
+                                                                          &PbsMaterialInfo::_emissiveTexture,
+                                                                          &PbsMaterialInfo::_environmentTexture,
+                                                                          &PbsMaterialInfo::_irradianceTexture,
+                                                                          &PbsMaterialInfo::_metalnessTexture,
+                                                                          &PbsMaterialInfo::_roughnessGlossinessTexture,
+                                                                          &PbsMaterialInfo::_alphaTexture,
+                                                                          &PbsMaterialInfo::_occlusionTexture,
+                                                                          &PbsMaterialInfo::_normalMapTexture,
+                                                                          &PbsMaterialInfo::_shadowMapTexture};
 
         // Bits 13 to 30, three each.
         THREE_CHANNEL_PACK PbsMaterialInfo::*const THREE_CHANNEL_FIELDS[6] = {
-            &PbsMaterialInfo::_albedoTextureChannels,      &PbsMaterialInfo::_specularTextureChannels,
-            &PbsMaterialInfo::_emissiveTextureChannels,    &PbsMaterialInfo::_environmentTextureChannels,
-            &PbsMaterialInfo::_irradianceTextureChannels,  &PbsMaterialInfo::_normalMapTextureChannels};
+            &PbsMaterialInfo::_albedoTextureChannels,     &PbsMaterialInfo::_specularTextureChannels,
+            &PbsMaterialInfo::_emissiveTextureChannels,   &PbsMaterialInfo::_environmentTextureChannels,
+            &PbsMaterialInfo::_irradianceTextureChannels, &PbsMaterialInfo::_normalMapTextureChannels};
 
         // Bits 31 to 38, two each.
         ONE_CHANNEL_PACK PbsMaterialInfo::*const ONE_CHANNEL_FIELDS[4] = {
@@ -63,24 +67,33 @@ namespace qvCalverin
             &PbsMaterialInfo::_alphaTextureChannels, &PbsMaterialInfo::_occlusionTextureChannels};
 
         // Bits 0 to 6 of the hashed flag word.
-        bool PbsMaterialInfo::*const MIX_FLAGS[7] = {
-            &PbsMaterialInfo::_mixAlbedoColorAndTexture,      &PbsMaterialInfo::_mixSpecularColorAndTexture,
-            &PbsMaterialInfo::_mixEmissiveColorAndTexture,    &PbsMaterialInfo::_mixMetalnessFactorAndTexture,
-            &PbsMaterialInfo::_mixRoughnessGlossinessFactorAndTexture, &PbsMaterialInfo::_mixEnvironmentColorAndTexture,
-            &PbsMaterialInfo::_mixAlphaFactorAndTexture};
+        bool PbsMaterialInfo::*const MIX_FLAGS[7] = {&PbsMaterialInfo::_mixAlbedoColorAndTexture,
+                                                     &PbsMaterialInfo::_mixSpecularColorAndTexture,
+                                                     &PbsMaterialInfo::_mixEmissiveColorAndTexture,
+                                                     &PbsMaterialInfo::_mixMetalnessFactorAndTexture,
+                                                     &PbsMaterialInfo::_mixRoughnessGlossinessFactorAndTexture,
+                                                     &PbsMaterialInfo::_mixEnvironmentColorAndTexture,
+                                                     &PbsMaterialInfo::_mixAlphaFactorAndTexture};
     }
 
     uint64_t PbsProgramIdGenerator::threeChannelCode(THREE_CHANNEL_PACK pack)
     {
         switch (pack)
         {
-        case THREE_CHANNEL_PACK_BGA: return 1;
-        case THREE_CHANNEL_PACK_BGR: return 2;
-        case THREE_CHANNEL_PACK_BRA: return 3;
-        case THREE_CHANNEL_PACK_GBA: return 4;
-        case THREE_CHANNEL_PACK_RBA: return 5;
-        case THREE_CHANNEL_PACK_RGA: return 6;
-        default: return 0;
+        case THREE_CHANNEL_PACK_BGA:
+            return 1;
+        case THREE_CHANNEL_PACK_BGR:
+            return 2;
+        case THREE_CHANNEL_PACK_BRA:
+            return 3;
+        case THREE_CHANNEL_PACK_GBA:
+            return 4;
+        case THREE_CHANNEL_PACK_RBA:
+            return 5;
+        case THREE_CHANNEL_PACK_RGA:
+            return 6;
+        default:
+            return 0;
         }
     }
 
@@ -88,10 +101,14 @@ namespace qvCalverin
     {
         switch (pack)
         {
-        case ONE_CHANNEL_PACK_R: return 1;
-        case ONE_CHANNEL_PACK_G: return 2;
-        case ONE_CHANNEL_PACK_B: return 3;
-        default: return 0;
+        case ONE_CHANNEL_PACK_R:
+            return 1;
+        case ONE_CHANNEL_PACK_G:
+            return 2;
+        case ONE_CHANNEL_PACK_B:
+            return 3;
+        default:
+            return 0;
         }
     }
 
@@ -164,8 +181,9 @@ namespace qvCalverin
 
     bool PbsProgramIdGenerator::Key::operator==(const Key& other) const
     {
-        if (id != other.id || flags != other.flags || pbsModel != other.pbsModel || samplingMethod != other.samplingMethod ||
-            depthBiasBits != other.depthBiasBits || std::memcmp(threeChannelPacks, other.threeChannelPacks, sizeof(threeChannelPacks)) != 0 ||
+        if (id != other.id || flags != other.flags || pbsModel != other.pbsModel ||
+            samplingMethod != other.samplingMethod || depthBiasBits != other.depthBiasBits ||
+            std::memcmp(threeChannelPacks, other.threeChannelPacks, sizeof(threeChannelPacks)) != 0 ||
             std::memcmp(packedSlots, other.packedSlots, sizeof(packedSlots)) != 0)
             return false;
         for (unsigned int name = 0; name < 5; ++name)

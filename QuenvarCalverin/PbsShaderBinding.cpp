@@ -28,7 +28,8 @@ namespace qvCalverin
         };
 
         const MaterialBufferRow MATERIAL_BUFFER[] = {
-            {[](const Info&) { return true; }, [](Slot& s, const Info& i) { s.setFromVector(i._lightDirection); }, nullptr},
+            {[](const Info&) { return true; }, [](Slot& s, const Info& i) { s.setFromVector(i._lightDirection); },
+             nullptr},
             {[](const Info&) { return true; }, [](Slot& s, const Info& i) { s.setFromVector(i._lightColor); }, nullptr},
             {[](const Info& i) { return i._albedoTexture == nullptr || i._mixAlbedoColorAndTexture; },
              [](Slot& s, const Info& i) { s.setFromVector(i._albedoColor); }, &Info::_albedoColorSlot},
@@ -40,13 +41,17 @@ namespace qvCalverin
             {[](const Info& i) { return i._environmentTexture != nullptr; },
              [](Slot& s, const Info& i) { s.setAsTextureSize(i._environmentTexture); }, &Info::_environmentColorSlot},
             {[](const Info& i) {
-                 return i._environmentTexture == nullptr || i._irradianceTexture == nullptr || i._mixEnvironmentColorAndTexture;
+                 return i._environmentTexture == nullptr || i._irradianceTexture == nullptr ||
+                        i._mixEnvironmentColorAndTexture;
              },
              [](Slot& s, const Info& i) { s.setFromVector(i._environmentColor); }, &Info::_environmentColorSlot},
             {[](const Info& i) { return i._metalnessTexture == nullptr || i._mixMetalnessFactorAndTexture; },
              [](Slot& s, const Info& i) { s.setFromVector(factor(i._metalness)); }, &Info::_metalnessSlot},
-            {[](const Info& i) { return i._roughnessGlossinessTexture == nullptr || i._mixRoughnessGlossinessFactorAndTexture; },
-             [](Slot& s, const Info& i) { s.setFromVector(factor(i._roughnessGlossiness)); }, &Info::_roughnessGlossinessSlot},
+            {[](const Info& i) {
+                 return i._roughnessGlossinessTexture == nullptr || i._mixRoughnessGlossinessFactorAndTexture;
+             },
+             [](Slot& s, const Info& i) { s.setFromVector(factor(i._roughnessGlossiness)); },
+             &Info::_roughnessGlossinessSlot},
             {[](const Info& i) { return i._alphaTexture == nullptr || i._mixAlphaFactorAndTexture; },
              [](Slot& s, const Info& i) { s.setFromVector(factor(i._alpha)); }, &Info::_alphaSlot},
             {[](const Info& i) { return i._shadowMapTexture != nullptr; },
@@ -54,13 +59,15 @@ namespace qvCalverin
             {[](const Info& i) { return i._shadowMapTexture != nullptr; },
              [](Slot& s, const Info& i) { s.setAsViewMatrix(i._shadowMapCamera); }, &Info::_shadowMapViewSlot},
             {[](const Info& i) { return i._shadowMapTexture != nullptr; },
-             [](Slot& s, const Info& i) { s.setAsProjectionMatrix(i._shadowMapCamera); }, &Info::_shadowMapProjectionSlot},
+             [](Slot& s, const Info& i) { s.setAsProjectionMatrix(i._shadowMapCamera); },
+             &Info::_shadowMapProjectionSlot},
         };
 
         // Made by the first material with a shadow map, reused unchanged by the others.
         qvGraphics::Sampler* shadowSampler()
         {
-            qvGraphics::Sampler* sampler = qvGraphics::SamplerManager::getInstanceRef().createOrRetrieve("QUENVAR_DEFAULT_SAMPLER_COMPARISON_SHADOWS");
+            qvGraphics::Sampler* sampler = qvGraphics::SamplerManager::getInstanceRef().createOrRetrieve(
+                "QUENVAR_DEFAULT_SAMPLER_COMPARISON_SHADOWS");
             if (sampler != nullptr && sampler->isUnloaded())
             {
                 sampler->setHidden(true);
@@ -100,7 +107,8 @@ namespace qvCalverin
         shader.addInstanceMemorySlot()->setAsWorldMatrix();
         shader.addInstanceMemorySlot()->setAsWorldMatrixInvTranspose();
 
-        qvGraphics::Sampler* defaultSampler = qvGraphics::SamplerManager::getInstanceRef().get("QUENVAR_DEFAULT_SAMPLER");
+        qvGraphics::Sampler* defaultSampler =
+            qvGraphics::SamplerManager::getInstanceRef().get("QUENVAR_DEFAULT_SAMPLER");
         const size_t packed = packedTextureCount(info);
         for (unsigned int index = 0; index < packed; ++index)
         {

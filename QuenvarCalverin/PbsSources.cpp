@@ -9,7 +9,8 @@ namespace qvCalverin
     // matters, and a function-local static is made once even when threads race to it.
     qvMemory::StringView PbsSources::vertex()
     {
-        static const qvMemory::String joined = qvMemory::String(shaderSources::PBS_STAGE_INTERFACE.view()) + shaderSources::PBS_VERTEX.view();
+        static const qvMemory::String joined =
+            qvMemory::String(shaderSources::PBS_STAGE_INTERFACE.view()) + shaderSources::PBS_VERTEX.view();
         return joined;
     }
 
@@ -17,8 +18,8 @@ namespace qvCalverin
     {
         static const qvMemory::String joined = qvMemory::String(shaderSources::PBS_STAGE_INTERFACE.view()) +
                                                shaderSources::PBS_PIXEL_DECLARATIONS.view() +
-                                               "\n#ifdef SHADOW_TEXTURE" + ShadowMappingLib::qvShadowMap() + "\n#endif\n" +
-                                               shaderSources::PBS_PIXEL_FUNCTIONS.view();
+                                               "\n#ifdef SHADOW_TEXTURE" + ShadowMappingLib::qvShadowMap() +
+                                               "\n#endif\n" + shaderSources::PBS_PIXEL_FUNCTIONS.view();
         return joined;
     }
 }

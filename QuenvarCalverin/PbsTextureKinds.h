@@ -20,15 +20,22 @@ namespace qvCalverin
 
     // In packing order: the first kind of a texture gives the texture its slot.
     constexpr PbsPackedKind PBS_PACKED_KINDS[PBS_PACKED_KIND_COUNT] = {
-        {&PbsMaterialInfo::_albedoTexture, &PbsMaterialInfo::_albedoTextureSlot, &PbsMaterialInfo::_albedoTextureChannels, nullptr},
-        {&PbsMaterialInfo::_specularTexture, &PbsMaterialInfo::_specularTextureSlot, &PbsMaterialInfo::_specularTextureChannels, nullptr},
-        {&PbsMaterialInfo::_emissiveTexture, &PbsMaterialInfo::_emissiveTextureSlot, &PbsMaterialInfo::_emissiveTextureChannels, nullptr},
+        {&PbsMaterialInfo::_albedoTexture, &PbsMaterialInfo::_albedoTextureSlot,
+         &PbsMaterialInfo::_albedoTextureChannels, nullptr},
+        {&PbsMaterialInfo::_specularTexture, &PbsMaterialInfo::_specularTextureSlot,
+         &PbsMaterialInfo::_specularTextureChannels, nullptr},
+        {&PbsMaterialInfo::_emissiveTexture, &PbsMaterialInfo::_emissiveTextureSlot,
+         &PbsMaterialInfo::_emissiveTextureChannels, nullptr},
         {&PbsMaterialInfo::_roughnessGlossinessTexture, &PbsMaterialInfo::_roughnessGlossinessTextureSlot, nullptr,
          &PbsMaterialInfo::_roughnessGlossinessTextureChannels},
-        {&PbsMaterialInfo::_metalnessTexture, &PbsMaterialInfo::_metalnessTextureSlot, nullptr, &PbsMaterialInfo::_metalnessTextureChannels},
-        {&PbsMaterialInfo::_alphaTexture, &PbsMaterialInfo::_alphaTextureSlot, nullptr, &PbsMaterialInfo::_alphaTextureChannels},
-        {&PbsMaterialInfo::_normalMapTexture, &PbsMaterialInfo::_normalMapTextureSlot, &PbsMaterialInfo::_normalMapTextureChannels, nullptr},
-        {&PbsMaterialInfo::_occlusionTexture, &PbsMaterialInfo::_occlusionTextureSlot, nullptr, &PbsMaterialInfo::_occlusionTextureChannels},
+        {&PbsMaterialInfo::_metalnessTexture, &PbsMaterialInfo::_metalnessTextureSlot, nullptr,
+         &PbsMaterialInfo::_metalnessTextureChannels},
+        {&PbsMaterialInfo::_alphaTexture, &PbsMaterialInfo::_alphaTextureSlot, nullptr,
+         &PbsMaterialInfo::_alphaTextureChannels},
+        {&PbsMaterialInfo::_normalMapTexture, &PbsMaterialInfo::_normalMapTextureSlot,
+         &PbsMaterialInfo::_normalMapTextureChannels, nullptr},
+        {&PbsMaterialInfo::_occlusionTexture, &PbsMaterialInfo::_occlusionTextureSlot, nullptr,
+         &PbsMaterialInfo::_occlusionTextureChannels},
     };
 
     // The entry of _packedTextures that holds the texture, -1 for none (or a null texture).

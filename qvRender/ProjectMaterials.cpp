@@ -24,18 +24,24 @@ namespace qvRender
             qvMemory::StringView(reinterpret_cast<const char*>(text.getData()), text.getSize()));
         if (tree.failed)
         {
-            qvCalverin::logMessage(qvMemory::String("Could not read the materials file '") + file.c_str() + "': " + tree.message, "qvRender");
+            qvCalverin::logMessage(qvMemory::String("Could not read the materials file '") + file.c_str() +
+                                       "': " + tree.message,
+                                   "qvRender");
             return false;
         }
-        qvExport::Node* materials = tree.root->getMemberValue(qvMemory::StringView("materials"), qvExport::NODE_NATURE_ARRAY);
+        qvExport::Node* materials =
+            tree.root->getMemberValue(qvMemory::StringView("materials"), qvExport::NODE_NATURE_ARRAY);
         bool loaded = true;
         for (unsigned int index = 0; materials != nullptr && index < materials->getArraySize(); ++index)
         {
             qvExport::Node* entry = materials->getArrayElement(index, qvExport::NODE_NATURE_OBJECT);
-            qvExport::Node* name = entry != nullptr ? entry->getMemberValue(qvMemory::StringView("name"), qvExport::NODE_VALUE_TYPE_STRING) : nullptr;
+            qvExport::Node* name =
+                entry != nullptr ? entry->getMemberValue(qvMemory::StringView("name"), qvExport::NODE_VALUE_TYPE_STRING)
+                                 : nullptr;
             if (name == nullptr)
                 continue;
-            qvCalverin::Material* material = qvCalverin::MaterialManager::getInstanceRef().createOrRetrieve(name->getValueAsString(), qvCalverin::PBS);
+            qvCalverin::Material* material = qvCalverin::MaterialManager::getInstanceRef().createOrRetrieve(
+                name->getValueAsString(), qvCalverin::PBS);
             if (material == nullptr)
             {
                 loaded = false;

@@ -2,15 +2,12 @@
 // hash-map lookup of the same key made from the same record.
 
 #include <QuenvarCalverin/PbsProgramTracker.h>
+#include <QuenvarGraphics/core/MainSystem.h>
 #include <QuenvarGraphics/resources/Program.h>
 #include <QuenvarGraphics/resources/ProgramManager.h>
 
-#include <QuenvarGraphics/core/Configuration.h>
-#include <QuenvarGraphics/core/MainSystem.h>
-
-#include <testSupport/RecordingUiBackEnd.h>
 #include <testSupport/nullGraphics/NullLibraryProbe.h>
-#include <testSupport/nullGraphics/NullRenderer.h>
+#include <testSupport/nullGraphics/NullRendererStart.h>
 
 #include <benchmark/benchmark.h>
 
@@ -38,16 +35,7 @@ namespace
     // The tracker's programs come from the renderer's factory: the null back-end's.
     struct NullRendererSession
     {
-        NullRendererSession()
-        {
-            qvWinUi::MainSystem::setBackEndFactory(qvTestSupport::RecordingWindowingSystem::create);
-            qvGraphics::MainSystem& system = qvGraphics::MainSystem::getInstanceRef();
-            system.setLibraryProbe(&probe);
-            system.setRendererFactory([](qvGraphics::RENDERING_API api) -> qvGraphics::Renderer* {
-                return new qvTestSupport::NullRenderer(api, true);
-            });
-            system.initialize(qvGraphics::Configuration());
-        }
+        NullRendererSession() { qvTestSupport::startNullRenderer(probe); }
         ~NullRendererSession() { qvGraphics::MainSystem::kill(); }
 
         qvTestSupport::NullLibraryProbe probe;

@@ -51,7 +51,8 @@ namespace qvCalverinTests
 
         qvCalverin::PbsMaterial* createPbs(const char* name)
         {
-            return static_cast<qvCalverin::PbsMaterial*>(qvCalverin::MaterialManager::getInstanceRef().createOrRetrieve(name, qvCalverin::PBS));
+            return static_cast<qvCalverin::PbsMaterial*>(
+                qvCalverin::MaterialManager::getInstanceRef().createOrRetrieve(name, qvCalverin::PBS));
         }
 
         // Albedo, metalness (g) and roughness (b) read one texture.
@@ -67,7 +68,10 @@ namespace qvCalverinTests
             return static_cast<qvTestSupport::NullProgram*>(program);
         }
 
-        size_t journalCount(const std::string& call) const { return qvTestSupport::NullGraphicsJournal::instance().count(call); }
+        size_t journalCount(const std::string& call) const
+        {
+            return qvTestSupport::NullGraphicsJournal::instance().count(call);
+        }
 
         CalverinLogCapture calverinLog;
     };

@@ -35,8 +35,10 @@ namespace qvCalverinTests
         EXPECT_EQ(materials().createOrRetrieve("n", qvCalverin::UNKNOWN), nullptr);
         EXPECT_EQ(materials().get("n"), nullptr);
         EXPECT_EQ(calverinLog.messagesFrom("MaterialManager"),
-                  (std::vector<std::string>{"Requesting material 'm' as UNKNOWN but it already exists as PBS. Preventing override and returning nullptr.",
-                                            "Requested an unknown type of material, allocation cannot happen. Returning nullptr."}));
+                  (std::vector<std::string>{
+                      "Requesting material 'm' as UNKNOWN but it already exists as PBS. Preventing override and "
+                      "returning nullptr.",
+                      "Requested an unknown type of material, allocation cannot happen. Returning nullptr."}));
     }
 
     TEST_F(MaterialManagerTest, IndexesVisitEveryMaterialOnce)
@@ -80,7 +82,8 @@ namespace qvCalverinTests
         EXPECT_EQ(moving->getShader()->getResourceName(), "QUENVAR_MATERIAL_a");
         EXPECT_EQ(holder->getShader()->getResourceName(), "QUENVAR_MATERIAL_b");
         EXPECT_EQ(calverinLog.messagesFrom("MaterialManager"),
-                  (std::vector<std::string>{"Could not rename material 'a' to 'b': another material has that name. Both materials keep their names."}));
+                  (std::vector<std::string>{"Could not rename material 'a' to 'b': another material has that name. "
+                                            "Both materials keep their names."}));
         materials().rename("unknown", "c");
         EXPECT_EQ(materials().get("c"), nullptr);
     }

@@ -23,17 +23,23 @@ namespace qvCalverinTests
 
     namespace
     {
-        qvGraphics::Texture* texture(const char* name) { return qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name); }
+        qvGraphics::Texture* texture(const char* name)
+        {
+            return qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
+        }
 
         const qvGraphics::ShaderPassMemorySlot* materialSlot(const PbsMaterial& material, int32_t slot)
         {
-            return material.getShader()->getConstantBuffer(1, 0)->getPassMemorySlotReadOnly(static_cast<unsigned int>(slot));
+            return material.getShader()->getConstantBuffer(1, 0)->getPassMemorySlotReadOnly(
+                static_cast<unsigned int>(slot));
         }
 
         std::string slotText(const PbsMaterial& material, int32_t slot)
         {
             const qvGraphics::ShaderPassMemorySlot* memory = materialSlot(material, slot);
-            return memory != nullptr && memory->getDataAsVector() != nullptr ? memory->getDataAsVector()->toString().getData() : "none";
+            return memory != nullptr && memory->getDataAsVector() != nullptr
+                       ? memory->getDataAsVector()->toString().getData()
+                       : "none";
         }
 
         const qvMaths::Vector NEW_VALUE(0.25f, 0.5f, 0.75f, 1.0f);
@@ -66,7 +72,8 @@ namespace qvCalverinTests
                 void (M::*setTexture)(qvGraphics::Texture*, qvCalverin::THREE_CHANNEL_PACK);
                 void (M::*setMix)(bool);
                 int32_t PbsMaterialInfo::*slot;
-            } colors[] = {{"albedo", &M::setAlbedoColor, &M::setAlbedoTexture, &M::setMixAlbedoColorAndTexture, &PbsMaterialInfo::_albedoColorSlot},
+            } colors[] = {{"albedo", &M::setAlbedoColor, &M::setAlbedoTexture, &M::setMixAlbedoColorAndTexture,
+                           &PbsMaterialInfo::_albedoColorSlot},
                           {"specular", &M::setSpecularColor, &M::setSpecularTexture, &M::setMixSpecularColorAndTexture,
                            &PbsMaterialInfo::_specularColorSlot},
                           {"emissive", &M::setEmissiveColor, &M::setEmissiveTexture, &M::setMixEmissiveColorAndTexture,
@@ -77,9 +84,19 @@ namespace qvCalverinTests
                 auto textured = [c](M& m) { (m.*c.setTexture)(texture("t"), qvCalverin::THREE_CHANNEL_PACK_RGB); };
                 cases.push_back({c.kind, nothing, set, c.slot, true, vector});
                 cases.push_back({c.kind, textured, set, c.slot, false, vector});
-                cases.push_back({c.kind, [c, textured](M& m) { textured(m); (m.*c.setMix)(true); }, set, c.slot, true, vector});
+                cases.push_back({c.kind,
+                                 [c, textured](M& m) {
+                                     textured(m);
+                                     (m.*c.setMix)(true);
+                                 },
+                                 set, c.slot, true, vector});
                 // A mix flag set after the load has no slot behind it yet.
-                cases.push_back({c.kind, textured, [c, set](M& m) { (m.*c.setMix)(true); set(m); }, c.slot, false, vector});
+                cases.push_back({c.kind, textured,
+                                 [c, set](M& m) {
+                                     (m.*c.setMix)(true);
+                                     set(m);
+                                 },
+                                 c.slot, false, vector});
             }
             const struct
             {
@@ -92,22 +109,37 @@ namespace qvCalverinTests
             } factors[] = {{"metalness", &M::setMetalness, &M::setMetalnessTexture, &M::setMixMetalnessFactorAndTexture,
                             &PbsMaterialInfo::_metalnessSlot, true},
                            {"roughness", &M::setRoughnessGlossiness, &M::setRoughnessGlossinessTexture,
-                            &M::setMixRoughnessGlossinessFactorAndTexture, &PbsMaterialInfo::_roughnessGlossinessSlot, true},
-                           {"alpha", &M::setAlpha, &M::setAlphaTexture, &M::setMixAlphaFactorAndTexture, &PbsMaterialInfo::_alphaSlot, false}};
+                            &M::setMixRoughnessGlossinessFactorAndTexture, &PbsMaterialInfo::_roughnessGlossinessSlot,
+                            true},
+                           {"alpha", &M::setAlpha, &M::setAlphaTexture, &M::setMixAlphaFactorAndTexture,
+                            &PbsMaterialInfo::_alphaSlot, false}};
             for (const auto& f : factors)
             {
                 auto set = [f](M& m) { (m.*f.setFactor)(0.25f); };
                 auto textured = [f](M& m) { (m.*f.setTexture)(texture("t"), qvCalverin::ONE_CHANNEL_PACK_R); };
                 cases.push_back({f.kind, nothing, set, f.slot, true, factor});
                 cases.push_back({f.kind, textured, set, f.slot, false, factor});
-                cases.push_back({f.kind, [f, textured](M& m) { textured(m); (m.*f.setMix)(true); }, set, f.slot, f.mixedChanges, factor});
+                cases.push_back({f.kind,
+                                 [f, textured](M& m) {
+                                     textured(m);
+                                     (m.*f.setMix)(true);
+                                 },
+                                 set, f.slot, f.mixedChanges, factor});
             }
-            auto environment = [](M& m) { m.setEnvironmentTexture(texture("env"), qvCalverin::THREE_CHANNEL_PACK_RGB, false); };
+            auto environment = [](M& m) {
+                m.setEnvironmentTexture(texture("env"), qvCalverin::THREE_CHANNEL_PACK_RGB, false);
+            };
             auto setEnvironment = [](M& m) { m.setEnvironmentColor(NEW_VALUE); };
-            cases.push_back({"environment", nothing, setEnvironment, &PbsMaterialInfo::_environmentColorSlot, true, vector});
-            cases.push_back({"environment", environment, setEnvironment, &PbsMaterialInfo::_environmentColorSlot, false, vector});
-            cases.push_back({"environment", [environment](M& m) { environment(m); m.setMixEnvironmentColorAndTexture(true); }, setEnvironment,
-                             &PbsMaterialInfo::_environmentColorSlot, true, vector});
+            cases.push_back(
+                {"environment", nothing, setEnvironment, &PbsMaterialInfo::_environmentColorSlot, true, vector});
+            cases.push_back(
+                {"environment", environment, setEnvironment, &PbsMaterialInfo::_environmentColorSlot, false, vector});
+            cases.push_back({"environment",
+                             [environment](M& m) {
+                                 environment(m);
+                                 m.setMixEnvironmentColorAndTexture(true);
+                             },
+                             setEnvironment, &PbsMaterialInfo::_environmentColorSlot, true, vector});
             return cases;
         }
     }
@@ -161,7 +193,8 @@ namespace qvCalverinTests
         shareOneTexture(*material, shared);
         ASSERT_TRUE(material->load());
         material->setAlbedoTexture(texture("other"), qvCalverin::THREE_CHANNEL_PACK_RGB);
-        EXPECT_EQ(material->getShader()->getTexture(0, 0), texture("other")) << "metalness and roughness sample it too until the next load";
+        EXPECT_EQ(material->getShader()->getTexture(0, 0), texture("other"))
+            << "metalness and roughness sample it too until the next load";
         material->setSpecularTexture(texture("specular"), qvCalverin::THREE_CHANNEL_PACK_RGB);
         EXPECT_EQ(material->getShader()->getTextureBindings().size(), 1u) << "specular had no texture at the load";
         EXPECT_EQ(material->getSpecularTexture(), texture("specular"));
@@ -191,7 +224,8 @@ namespace qvCalverinTests
         EXPECT_EQ(material->getShader()->getTexture(9, 0), texture("env2"));
         EXPECT_EQ(material->getShader()->getTexture(10, 0), texture("irr2"));
         EXPECT_EQ(materialSlot(*material, loaded._shadowMapSizeSlot)->getData(), texture("shadow2"));
-        EXPECT_EQ(materialSlot(*material, loaded._shadowMapViewSlot)->getType(), qvGraphics::ShaderPassMemorySlot::VIEW_MATRIX);
+        EXPECT_EQ(materialSlot(*material, loaded._shadowMapViewSlot)->getType(),
+                  qvGraphics::ShaderPassMemorySlot::VIEW_MATRIX);
         EXPECT_EQ(materialSlot(*material, loaded._shadowMapViewSlot)->getData(), light);
         EXPECT_EQ(materialSlot(*material, loaded._shadowMapProjectionSlot)->getData(), light);
         EXPECT_FALSE(material->getEnvironmentTexture() == nullptr);
@@ -216,7 +250,8 @@ namespace qvCalverinTests
         for (const auto& entry : oneCases)
             EXPECT_EQ(OneChannelPackUtils::stringLowerToEnum(entry.text), entry.one) << entry.text;
         for (int value = 0; value < 24; ++value)
-            EXPECT_EQ(ThreeChannelPackUtils::stringLowerToEnum(ThreeChannelPackUtils::enumToStringLower(static_cast<qvCalverin::THREE_CHANNEL_PACK>(value))),
+            EXPECT_EQ(ThreeChannelPackUtils::stringLowerToEnum(
+                          ThreeChannelPackUtils::enumToStringLower(static_cast<qvCalverin::THREE_CHANNEL_PACK>(value))),
                       value);
         EXPECT_EQ(ThreeChannelPackUtils::enumToStringLower(static_cast<qvCalverin::THREE_CHANNEL_PACK>(24)), "unknown");
         EXPECT_EQ(OneChannelPackUtils::enumToStringLower(static_cast<qvCalverin::ONE_CHANNEL_PACK>(4)), "unknown");
@@ -239,12 +274,15 @@ namespace qvCalverinTests
         PbsMaterial* material = createPbs("default");
         qvExport::Node node;
         material->exportClassToTree(&node);
-        EXPECT_EQ(memberKeys(node), (std::vector<std::string>{"name", "type", "lightDirection", "lightColor", "albedoColor", "specularColor",
-                                                              "emissiveColor", "environmentColor", "metalnessValue", "roughnessGlossinessValue",
-                                                              "alphaValue"}));
+        EXPECT_EQ(memberKeys(node),
+                  (std::vector<std::string>{"name", "type", "lightDirection", "lightColor", "albedoColor",
+                                            "specularColor", "emissiveColor", "environmentColor", "metalnessValue",
+                                            "roughnessGlossinessValue", "alphaValue"}));
         EXPECT_EQ(node.getMemberValue(qvMemory::StringView("type"))->getValueAsString(), "PBS");
-        EXPECT_EQ(node.getMemberValue(qvMemory::StringView("lightDirection"))->getValueAsString(), "1.000000, -1.000000, 1.000000, 1.000000");
-        EXPECT_EQ(node.getMemberValue(qvMemory::StringView("specularColor"))->getValueAsString(), "0.500000, 0.500000, 0.500000, 1.000000");
+        EXPECT_EQ(node.getMemberValue(qvMemory::StringView("lightDirection"))->getValueAsString(),
+                  "1.000000, -1.000000, 1.000000, 1.000000");
+        EXPECT_EQ(node.getMemberValue(qvMemory::StringView("specularColor"))->getValueAsString(),
+                  "0.500000, 0.500000, 0.500000, 1.000000");
         EXPECT_FLOAT_EQ(node.getMemberValue(qvMemory::StringView("metalnessValue"))->getValueAsFloat(), 0.5f);
         EXPECT_FLOAT_EQ(node.getMemberValue(qvMemory::StringView("alphaValue"))->getValueAsFloat(), 1.0f);
     }
@@ -252,8 +290,8 @@ namespace qvCalverinTests
     TEST_F(PbsParameterTest, ImportingAnUnknownTextureCreatesItAndAMissingMemberKeepsTheTexture)
     {
         PbsMaterial* material = createPbs("imported");
-        qvExport::ExporterLoadResult tree =
-            qvExport::JsonExporter::importIntoTree(R"({"albedoTexture": {"name": "brandNew", "packing": "bgr"}, "albedoColor": "9 9 9 9"})");
+        qvExport::ExporterLoadResult tree = qvExport::JsonExporter::importIntoTree(
+            R"({"albedoTexture": {"name": "brandNew", "packing": "bgr"}, "albedoColor": "9 9 9 9"})");
         ASSERT_FALSE(tree.failed);
         material->importClassFromTree(tree.root.get());
         qvGraphics::Texture* created = qvGraphics::TextureManager::getInstanceRef().get("brandNew");
@@ -261,15 +299,18 @@ namespace qvCalverinTests
         EXPECT_TRUE(created->isUnloaded());
         EXPECT_EQ(material->getAlbedoTexture(), created);
         EXPECT_EQ(material->getAlbedoTextureChannels(), qvCalverin::THREE_CHANNEL_PACK_BGR);
-        EXPECT_EQ(material->getAlbedoColor().toString(), qvMaths::Vector().toString()) << "no colour read beside a texture";
+        EXPECT_EQ(material->getAlbedoColor().toString(), qvMaths::Vector().toString())
+            << "no colour read beside a texture";
         EXPECT_EQ(material->getName(), "imported");
 
-        qvExport::ExporterLoadResult other = qvExport::JsonExporter::importIntoTree(R"({"metalnessValue": 2, "lightColor": 5})");
+        qvExport::ExporterLoadResult other =
+            qvExport::JsonExporter::importIntoTree(R"({"metalnessValue": 2, "lightColor": 5})");
         ASSERT_FALSE(other.failed);
         material->importClassFromTree(other.root.get());
         EXPECT_EQ(material->getAlbedoTexture(), created);
         EXPECT_FLOAT_EQ(material->getMetalness(), 2.0f);
-        EXPECT_EQ(material->getLightColor().toString(), qvMaths::Vector().toString()) << "a number is not a vector text";
+        EXPECT_EQ(material->getLightColor().toString(), qvMaths::Vector().toString())
+            << "a number is not a vector text";
     }
 
     TEST_F(PbsParameterTest, ATexturedMaterialRoundTrips)

@@ -35,24 +35,38 @@ namespace qvCalverinTests
             return left;
         }
 
-        qvGraphics::Texture* texture(const char* name) { return qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name); }
+        qvGraphics::Texture* texture(const char* name)
+        {
+            return qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
+        }
 
         qvMaths::Vector slotVector(const qvGraphics::Shader* shader, unsigned int slot)
         {
             const qvGraphics::ConstantBuffer* buffer = shader->getConstantBuffer(1, 0);
-            const qvGraphics::ShaderPassMemorySlot* memory = buffer != nullptr ? buffer->getPassMemorySlotReadOnly(slot) : nullptr;
-            return memory != nullptr && memory->getType() == qvGraphics::ShaderPassMemorySlot::VECTOR ? *memory->getDataAsVector()
-                                                                                                       : qvMaths::Vector(-9, -9, -9, -9);
+            const qvGraphics::ShaderPassMemorySlot* memory =
+                buffer != nullptr ? buffer->getPassMemorySlotReadOnly(slot) : nullptr;
+            return memory != nullptr && memory->getType() == qvGraphics::ShaderPassMemorySlot::VECTOR
+                       ? *memory->getDataAsVector()
+                       : qvMaths::Vector(-9, -9, -9, -9);
         }
 
-        std::string programName(const PbsMaterial* material) { return qvTestSupport::textOf(material->getProgram()->getResourceName()); }
+        std::string programName(const PbsMaterial* material)
+        {
+            return qvTestSupport::textOf(material->getProgram()->getResourceName());
+        }
     }
 
     class PbsProgramTest : public CalverinTest
     {
     protected:
-        DefineList vertexDefines(PbsMaterial* material) { return definesOf(nullProgram(material->getProgram())->compiled.getDefineMacrosVertex()); }
-        DefineList pixelDefines(PbsMaterial* material) { return definesOf(nullProgram(material->getProgram())->compiled.getDefineMacrosPixel()); }
+        DefineList vertexDefines(PbsMaterial* material)
+        {
+            return definesOf(nullProgram(material->getProgram())->compiled.getDefineMacrosVertex());
+        }
+        DefineList pixelDefines(PbsMaterial* material)
+        {
+            return definesOf(nullProgram(material->getProgram())->compiled.getDefineMacrosPixel());
+        }
     };
 
     TEST_F(PbsProgramTest, DefaultSettingsHaveNoTextureAndTheNineMaterialSlotsInOrder)
@@ -68,10 +82,12 @@ namespace qvCalverinTests
         EXPECT_TRUE(shader->getHidden());
         EXPECT_EQ(shader->getProgram(), material->getProgram());
         EXPECT_EQ(shader->getConstantBuffer(0, 0)->getPassMemorySlotCount(), 3u);
-        EXPECT_EQ(shader->getConstantBuffer(0, 0)->getPassMemorySlotReadOnly(2)->getType(), qvGraphics::ShaderPassMemorySlot::CAMERA_POSITION);
+        EXPECT_EQ(shader->getConstantBuffer(0, 0)->getPassMemorySlotReadOnly(2)->getType(),
+                  qvGraphics::ShaderPassMemorySlot::CAMERA_POSITION);
         ASSERT_EQ(shader->getConstantBuffer(1, 0)->getPassMemorySlotCount(), 9u);
-        const qvMaths::Vector expected[9] = {{1, -1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 0},
-                                             {0, 0, 0, 0}, {0.5f, 0, 0, 1}, {0.5f, 0, 0, 1}, {1, 0, 0, 1}};
+        const qvMaths::Vector expected[9] = {{1, -1, 1, 1},         {0, 0, 0, 0},    {0, 0, 0, 0},
+                                             {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 0},    {0, 0, 0, 0},
+                                             {0.5f, 0, 0, 1},       {0.5f, 0, 0, 1}, {1, 0, 0, 1}};
         for (unsigned int slot = 0; slot < 9; ++slot)
         {
             const qvMaths::Vector value = slotVector(shader, slot);
@@ -106,7 +122,8 @@ namespace qvCalverinTests
         const qvGraphics::Shader* shader = material->getShader();
         ASSERT_EQ(shader->getTextureBindings().size(), 1u);
         EXPECT_EQ(shader->getTexture(0, 0), shared);
-        EXPECT_EQ(shader->getSampler(0, 0), qvGraphics::SamplerManager::getInstanceRef().get("QUENVAR_DEFAULT_SAMPLER"));
+        EXPECT_EQ(shader->getSampler(0, 0),
+                  qvGraphics::SamplerManager::getInstanceRef().get("QUENVAR_DEFAULT_SAMPLER"));
         // Light direction, light colour, specular, emissive, environment colour and alpha stay.
         EXPECT_EQ(shader->getConstantBuffer(1, 0)->getPassMemorySlotCount(), 6u);
         EXPECT_EQ(material->getLoadedSettings()._metalnessTextureSlot, 0);
@@ -148,36 +165,35 @@ namespace qvCalverinTests
                                                                        {"SHADOW_TEXTURE", ""},
                                                                        {"USE_UV", ""},
                                                                        {"RECONSTRUCT_BINORMALS", ""}}));
-            EXPECT_EQ(pixelDefines(material),
-                      (DefineList{{"TEXTURE_0", ""},
-                                  {"TEXTURE_1", ""},
-                                  {"ALBEDO_TEXTURE", "texture0Data"},
-                                  {"ALBEDO_CHANNELS", "bgr"},
-                                  {"NORMAL_MAP_TEXTURE", "texture1Data"},
-                                  {"NORMAL_MAP_CHANNELS", "rgb"},
-                                  {"SHADOW_TEXTURE", ""},
-                                  {"SHADOW_TEXTURE_SLOT", "8"},
-                                  {"USE_UV", ""},
-                                  {"ENV_TEXTURE", ""},
-                                  {"ENV_CHANNELS", "rgb"},
-                                  {"ENV_TEX_SLOT", "9"},
-                                  {"ENV_PREFILTERED", ""},
-                                  {"IRRADIANCE_TEXTURE", ""},
-                                  {"IRRADIANCE_CHANNELS", "gbr"},
-                                  {"IRRADIANCE_TEX_SLOT", "10"},
-                                  {"IRRADIANCE_CUBE_MAP", ""},
-                                  {"USE_2D_MAP", ""},
-                                  {"SPECULAR_GLOSSINESS", ""}} +
-                       filter +
-                       DefineList{{"QV_SHADOW_MAP_METHOD_BIAS", "0.000500"},
-                                  {"QV_SHADOW_MAP_METHOD_DEBUG_OOB", ""},
-                                  {"MIX_ALBEDO_COLOR_TEXTURE", ""},
-                                  {"MIX_SPECULAR_COLOR_TEXTURE", ""},
-                                  {"MIX_EMISSIVE_COLOR_TEXTURE", ""},
-                                  {"MIX_METALNESS_FACTOR_TEXTURE", ""},
-                                  {"MIX_ROUGHNESS_GLOSSINESS_FACTOR_TEXTURE", ""},
-                                  {"MIX_ENVIRONMENT_COLOR_TEXTURE", ""},
-                                  {"MIX_ALPHA_FACTOR_TEXTURE", ""}}))
+            EXPECT_EQ(pixelDefines(material), (DefineList{{"TEXTURE_0", ""},
+                                                          {"TEXTURE_1", ""},
+                                                          {"ALBEDO_TEXTURE", "texture0Data"},
+                                                          {"ALBEDO_CHANNELS", "bgr"},
+                                                          {"NORMAL_MAP_TEXTURE", "texture1Data"},
+                                                          {"NORMAL_MAP_CHANNELS", "rgb"},
+                                                          {"SHADOW_TEXTURE", ""},
+                                                          {"SHADOW_TEXTURE_SLOT", "8"},
+                                                          {"USE_UV", ""},
+                                                          {"ENV_TEXTURE", ""},
+                                                          {"ENV_CHANNELS", "rgb"},
+                                                          {"ENV_TEX_SLOT", "9"},
+                                                          {"ENV_PREFILTERED", ""},
+                                                          {"IRRADIANCE_TEXTURE", ""},
+                                                          {"IRRADIANCE_CHANNELS", "gbr"},
+                                                          {"IRRADIANCE_TEX_SLOT", "10"},
+                                                          {"IRRADIANCE_CUBE_MAP", ""},
+                                                          {"USE_2D_MAP", ""},
+                                                          {"SPECULAR_GLOSSINESS", ""}} +
+                                               filter +
+                                               DefineList{{"QV_SHADOW_MAP_METHOD_BIAS", "0.000500"},
+                                                          {"QV_SHADOW_MAP_METHOD_DEBUG_OOB", ""},
+                                                          {"MIX_ALBEDO_COLOR_TEXTURE", ""},
+                                                          {"MIX_SPECULAR_COLOR_TEXTURE", ""},
+                                                          {"MIX_EMISSIVE_COLOR_TEXTURE", ""},
+                                                          {"MIX_METALNESS_FACTOR_TEXTURE", ""},
+                                                          {"MIX_ROUGHNESS_GLOSSINESS_FACTOR_TEXTURE", ""},
+                                                          {"MIX_ENVIRONMENT_COLOR_TEXTURE", ""},
+                                                          {"MIX_ALPHA_FACTOR_TEXTURE", ""}}))
                 << "sampling method " << method;
         }
         const qvGraphics::Shader* shader = material->getShader();
@@ -190,8 +206,10 @@ namespace qvCalverinTests
         ASSERT_TRUE(environment->load());
         ASSERT_TRUE(material->load());
         const DefineList pixel = pixelDefines(material);
-        EXPECT_NE(std::find(pixel.begin(), pixel.end(), std::make_pair(std::string("ENV_CUBE_MAP"), std::string())), pixel.end());
-        EXPECT_EQ(std::find(pixel.begin(), pixel.end(), std::make_pair(std::string("USE_2D_MAP"), std::string())), pixel.end());
+        EXPECT_NE(std::find(pixel.begin(), pixel.end(), std::make_pair(std::string("ENV_CUBE_MAP"), std::string())),
+                  pixel.end());
+        EXPECT_EQ(std::find(pixel.begin(), pixel.end(), std::make_pair(std::string("USE_2D_MAP"), std::string())),
+                  pixel.end());
     }
 
     TEST_F(PbsProgramTest, TheDefaultIdAndWhatTheDepthBiasChanges)
@@ -270,7 +288,10 @@ namespace qvCalverinTests
         EXPECT_EQ(sampler->comparison, qvGraphics::COMPARISON_LESS_EQUAL);
         for (float channel : sampler->border)
             EXPECT_EQ(channel, 1.0f);
-        EXPECT_EQ(static_cast<PbsMaterial*>(qvCalverin::MaterialManager::getInstanceRef().get("lit"))->getShader()->getSampler(8, 0), sampler);
+        EXPECT_EQ(static_cast<PbsMaterial*>(qvCalverin::MaterialManager::getInstanceRef().get("lit"))
+                      ->getShader()
+                      ->getSampler(8, 0),
+                  sampler);
     }
 
     namespace
@@ -336,7 +357,8 @@ namespace qvCalverinTests
                       qvCalverin::PbsProgramIdGenerator()(second->getLoadedSettings()))
                 << entry.what << ": the case must collide in the id";
             EXPECT_NE(first->getProgram(), second->getProgram()) << entry.what;
-            EXPECT_NE(pixelDefines(first) + vertexDefines(first), pixelDefines(second) + vertexDefines(second)) << entry.what;
+            EXPECT_NE(pixelDefines(first) + vertexDefines(first), pixelDefines(second) + vertexDefines(second))
+                << entry.what;
             EXPECT_EQ(programName(second), programName(first) + "_1") << entry.what;
             first->unload();
             second->unload();
@@ -414,8 +436,14 @@ namespace qvCalverinTests
         struct FailingAllocator : qvTestSupport::NullDataAllocator
         {
             bool programs = false;
-            qvGraphics::Program* createProgram() override { return programs ? new FailingProgram() : new qvTestSupport::NullProgram(); }
-            qvGraphics::Shader* createShader() override { return programs ? new qvTestSupport::NullShader() : new FailingShader(); }
+            qvGraphics::Program* createProgram() override
+            {
+                return programs ? new FailingProgram() : new qvTestSupport::NullProgram();
+            }
+            qvGraphics::Shader* createShader() override
+            {
+                return programs ? new qvTestSupport::NullShader() : new FailingShader();
+            }
         };
 
         template <bool FailPrograms>
@@ -440,9 +468,11 @@ namespace qvCalverinTests
     {
         PbsMaterial* material = createPbs("broken");
         EXPECT_FALSE(material->load());
-        EXPECT_EQ(calverinLog.messagesFrom("PbsMaterial"),
-                  (std::vector<std::string>{"Could not load the pbs material program for 'broken'. Material will be unusable as-is, this needs "
-                                            "to be addressed within the material creation."}));
+        EXPECT_EQ(
+            calverinLog.messagesFrom("PbsMaterial"),
+            (std::vector<std::string>{
+                "Could not load the pbs material program for 'broken'. Material will be unusable as-is, this needs "
+                "to be addressed within the material creation."}));
         ASSERT_NE(material->getProgram(), nullptr);
         EXPECT_EQ(qvCalverin::PbsProgramTracker::getInstanceRef().getProgramCount(), 1u);
         material->unload();
@@ -453,9 +483,11 @@ namespace qvCalverinTests
     {
         PbsMaterial* material = createPbs("unbound");
         EXPECT_FALSE(material->load());
-        EXPECT_EQ(calverinLog.messagesFrom("PbsMaterial"),
-                  (std::vector<std::string>{"Could not load the pbs material shader for 'unbound'. Material will be unusable as-is, this needs "
-                                            "to be addressed within the material creation."}));
+        EXPECT_EQ(
+            calverinLog.messagesFrom("PbsMaterial"),
+            (std::vector<std::string>{
+                "Could not load the pbs material shader for 'unbound'. Material will be unusable as-is, this needs "
+                "to be addressed within the material creation."}));
         EXPECT_FALSE(material->getProgram()->isUnloaded()) << "the program itself compiled";
     }
 }

@@ -44,7 +44,10 @@ namespace qvCalverinTests
         {
         };
 
-        qvGraphics::Program* registered(const char* name) { return qvGraphics::ProgramManager::getInstanceRef().get(name); }
+        qvGraphics::Program* registered(const char* name)
+        {
+            return qvGraphics::ProgramManager::getInstanceRef().get(name);
+        }
     }
 
     class ProgramTrackerTest : public CalverinTest
@@ -105,7 +108,8 @@ namespace qvCalverinTests
 
     TEST_F(ProgramTrackerTest, AProgramRegisteredUnderTheNameIsTakenOverAndErasedAtTheEnd)
     {
-        qvGraphics::Program* foreign = qvGraphics::ProgramManager::getInstanceRef().createOrRetrieve("QV_TEST_FAMILY_PROGRAM_4");
+        qvGraphics::Program* foreign =
+            qvGraphics::ProgramManager::getInstanceRef().createOrRetrieve("QV_TEST_FAMILY_PROGRAM_4");
         ASSERT_FALSE(foreign->getHidden());
         TestTracker<TestIdGenerator> tracker;
         EXPECT_EQ(tracker.acquireProgram(TestInfo{4}), foreign);

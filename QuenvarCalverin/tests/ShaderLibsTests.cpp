@@ -23,16 +23,20 @@ namespace qvCalverinTests
         const Piece PIECES[] = {
             {"qvGetSphereIntersection", &qvCalverin::GeometryLib::qvGetSphereIntersection,
              "float qvGetSphereIntersection(qvFloat3 o, qvFloat3 d, float radius)"},
-            {"qvSphericalToDirection", &qvCalverin::GeometryLib::qvSphericalToDirection, "qvFloat3 qvSphericalToDirection(float theta, float phi)"},
-            {"qvDirectionToUv", &qvCalverin::GeometryLib::qvDirectionToUv, "qvFloat2 qvDirectionToUv(qvFloat3 direction)"},
+            {"qvSphericalToDirection", &qvCalverin::GeometryLib::qvSphericalToDirection,
+             "qvFloat3 qvSphericalToDirection(float theta, float phi)"},
+            {"qvDirectionToUv", &qvCalverin::GeometryLib::qvDirectionToUv,
+             "qvFloat2 qvDirectionToUv(qvFloat3 direction)"},
             {"qvUvToDirection", &qvCalverin::GeometryLib::qvUvToDirection, "qvFloat3 qvUvToDirection(qvFloat2 uv)"},
             {"qvSafeAcos", &qvCalverin::MathsLib::qvSafeAcos, "float qvSafeAcos(float x)"},
             {"qvIsNan", &qvCalverin::MathsLib::qvIsNan, "bool qvIsNan(float x)"},
             {"qvComputeLinearDepth", &qvCalverin::MathsLib::qvComputeLinearDepth,
              "float qvComputeLinearDepth(float nonLinearDepth, float projectionA, float projectionB)"},
             {"qvMathsConstants", &qvCalverin::MathsLib::qvMathsConstants, "#define QV_PI 3.1415926535"},
-            {"qvPostProcessDefaultVertex", &qvCalverin::PostProcessingLib::qvPostProcessDefaultVertex, "QV_POST_PROCESS_DEFAULT_VERTEX_PROGRAM"},
-            {"qvShadowMap", &qvCalverin::ShadowMappingLib::qvShadowMap, "float qvShadowMap(qvTexture2dShadow lightDepthMap, qvSamplerComparison s"},
+            {"qvPostProcessDefaultVertex", &qvCalverin::PostProcessingLib::qvPostProcessDefaultVertex,
+             "QV_POST_PROCESS_DEFAULT_VERTEX_PROGRAM"},
+            {"qvShadowMap", &qvCalverin::ShadowMappingLib::qvShadowMap,
+             "float qvShadowMap(qvTexture2dShadow lightDepthMap, qvSamplerComparison s"},
         };
     }
 
@@ -57,8 +61,10 @@ namespace qvCalverinTests
 
     TEST(ShaderLibs, ShadowMapMacrosGiveWayToTheIncludingProgram)
     {
-        const std::string text(qvCalverin::ShadowMappingLib::qvShadowMap().getData(), qvCalverin::ShadowMappingLib::qvShadowMap().getSize());
-        EXPECT_NE(text.find("#ifndef QV_SHADOW_MAP_METHOD_BIAS\n#define QV_SHADOW_MAP_METHOD_BIAS 0.0001"), std::string::npos);
+        const std::string text(qvCalverin::ShadowMappingLib::qvShadowMap().getData(),
+                               qvCalverin::ShadowMappingLib::qvShadowMap().getSize());
+        EXPECT_NE(text.find("#ifndef QV_SHADOW_MAP_METHOD_BIAS\n#define QV_SHADOW_MAP_METHOD_BIAS 0.0001"),
+                  std::string::npos);
         EXPECT_NE(text.find("#ifndef QV_SHADOW_MAP_METHOD_OOB_VALUE"), std::string::npos);
     }
 
@@ -67,7 +73,8 @@ namespace qvCalverinTests
         const qvMemory::StringView pixel = qvCalverin::PbsSources::pixel();
         EXPECT_EQ(pixel.getData(), qvCalverin::PbsSources::pixel().getData());
         const std::string text(pixel.getData(), pixel.getSize());
-        const std::string shadow(qvCalverin::ShadowMappingLib::qvShadowMap().getData(), qvCalverin::ShadowMappingLib::qvShadowMap().getSize());
+        const std::string shadow(qvCalverin::ShadowMappingLib::qvShadowMap().getData(),
+                                 qvCalverin::ShadowMappingLib::qvShadowMap().getSize());
         const size_t region = text.find("#ifdef SHADOW_TEXTURE" + shadow + "\n#endif");
         ASSERT_NE(region, std::string::npos);
         EXPECT_LT(text.find("qvConstantBufferDecl(Constants, 1)"), region);

@@ -9,6 +9,7 @@
 
 #include <testSupport/RecordingUiBackEnd.h>
 #include <testSupport/nullGraphics/NullRenderer.h>
+#include <testSupport/nullGraphics/NullRendererStart.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -25,13 +26,7 @@ namespace
     void startRenderer()
     {
         static PresentLibraries probe;
-        qvWinUi::MainSystem::setBackEndFactory(qvTestSupport::RecordingWindowingSystem::create);
-        qvGraphics::MainSystem& system = qvGraphics::MainSystem::getInstanceRef();
-        system.setLibraryProbe(&probe);
-        system.setRendererFactory([](qvGraphics::RENDERING_API api) -> qvGraphics::Renderer* {
-            return new qvTestSupport::NullRenderer(api, true);
-        });
-        system.initialize(qvGraphics::Configuration());
+        qvTestSupport::startNullRenderer(probe);
     }
 }
 

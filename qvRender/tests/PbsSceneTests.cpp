@@ -43,7 +43,10 @@ namespace
     {
         std::vector<unsigned char> rgba;
         const unsigned char* at(unsigned int x, unsigned int y) const { return &rgba[(y * FRAME_SIZE + x) * 4]; }
-        float brightness(unsigned int x, unsigned int y) const { return float(at(x, y)[0]) + at(x, y)[1] + at(x, y)[2]; }
+        float brightness(unsigned int x, unsigned int y) const
+        {
+            return float(at(x, y)[0]) + at(x, y)[1] + at(x, y)[2];
+        }
     };
 
     class PbsScene : public ::testing::Test
@@ -57,7 +60,8 @@ namespace
             ASSERT_TRUE(qvRender::startGraphics("gles"));
             ASSERT_TRUE(qvRender::loadProjectMaterials(SCENE));
             ASSERT_TRUE(qvRender::loadResourceSet(SCENE));
-            context = RenderContextManager::getInstanceRef().createRenderContext(RenderContextDescriptor(FRAME_SIZE, FRAME_SIZE, true, false));
+            context = RenderContextManager::getInstanceRef().createRenderContext(
+                RenderContextDescriptor(FRAME_SIZE, FRAME_SIZE, true, false));
             ASSERT_NE(context, nullptr);
         }
 
@@ -77,7 +81,8 @@ namespace
             Picture picture;
             const unsigned int rowBytes = image.getRowByteSize(0);
             for (unsigned int row = 0; row < FRAME_SIZE && image.getDataByteSize() != 0; ++row)
-                picture.rgba.insert(picture.rgba.end(), image.getDataPtr() + row * rowBytes, image.getDataPtr() + row * rowBytes + FRAME_SIZE * 4);
+                picture.rgba.insert(picture.rgba.end(), image.getDataPtr() + row * rowBytes,
+                                    image.getDataPtr() + row * rowBytes + FRAME_SIZE * 4);
             return picture;
         }
 
@@ -99,7 +104,8 @@ namespace
 
 TEST_F(PbsScene, TheLitSideOfTheTexturedSphereShowsOverTheClearColour)
 {
-    auto* sphere = static_cast<qvCalverin::PbsMaterial*>(qvCalverin::MaterialManager::getInstanceRef().get("pbsSphere"));
+    auto* sphere =
+        static_cast<qvCalverin::PbsMaterial*>(qvCalverin::MaterialManager::getInstanceRef().get("pbsSphere"));
     ASSERT_NE(sphere, nullptr);
     ASSERT_NE(sphere->getAlbedoTexture(), nullptr);
     ASSERT_FALSE(sphere->getAlbedoTexture()->isUnloaded()) << "the set loaded the texture the material names";
@@ -110,10 +116,12 @@ TEST_F(PbsScene, TheLitSideOfTheTexturedSphereShowsOverTheClearColour)
     // stores it.
     const bool srgb = context->getBackBuffer()->isGammaCorrected();
     const auto encoded = [srgb](float linear) {
-        const float value = srgb ? (linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f) : linear;
+        const float value =
+            srgb ? (linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f) : linear;
         return static_cast<int>(std::lround(value * 255.0f));
     };
-    const unsigned int corners[4][2] = {{0, 0}, {FRAME_SIZE - 1, 0}, {0, FRAME_SIZE - 1}, {FRAME_SIZE - 1, FRAME_SIZE - 1}};
+    const unsigned int corners[4][2] = {
+        {0, 0}, {FRAME_SIZE - 1, 0}, {0, FRAME_SIZE - 1}, {FRAME_SIZE - 1, FRAME_SIZE - 1}};
     for (const auto& corner : corners)
     {
         const unsigned char* p = picture.at(corner[0], corner[1]);
@@ -138,7 +146,8 @@ TEST_F(PbsScene, TheLitSideOfTheTexturedSphereShowsOverTheClearColour)
 
     // The checker's white and red squares both show on the lit side: the green channel swings widely.
     int lowest = 255, highest = 0;
-    const unsigned int from = lit < FRAME_SIZE / 2 ? lit : FRAME_SIZE / 2, to = lit < FRAME_SIZE / 2 ? FRAME_SIZE / 2 : lit;
+    const unsigned int from = lit < FRAME_SIZE / 2 ? lit : FRAME_SIZE / 2,
+                       to = lit < FRAME_SIZE / 2 ? FRAME_SIZE / 2 : lit;
     for (unsigned int y = row - 8; y < row + 8; ++y)
         for (unsigned int x = from; x <= to; ++x)
         {
@@ -150,7 +159,8 @@ TEST_F(PbsScene, TheLitSideOfTheTexturedSphereShowsOverTheClearColour)
 
 TEST_F(PbsScene, TheLightColourChangesTheNextFrameWithoutANewProgram)
 {
-    auto* sphere = static_cast<qvCalverin::PbsMaterial*>(qvCalverin::MaterialManager::getInstanceRef().get("pbsSphere"));
+    auto* sphere =
+        static_cast<qvCalverin::PbsMaterial*>(qvCalverin::MaterialManager::getInstanceRef().get("pbsSphere"));
     ASSERT_NE(sphere, nullptr);
     const Picture before = draw("pbs-scene-gles-white-light");
     Program* program = sphere->getProgram();

@@ -25,7 +25,11 @@ namespace
     class Dx11PbsTest : public ::testing::Test
     {
     protected:
-        void SetUp() override { started = qvTestSupport::startGraphics(qvGraphics::D3D11, qvWinUi::winApi::createWinApiWindowingSystem, log); }
+        void SetUp() override
+        {
+            started =
+                qvTestSupport::startGraphics(qvGraphics::D3D11, qvWinUi::winApi::createWinApiWindowingSystem, log);
+        }
         void TearDown() override
         {
             qvCalverin::MaterialManager::kill();
@@ -47,7 +51,8 @@ namespace
     // The variants Wine's compiler handles: straight-line texts without loops or comparison samplers.
     const Variant WINE_VARIANTS[] = {
         {"noTexture", [](qvCalverin::PbsMaterial&) {}, false},
-        {"specularGlossiness", [](qvCalverin::PbsMaterial& m) { m.setPbsModel(qvCalverin::SPECULAR_GLOSSINESS); }, true},
+        {"specularGlossiness", [](qvCalverin::PbsMaterial& m) { m.setPbsModel(qvCalverin::SPECULAR_GLOSSINESS); },
+         true},
     };
 }
 
@@ -58,7 +63,8 @@ TEST_F(Dx11PbsTest, AQuadLitByTheLightAloneMatchesTheFormula)
     {
         qvCalverin::PbsMaterial* pbs = pbsMaterial(variant.name);
         variant.configure(*pbs);
-        ASSERT_TRUE(pbs->load()) << variant.name << ": " << pbs->getProgram()->getLastCompilationResult().getErrorMessage().getData();
+        ASSERT_TRUE(pbs->load()) << variant.name << ": "
+                                 << pbs->getProgram()->getLastCompilationResult().getErrorMessage().getData();
         qvGraphics::Entity* quad = placeQuad(pbs);
         ASSERT_NE(quad, nullptr);
         expectLitCases(pbs, context, std::string("dx11_pbs_") + variant.name + "_", variant.glossiness);

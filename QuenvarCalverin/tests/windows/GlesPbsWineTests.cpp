@@ -55,7 +55,10 @@ namespace
 
         qvCalverin::PbsMaterial* material(const char* name) { return pbsMaterial(name); }
         static void light(qvCalverin::PbsMaterial* pbs) { lightCase(pbs); }
-        std::vector<unsigned char> drawFrame(const std::string& artifact) { return qvCalverinWineTests::drawFrame(context, artifact); }
+        std::vector<unsigned char> drawFrame(const std::string& artifact)
+        {
+            return qvCalverinWineTests::drawFrame(context, artifact);
+        }
 
         RenderContext* context = nullptr;
     };
@@ -103,7 +106,8 @@ TEST_F(GlesPbsTest, TheVariantsCompileAndLink)
     {
         qvCalverin::PbsMaterial* pbs = material(variant.name);
         variant.configure(*pbs);
-        EXPECT_TRUE(pbs->load()) << variant.name << ": " << pbs->getProgram()->getLastCompilationResult().getErrorMessage().getData();
+        EXPECT_TRUE(pbs->load()) << variant.name << ": "
+                                 << pbs->getProgram()->getLastCompilationResult().getErrorMessage().getData();
         EXPECT_FALSE(pbs->getProgram()->isUnloaded()) << variant.name;
     }
     EXPECT_TRUE(log.messagesFrom("GlesProgram").empty());
@@ -204,8 +208,10 @@ TEST_F(GlesPbsTest, AQuadEntirelyInShadowLosesItsSpecularTermOnly)
     const std::vector<unsigned char> pixels = drawFrame("gles_pbs_in_shadow");
     ASSERT_EQ(pixels.size(), FRAME_SIZE * FRAME_SIZE * 4u);
     const qvMaths::Vector direction(0.3f, -0.2f, 1.0f, 0.0f);
-    const Colour lit = expectedCentre(direction, {1, 0.9f, 0.8f}, {0.6f, 0.5f, 0.4f}, {0.5f, 0.5f, 0.5f}, 0.8f, 0.7f, 0.1f);
-    const Colour shadowed = expectedCentre(direction, {1, 0.9f, 0.8f}, {0.6f, 0.5f, 0.4f}, {0.5f, 0.5f, 0.5f}, 0.8f, 0.7f, 0.1f, 0.0f);
+    const Colour lit =
+        expectedCentre(direction, {1, 0.9f, 0.8f}, {0.6f, 0.5f, 0.4f}, {0.5f, 0.5f, 0.5f}, 0.8f, 0.7f, 0.1f);
+    const Colour shadowed =
+        expectedCentre(direction, {1, 0.9f, 0.8f}, {0.6f, 0.5f, 0.4f}, {0.5f, 0.5f, 0.5f}, 0.8f, 0.7f, 0.1f, 0.0f);
     ASSERT_GT(lit.r - shadowed.r, 10.0f / 255.0f) << "the case has a specular term to lose";
     ASSERT_LT(lit.r, 1.0f) << "and it does not saturate";
     const unsigned char* centre = pixel(pixels, FRAME_SIZE / 2, FRAME_SIZE / 2);

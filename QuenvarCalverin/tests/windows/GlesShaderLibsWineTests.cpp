@@ -68,9 +68,10 @@ void main()
         // The cases evaluated by a program built with the pieces and the given pixel defines.
         std::vector<float> evaluate(const char* name, const std::vector<std::string>& defines)
         {
-            qvMemory::String pixel = qvMemory::String(qvCalverin::MathsLib::qvSafeAcos()) + qvCalverin::MathsLib::qvIsNan() +
-                                     qvCalverin::GeometryLib::qvGetSphereIntersection() + qvCalverin::GeometryLib::qvDirectionToUv() +
-                                     qvCalverin::GeometryLib::qvUvToDirection() + qvCalverin::ShadowMappingLib::qvShadowMap() + CASES;
+            qvMemory::String pixel =
+                qvMemory::String(qvCalverin::MathsLib::qvSafeAcos()) + qvCalverin::MathsLib::qvIsNan() +
+                qvCalverin::GeometryLib::qvGetSphereIntersection() + qvCalverin::GeometryLib::qvDirectionToUv() +
+                qvCalverin::GeometryLib::qvUvToDirection() + qvCalverin::ShadowMappingLib::qvShadowMap() + CASES;
             ProgramSourcesHolder sources;
             sources.setVertexMemory(FULL_SCREEN);
             sources.setPixelMemory(pixel);
@@ -150,7 +151,8 @@ TEST_F(GlesShaderLibsTest, ThePiecesComputeTheirFunctions)
 TEST_F(GlesShaderLibsTest, OutOfViewCountsAsShadowedWithTheDebugDefine)
 {
     ASSERT_TRUE(started);
-    const std::vector<float> values = evaluate("libsDebugOob", {"QV_SHADOW_MAP_METHOD_DEBUG_OOB", "QV_SHADOW_MAP_METHOD_PCF_16_TAP"});
+    const std::vector<float> values =
+        evaluate("libsDebugOob", {"QV_SHADOW_MAP_METHOD_DEBUG_OOB", "QV_SHADOW_MAP_METHOD_PCF_16_TAP"});
     ASSERT_EQ(values.size(), CASE_COUNT * 4u);
     EXPECT_EQ(values[12 * 4], 0.0f);
     EXPECT_EQ(values[13 * 4], 0.0f);

@@ -49,19 +49,21 @@ namespace qvCalverinWineTests
 
     inline qvCalverin::PbsMaterial* pbsMaterial(const char* name)
     {
-        return static_cast<qvCalverin::PbsMaterial*>(qvCalverin::MaterialManager::getInstanceRef().createOrRetrieve(name, qvCalverin::PBS));
+        return static_cast<qvCalverin::PbsMaterial*>(
+            qvCalverin::MaterialManager::getInstanceRef().createOrRetrieve(name, qvCalverin::PBS));
     }
 
     // 3 x 3 units in the z = 0 plane, normals towards -Z, both windings; with tangents along +X when asked.
     inline qvGraphics::Mesh* quadMesh(bool withTangents)
     {
-        qvGraphics::Mesh* mesh = qvGraphics::MeshManager::getInstanceRef().createOrRetrieve(withTangents ? "pbsQuadTangents" : "pbsQuad");
+        qvGraphics::Mesh* mesh =
+            qvGraphics::MeshManager::getInstanceRef().createOrRetrieve(withTangents ? "pbsQuadTangents" : "pbsQuad");
         if (mesh == nullptr || mesh->getLoadState() != qvGraphics::UNLOADED)
             return mesh;
         qvGraphics::MeshInputLayout layout;
         const char* const names[] = {"POSITION", "NORMAL", "TEXCOORD", "TANGENT"};
-        const qvGraphics::FORMAT formats[] = {qvGraphics::R32G32B32_FLOAT, qvGraphics::R32G32B32_FLOAT, qvGraphics::R32G32_FLOAT,
-                                              qvGraphics::R32G32B32_FLOAT};
+        const qvGraphics::FORMAT formats[] = {qvGraphics::R32G32B32_FLOAT, qvGraphics::R32G32B32_FLOAT,
+                                              qvGraphics::R32G32_FLOAT, qvGraphics::R32G32B32_FLOAT};
         for (int attribute = 0; attribute < (withTangents ? 4 : 3); ++attribute)
         {
             qvGraphics::MeshInputLayoutAttribute entry;
@@ -75,17 +77,19 @@ namespace qvCalverinWineTests
         const float corners[4][2] = {{-1.5f, -1.5f}, {1.5f, -1.5f}, {1.5f, 1.5f}, {-1.5f, 1.5f}};
         for (const auto& corner : corners)
         {
-            const float vertex[] = {corner[0], corner[1], 0.0f, 0.0f, 0.0f, -1.0f, corner[0] > 0 ? 1.0f : 0.0f,
-                                    corner[1] > 0 ? 0.0f : 1.0f, 1.0f, 0.0f, 0.0f};
+            const float vertex[] = {
+                corner[0], corner[1], 0.0f, 0.0f, 0.0f, -1.0f, corner[0] > 0 ? 1.0f : 0.0f, corner[1] > 0 ? 0.0f : 1.0f,
+                1.0f,      0.0f,      0.0f};
             vertices.insert(vertices.end(), vertex, vertex + stride / 4);
         }
-        mesh->addVertexBufferCopy(
-            qvMemory::BufferView<unsigned char>(reinterpret_cast<unsigned char*>(vertices.data()), vertices.size() * sizeof(float)), stride);
+        mesh->addVertexBufferCopy(qvMemory::BufferView<unsigned char>(reinterpret_cast<unsigned char*>(vertices.data()),
+                                                                      vertices.size() * sizeof(float)),
+                                  stride);
         mesh->setVertexCount(4);
         const uint16_t indices[] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
         mesh->setIndexFormat(qvGraphics::UINT16);
-        mesh->setIndexBufferCopy(
-            qvMemory::BufferView<unsigned char>(reinterpret_cast<unsigned char*>(const_cast<uint16_t*>(indices)), sizeof(indices)));
+        mesh->setIndexBufferCopy(qvMemory::BufferView<unsigned char>(
+            reinterpret_cast<unsigned char*>(const_cast<uint16_t*>(indices)), sizeof(indices)));
         mesh->setIndexCount(12);
         EXPECT_TRUE(mesh->load());
         return mesh;
@@ -95,7 +99,8 @@ namespace qvCalverinWineTests
     inline qvGraphics::Entity* placeQuad(qvCalverin::PbsMaterial* pbs, bool withTangents = false)
     {
         qvGraphics::Mesh* mesh = quadMesh(withTangents);
-        qvGraphics::RenderQueue* queue = qvGraphics::RenderQueueManager::getInstanceRef().get(qvGraphics::RenderQueueManager::DEFAULT_RENDER_QUEUE);
+        qvGraphics::RenderQueue* queue =
+            qvGraphics::RenderQueueManager::getInstanceRef().get(qvGraphics::RenderQueueManager::DEFAULT_RENDER_QUEUE);
         if (mesh == nullptr || queue == nullptr)
             return nullptr;
         qvGraphics::Entity* entity = queue->addEntity();
@@ -149,7 +154,8 @@ namespace qvCalverinWineTests
         std::vector<unsigned char> rgba;
         const unsigned int rowBytes = image.getRowByteSize(0);
         for (unsigned int row = 0; row < FRAME_SIZE && image.getDataByteSize() != 0; ++row)
-            rgba.insert(rgba.end(), image.getDataPtr() + row * rowBytes, image.getDataPtr() + row * rowBytes + FRAME_SIZE * 4);
+            rgba.insert(rgba.end(), image.getDataPtr() + row * rowBytes,
+                        image.getDataPtr() + row * rowBytes + FRAME_SIZE * 4);
         return rgba;
     }
 
@@ -161,9 +167,9 @@ namespace qvCalverinWineTests
     // The light-only formula the pixel stage evaluates with the five semantic defines and the metalness
     // workflow: emissive + (1 - F)(albedo env + albedo light n.l) + F D V light, at the centre, where the
     // view direction and the normal both point back at the camera.
-    inline Colour expectedCentre(const qvMaths::Vector& lightDir, const Colour& light, const Colour& albedo, const Colour& specular,
-                          float metalness, float roughness, float environment = 0.0f, float shadow = 1.0f,
-                                 bool glossiness = false)
+    inline Colour expectedCentre(const qvMaths::Vector& lightDir, const Colour& light, const Colour& albedo,
+                                 const Colour& specular, float metalness, float roughness, float environment = 0.0f,
+                                 float shadow = 1.0f, bool glossiness = false)
     {
         // The specular-glossiness workflow reads the value as a glossiness.
         if (glossiness)
@@ -176,14 +182,17 @@ namespace qvCalverinWineTests
         const float hLength = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
         for (float& c : h)
             c /= hLength;
-        const auto dot = [](const float* a, const float* b) { return std::clamp(a[0] * b[0] + a[1] * b[1] + a[2] * b[2], 0.0f, 1.0f); };
+        const auto dot = [](const float* a, const float* b) {
+            return std::clamp(a[0] * b[0] + a[1] * b[1] + a[2] * b[2], 0.0f, 1.0f);
+        };
         const float nDotL = dot(n, l), nDotV = dot(n, v), nDotH = dot(n, h), vDotH = dot(v, h);
         const float a4 = roughness * roughness * roughness * roughness;
         const float denominator = nDotH * nDotH * (a4 - 1.0f) + 1.0f;
         const float d = a4 / (3.14159f * denominator * denominator);
         const float k = (roughness + 1.0f) * (roughness + 1.0f) / 8.0f;
         const float vis = (nDotV / (nDotV * (1 - k) + k)) * (nDotL / (nDotL * (1 - k) + k));
-        const float in[3][3] = {{light.r, albedo.r, specular.r}, {light.g, albedo.g, specular.g}, {light.b, albedo.b, specular.b}};
+        const float in[3][3] = {
+            {light.r, albedo.r, specular.r}, {light.g, albedo.g, specular.g}, {light.b, albedo.b, specular.b}};
         float out[3];
         const float largestSpecular = std::max(specular.r, std::max(specular.g, specular.b)) * metalness;
         for (int c = 0; c < 3; ++c)
@@ -191,7 +200,8 @@ namespace qvCalverinWineTests
             const float cSpec = in[c][2] * metalness;
             const float albedoChannel = glossiness ? in[c][1] * (1.0f - largestSpecular) : in[c][1];
             const float f = cSpec + (1.0f - cSpec) * std::pow(1.0f - vDotH, 5.0f);
-            out[c] = std::clamp((1.0f - f) * (albedoChannel * environment + albedoChannel * in[c][0] * nDotL) + f * d * vis * in[c][0] * shadow,
+            out[c] = std::clamp((1.0f - f) * (albedoChannel * environment + albedoChannel * in[c][0] * nDotL) +
+                                    f * d * vis * in[c][0] * shadow,
                                 0.0f, 1.0f);
         }
         return {out[0], out[1], out[2]};
@@ -211,8 +221,8 @@ namespace qvCalverinWineTests
 
     // For a table of light, albedo, metalness and roughness values, set live on the loaded material: the
     // centre pixel is the formula's value within 2/255.
-    inline void expectLitCases(qvCalverin::PbsMaterial* pbs, qvGraphics::RenderContext*& context, const std::string& artifactPrefix,
-                               bool glossiness = false)
+    inline void expectLitCases(qvCalverin::PbsMaterial* pbs, qvGraphics::RenderContext*& context,
+                               const std::string& artifactPrefix, bool glossiness = false)
     {
         struct Case
         {
@@ -238,8 +248,8 @@ namespace qvCalverinWineTests
             pbs->setRoughnessGlossiness(c.roughness);
             const std::vector<unsigned char> pixels = drawFrame(context, artifactPrefix + std::to_string(index));
             ASSERT_EQ(pixels.size(), FRAME_SIZE * FRAME_SIZE * 4u);
-            const Colour expected = expectedCentre(c.lightDirection, c.light, c.albedo, {0.5f, 0.5f, 0.5f}, c.metalness, c.roughness, 0.0f, 1.0f,
-                                                   glossiness);
+            const Colour expected = expectedCentre(c.lightDirection, c.light, c.albedo, {0.5f, 0.5f, 0.5f}, c.metalness,
+                                                   c.roughness, 0.0f, 1.0f, glossiness);
             const unsigned char* centre = pixel(pixels, FRAME_SIZE / 2, FRAME_SIZE / 2);
             EXPECT_NEAR(centre[0], expected.r * 255.0f, 2.0f) << artifactPrefix << index;
             EXPECT_NEAR(centre[1], expected.g * 255.0f, 2.0f) << artifactPrefix << index;
@@ -256,8 +266,9 @@ namespace qvCalverinWineTests
         qvGraphics::Program* program = qvGraphics::ProgramManager::getInstanceRef().createOrRetrieve("pbsTestNoUv");
         qvGraphics::ProgramSourcesHolder sources;
         sources.setVertexMemory(qvCalverin::PostProcessingLib::qvPostProcessDefaultVertex());
-        sources.setPixelMemory("\n#ifdef QV_HLSL\nfloat4 main() : SV_TARGET { return float4(1.0, 0.0, 0.0, 1.0); }\n"
-                               "#else\nout vec4 OUT_COLOR;\nvoid main() { OUT_COLOR = vec4(1.0, 0.0, 0.0, 1.0); }\n#endif\n");
+        sources.setPixelMemory(
+            "\n#ifdef QV_HLSL\nfloat4 main() : SV_TARGET { return float4(1.0, 0.0, 0.0, 1.0); }\n"
+            "#else\nout vec4 OUT_COLOR;\nvoid main() { OUT_COLOR = vec4(1.0, 0.0, 0.0, 1.0); }\n#endif\n");
         sources.addDefineMacroVertex("QV_POST_PROCESS_DEFAULT_VERTEX_DISABLE_UV", "");
         program->setFromMemory(sources);
         program->setActivateCrossCompilerDefines(true);
