@@ -1,5 +1,6 @@
 #include <QuenvarCalverin/PbsShaderBinding.h>
 #include <QuenvarCalverin/PbsTextureKinds.h>
+#include <QuenvarCalverin/SharedSampler.h>
 
 #include <QuenvarGraphics/resources/ConstantBuffer.h>
 #include <QuenvarGraphics/resources/Sampler.h>
@@ -66,19 +67,17 @@ namespace qvCalverin
         // Made by the first material with a shadow map, reused unchanged by the others.
         qvGraphics::Sampler* shadowSampler()
         {
-            qvGraphics::Sampler* sampler = qvGraphics::SamplerManager::getInstanceRef().createOrRetrieve(
-                "QUENVAR_DEFAULT_SAMPLER_COMPARISON_SHADOWS");
-            if (sampler != nullptr && sampler->isUnloaded())
-            {
-                sampler->setHidden(true);
-                sampler->setFilter(qvGraphics::FILTER_COMPARISON_MIN_MAG_MIP_LINEAR);
-                sampler->setAddressModeU(qvGraphics::TEXTURE_ADDRESS_BORDER);
-                sampler->setAddressModeV(qvGraphics::TEXTURE_ADDRESS_BORDER);
-                sampler->setBorderColor(1.0f, 1.0f, 1.0f, 1.0f);
-                sampler->setComparisonFunc(qvGraphics::COMPARISON_LESS_EQUAL);
-                sampler->load();
-            }
-            return sampler;
+            const SharedSamplerSettings settings = {qvGraphics::FILTER_COMPARISON_MIN_MAG_MIP_LINEAR,
+                                                    qvGraphics::TEXTURE_ADDRESS_BORDER,
+                                                    qvGraphics::TEXTURE_ADDRESS_BORDER,
+                                                    {1.0f, 1.0f, 1.0f, 1.0f},
+                                                    false,
+                                                    0.0f,
+                                                    0.0f,
+                                                    true,
+                                                    qvGraphics::COMPARISON_LESS_EQUAL,
+                                                    true};
+            return prepareSharedSampler("QUENVAR_DEFAULT_SAMPLER_COMPARISON_SHADOWS", settings);
         }
     }
 

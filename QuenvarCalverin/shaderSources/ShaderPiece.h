@@ -37,4 +37,5 @@ namespace qvCalverin::shaderSources
     extern const ShaderPiece PBS_VERTEX;
     extern const ShaderPiece PBS_PIXEL_DECLARATIONS;
     extern const ShaderPiece PBS_PIXEL_FUNCTIONS;
+    extern const ShaderPiece TEXTURE_COPY_PIXEL;
 }

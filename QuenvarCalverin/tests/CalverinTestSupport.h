@@ -3,16 +3,20 @@
 // The renderer started on the null back-end, with this library's log captured and its singletons destroyed
 // after each test, before the renderer's.
 
+#include <QuenvarCalverin/EffectManager.h>
 #include <QuenvarCalverin/LogManager.h>
 #include <QuenvarCalverin/MaterialManager.h>
 #include <QuenvarCalverin/PbsMaterial.h>
 #include <QuenvarCalverin/PbsProgramTracker.h>
+#include <QuenvarCalverin/TextureCopyEffect.h>
 #include <QuenvarGraphics/resources/ProgramManager.h>
 #include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
 
 #include <testSupport/CapturingLogger.h>
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 #include <testSupport/nullGraphics/NullProgram.h>
+#include <testSupport/nullGraphics/NullRenderer.h>
+#include <testSupport/nullGraphics/NullShader.h>
 
 #include <string>
 #include <utility>
@@ -41,6 +45,8 @@ namespace qvCalverinTests
 
         void TearDown() override
         {
+            qvCalverin::EffectManager::kill();
+            qvCalverin::TextureCopyProgramTracker::kill();
             qvCalverin::MaterialManager::kill();
             qvCalverin::PbsProgramTracker::kill();
             qvTestSupport::NullGraphicsFixture::TearDown();
@@ -74,6 +80,46 @@ namespace qvCalverinTests
         }
 
         CalverinLogCapture calverinLog;
+    };
+
+    class FailingProgram : public qvTestSupport::NullProgram
+    {
+    public:
+        bool compileSources(const qvGraphics::ProgramSourcesHolder&) override { return false; }
+    };
+
+    class FailingShader : public qvTestSupport::NullShader
+    {
+    public:
+        FailingShader() { failLoad = true; }
+    };
+
+    // A null back-end whose programs never compile, or whose shaders never load.
+    struct FailingAllocator : qvTestSupport::NullDataAllocator
+    {
+        bool programs = false;
+        qvGraphics::Program* createProgram() override
+        {
+            return programs ? new FailingProgram() : new qvTestSupport::NullProgram();
+        }
+        qvGraphics::Shader* createShader() override
+        {
+            return programs ? new qvTestSupport::NullShader() : new FailingShader();
+        }
+    };
+
+    template <bool FailPrograms>
+    class FailingBackEndTest : public CalverinTest
+    {
+    protected:
+        void prepareBackEnd() override
+        {
+            allocatorFactory = [] {
+                auto* allocator = new FailingAllocator();
+                allocator->programs = FailPrograms;
+                return allocator;
+            };
+        }
     };
 
     // (name, value) in list order.

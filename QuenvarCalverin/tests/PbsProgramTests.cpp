@@ -419,50 +419,8 @@ namespace qvCalverinTests
             EXPECT_EQ(qvGraphics::ProgramManager::getInstanceRef().get(name.c_str()), nullptr) << name;
     }
 
-    namespace
-    {
-        class FailingProgram : public qvTestSupport::NullProgram
-        {
-        public:
-            bool compileSources(const qvGraphics::ProgramSourcesHolder&) override { return false; }
-        };
-
-        class FailingShader : public qvTestSupport::NullShader
-        {
-        public:
-            FailingShader() { failLoad = true; }
-        };
-
-        struct FailingAllocator : qvTestSupport::NullDataAllocator
-        {
-            bool programs = false;
-            qvGraphics::Program* createProgram() override
-            {
-                return programs ? new FailingProgram() : new qvTestSupport::NullProgram();
-            }
-            qvGraphics::Shader* createShader() override
-            {
-                return programs ? new qvTestSupport::NullShader() : new FailingShader();
-            }
-        };
-
-        template <bool FailPrograms>
-        class PbsFailureTest : public CalverinTest
-        {
-        protected:
-            void prepareBackEnd() override
-            {
-                allocatorFactory = [] {
-                    auto* allocator = new FailingAllocator();
-                    allocator->programs = FailPrograms;
-                    return allocator;
-                };
-            }
-        };
-    }
-
-    using PbsProgramFailureTest = PbsFailureTest<true>;
-    using PbsShaderFailureTest = PbsFailureTest<false>;
+    using PbsProgramFailureTest = FailingBackEndTest<true>;
+    using PbsShaderFailureTest = FailingBackEndTest<false>;
 
     TEST_F(PbsProgramFailureTest, AProgramThatDoesNotCompileIsReportedAndStillReleased)
     {
