@@ -78,38 +78,19 @@ namespace qvCalverin
 
     uint64_t PbsProgramIdGenerator::threeChannelCode(THREE_CHANNEL_PACK pack)
     {
-        switch (pack)
-        {
-        case THREE_CHANNEL_PACK_BGA:
-            return 1;
-        case THREE_CHANNEL_PACK_BGR:
-            return 2;
-        case THREE_CHANNEL_PACK_BRA:
-            return 3;
-        case THREE_CHANNEL_PACK_GBA:
-            return 4;
-        case THREE_CHANNEL_PACK_RBA:
-            return 5;
-        case THREE_CHANNEL_PACK_RGA:
-            return 6;
-        default:
-            return 0;
-        }
+        // bga 1, bgr 2, bra 3, gba 4, rba 5, rga 6; every other pack, rgb included, 0.
+        constexpr uint8_t CODES[THREE_CHANNEL_PACK_COUNT] = {0, 0, 6, 0, 5, 0, 0, 0, 0, 0, 4, 0,
+                                                             0, 2, 3, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+        const unsigned int index = static_cast<unsigned int>(pack);
+        return index < THREE_CHANNEL_PACK_COUNT ? CODES[index] : 0;
     }
 
     uint64_t PbsProgramIdGenerator::oneChannelCode(ONE_CHANNEL_PACK pack)
     {
-        switch (pack)
-        {
-        case ONE_CHANNEL_PACK_R:
-            return 1;
-        case ONE_CHANNEL_PACK_G:
-            return 2;
-        case ONE_CHANNEL_PACK_B:
-            return 3;
-        default:
-            return 0;
-        }
+        // r 1, g 2, b 3, a (and anything else) 0.
+        constexpr uint8_t CODES[4] = {1, 2, 3, 0};
+        const unsigned int index = static_cast<unsigned int>(pack);
+        return index < 4 ? CODES[index] : 0;
     }
 
     uint64_t PbsProgramIdGenerator::hashPart(const PbsMaterialInfo& info)

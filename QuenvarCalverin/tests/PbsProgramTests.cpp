@@ -449,3 +449,32 @@ namespace qvCalverinTests
         EXPECT_FALSE(material->getProgram()->isUnloaded()) << "the program itself compiled";
     }
 }
+
+namespace qvCalverinTests
+{
+    TEST(PbsProgramId, ChannelCodesOfTheIdLayout)
+    {
+        using qvCalverin::PbsProgramIdGenerator;
+        const struct
+        {
+            qvCalverin::THREE_CHANNEL_PACK pack;
+            uint64_t code;
+        } three[] = {{qvCalverin::THREE_CHANNEL_PACK_BGA, 1}, {qvCalverin::THREE_CHANNEL_PACK_BGR, 2},
+                     {qvCalverin::THREE_CHANNEL_PACK_BRA, 3}, {qvCalverin::THREE_CHANNEL_PACK_GBA, 4},
+                     {qvCalverin::THREE_CHANNEL_PACK_RBA, 5}, {qvCalverin::THREE_CHANNEL_PACK_RGA, 6},
+                     {qvCalverin::THREE_CHANNEL_PACK_RGB, 0}, {qvCalverin::THREE_CHANNEL_PACK_ABR, 0}};
+        for (const auto& entry : three)
+            EXPECT_EQ(PbsProgramIdGenerator::threeChannelCode(entry.pack), entry.code) << entry.pack;
+        const uint64_t one[] = {1, 2, 3, 0};
+        for (int pack = 0; pack < 4; ++pack)
+            EXPECT_EQ(PbsProgramIdGenerator::oneChannelCode(static_cast<qvCalverin::ONE_CHANNEL_PACK>(pack)), one[pack])
+                << pack;
+
+        // The albedo pack's code sits at bits 13 to 15, the normal map's at 28 to 30.
+        qvCalverin::PbsMaterialInfo info;
+        const uint64_t base = PbsProgramIdGenerator()(info);
+        info._albedoTextureChannels = qvCalverin::THREE_CHANNEL_PACK_RGA;
+        info._normalMapTextureChannels = qvCalverin::THREE_CHANNEL_PACK_BGA;
+        EXPECT_EQ(PbsProgramIdGenerator()(info) ^ base, (6ull << 13) | (1ull << 28));
+    }
+}
