@@ -2,6 +2,10 @@
 //   qvRender [--api d3d11|gles] <resource-set file> <image.bmp|image.jpg>
 
 #include <qvRender/FrameRendering.h>
+#include <qvRender/ProjectMaterials.h>
+
+#include <QuenvarCalverin/LogManager.h>
+#include <QuenvarCalverin/MaterialManager.h>
 
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/core/MainSystem.h>
@@ -41,7 +45,7 @@ namespace
             std::fprintf(stderr, "qvRender: the %s back-end did not start\n", api.c_str());
             return 1;
         }
-        if (!qvRender::loadResourceSet(setFile))
+        if (!qvRender::loadProjectMaterials(setFile) || !qvRender::loadResourceSet(setFile))
             return 1;
         qvGraphics::RenderContext* context = qvGraphics::RenderContextManager::getInstanceRef().createRenderContext(
             qvGraphics::RenderContextDescriptor(FRAME_WIDTH, FRAME_HEIGHT, true, false));
@@ -80,9 +84,13 @@ int main(int argc, char** argv)
 
     ConsoleLogger logger;
     qvGraphics::LogManager::getInstanceRef().setReceiver(&logger);
+    qvCalverin::LogManager::getInstanceRef().setReceiver(&logger);
     const int status = render(api, files[0], files[1]);
+    // The materials give their programs and shaders back while the renderer's managers still exist.
+    qvCalverin::MaterialManager::kill();
     qvGraphics::MainSystem::getInstanceRef().shutdown();
     qvGraphics::MainSystem::kill();
     qvGraphics::LogManager::getInstanceRef().setReceiver(nullptr);
+    qvCalverin::LogManager::getInstanceRef().setReceiver(nullptr);
     return status;
 }

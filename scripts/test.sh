@@ -95,6 +95,10 @@ if [ $windows_ok -eq 0 ]; then
     # The engine end to end: the test scene drawn by the render program, the picture kept in artifacts/.
     echo "== first frame (scripts/render.sh)"
     QV_BUILD_ROOT="$build_root" QV_JOBS="$jobs" bash scripts/render.sh || status=1
+    # The physically based scene on OpenGL: the project's materials file is read before its resource set.
+    echo "== physically based scene (scripts/render.sh --api gles)"
+    QV_BUILD_ROOT="$build_root" QV_JOBS="$jobs" bash scripts/render.sh --api gles \
+        QuenvarCalverin/tests/fixtures/pbsScene/pbsScene.qvs "$build_root/windows/artifacts/pbs-scene.bmp" || status=1
 fi
 
 if [ $status -eq 0 ]; then echo "test: all passed"; else echo "test: FAILED"; fi

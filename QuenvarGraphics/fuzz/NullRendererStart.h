@@ -3,15 +3,15 @@
 // The renderer on the null back-end with the recording UI back-end, for the fuzz targets whose readers make
 // renderer objects. It is started again every `every` inputs, so that the objects made from earlier inputs
 // do not pile up.
-#include <QuenvarGraphics/core/BackEnds.h>
-#include <QuenvarGraphics/core/Configuration.h>
 #include <QuenvarGraphics/core/MainSystem.h>
 
-#include <testSupport/RecordingUiBackEnd.h>
 #include <testSupport/nullGraphics/NullRenderer.h>
+#include <testSupport/nullGraphics/NullRendererStart.h>
 
 namespace qvGraphicsFuzz
 {
+    // Every graphics library loads: the null renderer needs none of them, and a probe that records nothing
+    // keeps the journal small between restarts.
     class PresentLibraries : public qvGraphics::GraphicsLibraryProbe
     {
     public:
@@ -29,13 +29,7 @@ namespace qvGraphicsFuzz
             static PresentLibraries probe;
             qvGraphics::MainSystem::kill();
             qvTestSupport::NullGraphicsJournal::instance().reset();
-            qvWinUi::MainSystem::setBackEndFactory(qvTestSupport::RecordingWindowingSystem::create);
-            qvGraphics::MainSystem& system = qvGraphics::MainSystem::getInstanceRef();
-            system.setLibraryProbe(&probe);
-            system.setRendererFactory([](qvGraphics::RENDERING_API api) -> qvGraphics::Renderer* {
-                return new qvTestSupport::NullRenderer(api, true);
-            });
-            system.initialize(qvGraphics::Configuration());
+            qvTestSupport::startNullRenderer(probe);
         }
         qvTestSupport::NullGraphicsJournal::instance().reset();
         return restart;

@@ -1,0 +1,41 @@
+#include <QuenvarCalverin/EffectManager.h>
+
+#include <QuenvarCalverin/TextureCopyEffect.h>
+
+QV_DEFINE_SINGLETON(qvCalverin::EffectManager);
+
+namespace qvCalverin
+{
+    namespace
+    {
+        template <class E>
+        Effect* makeEffect(const qvMemory::StringView& name)
+        {
+            Effect* effect = new E();
+            effect->setName(name);
+            return effect;
+        }
+
+        // The kinds the library makes; each effect adds its row.
+        const TypedRegistry<Effect, EFFECT_TYPE>::Kind EFFECT_KINDS[] = {
+            {TEXTURE_COPY, &makeEffect<TextureCopyEffect>},
+        };
+
+        // Destroyed after the effects, in the order atmosphere, atmosphere LUT, film grain, FXAA, image
+        // environment, SSAO, texture copy, tone mapping; each family adds itself at its place.
+        void (*const TRACKER_KILLS[])() = {
+            &TextureCopyProgramTracker::kill,
+        };
+    }
+
+    EffectManager::EffectManager() : _effects(EFFECT_KINDS, "effect", "EffectManager", &EffectTypeUtils::enumToString)
+    {
+    }
+
+    EffectManager::~EffectManager()
+    {
+        _effects.clear();
+        for (void (*kill)() : TRACKER_KILLS)
+            kill();
+    }
+}

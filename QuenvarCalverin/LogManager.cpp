@@ -1,0 +1,3 @@
+#include <QuenvarCalverin/LogManager.h>
+
+QV_DEFINE_LOG_MANAGER(qvCalverin);

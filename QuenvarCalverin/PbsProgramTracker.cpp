@@ -1,0 +1,8 @@
+#include <QuenvarCalverin/PbsProgramTracker.h>
+
+QV_DEFINE_SINGLETON(qvCalverin::PbsProgramTracker);
+
+namespace qvCalverin
+{
+    PbsProgramTracker::~PbsProgramTracker() = default;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QuenvarGraphics/resources/Enums.h>
+
+namespace qvGraphics
+{
+    class Sampler;
+}
+
+namespace qvCalverin
+{
+    // The settings of a sampler that every object of a kind shares by name.
+    struct SharedSamplerSettings
+    {
+        qvGraphics::FILTER filter;
+        qvGraphics::TEXTURE_ADDRESS_MODE addressU;
+        qvGraphics::TEXTURE_ADDRESS_MODE addressV;
+        float border[4];
+        // Left at the sampler's defaults when not set.
+        bool setLodRange;
+        float minLod;
+        float maxLod;
+        bool setComparison;
+        qvGraphics::COMPARISON_FUNC comparison;
+        bool hidden;
+    };
+
+    // The sampler of that name, configured and loaded by its first user; later users take it unchanged.
+    qvGraphics::Sampler* prepareSharedSampler(const char* name, const SharedSamplerSettings& settings);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QuenvarCalverin/Effect.h>
+#include <QuenvarCalverin/LogManager.h>
+#include <QuenvarGraphics/resources/Program.h>
+#include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
+#include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
+
+namespace qvCalverin
+{
+    // The load and unload sequence every single-pass effect follows, over its settings record and its
+    // family's program tracker. An effect supplies its sources and defines, its bindings, and the words its
+    // failure messages name it by.
+    template <class Info, class Tracker>
+    class SimpleEffect : public Effect
+    {
+    public:
+        ~SimpleEffect() override = default;
+
+        bool load() override
+        {
+            unload();
+            _program = Tracker::getInstanceRef().acquireProgram(_currentInfo);
+            // From here on, unload gives back exactly this program.
+            _loadedInfo = _currentInfo;
+            if (_program->isUnloaded() && !_prepareProgram())
+                return _fail(" effect program for '");
+            if (_shader == nullptr)
+                _shader = qvGraphics::ShaderManager::getInstanceRef().createOrRetrieve(_getShaderName());
+            _shader->setProgram(_program);
+            if (!_bindShader(*_shader) || !_shader->load())
+                return _fail(" effect shader for '");
+            return true;
+        }
+
+        void unload() override
+        {
+            if (_program != nullptr)
+            {
+                if (Tracker* tracker = Tracker::getInstanceIfExisting())
+                    tracker->releaseProgram(_loadedInfo);
+                _program = nullptr;
+            }
+            // The shader stays registered under its name: no effect erases its shader.
+            if (_shader != nullptr)
+                _shader->reset();
+        }
+
+        qvGraphics::Program* getProgram() const { return _program; }
+
+    protected:
+        SimpleEffect() = default;
+
+        // The stage texts and defines of the program.
+        virtual void _fillSources(qvGraphics::ProgramSourcesHolder& sources) const = 0;
+        // Constant buffers, textures and samplers after the program; false stops the load.
+        virtual bool _bindShader(qvGraphics::Shader& shader) = 0;
+        // "texture copy" and the like, and the log source (the class name).
+        virtual const char* _kindWords() const = 0;
+        virtual const char* _logSource() const = 0;
+
+        // Whether a change can reach the loaded shader at once.
+        bool _isLive() const { return _shader != nullptr && !_shader->isUnloaded(); }
+
+        qvGraphics::Program* _program = nullptr;
+        Info _loadedInfo;
+        Info _currentInfo;
+
+    private:
+        bool _prepareProgram()
+        {
+            qvGraphics::ProgramSourcesHolder sources;
+            _fillSources(sources);
+            _program->setFromMemory(sources);
+            _program->setActivateCrossCompilerDefines(true);
+            return _program->load();
+        }
+
+        bool _fail(const char* what)
+        {
+            logMessage(qvMemory::String("Could not load the ") + _kindWords() + what + _name +
+                           "'. Effect will be unusable as-is, this needs to be addressed within the effect creation.",
+                       _logSource());
+            return false;
+        }
+    };
+}

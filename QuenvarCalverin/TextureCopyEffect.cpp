@@ -1,0 +1,65 @@
+#include <QuenvarCalverin/TextureCopyEffect.h>
+
+#include <QuenvarCalverin/PostProcessingLib.h>
+#include <QuenvarCalverin/SharedSampler.h>
+#include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarGraphics/resources/Sampler.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
+#include <QuenvarGraphics/resources/Texture.h>
+
+QV_DEFINE_SINGLETON(qvCalverin::TextureCopyProgramTracker);
+
+namespace qvCalverin
+{
+    namespace
+    {
+        // Point sampling of mip 0 only: a copy into a target of another size takes the nearest texel.
+        qvGraphics::Sampler* ownSampler()
+        {
+            const SharedSamplerSettings settings = {qvGraphics::FILTER_MIN_MAG_MIP_POINT,
+                                                    qvGraphics::TEXTURE_ADDRESS_CLAMP,
+                                                    qvGraphics::TEXTURE_ADDRESS_CLAMP,
+                                                    {0.0f, 0.0f, 0.0f, 0.0f},
+                                                    true,
+                                                    0.0f,
+                                                    0.0f,
+                                                    false,
+                                                    qvGraphics::COMPARISON_NEVER,
+                                                    true};
+            return prepareSharedSampler(TextureCopyEffect::OWN_SAMPLER, settings);
+        }
+    }
+
+    TextureCopyProgramTracker::~TextureCopyProgramTracker() = default;
+
+    TextureCopyEffect::~TextureCopyEffect() { unload(); }
+
+    void TextureCopyEffect::setSourceTexture(qvGraphics::Texture* texture)
+    {
+        _currentInfo._sourceTexture = texture;
+        if (_isLive())
+            _shader->setTexture(texture, 0, 0);
+    }
+
+    void TextureCopyEffect::setSourceSampler(qvGraphics::Sampler* sampler)
+    {
+        _currentInfo._sourceSampler = sampler;
+        if (_isLive())
+            _shader->setSampler(
+                sampler != nullptr ? sampler : qvGraphics::SamplerManager::getInstanceRef().get(OWN_SAMPLER), 0, 0);
+    }
+
+    void TextureCopyEffect::_fillSources(qvGraphics::ProgramSourcesHolder& sources) const
+    {
+        sources.setVertexMemory(PostProcessingLib::qvPostProcessDefaultVertex());
+        sources.setPixelMemory(shaderSources::TEXTURE_COPY_PIXEL.view());
+    }
+
+    bool TextureCopyEffect::_bindShader(qvGraphics::Shader& shader)
+    {
+        shader.setTexture(_currentInfo._sourceTexture, 0, 0);
+        qvGraphics::Sampler* own = ownSampler();
+        shader.setSampler(_currentInfo._sourceSampler != nullptr ? _currentInfo._sourceSampler : own, 0, 0);
+        return true;
+    }
+}
