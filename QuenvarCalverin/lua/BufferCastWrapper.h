@@ -2,8 +2,6 @@
 
 #include <QuenvarCalverin/lua/ElementAccess.h>
 
-#include <mutex>
-
 namespace qvCalverin
 {
     namespace lua
@@ -12,54 +10,29 @@ namespace qvCalverin
         {
             // A byte buffer used as an array of T under a script type of its own.
             template <class T>
-            class BufferCastWrapper
+            class BufferCastWrapper : public ContainerWrapper<BufferCastWrapper<T>, T, BufferStore<T>>
             {
             public:
-                static void updateEnvironment(qvScripts::Environment* environment, const qvMemory::StringView& typeName,
-                                              const qvMemory::StringView& elementTypeName)
-                {
-                    // Named once: environments set up on several threads at a time only read the names.
-                    static std::once_flag named;
-                    std::call_once(named, [&]() {
-                        _typeName = typeName;
-                        _typeNameUserObject = elementTypeName;
-                    });
-                    static const Bindings bindings = makeBindings();
-                    qvScripts::UserType& type = *environment->getUserType(_typeName);
-                    type.setDestructor(&destructor);
-                    registerElementAccess<T, BufferStore<T>>(type, _typeName, _typeNameUserObject);
-                    registerBindings(type, bindings);
-                }
+                using Base = ContainerWrapper<BufferCastWrapper<T>, T, BufferStore<T>>;
 
                 static void destructor(void* object) { delete static_cast<qvMemory::Buffer*>(object); }
 
                 // "new": count zeroed elements.
                 static qvScripts::FunctionParameter create(const qvScripts::FunctionParameters& args)
                 {
-                    return qvScripts::FunctionParameter(newZeroedBuffer(args[0]._int, sizeof(T), _typeName + ".new"),
-                                                        _typeName, true);
+                    return qvScripts::FunctionParameter(
+                        newZeroedBuffer(args[0]._int, sizeof(T), Base::_typeName + ".new"), Base::_typeName, true);
                 }
 
-                static qvMemory::String _typeName;
-                static qvMemory::String _typeNameUserObject;
-
-            private:
                 static Bindings makeBindings()
                 {
                     Binding create;
                     create._name = "new";
                     create._parameters = {{qvScripts::INT, SCRIPT_NAME_COUNT}};
                     create._function = &BufferCastWrapper::create;
-                    Bindings bindings = {create};
-                    addDataAndSize<T, BufferStore<T>>(bindings);
-                    return bindings;
+                    return {create};
                 }
             };
-
-            template <class T>
-            qvMemory::String BufferCastWrapper<T>::_typeName;
-            template <class T>
-            qvMemory::String BufferCastWrapper<T>::_typeNameUserObject;
         }
     }
 }

@@ -3,7 +3,6 @@
 #include <QuenvarCalverin/lua/ElementAccess.h>
 
 #include <algorithm>
-#include <mutex>
 
 namespace qvCalverin
 {
@@ -14,25 +13,11 @@ namespace qvCalverin
             // A typed window onto a byte buffer's elements. It does not own the bytes, but its script object
             // keeps the buffer's alive, so that a view kept after its buffer was dropped still reads them.
             template <class T>
-            class BufferViewWrapper
+            class BufferViewWrapper : public ContainerWrapper<BufferViewWrapper<T>, T, ViewStore<T>>
             {
             public:
+                using Base = ContainerWrapper<BufferViewWrapper<T>, T, ViewStore<T>>;
                 using View = qvMemory::BufferView<T>;
-
-                static void updateEnvironment(qvScripts::Environment* environment, const qvMemory::StringView& typeName,
-                                              const qvMemory::StringView& elementTypeName)
-                {
-                    static std::once_flag named;
-                    std::call_once(named, [&]() {
-                        _typeName = typeName;
-                        _typeNameUserObject = elementTypeName;
-                    });
-                    static const Bindings bindings = makeBindings();
-                    qvScripts::UserType& type = *environment->getUserType(_typeName);
-                    type.setDestructor(&destructor);
-                    registerElementAccess<T, ViewStore<T>>(type, _typeName, _typeNameUserObject);
-                    registerBindings(type, bindings);
-                }
 
                 // The view object only: the bytes belong to the buffer.
                 static void destructor(void* object) { delete static_cast<View*>(object); }
@@ -50,7 +35,7 @@ namespace qvCalverin
                 static qvScripts::FunctionParameter subView(const qvScripts::FunctionParameters& args)
                 {
                     const qvMemory::Buffer& buffer = *static_cast<qvMemory::Buffer*>(args[0]._object);
-                    const qvMemory::String function = _typeName + ".subView";
+                    const qvMemory::String function = Base::_typeName + ".subView";
                     const size_t offset = nonNegative(args[1]._int, "offset", function);
                     const size_t wanted = nonNegative(args[2]._int, "count", function);
                     const size_t elements = buffer.getSize() / sizeof(T);
@@ -61,16 +46,6 @@ namespace qvCalverin
                     const size_t left = elements - offset;
                     return result(args, reinterpret_cast<T*>(buffer.getData()) + offset,
                                   wanted != 0 ? std::min(wanted, left) : left);
-                }
-
-                static qvMemory::String _typeName;
-                static qvMemory::String _typeNameUserObject;
-
-            private:
-                static qvScripts::FunctionParameter result(const qvScripts::FunctionParameters& args, T* data, size_t count)
-                {
-                    return qvScripts::FunctionParameter(new View(data, count), _typeName, true,
-                                                        qvScripts::ScriptObjectReference(args[0]._view));
                 }
 
                 static Bindings makeBindings()
@@ -85,16 +60,17 @@ namespace qvCalverin
                                         {qvScripts::INT, SCRIPT_NAME_COUNT},
                                         {qvScripts::INT, SCRIPT_NAME_COUNT}};
                     part._function = &BufferViewWrapper::subView;
-                    Bindings bindings = {whole, part};
-                    addDataAndSize<T, ViewStore<T>>(bindings);
-                    return bindings;
+                    return {whole, part};
+                }
+
+            private:
+                // Owned by the script, and keeping the buffer's script object alive.
+                static qvScripts::FunctionParameter result(const qvScripts::FunctionParameters& args, T* data, size_t count)
+                {
+                    return qvScripts::FunctionParameter(new View(data, count), Base::_typeName, true,
+                                                        qvScripts::ScriptObjectReference(args[0]._view));
                 }
             };
-
-            template <class T>
-            qvMemory::String BufferViewWrapper<T>::_typeName;
-            template <class T>
-            qvMemory::String BufferViewWrapper<T>::_typeNameUserObject;
         }
     }
 }

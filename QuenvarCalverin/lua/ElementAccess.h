@@ -9,6 +9,7 @@
 #include <QuenvarMemory/BufferView.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace qvCalverin
@@ -34,28 +35,28 @@ namespace qvCalverin
             }
         };
 
-        template <>
-        struct Element<int>
+        // Numbers stored as they are, read from the slot member of their kind.
+        template <class T, qvScripts::FUNCTION_PARAMETER_TYPE Kind, T qvScripts::FunctionParameter::*Slot>
+        struct NumberElement
         {
-            static constexpr qvScripts::FUNCTION_PARAMETER_TYPE KIND = qvScripts::INT;
-            static qvScripts::FunctionParameter read(int* at, const qvMemory::String&) { return qvScripts::FunctionParameter(*at); }
-            static void write(int* at, const qvScripts::FunctionParameter& value) { *at = value._int; }
+            static constexpr qvScripts::FUNCTION_PARAMETER_TYPE KIND = Kind;
+            static qvScripts::FunctionParameter read(T* at, const qvMemory::String&) { return qvScripts::FunctionParameter(*at); }
+            static void write(T* at, const qvScripts::FunctionParameter& value) { *at = value.*Slot; }
         };
 
         template <>
-        struct Element<float>
+        struct Element<int> : NumberElement<int, qvScripts::INT, &qvScripts::FunctionParameter::_int>
         {
-            static constexpr qvScripts::FUNCTION_PARAMETER_TYPE KIND = qvScripts::FLOAT;
-            static qvScripts::FunctionParameter read(float* at, const qvMemory::String&) { return qvScripts::FunctionParameter(*at); }
-            static void write(float* at, const qvScripts::FunctionParameter& value) { *at = value._float; }
         };
 
         template <>
-        struct Element<double>
+        struct Element<float> : NumberElement<float, qvScripts::FLOAT, &qvScripts::FunctionParameter::_float>
         {
-            static constexpr qvScripts::FUNCTION_PARAMETER_TYPE KIND = qvScripts::DOUBLE;
-            static qvScripts::FunctionParameter read(double* at, const qvMemory::String&) { return qvScripts::FunctionParameter(*at); }
-            static void write(double* at, const qvScripts::FunctionParameter& value) { *at = value._double; }
+        };
+
+        template <>
+        struct Element<double> : NumberElement<double, qvScripts::DOUBLE, &qvScripts::FunctionParameter::_double>
+        {
         };
 
         // Objects inside their container's bytes: borrowed, and keeping the container alive.
@@ -171,6 +172,45 @@ namespace qvCalverin
             bindings.push_back(data);
             bindings.push_back(size);
         }
+
+        // What the casts and the views share: the two name statics of each instance, assigned once, and the
+        // registration of the destructor, the element access and the functions of the Derived wrapper.
+        template <class Derived, class T, class Store>
+        class ContainerWrapper
+        {
+        public:
+            static void updateEnvironment(qvScripts::Environment* environment, const qvMemory::StringView& typeName,
+                                          const qvMemory::StringView& elementTypeName)
+            {
+                // Named once: environments set up on several threads at a time only read the names.
+                static std::once_flag named;
+                std::call_once(named, [&]() {
+                    _typeName = typeName;
+                    _typeNameUserObject = elementTypeName;
+                });
+                // Made once too: the same closures serve every environment.
+                static const Bindings bindings = withDataAndSize(Derived::makeBindings());
+                qvScripts::UserType& type = *environment->getUserType(_typeName);
+                type.setDestructor(&Derived::destructor);
+                registerElementAccess<T, Store>(type, _typeName, _typeNameUserObject);
+                registerBindings(type, bindings);
+            }
+
+            static qvMemory::String _typeName;
+            static qvMemory::String _typeNameUserObject;
+
+        private:
+            static Bindings withDataAndSize(Bindings bindings)
+            {
+                addDataAndSize<T, Store>(bindings);
+                return bindings;
+            }
+        };
+
+        template <class Derived, class T, class Store>
+        qvMemory::String ContainerWrapper<Derived, T, Store>::_typeName;
+        template <class Derived, class T, class Store>
+        qvMemory::String ContainerWrapper<Derived, T, Store>::_typeNameUserObject;
 
         // A non-negative script count; else a script error naming what it counts.
         QV_CALVERIN_API size_t nonNegative(int value, const char* what, const qvMemory::StringView& function);
