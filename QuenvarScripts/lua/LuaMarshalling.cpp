@@ -137,8 +137,9 @@ namespace qvScripts
             block->owned = owned ? 1 : 0;
             if (!typeName.empty())
             {
-                const qvMemory::String name(typeName);
-                luaL_getmetatable(state, name.getData());
+                // The registry has no metatable: a raw read by the sized name finds what luaL_getmetatable would.
+                lua_pushlstring(state, typeName.getData(), typeName.getSize());
+                lua_rawget(state, LUA_REGISTRYINDEX);
                 if (lua_istable(state, -1))
                     lua_setmetatable(state, -2);
                 else
