@@ -31,6 +31,8 @@ namespace qvScripts
         qvMemory::String _name;
         std::vector<FunctionParameter> _parameters;
         NativeFunction _function;
+        // A nil argument for a user-object parameter fails the call instead of reaching the callable as null.
+        bool _refusesNil = false;
 
     private:
         void _bindDefault();

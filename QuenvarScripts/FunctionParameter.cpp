@@ -67,6 +67,15 @@ namespace qvScripts
     {
     }
 
+    FunctionParameter::FunctionParameter(void* object, const qvMemory::StringView& fullTypeName, bool owned,
+                                         const ScriptObjectReference& owner)
+    : _string(fullTypeName)
+    , _object(object)
+    , _owner(new ScriptObjectReference(owner))
+    , _type(owned ? USER_TYPE_OWNED : USER_TYPE_BORROWED)
+    {
+    }
+
     FunctionParameter::FunctionParameter(const ScriptObjectReference& reference)
     : _double(0.0)
     , _type(reference.getType())
@@ -88,6 +97,7 @@ namespace qvScripts
     FunctionParameter::~FunctionParameter()
     {
         releasePayload();
+        delete _owner;
     }
 
     FunctionParameter& FunctionParameter::operator=(const FunctionParameter& other)
@@ -95,6 +105,8 @@ namespace qvScripts
         if (&other == this)
             return *this;
         releasePayload();
+        delete _owner;
+        _owner = other._owner != nullptr ? new ScriptObjectReference(*other._owner) : nullptr;
         _type = other._type;
         switch (_type)
         {

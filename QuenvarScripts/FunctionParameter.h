@@ -22,6 +22,11 @@ namespace qvScripts
         FunctionParameter(const qvMemory::StringView& text);
         // USER_TYPE_OWNED when owned, else USER_TYPE_BORROWED; a null object hands the script no value.
         FunctionParameter(void* object, const qvMemory::StringView& fullTypeName, bool owned);
+        // An object that points into the native object of a script value (a part of it, or a view onto it):
+        // the script object made for it keeps that value alive, so that it stays valid as long as the script
+        // holds it.
+        FunctionParameter(void* object, const qvMemory::StringView& fullTypeName, bool owned,
+                          const ScriptObjectReference& owner);
         // Tagged with the reference's type; an empty reference gives NONE and takes no share.
         FunctionParameter(const ScriptObjectReference& reference);
         FunctionParameter(const FunctionParameter& other);
@@ -55,9 +60,15 @@ namespace qvScripts
         };
         void* _object = nullptr;
         ScriptObjectView _view;
+        // The value an object result keeps alive; null for every other parameter, so that plain
+        // values allocate nothing for it.
+        ScriptObjectReference* _owner = nullptr;
         FUNCTION_PARAMETER_TYPE _type = NONE;
     };
 
     using FunctionParameters = qvMemory::BufferView<FunctionParameter>;
+    // What a native callable throws to fail its call: the text becomes the script error, raised once the
+    // callable has returned.
+    using ScriptErrorText = qvMemory::String;
     using NativeFunction = std::function<FunctionParameter(const FunctionParameters&)>;
 }

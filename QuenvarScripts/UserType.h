@@ -35,6 +35,10 @@ namespace qvScripts
         qvMemory::String _name;
         FUNCTION_PARAMETER_TYPE _type = NONE;
         qvMemory::String _userTypeName;
+        // The setter refuses nil for a user-object value instead of receiving null.
+        bool _refusesNil = false;
+        // A user object the getter returns is part of the receiver: it keeps the receiver alive.
+        bool _keepsReceiver = false;
     };
 
     struct UserTypeArrayAccess
@@ -43,6 +47,9 @@ namespace qvScripts
         NativeProcedure _write;
         FUNCTION_PARAMETER_TYPE _type = NONE;
         qvMemory::String _userTypeName;
+        // As for attributes: the write refuses nil, a user object read keeps the receiver alive.
+        bool _refusesNil = false;
+        bool _keepsReceiver = false;
     };
 
     // A native class visible to scripts.

@@ -101,6 +101,16 @@ namespace qvScripts
 #endif
         }
 
+        // Pops the table on top of the stack into the value table of the full userdata at index.
+        inline void setUserValue(lua_State* state, int index)
+        {
+#if defined(QV_LUA52)
+            lua_setuservalue(state, index);
+#else
+            lua_setfenv(state, index);
+#endif
+        }
+
         inline int absoluteIndex(lua_State* state, int index)
         {
             return index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(state) + index + 1;

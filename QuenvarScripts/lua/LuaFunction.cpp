@@ -64,7 +64,7 @@ namespace qvScripts
                         if (i == 0 && _hasReceiver)
                             requestReceiver(state, _parameters[0], firstArgument, _name);
                         else
-                            requestParameter(state, _parameters[i], firstArgument + static_cast<int>(i), _name);
+                            requestParameter(state, _parameters[i], firstArgument + static_cast<int>(i), _name, _refusesNil);
                     }
                     const FunctionParameter result =
                         _function(FunctionParameters(_parameters.data(), _parameters.size()));

@@ -60,9 +60,9 @@ namespace qvScripts
             }
 
             void readUserObject(lua_State* state, FunctionParameter& parameter, int index,
-                                const qvMemory::StringView& functionName)
+                                const qvMemory::StringView& functionName, bool refuseNil)
             {
-                if (lua_isnil(state, index))
+                if (lua_isnil(state, index) && !refuseNil)
                 {
                     parameter._object = nullptr;
                     parameter._view.reset();
@@ -137,8 +137,9 @@ namespace qvScripts
             block->owned = owned ? 1 : 0;
             if (!typeName.empty())
             {
-                const qvMemory::String name(typeName);
-                luaL_getmetatable(state, name.getData());
+                // The registry has no metatable: a raw read by the sized name finds what luaL_getmetatable would.
+                lua_pushlstring(state, typeName.getData(), typeName.getSize());
+                lua_rawget(state, LUA_REGISTRYINDEX);
                 if (lua_istable(state, -1))
                     lua_setmetatable(state, -2);
                 else
@@ -173,7 +174,7 @@ namespace qvScripts
         }
 
         void requestParameter(lua_State* state, FunctionParameter& parameter, int index,
-                              const qvMemory::StringView& functionName)
+                              const qvMemory::StringView& functionName, bool refuseNil)
         {
             switch (parameter._type)
             {
@@ -216,7 +217,7 @@ namespace qvScripts
                     return;
                 case USER_TYPE_OWNED:
                 case USER_TYPE_BORROWED:
-                    readUserObject(state, parameter, index, functionName);
+                    readUserObject(state, parameter, index, functionName, refuseNil);
                     return;
                 default:
                     throw TextException(qvMemory::StringView("Error while requesting parameter for function '") +
@@ -235,6 +236,17 @@ namespace qvScripts
                 const qvMemory::String expected(parameter._string);
                 failRead(state, index, functionName, expected);
             }
+        }
+
+        void keepAliveWith(lua_State* state, int blockIndex, int keeperIndex)
+        {
+            blockIndex = absoluteIndex(state, blockIndex);
+            keeperIndex = absoluteIndex(state, keeperIndex);
+            // The block's own table holds the keeper: both become garbage together, never the keeper first.
+            lua_createtable(state, 1, 0);
+            lua_pushvalue(state, keeperIndex);
+            lua_rawseti(state, -2, 1);
+            setUserValue(state, blockIndex);
         }
 
         int fillOutput(lua_State* state, const FunctionParameter& parameter, const qvMemory::StringView& functionName)
@@ -256,13 +268,19 @@ namespace qvScripts
                     lua_pushnumber(state, parameter._double);
                     return 1;
                 case STRING:
-                    lua_pushstring(state, cString(parameter._string));
+                    // By its size: byte strings (a buffer's data) hold zeros.
+                    lua_pushlstring(state, cString(parameter._string), parameter._string.getSize());
                     return 1;
                 case USER_TYPE_OWNED:
                 case USER_TYPE_BORROWED:
                     if (parameter._object == nullptr)
                         return 0;
                     pushUserObject(state, parameter._object, parameter._type == USER_TYPE_OWNED, parameter._string);
+                    if (parameter._owner != nullptr && pushReference(state, *parameter._owner))
+                    {
+                        keepAliveWith(state, -2, -1);
+                        lua_pop(state, 1);
+                    }
                     return 1;
                 case SCRIPT_FUNCTION:
                 case SCRIPT_OBJECT:

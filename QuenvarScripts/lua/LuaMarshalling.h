@@ -16,7 +16,7 @@ namespace qvScripts
         };
 
         // What parameter reads and native callables throw: the text becomes the script error.
-        using TextException = qvMemory::String;
+        using TextException = ScriptErrorText;
 
         // A new block (null object, borrowed, no metatable), left on the stack.
         QV_SCRIPTS_API UserObjectBlock* newUserObjectBlock(lua_State* state);
@@ -33,16 +33,21 @@ namespace qvScripts
         QV_SCRIPTS_API UserObjectBlock* toUserObject(lua_State* state, int index, const qvMemory::StringView& typeName,
                                                      qvMemory::String* foundName = nullptr);
 
-        // Reads a stack slot into a parameter whose _type is set; throws a TextException on a mismatch.
+        // Reads a stack slot into a parameter whose _type is set; throws a TextException on a mismatch, and on
+        // nil for a user object when refuseNil is set.
         QV_SCRIPTS_API void requestParameter(lua_State* state, FunctionParameter& parameter, int index,
-                                             const qvMemory::StringView& functionName);
+                                             const qvMemory::StringView& functionName, bool refuseNil = false);
 
         // Reads a method's receiver: as requestParameter, but nil and an object whose native object is gone
         // fail too, so that native code never receives a null receiver.
         QV_SCRIPTS_API void requestReceiver(lua_State* state, FunctionParameter& parameter, int index,
                                             const qvMemory::StringView& functionName);
 
-        // Pushes a parameter; the number of values pushed (0 or 1).
+        // Makes the value at keeperIndex live at least as long as the user object block at blockIndex.
+        QV_SCRIPTS_API void keepAliveWith(lua_State* state, int blockIndex, int keeperIndex);
+
+        // Pushes a parameter; the number of values pushed (0 or 1). An object with an owner keeps the owner's
+        // value alive.
         QV_SCRIPTS_API int fillOutput(lua_State* state, const FunctionParameter& parameter,
                                       const qvMemory::StringView& functionName);
 

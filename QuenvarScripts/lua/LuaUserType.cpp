@@ -221,12 +221,13 @@ namespace qvScripts
         void LuaUserType::setAttribute(const UserTypeAttribute& attribute)
         {
             if (attribute._getter)
-                _getters.insert(attribute._name, attribute._getter);
+                _getters.insert(attribute._name, GetterRecord{attribute._getter, attribute._keepsReceiver});
             if (attribute._setter)
             {
                 // A second declaration replaces the first one's parameters instead of piling up after them.
                 SetterRecord record;
                 record._function = attribute._setter;
+                record._refusesNil = attribute._refusesNil;
                 declareParameter(record._parameters, USER_TYPE_OWNED, _fullName);
                 declareParameter(record._parameters, attribute._type, attribute._userTypeName);
                 _setters.insert(attribute._name, std::move(record));
@@ -240,11 +241,13 @@ namespace qvScripts
                 Function* read = setMethod("__arrayRead", false);
                 read->addParameter(INT, qvMemory::StringView());
                 read->setFunction(access._read);
+                _elementsKeepReceiver = access._keepsReceiver;
             }
             if (access._write)
             {
                 SetterRecord record;
                 record._function = access._write;
+                record._refusesNil = access._refusesNil;
                 declareParameter(record._parameters, USER_TYPE_OWNED, _fullName);
                 declareParameter(record._parameters, INT, qvMemory::StringView());
                 declareParameter(record._parameters, access._type, access._userTypeName);
@@ -259,6 +262,7 @@ namespace qvScripts
             _functions.clear();
             _getters.clear();
             _setters.clear();
+            _elementsKeepReceiver = false;
         }
 
         int LuaUserType::constructorClosure(lua_State* state)
@@ -345,7 +349,7 @@ namespace qvScripts
                         function->_parameters[1]._int = index;
                         const FunctionParameter result = function->_function(
                             FunctionParameters(function->_parameters.data(), function->_parameters.size()));
-                        return fillOutput(state, result, _fullName);
+                        return _fillPart(state, result, _elementsKeepReceiver, _fullName);
                     },
                     false, "LuaUserType");
             }
@@ -354,7 +358,7 @@ namespace qvScripts
             if (key == nullptr)
                 return 0;
             const qvMemory::StringView name(key, size);
-            AttributeGetter* getter = _getters.find(name);
+            GetterRecord* getter = _getters.find(name);
             if (getter != nullptr)
             {
                 if (object == nullptr)
@@ -362,8 +366,8 @@ namespace qvScripts
                 return runGuarded(
                     state,
                     [&]() {
-                        const FunctionParameter result = (*getter)(object);
-                        return fillOutput(state, result, name);
+                        const FunctionParameter result = getter->_function(object);
+                        return _fillPart(state, result, getter->_keepsReceiver, name);
                     },
                     false, "LuaUserType");
             }
@@ -376,6 +380,16 @@ namespace qvScripts
             if (lua_isnil(state, -1))
                 return 0;
             return 1;
+        }
+
+        int LuaUserType::_fillPart(lua_State* state, const FunctionParameter& result, bool keepsReceiver,
+                                   const qvMemory::StringView& name)
+        {
+            const int count = fillOutput(state, result, name);
+            const bool object = result._type == USER_TYPE_OWNED || result._type == USER_TYPE_BORROWED;
+            if (keepsReceiver && object && count == 1)
+                keepAliveWith(state, -1, 1);
+            return count;
         }
 
         int LuaUserType::_newIndex(lua_State* state)
@@ -412,11 +426,11 @@ namespace qvScripts
                     if (element)
                     {
                         record->_parameters[1]._int = index;
-                        requestParameter(state, record->_parameters[2], 3, _fullName);
+                        requestParameter(state, record->_parameters[2], 3, _fullName, record->_refusesNil);
                     }
                     else
                     {
-                        requestParameter(state, record->_parameters[1], 3, name);
+                        requestParameter(state, record->_parameters[1], 3, name, record->_refusesNil);
                     }
                     record->_function(FunctionParameters(record->_parameters.data(), record->_parameters.size()));
                     return 0;

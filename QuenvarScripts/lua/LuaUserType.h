@@ -20,6 +20,13 @@ namespace qvScripts
             {
                 std::vector<FunctionParameter> _parameters;
                 NativeProcedure _function;
+                bool _refusesNil = false;
+            };
+
+            struct GetterRecord
+            {
+                AttributeGetter _function;
+                bool _keepsReceiver = false;
             };
 
             // A top-level type, stored as the global of its name.
@@ -50,7 +57,9 @@ namespace qvScripts
             static int newIndexClosure(lua_State* state);
 
             NameMap<LuaFunction*> _functions;
-            NameMap<AttributeGetter> _getters;
+            NameMap<GetterRecord> _getters;
+            // Objects read by index are parts of the receiver and keep it alive.
+            bool _elementsKeepReceiver = false;
             NameMap<SetterRecord> _setters;
             UserTypeConstructor _constructor;
             UserTypeDestructor _destructor;
@@ -62,6 +71,10 @@ namespace qvScripts
             // Sets field name of the metatable to a closure of the type, or to nil.
             void _setClosure(const char* name, int (*closure)(lua_State*));
             int _index(lua_State* state);
+            // Pushes an attribute's or element's value; an object that is part of the receiver (at index 1)
+            // keeps it alive.
+            int _fillPart(lua_State* state, const FunctionParameter& result, bool keepsReceiver,
+                          const qvMemory::StringView& name);
             // Every closure of the type, detached when it goes.
             std::vector<int> _closureReferences;
             int _newIndex(lua_State* state);

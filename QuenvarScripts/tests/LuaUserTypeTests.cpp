@@ -327,3 +327,75 @@ TEST_F(LuaUserTypeTest, NamespacesHoldVariablesFunctionsAndTypes)
     EXPECT_EQ(environment.getVar("maths.answer", -1), -1);
     EXPECT_EQ(maths->getNamespace("inner"), inner);
 }
+
+// Parts handed out as borrowed objects (by a method, an attribute or an element read) keep their owner's
+// script value alive: the owner is collected only once no part of it is held.
+TEST_F(LuaUserTypeTest, BorrowedPartsKeepTheirOwnerAlive)
+{
+    Function* part = type->setMethod("part", true);
+    part->setFunction([](const FunctionParameters& arguments) {
+        return FunctionParameter(arguments[0]._object, "maths.Vec", false, ScriptObjectReference(arguments[0]._view));
+    });
+    UserTypeAttribute me;
+    me._name = "me";
+    me._type = USER_TYPE_BORROWED;
+    me._userTypeName = "maths.Vec";
+    me._keepsReceiver = true;
+    me._getter = [](void* object) { return FunctionParameter(object, "maths.Vec", false); };
+    type->setAttribute(me);
+    UserTypeArrayAccess elements;
+    elements._type = USER_TYPE_BORROWED;
+    elements._userTypeName = "maths.Vec";
+    elements._keepsReceiver = true;
+    elements._read = [](const FunctionParameters& arguments) {
+        return FunctionParameter(arguments[0]._object, "maths.Vec", false);
+    };
+    type->setArrayAccess(elements);
+
+    for (const char* take : {"v:part()", "v.me", "v[0]"})
+    {
+        SCOPED_TRACE(take);
+        destroyed = 0;
+        ASSERT_TRUE(run((std::string("local v = maths.Vec.new() v.x = 5 kept = ") + take).c_str(), "take")) << failure();
+        environment.requestGarbageCollection();
+        EXPECT_EQ(destroyed, 0);
+        ASSERT_TRUE(run("x = kept.x kept = nil", "read")) << failure();
+        EXPECT_EQ(environment.getVar("x", 0.0), 5.0);
+        environment.requestGarbageCollection();
+        EXPECT_EQ(destroyed, 1);
+    }
+}
+
+TEST_F(LuaUserTypeTest, RefusedNilAndByteStrings)
+{
+    Function* twice = type->setStaticFunction("twice");
+    twice->addParameter(USER_TYPE_BORROWED, "maths.Vec");
+    twice->_refusesNil = true;
+    twice->setFunction([](const FunctionParameters& arguments) {
+        return FunctionParameter(static_cast<Vec*>(arguments[0]._object)->x * 2);
+    });
+    Function* bytes = type->setStaticFunction("bytes");
+    bytes->setFunction([](const FunctionParameters&) { return FunctionParameter(qvMemory::StringView("a\0b", 3)); });
+    UserTypeAttribute other;
+    other._name = "other";
+    other._type = USER_TYPE_BORROWED;
+    other._userTypeName = "maths.Vec";
+    other._refusesNil = true;
+    other._setter = [](const FunctionParameters& arguments) {
+        static_cast<Vec*>(arguments[0]._object)->x = static_cast<Vec*>(arguments[1]._object)->x;
+    };
+    type->setAttribute(other);
+
+    EXPECT_FALSE(run("local y = maths.Vec.twice(nil)", "nil"));
+    EXPECT_EQ(failure(), "Error while executing script 'nil' : Error l.1 while calling twice. Expected maths.Vec, got nil.");
+    EXPECT_FALSE(run("local v = maths.Vec.new() v.other = nil", "assign"));
+    EXPECT_EQ(failure(),
+              "Error while executing script 'assign' : Error l.1 while calling other. Expected maths.Vec, got nil.");
+    ASSERT_TRUE(run("local v = maths.Vec.new() v.x = 2 local w = maths.Vec.new() w.other = v "
+                    "y = maths.Vec.twice(w) n = #maths.Vec.bytes() z = maths.Vec.bytes():byte(3)",
+                    "fine"))
+        << failure();
+    EXPECT_EQ(environment.getVar("y", 0.0), 4.0);
+    EXPECT_EQ(environment.getVar("n", 0), 3);
+    EXPECT_EQ(environment.getVar("z", 0), 'b');
+}
