@@ -1,14 +1,14 @@
-# libFuzzer targets of the readers of outside data. They belong to the native sanitized build (the linux
-# preset, clang, QV_FUZZ=ON) and link the very libraries its tests use, so the libraries are compiled once
-# for both; the fuzz preset is the same build in a folder of its own:
-#   cmake --preset linux && cmake --build build/linux --target QuenvarFuzzers
+# libFuzzer targets of the readers of outside data, built natively with clang under the sanitizers (the fuzz
+# preset: QV_FUZZ=ON, QV_SANITIZE=ON) and never by the other builds:
+#   cmake --preset fuzz && cmake --build build/fuzz --target QuenvarFuzzers
 # The libraries of that build carry libFuzzer's coverage instrumentation (-fsanitize=fuzzer-no-link, see
-# qv_library); scripts/fuzz.sh builds and runs the targets.
+# qv_library) and the targets link them as the test programs do, so the same build can also build and run
+# the tests (every target); scripts/fuzz.sh builds and runs the fuzz targets.
 option(QV_FUZZ "Build the libFuzzer targets (clang, native sanitized build only)" OFF)
 
 if(QV_FUZZ)
     if(WIN32 OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-        message(FATAL_ERROR "The libFuzzer targets need clang in a native build (the linux or fuzz preset)")
+        message(FATAL_ERROR "The libFuzzer targets need clang in a native build (the fuzz preset)")
     endif()
     if(NOT QV_SANITIZE)
         message(FATAL_ERROR "The libFuzzer targets run under the sanitizers: QV_FUZZ needs QV_SANITIZE=ON")

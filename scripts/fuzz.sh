@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
-# Builds every libFuzzer target (the fuzz preset: the native sanitized clang build, in build/fuzz) and runs
-# them side by side for [seconds] each (default 60), every one from a fresh corpus seeded with the test
-# fixtures of its format.
+# Builds every libFuzzer target (the fuzz preset, clang) and runs them side by side for [seconds] each
+# (default 60), every one from a fresh corpus seeded with the test fixtures of its format.
 #   scripts/fuzz.sh [seconds]      build, then run
-#   scripts/fuzz.sh --build-only   build only
-# QV_FUZZ_BUILD names another folder of that build: CI points it at its linux build, which has built the
-# targets beside the tests, so that nothing is compiled twice.
+#   scripts/fuzz.sh --build-only   build only (CI runs it beside the other builds)
 # Exits non-zero when the build fails or a target finds a crash, a sanitizer report, a leak or a timeout;
 # the input that shows it is kept under <build>/findings/.
 set -uo pipefail

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds and tests every configuration from a fresh clone:
-#   linux   - the portable libraries, native (clang), under AddressSanitizer and UndefinedBehaviorSanitizer,
-#             with the libFuzzer targets of the readers of outside data linked to the same libraries; each
-#             target runs for 15 seconds
+#   linux   - the portable libraries, native, under AddressSanitizer and UndefinedBehaviorSanitizer
+#   fuzz    - the libFuzzer targets of the readers of outside data (clang), each run for 15 seconds
 #   tsan    - the threaded libraries and the renderer's asynchronous loads under ThreadSanitizer, repeated
 #   windows - every library as DLLs cross-compiled with MinGW-w64, tests run through Wine under Xvfb
 # Prints the time of every phase at the end, passed or failed.
@@ -117,17 +116,19 @@ skip() {
 # build). A chain's output goes to its own log, shown whole when all have ended.
 
 linux_chain() {
-    # The native build's tests and fuzz targets share its libraries: one compile serves both.
-    timed "build linux (ASan, UBSan, fuzz targets)" configure_and_build linux all QuenvarFuzzers ||
-        { skip "native tests"; skip "fuzzing, 15 s per target"; return 1; }
-    local rc=0
+    timed "build linux (ASan, UBSan)" configure_and_build linux || { skip "native tests"; return 1; }
     echo "== native tests"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-        timed "native tests" ctest --test-dir "$build_root/linux" --output-on-failure -j "$jobs" || rc=1
+        timed "native tests" ctest --test-dir "$build_root/linux" --output-on-failure -j "$jobs"
+}
+
+fuzz_chain() {
+    export QV_FUZZ_BUILD="$build_root/fuzz" QV_FUZZ_JOBS="$jobs"
+    timed "build fuzz targets (clang, ASan, UBSan)" bash scripts/fuzz.sh --build-only ||
+        { skip "fuzzing, 15 s per target"; return 1; }
     # Every reader of outside data under libFuzzer for 15 seconds; any finding fails the run.
     echo "== fuzz targets"
-    QV_FUZZ_BUILD="$build_root/linux" timed "fuzzing, 15 s per target" bash scripts/fuzz.sh 15 || rc=1
-    return $rc
+    timed "fuzzing, 15 s per target" bash scripts/fuzz.sh 15
 }
 
 tsan_chain() {
@@ -159,7 +160,7 @@ windows_chain() {
     return $rc
 }
 
-chains=(linux tsan windows)
+chains=(linux tsan fuzz windows)
 pids=()
 for chain in "${chains[@]}"; do
     ( "${chain}_chain" ) > "$build_root/$chain-chain.log" 2>&1 &
