@@ -13,12 +13,9 @@ endif()
 
 if(WIN32)
     # Unicode Win32 entry points, no min/max macros, a lean windows.h.
-    # Wine's symbol reader understands DWARF up to version 4: stack captures get function names. Function
-    # names and line tables are all that a stack capture or a crash report reads (-g1); the full level,
-    # with every local variable for a debugger, makes the objects several times larger and slower to
-    # compile and link. The level comes after -gdwarf-4, which would otherwise raise it again.
-    set(QV_WINDOWS_DEBUG_INFO -g1 CACHE STRING "Debug information level of the Windows build: -g1, or -g2 to debug")
-    add_compile_options(-gdwarf-4 ${QV_WINDOWS_DEBUG_INFO})
+    # Wine's symbol reader understands DWARF up to version 4: stack captures get function names. The full
+    # level stays: with function names and line tables only (-g1) the captured levels carry no names.
+    add_compile_options(-gdwarf-4)
     add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
     # One shared C++ runtime for every DLL: one heap, one set of exception tables.
     set(QV_MINGW_RUNTIME_DLLS
