@@ -13,8 +13,7 @@ endif()
 
 if(WIN32)
     # Unicode Win32 entry points, no min/max macros, a lean windows.h.
-    # Wine's symbol reader understands DWARF up to version 4: stack captures get function names. The full
-    # level stays: with function names and line tables only (-g1) the captured levels carry no names.
+    # Wine's symbol reader understands DWARF up to version 4: stack captures get function names.
     add_compile_options(-gdwarf-4)
     add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
     # One shared C++ runtime for every DLL: one heap, one set of exception tables.
