@@ -30,6 +30,7 @@ function(qv_library name)
 
     add_library(${name} SHARED ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    qv_fuzz_instrument(${name})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     if(WIN32)
         target_link_libraries(${name} PRIVATE ${ARG_WINDOWS_LIBS})

@@ -28,3 +28,29 @@ if(QV_WINDOWS_BENCHMARKS AND WIN32)
     add_subdirectory(${QV_BENCHMARK_SOURCE_DIR} ${CMAKE_BINARY_DIR}/benchmark EXCLUDE_FROM_ALL SYSTEM)
     set_directory_properties(PROPERTIES COMPILE_DEFINITIONS "${qv_definitions}")
 endif()
+
+# QV_TEST_COMPILE_OPTIONS: options for the code of the test programs only, after the build's own, e.g. -O0
+# where the libraries are optimised for the fuzz targets but the tests' own code need not be: the test
+# files, GoogleTest's expansions above all, are most of a build's compile time. Every program that links
+# GoogleTest's main is found when the whole tree is configured, so that the test programs made outside
+# qv_library (the back-ends' device tests, the render program's) are covered as well as those to come.
+set(QV_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options of the test programs' own code")
+
+function(qv_apply_test_compile_options dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        get_target_property(libraries ${target} LINK_LIBRARIES)
+        if(type STREQUAL "EXECUTABLE" AND "GTest::gtest_main" IN_LIST libraries)
+            target_compile_options(${target} PRIVATE ${QV_TEST_COMPILE_OPTIONS})
+        endif()
+    endforeach()
+    get_property(subdirectories DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory IN LISTS subdirectories)
+        qv_apply_test_compile_options(${subdirectory})
+    endforeach()
+endfunction()
+
+if(QV_TEST_COMPILE_OPTIONS)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qv_apply_test_compile_options ${CMAKE_SOURCE_DIR})
+endif()

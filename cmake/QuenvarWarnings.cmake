@@ -4,6 +4,11 @@ add_compile_options(-Wall -Wextra)
 if(QV_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        # RapidJSON's internal stack offsets its null pointer before the first allocation (harmless: the
+        # result is never used), which clang's pointer-overflow check reports; silenced for its headers only.
+        add_compile_options(-fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/QuenvarSanitizerIgnorelist.txt)
+    endif()
 endif()
 
 if(WIN32)

@@ -3,7 +3,7 @@
 # (default 60), every one from a fresh corpus seeded with the test fixtures of its format, and with the
 # dictionary of its format's keys when it has one.
 #   scripts/fuzz.sh [seconds]      build, then run
-#   scripts/fuzz.sh --build-only   build only (CI starts it beside the other builds)
+#   scripts/fuzz.sh --build-only   build only (CI runs it beside the other builds)
 # Exits non-zero when the build fails or a target finds a crash, a sanitizer report, a leak or a timeout;
 # the input that shows it is kept under <build>/findings/.
 set -uo pipefail
@@ -31,6 +31,7 @@ targets=(
     "QuenvarGraphicsObjFuzzer *.obj *.mtl dict:QuenvarGraphics/fuzz/Obj.dict"
     "QuenvarGraphicsDeclarationFuzzer *.json"
     "QuenvarGraphicsResourceSetFuzzer bundle:*.qvs *.qvs"
+    "QuenvarCalverinMaterialFuzzer *_materials.qvm"
 )
 
 mkdir -p "$(dirname "$build")"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds and tests both configurations from a fresh clone:
+# Builds and tests every configuration from a fresh clone:
 #   linux   - the portable libraries, native, under AddressSanitizer and UndefinedBehaviorSanitizer
-#   windows - every library as DLLs cross-compiled with MinGW-w64, tests run through Wine under Xvfb
 #   fuzz    - the libFuzzer targets of the readers of outside data (clang), each run for 15 seconds
+#   tsan    - the threaded libraries and the renderer's asynchronous loads under ThreadSanitizer, repeated
+#   windows - every library as DLLs cross-compiled with MinGW-w64, tests run through Wine under Xvfb
+# Prints the time of every phase at the end, passed or failed.
 # Exits non-zero when a build or a test fails. Leaves no process behind.
 set -uo pipefail
 
@@ -10,96 +12,177 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build_root=${QV_BUILD_ROOT:-$root/build}
 jobs=$(nproc)
+mkdir -p "$build_root"
 
-bash scripts/setup.sh || { echo "test: set-up failed"; exit 1; }
+# Phase times: every phase adds "<start> <wall s> <CPU s> <result> <name>" to one file (the builds run side
+# by side in their own shells), and the table is printed when the run ends, passed or failed, so that the
+# growth of any phase shows in every CI log. CPU is user + system time of all the phase's processes.
+phase_file="$build_root/phase-times.txt"
+: > "$phase_file"
+run_start=$EPOCHREALTIME
+exec {console}>&1
+
+# timed <name> <command...>: runs the command in this shell, its output untouched, and records its phase.
+timed() {
+    local name=$1 start=$EPOCHREALTIME rc=0 err wall user system
+    local TIMEFORMAT='%R %U %S' times_file="$phase_file.$BASHPID"
+    shift
+    exec {err}>&2
+    { time { "$@" 2>&$err; rc=$?; }; } 2> "$times_file"
+    exec {err}>&-
+    read -r wall user system < "$times_file"
+    rm -f "$times_file"
+    record_phase "$start" "$name" "$rc" "$wall" "$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')"
+    # A line on the run's own output as each phase ends: the chains' logs are shown only at the end.
+    echo "test: $name: $([ $rc -eq 0 ] && echo ok || echo FAILED) after ${wall%.*} s" >&$console
+    return $rc
+}
+
+# record_phase <start> <name> <exit status, or "skipped"> [wall s] [CPU s]
+record_phase() {
+    local result=ok
+    if [ "$3" = skipped ]; then result=skipped; elif [ "$3" -ne 0 ]; then result=FAILED; fi
+    echo "$1 ${4:-0} ${5:-0} $result $2" >> "$phase_file"
+}
+
+print_phase_times() {
+    local total_wall cpu
+    total_wall=$(awk -v now="$EPOCHREALTIME" -v start="$run_start" 'BEGIN { print now - start }')
+    # The shell's own time and that of every process it waited for: the whole run's CPU.
+    times > "$phase_file.all"
+    cpu=$(tr -d 's' < "$phase_file.all" | awk '{ for (i = 1; i <= NF; i++) { split($i, t, "m"); c += t[1] * 60 + t[2] } }
+        END { print c }')
+    rm -f "$phase_file.all"
+    echo "== phase times (seconds from the start of the run; CPU is user + system of all the phase's processes)"
+    printf '  %-40s %7s %8s %9s  %s\n' phase start wall CPU result
+    sort -n "$phase_file" | while read -r start wall cpu result name; do
+        printf '  %-40s %7.1f %8.1f %9.1f  %s\n' "$name" "$(awk -v a="$start" -v b="$run_start" 'BEGIN { print a - b }')" \
+            "$wall" "$cpu" "$result"
+    done
+    printf '  %-40s %7.1f %8.1f %9.1f\n' "whole run" 0 "$total_wall" "$cpu"
+}
+
+finish() {
+    stop_wine_session
+    print_phase_times
+}
+
+source "$root/scripts/wine-session.sh"
+trap finish EXIT
+
+timed "set-up" bash scripts/setup.sh || { echo "test: set-up failed"; exit 1; }
 
 status=0
 # The renderer's parts include one way and its portable code no back-end: checked before anything is built.
-bash scripts/check-layout.sh || status=1
+timed "layout check" bash scripts/check-layout.sh || status=1
 
-source "$root/scripts/wine-session.sh"
-trap stop_wine_session EXIT
-
-# configure_and_build <preset> [targets...]: every target when none is named.
+# configure_and_build <preset> [targets...]: every target when none is named; the output goes to
+# <build root>/<preset>-build.log and only its errors are shown.
 configure_and_build() {
-    local preset=$1
+    local preset=$1 log="$build_root/$1-build.log"
     shift
-    cmake --preset "$preset" -B "$build_root/$preset" ${QV_CMAKE_ARGS:-} &&
-        cmake --build "$build_root/$preset" -j "$jobs" ${1:+--target "$@"}
+    { cmake --preset "$preset" -B "$build_root/$preset" ${QV_CMAKE_ARGS:-} &&
+        cmake --build "$build_root/$preset" -j "$jobs" ${1:+--target "$@"}; } > "$log" 2>&1
+    local rc=$?
+    grep -E 'error|warning:|FAILED' "$log"
+    [ $rc -eq 0 ] || { echo "test: the $preset build failed"; tail -50 "$log"; }
+    return $rc
 }
 
-# The two builds are independent: run them side by side.
-configure_and_build linux > "$build_root.linux.log" 2>&1 &
-linux_build=$!
-configure_and_build tsan QuenvarTasksTests QuenvarGraphicsTests > "$build_root.tsan.log" 2>&1 &
-tsan_build=$!
-QV_FUZZ_BUILD="$build_root/fuzz" QV_FUZZ_JOBS="$jobs" bash scripts/fuzz.sh --build-only > "$build_root.fuzz.log" 2>&1 &
-fuzz_build=$!
-mkdir -p "$build_root"
-configure_and_build windows 2>&1 | tee "$build_root/windows-build.log" | grep -E 'error|warning:|FAILED' || true
-windows_ok=${PIPESTATUS[0]}
-wait $linux_build
-linux_ok=$?
-wait $tsan_build
-tsan_ok=$?
-wait $fuzz_build
-fuzz_ok=$?
-mv "$build_root.linux.log" "$build_root/linux-build.log"
-mv "$build_root.tsan.log" "$build_root/tsan-build.log"
-mv "$build_root.fuzz.log" "$build_root/fuzz-build.log"
-if [ $fuzz_ok -ne 0 ]; then
-    echo "test: fuzz target build failed"; tail -50 "$build_root/fuzz-build.log"; status=1
-fi
-if [ $tsan_ok -ne 0 ]; then
-    echo "test: ThreadSanitizer build failed"; tail -50 "$build_root/tsan-build.log"; status=1
-fi
-if [ $linux_ok -ne 0 ]; then
-    echo "test: native build failed"; tail -50 "$build_root/linux-build.log"; status=1
-fi
-if [ $windows_ok -ne 0 ]; then
-    echo "test: Windows build failed"; tail -50 "$build_root/windows-build.log"; status=1
-fi
+# tsan_tests <log> <program> <GoogleTest arguments...>: the log's tail is shown when a race is reported.
+tsan_tests() {
+    local log=$1 program=$2
+    shift 2
+    TSAN_OPTIONS=halt_on_error=1 "$build_root/tsan/bin/$program" "$@" --gtest_brief=1 > "$build_root/$log" 2>&1 ||
+        { tail -80 "$build_root/$log"; return 1; }
+}
 
-if [ $linux_ok -eq 0 ]; then
+wine_tests() {
+    start_wine_session ":$((90 + RANDOM % 400))" "$build_root/windows/wineprefix"
+    ctest --test-dir "$build_root/windows" --output-on-failure -j "$jobs"
+    local rc=$?
+    stop_wine_session
+    return $rc
+}
+
+# skip <name>: a phase that could not run because its build failed still shows in the table.
+skip() {
+    record_phase "$EPOCHREALTIME" "$1" skipped
+}
+
+# Each configuration is one chain, its build then its checks, and the chains run side by side: the short
+# ThreadSanitizer build starts its long repeated tests while the others still compile, and the Wine tests
+# overlap the native ones. Every check of a chain runs even when an earlier one fails (not after a failed
+# build). A chain's output goes to its own log, shown whole when all have ended.
+
+linux_chain() {
+    timed "build linux (ASan, UBSan)" configure_and_build linux || { skip "native tests"; return 1; }
     echo "== native tests"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir "$build_root/linux" --output-on-failure -j "$jobs" || status=1
-fi
+        timed "native tests" ctest --test-dir "$build_root/linux" --output-on-failure -j "$jobs"
+}
 
-if [ $tsan_ok -eq 0 ]; then
-    # Orderings under contention, repeated: a race that shows once in a hundred runs shows here.
-    echo "== thread tests under ThreadSanitizer"
-    TSAN_OPTIONS=halt_on_error=1 "$build_root/tsan/bin/QuenvarTasksTests" --gtest_repeat=200 --gtest_brief=1 \
-        > "$build_root/tsan-tests.log" 2>&1 || { tail -80 "$build_root/tsan-tests.log"; status=1; }
-    # The renderer's asynchronous loads: pool threads parse and decode while the test's thread completes.
-    TSAN_OPTIONS=halt_on_error=1 "$build_root/tsan/bin/QuenvarGraphicsTests" --gtest_filter='AsyncWorker*:AsyncLoading*' \
-        --gtest_repeat=20 --gtest_brief=1 > "$build_root/tsan-graphics-tests.log" 2>&1 ||
-        { tail -80 "$build_root/tsan-graphics-tests.log"; status=1; }
-    # Large meshes share their attribute generation with those pool threads: fewer rounds, each is long.
-    TSAN_OPTIONS=halt_on_error=1 "$build_root/tsan/bin/QuenvarGraphicsTests" --gtest_filter='AttributeGenerationThreads*' \
-        --gtest_repeat=3 --gtest_brief=1 > "$build_root/tsan-attribute-tests.log" 2>&1 ||
-        { tail -80 "$build_root/tsan-attribute-tests.log"; status=1; }
-fi
-
-if [ $fuzz_ok -eq 0 ]; then
+fuzz_chain() {
+    export QV_FUZZ_BUILD="$build_root/fuzz" QV_FUZZ_JOBS="$jobs"
+    timed "build fuzz targets (clang, ASan, UBSan)" bash scripts/fuzz.sh --build-only ||
+        { skip "fuzzing, 15 s per target"; return 1; }
     # Every reader of outside data under libFuzzer for 15 seconds; any finding fails the run.
     echo "== fuzz targets"
-    QV_FUZZ_BUILD="$build_root/fuzz" bash scripts/fuzz.sh 15 || status=1
-fi
+    timed "fuzzing, 15 s per target" bash scripts/fuzz.sh 15
+}
 
-if [ $windows_ok -eq 0 ]; then
+tsan_chain() {
+    timed "build tsan (ThreadSanitizer)" configure_and_build tsan QuenvarTasksTests QuenvarGraphicsTests \
+        QuenvarCalverinTests ||
+        { skip "tsan tests"; return 1; }
+    local rc=0
+    echo "== thread tests under ThreadSanitizer"
+    # Orderings under contention, repeated: a race that shows once in a hundred runs shows here.
+    timed "tsan: task tests x200" tsan_tests tsan-tests.log QuenvarTasksTests --gtest_repeat=200 || rc=1
+    # The renderer's asynchronous loads: pool threads parse and decode while the test's thread completes.
+    timed "tsan: asynchronous loads x20" tsan_tests tsan-graphics-tests.log QuenvarGraphicsTests \
+        --gtest_filter='AsyncWorker*:AsyncLoading*' --gtest_repeat=20 || rc=1
+    # Large meshes share their attribute generation with those pool threads: fewer rounds, each is long.
+    timed "tsan: attribute generation x3" tsan_tests tsan-attribute-tests.log QuenvarGraphicsTests \
+        --gtest_filter='AttributeGenerationThreads*' --gtest_repeat=3 || rc=1
+    # Script environments set up on several threads at once take the engine's vocabulary: alone in its
+    # process, so that the very first set-up happens on those threads.
+    timed "tsan: script set-up on threads x20" tsan_tests tsan-lua-tests.log QuenvarCalverinTests \
+        --gtest_filter='LuaRegistrationThreads*' --gtest_repeat=20 || rc=1
+    return $rc
+}
+
+windows_chain() {
+    trap stop_wine_session EXIT
+    timed "build windows (MinGW)" configure_and_build windows ||
+        { skip "Windows tests (Wine)"; skip "render: first frame"; skip "render: physically based scene"; return 1; }
+    local rc=0
     echo "== Windows tests (Wine)"
-    start_wine_session ":$((90 + RANDOM % 400))" "$build_root/windows/wineprefix"
-    ctest --test-dir "$build_root/windows" --output-on-failure -j "$jobs" || status=1
-    stop_wine_session
+    timed "Windows tests (Wine)" wine_tests || rc=1
     # The engine end to end: the test scene drawn by the render program, the picture kept in artifacts/.
     echo "== first frame (scripts/render.sh)"
-    QV_BUILD_ROOT="$build_root" QV_JOBS="$jobs" bash scripts/render.sh || status=1
+    QV_BUILD_ROOT="$build_root" QV_JOBS="$jobs" timed "render: first frame" bash scripts/render.sh || rc=1
     # The physically based scene on OpenGL: the project's materials file is read before its resource set.
     echo "== physically based scene (scripts/render.sh --api gles)"
-    QV_BUILD_ROOT="$build_root" QV_JOBS="$jobs" bash scripts/render.sh --api gles \
-        QuenvarCalverin/tests/fixtures/pbsScene/pbsScene.qvs "$build_root/windows/artifacts/pbs-scene.bmp" || status=1
-fi
+    QV_BUILD_ROOT="$build_root" QV_JOBS="$jobs" timed "render: physically based scene" bash scripts/render.sh \
+        --api gles QuenvarCalverin/tests/fixtures/pbsScene/pbsScene.qvs "$build_root/windows/artifacts/pbs-scene.bmp" ||
+        rc=1
+    return $rc
+}
+
+chains=(linux tsan fuzz windows)
+pids=()
+for chain in "${chains[@]}"; do
+    ( "${chain}_chain" ) > "$build_root/$chain-chain.log" 2>&1 &
+    pids+=("$!")
+done
+for i in "${!chains[@]}"; do
+    wait "${pids[$i]}" || status=1
+done
+for chain in "${chains[@]}"; do
+    echo "==== ${chain}"
+    cat "$build_root/$chain-chain.log"
+done
 
 if [ $status -eq 0 ]; then echo "test: all passed"; else echo "test: FAILED"; fi
 exit $status
