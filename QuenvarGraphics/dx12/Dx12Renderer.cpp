@@ -4,6 +4,7 @@
 #include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
+#include <QuenvarGraphics/dx12/Dx12UploadBufferPool.h>
 #include <QuenvarGraphics/dx12/portable/Dx12AdapterChoice.h>
 
 #include <dxguids.h>
@@ -64,6 +65,14 @@ namespace qvGraphics
                     line += std::string(", ") + name;
                 else
                     held.Reset();
+            }
+
+            template <class Pool>
+            void killUploadPool()
+            {
+                if (Pool* pool = Pool::getInstanceIfExisting())
+                    pool->flushPendingReleases();
+                Pool::kill();
             }
 
             void logMaximumFeatureLevel(ID3D12Device* device)
@@ -164,7 +173,13 @@ namespace qvGraphics
             // Nothing may be released while the GPU still runs work that uses it.
             if (currentDirectQueue() != nullptr)
                 flushSystem();
-            // The fences hold the device: they go first.
+            // The per-frame upload pools hold buffers of the device; with the GPU idle every parked pager is
+            // free to go.
+            log("Destroying Dx12ConstantBufferPool...");
+            killUploadPool<Dx12ConstantBufferPool>();
+            log("Destroying Dx12InstanceBufferPool...");
+            killUploadPool<Dx12InstanceBufferPool>();
+            // The fences hold the device too.
             log("Destroying Dx12FenceManager...");
             Dx12FenceManager::kill();
             Dx12DeviceState& state = dx12DeviceState();

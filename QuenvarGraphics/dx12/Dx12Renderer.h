@@ -32,7 +32,8 @@ namespace qvGraphics
             bool initiateBuiltInShaders() override { return true; }
             bool postGraphicSystemInit() override { return true; }
             void prepareForRelease() override {}
-            // Waits for the direct queue, then releases the fences, the queues, the device and the adapter.
+            // Waits for the direct queue, then releases the upload pools, the fences, the queues, the device and
+            // the adapter.
             bool shutdown() override;
             // Every command submitted so far has finished on return.
             void flushRendering() override { flushSystem(); }

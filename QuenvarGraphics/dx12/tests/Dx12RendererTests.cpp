@@ -3,6 +3,7 @@
 #include <QuenvarGraphics/core/Profiling.h>
 #include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
+#include <QuenvarGraphics/dx12/Dx12UploadBufferPool.h>
 #include <QuenvarGraphics/dx12/portable/Dx12ProfilingHelper.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Viewport.h>
 
@@ -88,14 +89,20 @@ namespace
 
     TEST_F(Dx12RendererTest, ShutdownReleasesTheLastReferenceOfTheDeviceQueueAndAdapter)
     {
-        // Fences hold the device too: one is made first, so that shutdown must release it.
+        // Fences and upload pages hold the device too: some are made first, so that shutdown must release them.
         ASSERT_NE(Dx12FenceManager::getInstanceRef().getFence(Dx12FenceManager::DIRECT_QUEUE_SLOT), nullptr);
+        ASSERT_NE(Dx12ConstantBufferPool::getInstanceRef().getCurrentPager()->allocate(256).cpuAddress, nullptr);
+        Dx12ConstantBufferPool::getInstanceRef().nextFrame(0, 1);
         ComPtr<ID3D12Device> keptDevice = device;
         ComPtr<ID3D12CommandQueue> keptQueue = queue;
         ComPtr<IDXGIAdapter4> keptAdapter = renderer->getActiveAdapter();
+        log.entries.clear();
         EXPECT_TRUE(renderer->shutdown());
-        EXPECT_TRUE(log.contains("Destroying Dx12FenceManager...", "Dx12Renderer"));
+        EXPECT_EQ(log.messagesFrom("Dx12Renderer"),
+                  (std::vector<std::string>{"Destroying Dx12ConstantBufferPool...", "Destroying Dx12InstanceBufferPool...",
+                                            "Destroying Dx12FenceManager..."}));
         EXPECT_EQ(Dx12FenceManager::getInstanceIfExisting(), nullptr);
+        EXPECT_EQ(Dx12ConstantBufferPool::getInstanceIfExisting(), nullptr);
         EXPECT_EQ(currentDx12Device(), nullptr);
         EXPECT_EQ(currentDirectQueue(), nullptr);
         EXPECT_EQ(renderer->getActiveAdapter(), nullptr);

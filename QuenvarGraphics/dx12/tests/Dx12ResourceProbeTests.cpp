@@ -68,8 +68,8 @@ namespace
         ComPtr<ID3D12Heap> buffers = makeHeap(device, D3D12_HEAP_TYPE_DEFAULT, D3D12_HEAP_FLAG_ALLOW_ONLY_BUFFERS);
         ComPtr<ID3D12Heap> readbacks = makeHeap(device, D3D12_HEAP_TYPE_READBACK, D3D12_HEAP_FLAG_ALLOW_ONLY_BUFFERS);
         constexpr size_t size = 4096;
-        ComPtr<ID3D12Resource> middle = placed(device, buffers.Get(), 4 * MiB, bufferDescription(size), D3D12_RESOURCE_STATE_COPY_DEST);
-        ComPtr<ID3D12Resource> readback = placed(device, readbacks.Get(), 8 * MiB, bufferDescription(size), D3D12_RESOURCE_STATE_COPY_DEST);
+        ComPtr<ID3D12Resource> middle = placed(device, buffers.Get(), 4 * MiB, bufferDescriptionOf(size), D3D12_RESOURCE_STATE_COPY_DEST);
+        ComPtr<ID3D12Resource> readback = placed(device, readbacks.Get(), 8 * MiB, bufferDescriptionOf(size), D3D12_RESOURCE_STATE_COPY_DEST);
         ComPtr<ID3D12Resource> upload = committedBuffer(device, D3D12_HEAP_TYPE_UPLOAD, size);
         ASSERT_NE(middle, nullptr);
         ASSERT_NE(readback, nullptr);

@@ -65,19 +65,6 @@ namespace qvTestSupport
         return properties;
     }
 
-    D3D12_RESOURCE_DESC bufferDescription(uint64_t size)
-    {
-        D3D12_RESOURCE_DESC description = {};
-        description.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
-        description.Width = size;
-        description.Height = 1;
-        description.DepthOrArraySize = 1;
-        description.MipLevels = 1;
-        description.SampleDesc.Count = 1;
-        description.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
-        return description;
-    }
-
     D3D12_RESOURCE_DESC textureDescription(unsigned int width, unsigned int height, DXGI_FORMAT format, D3D12_RESOURCE_FLAGS flags)
     {
         D3D12_RESOURCE_DESC description = {};
@@ -95,7 +82,7 @@ namespace qvTestSupport
     ComPtr<ID3D12Resource> committedBuffer(ID3D12Device* device, D3D12_HEAP_TYPE type, uint64_t size)
     {
         const D3D12_HEAP_PROPERTIES heap = heapOfType(type);
-        const D3D12_RESOURCE_DESC description = bufferDescription(size);
+        const D3D12_RESOURCE_DESC description = qvGraphics::dx12::bufferDescriptionOf(size);
         const D3D12_RESOURCE_STATES state = type == D3D12_HEAP_TYPE_UPLOAD     ? D3D12_RESOURCE_STATE_GENERIC_READ
                                             : type == D3D12_HEAP_TYPE_READBACK ? D3D12_RESOURCE_STATE_COPY_DEST
                                                                                : D3D12_RESOURCE_STATE_COMMON;

@@ -7,6 +7,7 @@
 #include <QuenvarGraphics/dx12/Dx12Api.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12Renderer.h>
+#include <QuenvarGraphics/dx12/portable/Dx12Descriptions.h>
 
 #include <testSupport/GraphicsLogCapture.h>
 
@@ -104,7 +105,6 @@ namespace qvTestSupport
                     D3D12_RESOURCE_BARRIER_FLAGS flags = D3D12_RESOURCE_BARRIER_FLAG_NONE);
 
     D3D12_HEAP_PROPERTIES heapOfType(D3D12_HEAP_TYPE type);
-    D3D12_RESOURCE_DESC bufferDescription(uint64_t size);
     D3D12_RESOURCE_DESC textureDescription(unsigned int width, unsigned int height, DXGI_FORMAT format, D3D12_RESOURCE_FLAGS flags);
     // A committed buffer of that heap type, in the heap type's required state.
     qvGraphics::dx12::ComPtr<ID3D12Resource> committedBuffer(ID3D12Device* device, D3D12_HEAP_TYPE type, uint64_t size);
