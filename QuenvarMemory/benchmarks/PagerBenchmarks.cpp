@@ -78,11 +78,14 @@ namespace
             const size_t at = step & (patternLength - 1);
             uint64_t& slot = indices[victims[at]];
             pager.free(slot);
-            slot = pager.allocate(next[at].size, next[at].alignment).index;
-            benchmark::DoNotOptimize(slot);
+            // Kept through a constant: this compiler mishandles the writable form of DoNotOptimize.
+            const uint64_t index = pager.allocate(next[at].size, next[at].alignment).index;
+            slot = index;
+            benchmark::DoNotOptimize(index);
             ++step;
         }
         state.counters["pages"] = static_cast<double>(pager.getPageCount());
+        state.counters["live"] = static_cast<double>(pager.getLiveCount());
     }
     BENCHMARK(FreeListPagerAllocateFree)->Arg(1000)->Arg(10000)->Arg(100000);
 
@@ -104,8 +107,9 @@ namespace
             const size_t at = step & (patternLength - 1);
             void*& slot = blocks[victims[at]];
             std::free(slot);
-            slot = std::malloc(next[at].size / 1024 + 1);
-            benchmark::DoNotOptimize(slot);
+            void* const block = std::malloc(next[at].size / 1024 + 1);
+            slot = block;
+            benchmark::DoNotOptimize(block);
             ++step;
         }
         for (void* block : blocks)
