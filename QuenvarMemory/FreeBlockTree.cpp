@@ -4,12 +4,20 @@
 
 namespace qvMemory
 {
+    constexpr uint64_t FreeBlockTree::PLACEMENT_ALIGNMENTS[];
+
     namespace
     {
         uint64_t alignedUp(uint64_t offset, uint64_t alignment)
         {
             const uint64_t rest = offset % alignment;
             return rest == 0 ? offset : offset + (alignment - rest);
+        }
+
+        uint64_t alignedCapacity(uint64_t offset, uint64_t size, uint64_t alignment)
+        {
+            const uint64_t gap = alignedUp(offset, alignment) - offset;
+            return gap < size ? size - gap : 0;
         }
     }
 
@@ -19,7 +27,9 @@ namespace qvMemory
         _seed ^= _seed << 13;
         _seed ^= _seed >> 17;
         _seed ^= _seed << 5;
-        const Node node = {offset, size, size, _seed, NIL, NIL};
+        Node node = {offset, size, size, {}, _seed, NIL, NIL};
+        for (int index = 0; index < ALIGNMENT_CLASSES; ++index)
+            node.largestAligned[index] = alignedCapacity(offset, size, PLACEMENT_ALIGNMENTS[index]);
         if (!_recycled.empty())
         {
             const Index index = _recycled.back();
@@ -35,10 +45,16 @@ namespace qvMemory
     {
         Node& n = _nodes[node];
         n.largest = n.size;
-        if (n.left != NIL)
-            n.largest = std::max(n.largest, _nodes[n.left].largest);
-        if (n.right != NIL)
-            n.largest = std::max(n.largest, _nodes[n.right].largest);
+        for (int index = 0; index < ALIGNMENT_CLASSES; ++index)
+            n.largestAligned[index] = alignedCapacity(n.offset, n.size, PLACEMENT_ALIGNMENTS[index]);
+        for (Index child : {n.left, n.right})
+            if (child != NIL)
+            {
+                const Node& c = _nodes[child];
+                n.largest = std::max(n.largest, c.largest);
+                for (int index = 0; index < ALIGNMENT_CLASSES; ++index)
+                    n.largestAligned[index] = std::max(n.largestAligned[index], c.largestAligned[index]);
+            }
     }
 
     void FreeBlockTree::_split(Index node, uint64_t offset, Index& before, Index& from)
@@ -133,22 +149,22 @@ namespace qvMemory
         return found;
     }
 
-    FreeBlockTree::Index FreeBlockTree::_firstFit(Index node, uint64_t size, uint64_t alignment) const
+    FreeBlockTree::Index FreeBlockTree::_firstFit(Index node, uint64_t size, uint64_t alignment, int alignmentClass) const
     {
-        if (node == NIL || _nodes[node].largest < size)
+        if (node == NIL || (alignmentClass >= 0 ? _nodes[node].largestAligned[alignmentClass] : _nodes[node].largest) < size)
             return NIL;
-        const Index left = _firstFit(_nodes[node].left, size, alignment);
+        const Index left = _firstFit(_nodes[node].left, size, alignment, alignmentClass);
         if (left != NIL)
             return left;
         const Node& n = _nodes[node];
         if (n.size >= size && alignedUp(n.offset, alignment) - n.offset <= n.size - size)
             return node;
-        return _firstFit(n.right, size, alignment);
+        return _firstFit(n.right, size, alignment, alignmentClass);
     }
 
     std::pair<uint64_t, uint64_t> FreeBlockTree::firstFit(uint64_t size, uint64_t alignment) const
     {
-        const Index node = _firstFit(_root, size, alignment);
+        const Index node = _firstFit(_root, size, alignment, classOf(alignment));
         return node == NIL ? std::pair<uint64_t, uint64_t>(NONE, 0) : std::pair<uint64_t, uint64_t>(_nodes[node].offset, _nodes[node].size);
     }
 

@@ -8,18 +8,34 @@
 
 namespace qvMemory
 {
-    // The free blocks of one page, ordered by offset, each node also knowing the largest block below it: the
-    // first block in offset order that fits a request once aligned is found without walking the blocks that
-    // are too small, and the page's largest block is known at once. A randomised balanced tree whose nodes
-    // live in one array and are recycled, so that steady use allocates nothing.
+    // The free blocks of one page, ordered by offset, each node also knowing the largest block below it and,
+    // for each of the device's placement alignments, the most bytes a block below it holds from its first
+    // multiple of that alignment: the first block in offset order that fits a request once aligned is found
+    // without walking the blocks that are too small (at a placement alignment, too small once aligned), and
+    // the page's largest block is known at once.
+    // A randomised balanced tree whose nodes live in one array and are recycled, so that steady use
+    // allocates nothing.
     class QV_MEMORY_API FreeBlockTree
     {
     public:
         static constexpr uint64_t NONE = ~0ull;
+        // The alignments of the device's placed resources: 64 KiB, and 4 MiB for the large ones.
+        static constexpr int ALIGNMENT_CLASSES = 2;
+        static constexpr uint64_t PLACEMENT_ALIGNMENTS[ALIGNMENT_CLASSES] = {64ull << 10, 4ull << 20};
+        // The class of an alignment, or -1 when it is none of them.
+        static int classOf(uint64_t alignment)
+        {
+            for (int index = 0; index < ALIGNMENT_CLASSES; ++index)
+                if (PLACEMENT_ALIGNMENTS[index] == alignment)
+                    return index;
+            return -1;
+        }
 
         bool empty() const { return _root == NIL; }
         // Zero when empty.
         uint64_t largest() const { return _root == NIL ? 0 : _nodes[_root].largest; }
+        // The most bytes one block holds from its first multiple of that class's alignment; zero when empty.
+        uint64_t largestAligned(int alignmentClass) const { return _root == NIL ? 0 : _nodes[_root].largestAligned[alignmentClass]; }
 
         // The offset must not be in the tree yet.
         void insert(uint64_t offset, uint64_t size);
@@ -44,6 +60,7 @@ namespace qvMemory
             uint64_t offset;
             uint64_t size;
             uint64_t largest;
+            uint64_t largestAligned[ALIGNMENT_CLASSES];
             uint32_t priority;
             Index left;
             Index right;
@@ -54,7 +71,7 @@ namespace qvMemory
         // Splits into the blocks before offset and those from offset on.
         void _split(Index node, uint64_t offset, Index& before, Index& from);
         Index _merge(Index before, Index after);
-        Index _firstFit(Index node, uint64_t size, uint64_t alignment) const;
+        Index _firstFit(Index node, uint64_t size, uint64_t alignment, int alignmentClass) const;
 
         std::vector<Node> _nodes;
         std::vector<Index> _recycled;

@@ -63,13 +63,14 @@ namespace qvMemory
                 return {};
             }
             const uint64_t step = alignment != 0 ? alignment : 1;
+            const int alignmentClass = FreeBlockTree::classOf(step);
             Page* chosen = nullptr;
             std::pair<uint64_t, uint64_t> block(FreeBlockTree::NONE, 0);
             // Newest first: the page numbers grow with the pages' making. A page's largest block can be too
             // small once aligned: the search then goes on with the older pages.
             for (size_t limit = _byNumber.size(); limit > 0;)
             {
-                const size_t number = _largest.lastHolding(limit, size);
+                const size_t number = (alignmentClass >= 0 ? _largestAligned[alignmentClass] : _largest).lastHolding(limit, size);
                 if (number == LargestBlockIndex::NONE)
                     break;
                 block = _byNumber[number]->freeBlocks.firstFit(size, step);
@@ -98,7 +99,7 @@ namespace qvMemory
             if (rest != 0)
                 chosen->freeBlocks.insert(aligned + size, rest);
             chosen->freeTotal -= size;
-            _largest.set(chosen->number, chosen->freeBlocks.largest());
+            _noteLargest(*chosen);
 
             const uint64_t index = _nextIndex++;
             _allocations.emplace(index, Live{chosen, aligned, size});
@@ -153,7 +154,14 @@ namespace qvMemory
             }
             page.freeBlocks.insert(start, merged);
             page.freeTotal += size;
+            _noteLargest(page);
+        }
+
+        void _noteLargest(const Page& page)
+        {
             _largest.set(page.number, page.freeBlocks.largest());
+            for (int index = 0; index < FreeBlockTree::ALIGNMENT_CLASSES; ++index)
+                _largestAligned[index].set(page.number, page.freeBlocks.largestAligned(index));
         }
 
         uint64_t _pageSize;
@@ -162,6 +170,8 @@ namespace qvMemory
         std::deque<Page> _pages;
         std::vector<Page*> _byNumber;
         LargestBlockIndex _largest;
+        // The same once aligned, for the requests made at a placement alignment.
+        LargestBlockIndex _largestAligned[FreeBlockTree::ALIGNMENT_CLASSES];
         std::unordered_map<uint64_t, Live> _allocations;
     };
 }
