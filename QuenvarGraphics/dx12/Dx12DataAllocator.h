@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QuenvarGraphics/core/DataAllocator.h>
+
+namespace qvGraphics
+{
+    namespace dx12
+    {
+        // Makes the Direct3D 12 class of every abstract kind this back-end has; the caller owns each object.
+        // A kind the back-end does not have yet comes back null, which the core's managers skip.
+        class QV_GRAPHICS_API Dx12DataAllocator : public DataAllocator
+        {
+        public:
+            Buffer* createBuffer() override { return nullptr; }
+            Mesh* createMesh() override { return nullptr; }
+            BlendState* createBlendState() override { return nullptr; }
+            DepthStencilState* createDepthStencilState() override { return nullptr; }
+            RasterState* createRasterState() override { return nullptr; }
+            Sampler* createSampler() override { return nullptr; }
+            Texture* createTexture() override { return nullptr; }
+            Compositor* createCompositor() override { return nullptr; }
+            ClearTargetsPass* createClearTargetsPass() override { return nullptr; }
+            ComputePass* createComputePass() override { return nullptr; }
+            InstancingPass* createInstancingPass() override { return nullptr; }
+            MonoMaterialPass* createMonoMaterialPass() override { return nullptr; }
+            PostProcessPass* createPostProcessPass() override { return nullptr; }
+            RaytracingPass* createRaytracingPass() override { return nullptr; }
+            RenderScenePass* createRenderScenePass() override { return nullptr; }
+            Viewport* createViewport() override;
+            RenderContext* createRenderContext() override { return nullptr; }
+            RenderQueue* createRenderQueue() override { return nullptr; }
+            Program* createProgram() override { return nullptr; }
+            Shader* createShader() override { return nullptr; }
+            ProfilingHelper* createProfilingHelper() override;
+        };
+    }
+}

@@ -1,0 +1,255 @@
+#include <QuenvarGraphics/dx12/Dx12Renderer.h>
+
+#include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
+#include <QuenvarGraphics/dx12/Dx12DeviceState.h>
+#include <QuenvarGraphics/dx12/Dx12FenceManager.h>
+#include <QuenvarGraphics/dx12/Dx12UploadBufferPool.h>
+#include <QuenvarGraphics/dx12/portable/Dx12AdapterChoice.h>
+
+#include <dxguids.h>
+
+#include <string>
+#include <vector>
+
+namespace qvGraphics
+{
+    namespace dx12
+    {
+        namespace
+        {
+            Dx12Renderer* s_current = nullptr;
+
+            void log(const std::string& message)
+            {
+                LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()), "Dx12Renderer");
+            }
+
+            std::string utf8Of(const WCHAR* text)
+            {
+                const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+                if (size <= 1)
+                    return std::string();
+                std::string result(static_cast<size_t>(size), '\0');
+                WideCharToMultiByte(CP_UTF8, 0, text, -1, &result[0], size, nullptr, nullptr);
+                result.resize(static_cast<size_t>(size - 1));
+                return result;
+            }
+
+            // The adapters DXGI lists that have the interface the renderer keeps; the others are left out
+            // unlogged.
+            void listAdapters(IDXGIFactory6* factory, std::vector<ComPtr<IDXGIAdapter4>>& adapters, std::vector<Dx12AdapterRecord>& records)
+            {
+                for (UINT index = 0;; ++index)
+                {
+                    ComPtr<IDXGIAdapter1> adapter;
+                    if (factory->EnumAdapters1(index, adapter.GetAddressOf()) == DXGI_ERROR_NOT_FOUND)
+                        break;
+                    ComPtr<IDXGIAdapter4> adapter4;
+                    DXGI_ADAPTER_DESC1 description;
+                    if (!adapter || FAILED(adapter.As(&adapter4)) || FAILED(adapter4->GetDesc1(&description)))
+                        continue;
+                    unsigned int outputs = 0;
+                    for (ComPtr<IDXGIOutput> output; SUCCEEDED(adapter4->EnumOutputs(outputs, output.ReleaseAndGetAddressOf()));)
+                        ++outputs;
+                    records.push_back({utf8Of(description.Description), static_cast<uint64_t>(description.DedicatedVideoMemory),
+                                       (description.Flags & DXGI_ADAPTER_FLAG_SOFTWARE) != 0, outputs});
+                    adapters.push_back(adapter4);
+                }
+            }
+
+            template <class Interface>
+            void askFor(ID3D12Device* device, ComPtr<Interface>& held, const char* name, std::string& line)
+            {
+                if (SUCCEEDED(device->QueryInterface(IID_PPV_ARGS(held.ReleaseAndGetAddressOf()))))
+                    line += std::string(", ") + name;
+                else
+                    held.Reset();
+            }
+
+            template <class Pool>
+            void killUploadPool()
+            {
+                if (Pool* pool = Pool::getInstanceIfExisting())
+                    pool->flushPendingReleases();
+                Pool::kill();
+            }
+
+            void logMaximumFeatureLevel(ID3D12Device* device)
+            {
+                static const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_12_1, D3D_FEATURE_LEVEL_12_0, D3D_FEATURE_LEVEL_11_1,
+                                                           D3D_FEATURE_LEVEL_11_0};
+                D3D12_FEATURE_DATA_FEATURE_LEVELS query = {};
+                query.NumFeatureLevels = 4;
+                query.pFeatureLevelsRequested = levels;
+                query.MaxSupportedFeatureLevel = D3D_FEATURE_LEVEL_11_0;
+                if (FAILED(device->CheckFeatureSupport(D3D12_FEATURE_FEATURE_LEVELS, &query, sizeof(query))))
+                {
+                    log("Error while querying max feature level of created device.");
+                    return;
+                }
+                const char* name = "11_0";
+                switch (query.MaxSupportedFeatureLevel)
+                {
+                case D3D_FEATURE_LEVEL_11_1: name = "11_1"; break;
+                case D3D_FEATURE_LEVEL_12_0: name = "12_0"; break;
+                case D3D_FEATURE_LEVEL_12_1: name = "12_1"; break;
+                default: break;
+                }
+                log(std::string("Dx12 Device created with a max feature level of ") + name + ".");
+            }
+        }
+
+        Dx12Renderer::Dx12Renderer()
+        {
+            _renderApi = D3D12;
+            _dataAllocator = new Dx12DataAllocator();
+            s_current = this;
+        }
+
+        Dx12Renderer::~Dx12Renderer()
+        {
+            delete _dataAllocator;
+            _dataAllocator = nullptr;
+            if (s_current == this)
+                s_current = nullptr;
+        }
+
+        Dx12Renderer* Dx12Renderer::getCurrent() { return s_current; }
+
+        bool Dx12Renderer::initialize(const Configuration&)
+        {
+            ComPtr<IDXGIFactory6> factory;
+            if (FAILED(createDxgiFactory(0, IID_PPV_ARGS(factory.GetAddressOf()))))
+            {
+                log("Error when creating DXGI factory. Aborting.");
+                return false;
+            }
+
+            std::vector<ComPtr<IDXGIAdapter4>> adapters;
+            std::vector<Dx12AdapterRecord> records;
+            listAdapters(factory.Get(), adapters, records);
+            ComPtr<ID3D12Device> device;
+            const int chosen = chooseDx12Adapter(records, [&](size_t index) {
+                return SUCCEEDED(createDevice(adapters[index].Get(), D3D_FEATURE_LEVEL_11_0, IID_PPV_ARGS(device.ReleaseAndGetAddressOf())));
+            });
+            if (chosen < 0)
+                return false;
+            _activeAdapter = adapters[static_cast<size_t>(chosen)];
+
+            Dx12DeviceState& state = dx12DeviceState();
+            state.device = device;
+            std::string interfaces = "Device interfaces supported : ID3D12Device";
+            askFor(device.Get(), state.device1, "ID3D12Device1", interfaces);
+            askFor(device.Get(), state.device2, "ID3D12Device2", interfaces);
+            askFor(device.Get(), state.device3, "ID3D12Device3", interfaces);
+            askFor(device.Get(), state.device4, "ID3D12Device4", interfaces);
+            askFor(device.Get(), state.device5, "ID3D12Device5", interfaces);
+            askFor(device.Get(), state.device6, "ID3D12Device6", interfaces);
+            log(interfaces);
+            log("Chosen adapter : " + records[static_cast<size_t>(chosen)].description);
+            logMaximumFeatureLevel(device.Get());
+
+            const D3D12_COMMAND_QUEUE_DESC queueDescription = {};
+            if (FAILED(device->CreateCommandQueue(&queueDescription, IID_PPV_ARGS(state.directQueue.ReleaseAndGetAddressOf()))))
+            {
+                state.directQueue.Reset();
+                log("Dx12 Direct Command Queue creation failure...");
+                return false;
+            }
+
+            _cbvSrvUavDescriptorSize = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+            _samplerDescriptorSize = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER);
+            _rtvDescriptorSize = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
+            _dsvDescriptorSize = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_DSV);
+
+            BOOL tearing = FALSE;
+            _tearingSupport = SUCCEEDED(factory->CheckFeatureSupport(DXGI_FEATURE_PRESENT_ALLOW_TEARING, &tearing, sizeof(tearing))) && tearing;
+            return true;
+        }
+
+        bool Dx12Renderer::shutdown()
+        {
+            // Nothing may be released while the GPU still runs work that uses it.
+            if (currentDirectQueue() != nullptr)
+                flushSystem();
+            // The per-frame upload pools hold buffers of the device; with the GPU idle every parked pager is
+            // free to go.
+            log("Destroying Dx12ConstantBufferPool...");
+            killUploadPool<Dx12ConstantBufferPool>();
+            log("Destroying Dx12InstanceBufferPool...");
+            killUploadPool<Dx12InstanceBufferPool>();
+            // The fences hold the device too.
+            log("Destroying Dx12FenceManager...");
+            Dx12FenceManager::kill();
+            Dx12DeviceState& state = dx12DeviceState();
+            state.directQueue.Reset();
+            state.copyQueue.Reset();
+            state.device.Reset();
+            state.device1.Reset();
+            state.device2.Reset();
+            state.device3.Reset();
+            state.device4.Reset();
+            state.device5.Reset();
+            state.device6.Reset();
+            _activeAdapter.Reset();
+            return true;
+        }
+
+        RendererSupportInfo Dx12Renderer::getRendererSupportInfo() const
+        {
+            RendererSupportInfo info;
+            ID3D12Device* device = currentDx12Device();
+            if (device == nullptr)
+                return info;
+            D3D12_FEATURE_DATA_D3D12_OPTIONS5 options = {};
+            device->CheckFeatureSupport(D3D12_FEATURE_D3D12_OPTIONS5, &options, sizeof(options));
+            info.raytracingSupported = options.RaytracingTier != D3D12_RAYTRACING_TIER_NOT_SUPPORTED;
+            return info;
+        }
+
+        bool Dx12Renderer::launchGeometryShaderStream(Shader*, Mesh*, Mesh*, Buffer*, bool, bool)
+        {
+            log("The Dx12 back-end has no stream output: the geometry shader stream is not launched.");
+            return false;
+        }
+
+        uint64_t Dx12Renderer::addGpuSignal(ID3D12Fence* fence)
+        {
+            std::lock_guard<std::mutex> lock(_signalMutex);
+            const uint64_t value = _signalCounter++;
+            currentDirectQueue()->Signal(fence, value);
+            return value;
+        }
+
+        void Dx12Renderer::cpuWaitFor(ID3D12Fence* fence, HANDLE event, uint64_t value, unsigned long milliseconds)
+        {
+            if (fence->GetCompletedValue() >= value)
+                return;
+            fence->SetEventOnCompletion(value, event);
+            // A null event has made SetEventOnCompletion wait itself.
+            if (event != nullptr)
+                WaitForSingleObject(event, milliseconds);
+        }
+
+        void Dx12Renderer::flushSystem()
+        {
+            Dx12FenceManager& fences = Dx12FenceManager::getInstanceRef();
+            ID3D12Fence* fence = fences.getFence(Dx12FenceManager::DIRECT_QUEUE_SLOT);
+            if (fence == nullptr)
+                return;
+            uint64_t value = addGpuSignal(fence);
+            // A new fence already reports 0, the first value signalled: waiting for that would wait for nothing
+            // and let the caller read results the GPU has not written yet.
+            if (value == 0)
+                value = addGpuSignal(fence);
+            cpuWaitFor(fence, fences.getEvent(Dx12FenceManager::DIRECT_QUEUE_SLOT), value, INFINITE);
+        }
+
+        uint64_t Dx12Renderer::getCurrentFenceValue() const
+        {
+            std::lock_guard<std::mutex> lock(_signalMutex);
+            return _signalCounter;
+        }
+    }
+}

@@ -1,0 +1,10 @@
+#include <QuenvarGraphics/dx12/portable/Dx12ProfilingHelper.h>
+
+namespace qvGraphics
+{
+    namespace dx12
+    {
+        // Out of line so that the library, which exports the class, holds its virtual table.
+        Dx12ProfilingHelper::~Dx12ProfilingHelper() = default;
+    }
+}

@@ -1,0 +1,177 @@
+#pragma once
+
+#include <QuenvarMemory/FreeBlockTree.h>
+#include <QuenvarMemory/LargestBlockIndex.h>
+#include <QuenvarMemory/PagerLog.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+namespace qvMemory
+{
+    // What FreeListPager::allocate hands out: the address in the chosen page, and the index that frees it;
+    // a refused request gives a zero address and index 0.
+    template <class Allocation>
+    struct FreeListPagerAllocation
+    {
+        Allocation allocation{};
+        uint64_t index = 0;
+    };
+
+    // A general allocator over pages of one size; each allocation is freed on its own by its index. A
+    // request takes the first free block, in offset order, that holds it once aligned, in the newest page
+    // that has one; a new page, put in front, when none has. Pages are kept until the pager dies, even when
+    // wholly free again. Space is a MemorySpace<Allocation> made from the page size. Not thread-safe.
+    template <class Allocation, class Space>
+    class FreeListPager
+    {
+    public:
+        struct Page
+        {
+            explicit Page(uint64_t pageSize, size_t madeAs) : space(pageSize), number(madeAs) {}
+
+            Space space;
+            FreeBlockTree freeBlocks;
+            // The sum of the free blocks' sizes.
+            uint64_t freeTotal = 0;
+            // The order of making, from 0.
+            size_t number;
+        };
+
+        explicit FreeListPager(uint64_t pageSize) : _pageSize(pageSize) {}
+        FreeListPager(const FreeListPager&) = delete;
+        FreeListPager& operator=(const FreeListPager&) = delete;
+
+        // Live allocations are ignored; the pages go from the back to the front.
+        ~FreeListPager()
+        {
+            _allocations.clear();
+            _byNumber.clear();
+            while (!_pages.empty())
+                _pages.pop_back();
+        }
+
+        // The alignment is above 0; a request larger than a page, or aligned on more than a page, is refused.
+        FreeListPagerAllocation<Allocation> allocate(uint64_t size, uint64_t alignment)
+        {
+            if (size > _pageSize || alignment > _pageSize)
+            {
+                logPagerRefusal("FreeListPager", size, alignment, _pageSize);
+                return {};
+            }
+            const uint64_t step = alignment != 0 ? alignment : 1;
+            const int alignmentClass = FreeBlockTree::classOf(step);
+            Page* chosen = nullptr;
+            std::pair<uint64_t, uint64_t> block(FreeBlockTree::NONE, 0);
+            // Newest first: the page numbers grow with the pages' making. A page's largest block can be too
+            // small once aligned: the search then goes on with the older pages.
+            for (size_t limit = _byNumber.size(); limit > 0;)
+            {
+                const size_t number = (alignmentClass >= 0 ? _largestAligned[alignmentClass] : _largest).lastHolding(limit, size);
+                if (number == LargestBlockIndex::NONE)
+                    break;
+                block = _byNumber[number]->freeBlocks.firstFit(size, step);
+                if (block.first != FreeBlockTree::NONE)
+                {
+                    chosen = _byNumber[number];
+                    break;
+                }
+                limit = number;
+            }
+            if (chosen == nullptr)
+            {
+                _pages.emplace_front(_pageSize, _byNumber.size());
+                chosen = &_pages.front();
+                _byNumber.push_back(chosen);
+                chosen->freeBlocks.insert(0, _pageSize);
+                chosen->freeTotal = _pageSize;
+                block = {0, _pageSize};
+            }
+
+            const uint64_t aligned = (block.first + step - 1) / step * step;
+            chosen->freeBlocks.erase(block.first);
+            if (aligned != block.first)
+                chosen->freeBlocks.insert(block.first, aligned - block.first);
+            const uint64_t rest = block.first + block.second - aligned - size;
+            if (rest != 0)
+                chosen->freeBlocks.insert(aligned + size, rest);
+            chosen->freeTotal -= size;
+            _noteLargest(*chosen);
+
+            const uint64_t index = _nextIndex++;
+            _allocations.emplace(index, Live{chosen, aligned, size});
+            return {chosen->space.getOffsetPtr(static_cast<size_t>(aligned)), index};
+        }
+
+        // An index that names no live allocation (0, or one already freed) is logged and changes nothing.
+        void free(uint64_t index)
+        {
+            const auto found = _allocations.find(index);
+            if (found == _allocations.end())
+            {
+                logUnknownPagerIndex("FreeListPager", index);
+                return;
+            }
+            _giveBack(*found->second.page, found->second.offset, found->second.size);
+            _allocations.erase(found);
+        }
+
+        uint64_t getPageSize() const { return _pageSize; }
+        uint64_t getNextIndex() const { return _nextIndex; }
+        size_t getPageCount() const { return _pages.size(); }
+        size_t getLiveCount() const { return _allocations.size(); }
+        // Position 0 is the front of the queue: the newest page.
+        const Page& getPage(size_t position) const { return _pages[position]; }
+
+    private:
+        struct Live
+        {
+            Page* page;
+            uint64_t offset;
+            uint64_t size;
+        };
+
+        // Merged with the free blocks it touches.
+        void _giveBack(Page& page, uint64_t offset, uint64_t size)
+        {
+            uint64_t start = offset;
+            uint64_t merged = size;
+            const std::pair<uint64_t, uint64_t> previous = page.freeBlocks.atOrBefore(offset);
+            if (previous.first != FreeBlockTree::NONE && previous.first + previous.second == offset)
+            {
+                page.freeBlocks.erase(previous.first);
+                start = previous.first;
+                merged += previous.second;
+            }
+            const std::pair<uint64_t, uint64_t> next = page.freeBlocks.after(offset);
+            if (next.first != FreeBlockTree::NONE && offset + size == next.first)
+            {
+                page.freeBlocks.erase(next.first);
+                merged += next.second;
+            }
+            page.freeBlocks.insert(start, merged);
+            page.freeTotal += size;
+            _noteLargest(page);
+        }
+
+        void _noteLargest(const Page& page)
+        {
+            _largest.set(page.number, page.freeBlocks.largest());
+            for (int index = 0; index < FreeBlockTree::ALIGNMENT_CLASSES; ++index)
+                _largestAligned[index].set(page.number, page.freeBlocks.largestAligned(index));
+        }
+
+        uint64_t _pageSize;
+        uint64_t _nextIndex = 1;
+        // Front: the newest page. A deque keeps the pages where they are while it grows at the front.
+        std::deque<Page> _pages;
+        std::vector<Page*> _byNumber;
+        LargestBlockIndex _largest;
+        // The same once aligned, for the requests made at a placement alignment.
+        LargestBlockIndex _largestAligned[FreeBlockTree::ALIGNMENT_CLASSES];
+        std::unordered_map<uint64_t, Live> _allocations;
+    };
+}
