@@ -414,18 +414,19 @@ TEST(GltfDecoder, RecordMembersOfAnotherKindKeepTheirDefaults)
     const DecodedData data = decodeContainer(
         R"({"buffers": [{"byteLength": 36}],
             "bufferViews": [{"buffer": 0, "byteOffset": "12", "byteLength": 36, "byteStride": "x", "name": "all"}],
-            "accessors": [{"bufferView": 0, "byteOffset": "4", "componentType": 5126, "count": 3, "type": 3, "extras": {}},
+            "accessors": [{"bufferView": 0, "byteOffset": "4", "componentType": 5126, "count": 1, "type": 3, "extras": {}},
                           {"bufferView": 0, "byteOffset": 12, "componentType": 5126, "count": "2", "type": "VEC3"}],
             "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1}}]}]})",
         triangleBinary());
     ASSERT_EQ(data._meshes.getSize(), 1u);
     const DecodedMeshData& mesh = data._meshes[0];
     ASSERT_EQ(mesh._vertexBuffers.getSize(), 2u);
-    EXPECT_EQ(mesh._vertexCount, 3u);
+    // A "count" that is no number is 1, as long as the other attribute's: a shorter one would refuse the
+    // primitive.
+    EXPECT_EQ(mesh._vertexCount, 1u);
     // A "type" that is no text is "SCALAR"; offsets that are no numbers are 0.
     EXPECT_EQ(mesh._inputLayout.getAttribute(0u)->_format, R32_FLOAT);
-    EXPECT_EQ(floatsOf(mesh._vertexBuffers[0]), (std::vector<float>{0, 0, 0}));
-    // A "count" that is no number is 1.
+    EXPECT_EQ(floatsOf(mesh._vertexBuffers[0]), (std::vector<float>{0}));
     EXPECT_EQ(mesh._inputLayout.getAttribute(1u)->_format, R32G32B32_FLOAT);
     EXPECT_EQ(floatsOf(mesh._vertexBuffers[1]), (std::vector<float>{1, 0, 0}));
 }
