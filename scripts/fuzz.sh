@@ -51,18 +51,18 @@ pids=()
 for entry in "${targets[@]}"; do
     read -r target rest <<<"$entry"
     # Read as words without expanding the patterns here.
-    read -ra specs <<<"$rest"
+    read -ra patterns <<<"$rest"
     corpus="$work/$target"
     mkdir -p "$corpus"
     options=()
     for kept in "$root"/*/fuzz/corpus/"$target"; do
         [ ! -d "$kept" ] || cp "$kept"/* "$corpus/"
     done
-    for spec in "${specs[@]}"; do
-        case "$spec" in
-        dict:*) options+=("-dict=$root/${spec#dict:}") ;;
+    for pattern in "${patterns[@]}"; do
+        case "$pattern" in
+        dict:*) options+=("-dict=$root/${pattern#dict:}") ;;
         bundle:*)
-            find "$root" -path "$root/build" -prune -o -path "*/tests/*" -type f -name "${spec#bundle:}" -print |
+            find "$root" -path "$root/build" -prune -o -path "*/tests/*" -type f -name "${pattern#bundle:}" -print |
                 while read -r set; do
                     {
                         cat "$set"
@@ -72,7 +72,7 @@ for entry in "${targets[@]}"; do
                     } >"$corpus/bundle-$(basename "$set")"
                 done
             ;;
-        *) find "$root" -path "$root/build" -prune -o -path "*/tests/*" -type f -name "$spec" -exec cp {} "$corpus/" \; ;;
+        *) find "$root" -path "$root/build" -prune -o -path "*/tests/*" -type f -name "$pattern" -exec cp {} "$corpus/" \; ;;
         esac
     done
     "$build/bin/$target" "$corpus" "${options[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
