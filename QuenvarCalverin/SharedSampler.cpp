@@ -12,8 +12,11 @@ namespace qvCalverin
             return sampler;
         sampler->setHidden(settings.hidden);
         sampler->setFilter(settings.filter);
-        sampler->setAddressModeU(settings.addressU);
-        sampler->setAddressModeV(settings.addressV);
+        if (!settings.keepAddressing)
+        {
+            sampler->setAddressModeU(settings.addressU);
+            sampler->setAddressModeV(settings.addressV);
+        }
         sampler->setBorderColor(settings.border[0], settings.border[1], settings.border[2], settings.border[3]);
         if (settings.setLodRange)
             sampler->setLod(settings.minLod, settings.maxLod);

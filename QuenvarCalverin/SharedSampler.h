@@ -23,6 +23,8 @@ namespace qvCalverin
         bool setComparison;
         qvGraphics::COMPARISON_FUNC comparison;
         bool hidden;
+        // Addressing left at the sampler's defaults, addressU and addressV unused.
+        bool keepAddressing = false;
     };
 
     // The sampler of that name, configured and loaded by its first user; later users take it unchanged.
