@@ -227,11 +227,16 @@ namespace qvCalverinWineTests
     };
 
     inline const BackEnd BACK_ENDS[] = {{qvGraphics::GLES, "gles"}, {qvGraphics::D3D11, "d3d11"}};
+    // For a fixture none of whose programs Wine's HLSL compiler takes: no Direct3D 11 start-up for nothing.
+    inline const BackEnd GLES_BACK_END[] = {{qvGraphics::GLES, "gles"}};
 
     inline std::string backEndName(const ::testing::TestParamInfo<BackEnd>& info) { return info.param.name; }
 }
 
-// In each test file: the fixture of that file on both back-ends.
+// In each test file: the fixture of that file on both back-ends, or on OpenGL alone.
 #define QV_EFFECT_FRAME_BACK_ENDS(Fixture)                                                                    \
     INSTANTIATE_TEST_SUITE_P(BackEnds, Fixture, ::testing::ValuesIn(qvCalverinWineTests::BACK_ENDS),          \
+                             qvCalverinWineTests::backEndName)
+#define QV_EFFECT_FRAME_GLES_ONLY(Fixture)                                                                    \
+    INSTANTIATE_TEST_SUITE_P(BackEnds, Fixture, ::testing::ValuesIn(qvCalverinWineTests::GLES_BACK_END),      \
                              qvCalverinWineTests::backEndName)

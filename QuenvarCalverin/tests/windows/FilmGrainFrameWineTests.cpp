@@ -17,16 +17,16 @@ using namespace qvCalverinWineTests;
 
 namespace
 {
-    constexpr unsigned int SIZE = 16;
-    // The first two rows black, the others one colour.
-    const unsigned char COLOUR[4] = {100, 150, 200, 255};
+    constexpr unsigned int GRAIN_SIZE = 16;
+    // The first two rows black, the others one colour, dark enough that 1.5 times it stays in range.
+    const unsigned char COLOUR[4] = {60, 90, 120, 255};
 
     std::vector<unsigned char> sourceTexels()
     {
         std::vector<unsigned char> texels;
-        for (unsigned int index = 0; index < SIZE * SIZE; ++index)
+        for (unsigned int index = 0; index < GRAIN_SIZE * GRAIN_SIZE; ++index)
         {
-            const bool black = index < 2 * SIZE;
+            const bool black = index < 2 * GRAIN_SIZE;
             for (int c = 0; c < 4; ++c)
                 texels.push_back(black && c < 3 ? 0 : COLOUR[c]);
         }
@@ -43,7 +43,7 @@ namespace
             made->setRgbNoise(rgbNoise);
             made->setBlendGrainInTarget(blend);
             if (!blend)
-                made->setSourceTexture(rgba8Source((std::string(name) + "_source").c_str(), SIZE, SIZE, sourceTexels()));
+                made->setSourceTexture(rgba8Source((std::string(name) + "_source").c_str(), GRAIN_SIZE, GRAIN_SIZE, sourceTexels()));
             EXPECT_TRUE(made->load()) << name;
             return made;
         }
@@ -53,11 +53,11 @@ namespace
         static void expectProportionalGrain(const FrameReadBack& frame, float strength, bool perChannel,
                                             const std::string& what)
         {
-            ASSERT_EQ(frame.bytes.size(), SIZE * SIZE * 4u) << what;
+            ASSERT_EQ(frame.bytes.size(), GRAIN_SIZE * GRAIN_SIZE * 4u) << what;
             const std::vector<unsigned char> base = sourceTexels();
             std::set<int> redValues;
             int channelsDiffer = 0;
-            for (unsigned int index = 0; index < SIZE * SIZE; ++index)
+            for (unsigned int index = 0; index < GRAIN_SIZE * GRAIN_SIZE; ++index)
             {
                 const unsigned char* texel = frame.byteTexel(index);
                 for (int c = 0; c < 3; ++c)
@@ -70,8 +70,9 @@ namespace
                 if (base[index * 4] != 0)
                 {
                     redValues.insert(texel[0]);
-                    // The gains of red (100) and blue (200) differ by more than rounding when they are separate.
-                    const float redGain = (texel[0] - 100.0f) / 100.0f, blueGain = (texel[2] - 200.0f) / 200.0f;
+                    // The gains of red and blue differ by more than rounding when they are separate.
+                    const float redGain = (texel[0] - float(COLOUR[0])) / COLOUR[0];
+                    const float blueGain = (texel[2] - float(COLOUR[2])) / COLOUR[2];
                     channelsDiffer += std::abs(redGain - blueGain) > 0.03f ? 1 : 0;
                 }
             }
@@ -87,27 +88,23 @@ namespace
 TEST_P(FilmGrainFrameTest, StrengthZeroReproducesTheSourceExactly)
 {
     ASSERT_TRUE(started);
-    if (!runsHere(Backs::GLES_ONLY))
-        GTEST_SKIP() << "Wine's HLSL compiler cannot take the grain's program";
     qvCalverin::FilmGrainEffect* effect = grain("none", 0.0f, false, false);
-    const FrameReadBack frame = drawPasses(targetTexture("noGrain", SIZE, SIZE), {{effect->getShader()}}, "film_grain_0");
+    const FrameReadBack frame = drawPasses(targetTexture("noGrain", GRAIN_SIZE, GRAIN_SIZE), {{effect->getShader()}}, "film_grain_0");
     EXPECT_EQ(frame.bytes, sourceTexels());
 }
 
 TEST_P(FilmGrainFrameTest, GrainStaysProportionalToTheSourceAndVaries)
 {
     ASSERT_TRUE(started);
-    if (!runsHere(Backs::GLES_ONLY))
-        GTEST_SKIP() << "Wine's HLSL compiler cannot take the grain's program";
     for (bool rgbNoise : {false, true})
     {
         const std::string name = rgbNoise ? "rgb" : "grey";
         qvCalverin::FilmGrainEffect* effect = grain(name.c_str(), 0.5f, rgbNoise, false);
-        const FrameReadBack frame = drawPasses(targetTexture((name + "Target").c_str(), SIZE, SIZE),
+        const FrameReadBack frame = drawPasses(targetTexture((name + "Target").c_str(), GRAIN_SIZE, GRAIN_SIZE),
                                                {{effect->getShader()}}, "film_grain_" + name);
         expectProportionalGrain(frame, 0.5f, rgbNoise, name);
         // Black stays black: the grain scales with the source.
-        for (unsigned int index = 0; index < 2 * SIZE && !frame.bytes.empty(); ++index)
+        for (unsigned int index = 0; index < 2 * GRAIN_SIZE && !frame.bytes.empty(); ++index)
             for (int c = 0; c < 3; ++c)
                 EXPECT_EQ(frame.byteTexel(index)[c], 0) << name << " texel " << index;
     }
@@ -116,11 +113,9 @@ TEST_P(FilmGrainFrameTest, GrainStaysProportionalToTheSourceAndVaries)
 TEST_P(FilmGrainFrameTest, BlendedThroughThePreparedStateTheTargetGetsProportionalGrain)
 {
     ASSERT_TRUE(started);
-    if (!runsHere(Backs::GLES_ONLY))
-        GTEST_SKIP() << "Wine's HLSL compiler cannot take the grain's program";
     // The target first holds the source, drawn by a texture copy.
     auto* copy = effect<qvCalverin::TextureCopyEffect>("fill", qvCalverin::TEXTURE_COPY);
-    copy->setSourceTexture(rgba8Source("fillSource", SIZE, SIZE, sourceTexels()));
+    copy->setSourceTexture(rgba8Source("fillSource", GRAIN_SIZE, GRAIN_SIZE, sourceTexels()));
     ASSERT_TRUE(copy->load());
     qvGraphics::BlendState* blend = qvGraphics::BlendStateManager::getInstanceRef().createOrRetrieve("grainBlend");
     ASSERT_NE(blend, nullptr);
@@ -128,11 +123,11 @@ TEST_P(FilmGrainFrameTest, BlendedThroughThePreparedStateTheTargetGetsProportion
     ASSERT_TRUE(blend->load());
     qvCalverin::FilmGrainEffect* effect = grain("blended", 0.5f, false, true);
     const FrameReadBack frame =
-        drawPasses(targetTexture("blendTarget", SIZE, SIZE), {{copy->getShader()}, {effect->getShader(), blend}},
+        drawPasses(targetTexture("blendTarget", GRAIN_SIZE, GRAIN_SIZE), {{copy->getShader()}, {effect->getShader(), blend}},
                    "film_grain_blended");
     expectProportionalGrain(frame, 0.5f, false, "blended");
-    for (unsigned int index = 0; index < 2 * SIZE && !frame.bytes.empty(); ++index)
+    for (unsigned int index = 0; index < 2 * GRAIN_SIZE && !frame.bytes.empty(); ++index)
         EXPECT_EQ(frame.byteTexel(index)[0], 0) << "black target texel " << index;
 }
 
-QV_EFFECT_FRAME_BACK_ENDS(FilmGrainFrameTest);
+QV_EFFECT_FRAME_GLES_ONLY(FilmGrainFrameTest);
