@@ -16,17 +16,9 @@ namespace qvCalverin
         // Point sampling of mip 0; addressing stays at the sampler's defaults.
         qvGraphics::Sampler* ownSampler()
         {
-            const SharedSamplerSettings settings = {qvGraphics::FILTER_MIN_MAG_MIP_POINT,
-                                                    qvGraphics::TEXTURE_ADDRESS_WRAP,
-                                                    qvGraphics::TEXTURE_ADDRESS_WRAP,
-                                                    {0.0f, 0.0f, 0.0f, 0.0f},
-                                                    true,
-                                                    0.0f,
-                                                    0.0f,
-                                                    false,
-                                                    qvGraphics::COMPARISON_NEVER,
-                                                    false,
-                                                    true};
+            SharedSamplerSettings settings = pointSamplingOfMipZero();
+            settings.hidden = false;
+            settings.keepAddressing = true;
             return prepareSharedSampler(FilmGrainEffect::OWN_SAMPLER, settings);
         }
 

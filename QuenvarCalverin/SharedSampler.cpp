@@ -5,6 +5,20 @@
 
 namespace qvCalverin
 {
+    SharedSamplerSettings pointSamplingOfMipZero()
+    {
+        return {qvGraphics::FILTER_MIN_MAG_MIP_POINT,
+                qvGraphics::TEXTURE_ADDRESS_CLAMP,
+                qvGraphics::TEXTURE_ADDRESS_CLAMP,
+                {0.0f, 0.0f, 0.0f, 0.0f},
+                true,
+                0.0f,
+                0.0f,
+                false,
+                qvGraphics::COMPARISON_NEVER,
+                true};
+    }
+
     qvGraphics::Sampler* prepareSharedSampler(const char* name, const SharedSamplerSettings& settings)
     {
         qvGraphics::Sampler* sampler = qvGraphics::SamplerManager::getInstanceRef().createOrRetrieve(name);

@@ -16,16 +16,7 @@ namespace qvCalverin
         // One texel per pixel of mip 0, clamped at the edges.
         qvGraphics::Sampler* ownSampler()
         {
-            const SharedSamplerSettings settings = {qvGraphics::FILTER_MIN_MAG_MIP_POINT,
-                                                    qvGraphics::TEXTURE_ADDRESS_CLAMP,
-                                                    qvGraphics::TEXTURE_ADDRESS_CLAMP,
-                                                    {0.0f, 0.0f, 0.0f, 0.0f},
-                                                    true,
-                                                    0.0f,
-                                                    0.0f,
-                                                    false,
-                                                    qvGraphics::COMPARISON_NEVER,
-                                                    true};
+            const SharedSamplerSettings settings = pointSamplingOfMipZero();
             return prepareSharedSampler(ToneMappingEffect::OWN_SAMPLER, settings);
         }
 
