@@ -1,6 +1,8 @@
 #include <QuenvarCalverin/EffectManager.h>
 
+#include <QuenvarCalverin/FilmGrainEffect.h>
 #include <QuenvarCalverin/TextureCopyEffect.h>
+#include <QuenvarCalverin/ToneMappingEffect.h>
 
 QV_DEFINE_SINGLETON(qvCalverin::EffectManager);
 
@@ -18,13 +20,17 @@ namespace qvCalverin
 
         // The kinds the library makes; each effect adds its row.
         const TypedRegistry<Effect, EFFECT_TYPE>::Kind EFFECT_KINDS[] = {
+            {FILM_GRAIN, &makeEffect<FilmGrainEffect>},
             {TEXTURE_COPY, &makeEffect<TextureCopyEffect>},
+            {TONE_MAPPING, &makeEffect<ToneMappingEffect>},
         };
 
         // Destroyed after the effects, in the order atmosphere, atmosphere LUT, film grain, FXAA, image
         // environment, SSAO, texture copy, tone mapping; each family adds itself at its place.
         void (*const TRACKER_KILLS[])() = {
+            &FilmGrainProgramTracker::kill,
             &TextureCopyProgramTracker::kill,
+            &ToneMappingProgramTracker::kill,
         };
     }
 

@@ -23,7 +23,13 @@ namespace qvCalverin
         bool setComparison;
         qvGraphics::COMPARISON_FUNC comparison;
         bool hidden;
+        // Addressing left at the sampler's defaults, addressU and addressV unused.
+        bool keepAddressing = false;
     };
+
+    // Point sampling of mip 0 only, clamped, transparent black border, hidden: a pass that reads one texel per
+    // pixel, or the nearest one into a target of another size.
+    SharedSamplerSettings pointSamplingOfMipZero();
 
     // The sampler of that name, configured and loaded by its first user; later users take it unchanged.
     qvGraphics::Sampler* prepareSharedSampler(const char* name, const SharedSamplerSettings& settings);

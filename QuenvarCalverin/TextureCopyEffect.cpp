@@ -16,16 +16,7 @@ namespace qvCalverin
         // Point sampling of mip 0 only: a copy into a target of another size takes the nearest texel.
         qvGraphics::Sampler* ownSampler()
         {
-            const SharedSamplerSettings settings = {qvGraphics::FILTER_MIN_MAG_MIP_POINT,
-                                                    qvGraphics::TEXTURE_ADDRESS_CLAMP,
-                                                    qvGraphics::TEXTURE_ADDRESS_CLAMP,
-                                                    {0.0f, 0.0f, 0.0f, 0.0f},
-                                                    true,
-                                                    0.0f,
-                                                    0.0f,
-                                                    false,
-                                                    qvGraphics::COMPARISON_NEVER,
-                                                    true};
+            const SharedSamplerSettings settings = pointSamplingOfMipZero();
             return prepareSharedSampler(TextureCopyEffect::OWN_SAMPLER, settings);
         }
     }

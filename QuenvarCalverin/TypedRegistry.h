@@ -29,8 +29,14 @@ namespace qvCalverin
         template <size_t N>
         TypedRegistry(const Kind (&kinds)[N], const char* noun, const char* logSource,
                       qvMemory::StringView (*typeName)(TYPE))
+        : TypedRegistry(kinds, N, noun, logSource, typeName)
+        {
+        }
+        // A table that may still be empty: every type is then an unknown one.
+        TypedRegistry(const Kind* kinds, size_t kindCount, const char* noun, const char* logSource,
+                      qvMemory::StringView (*typeName)(TYPE))
         : _kinds(kinds)
-        , _kindCount(N)
+        , _kindCount(kindCount)
         , _noun(noun)
         , _logSource(logSource)
         , _typeName(typeName)

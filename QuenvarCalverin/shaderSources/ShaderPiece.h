@@ -38,4 +38,6 @@ namespace qvCalverin::shaderSources
     extern const ShaderPiece PBS_PIXEL_DECLARATIONS;
     extern const ShaderPiece PBS_PIXEL_FUNCTIONS;
     extern const ShaderPiece TEXTURE_COPY_PIXEL;
+    extern const ShaderPiece TONE_MAPPING_PIXEL;
+    extern const ShaderPiece FILM_GRAIN_PIXEL;
 }

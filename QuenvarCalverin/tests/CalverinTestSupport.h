@@ -3,12 +3,15 @@
 // The renderer started on the null back-end, with this library's log captured and its singletons destroyed
 // after each test, before the renderer's.
 
+#include <QuenvarCalverin/ComplexEffectManager.h>
 #include <QuenvarCalverin/EffectManager.h>
+#include <QuenvarCalverin/FilmGrainEffect.h>
 #include <QuenvarCalverin/LogManager.h>
 #include <QuenvarCalverin/MaterialManager.h>
 #include <QuenvarCalverin/PbsMaterial.h>
 #include <QuenvarCalverin/PbsProgramTracker.h>
 #include <QuenvarCalverin/TextureCopyEffect.h>
+#include <QuenvarCalverin/ToneMappingEffect.h>
 #include <QuenvarGraphics/resources/ProgramManager.h>
 #include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
 
@@ -45,8 +48,11 @@ namespace qvCalverinTests
 
         void TearDown() override
         {
+            qvCalverin::ComplexEffectManager::kill();
             qvCalverin::EffectManager::kill();
+            qvCalverin::FilmGrainProgramTracker::kill();
             qvCalverin::TextureCopyProgramTracker::kill();
+            qvCalverin::ToneMappingProgramTracker::kill();
             qvCalverin::MaterialManager::kill();
             qvCalverin::PbsProgramTracker::kill();
             qvTestSupport::NullGraphicsFixture::TearDown();

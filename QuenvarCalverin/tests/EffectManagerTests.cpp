@@ -40,7 +40,7 @@ namespace qvCalverinTests
         EXPECT_EQ(effects().createOrRetrieve("x", qvCalverin::EFFECT_UNKNOWN), nullptr);
         EXPECT_EQ(effects().get("x"), nullptr);
         // A kind the library does not make yet is an unknown one.
-        EXPECT_EQ(effects().createOrRetrieve("grain", qvCalverin::FILM_GRAIN), nullptr);
+        EXPECT_EQ(effects().createOrRetrieve("grain", qvCalverin::SSAO), nullptr);
         EXPECT_NE(effects().createOrRetrieve("x", qvCalverin::TEXTURE_COPY), nullptr);
         EXPECT_EQ(calverinLog.messagesFrom("EffectManager"),
                   (std::vector<std::string>{

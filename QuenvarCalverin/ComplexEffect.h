@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QuenvarCalverin/CalverinApi.h>
+#include <QuenvarCalverin/EffectType.h>
+#include <QuenvarMemory/String.h>
+
+namespace qvGraphics
+{
+    class CompositorNode;
+}
+
+namespace qvCalverin
+{
+    // An effect of several passes and targets: it fills a compositor node it is given (not owned) with them.
+    // Its shaders are named "QUENVAR_COMPLEX_EFFECT_" + its name + a suffix of each kind's own.
+    class QV_CALVERIN_API ComplexEffect
+    {
+    public:
+        explicit ComplexEffect(const qvMemory::StringView& name);
+        // A copy would share, and later reset twice, the same named shaders.
+        ComplexEffect(const ComplexEffect&) = delete;
+        ComplexEffect& operator=(const ComplexEffect&) = delete;
+        virtual ~ComplexEffect();
+
+        virtual COMPLEX_EFFECT_TYPE getType() const = 0;
+        // Without a compositor node a kind refuses to load, with a log line of its own.
+        virtual bool load() = 0;
+        virtual void unload() = 0;
+
+        qvMemory::StringView getName() const { return _name; }
+        // The name only: the shaders keep theirs until the next load.
+        void setName(const qvMemory::StringView& name) { _name = name; }
+        qvGraphics::CompositorNode* getCompositorNode() const { return _compositorNode; }
+        void setCompositorNode(qvGraphics::CompositorNode* node) { _compositorNode = node; }
+
+    protected:
+        qvMemory::String _getShaderName() const;
+
+        qvMemory::String _name;
+        qvGraphics::CompositorNode* _compositorNode = nullptr;
+    };
+}
