@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include <qvEditor/panels/CommonWindowInit.h>
+#include <qvEditor/panels/CreationWindow.h>
 #include <qvEditor/panels/ComponentTree.h>
 #include <qvEditor/panels/DeleteConfirmation.h>
 #include <qvEditor/panels/Interface.h>
@@ -33,6 +34,11 @@ namespace
         static constexpr std::array<const char*, 1> CHOOSERS{"GADGET_POP_UP_LIST"};
         static constexpr const char* LABEL = "Gadget";
         static constexpr const char* DELETE_PREFIX = "Deleting Gadget '";
+        static constexpr const char* CREATION_SUFFIX = "GADGET_CREATION";
+        static constexpr const char* CREATION_TITLE = "Gadget Creation";
+        static constexpr const char* EXPLORER_NAME = "EDITOR_GADGET_EXPLO";
+        static constexpr const char* FILTER_LABEL = "Gadget declarations";
+        static constexpr const char* FILTER_EXTENSIONS = "*.qvga";
 
         static std::map<std::string, int>& engineObjects()
         {
@@ -47,6 +53,14 @@ namespace
             description->name = name;
             description->value = 7;
             return description;
+        }
+        // A declaration file makes two gadgets named after it.
+        static std::vector<std::unique_ptr<GadgetUiData>> loadOnEngine(const qvMemory::StringView& path)
+        {
+            std::vector<std::unique_ptr<GadgetUiData>> made;
+            for (const char* suffix : {"_1", "_2"})
+                made.push_back(createOnEngine((text(path) + suffix).c_str()));
+            return made;
         }
         static bool eraseOnEngine(const qvMemory::StringView& name) { return engineObjects().erase(text(name)) == 1; }
         static bool renameOnEngine(const qvMemory::StringView& oldName, const qvMemory::StringView& newName)
@@ -469,5 +483,105 @@ namespace
         runBothSides();
         EXPECT_EQ(tracker()->find("doomed"), nullptr);
         EXPECT_TRUE(GadgetKind::engineObjects().empty());
+    }
+}
+
+namespace
+{
+    using Creation = qvEditor::CreationWindow<GadgetKind>;
+
+    class CreationWindows : public PanelFramework
+    {
+    protected:
+        void click(const char* prefix)
+        {
+            qvWinUi::Component* button = Creation::get(prefix);
+            qvWinUi::ClickEventData event;
+            event.button = 1;
+            event.pressed = true;
+            button->getClickCallback()(button, event);
+        }
+
+        void enter(const char* prefix)
+        {
+            qvWinUi::Component* edit = Creation::get(prefix);
+            qvWinUi::KeyEventData event;
+            event.keyCode = 13;
+            event.pressed = true;
+            edit->getKeyCallback()(edit, event);
+        }
+
+        std::string field(const char* prefix) { return text(Creation::get(prefix)->getLabel()); }
+        bool shown() { return Creation::get("EDITOR_VALIDATION_")->getVisibility(); }
+    };
+
+    TEST_F(CreationWindows, TheAddButtonShowsTheWindowAboveItAndCreateAsksTheEngineSide)
+    {
+        qvWinUi::Component* add = components()->createOrRetrieve("EDITOR_GADGET_0_ADD", qvWinUi::BUTTON);
+        add->setAreaInParent(qvMaths::Rectangle(300.f, 500.f, 40.f, 20.f));
+        add->load();
+        Creation::show(add);
+        Creation::show(add);
+        EXPECT_EQ(components()->get("EDITOR_GADGET_EXPLO")->getComponentType(), qvWinUi::FILE_EXPLORER);
+        qvWinUi::Component* window = Creation::get("EDITOR_VALIDATION_");
+        EXPECT_TRUE(shown());
+        EXPECT_EQ(window->getPositionInScreen().x, 300.f);
+        EXPECT_EQ(window->getPositionInScreen().y, 500.f - (180.f + 32.f));
+        EXPECT_EQ(qvTestSupport::UiJournal::instance().calls.back(),
+                  "setFocus EDITOR_VALIDATION_NAME_EDIT_GADGET_CREATION");
+
+        // An empty name keeps the window open and asks nothing.
+        click("EDITOR_VALIDATION_CREATE_");
+        EXPECT_TRUE(shown());
+        runBothSides();
+        EXPECT_EQ(tracker()->getCount(), 0u);
+
+        Creation::get("EDITOR_VALIDATION_NAME_EDIT_")->setLabel("made");
+        Creation::get("EDITOR_VALIDATION_LOAD_EDIT_")->setLabel("left over");
+        click("EDITOR_VALIDATION_CREATE_");
+        EXPECT_FALSE(shown());
+        EXPECT_EQ(field("EDITOR_VALIDATION_NAME_EDIT_"), "");
+        EXPECT_EQ(field("EDITOR_VALIDATION_LOAD_EDIT_"), "");
+        runBothSides();
+        EXPECT_NE(tracker()->find("made"), nullptr);
+
+        // Enter in the name field creates as the button does.
+        Creation::show(add);
+        Creation::get("EDITOR_VALIDATION_NAME_EDIT_")->setLabel("typed");
+        enter("EDITOR_VALIDATION_NAME_EDIT_");
+        runBothSides();
+        EXPECT_NE(tracker()->find("typed"), nullptr);
+        EXPECT_FALSE(shown());
+    }
+
+    TEST_F(CreationWindows, TheSearchButtonFillsThePathAndLoadAsksTheEngineSide)
+    {
+        Creation::ensureCreated();
+        qvWinUi::Component* window = Creation::get("EDITOR_VALIDATION_");
+        window->setVisibility(true);
+
+        // A cancelled dialog leaves the field as it was.
+        Creation::get("EDITOR_VALIDATION_LOAD_EDIT_")->setLabel("before");
+        click("EDITOR_VALIDATION_LOAD_SEARCH_");
+        EXPECT_EQ(field("EDITOR_VALIDATION_LOAD_EDIT_"), "before");
+        EXPECT_EQ(qvTestSupport::UiJournal::instance().count("open dialog EDITOR_GADGET_EXPLO"), 1u);
+
+        qvTestSupport::UiJournal::instance().fileDialogAnswers.push_back("decl/set.qvga");
+        click("EDITOR_VALIDATION_LOAD_SEARCH_");
+        EXPECT_EQ(field("EDITOR_VALIDATION_LOAD_EDIT_"), "decl/set.qvga");
+        EXPECT_TRUE(shown());
+        enter("EDITOR_VALIDATION_LOAD_EDIT_");
+        EXPECT_FALSE(shown());
+        EXPECT_EQ(field("EDITOR_VALIDATION_LOAD_EDIT_"), "");
+        runBothSides();
+        EXPECT_NE(tracker()->find("decl/set.qvga_1"), nullptr);
+        EXPECT_NE(tracker()->find("decl/set.qvga_2"), nullptr);
+
+        // An empty path loads nothing and keeps the window open.
+        window->setVisibility(true);
+        click("EDITOR_VALIDATION_LOAD_");
+        EXPECT_TRUE(shown());
+        runBothSides();
+        EXPECT_EQ(tracker()->getCount(), 2u);
     }
 }
