@@ -1,5 +1,5 @@
-// The log view in real Win32 windows: its lines read back from the rich edit control, its command field
-// driven by real key messages.
+// The log view in real Win32 windows: its lines painted by the back-end's log control, its command field
+// driven by real key messages and read back with WM_GETTEXT.
 
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
@@ -12,7 +12,8 @@
 #include <QuenvarWinUi/winApi/WinApiLogWin.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>
 #include <QuenvarWinUi/winApi/WinApiHeaders.h>
-#include <testSupport/ArtifactImages.h>
+// The UI library's own back-end test helpers: pumping, screen capture, artifacts.
+#include <QuenvarWinUi/winApi/tests/WinApiTestFixture.h>
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,7 @@
 
 namespace
 {
-    void pumpPending()
-    {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-        {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
+    using qvWinApiTests::pumpPending;
 
     // The Win32 back-end's class of each component type used here.
     template <class Native>
@@ -47,35 +40,21 @@ namespace
         return text;
     }
 
-    // What the screen shows of a window, as BGRA8.
-    qvImages::Image capture(HWND hwnd)
+    std::string lineOf(qvWinUi::LogWin* log, uint32_t index)
     {
-        RECT area;
-        GetWindowRect(hwnd, &area);
-        const int width = area.right - area.left;
-        const int height = area.bottom - area.top;
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-        HGDIOBJ previous = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-        SelectObject(memory, previous);
-        BITMAPINFOHEADER header = {};
-        header.biSize = sizeof(header);
-        header.biWidth = width;
-        header.biHeight = -height;
-        header.biPlanes = 1;
-        header.biBitCount = 32;
-        header.biCompression = BI_RGB;
-        qvMemory::Buffer pixels(size_t(width) * 4 * size_t(height));
-        GetDIBits(memory, bitmap, 0, UINT(height), pixels.getData(), reinterpret_cast<BITMAPINFO*>(&header),
-                  DIB_RGB_COLORS);
-        for (size_t i = 3; i < pixels.getSize(); i += 4)
-            pixels.getData()[i] = 255;
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
-        return qvImages::Image(std::move(pixels), unsigned(width), unsigned(height), 1, qvImages::BGRA8, 0, 0, 0);
+        const qvMemory::StringView line = log->getLine(index);
+        return std::string(line.getData(), line.getSize());
+    }
+
+    // Whether some pixel of the rows differs from the first pixel of the first row: text was drawn there.
+    bool rowsHoldText(const qvImages::Image& image, int from, int to)
+    {
+        const uint32_t background = qvWinApiTests::pixelAt(image, 0, 0);
+        for (int y = from; y < to && y < int(image.getHeight(0)); ++y)
+            for (unsigned int x = 0; x < image.getWidth(0); ++x)
+                if (qvWinApiTests::pixelAt(image, x, unsigned(y)) != background)
+                    return true;
+        return false;
     }
 
     class LogViewWindow : public ::testing::Test
@@ -104,7 +83,7 @@ namespace
         qvWinUi::MainSystem* system = nullptr;
     };
 
-    TEST_F(LogViewWindow, ItsLinesReadBackFromTheRichEditAndRealKeysBrowseTheCommands)
+    TEST_F(LogViewWindow, ItsLinesArePaintedAndRealKeysBrowseTheCommands)
     {
         qvEditor::EditorLogger* logger = qvEditor::EditorLogger::getInstance();
         logger->log("before the view", "Editor");
@@ -115,16 +94,24 @@ namespace
         root->setVisibility(true);
         pumpPending();
 
-        HWND log = handleOf<qvWinUi::winApi::WinApiLogWin>(part(name + "_LOG"));
+        auto* logView = static_cast<qvWinUi::winApi::WinApiLogWin*>(part(name + "_LOG"));
+        HWND log = logView->getWindowHandle();
         HWND edit = handleOf<qvWinUi::winApi::WinApiEditBox>(part(name + "_EDIT"));
         ASSERT_NE(log, nullptr);
         ASSERT_NE(edit, nullptr);
         logger->addLine("[GraphicsThread] frame ready");
         pumpPending();
-        const std::string shown = windowText(log);
-        EXPECT_NE(shown.find("[Editor] before the view"), std::string::npos) << shown;
-        EXPECT_NE(shown.find("[GraphicsThread] frame ready"), std::string::npos) << shown;
-        EXPECT_LT(shown.find("before the view"), shown.find("frame ready"));
+        // The control paints its lines itself (its rich edit text stays empty): the lines are read from the
+        // back-end's control and their pixels from its painting.
+        ASSERT_EQ(logView->getLineCount(), 2u);
+        EXPECT_EQ(lineOf(logView, 0), "[Editor] before the view");
+        EXPECT_EQ(lineOf(logView, 1), "[GraphicsThread] frame ready");
+        const qvImages::Image painted = logView->paintToImage(false);
+        ASSERT_GT(painted.getWidth(0), 0u);
+        const int lineHeight = int(logView->getLineHeight());
+        ASSERT_GT(lineHeight, 0);
+        EXPECT_TRUE(rowsHoldText(painted, 0, lineHeight));
+        EXPECT_TRUE(rowsHoldText(painted, lineHeight, 2 * lineHeight));
 
         for (const char* command : {"one = 1", "two = 2"})
         {
@@ -133,7 +120,9 @@ namespace
             SendMessageA(edit, WM_KEYUP, VK_RETURN, 0);
             pumpPending();
         }
-        EXPECT_NE(windowText(log).find("[Editor] two = 2"), std::string::npos);
+        ASSERT_EQ(logView->getLineCount(), 4u);
+        EXPECT_EQ(lineOf(logView, 3), "[Editor] two = 2");
+        EXPECT_NE(log, nullptr);
         EXPECT_EQ(windowText(edit), "");
 
         const struct
@@ -151,7 +140,9 @@ namespace
 
         RedrawWindow(handleOf<qvWinUi::winApi::WinApiWindow>(root), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         pumpPending();
-        ASSERT_TRUE(qvTestSupport::saveArtifact(capture(handleOf<qvWinUi::winApi::WinApiWindow>(root)), "editorLogView"));
+        RECT area;
+        GetWindowRect(handleOf<qvWinUi::winApi::WinApiWindow>(root), &area);
+        qvWinApiTests::saveArtifact(qvWinApiTests::captureScreen(area), "editorLogView");
         view.reset();
     }
 }
