@@ -219,6 +219,13 @@ namespace
         tracker()->erase("x");
         EXPECT_EQ(tracker()->find("x"), nullptr);
         EXPECT_EQ(chooserLabels(), std::vector<std::string>{"b"});
+
+        // A second description under a held name is refused: the first stays filed and listed.
+        auto duplicate = std::make_unique<GadgetUiData>();
+        duplicate->name = "b";
+        EXPECT_FALSE(tracker()->add(std::move(duplicate)));
+        EXPECT_EQ(tracker()->find("b"), a);
+        EXPECT_EQ(chooser->getItemFromLabel("b")->getAttachedData(), a);
     }
 
     // Replacing the description stored under the new name would leave the chooser item and the panels
