@@ -133,7 +133,7 @@ fuzz_chain() {
 
 tsan_chain() {
     timed "build tsan (ThreadSanitizer)" configure_and_build tsan QuenvarTasksTests QuenvarGraphicsTests \
-        QuenvarCalverinTests ||
+        QuenvarCalverinTests qvEditorTests ||
         { skip "tsan tests"; return 1; }
     local rc=0
     echo "== thread tests under ThreadSanitizer"
@@ -149,6 +149,9 @@ tsan_chain() {
     # process, so that the very first set-up happens on those threads.
     timed "tsan: script set-up on threads x20" tsan_tests tsan-lua-tests.log QuenvarCalverinTests \
         --gtest_filter='LuaRegistrationThreads*' --gtest_repeat=20 || rc=1
+    # The editor's threads meet in the message queues, the worker pool and the graphics thread's quit.
+    timed "tsan: editor threads x20" tsan_tests tsan-editor-tests.log qvEditorTests \
+        --gtest_filter='*Threads*' --gtest_repeat=20 || rc=1
     return $rc
 }
 

@@ -8,6 +8,7 @@
 #include <QuenvarWinUi/Resources.h>
 #include <QuenvarWinUi/layouts/Layout.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -28,6 +29,8 @@ namespace qvTestSupport
         std::map<const void*, WindowState> windows;
         bool initializeResult = true;
         bool trackResult = true;
+        // What the file explorers' dialogs answer, oldest first; an empty list answers as a cancelled dialog.
+        std::deque<std::string> fileDialogAnswers;
         int runCallbackCalls = 0;
 
         void record(const std::string& call) { calls.push_back(call); }
@@ -139,7 +142,16 @@ namespace qvTestSupport
     {
     public:
         using Recorded::Recorded;
-        qvMemory::String showDialog(bool) override { return qvMemory::String(); }
+        qvMemory::String showDialog(bool save) override
+        {
+            UiJournal& journal = UiJournal::instance();
+            journal.record(std::string(save ? "save dialog " : "open dialog ") + nameOf(this));
+            if (journal.fileDialogAnswers.empty())
+                return qvMemory::String();
+            const std::string answer = journal.fileDialogAnswers.front();
+            journal.fileDialogAnswers.pop_front();
+            return qvMemory::String(answer.data(), answer.size());
+        }
     };
 
     class RecordedScrollBar : public Recorded<qvWinUi::ScrollBar>

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <qvEditor/panels/EditorPopups.h>
+#include <qvEditor/panels/ResourceMessages.h>
+
+#include <QuenvarWinUi/ComponentManager.h>
+#include <QuenvarWinUi/Controls.h>
+#include <QuenvarWinUi/MainSystem.h>
+
+#include <memory>
+
+namespace qvEditor
+{
+    // What every resource panel's delete button does: without a selection in the panel's list nothing;
+    // otherwise a yes/no pop-up just above the button whose yes posts the kind's erase request. The kind
+    // adds: static constexpr const char* DELETE_PREFIX;   the text before the name ("Deleting Blend State '").
+    template <class Kind>
+    class DeleteConfirmation
+    {
+    public:
+        static void onDeleteClicked(qvWinUi::Component* button, const qvMemory::StringView& listName)
+        {
+            qvWinUi::ComponentManager* manager = qvWinUi::MainSystem::getInstance()->getComponentManager();
+            qvWinUi::Component* component = manager->get(listName);
+            if (component == nullptr || component->getComponentType() != qvWinUi::LIST_BOX)
+                return;
+            qvWinUi::ListBox::Item* selection = static_cast<qvWinUi::ListBox*>(component)->getCurrentSelection();
+            if (selection == nullptr)
+                return;
+            const qvMemory::String name(selection->getLabel());
+
+            qvWinUi::NotificationPositionDescriptor position;
+            position.relativeTo = button;
+            position.popupAnchor = qvWinUi::BOTTOM_LEFT;
+            position.targetAnchor = qvWinUi::TOP_LEFT;
+            qvWinUi::PopupYesNoDescriptor popup;
+            popup.text = qvMemory::String(Kind::DELETE_PREFIX) + name + "'.\nAre you sure ?";
+            popup.onYes = [name]() {
+                EraseResourceMessage<Kind>::request(std::make_unique<EraseResourceMessage<Kind>>(name));
+            };
+            popup.flag = true;
+            EditorPopups::showYesNo(position, popup);
+        }
+    };
+}
