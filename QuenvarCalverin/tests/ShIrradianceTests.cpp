@@ -74,6 +74,17 @@ namespace qvCalverinTests
         // A colour that changes with the direction, positive everywhere.
         Rgb colourOf(const Direction& d) { return {0.6 + 0.4 * d[0], 0.5 + 0.3 * d[1] * d[2], 1.5 + d[2]}; }
 
+        // The direction and colour of every texel of an equirectangular map, row by row.
+        void sphericalScene(const ShSourceShape& shape, std::vector<Direction>& directions, std::vector<Rgb>& radiance)
+        {
+            for (unsigned int row = 0; row < shape.height; ++row)
+                for (unsigned int column = 0; column < shape.width; ++column)
+                {
+                    directions.push_back(sphericalDirection(row, column, shape.width, shape.height));
+                    radiance.push_back(colourOf(directions.back()));
+                }
+        }
+
         // Slices of rows padded past the texels, as drivers pitch them.
         template <class T>
         std::vector<TextureSliceCopy> slicesOf(const ShSourceShape& shape, unsigned int count,
@@ -133,12 +144,7 @@ namespace qvCalverinTests
         const ShSourceShape shape{8, 4, 4, 1.0};
         std::vector<Direction> directions;
         std::vector<Rgb> radiance;
-        for (unsigned int row = 0; row < shape.height; ++row)
-            for (unsigned int column = 0; column < shape.width; ++column)
-            {
-                directions.push_back(sphericalDirection(row, column, shape.width, shape.height));
-                radiance.push_back(colourOf(directions.back()));
-            }
+        sphericalScene(shape, directions, radiance);
         const auto slices = slicesOf<float>(shape, 1, [&](unsigned int, unsigned int row, unsigned int column, float* t) {
             const Rgb c = radiance[row * shape.width + column];
             t[0] = float(c[0]), t[1] = float(c[1]), t[2] = float(c[2]), t[3] = 0.25f;
@@ -241,12 +247,7 @@ namespace qvCalverinTests
         const ShSourceShape shape{4, 2, 4, 1.0};
         std::vector<Direction> directions;
         std::vector<Rgb> radiance;
-        for (unsigned int row = 0; row < shape.height; ++row)
-            for (unsigned int column = 0; column < shape.width; ++column)
-            {
-                directions.push_back(sphericalDirection(row, column, shape.width, shape.height));
-                radiance.push_back(colourOf(directions.back()));
-            }
+        sphericalScene(shape, directions, radiance);
         const auto slices = slicesOf<uint16_t>(shape, 1, [&](unsigned int, unsigned int row, unsigned int column, uint16_t* t) {
             for (int c = 0; c < 3; ++c)
             {
