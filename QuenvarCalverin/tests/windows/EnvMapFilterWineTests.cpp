@@ -2,6 +2,7 @@
 // vertex index, which would abort Wine's HLSL compiler, and its pixel stage loops): mip 0 is a mirror copy of
 // the source, and a source of one colour stays that colour at every roughness.
 
+#include <QuenvarCalverin/EnvironmentRenderer.h>
 #include <QuenvarCalverin/PbsEnvMapFilter.h>
 
 #include "EffectFrameFixture.h"
@@ -88,6 +89,20 @@ TEST_P(EnvMapFilterTest, ASourceOfOneColourKeepsItAtEveryRoughness)
         for (unsigned int face = 0; face < 6; ++face)
             expectFace(filtered, face, mip, FACES[0], 0, 2,
                        picture("env_filter_constant_" + std::to_string(face) + "_mip" + std::to_string(mip)));
+}
+
+TEST_P(EnvMapFilterTest, ASphericalSourceMadeOfTheCubeGivesTheSameMirror)
+{
+    ASSERT_TRUE(started);
+    qvGraphics::Texture* spherical = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve("sphericalFaces");
+    qvCalverin::EnvironmentRenderer::cubemapToSphericalMap(spherical, cube("facesForSphere", false), 4 * SIDE, 2 * SIDE);
+    ASSERT_FALSE(spherical->isUnloaded());
+    qvGraphics::Texture* filtered = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve("filteredSpherical");
+    qvCalverin::PbsEnvMapFilter::requestEnvMapFiltering(spherical, filtered, SIDE);
+    ASSERT_FALSE(filtered->isUnloaded());
+    // Away from the face edges, where the map's texels blend two faces.
+    for (unsigned int face = 0; face < 6; ++face)
+        expectFace(filtered, face, 0, FACES[face], 4, 4, picture("env_filter_spherical_face_" + std::to_string(face)));
 }
 
 QV_EFFECT_FRAME_GLES_ONLY(EnvMapFilterTest);
