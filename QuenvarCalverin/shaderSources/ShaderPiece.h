@@ -40,4 +40,8 @@ namespace qvCalverin::shaderSources
     extern const ShaderPiece TEXTURE_COPY_PIXEL;
     extern const ShaderPiece TONE_MAPPING_PIXEL;
     extern const ShaderPiece FILM_GRAIN_PIXEL;
+    extern const ShaderPiece SPHERICAL_MAP_DECLARATIONS;
+    extern const ShaderPiece SPHERICAL_MAP_MAIN;
+    extern const ShaderPiece ENV_FILTER_VERTEX;
+    extern const ShaderPiece ENV_FILTER_PIXEL;
 }

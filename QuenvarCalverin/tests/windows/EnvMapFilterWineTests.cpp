@@ -1,0 +1,108 @@
+// Environment-map prefiltering on OpenGL under Wine (its vertex stage indexes the frustum corners by the
+// vertex index, which would abort Wine's HLSL compiler, and its pixel stage loops): mip 0 is a mirror copy of
+// the source, and a source of one colour stays that colour at every roughness.
+
+#include <QuenvarCalverin/EnvironmentRenderer.h>
+#include <QuenvarCalverin/PbsEnvMapFilter.h>
+
+#include "EffectFrameFixture.h"
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace qvCalverinWineTests;
+
+namespace
+{
+    constexpr unsigned int SIDE = 32;
+    using Colour = std::array<unsigned char, 4>;
+    const Colour FACES[6] = {{{200, 30, 30, 255}}, {{30, 200, 200, 255}}, {{30, 200, 30, 255}},
+                             {{200, 30, 200, 255}}, {{30, 30, 200, 255}}, {{200, 200, 30, 255}}};
+
+    using EnvMapFilterTest = EffectFrameTest;
+
+    qvGraphics::Texture* cube(const char* name, bool oneColour)
+    {
+        qvGraphics::Texture* made = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
+        made->setWidth(SIDE);
+        made->setHeight(SIDE);
+        made->setTextureFormat(qvGraphics::R8G8B8A8_UNORM);
+        made->setMips(1);
+        made->setGammaCorrected(false);
+        made->prepareAsCubemap();
+        for (unsigned int face = 0; face < 6; ++face)
+        {
+            const Colour& colour = FACES[oneColour ? 0 : face];
+            std::vector<unsigned char> texels;
+            for (unsigned int i = 0; i < SIDE * SIDE; ++i)
+                texels.insert(texels.end(), colour.begin(), colour.end());
+            made->addCpuDataSliceCopy(qvMemory::BufferView<unsigned char>(texels.data(), texels.size()), 0, SIDE * 4,
+                                      SIDE * SIDE * 4);
+        }
+        EXPECT_TRUE(made->load()) << name;
+        return made;
+    }
+
+    // Texels of one face and mip at least margin away from its edges, each within tolerance of the colour.
+    void expectFace(qvGraphics::Texture* filtered, unsigned int face, unsigned int mip, const Colour& colour,
+                    unsigned int margin, int tolerance, const std::string& artifact)
+    {
+        const unsigned int side = SIDE >> mip;
+        const qvImages::Image image = filtered->convertToImage(static_cast<int>(mip), static_cast<int>(face));
+        ASSERT_NE(image.getDataByteSize(), 0u) << face << " mip " << mip;
+        std::vector<unsigned char> shown;
+        for (unsigned int row = 0; row < side; ++row)
+            for (unsigned int column = 0; column < side; ++column)
+            {
+                const unsigned char* p = image.getDataPtr() + row * image.getRowByteSize(0) + column * 4;
+                shown.insert(shown.end(), p, p + 4);
+                if (row < margin || column < margin || row >= side - margin || column >= side - margin)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_LE(std::abs(int(p[c]) - int(colour[c])), tolerance)
+                        << "face " << face << " mip " << mip << " texel " << column << "," << row << " channel " << c;
+            }
+        qvTestSupport::saveArtifact(artifact, shown.data(), side, side, true);
+    }
+}
+
+TEST_P(EnvMapFilterTest, MipZeroMirrorsEachFaceOfTheSource)
+{
+    ASSERT_TRUE(started);
+    qvGraphics::Texture* filtered = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve("filteredFaces");
+    qvCalverin::PbsEnvMapFilter::requestEnvMapFiltering(cube("faces", false), filtered, SIDE);
+    ASSERT_FALSE(filtered->isUnloaded());
+    ASSERT_EQ(filtered->getMips(), 4u);
+    for (unsigned int face = 0; face < 6; ++face)
+        expectFace(filtered, face, 0, FACES[face], 2, 2, picture("env_filter_face_" + std::to_string(face)));
+}
+
+TEST_P(EnvMapFilterTest, ASourceOfOneColourKeepsItAtEveryRoughness)
+{
+    ASSERT_TRUE(started);
+    qvGraphics::Texture* filtered = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve("filteredConstant");
+    qvCalverin::PbsEnvMapFilter::requestEnvMapFiltering(cube("constant", true), filtered, SIDE);
+    ASSERT_FALSE(filtered->isUnloaded());
+    for (unsigned int mip = 0; mip < filtered->getMips(); ++mip)
+        for (unsigned int face = 0; face < 6; ++face)
+            expectFace(filtered, face, mip, FACES[0], 0, 2,
+                       picture("env_filter_constant_" + std::to_string(face) + "_mip" + std::to_string(mip)));
+}
+
+TEST_P(EnvMapFilterTest, ASphericalSourceMadeOfTheCubeGivesTheSameMirror)
+{
+    ASSERT_TRUE(started);
+    qvGraphics::Texture* spherical = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve("sphericalFaces");
+    qvCalverin::EnvironmentRenderer::cubemapToSphericalMap(spherical, cube("facesForSphere", false), 4 * SIDE, 2 * SIDE);
+    ASSERT_FALSE(spherical->isUnloaded());
+    qvGraphics::Texture* filtered = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve("filteredSpherical");
+    qvCalverin::PbsEnvMapFilter::requestEnvMapFiltering(spherical, filtered, SIDE);
+    ASSERT_FALSE(filtered->isUnloaded());
+    // Away from the face edges, where the map's texels blend two faces.
+    for (unsigned int face = 0; face < 6; ++face)
+        expectFace(filtered, face, 0, FACES[face], 4, 4, picture("env_filter_spherical_face_" + std::to_string(face)));
+}
+
+QV_EFFECT_FRAME_GLES_ONLY(EnvMapFilterTest);
