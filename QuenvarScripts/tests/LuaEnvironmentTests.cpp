@@ -70,6 +70,24 @@ TEST_F(LuaScriptTest, ExecutionFailures)
         EXPECT_TRUE(environment.execute(*scripts.back()));
 }
 
+// A native function may run another script in the same environment: that one's failure is not the caller's.
+TEST_F(LuaScriptTest, NestedExecutionKeepsTheOuterOutcome)
+{
+    ASSERT_FALSE(run("error('inner', 0)", "inner"));
+    Script& inner = *scripts.back();
+    Function* nested = environment.setFunc("runInner");
+    nested->setFunction([this, &inner](const FunctionParameters&) {
+        return FunctionParameter(environment.execute(inner));
+    });
+    EXPECT_TRUE(run("innerRan = runInner() after = 1", "outer"));
+    EXPECT_TRUE(environment.getLastExecutionResult()._success);
+    EXPECT_EQ(environment.getLastExecutionResult()._failureType, EXECUTION_FAILURE_TYPE::NO_ERROR);
+    EXPECT_FALSE(environment.getVar("innerRan", true));
+    EXPECT_EQ(environment.getVar("after", 0), 1);
+    EXPECT_FALSE(run("runInner() error('outer', 0)", "outer failing"));
+    EXPECT_EQ(text(environment.getLastExecutionResult()._failureMessage), "Error while executing script 'outer failing' : outer");
+}
+
 TEST_F(LuaScriptTest, VariablesAndDottedNames)
 {
     environment.setVar("a.b", 1);
