@@ -149,6 +149,9 @@ tsan_chain() {
     # process, so that the very first set-up happens on those threads.
     timed "tsan: script set-up on threads x20" tsan_tests tsan-lua-tests.log QuenvarCalverinTests \
         --gtest_filter='LuaRegistrationThreads*' --gtest_repeat=20 || rc=1
+    # Script threads: tasks handed from a script's thread to workers with environments of their own.
+    timed "tsan: script threads and tasks x5" tsan_tests tsan-lua-thread-tests.log QuenvarCalverinTests \
+        --gtest_filter='LuaScriptThreads*' --gtest_repeat=5 || rc=1
     return $rc
 }
 
