@@ -1,4 +1,4 @@
-#include <QuenvarCalverin/lua/Binding.h>
+#include <QuenvarCalverin/lua/NativeAdapters.h>
 #include <QuenvarCalverin/lua/LuaSchedulerTask.h>
 #include <QuenvarCalverin/lua/ScriptThread.h>
 #include <QuenvarCalverin/lua/TaskWrappers.h>
@@ -8,6 +8,12 @@ namespace qvCalverin
 {
     namespace lua
     {
+        template <>
+        struct ScriptTypeOf<qvTasksWrap::LuaSchedulerTask>
+        {
+            static constexpr SCRIPT_NAME NAME = TASK;
+        };
+
         namespace qvTasksWrap
         {
             namespace
@@ -37,17 +43,8 @@ namespace qvCalverin
                     return binding;
                 }
 
-                Binding readUserData(const char* name, bool output)
-                {
-                    Binding binding;
-                    binding._kind = Binding::METHOD;
-                    binding._name = name;
-                    binding._parameters = {{qvScripts::INT, SCRIPT_NAME_COUNT}};
-                    binding._function = [output](const FunctionParameters& args) {
-                        return task(args[0]._object).readUserData(output, args[1]._int);
-                    };
-                    return binding;
-                }
+                FunctionParameter getInputUserData(LuaSchedulerTask& task, int index) { return task.readUserData(false, index); }
+                FunctionParameter getOutputUserData(LuaSchedulerTask& task, int index) { return task.readUserData(true, index); }
 
                 // The work function's bytes are made in the environment the assignment runs in, which is the
                 // one whose state holds the function.
@@ -92,7 +89,19 @@ namespace qvCalverin
                 Bindings makeTaskBindings()
                 {
                     return {addUserData("addInputUserData", false), addUserData("addOutputUserData", true),
-                            readUserData("getInputUserData", false), readUserData("getOutputUserData", true)};
+                            freeMethod("getInputUserData", &getInputUserData),
+                            freeMethod("getOutputUserData", &getOutputUserData)};
+                }
+
+                void releaseTaskRef(ScriptThread& thread, LuaSchedulerTask* task) { thread.releaseTaskRef(task); }
+                void runThread(ScriptThread& thread) { thread.run(); }
+
+                // A name the script manager does not hold does nothing.
+                void runScript(ScriptThread& thread, qvMemory::StringView name)
+                {
+                    const qvScripts::Script* script = qvScripts::ScriptManager::getInstance()->get(name);
+                    if (script != nullptr)
+                        thread.runScript(*script);
                 }
 
                 Bindings makeThreadBindings()
@@ -107,32 +116,8 @@ namespace qvCalverin
                                 "addTask: the task is handed to a thread already and has not run yet.");
                         return FunctionParameter();
                     };
-                    Binding release;
-                    release._kind = Binding::METHOD;
-                    release._name = "releaseTaskRef";
-                    release._parameters = {{qvScripts::USER_TYPE_BORROWED, TASK}};
-                    release._function = [](const FunctionParameters& args) {
-                        thread(args).releaseTaskRef(&task(args[1]._object));
-                        return FunctionParameter();
-                    };
-                    Binding run;
-                    run._kind = Binding::METHOD;
-                    run._name = "run";
-                    run._function = [](const FunctionParameters& args) {
-                        thread(args).run();
-                        return FunctionParameter();
-                    };
-                    Binding runScript;
-                    runScript._kind = Binding::METHOD;
-                    runScript._name = "runScript";
-                    runScript._parameters = {{qvScripts::STRING, SCRIPT_NAME_COUNT}};
-                    runScript._function = [](const FunctionParameters& args) {
-                        const qvScripts::Script* script = qvScripts::ScriptManager::getInstance()->get(args[1]._string);
-                        if (script != nullptr)
-                            thread(args).runScript(*script);
-                        return FunctionParameter();
-                    };
-                    return {add, release, run, runScript};
+                    return {add, freeMethod("releaseTaskRef", &releaseTaskRef), freeMethod("run", &runThread),
+                            freeMethod("runScript", &runScript)};
                 }
             }
 

@@ -118,29 +118,15 @@ protected:
         std::ifstream file(std::string(QV_TEST_SOURCE_DIR) + "/fixtures/lua/image_4x2.bmp", std::ios::binary);
         bmp.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         ASSERT_EQ(bmp.size(), 78u);
-    }
-
-    void checkWithFixture(const Snippet& snippet)
-    {
-        SCOPED_TRACE(snippet.source);
-        environment = freshEnvironment();
         // The bytes as escapes of a literal: they hold zeros, which a string variable would cut.
-        std::string literal;
-        for (unsigned char byte : bmp)
-            literal += "\\" + std::to_string(byte);
-        const bool ran = run("local I, B = qvImages, qvMemory.Buffer.fromString('" + literal + "') " + snippet.source +
-                             "\nresultText = tostring(result)");
-        if (snippet.fails)
-        {
-            ASSERT_FALSE(ran);
-            EXPECT_EQ(failure(), snippet.expected);
-            return;
-        }
-        ASSERT_TRUE(ran) << failure();
-        EXPECT_EQ(textOf(environment->getVar("resultText", "")), snippet.expected);
+        prelude = "local I, B = qvImages, qvMemory.Buffer.fromString('";
+        for (char byte : bmp)
+            prelude += "\\" + std::to_string(static_cast<unsigned char>(byte));
+        prelude += "') ";
     }
 
     std::string bmp;
+    std::string prelude;
 };
 
 TEST_F(ImageBindingTest, DecodeEncodeAndRefuse)
@@ -168,5 +154,5 @@ TEST_F(ImageBindingTest, DecodeEncodeAndRefuse)
         {"result = I.Image.new", "nil"},
     };
     for (const Snippet& snippet : snippets)
-        checkWithFixture(snippet);
+        check(snippet, prelude.c_str());
 }
