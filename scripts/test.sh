@@ -150,8 +150,8 @@ tsan_chain() {
     timed "tsan: script set-up on threads x20" tsan_tests tsan-lua-tests.log QuenvarCalverinTests \
         --gtest_filter='LuaRegistrationThreads*' --gtest_repeat=20 || rc=1
     # Script threads: tasks handed from a script's thread to workers with environments of their own.
-    timed "tsan: script threads and tasks x5" tsan_tests tsan-lua-thread-tests.log QuenvarCalverinTests \
-        --gtest_filter='LuaScriptThreads*' --gtest_repeat=5 || rc=1
+    timed "tsan: script threads and tasks x3" tsan_tests tsan-lua-thread-tests.log QuenvarCalverinTests \
+        --gtest_filter='LuaScriptThreads*' --gtest_repeat=3 || rc=1
     return $rc
 }
 

@@ -3,6 +3,7 @@
 
 #include "LuaBindingFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -102,8 +103,10 @@ TEST_F(ResourceBindingTest, PathFunctionsGiveTheManagersStrings)
         ASSERT_TRUE(run(std::string("local R = qvResources.ResourceManager result = ") + entry.call)) << failure();
         EXPECT_EQ(resultText(), entry.expected);
     }
-    // The working folder's own form, which the converters start from.
-    EXPECT_EQ(textOf(resources.getFromWorkingDirFromAbsolute(absolute.c_str())), (fs::path("a") / "b.txt").string());
+    // The working folder is the one the converters start from, whichever separator the system writes.
+    std::string relative = textOf(resources.getFromWorkingDirFromAbsolute(absolute.c_str()));
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    EXPECT_EQ(relative, "a/b.txt");
     EXPECT_FALSE(run("qvResources.ResourceManager.saveFileToDisk('x', nil)"));
     EXPECT_EQ(failure(), "Error l.1 while calling saveFileToDisk. Expected qvMemory.Buffer, got nil.");
 }

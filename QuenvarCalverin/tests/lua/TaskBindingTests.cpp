@@ -182,7 +182,8 @@ TEST_F(LuaScriptThreads, ThreadsAndTasksCollectedWhileWorkIsQueuedOrRunning)
     environment.reset();
 }
 
-TEST_F(LuaScriptThreads, ArgumentsAndIndicesAreChecked)
+// No worker runs here: the argument checks stay out of the repeated ThreadSanitizer run.
+TEST_F(LuaBindingTest, TaskArgumentsAndIndicesAreChecked)
 {
     const Snippet snippets[] = {
         {"qvTasks.Thread.new():addTask(nil)", "Error l.1 while calling addTask. Expected qvTasks.Task, got nil.", FAILS},
