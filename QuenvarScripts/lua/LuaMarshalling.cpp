@@ -68,8 +68,10 @@ namespace qvScripts
                     parameter._view.reset();
                     return;
                 }
+                // Only a parameter of any type records the argument's own name: the copy costs an allocation.
+                const bool anyType = parameter._string.empty();
                 qvMemory::String foundName;
-                UserObjectBlock* block = toUserObject(state, index, parameter._string, &foundName);
+                UserObjectBlock* block = toUserObject(state, index, parameter._string, anyType ? &foundName : nullptr);
                 if (block == nullptr)
                 {
                     parameter._object = nullptr;
@@ -78,8 +80,8 @@ namespace qvScripts
                     failRead(state, index, functionName, expected);
                 }
                 parameter._object = block->object;
-                if (parameter._string.empty())
-                    parameter._string = foundName;
+                if (anyType)
+                    parameter._string = std::move(foundName);
                 if (parameter._type == USER_TYPE_OWNED)
                     parameter._view.reset(
                         new LuaScriptObjectInterpreterView(state, absoluteIndex(state, index), releaseRegistryReference));

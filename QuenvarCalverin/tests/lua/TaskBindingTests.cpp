@@ -211,6 +211,11 @@ TEST_F(LuaBindingTest, TaskArgumentsAndIndicesAreChecked)
          "tostring(t._initScript) .. ' ' .. tostring(t._inputBinaryData) .. ' ' .. tostring((t:getOutputUserData(5))) .. ' ' .. "
          "tostring(t._done)",
          "nil nil nil nil false"},
+        // Each entry keeps the type of its own object.
+        {"local t = qvTasks.Task.new() t:addInputUserData(qvMaths.Vector.new(), false) "
+         "t:addInputUserData(qvMaths.Quaternion.new(), false) t:addInputUserData(qvMaths.Vector.new(), false) "
+         "result = t:getInputUserData(0).__name .. ' ' .. t:getInputUserData(1).__name .. ' ' .. t:getInputUserData(2).__name",
+         "qvMaths.Vector qvMaths.Quaternion qvMaths.Vector"},
         {"local t = qvTasks.Task.new() local b = qvMemory.Buffer.new(3) t._inputBinaryData = b b[1] = 9 "
          "result = t._inputBinaryData[1] .. ' ' .. t._inputBinaryData:getSize()",
          "9 3"},
