@@ -24,6 +24,8 @@ namespace qvScripts
 
     void Function::addParameter(FUNCTION_PARAMETER_TYPE type, const qvMemory::StringView& userTypeName)
     {
+        if ((type == USER_TYPE_OWNED || type == USER_TYPE_BORROWED) && userTypeName.empty())
+            _anyTypeSlots.push_back(_parameters.size());
         declareParameter(_parameters, type, userTypeName);
     }
 
@@ -35,6 +37,7 @@ namespace qvScripts
     void Function::reset()
     {
         _parameters.clear();
+        _anyTypeSlots.clear();
         _bindDefault();
     }
 

@@ -30,6 +30,9 @@ namespace qvScripts
 
         qvMemory::String _name;
         std::vector<FunctionParameter> _parameters;
+        // The user-object parameters declared with no type name: a call records its argument's type in the
+        // slot, so the slot is emptied again before the next call reads its argument.
+        std::vector<size_t> _anyTypeSlots;
         NativeFunction _function;
         // A nil argument for a user-object parameter fails the call instead of reaching the callable as null.
         bool _refusesNil = false;

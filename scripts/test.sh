@@ -152,6 +152,9 @@ tsan_chain() {
     # The editor's threads meet in the message queues, the worker pool and the graphics thread's quit.
     timed "tsan: editor threads x20" tsan_tests tsan-editor-tests.log qvEditorTests \
         --gtest_filter='*Threads*' --gtest_repeat=20 || rc=1
+    # Script threads: tasks handed from a script's thread to workers with environments of their own.
+    timed "tsan: script threads and tasks x3" tsan_tests tsan-lua-thread-tests.log QuenvarCalverinTests \
+        --gtest_filter='LuaScriptThreads*' --gtest_repeat=3 || rc=1
     return $rc
 }
 

@@ -50,6 +50,21 @@ namespace qvCalverin
         // with the argument error: no wrapper receives a null object it did not ask for.
         QV_CALVERIN_API void registerBindings(qvScripts::UserType& type, const Bindings& bindings);
 
+        // The functions of a namespace, in order: every binding is one of its static functions.
+        QV_CALVERIN_API void registerBindings(qvScripts::Namespace& space, const Bindings& bindings);
+
+        // The attributes of a user type, in order. A nil written to one of an object kind is refused.
+        using Attributes = std::vector<qvScripts::UserTypeAttribute>;
+        QV_CALVERIN_API void registerAttributes(qvScripts::UserType& type, const Attributes& attributes);
+
+        // An attribute with a getter and a setter (none for an attribute scripts read only or write only).
+        // A user object read from it keeps the receiver alive when it is a part of the receiver.
+        QV_CALVERIN_API qvScripts::UserTypeAttribute attribute(const char* name, qvScripts::FUNCTION_PARAMETER_TYPE kind,
+                                                               qvScripts::AttributeGetter getter,
+                                                               qvScripts::NativeProcedure setter = {},
+                                                               SCRIPT_NAME typeName = SCRIPT_NAME_COUNT,
+                                                               bool partOfReceiver = false);
+
         // Sets the constants in order on the namespace.
         QV_CALVERIN_API void registerConstants(qvScripts::Namespace& space, qvMemory::BufferView<const NamedConstant> constants);
 

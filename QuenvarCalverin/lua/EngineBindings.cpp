@@ -1,5 +1,6 @@
 #include <QuenvarCalverin/lua/Binding.h>
 #include <QuenvarCalverin/lua/EngineBindings.h>
+#include <QuenvarCalverin/lua/ExportWrappers.h>
 #include <QuenvarExport/NodeTypes.h>
 #include <QuenvarGraphics/resources/Enums.h>
 
@@ -51,6 +52,10 @@ namespace qvCalverin
         void registerExportBindings(qvScripts::Environment* environment)
         {
             registerConstants(scriptNamespace(environment, EXPORT_NAMESPACE), viewOf(NODE_CONSTANTS));
+            qvExportWrap::ExportErrorWrapper::updateEnvironment(environment);
+            qvExportWrap::ExporterLoadResultWrapper::updateEnvironment(environment);
+            qvExportWrap::JsonExporterWrapper::updateEnvironment(environment);
+            qvExportWrap::NodeWrapper::updateEnvironment(environment);
         }
 
         void registerPrimitiveTopologyConstants(qvScripts::Environment* environment)

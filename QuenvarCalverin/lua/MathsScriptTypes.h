@@ -93,13 +93,5 @@ namespace qvCalverin
                 }
             }
         }
-
-        // "new" gives the type's default value; the script's collection deletes it.
-        template <class T>
-        void registerDefaultLifetime(qvScripts::UserType& type)
-        {
-            type.setConstructor([](const qvScripts::FunctionParameters&) -> void* { return new T(); });
-            type.setDestructor([](void* object) { delete static_cast<T*>(object); });
-        }
     }
 }

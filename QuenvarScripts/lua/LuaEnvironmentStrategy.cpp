@@ -86,6 +86,11 @@ namespace qvScripts
                                           failureOf(status));
                 logMessage(_lastExecutionResult._failureMessage, SOURCE);
             }
+            else
+            {
+                // A script the chunk ran from a native function left its own outcome: this one is the chunk's.
+                _lastExecutionResult.reset();
+            }
             lua_settop(_state, top);
             return _lastExecutionResult._success;
         }

@@ -59,6 +59,8 @@ namespace qvScripts
                 [&]() {
                     // Missing arguments are read as "no value": their slots must be acceptable indices.
                     lua_checkstack(state, static_cast<int>(_parameters.size()) + firstArgument);
+                    for (size_t slot : _anyTypeSlots)
+                        _parameters[slot]._string.clear();
                     for (size_t i = 0; i < _parameters.size(); ++i)
                     {
                         if (i == 0 && _hasReceiver)

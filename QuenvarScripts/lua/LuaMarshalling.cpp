@@ -12,7 +12,15 @@ namespace qvScripts
     {
         namespace
         {
-            constexpr const char* BLOCKS_KEY = "qvScripts.userObjectBlocks";
+            // The registry key of the table of blocks: the address of this variable, which no script can name
+            // and which is found without interning a string on every object argument.
+            char BLOCKS_KEY = 0;
+
+            void pushBlocks(lua_State* state)
+            {
+                lua_pushlightuserdata(state, &BLOCKS_KEY);
+                lua_rawget(state, LUA_REGISTRYINDEX);
+            }
 
             bool sameText(const char* data, size_t size, const qvMemory::StringView& other)
             {
@@ -68,8 +76,10 @@ namespace qvScripts
                     parameter._view.reset();
                     return;
                 }
+                // Only a parameter of any type records the argument's own name: the copy costs an allocation.
+                const bool anyType = parameter._string.empty();
                 qvMemory::String foundName;
-                UserObjectBlock* block = toUserObject(state, index, parameter._string, &foundName);
+                UserObjectBlock* block = toUserObject(state, index, parameter._string, anyType ? &foundName : nullptr);
                 if (block == nullptr)
                 {
                     parameter._object = nullptr;
@@ -78,8 +88,8 @@ namespace qvScripts
                     failRead(state, index, functionName, expected);
                 }
                 parameter._object = block->object;
-                if (parameter._string.empty())
-                    parameter._string = foundName;
+                if (anyType)
+                    parameter._string = std::move(foundName);
                 if (parameter._type == USER_TYPE_OWNED)
                     parameter._view.reset(
                         new LuaScriptObjectInterpreterView(state, absoluteIndex(state, index), releaseRegistryReference));
@@ -91,7 +101,7 @@ namespace qvScripts
             index = absoluteIndex(state, index);
             if (lua_type(state, index) != LUA_TUSERDATA || userdataSize(state, index) != sizeof(UserObjectBlock))
                 return false;
-            lua_getfield(state, LUA_REGISTRYINDEX, BLOCKS_KEY);
+            pushBlocks(state);
             if (!lua_istable(state, -1))
             {
                 lua_pop(state, 1);
@@ -111,7 +121,7 @@ namespace qvScripts
             block->owned = 0;
             // Every block is entered in a table with weak keys: a userdata of the same size given a type's
             // metatable through the debug library is no block of ours.
-            lua_getfield(state, LUA_REGISTRYINDEX, BLOCKS_KEY);
+            pushBlocks(state);
             if (!lua_istable(state, -1))
             {
                 lua_pop(state, 1);
@@ -120,8 +130,9 @@ namespace qvScripts
                 lua_pushstring(state, "k");
                 lua_setfield(state, -2, "__mode");
                 lua_setmetatable(state, -2);
-                lua_pushvalue(state, -1);
-                lua_setfield(state, LUA_REGISTRYINDEX, BLOCKS_KEY);
+                lua_pushlightuserdata(state, &BLOCKS_KEY);
+                lua_pushvalue(state, -2);
+                lua_rawset(state, LUA_REGISTRYINDEX);
             }
             lua_pushvalue(state, -2);
             lua_pushboolean(state, 1);

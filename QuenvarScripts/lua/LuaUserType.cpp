@@ -371,9 +371,9 @@ namespace qvScripts
                     },
                     false, "LuaUserType");
             }
-            // Methods live in the metatable; so do "new", "enableGc", "disableGc" and "__name".
-            lua_getfield(state, LUA_REGISTRYINDEX, _fullName.getData());
-            if (!lua_istable(state, -1))
+            // Methods live in the metatable; so do "new", "enableGc", "disableGc" and "__name". The receiver's
+            // is the registered one (its check above made sure), reached without looking the name up.
+            if (lua_getmetatable(state, 1) == 0)
                 return 0;
             lua_pushvalue(state, 2);
             lua_rawget(state, -2);

@@ -70,6 +70,44 @@ TEST_F(LuaScriptTest, ExecutionFailures)
         EXPECT_TRUE(environment.execute(*scripts.back()));
 }
 
+// A native function may run another script in the same environment: that one's failure is not the caller's.
+TEST_F(LuaScriptTest, NestedExecutionKeepsTheOuterOutcome)
+{
+    ASSERT_FALSE(run("error('inner', 0)", "inner"));
+    Script& inner = *scripts.back();
+    Function* nested = environment.setFunc("runInner");
+    nested->setFunction([this, &inner](const FunctionParameters&) {
+        return FunctionParameter(environment.execute(inner));
+    });
+    EXPECT_TRUE(run("innerRan = runInner() after = 1", "outer"));
+    EXPECT_TRUE(environment.getLastExecutionResult()._success);
+    EXPECT_EQ(environment.getLastExecutionResult()._failureType, EXECUTION_FAILURE_TYPE::NO_ERROR);
+    EXPECT_FALSE(environment.getVar("innerRan", true));
+    EXPECT_EQ(environment.getVar("after", 0), 1);
+    EXPECT_FALSE(run("runInner() error('outer', 0)", "outer failing"));
+    EXPECT_EQ(text(environment.getLastExecutionResult()._failureMessage), "Error while executing script 'outer failing' : outer");
+}
+
+// A parameter of any user type takes each call's argument type anew.
+TEST_F(LuaScriptTest, AnyTypeParameterRecordsEachCallsType)
+{
+    UserType* first = environment.setUserType("First");
+    UserType* second = environment.setUserType("Second");
+    for (UserType* type : {first, second})
+        type->setConstructor([](const FunctionParameters&) -> void* { return new int(0); });
+    for (UserType* type : {first, second})
+        type->setDestructor([](void* object) { delete static_cast<int*>(object); });
+    Function* kind = environment.setFunc("kind");
+    kind->addParameter(USER_TYPE_BORROWED, qvMemory::StringView());
+    kind->addParameter(USER_TYPE_OWNED, "Second");
+    kind->setFunction([](const FunctionParameters& args) { return FunctionParameter(qvMemory::StringView(args[0]._string)); });
+    ASSERT_TRUE(run("local a, b = First.new(), Second.new() result = kind(a, b) .. ' ' .. kind(b, b) .. ' ' .. kind(a, b)"));
+    EXPECT_EQ(text(environment.getVar("result", "")), "First Second First");
+    EXPECT_FALSE(run("kind(Second.new(), First.new())"));
+    EXPECT_EQ(text(environment.getLastExecutionResult()._failureMessage),
+              "Error while executing script 'chunk' : Error l.1 while calling kind. Expected Second, got userdata.");
+}
+
 TEST_F(LuaScriptTest, VariablesAndDottedNames)
 {
     environment.setVar("a.b", 1);
