@@ -108,6 +108,16 @@ namespace qvGraphics
                 ++_bindCounts.programs;
         }
 
+        void Dx11PassUtils::forgetBindings()
+        {
+            _lastBlendState = nullptr;
+            _lastDepthStencilState = nullptr;
+            _lastRasterState = nullptr;
+            _lastProgram = nullptr;
+            _boundStages = 0;
+            _lastViewport = nullptr;
+        }
+
         void Dx11PassUtils::setViewport(Viewport* viewport)
         {
             if (viewport == _lastViewport)

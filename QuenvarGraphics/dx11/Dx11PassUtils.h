@@ -58,6 +58,10 @@ namespace qvGraphics
             // always rebinds, even to the same program: something else may have set stages meanwhile.
             void setProgram(Program* program);
 
+            // After the context's state was cleared (and its default states bound again): nothing is taken as
+            // bound any more.
+            void forgetBindings();
+
             BlendState* getLastBlendState() const { return _lastBlendState; }
             DepthStencilState* getLastDepthStencilState() const { return _lastDepthStencilState; }
             RasterState* getLastRasterState() const { return _lastRasterState; }
