@@ -104,7 +104,6 @@ namespace qvGraphics
         void Dx11Renderer::clearDeviceState()
         {
             _context->ClearState();
-            _bindDefaultStates();
             if (Dx11LayoutManager* layouts = Dx11LayoutManager::getInstanceIfExisting())
                 layouts->setLastBoundLayout(nullptr);
             if (Dx11PassUtils* passes = Dx11PassUtils::getInstanceIfExisting())

@@ -26,9 +26,9 @@ namespace qvGraphics
             bool postGraphicSystemInit() override;
             // Clears the device state (clearDeviceState) before the resources are released.
             void prepareForRelease() override;
-            // Clears every binding of the immediate context, binds the default states again and forgets what
-            // the layout and pass caches took as bound, so that the next draw binds its layout and states
-            // instead of skipping what the context no longer holds.
+            // Clears every binding of the immediate context and forgets what the layout and pass caches took as
+            // bound, so that the next draw binds its layout and states (the defaults too) instead of skipping
+            // what the context no longer holds.
             void clearDeviceState();
             bool shutdown() override;
             void flushRendering() override;
