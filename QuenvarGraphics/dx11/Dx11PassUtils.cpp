@@ -20,11 +20,11 @@ namespace qvGraphics
             // The one rule of every state kind: nothing when the requested state is the one bound last;
             // otherwise it is recorded, and its object (or the default state's, for null) bound.
             template <class Dx11State, class Manager, class State, class Bind>
-            void bindState(State*& last, State* requested, unsigned long long& count, Bind bind)
+            void bindState(Dx11PassUtils::LastBound<State>& last, State* requested, unsigned long long& count, Bind bind)
             {
-                if (requested == last)
+                if (last.holds(requested))
                     return;
-                last = requested;
+                last.set(requested);
                 ++count;
                 State* bound = requested != nullptr ? requested : Manager::getInstanceRef().getDefaultState();
                 bind(currentContext(), bound != nullptr ? static_cast<Dx11State*>(bound)->getStateObject() : nullptr);
@@ -108,9 +108,19 @@ namespace qvGraphics
                 ++_bindCounts.programs;
         }
 
+        void Dx11PassUtils::forgetBindings()
+        {
+            _lastBlendState = {nullptr, false};
+            _lastDepthStencilState = {nullptr, false};
+            _lastRasterState = {nullptr, false};
+            _lastProgram = nullptr;
+            _boundStages = 0;
+            _lastViewport = {nullptr, false};
+        }
+
         void Dx11PassUtils::setViewport(Viewport* viewport)
         {
-            if (viewport == _lastViewport)
+            if (_lastViewport.holds(viewport))
             {
                 if (viewport == nullptr || !viewport->getDirtyViewport())
                     return;
@@ -118,7 +128,7 @@ namespace qvGraphics
             }
             else
             {
-                _lastViewport = viewport;
+                _lastViewport.set(viewport);
                 ViewportManager::getInstanceRef().setActiveViewport(viewport);
                 // The dirty flag stays: the next request for this viewport applies it once more.
                 if (viewport == nullptr)

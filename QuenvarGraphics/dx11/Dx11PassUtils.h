@@ -24,7 +24,8 @@ namespace qvGraphics
     {
         // What passes and commands bound last on the immediate context, so that a state already bound is not
         // bound again. It holds true as long as nothing else binds these on the context; the renderer binds the
-        // default states at start, which the empty record stands for.
+        // default states at start, which the empty record stands for. Once the context's state is cleared,
+        // nothing is known to be bound until the next request binds it.
         class QV_GRAPHICS_API Dx11PassUtils : public qvCommon::SingletonClass<Dx11PassUtils>
         {
             friend class qvCommon::SingletonClass<Dx11PassUtils>;
@@ -58,23 +59,42 @@ namespace qvGraphics
             // always rebinds, even to the same program: something else may have set stages meanwhile.
             void setProgram(Program* program);
 
-            BlendState* getLastBlendState() const { return _lastBlendState; }
-            DepthStencilState* getLastDepthStencilState() const { return _lastDepthStencilState; }
-            RasterState* getLastRasterState() const { return _lastRasterState; }
+            // After the context's state was cleared: nothing is taken as bound any more, so that the next request
+            // of every kind binds, even the default state (null), which the cleared context no longer holds.
+            void forgetBindings();
+
+            BlendState* getLastBlendState() const { return _lastBlendState.value; }
+            DepthStencilState* getLastDepthStencilState() const { return _lastDepthStencilState.value; }
+            RasterState* getLastRasterState() const { return _lastRasterState.value; }
             Program* getLastProgram() const { return _lastProgram; }
-            Viewport* getLastViewport() const { return _lastViewport; }
+            Viewport* getLastViewport() const { return _lastViewport.value; }
             const BindCounts& getBindCounts() const { return _bindCounts; }
+
+            // What was bound last of one kind, or that nothing is known to be.
+            template <class T>
+            struct LastBound
+            {
+                T* value = nullptr;
+                bool known = true;
+
+                bool holds(T* requested) const { return known && value == requested; }
+                void set(T* requested)
+                {
+                    value = requested;
+                    known = true;
+                }
+            };
 
         private:
             Dx11PassUtils() = default;
 
-            BlendState* _lastBlendState = nullptr;
-            DepthStencilState* _lastDepthStencilState = nullptr;
-            RasterState* _lastRasterState = nullptr;
+            LastBound<BlendState> _lastBlendState;
+            LastBound<DepthStencilState> _lastDepthStencilState;
+            LastBound<RasterState> _lastRasterState;
             Program* _lastProgram = nullptr;
             // A bit per SHADER_TYPE of the last program's stages.
             unsigned int _boundStages = 0;
-            Viewport* _lastViewport = nullptr;
+            LastBound<Viewport> _lastViewport;
             BindCounts _bindCounts;
         };
     }

@@ -225,6 +225,8 @@ namespace qvGraphics
             _depthBuffer->load();
             _width = static_cast<int>(_backBuffer->getWidth());
             _height = static_cast<int>(_backBuffer->getHeight());
+            // Called directly (not only from the window's resize), the next frame must still cover the new size.
+            refreshViewportSize();
         }
 
         void Dx11RenderContext::setBackBufferGammaCorrected(bool gammaCorrected)

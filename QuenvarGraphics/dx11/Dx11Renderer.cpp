@@ -86,6 +86,12 @@ namespace qvGraphics
 
         bool Dx11Renderer::postGraphicSystemInit()
         {
+            _bindDefaultStates();
+            return true;
+        }
+
+        void Dx11Renderer::_bindDefaultStates()
+        {
             ID3D11BlendState* blend = stateObjectOf<Dx11BlendState>(BlendStateManager::getInstanceRef().getDefaultState());
             ID3D11DepthStencilState* depth =
                 stateObjectOf<Dx11DepthStencilState>(DepthStencilStateManager::getInstanceRef().getDefaultState());
@@ -93,14 +99,22 @@ namespace qvGraphics
             _context->OMSetBlendState(blend, nullptr, DEFAULT_SAMPLE_MASK);
             _context->OMSetDepthStencilState(depth, DEFAULT_STENCIL_REFERENCE);
             _context->RSSetState(raster);
-            return true;
+        }
+
+        void Dx11Renderer::clearDeviceState()
+        {
+            _context->ClearState();
+            if (Dx11LayoutManager* layouts = Dx11LayoutManager::getInstanceIfExisting())
+                layouts->setLastBoundLayout(nullptr);
+            if (Dx11PassUtils* passes = Dx11PassUtils::getInstanceIfExisting())
+                passes->forgetBindings();
         }
 
         void Dx11Renderer::prepareForRelease()
         {
             log("Resetting actual render state...");
             _context->Flush();
-            _context->ClearState();
+            clearDeviceState();
             _context->Flush();
         }
 

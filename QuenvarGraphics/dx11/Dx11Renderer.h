@@ -24,7 +24,12 @@ namespace qvGraphics
             bool initiateBuiltInShaders() override;
             // Binds the default blend, depth-stencil and raster states.
             bool postGraphicSystemInit() override;
+            // Clears the device state (clearDeviceState) before the resources are released.
             void prepareForRelease() override;
+            // Clears every binding of the immediate context and forgets what the layout and pass caches took as
+            // bound, so that the next draw binds its layout and states (the defaults too) instead of skipping
+            // what the context no longer holds.
+            void clearDeviceState();
             bool shutdown() override;
             void flushRendering() override;
             void preRenderRoutine() override {}
@@ -41,6 +46,9 @@ namespace qvGraphics
             void setBreakOnDebugError(bool) {}
 
         private:
+            // The default blend, depth-stencil and raster states, which an empty pass record stands for.
+            void _bindDefaultStates();
+
             ComPtr<ID3D11Device> _device;
             ComPtr<ID3D11DeviceContext> _context;
         };

@@ -2,6 +2,7 @@
 
 #include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/resources/TextureManager.h>
+#include <QuenvarGraphics/dx11/Dx11PassUtils.h>
 #include <QuenvarGraphics/dx11/Dx11RenderContext.h>
 #include <QuenvarGraphics/dx11/Dx11Texture.h>
 
@@ -95,6 +96,30 @@ namespace
         EXPECT_EQ(second->getWidth(), 32);
         // Off-screen contexts present nothing; the manager deletes both without sharing a texture.
         first->present();
+    }
+
+    TEST_F(Dx11RenderContextTest, AResizeCalledDirectlySizesTheViewportTheNextFrameBinds)
+    {
+        RenderContext* offscreen = RenderContextManager::getInstanceRef().createRenderContext(RenderContextDescriptor(32, 16, true, false));
+        ASSERT_NE(offscreen, nullptr);
+        ASSERT_NE(offscreen->getViewport(), nullptr);
+        const struct
+        {
+            unsigned int width;
+            unsigned int height;
+        } sizes[] = {{48, 24}, {20, 40}};
+        for (const auto& size : sizes)
+        {
+            offscreen->resize(size.width, size.height);
+            // As a pass binds the context's viewport: what the device then holds is read back.
+            Dx11PassUtils::getInstanceRef().setViewport(offscreen->getViewport());
+            UINT count = 1;
+            D3D11_VIEWPORT bound = {};
+            context->RSGetViewports(&count, &bound);
+            ASSERT_EQ(count, 1u);
+            EXPECT_EQ(bound.Width, float(size.width)) << size.width;
+            EXPECT_EQ(bound.Height, float(size.height)) << size.width;
+        }
     }
 
     TEST_F(Dx11RenderContextTest, ContextOnATextureMakesItARenderTargetAndKeepsItsSize)

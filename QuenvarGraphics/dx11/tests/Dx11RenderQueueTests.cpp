@@ -230,8 +230,6 @@ namespace
         void renderOnTarget(qvTestSupport::OffscreenTarget& target, const std::string& artifact)
         {
             target.bind();
-            // Binding the target cleared the context: nothing is bound any more.
-            Dx11LayoutManager::getInstanceRef().setLastBoundLayout(nullptr);
             queue->render(nullptr);
             ASSERT_EQ(target.readAndSave(artifact).size(), 64u * 64 * 4);
         }
@@ -480,6 +478,72 @@ namespace
             EXPECT_TRUE(white(target.pixel(32, 16))) << c.name;
             EXPECT_TRUE(white(target.pixel(48, 16))) << c.name;
         }
+    }
+
+    TEST_F(Dx11RenderQueueTest, AfterTheDeviceStateIsClearedTheNextDrawBindsItsLayoutAgain)
+    {
+        Dx11Shader* a = shader("A", offsetProgram);
+        run(a, indexed, {entity(0.f, 0.f)});
+        qvTestSupport::OffscreenTarget target(device, context);
+        renderOnTarget(target, "Dx11QueueBeforeClearedState");
+        ASSERT_TRUE(white(target.pixel(32, 32)));
+        ASSERT_NE(Dx11LayoutManager::getInstanceRef().getLastBoundLayout(), nullptr);
+
+        // The release path clears the context's state; the same draw afterwards must set its layout again.
+        renderer->prepareForRelease();
+        EXPECT_EQ(Dx11LayoutManager::getInstanceRef().getLastBoundLayout(), nullptr);
+        target.attach();
+        queue->render(nullptr);
+        ASSERT_EQ(target.readAndSave("Dx11QueueAfterClearedState").size(), 64u * 64 * 4);
+        ComPtr<ID3D11InputLayout> bound;
+        context->IAGetInputLayout(bound.GetAddressOf());
+        EXPECT_EQ(bound.Get(), Dx11LayoutManager::getInstanceRef().findInputLayout(indexed->getInputLayout(), *a));
+        EXPECT_TRUE(white(target.pixel(32, 32)));
+    }
+
+    TEST_F(Dx11RenderQueueTest, AMatrixVertexAttributeIsReadRowByRowFromEveryVertex)
+    {
+        // Each vertex carries a position and a four-row matrix whose last row moves it: 76 bytes a vertex,
+        // which the layout computes from the matrix's four slots.
+        const char* const matrixVertex =
+            "cbuffer Shift : register(b0) { float4 shift; };\n"
+            "struct VertexInput { float3 position : POSITION; float4 row0 : TRANSFORM0; float4 row1 : TRANSFORM1;\n"
+            "                     float4 row2 : TRANSFORM2; float4 row3 : TRANSFORM3; float4 offset : INSTANCE_OFFSET; };\n"
+            "float4 main(VertexInput input) : SV_POSITION {\n"
+            "    float3 scaled = float3(input.position.x * input.row0.x, input.position.y * input.row1.y, input.position.z * input.row2.z);\n"
+            "    return float4(scaled + input.row3.xyz + input.offset.xyz + shift.xyz, 1.0);\n"
+            "}\n";
+        Program* program = ProgramManager::getInstanceRef().createOrRetrieve("MatrixRows");
+        program->setFromMemory(qvTestSupport::sourcesOf(matrixVertex, whitePixel));
+        ASSERT_TRUE(program->load()) << qvTestSupport::textOf(program->getLastCompilationResult().getErrorMessage());
+        std::vector<float> vertexData;
+        for (size_t v = 0; v < 3; ++v)
+        {
+            vertexData.insert(vertexData.end(), trianglePositions.begin() + 3 * v, trianglePositions.begin() + 3 * v + 3);
+            // Identity rows, then the move to the upper right quarter of the target.
+            vertexData.insert(vertexData.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0.5f, 0, 1});
+        }
+        auto* moved = static_cast<Dx11Mesh*>(MeshManager::getInstanceRef().createOrRetrieve("MatrixRows"));
+        qvTestSupport::fillMesh(*moved, "MatrixRows",
+                                {meshAttribute("POSITION", R32G32B32_FLOAT),
+                                 meshAttribute("TRANSFORM", R32G32B32A32_FLOAT, 0, MeshInputLayoutAttribute::AUTOMATIC_OFFSET, 4)},
+                                {bytesOf(vertexData)}, 3, bytesOf(triangleIndices), qvGraphics::UINT16, 3);
+        ASSERT_TRUE(moved->load());
+        ASSERT_EQ(moved->getVertexBufferStride(0), 76u);
+
+        run(shader("A", program), moved, {entity(0.f, 0.f)});
+        qvTestSupport::OffscreenTarget target(device, context);
+        renderOnTarget(target, "Dx11QueueMatrixAttribute");
+        // The triangle lies around (0.5, 0.5): pixel (48, 16); nothing at the middle, where it would lie unmoved.
+        EXPECT_TRUE(white(target.pixel(48, 16)));
+        EXPECT_FALSE(white(target.pixel(32, 32)));
+        size_t covered = 0;
+        for (unsigned int y = 0; y < 64; ++y)
+            for (unsigned int x = 0; x < 64; ++x)
+                covered += white(target.pixel(x, y)) ? 1 : 0;
+        // A 0.1 x 0.1 triangle on a 64 x 64 target: about 5 pixels, all near (48, 16).
+        EXPECT_GT(covered, 0u);
+        EXPECT_LT(covered, 20u);
     }
 
     TEST_F(Dx11RenderQueueTest, AShaderWhoseProgramIsLoadingDrawsNothingUntilItIsReady)

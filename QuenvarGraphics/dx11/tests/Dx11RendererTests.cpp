@@ -5,6 +5,7 @@
 #include <QuenvarGraphics/resources/RasterStateManager.h>
 #include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/dx11/Dx11DataAllocator.h>
+#include <QuenvarGraphics/dx11/Dx11PassUtils.h>
 #include <QuenvarGraphics/dx11/Dx11RenderContext.h>
 #include <QuenvarGraphics/dx11/Dx11States.h>
 
@@ -45,6 +46,35 @@ namespace
         ComPtr<ID3D11RasterizerState> raster;
         context->RSGetState(raster.GetAddressOf());
         EXPECT_EQ(raster.Get(), static_cast<Dx11RasterState*>(RasterStateManager::getInstanceRef().getDefaultState())->getStateObject());
+    }
+
+    TEST_F(Dx11RendererTest, AfterAClearedStateARequestForTheDefaultStatesBindsThemAgain)
+    {
+        // The pass cache takes null for the default states; once the context is cleared it holds none, so the
+        // same request must bind them rather than be skipped as already bound.
+        Dx11PassUtils& passes = Dx11PassUtils::getInstanceRef();
+        passes.bindStates(nullptr, nullptr, nullptr);
+        renderer->clearDeviceState();
+        ComPtr<ID3D11BlendState> cleared;
+        context->OMGetBlendState(cleared.GetAddressOf(), nullptr, nullptr);
+        ASSERT_EQ(cleared.Get(), nullptr);
+
+        const Dx11PassUtils::BindCounts before = passes.getBindCounts();
+        passes.bindStates(nullptr, nullptr, nullptr);
+        EXPECT_EQ(passes.getBindCounts().blendStates, before.blendStates + 1);
+        ComPtr<ID3D11BlendState> blend;
+        context->OMGetBlendState(blend.GetAddressOf(), nullptr, nullptr);
+        EXPECT_EQ(blend.Get(), static_cast<Dx11BlendState*>(BlendStateManager::getInstanceRef().getDefaultState())->getStateObject());
+        ComPtr<ID3D11DepthStencilState> depth;
+        context->OMGetDepthStencilState(depth.GetAddressOf(), nullptr);
+        EXPECT_EQ(depth.Get(), static_cast<Dx11DepthStencilState*>(DepthStencilStateManager::getInstanceRef().getDefaultState())->getStateObject());
+        ComPtr<ID3D11RasterizerState> raster;
+        context->RSGetState(raster.GetAddressOf());
+        EXPECT_EQ(raster.Get(), static_cast<Dx11RasterState*>(RasterStateManager::getInstanceRef().getDefaultState())->getStateObject());
+
+        // Known again: the next same request binds nothing.
+        passes.bindStates(nullptr, nullptr, nullptr);
+        EXPECT_EQ(passes.getBindCounts().blendStates, before.blendStates + 1);
     }
 
     TEST_F(Dx11RendererTest, ReleasingTheRenderStateUnbindsEverythingAndShutdownReleasesTheDevice)

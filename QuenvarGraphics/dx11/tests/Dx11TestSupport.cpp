@@ -54,7 +54,15 @@ namespace qvTestSupport
 
     void OffscreenTarget::bind()
     {
-        _context->ClearState();
+        if (qvGraphics::dx11::Dx11Renderer* renderer = qvGraphics::dx11::Dx11Renderer::getCurrent())
+            renderer->clearDeviceState();
+        else
+            _context->ClearState();
+        attach();
+    }
+
+    void OffscreenTarget::attach()
+    {
         const float clear[4] = {0, 0, 0, 0};
         if (_view)
             _context->ClearRenderTargetView(_view.Get(), clear);

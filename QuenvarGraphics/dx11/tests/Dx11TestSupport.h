@@ -49,7 +49,8 @@ namespace qvTestSupport
     };
 
     // A 64 x 64 RGBA8 colour target, cleared to transparent black and bound alone with a full viewport;
-    // whatever was bound before is cleared first, so no state of an earlier draw takes part.
+    // whatever was bound before is cleared first (through the renderer, which forgets its cached bindings
+    // too), so no state of an earlier draw takes part.
     class OffscreenTarget
     {
     public:
@@ -57,6 +58,8 @@ namespace qvTestSupport
 
         OffscreenTarget(ID3D11Device* device, ID3D11DeviceContext* context);
         void bind();
+        // Clears the target and binds it with its viewport, leaving every other binding as it is.
+        void attach();
         // The pixels, saved as an artifact under that name.
         std::vector<unsigned char> readAndSave(const std::string& artifactName);
         // The RGBA bytes of one pixel of the last read.

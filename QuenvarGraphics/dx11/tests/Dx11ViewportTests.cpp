@@ -73,11 +73,10 @@ namespace
         EXPECT_EQ(viewport->getWidth(), 48.f);
         EXPECT_EQ(viewport->getHeight(), 20.f);
 
-        // A resize leaves the viewport to the caller's refresh, as the window resize callback does.
-        offscreen->resize(64, 32);
-        EXPECT_EQ(viewport->getWidth(), 48.f);
+        // A resize called directly sizes the viewport as the window's resize does, so the next frame covers
+        // the new surface.
         viewport->setDirtyViewport(false);
-        offscreen->refreshViewportSize();
+        offscreen->resize(64, 32);
         EXPECT_EQ(viewport->getWidth(), 64.f);
         EXPECT_EQ(viewport->getHeight(), 32.f);
         EXPECT_TRUE(viewport->getDirtyViewport());
