@@ -115,6 +115,28 @@ namespace qvMemory
         _root = _merge(before, after);
     }
 
+    bool FreeBlockTree::_reshape(Index node, uint64_t offset, uint64_t newOffset, uint64_t newSize)
+    {
+        if (node == NIL)
+            return false;
+        Node& n = _nodes[node];
+        if (n.offset == offset)
+        {
+            n.offset = newOffset;
+            n.size = newSize;
+        }
+        else if (!_reshape(offset < n.offset ? n.left : n.right, offset, newOffset, newSize))
+            return false;
+        // Only the nodes on the way down hold the block in their subtree: the rest keep their maxima.
+        _update(node);
+        return true;
+    }
+
+    void FreeBlockTree::reshape(uint64_t offset, uint64_t newOffset, uint64_t newSize)
+    {
+        _reshape(_root, offset, newOffset, newSize);
+    }
+
     std::pair<uint64_t, uint64_t> FreeBlockTree::atOrBefore(uint64_t offset) const
     {
         std::pair<uint64_t, uint64_t> found(NONE, 0);
@@ -145,6 +167,26 @@ namespace qvMemory
             }
             else
                 node = n.right;
+        }
+        return found;
+    }
+
+    FreeBlockTree::Neighbours FreeBlockTree::around(uint64_t offset) const
+    {
+        Neighbours found = {{NONE, 0}, {NONE, 0}};
+        for (Index node = _root; node != NIL;)
+        {
+            const Node& n = _nodes[node];
+            if (n.offset <= offset)
+            {
+                found.atOrBefore = {n.offset, n.size};
+                node = n.right;
+            }
+            else
+            {
+                found.after = {n.offset, n.size};
+                node = n.left;
+            }
         }
         return found;
     }

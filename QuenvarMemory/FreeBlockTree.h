@@ -41,10 +41,22 @@ namespace qvMemory
         void insert(uint64_t offset, uint64_t size);
         // Does nothing when no block starts there.
         void erase(uint64_t offset);
+        // The block at offset becomes (newOffset, newSize) in place, which must keep it between its
+        // neighbours: what taking from either end of a block or merging a freed neighbour into it does.
+        // Cheaper than an erase and an insert, since the tree keeps its shape. Does nothing when no block
+        // starts at offset.
+        void reshape(uint64_t offset, uint64_t newOffset, uint64_t newSize);
         // The block (offset, size) with the greatest offset not above offset, or offset NONE.
         std::pair<uint64_t, uint64_t> atOrBefore(uint64_t offset) const;
         // The block with the smallest offset above offset, or offset NONE.
         std::pair<uint64_t, uint64_t> after(uint64_t offset) const;
+        // Both of them, found in one walk down.
+        struct Neighbours
+        {
+            std::pair<uint64_t, uint64_t> atOrBefore;
+            std::pair<uint64_t, uint64_t> after;
+        };
+        Neighbours around(uint64_t offset) const;
         // The first block in offset order holding size bytes from its first multiple of the alignment (the
         // alignment above 0), or offset NONE.
         std::pair<uint64_t, uint64_t> firstFit(uint64_t size, uint64_t alignment) const;
@@ -72,6 +84,7 @@ namespace qvMemory
         void _split(Index node, uint64_t offset, Index& before, Index& from);
         Index _merge(Index before, Index after);
         Index _firstFit(Index node, uint64_t size, uint64_t alignment, int alignmentClass) const;
+        bool _reshape(Index node, uint64_t offset, uint64_t newOffset, uint64_t newSize);
 
         std::vector<Node> _nodes;
         std::vector<Index> _recycled;

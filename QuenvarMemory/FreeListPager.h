@@ -91,13 +91,20 @@ namespace qvMemory
                 block = {0, _pageSize};
             }
 
+            // The block keeps its place in the tree for whichever part of it stays free: the gap before the
+            // aligned start, else the rest after the allocation; only a block with both needs a new node.
             const uint64_t aligned = (block.first + step - 1) / step * step;
-            chosen->freeBlocks.erase(block.first);
-            if (aligned != block.first)
-                chosen->freeBlocks.insert(block.first, aligned - block.first);
             const uint64_t rest = block.first + block.second - aligned - size;
-            if (rest != 0)
-                chosen->freeBlocks.insert(aligned + size, rest);
+            if (aligned != block.first)
+            {
+                chosen->freeBlocks.reshape(block.first, block.first, aligned - block.first);
+                if (rest != 0)
+                    chosen->freeBlocks.insert(aligned + size, rest);
+            }
+            else if (rest != 0)
+                chosen->freeBlocks.reshape(block.first, aligned + size, rest);
+            else
+                chosen->freeBlocks.erase(block.first);
             chosen->freeTotal -= size;
             _noteLargest(*chosen);
 
@@ -137,22 +144,26 @@ namespace qvMemory
         // Merged with the free blocks it touches.
         void _giveBack(Page& page, uint64_t offset, uint64_t size)
         {
-            uint64_t start = offset;
-            uint64_t merged = size;
-            const std::pair<uint64_t, uint64_t> previous = page.freeBlocks.atOrBefore(offset);
-            if (previous.first != FreeBlockTree::NONE && previous.first + previous.second == offset)
+            // A free neighbour grows in place to take the block (and the block after it, when both touch it).
+            const FreeBlockTree::Neighbours around = page.freeBlocks.around(offset);
+            const std::pair<uint64_t, uint64_t>& previous = around.atOrBefore;
+            const std::pair<uint64_t, uint64_t>& next = around.after;
+            const bool joinsPrevious = previous.first != FreeBlockTree::NONE && previous.first + previous.second == offset;
+            const bool joinsNext = next.first != FreeBlockTree::NONE && offset + size == next.first;
+            if (joinsPrevious)
             {
-                page.freeBlocks.erase(previous.first);
-                start = previous.first;
-                merged += previous.second;
+                uint64_t merged = previous.second + size;
+                if (joinsNext)
+                {
+                    page.freeBlocks.erase(next.first);
+                    merged += next.second;
+                }
+                page.freeBlocks.reshape(previous.first, previous.first, merged);
             }
-            const std::pair<uint64_t, uint64_t> next = page.freeBlocks.after(offset);
-            if (next.first != FreeBlockTree::NONE && offset + size == next.first)
-            {
-                page.freeBlocks.erase(next.first);
-                merged += next.second;
-            }
-            page.freeBlocks.insert(start, merged);
+            else if (joinsNext)
+                page.freeBlocks.reshape(next.first, offset, size + next.second);
+            else
+                page.freeBlocks.insert(offset, size);
             page.freeTotal += size;
             _noteLargest(page);
         }

@@ -20,9 +20,17 @@ namespace qvMemory
             _capacity = capacity;
         }
         size_t node = _capacity + page;
+        if (_maxima[node] == largest)
+            return;
         _maxima[node] = largest;
+        // Up to the first node whose maximum stays: those above it do not change either.
         for (node /= 2; node > 0; node /= 2)
-            _maxima[node] = std::max(_maxima[2 * node], _maxima[2 * node + 1]);
+        {
+            const uint64_t maximum = std::max(_maxima[2 * node], _maxima[2 * node + 1]);
+            if (_maxima[node] == maximum)
+                break;
+            _maxima[node] = maximum;
+        }
     }
 
     size_t LargestBlockIndex::_search(size_t node, size_t first, size_t count, size_t limit, uint64_t size) const
