@@ -3,10 +3,13 @@
 #include <QuenvarCalverin/CalverinApi.h>
 #include <QuenvarMemory/StringView.h>
 
+#include <cstdint>
+
 namespace qvCalverin
 {
-    // Which texture channel holds a scalar parameter.
-    enum ONE_CHANNEL_PACK
+    // Which texture channel holds a scalar parameter. Both packs are of a fixed type, as the effect kinds: a
+    // value beyond the names is one of the enumeration, named "unknown".
+    enum ONE_CHANNEL_PACK : uint32_t
     {
         ONE_CHANNEL_PACK_R = 0,
         ONE_CHANNEL_PACK_G = 1,
@@ -15,7 +18,7 @@ namespace qvCalverin
     };
 
     // Which three channels, in which order, hold a colour or a vector.
-    enum THREE_CHANNEL_PACK
+    enum THREE_CHANNEL_PACK : uint32_t
     {
         THREE_CHANNEL_PACK_RGB = 0,
         THREE_CHANNEL_PACK_RBG,

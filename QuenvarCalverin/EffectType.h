@@ -3,9 +3,13 @@
 #include <QuenvarCalverin/CalverinApi.h>
 #include <QuenvarMemory/StringView.h>
 
+#include <cstdint>
+
 namespace qvCalverin
 {
-    enum EFFECT_TYPE
+    // Of a fixed type, so that a value read from outside lies in the enumeration even beyond its names,
+    // and is named "UNKNOWN" instead of being undefined.
+    enum EFFECT_TYPE : uint32_t
     {
         EFFECT_UNKNOWN = 0,
         ATMOSPHERE = 1,
@@ -17,7 +21,7 @@ namespace qvCalverin
         TONE_MAPPING = 7
     };
 
-    enum COMPLEX_EFFECT_TYPE
+    enum COMPLEX_EFFECT_TYPE : uint32_t
     {
         COMPLEX_EFFECT_UNKNOWN = 0,
         BLUR = 1,

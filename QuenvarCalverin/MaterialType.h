@@ -3,9 +3,12 @@
 #include <QuenvarCalverin/CalverinApi.h>
 #include <QuenvarMemory/StringView.h>
 
+#include <cstdint>
+
 namespace qvCalverin
 {
-    enum MATERIAL_TYPE
+    // Of a fixed type, as the effect kinds: a value beyond the names is one of the enumeration, named "UNKNOWN".
+    enum MATERIAL_TYPE : uint32_t
     {
         UNKNOWN = 0,
         PBS = 1

@@ -1,11 +1,13 @@
 #include <QuenvarExport/NodeArena.h>
 
+#include <QuenvarMemory/Sanitizers.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QV_ADDRESS_SANITIZER)
 #  include <sanitizer/asan_interface.h>
 #  define QV_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
 #  define QV_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)

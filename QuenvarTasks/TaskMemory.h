@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QuenvarMemory/Sanitizers.h>
 #include <QuenvarTasks/TasksApi.h>
 
 #include <cstddef>
@@ -16,7 +17,7 @@ namespace qvTasks
         // Blocks above this size come from the system heap.
         constexpr std::size_t kLargestSmallBlock = 256;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QV_ADDRESS_SANITIZER)
         // The address sanitizer sees a recycled block as alive: tasks keep their own heap blocks there, so
         // that a task used after its deletion is still caught.
         constexpr bool kRecycles = false;

@@ -14,15 +14,29 @@ namespace qvCommon
     {
     public:
         // Deletes the instance while it is still reachable; its destructor forgets it.
-        static void kill() { delete SingletonClass<T>::getInstanceIfExisting(); }
+        static void kill();
 
-        bool isTheSingletonInstance() const { return this->isProcessInstance(); }
+        bool isTheSingletonInstance() const;
 
     protected:
         MaybeSingletonClass() = default;
         MaybeSingletonClass(const MaybeSingletonClass&) = delete;
         MaybeSingletonClass& operator=(const MaybeSingletonClass&) = delete;
     };
+
+    // Defined outside the class, as SingletonClass's members: the owner's explicit instantiation exports
+    // them, so that other modules link whether or not their compiler inlines the calls.
+    template <class T>
+    void MaybeSingletonClass<T>::kill()
+    {
+        delete SingletonClass<T>::getInstanceIfExisting();
+    }
+
+    template <class T>
+    bool MaybeSingletonClass<T>::isTheSingletonInstance() const
+    {
+        return this->isProcessInstance();
+    }
 }
 
 #define QV_EXTERN_MAYBE_SINGLETON(API, T)                                                                   \

@@ -45,6 +45,12 @@ function(qv_library name)
         file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
         list(APPEND test_sources ${found})
     endforeach()
+    # QV_TEST_SOURCES_<name>, a regular expression: the test program is built from the test files whose path
+    # matches it alone. A build that runs a few of a library's tests (the ThreadSanitizer build) then compiles
+    # none of the others, which cost more to compile than the library itself.
+    if(DEFINED QV_TEST_SOURCES_${name})
+        list(FILTER test_sources INCLUDE REGEX "${QV_TEST_SOURCES_${name}}")
+    endif()
     if(test_sources)
         add_executable(${name}Tests ${test_sources})
         target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_TEST_DEPS}

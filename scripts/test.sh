@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and tests every configuration from a fresh clone:
-#   linux   - the portable libraries, native, under AddressSanitizer and UndefinedBehaviorSanitizer
-#   fuzz    - the libFuzzer targets of the readers of outside data (clang), each run for 15 seconds
+#   native  - the portable libraries, native (clang), under AddressSanitizer and UndefinedBehaviorSanitizer,
+#             and from the same build the libFuzzer targets of the readers of outside data, each run 15 s
 #   tsan    - the threaded libraries and the renderer's asynchronous loads under ThreadSanitizer, repeated
 #   windows - every library as DLLs cross-compiled with MinGW-w64, tests run through Wine under Xvfb
 # Prints the time of every phase at the end, passed or failed.
@@ -89,12 +89,31 @@ configure_and_build() {
     return $rc
 }
 
-# tsan_tests <log> <program> <GoogleTest arguments...>: the log's tail is shown when a race is reported.
+# tsan_tests <log> <program> <GoogleTest arguments...>: the log's tail is shown when a race is reported. A
+# filter that selects no test fails: the build compiles only the test files its runs name (see the preset).
 tsan_tests() {
     local log=$1 program=$2
     shift 2
     TSAN_OPTIONS=halt_on_error=1 "$build_root/tsan/bin/$program" "$@" --gtest_brief=1 > "$build_root/$log" 2>&1 ||
         { tail -80 "$build_root/$log"; return 1; }
+    grep -q 'PASSED  \] [1-9]' "$build_root/$log" ||
+        { echo "test: $program $*: no test selected; its file may be missing from the tsan preset"; return 1; }
+}
+
+# tsan_tests_split <log> <processes> <repeats> <program> <GoogleTest arguments...>: the repeats shared out
+# among processes side by side, each with its own log: the same rounds in a fraction of the time, as one
+# process keeps fewer than two cores busy, its threads mostly waiting on one another.
+tsan_tests_split() {
+    local log=$1 processes=$2 repeats=$3 program=$4 i rc=0 pids=()
+    shift 4
+    for ((i = 0; i < processes; i++)); do
+        tsan_tests "${log%.log}-$i.log" "$program" "$@" --gtest_repeat=$(((repeats + i) / processes)) &
+        pids+=("$!")
+    done
+    for i in "${pids[@]}"; do
+        wait "$i" || rc=1
+    done
+    return $rc
 }
 
 wine_tests() {
@@ -115,30 +134,33 @@ skip() {
 # overlap the native ones. Every check of a chain runs even when an earlier one fails (not after a failed
 # build). A chain's output goes to its own log, shown whole when all have ended.
 
-linux_chain() {
-    timed "build linux (ASan, UBSan)" configure_and_build linux || { skip "native tests"; return 1; }
+# One native build serves the tests and the fuzz targets: its libraries carry libFuzzer's coverage
+# instrumentation beside the sanitizers (the fuzz preset), so the targets link the test programs' objects
+# instead of a second compile of every library.
+native_chain() {
+    timed "build native (clang, ASan, UBSan, fuzz)" configure_and_build fuzz all QuenvarFuzzers ||
+        { skip "native tests"; skip "fuzzing, 15 s per target"; return 1; }
+    local rc=0
     echo "== native tests"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-        timed "native tests" ctest --test-dir "$build_root/linux" --output-on-failure -j "$jobs"
-}
-
-fuzz_chain() {
-    export QV_FUZZ_BUILD="$build_root/fuzz" QV_FUZZ_JOBS="$jobs"
-    timed "build fuzz targets (clang, ASan, UBSan)" bash scripts/fuzz.sh --build-only ||
-        { skip "fuzzing, 15 s per target"; return 1; }
+        timed "native tests" ctest --test-dir "$build_root/fuzz" --output-on-failure -j "$jobs" || rc=1
     # Every reader of outside data under libFuzzer for 15 seconds; any finding fails the run.
     echo "== fuzz targets"
-    timed "fuzzing, 15 s per target" bash scripts/fuzz.sh 15
+    QV_FUZZ_BUILD="$build_root/fuzz" QV_FUZZ_JOBS="$jobs" timed "fuzzing, 15 s per target" bash scripts/fuzz.sh 15 ||
+        rc=1
+    return $rc
 }
 
 tsan_chain() {
+    # Of the renderer's and the engine's test programs the tsan preset builds only the files these runs
+    # take their tests from: a run of another file adds its name there.
     timed "build tsan (ThreadSanitizer)" configure_and_build tsan QuenvarTasksTests QuenvarGraphicsTests \
         QuenvarCalverinTests qvEditorTests ||
         { skip "tsan tests"; return 1; }
     local rc=0
     echo "== thread tests under ThreadSanitizer"
     # Orderings under contention, repeated: a race that shows once in a hundred runs shows here.
-    timed "tsan: task tests x200" tsan_tests tsan-tests.log QuenvarTasksTests --gtest_repeat=200 || rc=1
+    timed "tsan: task tests x200" tsan_tests_split tsan-tests.log 4 200 QuenvarTasksTests || rc=1
     # The renderer's asynchronous loads: pool threads parse and decode while the test's thread completes.
     timed "tsan: asynchronous loads x20" tsan_tests tsan-graphics-tests.log QuenvarGraphicsTests \
         --gtest_filter='AsyncWorker*:AsyncLoading*' --gtest_repeat=20 || rc=1
@@ -176,7 +198,7 @@ windows_chain() {
     return $rc
 }
 
-chains=(linux tsan fuzz windows)
+chains=(native tsan windows)
 pids=()
 for chain in "${chains[@]}"; do
     ( "${chain}_chain" ) > "$build_root/$chain-chain.log" 2>&1 &

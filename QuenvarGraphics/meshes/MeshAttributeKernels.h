@@ -337,8 +337,17 @@ namespace qvGraphics::MeshAttributeKernels
         QV_KERNEL_INLINE Triangle<float> operator()(uint32_t a, uint32_t b, uint32_t c) const
         {
             return {readVec3<Position>(positions + a * positionStride), readVec3<Position>(positions + b * positionStride),
-                    readVec3<Position>(positions + c * positionStride), readUv<TexCoord>(texCoords + a * texCoordStride),
-                    readUv<TexCoord>(texCoords + b * texCoordStride), readUv<TexCoord>(texCoords + c * texCoordStride)};
+                    readVec3<Position>(positions + c * positionStride), uv(a), uv(b), uv(c)};
+        }
+
+        // A kernel that reads no texture coordinates has no stream for them (null), and no address is made
+        // from it: an offset from a null pointer is undefined, whatever is read there.
+        QV_KERNEL_INLINE Uv<float> uv(uint32_t vertex) const
+        {
+            if constexpr (std::is_same_v<TexCoord, NoComponents>)
+                return readUv<TexCoord>(nullptr);
+            else
+                return readUv<TexCoord>(texCoords + vertex * texCoordStride);
         }
     };
 

@@ -20,7 +20,8 @@ namespace qvGraphics
 
         bool contains(const unsigned char* begin, const unsigned char* end, const char* pattern)
         {
-            for (const unsigned char* p = begin; p + 3 <= end; ++p)
+            // Measured as a distance: an empty file has null bounds, and no offset of a null pointer is defined.
+            for (const unsigned char* p = begin; end - p >= 3; ++p)
                 if (std::memcmp(p, pattern, 3) == 0)
                     return true;
             return false;

@@ -1,3 +1,4 @@
+#include <QuenvarMemory/Sanitizers.h>
 #include <QuenvarMemory/UniquePtr.h>
 #include <QuenvarTasks/LambdaTask.h>
 #include <QuenvarTasks/Task.h>
@@ -120,3 +121,18 @@ TEST(TaskMemory, OverAlignedTasksKeepTheirAlignment)
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(tasks.back().get()) % 64, 0u);
     }
 }
+
+#if defined(QV_ADDRESS_SANITIZER)
+// Under the address sanitizer every block goes back to the system heap, whichever compiler built the library:
+// a block recycled here instead would take a write after its release without a word.
+TEST(TaskMemoryDeathTest, ABlockWrittenAfterItsReleaseIsReportedUnderTheAddressSanitizer)
+{
+    EXPECT_DEATH(
+        {
+            void* block = TaskMemory::allocate(48);
+            TaskMemory::release(block, 48);
+            static_cast<volatile unsigned char*>(block)[0] = 1;
+        },
+        "heap-use-after-free");
+}
+#endif

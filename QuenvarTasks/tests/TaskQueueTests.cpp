@@ -1,3 +1,4 @@
+#include <QuenvarMemory/Sanitizers.h>
 #include <QuenvarMemory/UniquePtr.h>
 #include <QuenvarTasks/TaskQueue.h>
 
@@ -44,14 +45,7 @@ namespace
     // Under ThreadSanitizer every step and every thread's start cost many times more, and the suite runs
     // hundreds of times over: a sixteenth of the tasks still crosses several blocks per case and run, and
     // twelve takers still outnumber the cores.
-#if defined(__SANITIZE_THREAD__)
-#define QV_TASKS_TEST_UNDER_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define QV_TASKS_TEST_UNDER_TSAN 1
-#endif
-#endif
-#ifdef QV_TASKS_TEST_UNDER_TSAN
+#ifdef QV_THREAD_SANITIZER
     constexpr unsigned kTaskDivisor = 16;
     constexpr unsigned kMostTakers = 12;
 #else
