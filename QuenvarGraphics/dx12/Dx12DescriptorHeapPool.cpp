@@ -2,6 +2,9 @@
 
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
+#include <QuenvarGraphics/dx12/Dx12DeviceState.h>
+
+#include <dxguids.h>
 
 QV_DEFINE_SINGLETON(qvGraphics::dx12::Dx12RtvHeapPool);
 QV_DEFINE_SINGLETON(qvGraphics::dx12::Dx12SrvHeapPool);
@@ -13,6 +16,30 @@ namespace qvGraphics
 {
     namespace dx12
     {
+        template <D3D12_DESCRIPTOR_HEAP_TYPE Type, D3D12_DESCRIPTOR_HEAP_FLAGS Flags>
+        ID3D12DescriptorHeap* Dx12DescriptorHeapPoolInternals<Type, Flags>::Allocator::create()
+        {
+            ID3D12Device* device = currentDx12Device();
+            if (device == nullptr)
+                return nullptr;
+            D3D12_DESCRIPTOR_HEAP_DESC description = {};
+            description.Type = Type;
+            description.NumDescriptors = _count;
+            description.Flags = Flags;
+            description.NodeMask = 0;
+            ComPtr<ID3D12DescriptorHeap> heap;
+            if (FAILED(device->CreateDescriptorHeap(&description, IID_PPV_ARGS(heap.GetAddressOf()))))
+                return nullptr;
+            return heap.Detach();
+        }
+
+        template <D3D12_DESCRIPTOR_HEAP_TYPE Type, D3D12_DESCRIPTOR_HEAP_FLAGS Flags>
+        void Dx12DescriptorHeapPoolInternals<Type, Flags>::Deallocator::destroy(ID3D12DescriptorHeap* heap)
+        {
+            if (heap != nullptr)
+                heap->Release();
+        }
+
         template <D3D12_DESCRIPTOR_HEAP_TYPE Type, D3D12_DESCRIPTOR_HEAP_FLAGS Flags>
         Dx12DescriptorHeapPool<Type, Flags>::Dx12DescriptorHeapPool() = default;
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QuenvarGraphics/dx12/Dx12Api.h>
-#include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/portable/Dx12DeferredReleases.h>
 #include <QuenvarMemory/Allocator.h>
 #include <QuenvarMemory/PtrPool.h>
@@ -24,22 +23,7 @@ namespace qvGraphics
             {
             public:
                 explicit Allocator(uint32_t count) : _count(count) {}
-                ID3D12DescriptorHeap* create() override
-                {
-                    ID3D12Device* device = currentDx12Device();
-                    ID3D12DescriptorHeap* heap = nullptr;
-                    if (device == nullptr)
-                        return nullptr;
-                    D3D12_DESCRIPTOR_HEAP_DESC description = {};
-                    description.Type = Type;
-                    description.NumDescriptors = _count;
-                    description.Flags = Flags;
-                    description.NodeMask = 0;
-                    if (FAILED(device->CreateDescriptorHeap(&description, __uuidof(ID3D12DescriptorHeap),
-                                                            reinterpret_cast<void**>(&heap))))
-                        return nullptr;
-                    return heap;
-                }
+                ID3D12DescriptorHeap* create() override;
 
             private:
                 uint32_t _count;
@@ -48,11 +32,7 @@ namespace qvGraphics
             class Deallocator : public qvMemory::Deallocator<ID3D12DescriptorHeap>
             {
             public:
-                void destroy(ID3D12DescriptorHeap* heap) override
-                {
-                    if (heap != nullptr)
-                        heap->Release();
-                }
+                void destroy(ID3D12DescriptorHeap* heap) override;
             };
         };
 
@@ -132,7 +112,8 @@ namespace qvGraphics
 {
     namespace dx12
     {
-        // Defined and instantiated in the library: MinGW exports no inline member of an explicit instantiation.
+        // Defined and instantiated in the library, which alone makes heaps: MinGW exports no inline member of an
+        // explicit instantiation.
         extern template class QV_GRAPHICS_API
             Dx12DescriptorHeapPool<D3D12_DESCRIPTOR_HEAP_TYPE_RTV, D3D12_DESCRIPTOR_HEAP_FLAG_NONE>;
         extern template class QV_GRAPHICS_API
