@@ -97,14 +97,27 @@ namespace
         void unload() override {}
     };
 
-    class Dx12ResourceEngineTest : public Dx12Test
+    // One device for the suite (a start costs a second under Wine); each test gets a new engine, new fences
+    // and new pools, so that the copy values start at 0 again.
+    class Dx12ResourceEngineTest : public Dx12SharedDeviceTest
     {
     protected:
+        static void killEngineAndItsParts()
+        {
+            Dx12ResourceEngine::kill();
+            Dx12CommandListPool::kill();
+            Dx12CommandAllocatorPool::kill();
+            Dx12MemoryManager::kill();
+            Dx12FenceManager::kill();
+        }
+
         void SetUp() override
         {
-            Dx12Test::SetUp();
+            Dx12SharedDeviceTest::SetUp();
             if (HasFatalFailure())
                 return;
+            renderer->flushSystem();
+            killEngineAndItsParts();
             engine = &Dx12ResourceEngine::getInstanceRef();
             Dx12FenceManager& fences = Dx12FenceManager::getInstanceRef();
             copyFence = fences.getFence(Dx12FenceManager::COPY_QUEUE_SLOT);
@@ -116,13 +129,18 @@ namespace
 
         void TearDown() override
         {
-            // Nothing may stay blocked behind the gate: shutdown flushes the engine.
+            // Nothing may stay blocked behind the gate.
             if (gate)
                 gate->Signal(UINT64_MAX);
             dx12DeviceSeams().createCommandQueue = nullptr;
-            Dx12Test::TearDown();
+            if (renderer == nullptr)
+                return;
+            Dx12ResourceEngine::getInstanceRef().flushRequests();
+            renderer->flushSystem();
+            killEngineAndItsParts();
         }
 
+        GraphicsLogCapture log;
         // The queue holds every later batch until the test opens the gate.
         void closeGate(ID3D12CommandQueue* target) { ASSERT_EQ(target->Wait(gate.Get(), ++gateValue), S_OK); }
         void openGate() { ASSERT_EQ(gate->Signal(gateValue), S_OK); }
