@@ -1,6 +1,9 @@
 #include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
 
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/dx12/Dx12Buffer.h>
+
+#include <string>
 
 QV_DEFINE_SINGLETON(qvGraphics::dx12::Dx12MemoryManager);
 
@@ -95,6 +98,44 @@ namespace qvGraphics
         {
             releaseIn(_readback, type, index,
                       "Requested a readback heap memory release with an unknown allocation type. Aborting.");
+        }
+
+        Dx12Buffer* Dx12MemoryManager::createBuffer(const Dx12ManagedBufferRequest& request)
+        {
+            Dx12Buffer* buffer = new Dx12Buffer();
+            const std::string name = "MEMORY_MANAGER_BUFFER_" + std::to_string(request.size);
+            buffer->setResourceName(qvMemory::StringView(name.data(), name.size()));
+            buffer->setUsageState(request.initialState);
+            buffer->prepareForComputeResourceUsage((request.flags & Dx12ManagedBufferRequest::COMPUTE_USE) != 0);
+            buffer->setElementByteSize(request.size);
+            buffer->setElementCount(1);
+            buffer->setWidthFromElements(true);
+            switch (request.memoryType)
+            {
+            case MEMORY_UPLOAD:
+                buffer->setUsage(USAGE_DYNAMIC);
+                buffer->setBindFlags(BIND_SHADER_RESOURCE);
+                buffer->setCpuAccessFlags(CPU_ACCESS_WRITE);
+                break;
+            case MEMORY_READBACK:
+                buffer->setUsage(USAGE_STAGING);
+                buffer->setBindFlags(BIND_NONE);
+                buffer->setCpuAccessFlags(CPU_ACCESS_READ_WRITE);
+                break;
+            case MEMORY_DEFAULT:
+                buffer->setUsage(USAGE_DEFAULT);
+                buffer->setBindFlags(BIND_SHADER_RESOURCE);
+                buffer->setCpuAccessFlags(CPU_ACCESS_NONE);
+                break;
+            default:
+                log("Requested a memory type which is not handled concerning its specificities. This has to be implemented.");
+                break;
+            }
+            if (buffer->load())
+                return buffer;
+            log("Failed memory heap creation. Can't return a valid buffer for request.");
+            delete buffer;
+            return nullptr;
         }
     }
 }

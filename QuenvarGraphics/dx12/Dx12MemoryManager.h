@@ -11,6 +11,7 @@ namespace qvGraphics
 {
     namespace dx12
     {
+        class Dx12Buffer;
         class Dx12MemoryManager;
     }
 }
@@ -64,6 +65,9 @@ namespace qvGraphics
             void releaseDefaultHeapMemory(DX12_ALLOCATION_TYPE type, uint64_t index);
             void releaseUploadHeapMemory(DX12_ALLOCATION_TYPE type, uint64_t index);
             void releaseReadbackHeapMemory(DX12_ALLOCATION_TYPE type, uint64_t index);
+            // A loaded buffer of one element of the request's size, owned by the caller; null, logged, when it
+            // cannot be made.
+            Dx12Buffer* createBuffer(const Dx12ManagedBufferRequest& request);
 
             const Dx12HeapFamily<D3D12_HEAP_TYPE_DEFAULT>& getDefaultFamily() const { return _default; }
             const Dx12HeapFamily<D3D12_HEAP_TYPE_UPLOAD>& getUploadFamily() const { return _upload; }

@@ -1,10 +1,12 @@
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/dx12/Dx12Buffer.h>
 #include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceSeams.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
+#include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
 #include <QuenvarGraphics/dx12/Dx12Renderer.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
 #include <QuenvarGraphics/dx12/portable/Dx12DeferredReleases.h>
@@ -106,6 +108,22 @@ namespace qvGraphics
             return _copyFenceValue;
         }
 
+        int Dx12ResourceEngine::createResourceHandle(const Dx12ManagedBufferRequest& description)
+        {
+            const int handle = s_nextHandle++;
+            Dx12ResourceHandleEntry& entry = _handles[handle];
+            entry.resource = nullptr;
+            entry.description = description;
+            queueOnCopy(new Dx12ResourceHandleRequest(handle));
+            return handle;
+        }
+
+        Dx12ResourceHandleEntry* Dx12ResourceEngine::findResourceHandle(int handle)
+        {
+            const auto found = _handles.find(handle);
+            return found == _handles.end() ? nullptr : &found->second;
+        }
+
         int Dx12ResourceEngine::registerResourceHandle(Dx12Buffer* resource)
         {
             const int handle = s_nextHandle++;
@@ -139,7 +157,18 @@ namespace qvGraphics
             queueOnCopy(new Dx12ResourceHandleReleaseRequest(handle));
         }
 
-        void Dx12ResourceEngine::eraseResourceHandle(int handle) { _handles.erase(handle); }
+        void Dx12ResourceEngine::eraseResourceHandle(int handle)
+        {
+            const auto found = _handles.find(handle);
+            if (found == _handles.end())
+                return;
+            if (found->second.description.size != 0 && found->second.resource != nullptr)
+            {
+                found->second.resource->unload();
+                delete found->second.resource;
+            }
+            _handles.erase(found);
+        }
 
         ID3D12CommandQueue* Dx12ResourceEngine::getCopyBatchQueue() const
         {

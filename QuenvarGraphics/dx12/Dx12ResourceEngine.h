@@ -54,6 +54,8 @@ namespace qvGraphics
             uint64_t getCopyFenceValue() const;
             uint64_t getDirectBatchFenceValue() const { return _directBatchFenceValue; }
 
+            // A handle whose buffer the engine makes, as described, when the copy queue reaches it, and owns.
+            int createResourceHandle(const Dx12ManagedBufferRequest& description);
             // A handle for a buffer its caller owns and keeps alive; no request is queued.
             int registerResourceHandle(Dx12Buffer* resource);
             // Null, logged, for a handle not in the table.
@@ -61,8 +63,10 @@ namespace qvGraphics
             bool hasResourceHandle(int handle) const { return _handles.count(handle) != 0; }
             // Removes the entry once the copy work queued before has completed; an unknown handle is logged.
             void releaseResourceHandle(int handle);
-            // Removes the entry now; the caller's buffer is left alone.
+            // Removes the entry now, deleting the buffer the engine made for it; a caller's buffer is left alone.
             void eraseResourceHandle(int handle);
+            // The entry, or null for a handle not in the table.
+            Dx12ResourceHandleEntry* findResourceHandle(int handle);
 
             // Signals the next copy value on the engine's queue and returns it.
             uint64_t signalCopyQueue(ID3D12Fence* fence);

@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
 
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/dx12/Dx12Buffer.h>
 #include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
 #include <QuenvarGraphics/dx12/Dx12Renderer.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
@@ -26,6 +27,45 @@ namespace qvGraphics
             const uint64_t next = renderer != nullptr ? renderer->getCurrentFenceValue() : 0;
             Dx12ResourceEngine::getInstanceRef().queueAfterDirectFence(next + 1, request);
             return REQUEST_HANDED_OVER;
+        }
+
+        REQUEST_RESULT Dx12ResourceHandleRequest::recordOnCopy(ID3D12GraphicsCommandList*)
+        {
+            Dx12ResourceEngine& engine = Dx12ResourceEngine::getInstanceRef();
+            Dx12ResourceHandleEntry* entry = engine.findResourceHandle(_handle);
+            if (entry == nullptr)
+            {
+                engine.getHandleResource(_handle);
+                return REQUEST_DONE;
+            }
+            entry->resource = Dx12MemoryManager::getInstanceRef().createBuffer(entry->description);
+            if (entry->resource == nullptr)
+            {
+                const std::string message = "Could not create the buffer of resource handle " + std::to_string(_handle) +
+                                            ". Requests naming it will find no resource.";
+                LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()), "Dx12ResourceEngine");
+            }
+            return REQUEST_DONE;
+        }
+
+        REQUEST_RESULT Dx12StateTransitionRequest::recordOnCopy(ID3D12GraphicsCommandList* list)
+        {
+            ID3D12Resource* resource = _buffer != nullptr ? _buffer->getResource() : nullptr;
+            if (resource == nullptr)
+            {
+                // A barrier of no resource is a device error: the transition is skipped instead.
+                LogManager::getInstanceRef().log("State transition requested for a buffer without resource. Ignoring it.", "Dx12ResourceEngine");
+                return REQUEST_DONE;
+            }
+            D3D12_RESOURCE_BARRIER barrier = {};
+            barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
+            barrier.Flags = D3D12_RESOURCE_BARRIER_FLAG_NONE;
+            barrier.Transition.pResource = resource;
+            barrier.Transition.Subresource = _subresource;
+            barrier.Transition.StateBefore = static_cast<D3D12_RESOURCE_STATES>(_before);
+            barrier.Transition.StateAfter = static_cast<D3D12_RESOURCE_STATES>(_after);
+            list->ResourceBarrier(1, &barrier);
+            return REQUEST_DONE;
         }
 
         REQUEST_RESULT Dx12ResourceHandleReleaseRequest::afterCopyFence()

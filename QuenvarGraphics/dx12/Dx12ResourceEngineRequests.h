@@ -18,6 +18,38 @@ namespace qvGraphics
         QV_GRAPHICS_API REQUEST_RESULT handOverAfterCopy(Dx12ResourceEngineRequest* request);
         QV_GRAPHICS_API REQUEST_RESULT handOverAfterDirect(Dx12ResourceEngineRequest* request);
 
+        class Dx12Buffer;
+
+        // Makes the buffer of a handle the engine owns. A buffer that cannot be made fails once: the entry stays
+        // without a resource and the queue goes on, instead of holding every later request for ever.
+        class QV_GRAPHICS_API Dx12ResourceHandleRequest : public Dx12ResourceEngineRequest
+        {
+        public:
+            explicit Dx12ResourceHandleRequest(int handle) : _handle(handle) {}
+            REQUEST_RESULT recordOnCopy(ID3D12GraphicsCommandList*) override;
+
+        private:
+            int _handle;
+        };
+
+        // One transition barrier of a buffer's resource; its owner keeps the buffer's own record of the state.
+        class QV_GRAPHICS_API Dx12StateTransitionRequest : public Dx12ResourceEngineRequest
+        {
+        public:
+            Dx12StateTransitionRequest(Dx12Buffer* buffer, uint32_t before, uint32_t after,
+                                       uint32_t subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES)
+                : _buffer(buffer), _before(before), _after(after), _subresource(subresource)
+            {
+            }
+            REQUEST_RESULT recordOnCopy(ID3D12GraphicsCommandList* list) override;
+
+        private:
+            Dx12Buffer* _buffer;
+            uint32_t _before;
+            uint32_t _after;
+            uint32_t _subresource;
+        };
+
         // Removes a handle's entry once the copies queued before it have completed.
         class QV_GRAPHICS_API Dx12ResourceHandleReleaseRequest : public Dx12ResourceEngineRequest
         {

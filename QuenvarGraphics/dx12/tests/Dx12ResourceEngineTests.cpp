@@ -97,33 +97,14 @@ namespace
         void unload() override {}
     };
 
-    // One device for the suite (a start costs a second under Wine); each test gets a new engine, new fences
-    // and new pools, so that the copy values start at 0 again.
-    class Dx12ResourceEngineTest : public Dx12SharedDeviceTest
+    class Dx12ResourceEngineTest : public Dx12FreshEngineTest
     {
     protected:
-        static void killEngineAndItsParts()
-        {
-            Dx12ResourceEngine::kill();
-            Dx12CommandListPool::kill();
-            Dx12CommandAllocatorPool::kill();
-            Dx12MemoryManager::kill();
-            Dx12FenceManager::kill();
-        }
-
         void SetUp() override
         {
-            Dx12SharedDeviceTest::SetUp();
+            Dx12FreshEngineTest::SetUp();
             if (HasFatalFailure())
                 return;
-            renderer->flushSystem();
-            killEngineAndItsParts();
-            engine = &Dx12ResourceEngine::getInstanceRef();
-            Dx12FenceManager& fences = Dx12FenceManager::getInstanceRef();
-            copyFence = fences.getFence(Dx12FenceManager::COPY_QUEUE_SLOT);
-            directFence = fences.getFence(Dx12FenceManager::DIRECT_QUEUE_SLOT);
-            ASSERT_NE(copyFence, nullptr);
-            ASSERT_NE(directFence, nullptr);
             ASSERT_EQ(device->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(gate.GetAddressOf())), S_OK);
         }
 
@@ -133,14 +114,9 @@ namespace
             if (gate)
                 gate->Signal(UINT64_MAX);
             dx12DeviceSeams().createCommandQueue = nullptr;
-            if (renderer == nullptr)
-                return;
-            Dx12ResourceEngine::getInstanceRef().flushRequests();
-            renderer->flushSystem();
-            killEngineAndItsParts();
+            Dx12FreshEngineTest::TearDown();
         }
 
-        GraphicsLogCapture log;
         // The queue holds every later batch until the test opens the gate.
         void closeGate(ID3D12CommandQueue* target) { ASSERT_EQ(target->Wait(gate.Get(), ++gateValue), S_OK); }
         void openGate() { ASSERT_EQ(gate->Signal(gateValue), S_OK); }
@@ -151,9 +127,6 @@ namespace
                 copyFence, Dx12FenceManager::getInstanceRef().getEvent(Dx12FenceManager::COPY_QUEUE_SLOT), value, 5000);
         }
 
-        Dx12ResourceEngine* engine = nullptr;
-        ID3D12Fence* copyFence = nullptr;
-        ID3D12Fence* directFence = nullptr;
         ComPtr<ID3D12Fence> gate;
         uint64_t gateValue = 0;
         Journal journal;

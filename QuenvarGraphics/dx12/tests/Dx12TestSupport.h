@@ -7,6 +7,7 @@
 #include <QuenvarGraphics/dx12/Dx12Api.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12Renderer.h>
+#include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Descriptions.h>
 
 #include <testSupport/GraphicsLogCapture.h>
@@ -81,6 +82,21 @@ namespace qvTestSupport
         qvGraphics::dx12::Dx12Renderer* renderer = nullptr;
         ID3D12Device* device = nullptr;
         ID3D12CommandQueue* queue = nullptr;
+    };
+
+    // The shared device, with a new resource engine, new fences, new command pools and a new memory manager
+    // for each test, so that the engine's copy values start at 0 again; everything queued is flushed at the end.
+    class Dx12FreshEngineTest : public Dx12SharedDeviceTest
+    {
+    protected:
+        static void killEngineAndItsParts();
+        void SetUp() override;
+        void TearDown() override;
+
+        GraphicsLogCapture log;
+        qvGraphics::dx12::Dx12ResourceEngine* engine = nullptr;
+        ID3D12Fence* copyFence = nullptr;
+        ID3D12Fence* directFence = nullptr;
     };
 
     // One command allocator and list of the direct type; submit closes the list, runs it on the queue, waits
