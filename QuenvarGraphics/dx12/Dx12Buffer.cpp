@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
 
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/dx12/Dx12BufferCopier.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
@@ -10,7 +11,6 @@
 #include <dxguids.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 namespace qvGraphics
@@ -186,30 +186,11 @@ namespace qvGraphics
             _createViews();
             if (_cpuData != nullptr && _uploadCpuDataAtLoad)
             {
-                if (heapType == D3D12_HEAP_TYPE_DEFAULT)
-                    log("CPU data of buffer '" + name +
-                        "' is not uploaded: default-heap uploads are not available yet.");
-                else
-                    _writeCpuDataDirectly();
+                const qvMemory::BufferView<unsigned char> data = _getCpuData();
+                Dx12BufferCopier::copyCpuData(*this, data.getData(), data.getSize());
             }
             _loadState = LOADED;
             return true;
-        }
-
-        void Dx12Buffer::_writeCpuDataDirectly()
-        {
-            const qvMemory::BufferView<unsigned char> data = _getCpuData();
-            const size_t capacity = static_cast<size_t>(_description.Width);
-            void* mapped = nullptr;
-            if (FAILED(_resource->Map(0, nullptr, &mapped)) || mapped == nullptr)
-                return;
-            // Never past the caller's data, never past the resource; what the data does not cover is zero.
-            const size_t copied = std::min(capacity, static_cast<size_t>(data.getSize()));
-            if (copied != 0)
-                std::memcpy(mapped, data.getData(), copied);
-            if (copied < capacity)
-                std::memset(static_cast<unsigned char*>(mapped) + copied, 0, capacity - copied);
-            _resource->Unmap(0, nullptr);
         }
 
         void Dx12Buffer::_createViews()

@@ -65,8 +65,6 @@ namespace qvGraphics
         private:
             void _createViews();
             void _switchUsage(bool& use, bool value, const char* message);
-            // Writes the CPU data through a map of an upload or readback resource.
-            void _writeCpuDataDirectly();
 
             ID3D12Resource* _resource = nullptr;
             ID3D12DescriptorHeap* _srvHeap = nullptr;

@@ -1,13 +1,16 @@
 #include "Dx12TestSupport.h"
 
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
+#include <QuenvarGraphics/dx12/Dx12BufferCopier.h>
 #include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
 
 #include <dxguids.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace qvGraphics;
 using namespace qvGraphics::dx12;
@@ -295,5 +298,50 @@ namespace
         EXPECT_EQ(mappedBytes(target.Get(), sizeof(bytes)), std::vector<unsigned char>(bytes, bytes + sizeof(bytes)));
         EXPECT_TRUE(log.contains("State transition requested for a buffer without resource. Ignoring it.",
                                  "Dx12ResourceEngine"));
+    }
+
+    TEST_F(Dx12BufferTest, CpuDataReachesADefaultBufferInTheNextEnginePassThroughAStagingBuffer)
+    {
+        std::vector<unsigned char> bytes(64);
+        for (size_t index = 0; index < bytes.size(); ++index)
+            bytes[index] = static_cast<unsigned char>(3 * index + 1);
+        auto buffer = bufferOf("uploaded", USAGE_DEFAULT, CPU_ACCESS_NONE, 16, 4);
+        buffer->setCpuDataCopy(qvMemory::BufferView<unsigned char>(bytes.data(), bytes.size()));
+        ASSERT_TRUE(buffer->load());
+        // Queued, not run: the staging buffer does not exist yet.
+        EXPECT_GT(engine->getQueuedCount(), 0u);
+        // The CPU data may go at once: the upload keeps its own copy of the bytes.
+        buffer->freeCpuData();
+        engine->flushRequests();
+        EXPECT_EQ(buffer->getCurrentState(), D3D12_RESOURCE_STATE_COMMON);
+
+        ComPtr<ID3D12Resource> target = committedBuffer(device, D3D12_HEAP_TYPE_READBACK, 64);
+        Recording recording(device);
+        ASSERT_TRUE(recording.valid());
+        transition(recording.list(), buffer->getResource(), D3D12_RESOURCE_STATE_COMMON,
+                   D3D12_RESOURCE_STATE_COPY_SOURCE);
+        recording.list()->CopyBufferRegion(target.Get(), 0, buffer->getResource(), 0, 64);
+        transition(recording.list(), buffer->getResource(), D3D12_RESOURCE_STATE_COPY_SOURCE,
+                   D3D12_RESOURCE_STATE_COMMON);
+        recording.submit(*renderer);
+        EXPECT_EQ(mappedBytes(target.Get(), 64), bytes);
+        // The staging handle and the buffer's own handle are gone with the pass.
+        EXPECT_EQ(engine->getQueuedCount(), 0u);
+    }
+
+    TEST_F(Dx12BufferTest, ShortCpuDataIsCopiedAsFarAsItGoesAndTheRestIsZero)
+    {
+        std::vector<unsigned char> bytes(40, 0xAB);
+        auto buffer = bufferOf("short", USAGE_DYNAMIC, CPU_ACCESS_WRITE, 16, 4);
+        buffer->setBindFlags(BIND_SHADER_RESOURCE);
+        buffer->setCpuDataCopy(qvMemory::BufferView<unsigned char>(bytes.data(), bytes.size()));
+        ASSERT_TRUE(buffer->load());
+        // An upload heap is written through a map, at once.
+        EXPECT_EQ(engine->getQueuedCount(), 0u);
+        std::vector<unsigned char> expected(64, 0);
+        std::fill(expected.begin(), expected.begin() + 40, 0xAB);
+        EXPECT_EQ(mappedBytes(buffer->getResource(), 64), expected);
+        EXPECT_TRUE(log.contains("CPU data of buffer 'short' holds 40 bytes of the 64 expected. The rest is zero.",
+                                 "Dx12BufferCopier"));
     }
 }
