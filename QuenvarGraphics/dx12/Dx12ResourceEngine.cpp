@@ -48,6 +48,39 @@ namespace qvGraphics
                 return value != 0 ? value : renderer.addGpuSignal(fence);
             }
 
+            // What a pass works with; nothing is done without all three.
+            struct EngineFences
+            {
+                Dx12Renderer* renderer = nullptr;
+                ID3D12Fence* copy = nullptr;
+                ID3D12Fence* direct = nullptr;
+
+                bool ready() const { return renderer != nullptr && copy != nullptr && direct != nullptr; }
+            };
+
+            EngineFences currentEngineFences()
+            {
+                EngineFences fences;
+                if (currentDirectQueue() == nullptr)
+                    return fences;
+                fences.renderer = Dx12Renderer::getCurrent();
+                fences.copy = fenceOf(Dx12FenceManager::COPY_QUEUE_SLOT);
+                fences.direct = fenceOf(Dx12FenceManager::DIRECT_QUEUE_SLOT);
+                return fences;
+            }
+
+            // Applies a step's result to the front of the queue it came from; false when the queue waits.
+            template <class Queue>
+            bool settleFront(Queue& queue, Dx12ResourceEngineRequest* request, REQUEST_RESULT result)
+            {
+                if (result == REQUEST_NOT_READY)
+                    return false;
+                queue.pop_front();
+                if (result == REQUEST_DONE)
+                    delete request;
+                return true;
+            }
+
             void deleteAll(std::deque<Dx12ResourceEngineRequest*>& queue)
             {
                 for (Dx12ResourceEngineRequest* request : queue)
@@ -202,12 +235,8 @@ namespace qvGraphics
             while (!queue.empty())
             {
                 Dx12ResourceEngineRequest* request = queue.front();
-                const REQUEST_RESULT result = recording ? record(request, list) : REQUEST_NOT_READY;
-                if (result == REQUEST_NOT_READY)
+                if (!settleFront(queue, request, recording ? record(request, list) : REQUEST_NOT_READY))
                     break;
-                queue.pop_front();
-                if (result == REQUEST_DONE)
-                    delete request;
             }
             if (recording)
             {
@@ -231,12 +260,8 @@ namespace qvGraphics
             while (!queue.empty() && queue.front().first <= completed)
             {
                 Dx12ResourceEngineRequest* request = queue.front().second;
-                const REQUEST_RESULT result = run(request);
-                if (result == REQUEST_NOT_READY)
+                if (!settleFront(queue, request, run(request)))
                     break;
-                queue.pop_front();
-                if (result == REQUEST_DONE)
-                    delete request;
             }
         }
 
@@ -249,13 +274,12 @@ namespace qvGraphics
 
         void Dx12ResourceEngine::updateRequests()
         {
-            Dx12Renderer* renderer = Dx12Renderer::getCurrent();
-            if (renderer == nullptr || currentDirectQueue() == nullptr)
+            const EngineFences fences = currentEngineFences();
+            if (!fences.ready())
                 return;
-            ID3D12Fence* copyFence = fenceOf(Dx12FenceManager::COPY_QUEUE_SLOT);
-            ID3D12Fence* directFence = fenceOf(Dx12FenceManager::DIRECT_QUEUE_SLOT);
-            if (copyFence == nullptr || directFence == nullptr)
-                return;
+            Dx12Renderer* renderer = fences.renderer;
+            ID3D12Fence* copyFence = fences.copy;
+            ID3D12Fence* directFence = fences.direct;
 
             if (!_copyBatchAllocators.empty())
                 _returnCopyAllocators(copyFence->GetCompletedValue());
@@ -295,19 +319,15 @@ namespace qvGraphics
 
         void Dx12ResourceEngine::flushRequests()
         {
-            Dx12Renderer* renderer = Dx12Renderer::getCurrent();
-            if (renderer == nullptr || currentDirectQueue() == nullptr)
-                return;
-            ID3D12Fence* copyFence = fenceOf(Dx12FenceManager::COPY_QUEUE_SLOT);
-            ID3D12Fence* directFence = fenceOf(Dx12FenceManager::DIRECT_QUEUE_SLOT);
-            if (copyFence == nullptr || directFence == nullptr)
+            const EngineFences fences = currentEngineFences();
+            if (!fences.ready())
                 return;
             do
             {
                 // The mip generator's step joins here once it exists.
-                waitFor(Dx12FenceManager::DIRECT_QUEUE_SLOT, signalDirectAfterWork(*renderer, directFence));
+                waitFor(Dx12FenceManager::DIRECT_QUEUE_SLOT, signalDirectAfterWork(*fences.renderer, fences.direct));
                 updateRequests();
-                waitFor(Dx12FenceManager::COPY_QUEUE_SLOT, signalCopyQueue(copyFence));
+                waitFor(Dx12FenceManager::COPY_QUEUE_SLOT, signalCopyQueue(fences.copy));
                 updateRequests();
             } while (getQueuedCount() != 0);
         }
