@@ -2,6 +2,7 @@
 
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/dx12/Dx12BufferCopier.h>
+#include <QuenvarGraphics/dx12/Dx12BufferMapper.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
@@ -226,6 +227,7 @@ namespace qvGraphics
 
         void Dx12Buffer::unload()
         {
+            Dx12BufferMapper::unmap(*this, UnmapRequestDescriptor());
             if (_borrowed)
             {
                 _borrowed = false;
@@ -265,17 +267,25 @@ namespace qvGraphics
             _loadState = LOADED;
         }
 
-        MapResult Dx12Buffer::map(const MapRequestDescriptor&)
-        {
-            log("Map of buffer '" + nameOf(*this) + "' refused: maps through staging buffers are not available yet.");
-            return MapResult();
-        }
+        MapResult Dx12Buffer::map(const MapRequestDescriptor& request) { return Dx12BufferMapper::map(*this, request); }
 
-        void Dx12Buffer::unmap(const UnmapRequestDescriptor&) {}
+        void Dx12Buffer::unmap(const UnmapRequestDescriptor& request) { Dx12BufferMapper::unmap(*this, request); }
 
-        void Dx12Buffer::copyFrom(Buffer*, const ResourceGpuCopyDescriptor&)
+        void Dx12Buffer::copyFrom(Buffer* source, const ResourceGpuCopyDescriptor& descriptor)
         {
-            log("GPU copy into buffer '" + nameOf(*this) + "' refused: GPU copies are not available yet.");
+            auto* buffer = dynamic_cast<Dx12Buffer*>(source);
+            if (buffer == nullptr || descriptor._partialCopy)
+            {
+                log("GPU copy into buffer '" + nameOf(*this) +
+                    "' refused: only whole copies from another buffer are available yet.");
+                return;
+            }
+            if (buffer->getHeapProperties().Type == D3D12_HEAP_TYPE_READBACK)
+            {
+                log("GPU copy into buffer '" + nameOf(*this) + "' refused: its source is in a READBACK heap.");
+                return;
+            }
+            Dx12BufferMapper::copyNow(*this, *buffer, 0, 0, UINT32_MAX);
         }
 
         void Dx12Buffer::_switchUsage(bool& use, bool value, const char* message)

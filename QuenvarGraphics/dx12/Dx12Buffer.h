@@ -10,6 +10,17 @@ namespace qvGraphics
 {
     namespace dx12
     {
+        class Dx12Buffer;
+
+        // A map in progress: what is mapped (the buffer itself or a staging buffer), where, and how.
+        struct Dx12MapState
+        {
+            Dx12Buffer* target = nullptr;
+            unsigned char* pointer = nullptr;
+            uint32_t subresource = 0;
+            MAP type = MAP_READ;
+        };
+
         // The back-end's buffer, and the one place that makes and frees device resources for resources:
         // meshes, textures and acceleration structures hold theirs through it. It places its resource in the
         // memory manager's heaps when it can (a committed resource otherwise), and every release goes through
@@ -35,9 +46,10 @@ namespace qvGraphics
             void setBindFlags(BUFFER_BIND_FLAG flags) override { _bindFlags = flags; }
             void setCpuAccessFlags(BUFFER_CPU_ACCESS_FLAG flags) override { _cpuAccessFlags = flags; }
             void setMiscFlags(RESOURCE_MISC_FLAG flags) override { _miscFlags = flags; }
-            // Maps and GPU copies go through staging buffers this back-end does not make yet: refused, logged.
+            // Through Dx12BufferMapper: a default-heap buffer is mapped through a staging buffer.
             MapResult map(const MapRequestDescriptor& request) override;
             void unmap(const UnmapRequestDescriptor& request) override;
+            // A whole copy from another buffer, finished on return; partial copies are refused for now.
             void copyFrom(Buffer* source, const ResourceGpuCopyDescriptor& descriptor) override;
             // A change on a loaded buffer reloads it, which loses its GPU data unless CPU data is still there.
             void prepareForShaderResourceUsage(bool value) override;
@@ -61,6 +73,7 @@ namespace qvGraphics
             bool isBorrowed() const { return _borrowed; }
             void setWidthFromElements(bool value) { _widthFromElements = value; }
             void setUploadCpuDataAtLoad(bool value) { _uploadCpuDataAtLoad = value; }
+            Dx12MapState& getMapState() { return _map; }
 
         private:
             void _createViews();
@@ -78,6 +91,7 @@ namespace qvGraphics
             uint32_t _currentState = 0;
             uint32_t _usageState = 0;
             Dx12MemoryAllocation _placed;
+            Dx12MapState _map;
             bool _borrowed = false;
             bool _widthFromElements = true;
             bool _uploadCpuDataAtLoad = true;
