@@ -46,15 +46,7 @@ namespace
         // The buffer's bytes, through a copy the test records itself.
         std::vector<unsigned char> gpuBytes()
         {
-            ComPtr<ID3D12Resource> target = committedBuffer(device, D3D12_HEAP_TYPE_READBACK, 64);
-            Recording recording(device);
-            transition(recording.list(), buffer->getResource(), D3D12_RESOURCE_STATE_COMMON,
-                       D3D12_RESOURCE_STATE_COPY_SOURCE);
-            recording.list()->CopyBufferRegion(target.Get(), 0, buffer->getResource(), 0, 64);
-            transition(recording.list(), buffer->getResource(), D3D12_RESOURCE_STATE_COPY_SOURCE,
-                       D3D12_RESOURCE_STATE_COMMON);
-            recording.submit(*renderer);
-            return mappedBytes(target.Get(), 64);
+            return defaultBufferBytes(device, *renderer, buffer->getResource(), 64);
         }
 
         std::vector<unsigned char> known = std::vector<unsigned char>(64);

@@ -315,16 +315,7 @@ namespace
         engine->flushRequests();
         EXPECT_EQ(buffer->getCurrentState(), D3D12_RESOURCE_STATE_COMMON);
 
-        ComPtr<ID3D12Resource> target = committedBuffer(device, D3D12_HEAP_TYPE_READBACK, 64);
-        Recording recording(device);
-        ASSERT_TRUE(recording.valid());
-        transition(recording.list(), buffer->getResource(), D3D12_RESOURCE_STATE_COMMON,
-                   D3D12_RESOURCE_STATE_COPY_SOURCE);
-        recording.list()->CopyBufferRegion(target.Get(), 0, buffer->getResource(), 0, 64);
-        transition(recording.list(), buffer->getResource(), D3D12_RESOURCE_STATE_COPY_SOURCE,
-                   D3D12_RESOURCE_STATE_COMMON);
-        recording.submit(*renderer);
-        EXPECT_EQ(mappedBytes(target.Get(), 64), bytes);
+        EXPECT_EQ(defaultBufferBytes(device, *renderer, buffer->getResource(), 64), bytes);
         // The staging handle and the buffer's own handle are gone with the pass.
         EXPECT_EQ(engine->getQueuedCount(), 0u);
     }

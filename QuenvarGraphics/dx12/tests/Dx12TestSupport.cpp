@@ -179,6 +179,20 @@ namespace qvTestSupport
         return true;
     }
 
+    std::vector<unsigned char> defaultBufferBytes(ID3D12Device* device, qvGraphics::dx12::Dx12Renderer& renderer, ID3D12Resource* buffer,
+                                                  size_t size)
+    {
+        ComPtr<ID3D12Resource> target = committedBuffer(device, D3D12_HEAP_TYPE_READBACK, size);
+        Recording recording(device);
+        if (!recording.valid() || !target)
+            return {};
+        transition(recording.list(), buffer, D3D12_RESOURCE_STATE_COMMON, D3D12_RESOURCE_STATE_COPY_SOURCE);
+        recording.list()->CopyBufferRegion(target.Get(), 0, buffer, 0, size);
+        transition(recording.list(), buffer, D3D12_RESOURCE_STATE_COPY_SOURCE, D3D12_RESOURCE_STATE_COMMON);
+        recording.submit(renderer);
+        return mappedBytes(target.Get(), size);
+    }
+
     std::vector<unsigned char> readTexture(ID3D12Device* device, Recording& recording, qvGraphics::dx12::Dx12Renderer& renderer,
                                            ID3D12Resource* texture, unsigned int elementBytes, const std::string& artifactName)
     {

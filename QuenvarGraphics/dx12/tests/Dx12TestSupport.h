@@ -133,6 +133,10 @@ namespace qvTestSupport
     // The bytes a mapped buffer holds.
     std::vector<unsigned char> mappedBytes(ID3D12Resource* buffer, size_t size);
     bool writeBytes(ID3D12Resource* uploadBuffer, const void* data, size_t size);
+    // The first bytes of a default-heap buffer resting in COMMON, through a copy into a readback buffer made
+    // here and submitted on the renderer's queue.
+    std::vector<unsigned char> defaultBufferBytes(ID3D12Device* device, qvGraphics::dx12::Dx12Renderer& renderer, ID3D12Resource* buffer,
+                                                  size_t size);
 
     // Records the copy of a 2-D texture's first subresource (in COPY_SOURCE) into a readback buffer made here,
     // submits it on the renderer's queue and returns the rows packed (element bytes × width per row); the
