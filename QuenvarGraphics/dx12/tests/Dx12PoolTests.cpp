@@ -4,8 +4,12 @@
 #include <QuenvarGraphics/dx12/Dx12DescriptorHeapPool.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceSeams.h>
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
+#include <QuenvarGraphics/dx12/Dx12ProgramHeaps.h>
 
 #include <dxguids.h>
+
+#include <map>
+#include <utility>
 
 using namespace qvGraphics;
 using namespace qvGraphics::dx12;
@@ -225,5 +229,45 @@ namespace
         EXPECT_EQ(Dx12CommandAllocatorPool::getInstanceRef().acquire(), nullptr);
         EXPECT_TRUE(log.contains("Failed Allocator creation. Aborting.", "Dx12CommandAllocatorPool"));
         EXPECT_EQ(Dx12CommandListPool::getInstanceRef().acquire(), nullptr);
+    }
+
+    TEST_F(Dx12PoolTest, AProgramsHeapsCountItsSlotsAndComeFromThePoolOfTheirVisibility)
+    {
+        // A root-signature record as the programs keep it: slot tables by (space, register).
+        struct Record
+        {
+            std::map<std::pair<int, int>, int> cbvIndices, srvIndices, uavIndices, samplerIndices;
+        };
+        Record record;
+        record.cbvIndices = {{{0, 0}, 1}, {{0, 1}, 2}};
+        record.srvIndices = {{{0, 0}, 0}};
+        record.uavIndices = {{{0, 0}, 3}};
+        record.samplerIndices = {{{0, 0}, 0}, {{0, 1}, 1}};
+        struct Case
+        {
+            ID3D12DescriptorHeap* heap;
+            uint32_t count;
+            D3D12_DESCRIPTOR_HEAP_TYPE type;
+            D3D12_DESCRIPTOR_HEAP_FLAGS flags;
+        };
+        const Case cases[] = {
+            {acquireCbvSrvUavHeap(record, true), 4, D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV,
+             D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE},
+            {acquireCbvSrvUavHeap(record, false), 4, D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV,
+             D3D12_DESCRIPTOR_HEAP_FLAG_NONE},
+            {acquireSamplerHeap(record, true), 2, D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER,
+             D3D12_DESCRIPTOR_HEAP_FLAG_SHADER_VISIBLE},
+            {acquireSamplerHeap(record, false), 2, D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER, D3D12_DESCRIPTOR_HEAP_FLAG_NONE},
+        };
+        for (const Case& test : cases)
+        {
+            ASSERT_NE(test.heap, nullptr);
+            const D3D12_DESCRIPTOR_HEAP_DESC description = descriptionOf(test.heap);
+            EXPECT_EQ(description.NumDescriptors, test.count);
+            EXPECT_EQ(description.Type, test.type);
+            EXPECT_EQ(description.Flags, test.flags);
+        }
+        EXPECT_EQ(Dx12ShaderSrvHeapPool::getInstanceRef().getHeapCount(4), 1u);
+        EXPECT_EQ(Dx12SrvHeapPool::getInstanceRef().getHeapCount(4), 1u);
     }
 }
