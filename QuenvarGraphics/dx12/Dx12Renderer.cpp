@@ -1,9 +1,13 @@
 #include <QuenvarGraphics/dx12/Dx12Renderer.h>
 
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
 #include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
+#include <QuenvarGraphics/dx12/Dx12DescriptorHeapPool.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
+#include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
+#include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12UploadBufferPool.h>
 #include <QuenvarGraphics/dx12/portable/Dx12AdapterChoice.h>
 
@@ -67,9 +71,11 @@ namespace qvGraphics
                     held.Reset();
             }
 
+            // Every object a pool holds back is free to go once the GPU is idle.
             template <class Pool>
-            void killUploadPool()
+            void killPool(const char* line)
             {
+                log(line);
                 if (Pool* pool = Pool::getInstanceIfExisting())
                     pool->flushPendingReleases();
                 Pool::kill();
@@ -173,12 +179,22 @@ namespace qvGraphics
             // Nothing may be released while the GPU still runs work that uses it.
             if (currentDirectQueue() != nullptr)
                 flushSystem();
-            // The per-frame upload pools hold buffers of the device; with the GPU idle every parked pager is
-            // free to go.
-            log("Destroying Dx12ConstantBufferPool...");
-            killUploadPool<Dx12ConstantBufferPool>();
-            log("Destroying Dx12InstanceBufferPool...");
-            killUploadPool<Dx12InstanceBufferPool>();
+            // The engine's last requests release objects of the pools and places of the memory manager.
+            if (Dx12ResourceEngine* engine = Dx12ResourceEngine::getInstanceIfExisting())
+                engine->flushRequests();
+            killPool<Dx12RtvHeapPool>("Destroying Dx12RtvHeapPool...");
+            killPool<Dx12ShaderSrvHeapPool>("Destroying Dx12ShaderSrvHeapPool...");
+            killPool<Dx12SrvHeapPool>("Destroying Dx12SrvHeapPool...");
+            killPool<Dx12ShaderSamplerHeapPool>("Destroying Dx12ShaderSamplerHeapPool...");
+            killPool<Dx12SamplerHeapPool>("Destroying Dx12SamplerHeapPool...");
+            killPool<Dx12ConstantBufferPool>("Destroying Dx12ConstantBufferPool...");
+            killPool<Dx12InstanceBufferPool>("Destroying Dx12InstanceBufferPool...");
+            killPool<Dx12CommandAllocatorPool>("Destroying Dx12AllocatorPool...");
+            log("Destroying Dx12CommandListPool...");
+            Dx12CommandListPool::kill();
+            log("Destroying Dx12MemoryManager...");
+            Dx12MemoryManager::kill();
+            Dx12ResourceEngine::kill();
             // The fences hold the device too.
             log("Destroying Dx12FenceManager...");
             Dx12FenceManager::kill();

@@ -22,5 +22,33 @@ namespace qvGraphics
             description.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
             return description;
         }
+
+        // The views of a buffer of that many elements of that size: a buffer of no element or of 0-byte
+        // elements still has one of one byte, as the device takes no empty view.
+        inline D3D12_SHADER_RESOURCE_VIEW_DESC bufferShaderResourceViewOf(uint32_t elementCount, uint32_t elementByteSize)
+        {
+            D3D12_SHADER_RESOURCE_VIEW_DESC view = {};
+            view.Format = DXGI_FORMAT_UNKNOWN;
+            view.ViewDimension = D3D12_SRV_DIMENSION_BUFFER;
+            view.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+            view.Buffer.FirstElement = 0;
+            view.Buffer.NumElements = elementCount != 0 ? elementCount : 1;
+            view.Buffer.StructureByteStride = elementByteSize != 0 ? elementByteSize : 1;
+            view.Buffer.Flags = D3D12_BUFFER_SRV_FLAG_NONE;
+            return view;
+        }
+
+        inline D3D12_UNORDERED_ACCESS_VIEW_DESC bufferUnorderedAccessViewOf(uint32_t elementCount, uint32_t elementByteSize)
+        {
+            D3D12_UNORDERED_ACCESS_VIEW_DESC view = {};
+            view.Format = DXGI_FORMAT_UNKNOWN;
+            view.ViewDimension = D3D12_UAV_DIMENSION_BUFFER;
+            view.Buffer.FirstElement = 0;
+            view.Buffer.NumElements = elementCount != 0 ? elementCount : 1;
+            view.Buffer.StructureByteStride = elementByteSize != 0 ? elementByteSize : 1;
+            view.Buffer.CounterOffsetInBytes = 0;
+            view.Buffer.Flags = D3D12_BUFFER_UAV_FLAG_NONE;
+            return view;
+        }
     }
 }

@@ -1,8 +1,12 @@
 #include "Dx12TestSupport.h"
 
 #include <QuenvarGraphics/core/Profiling.h>
+#include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
 #include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
+#include <QuenvarGraphics/dx12/Dx12DescriptorHeapPool.h>
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
+#include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
+#include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12UploadBufferPool.h>
 #include <QuenvarGraphics/dx12/portable/Dx12ProfilingHelper.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Viewport.h>
@@ -93,16 +97,29 @@ namespace
         ASSERT_NE(Dx12FenceManager::getInstanceRef().getFence(Dx12FenceManager::DIRECT_QUEUE_SLOT), nullptr);
         ASSERT_NE(Dx12ConstantBufferPool::getInstanceRef().getCurrentPager()->allocate(256).cpuAddress, nullptr);
         Dx12ConstantBufferPool::getInstanceRef().nextFrame(0, 1);
+        // So do the engine's queue, the pools' objects and the memory manager's heaps.
+        Dx12ResourceEngine::getInstanceRef().flushRequests();
+        ASSERT_NE(Dx12ShaderSrvHeapPool::getInstanceRef().acquire(4), nullptr);
+        Dx12ShaderSamplerHeapPool::getInstanceRef().releaseDeferred(Dx12ShaderSamplerHeapPool::getInstanceRef().acquire(2));
+        ASSERT_NE(Dx12CommandListPool::getInstanceRef().acquire(), nullptr);
+        ASSERT_NE(Dx12MemoryManager::getInstanceRef().allocateDefaultHeapMemory(ALLOCATION_BUFFER, 256, 65536).heap, nullptr);
         ComPtr<ID3D12Device> keptDevice = device;
         ComPtr<ID3D12CommandQueue> keptQueue = queue;
         ComPtr<IDXGIAdapter4> keptAdapter = renderer->getActiveAdapter();
         log.entries.clear();
         EXPECT_TRUE(renderer->shutdown());
         EXPECT_EQ(log.messagesFrom("Dx12Renderer"),
-                  (std::vector<std::string>{"Destroying Dx12ConstantBufferPool...", "Destroying Dx12InstanceBufferPool...",
+                  (std::vector<std::string>{"Destroying Dx12RtvHeapPool...", "Destroying Dx12ShaderSrvHeapPool...",
+                                            "Destroying Dx12SrvHeapPool...", "Destroying Dx12ShaderSamplerHeapPool...",
+                                            "Destroying Dx12SamplerHeapPool...", "Destroying Dx12ConstantBufferPool...",
+                                            "Destroying Dx12InstanceBufferPool...", "Destroying Dx12AllocatorPool...",
+                                            "Destroying Dx12CommandListPool...", "Destroying Dx12MemoryManager...",
                                             "Destroying Dx12FenceManager..."}));
         EXPECT_EQ(Dx12FenceManager::getInstanceIfExisting(), nullptr);
         EXPECT_EQ(Dx12ConstantBufferPool::getInstanceIfExisting(), nullptr);
+        EXPECT_EQ(Dx12ResourceEngine::getInstanceIfExisting(), nullptr);
+        EXPECT_EQ(Dx12MemoryManager::getInstanceIfExisting(), nullptr);
+        EXPECT_EQ(Dx12CommandAllocatorPool::getInstanceIfExisting(), nullptr);
         EXPECT_EQ(currentDx12Device(), nullptr);
         EXPECT_EQ(currentDirectQueue(), nullptr);
         EXPECT_EQ(renderer->getActiveAdapter(), nullptr);

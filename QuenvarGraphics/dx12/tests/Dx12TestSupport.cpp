@@ -1,5 +1,9 @@
 #include "Dx12TestSupport.h"
 
+#include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
+#include <QuenvarGraphics/dx12/Dx12FenceManager.h>
+#include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
+
 #include <testSupport/ArtifactImages.h>
 
 #include <dxguids.h>
@@ -12,6 +16,41 @@ using qvGraphics::dx12::ComPtr;
 namespace qvTestSupport
 {
     qvGraphics::dx12::Dx12Renderer* Dx12SharedDeviceTest::s_renderer = nullptr;
+
+    void Dx12FreshEngineTest::killEngineAndItsParts()
+    {
+        using namespace qvGraphics::dx12;
+        Dx12ResourceEngine::kill();
+        Dx12CommandListPool::kill();
+        Dx12CommandAllocatorPool::kill();
+        Dx12MemoryManager::kill();
+        Dx12FenceManager::kill();
+    }
+
+    void Dx12FreshEngineTest::SetUp()
+    {
+        using namespace qvGraphics::dx12;
+        Dx12SharedDeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        renderer->flushSystem();
+        killEngineAndItsParts();
+        engine = &Dx12ResourceEngine::getInstanceRef();
+        Dx12FenceManager& fences = Dx12FenceManager::getInstanceRef();
+        copyFence = fences.getFence(Dx12FenceManager::COPY_QUEUE_SLOT);
+        directFence = fences.getFence(Dx12FenceManager::DIRECT_QUEUE_SLOT);
+        ASSERT_NE(copyFence, nullptr);
+        ASSERT_NE(directFence, nullptr);
+    }
+
+    void Dx12FreshEngineTest::TearDown()
+    {
+        if (renderer == nullptr)
+            return;
+        qvGraphics::dx12::Dx12ResourceEngine::getInstanceRef().flushRequests();
+        renderer->flushSystem();
+        killEngineAndItsParts();
+    }
 
     Recording::Recording(ID3D12Device* device)
     {
@@ -138,6 +177,20 @@ namespace qvTestSupport
         std::memcpy(data, bytes, size);
         uploadBuffer->Unmap(0, nullptr);
         return true;
+    }
+
+    std::vector<unsigned char> defaultBufferBytes(ID3D12Device* device, qvGraphics::dx12::Dx12Renderer& renderer, ID3D12Resource* buffer,
+                                                  size_t size)
+    {
+        ComPtr<ID3D12Resource> target = committedBuffer(device, D3D12_HEAP_TYPE_READBACK, size);
+        Recording recording(device);
+        if (!recording.valid() || !target)
+            return {};
+        transition(recording.list(), buffer, D3D12_RESOURCE_STATE_COMMON, D3D12_RESOURCE_STATE_COPY_SOURCE);
+        recording.list()->CopyBufferRegion(target.Get(), 0, buffer, 0, size);
+        transition(recording.list(), buffer, D3D12_RESOURCE_STATE_COPY_SOURCE, D3D12_RESOURCE_STATE_COMMON);
+        recording.submit(renderer);
+        return mappedBytes(target.Get(), size);
     }
 
     std::vector<unsigned char> readTexture(ID3D12Device* device, Recording& recording, qvGraphics::dx12::Dx12Renderer& renderer,

@@ -7,6 +7,7 @@
 #include <QuenvarGraphics/dx12/Dx12Api.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12Renderer.h>
+#include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Descriptions.h>
 
 #include <testSupport/GraphicsLogCapture.h>
@@ -83,6 +84,21 @@ namespace qvTestSupport
         ID3D12CommandQueue* queue = nullptr;
     };
 
+    // The shared device, with a new resource engine, new fences, new command pools and a new memory manager
+    // for each test, so that the engine's copy values start at 0 again; everything queued is flushed at the end.
+    class Dx12FreshEngineTest : public Dx12SharedDeviceTest
+    {
+    protected:
+        static void killEngineAndItsParts();
+        void SetUp() override;
+        void TearDown() override;
+
+        GraphicsLogCapture log;
+        qvGraphics::dx12::Dx12ResourceEngine* engine = nullptr;
+        ID3D12Fence* copyFence = nullptr;
+        ID3D12Fence* directFence = nullptr;
+    };
+
     // One command allocator and list of the direct type; submit closes the list, runs it on the queue, waits
     // for it through the fence given (or the renderer's flush) and reopens it.
     class Recording
@@ -117,6 +133,10 @@ namespace qvTestSupport
     // The bytes a mapped buffer holds.
     std::vector<unsigned char> mappedBytes(ID3D12Resource* buffer, size_t size);
     bool writeBytes(ID3D12Resource* uploadBuffer, const void* data, size_t size);
+    // The first bytes of a default-heap buffer resting in COMMON, through a copy into a readback buffer made
+    // here and submitted on the renderer's queue.
+    std::vector<unsigned char> defaultBufferBytes(ID3D12Device* device, qvGraphics::dx12::Dx12Renderer& renderer, ID3D12Resource* buffer,
+                                                  size_t size);
 
     // Records the copy of a 2-D texture's first subresource (in COPY_SOURCE) into a readback buffer made here,
     // submits it on the renderer's queue and returns the rows packed (element bytes × width per row); the

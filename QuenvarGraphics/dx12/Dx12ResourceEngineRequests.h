@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QuenvarGraphics/dx12/Dx12ResourceEngineRequest.h>
+#include <QuenvarGraphics/dx12/portable/Dx12MemoryTypes.h>
+
+#include <cstdint>
+
+namespace qvGraphics
+{
+    class Mesh;
+    class Resource;
+
+    namespace dx12
+    {
+        // The two hand-overs most requests end their recording with. After the copy: the request runs once
+        // the copy batch being recorded, and every earlier one, has completed. After the direct queue: once
+        // the direct queue has passed the signal after its next one, so every frame recorded before is done.
+        QV_GRAPHICS_API REQUEST_RESULT handOverAfterCopy(Dx12ResourceEngineRequest* request);
+        QV_GRAPHICS_API REQUEST_RESULT handOverAfterDirect(Dx12ResourceEngineRequest* request);
+
+        class Dx12Buffer;
+
+        // Makes the buffer of a handle the engine owns. A buffer that cannot be made fails once: the entry stays
+        // without a resource and the queue goes on, instead of holding every later request for ever.
+        class QV_GRAPHICS_API Dx12ResourceHandleRequest : public Dx12ResourceEngineRequest
+        {
+        public:
+            explicit Dx12ResourceHandleRequest(int handle) : _handle(handle) {}
+            REQUEST_RESULT recordOnCopy(ID3D12GraphicsCommandList*) override;
+
+        private:
+            int _handle;
+        };
+
+        // One transition barrier of a buffer's resource; its owner keeps the buffer's own record of the state.
+        class QV_GRAPHICS_API Dx12StateTransitionRequest : public Dx12ResourceEngineRequest
+        {
+        public:
+            Dx12StateTransitionRequest(Dx12Buffer* buffer, uint32_t before, uint32_t after,
+                                       uint32_t subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES)
+                : _buffer(buffer), _before(before), _after(after), _subresource(subresource)
+            {
+            }
+            REQUEST_RESULT recordOnCopy(ID3D12GraphicsCommandList* list) override;
+
+        private:
+            Dx12Buffer* _buffer;
+            uint32_t _before;
+            uint32_t _after;
+            uint32_t _subresource;
+        };
+
+        // Removes a handle's entry once the copies queued before it have completed.
+        class QV_GRAPHICS_API Dx12ResourceHandleReleaseRequest : public Dx12ResourceEngineRequest
+        {
+        public:
+            explicit Dx12ResourceHandleReleaseRequest(int handle) : _handle(handle) {}
+            REQUEST_RESULT recordOnCopy(ID3D12GraphicsCommandList*) override { return handOverAfterCopy(this); }
+            REQUEST_RESULT afterCopyFence() override;
+
+        private:
+            int _handle;
+        };
+
+        // Discards the resource's contents, on whichever list it is recorded.
+        class QV_GRAPHICS_API Dx12DiscardResourceRequest : public Dx12ResourceEngineRequest
+        {
+        public:
+            explicit Dx12DiscardResourceRequest(ID3D12Resource* resource) : _resource(resource) {}
+            REQUEST_RESULT recordOnCopy(ID3D12GraphicsCommandList* list) override;
+            REQUEST_RESULT recordOnDirect(ID3D12GraphicsCommandList* list) override { return recordOnCopy(list); }
+
+        private:
+            ID3D12Resource* _resource;
+        };
+
+        // Releases one reference of a device object once no frame in flight can use it.
+        class QV_GRAPHICS_API Dx12FreeDxResourceRequest : public Dx12ResourceEngineRequest
+        {
+        public:
+            explicit Dx12FreeDxResourceRequest(IUnknown* object) : _object(object) {}
+            REQUEST_RESULT recordOnCopy(ID3D12GraphicsCommandList*) override { return handOverAfterDirect(this); }
+            REQUEST_RESULT afterDirectFence() override;
+
+        private:
+            IUnknown* _object;
+        };
+
+        // Deletes an object of the back-end (null allowed) once no frame in flight can use it.
+        class QV_GRAPHICS_API Dx12FreeResourceRequest : public Dx12ResourceEngineRequest
+        {
+        public:
+            template <class T>
+            explicit Dx12FreeResourceRequest(T* object) : _object(object)
+                                                        , _delete(&deleteAs<T>)
+            {
+            }
+            REQUEST_RESULT recordOnCopy(ID3D12GraphicsCommandList*) override { return handOverAfterDirect(this); }
+            REQUEST_RESULT recordOnDirect(ID3D12GraphicsCommandList*) override { return handOverAfterDirect(this); }
+            REQUEST_RESULT afterDirectFence() override;
+
+        private:
+            template <class T>
+            static void deleteAs(void* object)
+            {
+                delete static_cast<T*>(object);
+            }
+
+            void* _object;
+            void (*_delete)(void*);
+        };
+
+        // Gives a place back to the memory manager once no frame in flight can use it. Heap kinds: 0 default,
+        // 1 upload, 2 readback; any other does nothing.
+        class QV_GRAPHICS_API Dx12ReturnHeapRequest : public Dx12ResourceEngineRequest
+        {
+        public:
+            Dx12ReturnHeapRequest(uint64_t index, int heapKind, DX12_ALLOCATION_TYPE type)
+            : _index(index)
+            , _heapKind(heapKind)
+            , _type(type)
+            {
+            }
+            REQUEST_RESULT recordOnCopy(ID3D12GraphicsCommandList*) override { return handOverAfterDirect(this); }
+            REQUEST_RESULT afterDirectFence() override;
+
+        private:
+            uint64_t _index;
+            int _heapKind;
+            DX12_ALLOCATION_TYPE _type;
+        };
+
+        // Frees a mesh's CPU copies once the uploads queued before have completed.
+        class QV_GRAPHICS_API Dx12FreeMeshCpuBuffersRequest : public Dx12ResourceEngineRequest
+        {
+        public:
+            explicit Dx12FreeMeshCpuBuffersRequest(Mesh* mesh) : _mesh(mesh) {}
+            REQUEST_RESULT recordOnCopy(ID3D12GraphicsCommandList*) override { return handOverAfterCopy(this); }
+            REQUEST_RESULT afterCopyFence() override;
+
+        private:
+            Mesh* _mesh;
+        };
+
+        // Ends a resource's load by its type once its uploads have completed.
+        class QV_GRAPHICS_API Dx12ResourcePostLoadRequest : public Dx12ResourceEngineRequest
+        {
+        public:
+            explicit Dx12ResourcePostLoadRequest(Resource* resource) : _resource(resource) {}
+            REQUEST_RESULT recordOnCopy(ID3D12GraphicsCommandList*) override { return handOverAfterCopy(this); }
+            REQUEST_RESULT afterCopyFence() override;
+
+        private:
+            Resource* _resource;
+        };
+    }
+}
