@@ -6,6 +6,7 @@
 #include <QuenvarGraphics/gles/wgl/tests/GlesRendererFixture.h>
 
 #include "PbsQuadScene.h"
+#include "SolidCube.h"
 
 #include <array>
 #include <cmath>
@@ -17,7 +18,7 @@ using namespace qvCalverinWineTests;
 namespace
 {
     constexpr unsigned int SIDE = 32;
-    using Texel = std::array<unsigned char, 4>;
+    using Texel = CubeTexel;
 
     class GlesPbsEnvironmentTest : public qvGlesWineTests::GlesRendererTest
     {
@@ -76,38 +77,14 @@ namespace
                                                                      indices.size() * sizeof(uint16_t)));
         mesh->setIndexCount(static_cast<unsigned int>(indices.size()));
         EXPECT_TRUE(mesh->load());
-        qvGraphics::RenderQueue* queue =
-            qvGraphics::RenderQueueManager::getInstanceRef().get(qvGraphics::RenderQueueManager::DEFAULT_RENDER_QUEUE);
-        qvGraphics::Entity* entity = queue->addEntity();
-        qvGraphics::Node* node = qvGraphics::NodeManager::getInstanceRef().create();
-        node->setPositionRelative(qvMaths::Vector(0.0f, 0.0f, 5.0f));
-        entity->setParentNode(node);
-        entity->setRenderInfo(qvGraphics::EntityRenderInfo(mesh, pbs->getShader()));
-        return entity;
+        return placeMesh(mesh, pbs);
     }
 
     // A 32-texel RGBA8 cube, the −Z face (the one behind the camera, which the sphere's centre faces and
     // mirrors) of its own colour.
     qvGraphics::Texture* environmentCube(const char* name, const Texel& others, const Texel& towardsCamera)
     {
-        qvGraphics::Texture* made = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
-        made->setWidth(SIDE);
-        made->setHeight(SIDE);
-        made->setTextureFormat(qvGraphics::R8G8B8A8_UNORM);
-        made->setMips(1);
-        made->setGammaCorrected(false);
-        made->prepareAsCubemap();
-        for (unsigned int face = 0; face < 6; ++face)
-        {
-            const Texel& colour = face == 5 ? towardsCamera : others;
-            std::vector<unsigned char> texels;
-            for (unsigned int i = 0; i < SIDE * SIDE; ++i)
-                texels.insert(texels.end(), colour.begin(), colour.end());
-            made->addCpuDataSliceCopy(qvMemory::BufferView<unsigned char>(texels.data(), texels.size()), 0, SIDE * 4,
-                                      SIDE * SIDE * 4);
-        }
-        EXPECT_TRUE(made->load()) << name;
-        return made;
+        return solidCube(name, SIDE, [&](unsigned int face) { return face == 5 ? towardsCamera : others; });
     }
 
     // The centre texel of one face of mip 0, as the driver gives it back.
