@@ -26,7 +26,25 @@ namespace qvCalverin
             {qvGraphics::R8G8B8A8_SNORM, ShElement::INT8},           {qvGraphics::R8G8B8A8_SINT, ShElement::INT8},
             // Half floats, as the image library converts them: read as bytes they would give a meaningless map.
             {qvGraphics::R16G16B16A16_FLOAT, ShElement::HALF},
+            {qvGraphics::B8G8R8A8_UNORM, ShElement::UINT8},          {qvGraphics::B8G8R8X8_UNORM, ShElement::UINT8},
         };
+
+        // The renderer's format table counts one channel for the blue-first 8-bit formats, which would refuse
+        // them: they hold four 8-bit channels, and the irradiance of each channel does not depend on their order.
+        bool isBlueFirstEightBit(qvGraphics::FORMAT format)
+        {
+            return format == qvGraphics::B8G8R8A8_UNORM || format == qvGraphics::B8G8R8X8_UNORM;
+        }
+
+        unsigned int channelsOf(qvGraphics::FORMAT format)
+        {
+            return isBlueFirstEightBit(format) ? 4u : qvGraphics::TextureUtils::getFormatChannelCount(format);
+        }
+
+        double scaleOf(qvGraphics::FORMAT format)
+        {
+            return isBlueFirstEightBit(format) || qvGraphics::TextureUtils::isFormatOver255(format) ? 255.0 : 1.0;
+        }
 
         const char* const SOURCE = "TextureUtils";
     }
@@ -54,7 +72,7 @@ namespace qvCalverin
             return;
         }
         // Three elements are read and written per texel: fewer channels would run past the last texel.
-        if (qvGraphics::TextureUtils::getFormatChannelCount(source->getTextureFormat()) < 3)
+        if (channelsOf(source->getTextureFormat()) < 3)
         {
             logMessage(qvMemory::String("Requested irradiance SH computing of texture '") + source->getResourceName() +
                            "' but its format has fewer than three channels. This is not supported, aborting.",
@@ -102,8 +120,8 @@ namespace qvCalverin
         ShSourceShape shape;
         shape.width = source->getWidth();
         shape.height = source->getHeight();
-        shape.channels = qvGraphics::TextureUtils::getFormatChannelCount(format);
-        shape.scale = qvGraphics::TextureUtils::isFormatOver255(format) ? 255.0 : 1.0;
+        shape.channels = channelsOf(format);
+        shape.scale = scaleOf(format);
         std::vector<qvMemory::Buffer> outputs = cube ? computeShIrradianceCube(shape, slices, element)
                                                      : computeShIrradianceSpherical(shape, slices, element);
         if (outputs.size() != slices.size())

@@ -19,16 +19,6 @@ namespace qvCalverin
         constexpr double PI_FLOAT = 3.1415927410125732;
         constexpr double FOUR_PI_FLOAT = 12.566370964050293;
 
-        using Basis = std::array<double, 9>;
-
-        Basis basisOf(double x, double y, double z)
-        {
-            constexpr double c0 = 0.28209478329945054, c1 = 0.4886025051046183, c2 = 1.0925484153906144,
-                             c3 = 0.3153915608642352, c4 = 0.5462742076953072;
-            return {c0,         c1 * y,     c1 * z, c1 * x, c2 * x * y, c2 * y * z, c3 * (2 * z * z - x * x - y * y),
-                    c2 * z * x, c4 * (x * x - y * y)};
-        }
-
         // The cosine lobe's factors divided by π.
         constexpr double BAND_FACTORS[9] = {1.0,        2.0 / 3.0,  2.0 / 3.0,  2.0 / 3.0, 0.25,
                                             0.25,       0.25,       0.25,       0.25};
@@ -65,7 +55,18 @@ namespace qvCalverin
             {
                 uint16_t half;
                 std::memcpy(&half, at, sizeof half);
-                return qvMaths::FloatEncoder::halfToFloat(half);
+                return table()[half];
+            }
+            // Every half's value, made once: a look-up is cheaper than the conversion per element.
+            static const float* table()
+            {
+                static const std::vector<float> values = [] {
+                    std::vector<float> all(65536);
+                    for (uint32_t half = 0; half < all.size(); ++half)
+                        all[half] = qvMaths::FloatEncoder::halfToFloat(static_cast<uint16_t>(half));
+                    return all;
+                }();
+                return values.data();
             }
             static void write(unsigned char* at, double value)
             {
@@ -83,64 +84,285 @@ namespace qvCalverin
                 return sizeof(T);
         }
 
-        // Projection onto the basis, then evaluation for every texel, over one element type; direction(slice,
-        // row, column) gives each texel's unit direction.
-        template <class T, class Direction>
+        // Every monomial of degree at most 2 of a texel's direction (1, x, y, z, xy, yz, zx, x², y², z²) is,
+        // along one row of a face or of an equirectangular map, a combination of six per-texel weights (the
+        // first being 1) with factors that are constant along the row. The projection then needs six sums per
+        // channel and row, and the evaluation six products per channel and texel, instead of nine basis values
+        // per texel in both passes.
+        constexpr int WEIGHTS = 6;
+        constexpr int MONOMIALS = 10;
+        enum Monomial
+        {
+            M_1, M_X, M_Y, M_Z, M_XY, M_YZ, M_ZX, M_XX, M_YY, M_ZZ
+        };
+        using WeightVector = std::array<double, WEIGHTS>;
+        // rowMap[i][j]: the factor of weight i in monomial j along the row.
+        using RowMap = std::array<std::array<double, MONOMIALS>, WEIGHTS>;
+
+        // The three coordinates and their six products as weight vectors.
+        RowMap rowMapOf(const WeightVector (&axis)[3], const WeightVector (&product)[3][3])
+        {
+            const WeightVector one = {1, 0, 0, 0, 0, 0};
+            const WeightVector* monomials[MONOMIALS] = {&one,           &axis[0],       &axis[1],      &axis[2],
+                                                        &product[0][1], &product[1][2], &product[2][0], &product[0][0],
+                                                        &product[1][1], &product[2][2]};
+            RowMap map{};
+            for (int j = 0; j < MONOMIALS; ++j)
+                for (int i = 0; i < WEIGHTS; ++i)
+                    map[i][j] = (*monomials[j])[i];
+            return map;
+        }
+
+        // The basis functions as combinations of the monomials.
+        std::array<std::array<double, MONOMIALS>, 9> basisOfMonomials()
+        {
+            constexpr double c0 = 0.28209478329945054, c1 = 0.4886025051046183, c2 = 1.0925484153906144,
+                             c3 = 0.3153915608642352, c4 = 0.5462742076953072;
+            std::array<std::array<double, MONOMIALS>, 9> b{};
+            b[0][M_1] = c0;
+            b[1][M_Y] = c1;
+            b[2][M_Z] = c1;
+            b[3][M_X] = c1;
+            b[4][M_XY] = c2;
+            b[5][M_YZ] = c2;
+            b[6][M_ZZ] = 2 * c3, b[6][M_XX] = -c3, b[6][M_YY] = -c3;
+            b[7][M_ZX] = c2;
+            b[8][M_XX] = c4, b[8][M_YY] = -c4;
+            return b;
+        }
+
+        // A cube face's texel (column, row) looks along (s, t, 1) / length in the face's own frame, with
+        // s = 2 column / width − 1 and t = 2 row / height − 1. With l = 1 / length the weights are
+        // 1, l, s l, l², s l², s² l², and the face frame's coordinates a = s l, b = t l, c = l.
+        struct CubeLayout
+        {
+            unsigned int width, height;
+
+            void weights(unsigned int row, double* const (&w)[WEIGHTS - 1]) const
+            {
+                const double t = 2.0 * row / height - 1.0;
+                for (unsigned int column = 0; column < width; ++column)
+                {
+                    const double s = 2.0 * column / width - 1.0;
+                    const double l = 1.0 / std::sqrt(s * s + t * t + 1.0);
+                    w[0][column] = l;
+                    w[1][column] = s * l;
+                    w[2][column] = l * l;
+                    w[3][column] = s * l * l;
+                    w[4][column] = s * s * l * l;
+                }
+            }
+
+            RowMap rowMap(unsigned int face, unsigned int row) const
+            {
+                const double t = 2.0 * row / height - 1.0;
+                const WeightVector local[3] = {{0, 0, 1, 0, 0, 0}, {0, t, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}};
+                const WeightVector localProduct[3][3] = {
+                    {{0, 0, 0, 0, 0, 1}, {0, 0, 0, 0, t, 0}, {0, 0, 0, 0, 1, 0}},
+                    {{0, 0, 0, 0, t, 0}, {0, 0, 0, t * t, 0, 0}, {0, 0, 0, t, 0, 0}},
+                    {{0, 0, 0, 0, 1, 0}, {0, 0, 0, t, 0, 0}, {0, 0, 0, 1, 0, 0}}};
+                // Which face coordinate, and its sign, each of x, y, z is (see getCubeTexelDirection).
+                constexpr int A = 0, B = 1, C = 2;
+                constexpr int frame[6][3][2] = {{{C, 1}, {B, -1}, {A, 1}},  {{C, -1}, {B, -1}, {A, -1}},
+                                                {{A, -1}, {C, 1}, {B, 1}},  {{A, -1}, {C, -1}, {B, -1}},
+                                                {{A, -1}, {B, -1}, {C, 1}}, {{A, 1}, {B, -1}, {C, -1}}};
+                const auto& axes = frame[face < 6 ? face : 5];
+                WeightVector axis[3], product[3][3];
+                for (int i = 0; i < 3; ++i)
+                {
+                    for (int k = 0; k < WEIGHTS; ++k)
+                        axis[i][k] = axes[i][1] * local[axes[i][0]][k];
+                    for (int j = 0; j < 3; ++j)
+                        for (int k = 0; k < WEIGHTS; ++k)
+                            product[i][j][k] = axes[i][1] * axes[j][1] * localProduct[axes[i][0]][axes[j][0]][k];
+                }
+                return rowMapOf(axis, product);
+            }
+        };
+
+        // An equirectangular texel looks along (sin θ cos φ, sin θ sin φ, cos θ), θ = π row / height and
+        // φ = 2π column / width: the weights are 1, cos φ, sin φ, cos φ sin φ, cos² φ, sin² φ.
+        struct SphericalLayout
+        {
+            unsigned int width, height;
+
+            void weights(unsigned int, double* const (&w)[WEIGHTS - 1]) const
+            {
+                for (unsigned int column = 0; column < width; ++column)
+                {
+                    const double phi = 2.0 * PI_FLOAT * column / width;
+                    const double c = std::cos(phi), s = std::sin(phi);
+                    w[0][column] = c;
+                    w[1][column] = s;
+                    w[2][column] = c * s;
+                    w[3][column] = c * c;
+                    w[4][column] = s * s;
+                }
+            }
+
+            RowMap rowMap(unsigned int, unsigned int row) const
+            {
+                const double theta = PI_FLOAT * row / height;
+                const double st = std::sin(theta), ct = std::cos(theta);
+                const WeightVector axis[3] = {{0, st, 0, 0, 0, 0}, {0, 0, st, 0, 0, 0}, {ct, 0, 0, 0, 0, 0}};
+                const WeightVector xy = {0, 0, 0, st * st, 0, 0}, yz = {0, 0, st * ct, 0, 0, 0},
+                                   zx = {0, st * ct, 0, 0, 0, 0};
+                const WeightVector product[3][3] = {{{0, 0, 0, 0, st * st, 0}, xy, zx},
+                                                    {xy, {0, 0, 0, 0, 0, st * st}, yz},
+                                                    {zx, yz, {ct * ct, 0, 0, 0, 0, 0}}};
+                return rowMapOf(axis, product);
+            }
+        };
+
+        // The weights of one row, refilled when the row changes.
+        struct RowWeights
+        {
+            std::vector<double> storage;
+            double* w[WEIGHTS - 1];
+
+            explicit RowWeights(unsigned int width) : storage(size_t(width) * (WEIGHTS - 1))
+            {
+                for (int i = 0; i < WEIGHTS - 1; ++i)
+                    w[i] = storage.data() + size_t(i) * width;
+            }
+        };
+
+        // Red, green and blue of one row as doubles, one array per channel.
+        template <class T>
+        void readRow(const unsigned char* line, unsigned int width, unsigned int channels, double* const (&out)[3])
+        {
+            constexpr size_t size = elementSize<T>();
+            for (unsigned int column = 0; column < width; ++column)
+                for (int channel = 0; channel < 3; ++channel)
+                    out[channel][column] = Element<T>::read(line + size * (size_t(column) * channels + channel));
+        }
+
+        // One sum of products along a row, in lanes added in a fixed order so that the loop vectorises and
+        // the result does not depend on the compiler's choices.
+        inline double dotRow(const double* values, const double* weights, unsigned int width)
+        {
+            constexpr unsigned int LANES = 4;
+            double lanes[LANES] = {};
+            unsigned int column = 0;
+            for (; column + LANES <= width; column += LANES)
+                for (unsigned int lane = 0; lane < LANES; ++lane)
+                    lanes[lane] += values[column + lane] * weights[column + lane];
+            for (; column < width; ++column)
+                lanes[0] += values[column] * weights[column];
+            return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        }
+
+        inline double sumRow(const double* values, unsigned int width)
+        {
+            constexpr unsigned int LANES = 4;
+            double lanes[LANES] = {};
+            unsigned int column = 0;
+            for (; column + LANES <= width; column += LANES)
+                for (unsigned int lane = 0; lane < LANES; ++lane)
+                    lanes[lane] += values[column + lane];
+            for (; column < width; ++column)
+                lanes[0] += values[column];
+            return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        }
+
+        // The six sums of one channel along a row.
+        inline WeightVector rowSums(const double* values, double* const (&w)[WEIGHTS - 1], unsigned int width)
+        {
+            WeightVector sums;
+            sums[0] = sumRow(values, width);
+            for (int i = 1; i < WEIGHTS; ++i)
+                sums[i] = dotRow(values, w[i - 1], width);
+            return sums;
+        }
+
+        // Projection onto the basis, then evaluation for every texel, over one element type and one layout.
+        // The slice's element values are used as they are: the scale of 8-bit values cancels between the
+        // two passes.
+        template <class T, class Layout>
         std::vector<qvMemory::Buffer> compute(const ShSourceShape& shape, const std::vector<TextureSliceCopy>& slices,
-                                              const Direction& direction)
+                                              const Layout& layout)
         {
             constexpr size_t size = elementSize<T>();
             const size_t texelSize = size * shape.channels;
-            double coefficients[9][3] = {};
-            for (size_t slice = 0; slice < slices.size(); ++slice)
-                for (unsigned int row = 0; row < shape.height; ++row)
+            const unsigned int width = shape.width;
+            RowWeights weights(width);
+            std::vector<double> rowValues(size_t(width) * 3);
+            double* const values[3] = {rowValues.data(), rowValues.data() + width, rowValues.data() + 2 * width};
+
+            // moments[j][c]: the sum over all texels of monomial j times channel c.
+            double moments[MONOMIALS][3] = {};
+            for (unsigned int row = 0; row < shape.height; ++row)
+            {
+                layout.weights(row, weights.w);
+                for (size_t slice = 0; slice < slices.size(); ++slice)
                 {
-                    const unsigned char* line = slices[slice].bytes.data() + size_t(row) * slices[slice].rowPitch;
-                    for (unsigned int column = 0; column < shape.width; ++column)
+                    const RowMap map = layout.rowMap(static_cast<unsigned int>(slice), row);
+                    readRow<T>(slices[slice].bytes.data() + size_t(row) * slices[slice].rowPitch, width, shape.channels,
+                               values);
+                    for (int channel = 0; channel < 3; ++channel)
                     {
-                        const qvMaths::Vector d = direction(static_cast<unsigned int>(slice), row, column);
-                        const Basis basis = basisOf(d.x, d.y, d.z);
-                        const unsigned char* texel = line + texelSize * column;
-                        for (int channel = 0; channel < 3; ++channel)
+                        const WeightVector sums = rowSums(values[channel], weights.w, width);
+                        for (int j = 0; j < MONOMIALS; ++j)
                         {
-                            const double value = Element<T>::read(texel + size * channel) / shape.scale;
-                            for (int k = 0; k < 9; ++k)
-                                coefficients[k][channel] += basis[k] * value;
+                            double moment = 0.0;
+                            for (int i = 0; i < WEIGHTS; ++i)
+                                moment += map[i][j] * sums[i];
+                            moments[j][channel] += moment;
                         }
                     }
                 }
-            const double weight =
-                FOUR_PI_FLOAT / (double(slices.size()) * double(shape.height) * double(shape.width));
-            for (auto& band : coefficients)
-                for (double& value : band)
-                    value *= weight;
+            }
+
+            // The coefficients, then the irradiance over π as a combination of monomials.
+            static const auto basis = basisOfMonomials();
+            const double weight = FOUR_PI_FLOAT / (double(slices.size()) * double(shape.height) * double(width));
+            double irradiance[MONOMIALS][3] = {};
+            for (int k = 0; k < 9; ++k)
+                for (int channel = 0; channel < 3; ++channel)
+                {
+                    double coefficient = 0.0;
+                    for (int j = 0; j < MONOMIALS; ++j)
+                        coefficient += basis[k][j] * moments[j][channel];
+                    coefficient *= weight * BAND_FACTORS[k];
+                    for (int j = 0; j < MONOMIALS; ++j)
+                        irradiance[j][channel] += coefficient * basis[k][j];
+                }
 
             std::vector<qvMemory::Buffer> outputs;
-            for (size_t slice = 0; slice < slices.size(); ++slice)
+            for (const TextureSliceCopy& slice : slices)
+                outputs.emplace_back(slice.byteSize); // zero-filled: the row padding stays zero
+            for (unsigned int row = 0; row < shape.height; ++row)
             {
-                qvMemory::Buffer output(slices[slice].byteSize);
-                if (!output.empty())
-                    std::memset(output.getData(), 0, output.getSize());
-                for (unsigned int row = 0; row < shape.height; ++row)
+                layout.weights(row, weights.w);
+                for (size_t slice = 0; slice < slices.size(); ++slice)
                 {
-                    unsigned char* line = output.getData() + size_t(row) * slices[slice].rowPitch;
-                    for (unsigned int column = 0; column < shape.width; ++column)
+                    const RowMap map = layout.rowMap(static_cast<unsigned int>(slice), row);
+                    for (int channel = 0; channel < 3; ++channel)
                     {
-                        const qvMaths::Vector d = direction(static_cast<unsigned int>(slice), row, column);
-                        const Basis basis = basisOf(d.x, d.y, d.z);
+                        double factor[WEIGHTS];
+                        for (int i = 0; i < WEIGHTS; ++i)
+                        {
+                            factor[i] = 0.0;
+                            for (int j = 0; j < MONOMIALS; ++j)
+                                factor[i] += map[i][j] * irradiance[j][channel];
+                        }
+                        double* out = values[channel];
+                        double* const(&w)[WEIGHTS - 1] = weights.w;
+                        for (unsigned int column = 0; column < width; ++column)
+                            out[column] = factor[0] + factor[1] * w[0][column] + factor[2] * w[1][column] +
+                                          factor[3] * w[2][column] + factor[4] * w[3][column] +
+                                          factor[5] * w[4][column];
+                    }
+                    unsigned char* line = outputs[slice].getData() + size_t(row) * slices[slice].rowPitch;
+                    for (unsigned int column = 0; column < width; ++column)
+                    {
                         unsigned char* texel = line + texelSize * column;
                         for (int channel = 0; channel < 3; ++channel)
-                        {
-                            double irradiance = 0.0;
-                            for (int k = 0; k < 9; ++k)
-                                irradiance += BAND_FACTORS[k] * coefficients[k][channel] * basis[k];
-                            Element<T>::write(texel + size * channel, irradiance * shape.scale);
-                        }
+                            Element<T>::write(texel + size * channel, values[channel][column]);
                         if (shape.channels > 3)
                             Element<T>::write(texel + size * 3, shape.scale);
                     }
                 }
-                outputs.push_back(std::move(output));
             }
             return outputs;
         }
@@ -157,31 +379,31 @@ namespace qvCalverin
             return true;
         }
 
-        template <class Direction>
+        template <class Layout>
         std::vector<qvMemory::Buffer> dispatch(const ShSourceShape& shape, const std::vector<TextureSliceCopy>& slices,
-                                               ShElement element, const Direction& direction)
+                                               ShElement element, const Layout& layout)
         {
             switch (element)
             {
             case ShElement::FLOAT32:
-                return slicesCover(shape, slices, 4) ? compute<float>(shape, slices, direction)
+                return slicesCover(shape, slices, 4) ? compute<float>(shape, slices, layout)
                                                      : std::vector<qvMemory::Buffer>();
             case ShElement::UINT32:
-                return slicesCover(shape, slices, 4) ? compute<uint32_t>(shape, slices, direction)
+                return slicesCover(shape, slices, 4) ? compute<uint32_t>(shape, slices, layout)
                                                      : std::vector<qvMemory::Buffer>();
             case ShElement::INT32:
-                return slicesCover(shape, slices, 4) ? compute<int32_t>(shape, slices, direction)
+                return slicesCover(shape, slices, 4) ? compute<int32_t>(shape, slices, layout)
                                                      : std::vector<qvMemory::Buffer>();
             case ShElement::INT8:
-                return slicesCover(shape, slices, 1) ? compute<int8_t>(shape, slices, direction)
+                return slicesCover(shape, slices, 1) ? compute<int8_t>(shape, slices, layout)
                                                      : std::vector<qvMemory::Buffer>();
             case ShElement::HALF:
-                return slicesCover(shape, slices, 2) ? compute<HalfTag>(shape, slices, direction)
+                return slicesCover(shape, slices, 2) ? compute<HalfTag>(shape, slices, layout)
                                                      : std::vector<qvMemory::Buffer>();
             case ShElement::UINT8:
                 break;
             }
-            return slicesCover(shape, slices, 1) ? compute<uint8_t>(shape, slices, direction)
+            return slicesCover(shape, slices, 1) ? compute<uint8_t>(shape, slices, layout)
                                                  : std::vector<qvMemory::Buffer>();
         }
     }
@@ -229,20 +451,13 @@ namespace qvCalverin
                                                           const std::vector<TextureSliceCopy>& slices,
                                                           ShElement element)
     {
-        return dispatch(shape, slices, element, [&shape](unsigned int slice, unsigned int row, unsigned int column) {
-            return getCubeTexelDirection(float(column) / float(shape.width), float(row) / float(shape.height), slice);
-        });
+        return dispatch(shape, slices, element, CubeLayout{shape.width, shape.height});
     }
 
     std::vector<qvMemory::Buffer> computeShIrradianceSpherical(const ShSourceShape& shape,
                                                                const std::vector<TextureSliceCopy>& slices,
                                                                ShElement element)
     {
-        return dispatch(shape, slices, element, [&shape](unsigned int, unsigned int row, unsigned int column) {
-            const double theta = PI_FLOAT * row / shape.height;
-            const double phi = 2.0 * PI_FLOAT * column / shape.width;
-            return qvMaths::Vector(float(std::sin(theta) * std::cos(phi)), float(std::sin(theta) * std::sin(phi)),
-                                   float(std::cos(theta)), 0.0f);
-        });
+        return dispatch(shape, slices, element, SphericalLayout{shape.width, shape.height});
     }
 }

@@ -138,4 +138,25 @@ namespace qvCalverinTests
         EXPECT_EQ(calverinLog.messagesFrom("EnvironmentRenderer").size(), 2u);
         EXPECT_EQ(qvGraphics::CompositorManager::getInstanceRef().get("QV_CUBEMAP_RENDERER"), nullptr);
     }
+
+    TEST_F(EnvironmentRendererTest, DestinationsThatCannotLoadAreLoggedAndNothingIsRendered)
+    {
+        qvGraphics::Shader* shader = qvGraphics::ShaderManager::getInstanceRef().createOrRetrieve("direction");
+        NullTexture* sky = loadedCube("sky", qvGraphics::R8G8B8A8_UNORM);
+        // Immutable with no data: the back-end refuses to create them.
+        NullTexture* cube = texture("frozenCube");
+        cube->setTextureUsage(qvGraphics::USAGE_IMMUTABLE);
+        NullTexture* spherical = texture("frozenSpherical");
+        spherical->setTextureUsage(qvGraphics::USAGE_IMMUTABLE);
+        EnvironmentRenderer::renderCubemap(cube, shader, 16, qvGraphics::R8G8B8A8_UNORM);
+        EnvironmentRenderer::cubemapToSphericalMap(spherical, sky, 16, 8);
+        EXPECT_EQ(calverinLog.messagesFrom("EnvironmentRenderer"),
+                  (std::vector<std::string>{
+                      "Error while loading the cubemap to render the effect in. Aborting generation.",
+                      "Error while loading the spherical map to render the cubemap in. Aborting generation."}));
+        EXPECT_TRUE(cube->isUnloaded());
+        EXPECT_TRUE(spherical->isUnloaded());
+        EXPECT_EQ(qvGraphics::CompositorManager::getInstanceRef().get("QV_CUBEMAP_RENDERER"), nullptr);
+        EXPECT_EQ(qvGraphics::CompositorManager::getInstanceRef().get("QV_SPHERICAL_MAP_RENDERER"), nullptr);
+    }
 }

@@ -170,4 +170,58 @@ namespace qvCalverinTests
         EXPECT_TRUE(destination->isUnloaded());
         EXPECT_EQ(destination->getWidth(), 2u) << "the source's description taken over";
     }
+
+    TEST_F(PbsEnvMapIrradianceTest, ABlueFirstEightBitCubeIsComputedAsFourEightBitChannels)
+    {
+        std::vector<unsigned char> texels;
+        for (int i = 0; i < 4; ++i)
+            texels.insert(texels.end(), {200, static_cast<unsigned char>(30 * i), 60, 9});
+        for (const qvGraphics::FORMAT format : {qvGraphics::B8G8R8A8_UNORM, qvGraphics::B8G8R8X8_UNORM})
+        {
+            const std::string name = "bgra" + std::to_string(int(format));
+            NullTexture* sky = source(name.c_str(), 2, 2, format, 4, true, texels);
+            NullTexture* irradiance = texture((name + "Irradiance").c_str());
+            PbsEnvMapFilter::requestIrradianceComputing(sky, irradiance);
+            ASSERT_FALSE(irradiance->isUnloaded()) << format;
+            EXPECT_TRUE(calverinLog.messagesFrom("TextureUtils").empty()) << format;
+            EXPECT_TRUE(calverinLog.messagesFrom("PbsEnvMapFilter").empty()) << format;
+            EXPECT_EQ(irradiance->getTextureFormat(), format);
+
+            // The same bytes as red-first data: every channel is computed alike, the fourth is 255.
+            qvCalverin::TextureSliceCopy copy;
+            copy.rowPitch = 8;
+            copy.byteSize = copy.depthPitch = 16;
+            copy.bytes = texels;
+            const auto expected = qvCalverin::computeShIrradianceCube(
+                {2, 2, 4, 255.0}, std::vector<qvCalverin::TextureSliceCopy>(6, copy), qvCalverin::ShElement::UINT8);
+            ASSERT_EQ(expected.size(), 6u);
+            for (unsigned int face = 0; face < 6; ++face)
+            {
+                const std::vector<unsigned char>& uploaded = irradiance->gpuBytes(face, 0);
+                ASSERT_EQ(uploaded.size(), 16u) << face;
+                EXPECT_EQ(std::memcmp(uploaded.data(), expected[face].getData(), 16), 0) << face;
+                EXPECT_EQ(uploaded[3], 255) << face;
+            }
+        }
+    }
+
+    TEST_F(PbsEnvMapIrradianceTest, AnImmutableSourceDescriptionGivesTheDestinationOneMip)
+    {
+        // The map failure stops the computation right after the description is taken over, so the mip count
+        // seen is the one before the final settings.
+        for (const auto& [usage, mips] : {std::pair{qvGraphics::USAGE_DEFAULT, 3u}, std::pair{qvGraphics::USAGE_IMMUTABLE, 1u}})
+        {
+            const std::string name = "frozen" + std::to_string(int(usage));
+            NullTexture* hdr =
+                source(name.c_str(), 2, 2, qvGraphics::R32G32B32A32_FLOAT, 16, false, std::vector<unsigned char>(64, 0));
+            hdr->setMips(3);
+            hdr->setTextureUsage(usage);
+            NullTexture* destination = texture((name + "Irradiance").c_str());
+            ASSERT_NE(hdr->map(qvGraphics::MapRequestDescriptor(qvGraphics::MAP_READ, 0, 0))._data, nullptr);
+            PbsEnvMapFilter::requestIrradianceComputing(hdr, destination);
+            hdr->unmap(qvGraphics::UnmapRequestDescriptor());
+            EXPECT_EQ(destination->getTextureUsage(), usage);
+            EXPECT_EQ(destination->getMips(), mips) << usage;
+        }
+    }
 }

@@ -185,4 +185,19 @@ namespace qvCalverinTests
         EXPECT_TRUE(destination->isUnloaded());
         EXPECT_EQ(filterCompositor(), nullptr);
     }
+
+    TEST_F(PbsEnvMapPrefilterTest, ADestinationThatCannotLoadIsLoggedAndNothingIsRendered)
+    {
+        NullTexture* sky = loadedSource("sky", qvGraphics::R8G8B8A8_UNORM, true);
+        // Immutable with no data: the back-end refuses to create it.
+        NullTexture* destination = texture("frozenFilter");
+        destination->setTextureUsage(qvGraphics::USAGE_IMMUTABLE);
+        PbsEnvMapFilter::requestEnvMapFiltering(sky, destination, 16);
+        EXPECT_EQ(calverinLog.messagesFrom("PbsEnvMapFilter"),
+                  (std::vector<std::string>{"Filter output texture cannot be loaded using given parameters. Problem is "
+                                            "within the engine and needs to be fixed there, please give a notice "
+                                            "about this. [sky]"}));
+        EXPECT_TRUE(destination->isUnloaded());
+        EXPECT_EQ(filterCompositor(), nullptr);
+    }
 }

@@ -6,6 +6,7 @@
 #include <QuenvarCalverin/PbsEnvMapFilter.h>
 
 #include "EffectFrameFixture.h"
+#include "SolidCube.h"
 
 #include <array>
 #include <cstdlib>
@@ -25,24 +26,7 @@ namespace
 
     qvGraphics::Texture* cube(const char* name, bool oneColour)
     {
-        qvGraphics::Texture* made = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
-        made->setWidth(SIDE);
-        made->setHeight(SIDE);
-        made->setTextureFormat(qvGraphics::R8G8B8A8_UNORM);
-        made->setMips(1);
-        made->setGammaCorrected(false);
-        made->prepareAsCubemap();
-        for (unsigned int face = 0; face < 6; ++face)
-        {
-            const Colour& colour = FACES[oneColour ? 0 : face];
-            std::vector<unsigned char> texels;
-            for (unsigned int i = 0; i < SIDE * SIDE; ++i)
-                texels.insert(texels.end(), colour.begin(), colour.end());
-            made->addCpuDataSliceCopy(qvMemory::BufferView<unsigned char>(texels.data(), texels.size()), 0, SIDE * 4,
-                                      SIDE * SIDE * 4);
-        }
-        EXPECT_TRUE(made->load()) << name;
-        return made;
+        return solidCube(name, SIDE, [oneColour](unsigned int face) { return FACES[oneColour ? 0 : face]; });
     }
 
     // Texels of one face and mip at least margin away from its edges, each within tolerance of the colour.

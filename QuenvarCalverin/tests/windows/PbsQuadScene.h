@@ -95,10 +95,9 @@ namespace qvCalverinWineTests
         return mesh;
     }
 
-    // The quad five units in front of the default camera, in the default render queue.
-    inline qvGraphics::Entity* placeQuad(qvCalverin::PbsMaterial* pbs, bool withTangents = false)
+    // The mesh five units in front of the default camera, in the default render queue.
+    inline qvGraphics::Entity* placeMesh(qvGraphics::Mesh* mesh, qvCalverin::PbsMaterial* pbs)
     {
-        qvGraphics::Mesh* mesh = quadMesh(withTangents);
         qvGraphics::RenderQueue* queue =
             qvGraphics::RenderQueueManager::getInstanceRef().get(qvGraphics::RenderQueueManager::DEFAULT_RENDER_QUEUE);
         if (mesh == nullptr || queue == nullptr)
@@ -109,6 +108,11 @@ namespace qvCalverinWineTests
         entity->setParentNode(node);
         entity->setRenderInfo(qvGraphics::EntityRenderInfo(mesh, pbs->getShader()));
         return entity;
+    }
+
+    inline qvGraphics::Entity* placeQuad(qvCalverin::PbsMaterial* pbs, bool withTangents = false)
+    {
+        return placeMesh(quadMesh(withTangents), pbs);
     }
 
     // A 2 x 2 texture of one RGBA8 texel value, as data (no sRGB decoding) with a single level (the default

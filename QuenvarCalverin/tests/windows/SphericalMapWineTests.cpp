@@ -5,6 +5,7 @@
 #include <QuenvarCalverin/EnvironmentRenderer.h>
 
 #include "EffectFrameFixture.h"
+#include "SolidCube.h"
 
 #include <array>
 #include <string>
@@ -25,24 +26,9 @@ namespace
 
     qvGraphics::Texture* cube(const char* name, bool swapFirstTwo)
     {
-        qvGraphics::Texture* made = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
-        made->setWidth(FACE);
-        made->setHeight(FACE);
-        made->setTextureFormat(qvGraphics::R8G8B8A8_UNORM);
-        made->setMips(1);
-        made->setGammaCorrected(false);
-        made->prepareAsCubemap();
-        for (unsigned int face = 0; face < 6; ++face)
-        {
-            const Colour& colour = FACES[swapFirstTwo && face < 2 ? 1 - face : face];
-            std::vector<unsigned char> texels;
-            for (unsigned int i = 0; i < FACE * FACE; ++i)
-                texels.insert(texels.end(), colour.begin(), colour.end());
-            made->addCpuDataSliceCopy(qvMemory::BufferView<unsigned char>(texels.data(), texels.size()), 0, FACE * 4,
-                                      FACE * FACE * 4);
-        }
-        EXPECT_TRUE(made->load()) << name;
-        return made;
+        return solidCube(name, FACE, [swapFirstTwo](unsigned int face) {
+            return FACES[swapFirstTwo && face < 2 ? 1 - face : face];
+        });
     }
 
     // Mip 0 read back, rows in memory order.
