@@ -40,4 +40,5 @@ namespace qvCalverin::shaderSources
     extern const ShaderPiece TEXTURE_COPY_PIXEL;
     extern const ShaderPiece TONE_MAPPING_PIXEL;
     extern const ShaderPiece FILM_GRAIN_PIXEL;
+    extern const ShaderPiece FXAA_PIXEL;
 }

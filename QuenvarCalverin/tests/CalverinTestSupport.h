@@ -6,6 +6,7 @@
 #include <QuenvarCalverin/ComplexEffectManager.h>
 #include <QuenvarCalverin/EffectManager.h>
 #include <QuenvarCalverin/FilmGrainEffect.h>
+#include <QuenvarCalverin/FxaaEffect.h>
 #include <QuenvarCalverin/LogManager.h>
 #include <QuenvarCalverin/MaterialManager.h>
 #include <QuenvarCalverin/PbsMaterial.h>
@@ -51,6 +52,7 @@ namespace qvCalverinTests
             qvCalverin::ComplexEffectManager::kill();
             qvCalverin::EffectManager::kill();
             qvCalverin::FilmGrainProgramTracker::kill();
+            qvCalverin::FxaaProgramTracker::kill();
             qvCalverin::TextureCopyProgramTracker::kill();
             qvCalverin::ToneMappingProgramTracker::kill();
             qvCalverin::MaterialManager::kill();
