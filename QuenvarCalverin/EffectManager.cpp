@@ -2,6 +2,7 @@
 
 #include <QuenvarCalverin/FilmGrainEffect.h>
 #include <QuenvarCalverin/FxaaEffect.h>
+#include <QuenvarCalverin/ImageEnvironmentEffect.h>
 #include <QuenvarCalverin/TextureCopyEffect.h>
 #include <QuenvarCalverin/ToneMappingEffect.h>
 
@@ -23,6 +24,7 @@ namespace qvCalverin
         const TypedRegistry<Effect, EFFECT_TYPE>::Kind EFFECT_KINDS[] = {
             {FILM_GRAIN, &makeEffect<FilmGrainEffect>},
             {FXAA, &makeEffect<FxaaEffect>},
+            {IMAGE_ENVIRONMENT, &makeEffect<ImageEnvironmentEffect>},
             {TEXTURE_COPY, &makeEffect<TextureCopyEffect>},
             {TONE_MAPPING, &makeEffect<ToneMappingEffect>},
         };
@@ -32,6 +34,7 @@ namespace qvCalverin
         void (*const TRACKER_KILLS[])() = {
             &FilmGrainProgramTracker::kill,
             &FxaaProgramTracker::kill,
+            &ImageEnvironmentProgramTracker::kill,
             &TextureCopyProgramTracker::kill,
             &ToneMappingProgramTracker::kill,
         };

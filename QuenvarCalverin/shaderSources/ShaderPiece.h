@@ -41,4 +41,6 @@ namespace qvCalverin::shaderSources
     extern const ShaderPiece TONE_MAPPING_PIXEL;
     extern const ShaderPiece FILM_GRAIN_PIXEL;
     extern const ShaderPiece FXAA_PIXEL;
+    extern const ShaderPiece IMAGE_ENVIRONMENT_VERTEX;
+    extern const ShaderPiece IMAGE_ENVIRONMENT_PIXEL;
 }

@@ -7,6 +7,7 @@
 #include <QuenvarCalverin/EffectManager.h>
 #include <QuenvarCalverin/FilmGrainEffect.h>
 #include <QuenvarCalverin/FxaaEffect.h>
+#include <QuenvarCalverin/ImageEnvironmentEffect.h>
 #include <QuenvarCalverin/LogManager.h>
 #include <QuenvarCalverin/MaterialManager.h>
 #include <QuenvarCalverin/PbsMaterial.h>
@@ -53,6 +54,7 @@ namespace qvCalverinTests
             qvCalverin::EffectManager::kill();
             qvCalverin::FilmGrainProgramTracker::kill();
             qvCalverin::FxaaProgramTracker::kill();
+            qvCalverin::ImageEnvironmentProgramTracker::kill();
             qvCalverin::TextureCopyProgramTracker::kill();
             qvCalverin::ToneMappingProgramTracker::kill();
             qvCalverin::MaterialManager::kill();
