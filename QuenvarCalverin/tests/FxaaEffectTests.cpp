@@ -173,7 +173,7 @@ namespace qvCalverinTests
         EXPECT_EQ(effect->getShader()->getProgram(), loaded);
         EXPECT_EQ(effect->getPreset(), qvCalverin::FXAA_PRESET_39);
         ASSERT_TRUE(effect->load());
-        EXPECT_NE(effect->getProgram(), loaded);
+        // By name: the new program may take the freed one's address.
         EXPECT_EQ(qvTestSupport::textOf(effect->getProgram()->getResourceName()),
                   "QUENVAR_FXAA_PROGRAM_" +
                       std::to_string(16 + qvCalverin::FxaaProgramIdGenerator::GREEN_LUMA_BIT));
