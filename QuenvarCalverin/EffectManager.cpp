@@ -1,6 +1,8 @@
 #include <QuenvarCalverin/EffectManager.h>
 
 #include <QuenvarCalverin/FilmGrainEffect.h>
+#include <QuenvarCalverin/FxaaEffect.h>
+#include <QuenvarCalverin/ImageEnvironmentEffect.h>
 #include <QuenvarCalverin/TextureCopyEffect.h>
 #include <QuenvarCalverin/ToneMappingEffect.h>
 
@@ -21,6 +23,8 @@ namespace qvCalverin
         // The kinds the library makes; each effect adds its row.
         const TypedRegistry<Effect, EFFECT_TYPE>::Kind EFFECT_KINDS[] = {
             {FILM_GRAIN, &makeEffect<FilmGrainEffect>},
+            {FXAA, &makeEffect<FxaaEffect>},
+            {IMAGE_ENVIRONMENT, &makeEffect<ImageEnvironmentEffect>},
             {TEXTURE_COPY, &makeEffect<TextureCopyEffect>},
             {TONE_MAPPING, &makeEffect<ToneMappingEffect>},
         };
@@ -29,6 +33,8 @@ namespace qvCalverin
         // environment, SSAO, texture copy, tone mapping; each family adds itself at its place.
         void (*const TRACKER_KILLS[])() = {
             &FilmGrainProgramTracker::kill,
+            &FxaaProgramTracker::kill,
+            &ImageEnvironmentProgramTracker::kill,
             &TextureCopyProgramTracker::kill,
             &ToneMappingProgramTracker::kill,
         };

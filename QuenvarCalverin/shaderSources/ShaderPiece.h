@@ -44,4 +44,7 @@ namespace qvCalverin::shaderSources
     extern const ShaderPiece SPHERICAL_MAP_MAIN;
     extern const ShaderPiece ENV_FILTER_VERTEX;
     extern const ShaderPiece ENV_FILTER_PIXEL;
+    extern const ShaderPiece FXAA_PIXEL;
+    extern const ShaderPiece IMAGE_ENVIRONMENT_VERTEX;
+    extern const ShaderPiece IMAGE_ENVIRONMENT_PIXEL;
 }

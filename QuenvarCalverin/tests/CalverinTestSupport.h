@@ -6,6 +6,8 @@
 #include <QuenvarCalverin/ComplexEffectManager.h>
 #include <QuenvarCalverin/EffectManager.h>
 #include <QuenvarCalverin/FilmGrainEffect.h>
+#include <QuenvarCalverin/FxaaEffect.h>
+#include <QuenvarCalverin/ImageEnvironmentEffect.h>
 #include <QuenvarCalverin/LogManager.h>
 #include <QuenvarCalverin/MaterialManager.h>
 #include <QuenvarCalverin/PbsMaterial.h>
@@ -51,6 +53,8 @@ namespace qvCalverinTests
             qvCalverin::ComplexEffectManager::kill();
             qvCalverin::EffectManager::kill();
             qvCalverin::FilmGrainProgramTracker::kill();
+            qvCalverin::FxaaProgramTracker::kill();
+            qvCalverin::ImageEnvironmentProgramTracker::kill();
             qvCalverin::TextureCopyProgramTracker::kill();
             qvCalverin::ToneMappingProgramTracker::kill();
             qvCalverin::MaterialManager::kill();
