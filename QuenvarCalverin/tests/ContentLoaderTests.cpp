@@ -158,6 +158,20 @@ namespace qvCalverinTests
             EXPECT_EQ(exportOf(result._objects[0]), saved);
         }
 
+        TEST_F(ContentLoaderTest, TheDeclarationFixturesLoadTheirWellFormedEntries)
+        {
+            qvResources::ResourceManager::getInstanceRef().setWorkingPathAbsolute(QV_TEST_SOURCE_DIR "/fixtures/declarations/");
+            const auto many = ContentLoader::loadMaterialDeclaration("threeMaterials.material.json", true);
+            EXPECT_EQ(many._status, 1);
+            ASSERT_EQ(many._objects.getSize(), 2u);
+            EXPECT_EQ(qvTestSupport::textOf(many._objects[1]->getName()), "mapped");
+            EXPECT_EQ(journalCount("load SHADER QUENVAR_MATERIAL_mapped"), 1u);
+            const auto single = ContentLoader::loadMaterialDeclaration("single.material.json", false);
+            EXPECT_EQ(single._status, 0);
+            ASSERT_EQ(single._objects.getSize(), 1u);
+            EXPECT_EQ(single._objects[0]->getShader(), nullptr);
+        }
+
         TEST_F(ContentLoaderTest, WritingIntoAMissingFolderIsLoggedAndFails)
         {
             EXPECT_FALSE(ContentLoader::outputData("{}", "missing/folder/out.json"));

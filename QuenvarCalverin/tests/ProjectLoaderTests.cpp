@@ -152,6 +152,24 @@ namespace qvCalverinTests
             EXPECT_EQ(result._scriptsResult._scripts.getSize(), 0u);
         }
 
+        // The scene the render command draws: its material names the texture the set then loads, and the set
+        // gives the compositor to draw.
+        TEST_F(ProjectLoaderTest, TheSceneFixtureLoadsAsAProject)
+        {
+            qvResources::ResourceManager::getInstanceRef().setWorkingPathAbsolute(QV_TEST_SOURCE_DIR "/fixtures/pbsScene/");
+            RecordingHook hook;
+            qvCalverin::ProjectLoadResult result = load("pbsScene.qvs", &hook);
+            ASSERT_EQ(result._materials.getSize(), 1u);
+            EXPECT_EQ(hook.calls, std::vector<std::string>{"pbsSphere unloaded textureUnloaded named"});
+            EXPECT_NE(result._materials[0]->getShader(), nullptr);
+            ASSERT_NE(result._resourceSetResult.getDefaultCompositor(), nullptr);
+            qvGraphics::Texture* checker = qvGraphics::TextureManager::getInstanceRef().get("pbsChecker");
+            ASSERT_NE(checker, nullptr);
+            EXPECT_EQ(static_cast<qvCalverin::PbsMaterial*>(result._materials[0])->getAlbedoTexture(), checker);
+            EXPECT_EQ(checker->getLoadState(), qvGraphics::LOADED);
+            EXPECT_EQ(result._scriptsResult._scripts.getSize(), 0u);
+        }
+
         TEST_F(ProjectLoaderTest, MalformedMaterialsFilesGiveAnEmptyList)
         {
             const char* files[] = {"", "[1, 2]", R"({"materials": {"name": "x"}})", R"({"materials": 4})", "{\"materials\": ["};
