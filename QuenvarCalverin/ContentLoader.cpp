@@ -1,22 +1,11 @@
 #include <QuenvarCalverin/ContentLoader.h>
-#include <QuenvarCalverin/LogManager.h>
 #include <QuenvarCalverin/MaterialManager.h>
 #include <QuenvarScripts/NodeMembers.h>
-#include <QuenvarScripts/declarations/DeclarationFiles.h>
 
 namespace qvCalverin
 {
     namespace
     {
-        struct CalverinLog
-        {
-            static void message(const qvMemory::StringView& text, const qvMemory::StringView& source)
-            {
-                logMessage(text, source);
-            }
-        };
-        using Files = qvScripts::DeclarationFiles<CalverinLog>;
-
         ContentLoadResult<Material> failed(const char* text)
         {
             ContentLoadResult<Material> result;
@@ -24,36 +13,6 @@ namespace qvCalverin
             result._status = 2;
             return result;
         }
-    }
-
-    qvExport::ExporterLoadResult ContentLoader::inputData(const qvMemory::StringView& path)
-    {
-        return Files::inputData(path);
-    }
-
-    qvMemory::String ContentLoader::inputDataStr(const qvMemory::StringView& path)
-    {
-        return Files::inputDataStr(path);
-    }
-
-    qvExport::ExporterLoadResult ContentLoader::inputDataSources(const qvMemory::StringView& text)
-    {
-        return Files::inputDataSources(text);
-    }
-
-    bool ContentLoader::outputData(const qvMemory::StringView& data, const qvMemory::StringView& path)
-    {
-        return Files::outputData(data, path);
-    }
-
-    bool ContentLoader::saveTreeDeclaration(qvExport::Node* node, const qvMemory::StringView& path)
-    {
-        return Files::saveTreeDeclaration(node, path);
-    }
-
-    bool ContentLoader::saveObjectDeclaration(qvExport::Exportable* object, const qvMemory::StringView& path)
-    {
-        return Files::saveObjectDeclaration(object, path);
     }
 
     ContentLoadResult<Material> ContentLoader::loadMaterialDeclaration(const qvMemory::StringView& path, bool load)
@@ -67,8 +26,7 @@ namespace qvCalverin
             "Material Declaration import error. Parsing error.",
             "Material Declaration import error. This is not an object nor an array.",
         };
-        return Files::readSources<Material>(text, texts,
-                                            [load](qvExport::Node* entry) { return processMaterialTree(entry, load); });
+        return readSources<Material>(text, texts, [load](qvExport::Node* entry) { return processMaterialTree(entry, load); });
     }
 
     ContentLoadResult<Material> ContentLoader::processMaterialTree(qvExport::Node* node, bool load)

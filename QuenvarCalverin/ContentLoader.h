@@ -3,23 +3,26 @@
 #include <QuenvarCalverin/CalverinApi.h>
 #include <QuenvarCalverin/ContentLoadResult.h>
 #include <QuenvarCalverin/Material.h>
-#include <QuenvarExport/Exportable.h>
-#include <QuenvarExport/ExporterLoadResult.h>
+#include <QuenvarCalverin/LogManager.h>
+#include <QuenvarScripts/declarations/DeclarationFiles.h>
 
 namespace qvCalverin
 {
+    // The declaration files' lines go to this library's log.
+    struct ContentLoaderLog
+    {
+        static void message(const qvMemory::StringView& text, const qvMemory::StringView& source)
+        {
+            logMessage(text, source);
+        }
+    };
+
     // Reads material declarations (one entry or an array of entries) into the material manager and writes
-    // trees and objects as declaration files. Paths are relative to the working folder.
-    class QV_CALVERIN_API ContentLoader
+    // trees and objects as declaration files (inputData, inputDataStr, inputDataSources, outputData,
+    // saveTreeDeclaration, saveObjectDeclaration). Paths are relative to the working folder.
+    class QV_CALVERIN_API ContentLoader : public qvScripts::DeclarationFiles<ContentLoaderLog>
     {
     public:
-        static qvExport::ExporterLoadResult inputData(const qvMemory::StringView& path);
-        static qvMemory::String inputDataStr(const qvMemory::StringView& path);
-        static qvExport::ExporterLoadResult inputDataSources(const qvMemory::StringView& text);
-        static bool outputData(const qvMemory::StringView& data, const qvMemory::StringView& path);
-        static bool saveTreeDeclaration(qvExport::Node* node, const qvMemory::StringView& path);
-        static bool saveObjectDeclaration(qvExport::Exportable* object, const qvMemory::StringView& path);
-
         static ContentLoadResult<Material> loadMaterialDeclaration(const qvMemory::StringView& path, bool load);
         static ContentLoadResult<Material> processMaterialSources(const qvMemory::StringView& text, bool load);
         // An entry naming an existing material updates it in place; with load set it is then reloaded,

@@ -2,52 +2,9 @@
 #include <QuenvarScripts/NodeMembers.h>
 #include <QuenvarScripts/ScriptManager.h>
 #include <QuenvarScripts/declarations/ContentLoader.h>
-#include <QuenvarScripts/declarations/DeclarationFiles.h>
 
 namespace qvScripts
 {
-    namespace
-    {
-        struct ScriptsLog
-        {
-            static void message(const qvMemory::StringView& text, const qvMemory::StringView& source)
-            {
-                logMessage(text, source);
-            }
-        };
-        using Files = DeclarationFiles<ScriptsLog>;
-    }
-
-    qvExport::ExporterLoadResult ContentLoader::inputData(const qvMemory::StringView& path)
-    {
-        return Files::inputData(path);
-    }
-
-    qvMemory::String ContentLoader::inputDataStr(const qvMemory::StringView& path)
-    {
-        return Files::inputDataStr(path);
-    }
-
-    qvExport::ExporterLoadResult ContentLoader::inputDataSources(const qvMemory::StringView& text)
-    {
-        return Files::inputDataSources(text);
-    }
-
-    bool ContentLoader::outputData(const qvMemory::StringView& data, const qvMemory::StringView& path)
-    {
-        return Files::outputData(data, path);
-    }
-
-    bool ContentLoader::saveTreeDeclaration(qvExport::Node* node, const qvMemory::StringView& path)
-    {
-        return Files::saveTreeDeclaration(node, path);
-    }
-
-    bool ContentLoader::saveObjectDeclaration(qvExport::Exportable* object, const qvMemory::StringView& path)
-    {
-        return Files::saveObjectDeclaration(object, path);
-    }
-
     ContentLoadResult<Script> ContentLoader::loadScriptDeclaration(const qvMemory::StringView& path, bool load)
     {
         return processScriptSources(inputDataStr(path), load);
@@ -59,8 +16,7 @@ namespace qvScripts
             "Script Declaration import error. Parsing error.",
             "Script Declaration import error. This is not an object nor an array.",
         };
-        return Files::readSources<Script>(text, texts,
-                                          [load](qvExport::Node* entry) { return processScriptTree(entry, load); });
+        return readSources<Script>(text, texts, [load](qvExport::Node* entry) { return processScriptTree(entry, load); });
     }
 
     ContentLoadResult<Script> ContentLoader::processScriptTree(qvExport::Node* node, bool load)
