@@ -51,7 +51,8 @@ namespace
                 return;
             reached = true;
             contextCurrent = wglGetCurrentContext() != nullptr;
-            const auto isProgram = reinterpret_cast<IsProgram>(wglGetProcAddress("glIsProgram"));
+            const auto isProgram = reinterpret_cast<IsProgram>(reinterpret_cast<void*>(wglGetProcAddress("glIsProgram")));
+            isProgramFound = isProgram != nullptr;
             for (const auto& program : programs)
             {
                 if (isProgram != nullptr && isProgram(program.second) == GL_TRUE)
@@ -72,6 +73,7 @@ namespace
         std::vector<std::string> left;
         bool reached = false;
         bool contextCurrent = false;
+        bool isProgramFound = false;
         GLenum glError = GL_NO_ERROR;
     };
 
@@ -123,6 +125,7 @@ TEST(EngineGlesTest, StartsAndStopsWithAMaterialAndAnEffectLoaded)
                                                      "GraphicsEngine: Destroying qvGraphics Engine..."}));
     ASSERT_TRUE(probe.reached);
     EXPECT_TRUE(probe.contextCurrent);
+    EXPECT_TRUE(probe.isProgramFound);
     EXPECT_TRUE(probe.left.empty()) << probe.left.front();
     EXPECT_EQ(probe.glError, static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_FALSE(IsWindow(baseWindow));
