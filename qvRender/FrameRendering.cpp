@@ -1,5 +1,6 @@
 #include <qvRender/FrameRendering.h>
 
+#include <QuenvarCalverin/ProjectLoader.h>
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarGraphics/composition/Compositor.h>
 #include <QuenvarGraphics/composition/CompositorManager.h>
@@ -8,9 +9,6 @@
 #include <QuenvarGraphics/core/MainSystem.h>
 #include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/core/Renderer.h>
-#include <QuenvarGraphics/resources/ResourceManager.h>
-#include <QuenvarGraphics/declarations/ResourceSetLoadQuery.h>
-#include <QuenvarGraphics/declarations/ResourceSetLoadResult.h>
 #include <QuenvarGraphics/core/ScreenshotTaker.h>
 #include <QuenvarImages/ImageView.h>
 #include <QuenvarImages/bmp/BmpEncoder.h>
@@ -70,22 +68,22 @@ namespace qvRender
         return qvGraphics::MainSystem::getInstanceRef().initialize(configuration);
     }
 
-    bool loadResourceSet(const std::string& setFile)
+    bool loadProject(const std::string& setFile)
     {
         const std::filesystem::path path = std::filesystem::absolute(setFile);
         const std::string folder = path.parent_path().string();
         qvResources::ResourceManager::getInstanceRef().setWorkingPathAbsolute(viewOf(folder));
         const std::string name = path.filename().string();
-        qvGraphics::ResourceSetLoadQuery query;
-        query.setPath(viewOf(name));
-        qvGraphics::ResourceSetLoadResult result;
-        qvGraphics::ResourceManager::getInstanceRef().loadResourceSetDescFileSync(query, result);
-        if (result.getDefaultCompositor() == nullptr)
+        qvCalverin::ProjectLoadQuery query;
+        query._filePath = viewOf(name);
+        qvCalverin::ProjectLoadResult result = qvCalverin::ProjectLoader::load(query);
+        qvGraphics::Compositor* compositor = result._resourceSetResult.getDefaultCompositor();
+        if (compositor == nullptr)
         {
             log("The resource set " + setFile + " names no default compositor: nothing would be drawn.");
             return false;
         }
-        qvGraphics::CompositorManager::getInstanceRef().setActiveCompositor(result.getDefaultCompositor());
+        qvGraphics::CompositorManager::getInstanceRef().setActiveCompositor(compositor);
         return true;
     }
 

@@ -19,10 +19,11 @@ namespace qvRender
     // "wantedApi" would. False when the name is not a back-end or the start failed (the system logs why).
     bool startGraphics(const std::string& apiName);
 
-    // Loads every declaration the resource-set file lists, its folder taken as the working folder so that
-    // the set's own relative paths hold, and makes the set's default compositor the one that draws. False,
-    // with a message on the system's log, when the set names no default compositor.
-    bool loadResourceSet(const std::string& setFile);
+    // Loads the project the resource-set file stands for (its materials file, the set, its scripts file),
+    // its folder taken as the working folder so that the set's own relative paths hold, and makes the set's
+    // default compositor the one that draws. False, with a message on the system's log, when the set names
+    // no default compositor.
+    bool loadProject(const std::string& setFile);
 
     // Draws one frame of the active compositor into the context and reads its back buffer, before it is
     // presented, since a window's swap chain keeps nothing of a presented frame.

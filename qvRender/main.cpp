@@ -2,13 +2,11 @@
 //   qvRender [--api d3d11|gles] <resource-set file> <image.bmp|image.jpg>
 
 #include <qvRender/FrameRendering.h>
-#include <qvRender/ProjectMaterials.h>
 
 #include <QuenvarCalverin/LogManager.h>
-#include <QuenvarCalverin/MaterialManager.h>
+#include <QuenvarCalverin/GraphicsEngine.h>
 
 #include <QuenvarGraphics/LogManager.h>
-#include <QuenvarGraphics/core/MainSystem.h>
 #include <QuenvarGraphics/core/RenderContextDescriptor.h>
 #include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarLog/Logger.h>
@@ -45,7 +43,7 @@ namespace
             std::fprintf(stderr, "qvRender: the %s back-end did not start\n", api.c_str());
             return 1;
         }
-        if (!qvRender::loadProjectMaterials(setFile) || !qvRender::loadResourceSet(setFile))
+        if (!qvRender::loadProject(setFile))
             return 1;
         qvGraphics::RenderContext* context = qvGraphics::RenderContextManager::getInstanceRef().createRenderContext(
             qvGraphics::RenderContextDescriptor(FRAME_WIDTH, FRAME_HEIGHT, true, false));
@@ -86,10 +84,8 @@ int main(int argc, char** argv)
     qvGraphics::LogManager::getInstanceRef().setReceiver(&logger);
     qvCalverin::LogManager::getInstanceRef().setReceiver(&logger);
     const int status = render(api, files[0], files[1]);
-    // The materials give their programs and shaders back while the renderer's managers still exist.
-    qvCalverin::MaterialManager::kill();
-    qvGraphics::MainSystem::getInstanceRef().shutdown();
-    qvGraphics::MainSystem::kill();
+    // Effects and materials give their programs and shaders back while the renderer's managers still exist.
+    qvCalverin::GraphicsEngine::shutdown();
     qvGraphics::LogManager::getInstanceRef().setReceiver(nullptr);
     qvCalverin::LogManager::getInstanceRef().setReceiver(nullptr);
     return status;

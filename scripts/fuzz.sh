@@ -32,6 +32,7 @@ targets=(
     "QuenvarGraphicsDeclarationFuzzer *.json"
     "QuenvarGraphicsResourceSetFuzzer bundle:*.qvs *.qvs"
     "QuenvarCalverinMaterialFuzzer *_materials.qvm"
+    "QuenvarCalverinDeclarationFuzzer *.qvm *.material.json"
 )
 
 mkdir -p "$(dirname "$build")"

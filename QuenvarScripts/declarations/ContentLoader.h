@@ -1,24 +1,27 @@
 #pragma once
 
-#include <QuenvarExport/Exportable.h>
-#include <QuenvarExport/ExporterLoadResult.h>
+#include <QuenvarScripts/LogManager.h>
 #include <QuenvarScripts/Script.h>
 #include <QuenvarScripts/declarations/ContentLoadResult.h>
+#include <QuenvarScripts/declarations/DeclarationFiles.h>
 
 namespace qvScripts
 {
-    // Reads script declarations into the script manager and writes trees and objects as declaration files.
+    // The declaration files' lines go to this library's log.
+    struct ContentLoaderLog
+    {
+        static void message(const qvMemory::StringView& text, const qvMemory::StringView& source)
+        {
+            logMessage(text, source);
+        }
+    };
+
+    // Reads script declarations into the script manager and writes trees and objects as declaration files
+    // (inputData, inputDataStr, inputDataSources, outputData, saveTreeDeclaration, saveObjectDeclaration).
     // Paths are relative to the working folder.
-    class QV_SCRIPTS_API ContentLoader
+    class QV_SCRIPTS_API ContentLoader : public DeclarationFiles<ContentLoaderLog>
     {
     public:
-        static qvExport::ExporterLoadResult inputData(const qvMemory::StringView& path);
-        static qvMemory::String inputDataStr(const qvMemory::StringView& path);
-        static qvExport::ExporterLoadResult inputDataSources(const qvMemory::StringView& text);
-        static bool outputData(const qvMemory::StringView& data, const qvMemory::StringView& path);
-        static bool saveTreeDeclaration(qvExport::Node* node, const qvMemory::StringView& path);
-        static bool saveObjectDeclaration(qvExport::Exportable* object, const qvMemory::StringView& path);
-
         static ContentLoadResult<Script> loadScriptDeclaration(const qvMemory::StringView& path, bool load);
         static ContentLoadResult<Script> processScriptSources(const qvMemory::StringView& text, bool load);
         static ContentLoadResult<Script> processScriptTree(qvExport::Node* node, bool load);

@@ -10,7 +10,7 @@ namespace qvScripts
     {
     }
 
-    qvMemory::String ProjectLoader::getScriptsFilePath(const qvMemory::StringView& projectPath)
+    qvMemory::String ProjectLoader::getProjectBase(const qvMemory::StringView& projectPath)
     {
         // Only the last path component's extension is cut: a dotted folder name stays whole.
         size_t componentStart = 0;
@@ -24,7 +24,12 @@ namespace qvScripts
                 end = i - 1;
                 break;
             }
-        return qvMemory::StringView(projectPath.getData(), end) + "_scripts.qvscripts";
+        return qvMemory::String(projectPath.getData(), end);
+    }
+
+    qvMemory::String ProjectLoader::getScriptsFilePath(const qvMemory::StringView& projectPath)
+    {
+        return getProjectBase(projectPath) + "_scripts.qvscripts";
     }
 
     void ProjectLoader::save(const ProjectSaveQuery& query)

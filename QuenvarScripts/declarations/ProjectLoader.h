@@ -41,5 +41,8 @@ namespace qvScripts
         static ProjectLoadResult load(const ProjectLoadQuery& query);
 
         static qvMemory::String getScriptsFilePath(const qvMemory::StringView& projectPath);
+        // The project path without the extension of its last component, which every file of a project
+        // shares.
+        static qvMemory::String getProjectBase(const qvMemory::StringView& projectPath);
     };
 }

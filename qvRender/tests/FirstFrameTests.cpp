@@ -90,7 +90,7 @@ namespace
             qvWinUi::MainSystem::setBackEndFactory(qvWinUi::winApi::createWinApiWindowingSystem);
             LogManager::getInstanceRef().setReceiver(&log);
             ASSERT_TRUE(qvRender::startGraphics(GetParam()));
-            ASSERT_TRUE(qvRender::loadResourceSet(SCENE));
+            ASSERT_TRUE(qvRender::loadProject(SCENE));
         }
 
         void TearDown() override { MainSystem::kill(); }
@@ -226,7 +226,7 @@ namespace
             qvTestSupport::GraphicsLogCapture log;
             LogManager::getInstanceRef().setReceiver(&log);
             ASSERT_TRUE(qvRender::startGraphics(api)) << api;
-            ASSERT_TRUE(qvRender::loadResourceSet(SCENE)) << api;
+            ASSERT_TRUE(qvRender::loadProject(SCENE)) << api;
             RenderContext* context = RenderContextManager::getInstanceRef().createRenderContext(RenderContextDescriptor(80, 60, true, false));
             ASSERT_NE(context, nullptr) << api;
             const qvImages::Image image = qvRender::renderFrame(context);

@@ -2,7 +2,6 @@
 // before the resource set, one frame rendered and read back.
 
 #include <qvRender/FrameRendering.h>
-#include <qvRender/ProjectMaterials.h>
 
 #include <QuenvarCalverin/LogManager.h>
 #include <QuenvarCalverin/MaterialManager.h>
@@ -58,8 +57,7 @@ namespace
             LogManager::getInstanceRef().setReceiver(&log);
             qvCalverin::LogManager::getInstanceRef().setReceiver(&materialLog);
             ASSERT_TRUE(qvRender::startGraphics("gles"));
-            ASSERT_TRUE(qvRender::loadProjectMaterials(SCENE));
-            ASSERT_TRUE(qvRender::loadResourceSet(SCENE));
+            ASSERT_TRUE(qvRender::loadProject(SCENE));
             context = RenderContextManager::getInstanceRef().createRenderContext(
                 RenderContextDescriptor(FRAME_SIZE, FRAME_SIZE, true, false));
             ASSERT_NE(context, nullptr);

@@ -1,0 +1,8 @@
+#include <QuenvarCalverin/ResourceDeclAugmentCallback.h>
+
+namespace qvCalverin
+{
+    void ResourceDeclAugmentCallback::onMaterial(Material*, qvExport::Node*)
+    {
+    }
+}
