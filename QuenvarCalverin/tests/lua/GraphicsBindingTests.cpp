@@ -277,3 +277,48 @@ TEST_F(GraphicsBindingTest, TextureToolsReachTheSaverAndTheIrradianceFilter)
               std::vector<std::string>{"Requested irradiance SH computing of texture 'plain' using CPU data only, but this is "
                                        "not supported currently. Please load the texture. Aborting."});
 }
+
+namespace
+{
+    // Wrong kinds, nil objects and out-of-range indices: a script error naming the call, never a crash.
+    const Snippet ERROR_PATHS[] = {
+        {"qvGraphics.TextureManager.get(nil)", "Error l.1 while calling get. Expected string, got nil.", FAILS},
+        {"qvGraphics.TextureManager.rename('a')", "Error l.1 while calling rename. Expected string, got no value.", FAILS},
+        {"qvGraphics.CameraManager.createOrRetrieve({})", "Error l.1 while calling createOrRetrieve. Expected string, got table.", FAILS},
+        {"local q = qvGraphics.RenderQueueManager.createOrRetrieve('q') q:getEntity('first')", "Error l.1 while calling getEntity. Expected int, got string.", FAILS},
+        {"local q = qvGraphics.RenderQueueManager.createOrRetrieve('q') q:eraseEntity(nil)", "Error l.1 while calling eraseEntity. Expected qvGraphics.Entity, got nil.", FAILS},
+        {"local q = qvGraphics.RenderQueueManager.createOrRetrieve('q') q:eraseEntity(qvMaths.Vector.newVec3(1, 2, 3))", "Error l.1 while calling eraseEntity. Expected qvGraphics.Entity, got userdata.", FAILS},
+        {"local n = qvGraphics.NodeManager.createOrRetrieve('n') n:addEntityToTrack()", "Error l.1 while calling addEntityToTrack. Expected qvGraphics.Entity, got no value.", FAILS},
+        {"local n = qvGraphics.NodeManager.createOrRetrieve('n') n:setParentNode(qvGraphics.CameraManager.createOrRetrieve('c'))",
+         "Error l.1 while calling setParentNode. Expected qvGraphics.Node, got userdata.", FAILS},
+        {"local n = qvGraphics.NodeManager.createOrRetrieve('n') n:translateAbsolute(qvMaths.Quaternion.new())", "Error l.1 while calling translateAbsolute. Expected qvMaths.Vector, got userdata.", FAILS},
+        {"local f = qvGraphics.CameraManager.createOrRetrieve('c'):getFrustum() f:getPlane(nil)", "Error l.1 while calling getPlane. Expected int, got nil.", FAILS},
+        {"local f = qvGraphics.CameraManager.createOrRetrieve('c'):getFrustum() result = (f == qvMaths.Vector.newVec3(1, 2, 3))", "false"},
+        {"local m = qvGraphics.MeshManager.createOrRetrieve('m') m.vertexCount = 'many'", "Error l.1 while calling vertexCount. Expected int, got string.", FAILS},
+        {"local m = qvGraphics.MeshManager.createOrRetrieve('m') m.vertexComposition = nil", "Error l.1 while calling vertexComposition. Expected qvGraphics.VertexComposition, got nil.", FAILS},
+        {"local m = qvGraphics.MeshManager.createOrRetrieve('m') m.loadState = 3 result = m.loadState", "0"},
+        {"qvGraphics.TextureSaver.saveToHdr(nil, 'x.hdr')", "Error l.1 while calling saveToHdr. Expected qvGraphics.Texture, got nil.", FAILS},
+        {"qvGraphics.TextureUtils.computeIrradianceSH(qvGraphics.TextureManager.createOrRetrieve('t'))", "Error l.1 while calling computeIrradianceSH. Expected qvGraphics.Texture, got no value.", FAILS},
+        {"qvGraphics.GltfEncoder.canDecode('{}')", "Error l.1 while calling canDecode. Expected qvMemory.Buffer, got string.", FAILS},
+        {"qvGraphics.Compositor.getNode(qvGraphics.CameraManager.createOrRetrieve('c'), 0)", "Error l.1 while calling getNode. Expected qvGraphics.Compositor, got userdata.", FAILS},
+        {"result = tostring((qvGraphics.CompositorManager.createOrRetrieve('c'):getNode(-1)))", "nil"},
+    };
+}
+
+// One environment for the whole table: a failed call leaves the environment usable for the next script.
+TEST_F(GraphicsBindingTest, ErrorPathsFailTheCallWithAClearMessage)
+{
+    for (const Snippet& snippet : ERROR_PATHS)
+    {
+        SCOPED_TRACE(snippet.source);
+        const bool ran = run(std::string("result = nil ") + snippet.source + "\nresultText = tostring(result)");
+        if (snippet.fails)
+        {
+            EXPECT_FALSE(ran);
+            EXPECT_EQ(failure(), snippet.expected);
+            continue;
+        }
+        ASSERT_TRUE(ran) << failure();
+        EXPECT_EQ(text("resultText"), snippet.expected);
+    }
+}
