@@ -5,6 +5,7 @@
 #include <QuenvarGraphics/core/RenderContextManager.h>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace qvCalverin
 {
@@ -124,7 +125,11 @@ namespace qvCalverin
                     method("addEntityToTrack", &Node::addEntityToTrack),
                     method("stopEntityTracking", &Node::stopEntityTracking),
                 };
-                registerBindings(userType(environment, GRAPHICS_NODE), bindings);
+                qvScripts::UserType& type = userType(environment, GRAPHICS_NODE);
+                // A camera is a node (its first base): given as one, it moves through its own overrides.
+                static_assert(std::is_base_of<Node, Camera>::value, "cameras are nodes");
+                type.acceptDerived(scriptName(CAMERA));
+                registerBindings(type, bindings);
             }
 
             void RenderQueueWrapper::updateEnvironment(qvScripts::Environment* environment)

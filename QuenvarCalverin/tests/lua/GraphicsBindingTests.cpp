@@ -179,6 +179,27 @@ TEST_F(GraphicsBindingTest, NodesMoveAndTrackTheEntityTheyAreGiven)
     EXPECT_EQ(child->getTrackedEntityCount(), 0u);
 }
 
+TEST_F(GraphicsBindingTest, ACameraGivenAsANodeMovesAsACamera)
+{
+    qvGraphics::Camera* camera = qvGraphics::CameraManager::getInstance()->createOrRetrieve("eye");
+    const qvGraphics::Frustum before = camera->getFrustum();
+    ASSERT_TRUE(run("local V, N = qvMaths.Vector, qvGraphics.Node "
+                    "local cam = qvGraphics.CameraManager.createOrRetrieve('eye') local seen = cam:getFrustum() "
+                    "N.translateAbsolute(cam, V.newVec3(0, 0, 5)) "
+                    "local child = qvGraphics.NodeManager.createOrRetrieve('carried') child:setParentNode(cam) "
+                    "result = tostring(seen == cam:getFrustum()) .. ' ' .. "
+                    "tostring(cam:getPositionAbsolute():getDistanceVec3(V.newVec3(0, 0, 5)) == 0) .. ' ' .. "
+                    "tostring(child:getPositionAbsolute():getDistanceVec3(V.newVec3(0, 0, 5)) == 0)"))
+        << failure();
+    EXPECT_EQ(text("result"), "false true true");
+    EXPECT_EQ(camera->getPositionAbsolute(), qvMaths::Vector(0.0f, 0.0f, 5.0f));
+    // The view was rebuilt through the camera's own override.
+    EXPECT_NE(camera->getFrustum().getPlane(0), before.getPlane(0));
+    // A node is no camera: the camera's own functions still refuse one.
+    EXPECT_FALSE(run("qvGraphics.Camera.getFov(qvGraphics.NodeManager.createOrRetrieve('carried'))"));
+    EXPECT_EQ(failure(), "Error l.1 while calling getFov. Expected qvGraphics.Camera, got userdata.");
+}
+
 TEST_F(GraphicsBindingTest, MeshAttributesAndMethodsWithoutEffect)
 {
     ASSERT_TRUE(run("local m = qvGraphics.MeshManager.createOrRetrieve('mesh') "
@@ -289,7 +310,7 @@ namespace
         {"local q = qvGraphics.RenderQueueManager.createOrRetrieve('q') q:eraseEntity(nil)", "Error l.1 while calling eraseEntity. Expected qvGraphics.Entity, got nil.", FAILS},
         {"local q = qvGraphics.RenderQueueManager.createOrRetrieve('q') q:eraseEntity(qvMaths.Vector.newVec3(1, 2, 3))", "Error l.1 while calling eraseEntity. Expected qvGraphics.Entity, got userdata.", FAILS},
         {"local n = qvGraphics.NodeManager.createOrRetrieve('n') n:addEntityToTrack()", "Error l.1 while calling addEntityToTrack. Expected qvGraphics.Entity, got no value.", FAILS},
-        {"local n = qvGraphics.NodeManager.createOrRetrieve('n') n:setParentNode(qvGraphics.CameraManager.createOrRetrieve('c'))",
+        {"local n = qvGraphics.NodeManager.createOrRetrieve('n') n:setParentNode(qvGraphics.RenderQueueManager.createOrRetrieve('q'):addEntity())",
          "Error l.1 while calling setParentNode. Expected qvGraphics.Node, got userdata.", FAILS},
         {"local n = qvGraphics.NodeManager.createOrRetrieve('n') n:translateAbsolute(qvMaths.Quaternion.new())", "Error l.1 while calling translateAbsolute. Expected qvMaths.Vector, got userdata.", FAILS},
         {"local f = qvGraphics.CameraManager.createOrRetrieve('c'):getFrustum() f:getPlane(nil)", "Error l.1 while calling getPlane. Expected int, got nil.", FAILS},
