@@ -263,7 +263,9 @@ TEST_F(GraphicsBindingTest, RebindableFunctionsKeepTheirDeclaredParametersAndDoT
         {
             EXPECT_EQ(function->_parameters[i]._type, entry.parameters[i].first);
             if (entry.parameters[i].first != qvScripts::STRING)
+            {
                 EXPECT_EQ(textOf(function->_parameters[i]._string), entry.parameters[i].second);
+            }
         }
     }
 
