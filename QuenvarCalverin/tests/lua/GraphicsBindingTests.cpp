@@ -332,16 +332,5 @@ namespace
 TEST_F(GraphicsBindingTest, ErrorPathsFailTheCallWithAClearMessage)
 {
     for (const Snippet& snippet : ERROR_PATHS)
-    {
-        SCOPED_TRACE(snippet.source);
-        const bool ran = run(std::string("result = nil ") + snippet.source + "\nresultText = tostring(result)");
-        if (snippet.fails)
-        {
-            EXPECT_FALSE(ran);
-            EXPECT_EQ(failure(), snippet.expected);
-            continue;
-        }
-        ASSERT_TRUE(ran) << failure();
-        EXPECT_EQ(text("resultText"), snippet.expected);
-    }
+        checkHere(snippet, "result = nil ");
 }

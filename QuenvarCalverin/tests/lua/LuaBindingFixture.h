@@ -86,8 +86,14 @@ namespace qvCalverinTests
         // The prelude comes before the source, on the same first line.
         void check(const Snippet& snippet, const char* prelude = "")
         {
-            SCOPED_TRACE(snippet.source);
             environment = freshEnvironment();
+            checkHere(snippet, prelude);
+        }
+
+        // The same in the current environment, for tables whose cases do not disturb each other.
+        void checkHere(const Snippet& snippet, const char* prelude = "")
+        {
+            SCOPED_TRACE(snippet.source);
             const bool ran = run(prelude + std::string(snippet.source) + "\nresultText = tostring(result)");
             if (snippet.fails)
             {
