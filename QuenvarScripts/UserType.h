@@ -71,6 +71,10 @@ namespace qvScripts
         virtual Function* setOperator(USER_TYPE_OPERATOR op) = 0;
         virtual void setAttribute(const UserTypeAttribute& attribute) = 0;
         virtual void setArrayAccess(const UserTypeArrayAccess& access) = 0;
+        // Objects of the derived type are also taken wherever this type is declared, as an argument or as
+        // the receiver of this type's methods. Its native class must have this type's class as its first
+        // base, so that the same native pointer is an object of either.
+        virtual void acceptDerived(const qvMemory::StringView& derivedFullName) = 0;
         virtual void release() = 0;
 
         qvMemory::String _name;

@@ -1,6 +1,9 @@
 #include <QuenvarCalverin/lua/Binding.h>
 #include <QuenvarCalverin/lua/EngineBindings.h>
 #include <QuenvarCalverin/lua/ExportWrappers.h>
+#include <QuenvarCalverin/lua/ManagerWrapper.h>
+#include <QuenvarCalverin/lua/ResourceWrappers.h>
+#include <QuenvarCalverin/lua/SceneWrappers.h>
 #include <QuenvarExport/NodeTypes.h>
 #include <QuenvarGraphics/resources/Enums.h>
 
@@ -69,10 +72,35 @@ namespace qvCalverin
 
         void registerGraphicsBindings(qvScripts::Environment* environment)
         {
+            using namespace qvGraphicsWrap;
+            BoundingBoxWrapper::updateEnvironment(environment);
+            CameraManagerWrapper::updateEnvironment(environment);
+            CameraWrapper::updateEnvironment(environment);
+            FrustumWrapper::updateEnvironment(environment);
+            CompositorManagerWrapper::updateEnvironment(environment);
+            CompositorNodeWrapper::updateEnvironment(environment);
+            CompositorWrapper::updateEnvironment(environment);
+            GltfEncoderWrapper::updateEnvironment(environment);
             registerPrimitiveTopologyConstants(environment);
             qvScripts::Namespace* states =
                 scriptNamespace(environment, GRAPHICS_NAMESPACE).setNamespace(scriptNameTable()[RESOURCE_LOAD_STATE_NAMESPACE]._shortName);
             registerConstants(*states, viewOf(LOAD_STATE_CONSTANTS));
+            NodeManagerWrapper::updateEnvironment(environment);
+            NodeWrapper::updateEnvironment(environment);
+            MeshManagerWrapper::updateEnvironment(environment);
+            MeshWrapper::updateEnvironment(environment);
+            ProgramManagerWrapper::updateEnvironment(environment);
+            RenderContextManagerWrapper::updateEnvironment(environment);
+            RenderContextWrapper::updateEnvironment(environment);
+            RenderQueueManagerWrapper::updateEnvironment(environment);
+            RenderQueueWrapper::updateEnvironment(environment);
+            ShaderManagerWrapper::updateEnvironment(environment);
+            TextureManagerWrapper::updateEnvironment(environment);
+            TextureSaverWrapper::updateEnvironment(environment);
+            TextureUtilsWrapper::updateEnvironment(environment);
+            TextureWrapper::updateEnvironment(environment);
+            ViewportManagerWrapper::updateEnvironment(environment);
+            ViewportWrapper::updateEnvironment(environment);
         }
     }
 }

@@ -159,6 +159,30 @@ namespace qvScripts
             return block;
         }
 
+        namespace
+        {
+            // Whether the declared type's metatable names the found type in its "__derived" set.
+            bool isDerivedOf(lua_State* state, const char* foundName, const qvMemory::StringView& typeName)
+            {
+                lua_pushlstring(state, typeName.getData(), typeName.getSize());
+                lua_rawget(state, LUA_REGISTRYINDEX);
+                bool derived = false;
+                if (lua_istable(state, -1))
+                {
+                    lua_getfield(state, -1, "__derived");
+                    if (lua_istable(state, -1))
+                    {
+                        lua_getfield(state, -1, foundName);
+                        derived = lua_toboolean(state, -1) != 0;
+                        lua_pop(state, 1);
+                    }
+                    lua_pop(state, 1);
+                }
+                lua_pop(state, 1);
+                return derived;
+            }
+        }
+
         UserObjectBlock* toUserObject(lua_State* state, int index, const qvMemory::StringView& typeName,
                                       qvMemory::String* foundName)
         {
@@ -170,7 +194,8 @@ namespace qvScripts
             lua_getfield(state, -1, "__name");
             size_t size = 0;
             const char* name = lua_type(state, -1) == LUA_TSTRING ? lua_tolstring(state, -1, &size) : nullptr;
-            bool accepted = name != nullptr && (typeName.empty() || sameText(name, size, typeName));
+            bool accepted = name != nullptr && (typeName.empty() || sameText(name, size, typeName) ||
+                                                  isDerivedOf(state, name, typeName));
             if (accepted)
             {
                 // The metatable must be the registered one: a copied "__name" does not make a type.

@@ -234,6 +234,29 @@ namespace qvScripts
             }
         }
 
+        void LuaUserType::acceptDerived(const qvMemory::StringView& derivedFullName)
+        {
+            // The metatable's "__derived" set, made on the first derived type.
+            lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
+            if (!lua_istable(_state, -1))
+            {
+                lua_pop(_state, 1);
+                return;
+            }
+            lua_getfield(_state, -1, "__derived");
+            if (!lua_istable(_state, -1))
+            {
+                lua_pop(_state, 1);
+                lua_newtable(_state);
+                lua_pushvalue(_state, -1);
+                lua_setfield(_state, -3, "__derived");
+            }
+            lua_pushlstring(_state, derivedFullName.getData(), derivedFullName.getSize());
+            lua_pushboolean(_state, 1);
+            lua_rawset(_state, -3);
+            lua_pop(_state, 2);
+        }
+
         void LuaUserType::setArrayAccess(const UserTypeArrayAccess& access)
         {
             if (access._read)

@@ -46,6 +46,7 @@ namespace qvScripts
             Function* setOperator(USER_TYPE_OPERATOR op) override;
             void setAttribute(const UserTypeAttribute& attribute) override;
             void setArrayAccess(const UserTypeArrayAccess& access) override;
+            void acceptDerived(const qvMemory::StringView& derivedFullName) override;
             void release() override;
 
             // Metatable closures; each has the type as its single upvalue.

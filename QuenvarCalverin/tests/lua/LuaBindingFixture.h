@@ -33,11 +33,14 @@ namespace qvCalverinTests
 
     inline std::ostream& operator<<(std::ostream& stream, const Snippet& snippet) { return stream << snippet.source; }
 
-    class LuaBindingTest : public ::testing::Test
+    // Over the base's own set-up (a started renderer for the graphics bindings).
+    template <class Base>
+    class LuaBindingTestOn : public Base
     {
     protected:
         void SetUp() override
         {
+            Base::SetUp();
             qvCalverin::LogManager::getInstanceRef().setReceiver(&engineLog);
             qvScripts::LogManager::getInstanceRef().setReceiver(&scriptsLog);
             environment = freshEnvironment();
@@ -48,6 +51,7 @@ namespace qvCalverinTests
             environment.reset();
             qvScripts::LogManager::getInstanceRef().setReceiver(nullptr);
             qvCalverin::LogManager::getInstanceRef().setReceiver(nullptr);
+            Base::TearDown();
         }
 
         static std::unique_ptr<qvScripts::Environment> freshEnvironment()
@@ -82,8 +86,14 @@ namespace qvCalverinTests
         // The prelude comes before the source, on the same first line.
         void check(const Snippet& snippet, const char* prelude = "")
         {
-            SCOPED_TRACE(snippet.source);
             environment = freshEnvironment();
+            checkHere(snippet, prelude);
+        }
+
+        // The same in the current environment, for tables whose cases do not disturb each other.
+        void checkHere(const Snippet& snippet, const char* prelude = "")
+        {
+            SCOPED_TRACE(snippet.source);
             const bool ran = run(prelude + std::string(snippet.source) + "\nresultText = tostring(result)");
             if (snippet.fails)
             {
@@ -99,6 +109,8 @@ namespace qvCalverinTests
         qvTestSupport::CapturingLogger scriptsLog;
         std::unique_ptr<qvScripts::Environment> environment;
     };
+
+    using LuaBindingTest = LuaBindingTestOn<::testing::Test>;
 
     // A parameterised test over a table of snippets.
     class SnippetTest : public LuaBindingTest, public ::testing::WithParamInterface<Snippet>
