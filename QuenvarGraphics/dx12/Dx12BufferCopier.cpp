@@ -4,6 +4,7 @@
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
+#include <QuenvarGraphics/dx12/portable/Dx12BufferSettingsHelper.h>
 
 #include <algorithm>
 #include <cstring>
@@ -128,6 +129,45 @@ namespace qvGraphics
             if (count != 0)
                 list->CopyBufferRegion(destination->getResource(), _destinationOffset, source->getResource(),
                                        _sourceOffset, count);
+            return REQUEST_DONE;
+        }
+
+        void Dx12BufferCopier::queueGpuCopy(int destinationHandle, int sourceHandle, const Dx12Buffer& destination,
+                                            const Dx12Buffer& source, const ResourceGpuCopyDescriptor& descriptor)
+        {
+            Dx12ResourceEngine& engine = Dx12ResourceEngine::getInstanceRef();
+            switch (gpuCopyKindOf(destination.getDescription(), source.getDescription(), descriptor))
+            {
+            case Dx12GpuCopyKind::WHOLE_RESOURCE:
+                engine.queueOnCopy(new Dx12GpuToGpuResourceCopyRequest(sourceHandle, destinationHandle));
+                return;
+            case Dx12GpuCopyKind::BUFFER_RANGE:
+            {
+                const Dx12BufferCopyRange range =
+                    bufferCopyRangeOf(destination.getDescription(), source.getDescription(), descriptor);
+                engine.queueOnCopy(new Dx12GpuToGpuBufferCopyRequest(range.sourceOffset, range.destinationOffset,
+                                                                     range.byteCount, sourceHandle, destinationHandle));
+                return;
+            }
+            case Dx12GpuCopyKind::TEXTURE_SUBRESOURCES:
+            case Dx12GpuCopyKind::TEXTURE_TO_BUFFER:
+            case Dx12GpuCopyKind::BUFFER_TO_TEXTURE:
+                // A buffer carries a texture's memory only in texture mode, which this back-end cannot make yet.
+                log("Requested a partial GPU copy involving a texture, which this back-end cannot copy yet.");
+                return;
+            case Dx12GpuCopyKind::UNSUPPORTED:
+                return;
+            }
+        }
+
+        REQUEST_RESULT Dx12GpuToGpuResourceCopyRequest::recordOnCopy(ID3D12GraphicsCommandList* list)
+        {
+            Dx12ResourceEngine& engine = Dx12ResourceEngine::getInstanceRef();
+            Dx12Buffer* source = engine.getHandleResource(_sourceHandle);
+            Dx12Buffer* destination = engine.getHandleResource(_destinationHandle);
+            if (source != nullptr && destination != nullptr && source->getResource() != nullptr &&
+                destination->getResource() != nullptr)
+                list->CopyResource(destination->getResource(), source->getResource());
             return REQUEST_DONE;
         }
     }
