@@ -2,6 +2,8 @@
 
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
 #include <QuenvarGraphics/dx12/Dx12BufferMapper.h>
+#include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
+#include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 
 #include <dxguids.h>
 
@@ -152,6 +154,31 @@ namespace
                                  "a READBACK heap. READBACK heaps cannot be sources for GPU copy. Aborting.",
                                  "Dx12BufferSettingsHelper"));
         EXPECT_EQ(gpuBytes(), known);
+    }
+
+    // A resource of another kind than a buffer, as the engine could be handed one.
+    class Dx12ShaderTypedBuffer : public Dx12Buffer
+    {
+    public:
+        Dx12ShaderTypedBuffer() { _resourceType = SHADER; }
+    };
+
+    TEST_F(Dx12BufferMapTest, TheEngineMapsAStagingBufferForWritingAndRefusesOtherKinds)
+    {
+        std::unique_ptr<Dx12Buffer> staging(
+            Dx12MemoryManager::getInstanceRef().createBuffer({64, D3D12_RESOURCE_STATE_GENERIC_READ, MEMORY_UPLOAD, 0}));
+        ASSERT_NE(staging, nullptr);
+        const MapResult mapped = engine->mapResource(*staging);
+        ASSERT_NE(mapped._data, nullptr);
+        std::memset(mapped._data, 0x5C, 64);
+        staging->unmap(UnmapRequestDescriptor());
+        EXPECT_EQ(mappedBytes(staging->getResource(), 64), std::vector<unsigned char>(64, 0x5C));
+
+        Dx12ShaderTypedBuffer other;
+        other.setResourceName("other");
+        EXPECT_EQ(engine->mapResource(other)._data, nullptr);
+        EXPECT_TRUE(log.contains("Error, can't map for resource type of 'other'. Returning nullptr, beware.",
+                                 "Dx12ResourceEngine"));
     }
 
     TEST_F(Dx12BufferMapTest, PartialCopiesMoveTheBoxedBytesAndStayInsideBothBuffers)
