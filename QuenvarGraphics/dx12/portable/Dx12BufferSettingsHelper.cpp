@@ -61,17 +61,17 @@ namespace qvGraphics
 
             std::string extentText(uint64_t from, uint64_t to)
             {
-                return " while request's extent is (" + std::to_string(from) + ", " + std::to_string(to) + "). Aborting.";
+                return " while request's extent is (" + std::to_string(from) + ", " + std::to_string(to) +
+                       "). Aborting.";
             }
         }
 
         uint32_t Dx12BufferSettingsHelper::subresourceCountOf(const D3D12_RESOURCE_DESC& description)
         {
-            const uint32_t mips =
-                description.MipLevels != 0
-                    ? description.MipLevels
-                    : 1 + std::max({floorLog2(description.Width), floorLog2(description.Height),
-                                    floorLog2(description.DepthOrArraySize)});
+            const uint32_t mips = description.MipLevels != 0
+                                      ? description.MipLevels
+                                      : 1 + std::max({floorLog2(description.Width), floorLog2(description.Height),
+                                                      floorLog2(description.DepthOrArraySize)});
             return mips * planesOf(description) * description.DepthOrArraySize;
         }
 
@@ -95,9 +95,10 @@ namespace qvGraphics
                     to.DepthOrArraySize == from.DepthOrArraySize && to.MipLevels == from.MipLevels)
                     return true;
                 refuse(opening + "full GPU copy from '" + source.name + "'. However, " +
-                       (sameDimension ? "Their (size) [mips] are not the same : " + sizeText(to) + "] vs. " +
-                                            sizeText(from) + "]. Aborting."
-                                      : std::string("they are of different dimensions (buffer vs texture). Aborting.")));
+                       (sameDimension
+                            ? "Their (size) [mips] are not the same : " + sizeText(to) + "] vs. " + sizeText(from) +
+                                  "]. Aborting."
+                            : std::string("they are of different dimensions (buffer vs texture). Aborting.")));
                 return false;
             }
             const std::string partial = opening + "partial GPU copy from '" + source.name;
@@ -120,13 +121,17 @@ namespace qvGraphics
             const Axis axes[] = {
                 {from.Width, to.Width, descriptor._srcLeft, descriptor._srcRight, descriptor._dstX,
                  "'. However, X coordinates are incorrect for source. Source width at requested subresource is ",
-                 "'. However, X coordinates are incorrect for destination. Destination width at requested subresource is "},
+                 "'. However, X coordinates are incorrect for destination. Destination width at requested subresource "
+                 "is "},
                 {from.Height, to.Height, descriptor._srcTop, descriptor._srcBottom, descriptor._dstY,
                  "'. However, Y coordinates are incorrect for source. Source height at requested subresource is ",
-                 "'. However, Y coordinates are incorrect for destination. Destination height at requested subresource is "},
-                {from.DepthOrArraySize, to.DepthOrArraySize, descriptor._srcFront, descriptor._srcBack, descriptor._dstZ,
+                 "'. However, Y coordinates are incorrect for destination. Destination height at requested subresource "
+                 "is "},
+                {from.DepthOrArraySize, to.DepthOrArraySize, descriptor._srcFront, descriptor._srcBack,
+                 descriptor._dstZ,
                  "'. However, Z coordinates are incorrect for source. Source depth at requested subresource is ",
-                 "'. However, Z coordinates are incorrect for destination. Destination depth at requested subresource is "},
+                 "'. However, Z coordinates are incorrect for destination. Destination depth at requested subresource "
+                 "is "},
             };
             for (const Axis& axis : axes)
             {
@@ -177,23 +182,24 @@ namespace qvGraphics
             return Dx12GpuCopyKind::UNSUPPORTED;
         }
 
-        Dx12BufferCopyRange bufferCopyRangeOf(const D3D12_RESOURCE_DESC& destination,
-                                              const D3D12_RESOURCE_DESC& source,
+        Dx12BufferCopyRange bufferCopyRangeOf(const D3D12_RESOURCE_DESC& destination, const D3D12_RESOURCE_DESC& source,
                                               const ResourceGpuCopyDescriptor& descriptor)
         {
             // A buffer's format is unknown: its box counts bytes.
             const uint64_t sourceRow = source.Width;
             const uint64_t destinationRow = destination.Width;
-            const uint64_t sourceOffset = sourceRow * source.Height * descriptor._srcFront +
-                                          sourceRow * descriptor._srcTop + descriptor._srcLeft;
+            const uint64_t sourceOffset =
+                sourceRow * source.Height * descriptor._srcFront + sourceRow * descriptor._srcTop + descriptor._srcLeft;
             const uint64_t destinationOffset = destinationRow * destination.Height * descriptor._dstZ +
                                                destinationRow * descriptor._dstY + descriptor._dstX;
             const uint64_t sourceTotal = sourceRow * source.Height * source.DepthOrArraySize;
             const uint64_t destinationTotal = destinationRow * destination.Height * destination.DepthOrArraySize;
             const uint64_t sourceRest = sourceTotal > sourceOffset ? sourceTotal - sourceOffset : 0;
-            const uint64_t destinationRest = destinationTotal > destinationOffset ? destinationTotal - destinationOffset : 0;
+            const uint64_t destinationRest =
+                destinationTotal > destinationOffset ? destinationTotal - destinationOffset : 0;
             const uint64_t room = std::min(sourceRest, destinationRest);
-            const uint64_t asked = descriptor._srcRight > descriptor._srcLeft ? descriptor._srcRight - descriptor._srcLeft : 0;
+            const uint64_t asked =
+                descriptor._srcRight > descriptor._srcLeft ? descriptor._srcRight - descriptor._srcLeft : 0;
             const uint64_t count = asked == 0 ? room : std::min(asked, room);
             return {static_cast<uint32_t>(sourceOffset), static_cast<uint32_t>(destinationOffset),
                     static_cast<uint32_t>(count)};

@@ -55,8 +55,7 @@ namespace qvGraphics
         // The bytes of a checked partial buffer copy. A buffer is one row, so the box's x range alone counts;
         // an empty range copies from the offsets to the end of the shorter buffer, and no range reaches past
         // either buffer.
-        Dx12BufferCopyRange bufferCopyRangeOf(const D3D12_RESOURCE_DESC& destination,
-                                              const D3D12_RESOURCE_DESC& source,
+        Dx12BufferCopyRange bufferCopyRangeOf(const D3D12_RESOURCE_DESC& destination, const D3D12_RESOURCE_DESC& source,
                                               const ResourceGpuCopyDescriptor& descriptor);
     }
 }
