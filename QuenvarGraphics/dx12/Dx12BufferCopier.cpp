@@ -107,8 +107,15 @@ namespace qvGraphics
             if (_destinationOffset >= width)
                 return REQUEST_DONE;
             const uint64_t capacity = std::min<uint64_t>(_bytes.size(), width - _destinationOffset);
-            if (!writeMapped(staging->getResource(), _destinationOffset, capacity, _bytes.data(), _bytes.size()))
+            const MapResult mapped = Dx12ResourceEngine::getInstanceRef().mapResource(*staging);
+            if (mapped._data == nullptr)
+            {
                 log("Failure in mapping buffer to copy data into it. Aborting data copy.");
+                return REQUEST_DONE;
+            }
+            if (capacity != 0)
+                std::memcpy(mapped._data + _destinationOffset, _bytes.data(), static_cast<size_t>(capacity));
+            staging->unmap(UnmapRequestDescriptor());
             return REQUEST_DONE;
         }
 
