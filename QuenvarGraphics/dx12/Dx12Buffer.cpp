@@ -6,6 +6,7 @@
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
+#include <QuenvarGraphics/dx12/portable/Dx12BufferSettingsHelper.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Descriptions.h>
 #include <QuenvarGraphics/resources/ResourceSettingsChecker.h>
 
@@ -274,18 +275,19 @@ namespace qvGraphics
         void Dx12Buffer::copyFrom(Buffer* source, const ResourceGpuCopyDescriptor& descriptor)
         {
             auto* buffer = dynamic_cast<Dx12Buffer*>(source);
-            if (buffer == nullptr || descriptor._partialCopy)
+            if (buffer == nullptr)
             {
-                log("GPU copy into buffer '" + nameOf(*this) +
-                    "' refused: only whole copies from another buffer are available yet.");
+                log("GPU copy into buffer '" + nameOf(*this) + "' refused: its source is not a Direct3D 12 buffer.");
                 return;
             }
-            if (buffer->getHeapProperties().Type == D3D12_HEAP_TYPE_READBACK)
-            {
-                log("GPU copy into buffer '" + nameOf(*this) + "' refused: its source is in a READBACK heap.");
+            if (!Dx12BufferSettingsHelper::checkGpuCopy(
+                    {nameOf(*this), _description, false},
+                    {nameOf(*buffer), buffer->getDescription(), buffer->getHeapProperties().Type == D3D12_HEAP_TYPE_READBACK},
+                    descriptor))
                 return;
-            }
-            Dx12BufferMapper::copyNow(*this, *buffer, 0, 0, UINT32_MAX);
+            Dx12BufferMapper::copyNow(*this, *buffer, [&](int destinationHandle, int sourceHandle) {
+                Dx12BufferCopier::queueGpuCopy(destinationHandle, sourceHandle, *this, *buffer, descriptor);
+            });
         }
 
         void Dx12Buffer::_switchUsage(bool& use, bool value, const char* message)

@@ -4,6 +4,7 @@
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
+#include <QuenvarGraphics/dx12/portable/Dx12BufferSettingsHelper.h>
 
 #include <algorithm>
 #include <cstring>
@@ -106,8 +107,15 @@ namespace qvGraphics
             if (_destinationOffset >= width)
                 return REQUEST_DONE;
             const uint64_t capacity = std::min<uint64_t>(_bytes.size(), width - _destinationOffset);
-            if (!writeMapped(staging->getResource(), _destinationOffset, capacity, _bytes.data(), _bytes.size()))
+            const MapResult mapped = Dx12ResourceEngine::getInstanceRef().mapResource(*staging);
+            if (mapped._data == nullptr)
+            {
                 log("Failure in mapping buffer to copy data into it. Aborting data copy.");
+                return REQUEST_DONE;
+            }
+            if (capacity != 0)
+                std::memcpy(mapped._data + _destinationOffset, _bytes.data(), static_cast<size_t>(capacity));
+            staging->unmap(UnmapRequestDescriptor());
             return REQUEST_DONE;
         }
 
@@ -128,6 +136,45 @@ namespace qvGraphics
             if (count != 0)
                 list->CopyBufferRegion(destination->getResource(), _destinationOffset, source->getResource(),
                                        _sourceOffset, count);
+            return REQUEST_DONE;
+        }
+
+        void Dx12BufferCopier::queueGpuCopy(int destinationHandle, int sourceHandle, const Dx12Buffer& destination,
+                                            const Dx12Buffer& source, const ResourceGpuCopyDescriptor& descriptor)
+        {
+            Dx12ResourceEngine& engine = Dx12ResourceEngine::getInstanceRef();
+            switch (gpuCopyKindOf(destination.getDescription(), source.getDescription(), descriptor))
+            {
+            case Dx12GpuCopyKind::WHOLE_RESOURCE:
+                engine.queueOnCopy(new Dx12GpuToGpuResourceCopyRequest(sourceHandle, destinationHandle));
+                return;
+            case Dx12GpuCopyKind::BUFFER_RANGE:
+            {
+                const Dx12BufferCopyRange range =
+                    bufferCopyRangeOf(destination.getDescription(), source.getDescription(), descriptor);
+                engine.queueOnCopy(new Dx12GpuToGpuBufferCopyRequest(range.sourceOffset, range.destinationOffset,
+                                                                     range.byteCount, sourceHandle, destinationHandle));
+                return;
+            }
+            case Dx12GpuCopyKind::TEXTURE_SUBRESOURCES:
+            case Dx12GpuCopyKind::TEXTURE_TO_BUFFER:
+            case Dx12GpuCopyKind::BUFFER_TO_TEXTURE:
+                // A buffer carries a texture's memory only in texture mode, which this back-end cannot make yet.
+                log("Requested a partial GPU copy involving a texture, which this back-end cannot copy yet.");
+                return;
+            case Dx12GpuCopyKind::UNSUPPORTED:
+                return;
+            }
+        }
+
+        REQUEST_RESULT Dx12GpuToGpuResourceCopyRequest::recordOnCopy(ID3D12GraphicsCommandList* list)
+        {
+            Dx12ResourceEngine& engine = Dx12ResourceEngine::getInstanceRef();
+            Dx12Buffer* source = engine.getHandleResource(_sourceHandle);
+            Dx12Buffer* destination = engine.getHandleResource(_destinationHandle);
+            if (source != nullptr && destination != nullptr && source->getResource() != nullptr &&
+                destination->getResource() != nullptr)
+                list->CopyResource(destination->getResource(), source->getResource());
             return REQUEST_DONE;
         }
     }

@@ -3,6 +3,7 @@
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequest.h>
 
 #include <cstddef>
+#include <QuenvarGraphics/resources/MapDescriptors.h>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,10 @@ namespace qvGraphics
         {
         public:
             static void copyCpuData(Dx12Buffer& buffer, const void* data, size_t size);
+            // Queues the copy a checked descriptor asks for between two registered handles. Copies that need
+            // textures are logged and queue nothing.
+            static void queueGpuCopy(int destinationHandle, int sourceHandle, const Dx12Buffer& destination,
+                                     const Dx12Buffer& source, const ResourceGpuCopyDescriptor& descriptor);
         };
 
         // Writes bytes into a staging handle's buffer when the copy queue reaches it. The bytes are copied
@@ -35,6 +40,22 @@ namespace qvGraphics
             std::vector<unsigned char> _bytes;
             int _stagingHandle;
             uint32_t _destinationOffset;
+        };
+
+        // Copies one resource into another of the same description.
+        class QV_GRAPHICS_API Dx12GpuToGpuResourceCopyRequest : public Dx12ResourceEngineRequest
+        {
+        public:
+            Dx12GpuToGpuResourceCopyRequest(int sourceHandle, int destinationHandle)
+            : _sourceHandle(sourceHandle)
+            , _destinationHandle(destinationHandle)
+            {
+            }
+            REQUEST_RESULT recordOnCopy(ID3D12GraphicsCommandList* list) override;
+
+        private:
+            int _sourceHandle;
+            int _destinationHandle;
         };
 
         // Copies bytes between the buffers of two handles; the count is bounded by both buffers.

@@ -52,6 +52,15 @@ namespace qvGraphics
         void Dx12BufferMapper::copyNow(Dx12Buffer& destination, Dx12Buffer& source, uint32_t destinationOffset,
                                        uint32_t sourceOffset, uint32_t byteCount)
         {
+            copyNow(destination, source, [&](int destinationHandle, int sourceHandle) {
+                Dx12ResourceEngine::getInstanceRef().queueOnCopy(new Dx12GpuToGpuBufferCopyRequest(
+                    sourceOffset, destinationOffset, byteCount, sourceHandle, destinationHandle));
+            });
+        }
+
+        void Dx12BufferMapper::copyNow(Dx12Buffer& destination, Dx12Buffer& source,
+                                       const std::function<void(int destinationHandle, int sourceHandle)>& queueCopy)
+        {
             Dx12ResourceEngine& engine = Dx12ResourceEngine::getInstanceRef();
             const int destinationHandle = engine.registerResourceHandle(&destination);
             const int sourceHandle = engine.registerResourceHandle(&source);
@@ -66,8 +75,7 @@ namespace qvGraphics
             if (moveSource)
                 engine.queueOnCopy(
                     new Dx12StateTransitionRequest(&source, sourceState, D3D12_RESOURCE_STATE_COPY_SOURCE));
-            engine.queueOnCopy(new Dx12GpuToGpuBufferCopyRequest(sourceOffset, destinationOffset, byteCount,
-                                                                 sourceHandle, destinationHandle));
+            queueCopy(destinationHandle, sourceHandle);
             if (moveDestination)
                 engine.queueOnCopy(
                     new Dx12StateTransitionRequest(&destination, D3D12_RESOURCE_STATE_COPY_DEST, destinationState));

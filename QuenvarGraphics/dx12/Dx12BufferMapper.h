@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QuenvarGraphics/core/GraphicsApi.h>
 #include <QuenvarGraphics/resources/MapDescriptors.h>
 
@@ -28,6 +30,9 @@ namespace qvGraphics
             // is bounded by both buffers.
             static void copyNow(Dx12Buffer& destination, Dx12Buffer& source, uint32_t destinationOffset,
                                 uint32_t sourceOffset, uint32_t byteCount);
+            // The same around the copies that queueCopy queues between the destination and source handles.
+            static void copyNow(Dx12Buffer& destination, Dx12Buffer& source,
+                                const std::function<void(int destinationHandle, int sourceHandle)>& queueCopy);
         };
     }
 }

@@ -1,5 +1,7 @@
 #include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
 
+#include <QuenvarGraphics/dx12/Dx12Buffer.h>
+#include <QuenvarGraphics/dx12/Dx12Sampler.h>
 #include <QuenvarGraphics/dx12/portable/Dx12ProfilingHelper.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Viewport.h>
 
@@ -7,6 +9,9 @@ namespace qvGraphics
 {
     namespace dx12
     {
+        Buffer* Dx12DataAllocator::createBuffer() { return new Dx12Buffer(); }
+        // The sampler's constructor sets the default description and points at the default heap record.
+        Sampler* Dx12DataAllocator::createSampler() { return new Dx12Sampler(); }
         Viewport* Dx12DataAllocator::createViewport() { return new Dx12Viewport(); }
         ProfilingHelper* Dx12DataAllocator::createProfilingHelper() { return new Dx12ProfilingHelper(); }
     }

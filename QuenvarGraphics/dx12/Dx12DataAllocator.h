@@ -11,12 +11,12 @@ namespace qvGraphics
         class QV_GRAPHICS_API Dx12DataAllocator : public DataAllocator
         {
         public:
-            Buffer* createBuffer() override { return nullptr; }
+            Buffer* createBuffer() override;
             Mesh* createMesh() override { return nullptr; }
             BlendState* createBlendState() override { return nullptr; }
             DepthStencilState* createDepthStencilState() override { return nullptr; }
             RasterState* createRasterState() override { return nullptr; }
-            Sampler* createSampler() override { return nullptr; }
+            Sampler* createSampler() override;
             Texture* createTexture() override { return nullptr; }
             Compositor* createCompositor() override { return nullptr; }
             ClearTargetsPass* createClearTargetsPass() override { return nullptr; }

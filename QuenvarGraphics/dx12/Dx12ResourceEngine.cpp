@@ -2,6 +2,7 @@
 
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
+#include <QuenvarGraphics/dx12/Dx12BufferMapper.h>
 #include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceSeams.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
@@ -330,6 +331,18 @@ namespace qvGraphics
                 waitFor(Dx12FenceManager::COPY_QUEUE_SLOT, signalCopyQueue(fences.copy));
                 updateRequests();
             } while (getQueuedCount() != 0);
+        }
+
+        MapResult Dx12ResourceEngine::mapResource(Dx12Buffer& resource)
+        {
+            // Only buffers exist in this back-end so far; a buffer carrying a texture's memory would be mapped
+            // by the texture.
+            if (resource.getResourceTypeName() == BUFFER)
+                return Dx12BufferMapper::map(resource, MapRequestDescriptor(MAP_WRITE_DISCARD, 0));
+            const qvMemory::StringView name = resource.getResourceName();
+            log("Error, can't map for resource type of '" + std::string(name.getData(), name.getSize()) +
+                "'. Returning nullptr, beware.");
+            return MapResult();
         }
     }
 }

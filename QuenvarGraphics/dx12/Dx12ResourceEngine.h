@@ -3,6 +3,7 @@
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequest.h>
 #include <QuenvarGraphics/dx12/portable/Dx12DeferredReleases.h>
 #include <QuenvarGraphics/dx12/portable/Dx12MemoryTypes.h>
+#include <QuenvarGraphics/resources/MapDescriptors.h>
 #include <QuenvarMemory/SingletonClass.h>
 
 #include <cstdint>
@@ -61,6 +62,9 @@ namespace qvGraphics
             // Null, logged, for a handle not in the table.
             Dx12Buffer* getHandleResource(int handle) const;
             bool hasResourceHandle(int handle) const { return _handles.count(handle) != 0; }
+            // A write-discard map of a staging resource's first subresource, for the copy requests that fill
+            // it; a kind of resource that cannot be mapped here is logged and gives an empty result.
+            MapResult mapResource(Dx12Buffer& resource);
             // Removes the entry once the copy work queued before has completed; an unknown handle is logged.
             void releaseResourceHandle(int handle);
             // Removes the entry now, deleting the buffer the engine made for it; a caller's buffer is left alone.

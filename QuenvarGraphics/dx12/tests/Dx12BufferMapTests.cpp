@@ -2,9 +2,12 @@
 
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
 #include <QuenvarGraphics/dx12/Dx12BufferMapper.h>
+#include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
+#include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 
 #include <dxguids.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -147,7 +150,88 @@ namespace
 
         // Out of a readback heap nothing is copied.
         buffer->copyFrom(&readback, ResourceGpuCopyDescriptor());
-        EXPECT_TRUE(
-            log.contains("GPU copy into buffer 'gpu' refused: its source is in a READBACK heap.", "Dx12Buffer"));
+        EXPECT_TRUE(log.contains("Resource 'gpu' requesting a GPU copy from 'readback', but source resource is from "
+                                 "a READBACK heap. READBACK heaps cannot be sources for GPU copy. Aborting.",
+                                 "Dx12BufferSettingsHelper"));
+        EXPECT_EQ(gpuBytes(), known);
+    }
+
+    // A resource of another kind than a buffer, as the engine could be handed one.
+    class Dx12ShaderTypedBuffer : public Dx12Buffer
+    {
+    public:
+        Dx12ShaderTypedBuffer() { _resourceType = SHADER; }
+    };
+
+    TEST_F(Dx12BufferMapTest, TheEngineMapsAStagingBufferForWritingAndRefusesOtherKinds)
+    {
+        std::unique_ptr<Dx12Buffer> staging(
+            Dx12MemoryManager::getInstanceRef().createBuffer({64, D3D12_RESOURCE_STATE_GENERIC_READ, MEMORY_UPLOAD, 0}));
+        ASSERT_NE(staging, nullptr);
+        const MapResult mapped = engine->mapResource(*staging);
+        ASSERT_NE(mapped._data, nullptr);
+        std::memset(mapped._data, 0x5C, 64);
+        staging->unmap(UnmapRequestDescriptor());
+        EXPECT_EQ(mappedBytes(staging->getResource(), 64), std::vector<unsigned char>(64, 0x5C));
+
+        Dx12ShaderTypedBuffer other;
+        other.setResourceName("other");
+        EXPECT_EQ(engine->mapResource(other)._data, nullptr);
+        EXPECT_TRUE(log.contains("Error, can't map for resource type of 'other'. Returning nullptr, beware.",
+                                 "Dx12ResourceEngine"));
+    }
+
+    TEST_F(Dx12BufferMapTest, PartialCopiesMoveTheBoxedBytesAndStayInsideBothBuffers)
+    {
+        const std::vector<unsigned char> filler(64, 0xAA);
+        auto defaultBuffer = [&](const char* name, unsigned int size) {
+            auto made = std::make_unique<Dx12Buffer>();
+            made->setResourceName(name);
+            made->setUsage(USAGE_DEFAULT);
+            made->setBindFlags(BIND_VERTEX_BUFFER);
+            made->setElementByteSize(size);
+            made->setElementCount(1);
+            made->setCpuDataCopy(qvMemory::BufferView<unsigned char>(const_cast<unsigned char*>(filler.data()), size));
+            EXPECT_TRUE(made->load());
+            engine->flushRequests();
+            return made;
+        };
+        std::unique_ptr<Dx12Buffer> wide = defaultBuffer("wide", 64);
+        std::unique_ptr<Dx12Buffer> narrow = defaultBuffer("narrow", 16);
+
+        ResourceGpuCopyDescriptor box;
+        box._partialCopy = true;
+        box._srcLeft = 8;
+        box._srcRight = 24;
+        box._srcBottom = 1;
+        box._srcBack = 1;
+        box._dstX = 40;
+        wide->copyFrom(buffer.get(), box);
+        std::vector<unsigned char> expected = filler;
+        std::copy(known.begin() + 8, known.begin() + 24, expected.begin() + 40);
+        EXPECT_EQ(defaultBufferBytes(device, *renderer, wide->getResource(), 64), expected);
+
+        // An all-zero box copies as much as the shorter buffer holds.
+        ResourceGpuCopyDescriptor everything;
+        everything._partialCopy = true;
+        narrow->copyFrom(buffer.get(), everything);
+        EXPECT_EQ(defaultBufferBytes(device, *renderer, narrow->getResource(), 16),
+                  std::vector<unsigned char>(known.begin(), known.begin() + 16));
+        // Into a longer buffer it reads no byte past the source and leaves the rest.
+        wide->copyFrom(narrow.get(), everything);
+        std::copy(known.begin(), known.begin() + 16, expected.begin());
+        EXPECT_EQ(defaultBufferBytes(device, *renderer, wide->getResource(), 64), expected);
+
+        // A range ending before it starts moves nothing.
+        ResourceGpuCopyDescriptor backwards = box;
+        backwards._srcLeft = 30;
+        backwards._srcRight = 20;
+        backwards._dstX = 0;
+        wide->copyFrom(buffer.get(), backwards);
+        EXPECT_TRUE(log.contains("Resource 'wide' requesting a partial GPU copy from 'gpu'. However, X coordinates are "
+                                 "incorrect for source. Source width at requested subresource is 64 while request's "
+                                 "extent is (30, 20). Aborting.",
+                                 "Dx12BufferSettingsHelper"));
+        EXPECT_EQ(defaultBufferBytes(device, *renderer, wide->getResource(), 64), expected);
     }
 }

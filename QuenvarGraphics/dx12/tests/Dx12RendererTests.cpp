@@ -2,7 +2,9 @@
 
 #include <QuenvarGraphics/core/Profiling.h>
 #include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
+#include <QuenvarGraphics/dx12/Dx12Buffer.h>
 #include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
+#include <QuenvarGraphics/dx12/Dx12Sampler.h>
 #include <QuenvarGraphics/dx12/Dx12DescriptorHeapPool.h>
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
 #include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
@@ -146,6 +148,28 @@ namespace
         EXPECT_FALSE(dx12Viewport->getDirtyViewport());
         std::unique_ptr<ProfilingHelper> helper(renderer->getDataAllocator()->createProfilingHelper());
         EXPECT_NE(dynamic_cast<Dx12ProfilingHelper*>(helper.get()), nullptr);
+    }
+
+    TEST_F(Dx12RendererTest, FactoryMakesUnloadedBuffersAndDefaultSamplersThatPointAtTheDefaultRecord)
+    {
+        std::unique_ptr<Buffer> buffer(renderer->getDataAllocator()->createBuffer());
+        auto* dx12Buffer = dynamic_cast<Dx12Buffer*>(buffer.get());
+        ASSERT_NE(dx12Buffer, nullptr);
+        EXPECT_EQ(dx12Buffer->getLoadState(), UNLOADED);
+        EXPECT_EQ(dx12Buffer->getResource(), nullptr);
+
+        std::unique_ptr<Sampler> before(renderer->getDataAllocator()->createSampler());
+        auto* dx12Before = dynamic_cast<Dx12Sampler*>(before.get());
+        ASSERT_NE(dx12Before, nullptr);
+        EXPECT_EQ(static_cast<unsigned int>(dx12Before->getFilter()), 21u);
+        EXPECT_EQ(dx12Before->getMaxAnisotropy(), 4u);
+        EXPECT_EQ(dx12Before->getHeapRecord(), nullptr);
+
+        const Dx12SamplerHeapRecord defaults;
+        Dx12Sampler::setDefaultHeapRecord(&defaults);
+        std::unique_ptr<Sampler> after(renderer->getDataAllocator()->createSampler());
+        Dx12Sampler::setDefaultHeapRecord(nullptr);
+        EXPECT_EQ(dynamic_cast<Dx12Sampler*>(after.get())->getHeapRecord(), &defaults);
     }
 
     TEST(Dx12PlatformBindingTest, AMissingLibraryOrEntryPointIsNullWithOneLineNamingIt)
