@@ -283,7 +283,9 @@ namespace
         engine->releaseResourceHandle(handle);
         engine->updateRequests();
         EXPECT_TRUE(engine->hasResourceHandle(handle));
-        EXPECT_EQ(mappedBytes(target.Get(), sizeof(bytes)), std::vector<unsigned char>(sizeof(bytes), 0));
+        // Not copied yet. The target's first bytes are not compared with zeros: Wine does not always hand a
+        // new readback buffer out cleared.
+        EXPECT_NE(mappedBytes(target.Get(), sizeof(bytes)), std::vector<unsigned char>(bytes, bytes + sizeof(bytes)));
 
         openGate();
         waitForCopy(engine->getCopyFenceValue());
