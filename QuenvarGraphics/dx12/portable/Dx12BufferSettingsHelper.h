@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QuenvarGraphics/core/GraphicsApi.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Headers.h>
 #include <QuenvarGraphics/resources/MapDescriptors.h>
 
@@ -38,7 +39,7 @@ namespace qvGraphics
             UNSUPPORTED
         };
 
-        class Dx12BufferSettingsHelper
+        class QV_GRAPHICS_API Dx12BufferSettingsHelper
         {
         public:
             // Logs the first reason the copy cannot be made and refuses it; nothing is changed either way.
@@ -49,13 +50,13 @@ namespace qvGraphics
         };
 
         // The kind of copy a checked descriptor asks for; the unsupported pairs are logged here.
-        Dx12GpuCopyKind gpuCopyKindOf(const D3D12_RESOURCE_DESC& destination, const D3D12_RESOURCE_DESC& source,
+        QV_GRAPHICS_API Dx12GpuCopyKind gpuCopyKindOf(const D3D12_RESOURCE_DESC& destination, const D3D12_RESOURCE_DESC& source,
                                       const ResourceGpuCopyDescriptor& descriptor);
 
         // The bytes of a checked partial buffer copy. A buffer is one row, so the box's x range alone counts;
         // an empty range copies from the offsets to the end of the shorter buffer, and no range reaches past
         // either buffer.
-        Dx12BufferCopyRange bufferCopyRangeOf(const D3D12_RESOURCE_DESC& destination, const D3D12_RESOURCE_DESC& source,
+        QV_GRAPHICS_API Dx12BufferCopyRange bufferCopyRangeOf(const D3D12_RESOURCE_DESC& destination, const D3D12_RESOURCE_DESC& source,
                                               const ResourceGpuCopyDescriptor& descriptor);
     }
 }
