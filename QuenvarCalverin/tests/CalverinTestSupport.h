@@ -19,6 +19,7 @@
 
 #include <testSupport/CapturingLogger.h>
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
+#include <testSupport/nullGraphics/NullResources.h>
 #include <testSupport/nullGraphics/NullProgram.h>
 #include <testSupport/nullGraphics/NullRenderer.h>
 #include <testSupport/nullGraphics/NullShader.h>
@@ -29,6 +30,17 @@
 
 namespace qvCalverinTests
 {
+    // Point filtering of mip 0 alone, with the given addressing: the sampling the single-pass effects share.
+    inline void expectPointSamplingOfMipZero(const qvTestSupport::NullSampler& sampler, qvGraphics::TEXTURE_ADDRESS_MODE u,
+                                             qvGraphics::TEXTURE_ADDRESS_MODE v)
+    {
+        EXPECT_EQ(sampler.filter, qvGraphics::FILTER_MIN_MAG_MIP_POINT);
+        EXPECT_EQ(sampler.address[0], u);
+        EXPECT_EQ(sampler.address[1], v);
+        EXPECT_EQ(sampler.minLod, 0.0f);
+        EXPECT_EQ(sampler.maxLod, 0.0f);
+    }
+
     class CalverinLogCapture : public qvTestSupport::CapturingLogger
     {
     public:

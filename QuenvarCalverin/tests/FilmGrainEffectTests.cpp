@@ -109,11 +109,7 @@ namespace qvCalverinTests
         ASSERT_NE(own, nullptr);
         EXPECT_EQ(shader->getSampler(0, 0), own);
         const qvTestSupport::NullSampler defaults;
-        EXPECT_EQ(own->filter, qvGraphics::FILTER_MIN_MAG_MIP_POINT);
-        EXPECT_EQ(own->address[0], defaults.address[0]);
-        EXPECT_EQ(own->address[1], defaults.address[1]);
-        EXPECT_EQ(own->minLod, 0.0f);
-        EXPECT_EQ(own->maxLod, 0.0f);
+        expectPointSamplingOfMipZero(*own, defaults.address[0], defaults.address[1]);
         EXPECT_EQ(own->border[0], 0.0f);
         EXPECT_EQ(own->border[3], 0.0f);
         EXPECT_FALSE(own->getHidden());

@@ -148,11 +148,7 @@ namespace qvCalverinTests
             qvGraphics::SamplerManager::getInstanceRef().get(ToneMappingEffect::OWN_SAMPLER));
         ASSERT_NE(own, nullptr);
         EXPECT_EQ(shader->getSampler(0, 0), own);
-        EXPECT_EQ(own->filter, qvGraphics::FILTER_MIN_MAG_MIP_POINT);
-        EXPECT_EQ(own->address[0], qvGraphics::TEXTURE_ADDRESS_CLAMP);
-        EXPECT_EQ(own->address[1], qvGraphics::TEXTURE_ADDRESS_CLAMP);
-        EXPECT_EQ(own->minLod, 0.0f);
-        EXPECT_EQ(own->maxLod, 0.0f);
+        expectPointSamplingOfMipZero(*own, qvGraphics::TEXTURE_ADDRESS_CLAMP, qvGraphics::TEXTURE_ADDRESS_CLAMP);
         EXPECT_TRUE(own->getHidden());
         EXPECT_FALSE(own->isUnloaded());
     }
