@@ -2,14 +2,21 @@
 // full userdata with a metatable: what the interpreter-neutral layer costs per call.
 
 #include <QuenvarCalverin/lua/LuaEngine.h>
+#include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarGraphics/resources/Texture.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarMaths/Vector.h>
 #include <QuenvarScripts/Script.h>
 #include <QuenvarScripts/lua/LuaCompat.h>
+
+#include <testSupport/nullGraphics/NullLibraryProbe.h>
+#include <testSupport/nullGraphics/NullRendererStart.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <new>
+#include <string>
 
 namespace
 {
@@ -44,6 +51,9 @@ namespace
         }
 
         bool run() { return _environment.execute(_call); }
+
+    protected:
+        qvScripts::Environment& environment() { return _environment; }
 
     private:
         qvScripts::Environment _environment;
@@ -89,29 +99,18 @@ namespace
         return 1;
     }
 
-    class PlainLoops
+    // A bare state with the standard libraries; the loops define their vocabulary in it.
+    class PlainState
     {
     public:
-        PlainLoops()
+        PlainState()
         : _state(luaL_newstate())
         {
             luaL_openlibs(_state);
-            luaL_newmetatable(_state, PLAIN_VECTOR);
-            lua_pushvalue(_state, -1);
-            lua_setfield(_state, -2, "__index");
-            lua_pushcfunction(_state, &plainAdd);
-            lua_setfield(_state, -2, "__add");
-            lua_pushcfunction(_state, &plainDot);
-            lua_setfield(_state, -2, "dotProductVec3");
-            lua_pushcfunction(_state, &plainNewVec4);
-            lua_setfield(_state, -2, "newVec4");
-            if (luaL_loadstring(_state, LOOPS) != 0)
-                std::abort();
-            lua_insert(_state, -2);
-            if (lua_pcall(_state, 1, 0, 0) != 0)
-                std::abort();
         }
-        ~PlainLoops() { lua_close(_state); }
+        ~PlainState() { lua_close(_state); }
+        PlainState(const PlainState&) = delete;
+        PlainState& operator=(const PlainState&) = delete;
 
         void prepare(const char* call)
         {
@@ -126,9 +125,106 @@ namespace
             return lua_pcall(_state, 0, 0, 0) == 0;
         }
 
+    protected:
+        lua_State* state() { return _state; }
+
     private:
         lua_State* _state;
         int _call = LUA_NOREF;
+    };
+
+    class PlainLoops : public PlainState
+    {
+    public:
+        PlainLoops()
+        {
+            lua_State* lua = state();
+            luaL_newmetatable(lua, PLAIN_VECTOR);
+            lua_pushvalue(lua, -1);
+            lua_setfield(lua, -2, "__index");
+            lua_pushcfunction(lua, &plainAdd);
+            lua_setfield(lua, -2, "__add");
+            lua_pushcfunction(lua, &plainDot);
+            lua_setfield(lua, -2, "dotProductVec3");
+            lua_pushcfunction(lua, &plainNewVec4);
+            lua_setfield(lua, -2, "newVec4");
+            if (luaL_loadstring(lua, LOOPS) != 0)
+                std::abort();
+            lua_insert(lua, -2);
+            if (lua_pcall(lua, 1, 0, 0) != 0)
+                std::abort();
+        }
+    };
+
+    // A manager lookup: 1,000 textures on the null renderer, each looked up by name once per loop. The names
+    // are made before the loop, so both sides time the call, the manager's search and the pushed object.
+    constexpr int TEXTURES = 1000;
+    constexpr const char* LOOKUP_LOOP = "local get = ... "
+                                        "local names = {} for i = 1, 1000 do names[i] = 'texture' .. (i - 1) end "
+                                        "function lookupLoop() local t for i = 1, 1000 do t = get(names[i]) end return t end";
+
+    class TexturesOnNullRenderer
+    {
+    public:
+        TexturesOnNullRenderer()
+        {
+            if (!qvTestSupport::startNullRenderer(_probe))
+                std::abort();
+            for (int i = 0; i < TEXTURES; ++i)
+                qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(("texture" + std::to_string(i)).c_str());
+        }
+        ~TexturesOnNullRenderer() { qvGraphics::MainSystem::kill(); }
+
+    private:
+        qvTestSupport::NullLibraryProbe _probe;
+    };
+
+    class BoundLookups : TexturesOnNullRenderer, public BoundLoops
+    {
+    public:
+        BoundLookups()
+        {
+            _define.setTargetInterpreter(qvScripts::INTERPRETER::LUA);
+            _define.setSources((std::string("(function(...) ") + LOOKUP_LOOP + " end)(qvGraphics.TextureManager.get)").c_str());
+            if (!_define.load() || !environment().execute(_define))
+                std::abort();
+        }
+
+    private:
+        qvScripts::Script _define;
+    };
+
+    // The peer: a C function making the same manager call and pushing the texture as a full userdata holding
+    // its address, with a metatable, as a bound object is.
+    constexpr const char* PLAIN_TEXTURE = "PlainTexture";
+
+    int plainTextureGet(lua_State* state)
+    {
+        qvGraphics::Texture* texture = qvGraphics::TextureManager::getInstanceRef().get(luaL_checkstring(state, 1));
+        if (texture == nullptr)
+        {
+            lua_pushnil(state);
+            return 1;
+        }
+        *static_cast<qvGraphics::Texture**>(lua_newuserdata(state, sizeof(qvGraphics::Texture*))) = texture;
+        luaL_getmetatable(state, PLAIN_TEXTURE);
+        lua_setmetatable(state, -2);
+        return 1;
+    }
+
+    class PlainLookups : TexturesOnNullRenderer, public PlainState
+    {
+    public:
+        PlainLookups()
+        {
+            luaL_newmetatable(state(), PLAIN_TEXTURE);
+            lua_pop(state(), 1);
+            if (luaL_loadstring(state(), LOOKUP_LOOP) != 0)
+                std::abort();
+            lua_pushcfunction(state(), &plainTextureGet);
+            if (lua_pcall(state(), 1, 0, 0) != 0)
+                std::abort();
+        }
     };
 
     template <class Loops>
@@ -144,6 +240,7 @@ namespace
 
     constexpr const char* ADD_CALL = "addLoop(1000)";
     constexpr const char* DOT_CALL = "dotLoop(1000)";
+    constexpr const char* LOOKUP_CALL = "lookupLoop()";
 }
 
 static void vectorAdd(benchmark::State& state) { runLoop<BoundLoops>(state, ADD_CALL); }
@@ -151,8 +248,13 @@ static void plainLuaVectorAdd(benchmark::State& state) { runLoop<PlainLoops>(sta
 static void vectorDotProductVec3(benchmark::State& state) { runLoop<BoundLoops>(state, DOT_CALL); }
 static void plainLuaVectorDotProductVec3(benchmark::State& state) { runLoop<PlainLoops>(state, DOT_CALL); }
 
+static void textureManagerGet(benchmark::State& state) { runLoop<BoundLookups>(state, LOOKUP_CALL); }
+static void plainLuaTextureManagerGet(benchmark::State& state) { runLoop<PlainLookups>(state, LOOKUP_CALL); }
+
 BENCHMARK(vectorAdd);
 BENCHMARK(plainLuaVectorAdd);
 BENCHMARK(vectorDotProductVec3);
 BENCHMARK(plainLuaVectorDotProductVec3);
+BENCHMARK(textureManagerGet);
+BENCHMARK(plainLuaTextureManagerGet);
 BENCHMARK_MAIN();

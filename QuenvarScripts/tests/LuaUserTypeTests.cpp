@@ -399,3 +399,62 @@ TEST_F(LuaUserTypeTest, RefusedNilAndByteStrings)
     EXPECT_EQ(environment.getVar("n", 0), 3);
     EXPECT_EQ(environment.getVar("z", 0), 'b');
 }
+
+namespace
+{
+    // A native class whose first base is Vec: the same pointer is an object of either.
+    struct Vec3 : Vec
+    {
+        double z = 0.0;
+    };
+}
+
+TEST_F(LuaUserTypeTest, ADerivedTypeIsTakenWhereItsBaseIsDeclaredOnceAccepted)
+{
+    static Vec3* made = nullptr;
+    UserType* derived = environment.setUserType("maths.Vec3");
+    ASSERT_NE(derived, nullptr);
+    derived->setConstructor([](const FunctionParameters&) -> void* { return made = new Vec3(); });
+    derived->setDestructor([](void* object) { delete static_cast<Vec3*>(object); });
+    Function* lift = derived->setMethod("lift", false);
+    lift->setFunction([](const FunctionParameters& arguments) {
+        static_cast<Vec3*>(arguments[0]._object)->z += 1.0;
+        return FunctionParameter::VOID;
+    });
+    UserType* other = environment.setUserType("maths.Other");
+    ASSERT_NE(other, nullptr);
+    other->setConstructor([](const FunctionParameters&) -> void* { return new Vec(); });
+    other->setDestructor([](void* object) { delete static_cast<Vec*>(object); });
+
+    const char* const baseMethodOnDerived = "w = maths.Vec3.new() maths.Vec.scale(w, 2)";
+    EXPECT_FALSE(run(baseMethodOnDerived, "before"));
+    EXPECT_EQ(failure(), "Error while executing script 'before' : Error l.1 while calling scale. Expected maths.Vec, got userdata.");
+
+    type->acceptDerived("maths.Vec3");
+    ASSERT_TRUE(run("w = maths.Vec3.new() w:lift() maths.Vec.scale(w, 2) maths.Vec.scale(w, 3) "
+                    "s = (maths.Vec.new() + w).x",
+                    "after"))
+        << failure();
+    ASSERT_NE(made, nullptr);
+    // As receiver and as argument the base's functions saw the derived object itself.
+    EXPECT_EQ(made->z, 1.0);
+    EXPECT_EQ(environment.getVar("s", -1.0), 0.0);
+    made->x = 1.5;
+    ASSERT_TRUE(run("s = (maths.Vec.new() + w).x", "argument")) << failure();
+    EXPECT_EQ(environment.getVar("s", -1.0), 1.5);
+
+    // Accepting goes one way, and only for the type named.
+    const struct
+    {
+        const char* sources;
+        const char* message;
+    } refused[] = {
+        {"local v = maths.Vec.new() maths.Vec3.lift(v)", "Error l.1 while calling lift. Expected maths.Vec3, got userdata."},
+        {"local o = maths.Other.new() maths.Vec.scale(o, 2)", "Error l.1 while calling scale. Expected maths.Vec, got userdata."},
+    };
+    for (const auto& entry : refused)
+    {
+        EXPECT_FALSE(run(entry.sources, "refused")) << entry.sources;
+        EXPECT_EQ(failure(), std::string("Error while executing script 'refused' : ") + entry.message);
+    }
+}
