@@ -12,15 +12,9 @@ namespace qvScripts
     {
         namespace
         {
-            // The registry key of the table of blocks: the address of this variable, which no script can name
-            // and which is found without interning a string on every object argument.
-            char BLOCKS_KEY = 0;
-
-            void pushBlocks(lua_State* state)
-            {
-                lua_pushlightuserdata(state, &BLOCKS_KEY);
-                lua_rawget(state, LUA_REGISTRYINDEX);
-            }
+            // What every block made here carries first: the address of this variable, which nothing outside
+            // the marshalling can know.
+            const char BLOCK_TAG = 0;
 
             bool sameText(const char* data, size_t size, const qvMemory::StringView& other)
             {
@@ -101,43 +95,15 @@ namespace qvScripts
             index = absoluteIndex(state, index);
             if (lua_type(state, index) != LUA_TUSERDATA || userdataSize(state, index) != sizeof(UserObjectBlock))
                 return false;
-            pushBlocks(state);
-            if (!lua_istable(state, -1))
-            {
-                lua_pop(state, 1);
-                return false;
-            }
-            lua_pushvalue(state, index);
-            lua_rawget(state, -2);
-            const bool known = lua_toboolean(state, -1) != 0;
-            lua_pop(state, 2);
-            return known;
+            return static_cast<const UserObjectBlock*>(lua_touserdata(state, index))->tag == &BLOCK_TAG;
         }
 
         UserObjectBlock* newUserObjectBlock(lua_State* state)
         {
             auto* block = static_cast<UserObjectBlock*>(lua_newuserdata(state, sizeof(UserObjectBlock)));
+            block->tag = &BLOCK_TAG;
             block->object = nullptr;
             block->owned = 0;
-            // Every block is entered in a table with weak keys: a userdata of the same size given a type's
-            // metatable through the debug library is no block of ours.
-            pushBlocks(state);
-            if (!lua_istable(state, -1))
-            {
-                lua_pop(state, 1);
-                lua_newtable(state);
-                lua_newtable(state);
-                lua_pushstring(state, "k");
-                lua_setfield(state, -2, "__mode");
-                lua_setmetatable(state, -2);
-                lua_pushlightuserdata(state, &BLOCKS_KEY);
-                lua_pushvalue(state, -2);
-                lua_rawset(state, LUA_REGISTRYINDEX);
-            }
-            lua_pushvalue(state, -2);
-            lua_pushboolean(state, 1);
-            lua_rawset(state, -3);
-            lua_pop(state, 1);
             return block;
         }
 

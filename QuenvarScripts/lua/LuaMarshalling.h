@@ -11,6 +11,10 @@ namespace qvScripts
         // The full userdata that carries a native object inside a state.
         struct UserObjectBlock
         {
+            // Set to the marshalling's own address on every block made here: no script can write a
+            // userdata's bytes, so a userdata of another library given a type's metatable through the debug
+            // library never carries it.
+            const void* tag;
             void* object;
             unsigned char owned;
         };
