@@ -1,6 +1,7 @@
 #include <qvEditor/log/LogInterface.h>
 
 #include <qvEditor/log/EditorLogger.h>
+#include <qvEditor/panels/InterfaceCreators.h>
 
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
@@ -63,6 +64,12 @@ namespace qvEditor
     {
         if (EditorLogger* logger = EditorLogger::getInstanceIfExisting())
             logger->removeListener(this);
+    }
+
+    void LogInterface::registerCreator()
+    {
+        InterfaceCreators::registerCreator(INTERFACE_CONTAINER_TYPE_LOG_COMMAND_LINE,
+                                           []() -> Interface* { return new LogInterface(); });
     }
 
     void LogInterface::addLine(const qvMemory::StringView& line)
