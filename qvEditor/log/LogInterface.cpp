@@ -2,6 +2,7 @@
 
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/panels/InterfaceCreators.h>
+#include <qvEditor/scripts/CommandLineInterpreter.h>
 
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
@@ -133,6 +134,7 @@ namespace qvEditor
         if (history.size() > LogInterface::COMMAND_HISTORY_SIZE)
             history.pop_back();
         edit->setLabel("");
+        CommandLineInterpreter::interpret(command);
     }
 
     void LogInterfaceCallbacks::onEditKey(const qvMemory::StringView& rootName, const qvWinUi::KeyEventData& key)
