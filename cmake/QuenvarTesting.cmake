@@ -35,6 +35,9 @@ endif()
 # GoogleTest's main is found when the whole tree is configured, so that the test programs made outside
 # qv_library (the back-ends' device tests, the render program's) are covered as well as those to come.
 set(QV_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options of the test programs' own code")
+# QV_TEST_UNITY_BATCH: how many of a test program's files are compiled as one unit, sharing the parse of
+# GoogleTest and of the headers they include; empty for one unit per file.
+set(QV_TEST_UNITY_BATCH "" CACHE STRING "Test files compiled together as one unit")
 
 function(qv_apply_test_compile_options dir)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -43,6 +46,9 @@ function(qv_apply_test_compile_options dir)
         get_target_property(libraries ${target} LINK_LIBRARIES)
         if(type STREQUAL "EXECUTABLE" AND "GTest::gtest_main" IN_LIST libraries)
             target_compile_options(${target} PRIVATE ${QV_TEST_COMPILE_OPTIONS})
+            if(QV_TEST_UNITY_BATCH)
+                set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_TEST_UNITY_BATCH})
+            endif()
         endif()
     endforeach()
     get_property(subdirectories DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -51,6 +57,6 @@ function(qv_apply_test_compile_options dir)
     endforeach()
 endfunction()
 
-if(QV_TEST_COMPILE_OPTIONS)
+if(QV_TEST_COMPILE_OPTIONS OR QV_TEST_UNITY_BATCH)
     cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qv_apply_test_compile_options ${CMAKE_SOURCE_DIR})
 endif()
