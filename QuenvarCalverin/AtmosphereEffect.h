@@ -71,14 +71,14 @@ namespace qvCalverin
 
     // Bits: source depth 0, visibility shadows 1, then with shadows the method (2 to 4) and the debug flag
     // (5); the source colour 6. With shadows the bias is hashed in; the ray-march count always is.
-    struct AtmosphereProgramIdGenerator
+    struct QV_CALVERIN_API AtmosphereProgramIdGenerator
     {
         static constexpr uint64_t SOURCE_COLOR_BIT = 1u << 6;
         uint64_t operator()(const AtmosphereEffectInfo& info) const;
     };
 
     // The three sample counts of the tables.
-    struct AtmosphereLutProgramIdGenerator
+    struct QV_CALVERIN_API AtmosphereLutProgramIdGenerator
     {
         uint64_t operator()(const AtmosphereEffectInfo& info) const;
     };
