@@ -173,6 +173,31 @@ TEST_P(AtmosphereFrameTest, BothProgramsLinkAndTheTransmittanceTableIsBlackWhere
     EXPECT_GT(largest, 0.0f);
 }
 
+// Every variant of the sky program compiles and links: each filtering of the shadow map with its bias and
+// debug options, over a source colour and depth.
+TEST_P(AtmosphereFrameTest, EveryShadowAndSourceVariantOfTheSkyProgramLinks)
+{
+    ASSERT_TRUE(started);
+    const std::vector<float> texels(16 * 4, 1.0f);
+    qvGraphics::Texture* source = floatSource("atmosphereVariantSource", 4, 4, texels);
+    qvGraphics::Camera* light = camera("variantLight", qvMaths::Vector(0, 100, 0, 1), qvMaths::Vector(0, -1, 0.01f));
+    const qvCalverin::SHADOW_MAP_PCF methods[] = {qvCalverin::SHADOW_MAP_PCF_NONE, qvCalverin::SHADOW_MAP_PCF_4_TAP,
+                                                  qvCalverin::SHADOW_MAP_PCF_9_TAP, qvCalverin::SHADOW_MAP_PCF_16_TAP};
+    for (qvCalverin::SHADOW_MAP_PCF method : methods)
+    {
+        const std::string name = "variant" + std::to_string(method);
+        qvCalverin::AtmosphereEffect* effect = atmosphere(name.c_str());
+        effect->setSourceColorTexture(source);
+        effect->setSourceDepthTexture(source);
+        effect->setShadowSource(source, light);
+        effect->setShadowSamplingMethod(method);
+        effect->setShadowDepthBias(method == qvCalverin::SHADOW_MAP_PCF_NONE ? 0.001f : -1.0f);
+        effect->setShadowDebug(method == qvCalverin::SHADOW_MAP_PCF_4_TAP);
+        ASSERT_TRUE(effect->load()) << name << ": " << compileErrors(*effect);
+        EXPECT_FALSE(effect->getShader()->getProgram()->isUnloaded()) << name;
+    }
+}
+
 // Forward scattering makes the sky bright around the sun; the disc itself is the brightest of the frame. The
 // sun is put on the view's own axis, as the corner rays give it.
 TEST_P(AtmosphereFrameTest, TheSunDiscIsTheBrightestAndTheSkyIsBrighterTowardsTheSunThanAway)
