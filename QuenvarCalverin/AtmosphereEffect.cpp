@@ -262,7 +262,8 @@ namespace qvCalverin
             if (qvGraphics::ShaderPassMemorySlot* slot = vertex->getPassMemorySlot(1))
                 slot->setAsCamCornersView(nullptr);
         }
-        if (qvGraphics::ConstantBuffer* pixel = bufferWithSlots(shader, PIXEL_BUFFER, _currentInfo.usesShadows() ? 6 : 3))
+        if (qvGraphics::ConstantBuffer* pixel =
+                bufferWithSlots(shader, PIXEL_BUFFER, _currentInfo.usesShadows() ? 6 : 3))
             writePixelConstants(*pixel, _currentInfo);
         if (qvGraphics::ConstantBuffer* medium = bufferWithSlots(shader, MEDIUM_BUFFER, 11))
             writeMediumConstants(*medium, _currentInfo);

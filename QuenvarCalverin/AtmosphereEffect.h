@@ -191,13 +191,19 @@ namespace qvCalverin
         // From the next load: program defines.
         uint32_t getSunLutSampleCount() const { return _currentInfo._sunTransmittanceSampleCount; }
         void setSunTransmittanceLutSampleCount(uint32_t count) { _currentInfo._sunTransmittanceSampleCount = count; }
-        uint32_t getMultiScatteringLutSphereSampleCount() const { return _currentInfo._multiScatteringSphereSampleCount; }
+        uint32_t getMultiScatteringLutSphereSampleCount() const
+        {
+            return _currentInfo._multiScatteringSphereSampleCount;
+        }
         void setMultiScatteringLutSphereSampleCount(uint32_t count)
         {
             _currentInfo._multiScatteringSphereSampleCount = count;
         }
         uint32_t getMultiScatteringLutMarchSampleCount() const { return _currentInfo._multiScatteringMarchSampleCount; }
-        void setMultiScatteringLutMarchSampleCount(uint32_t count) { _currentInfo._multiScatteringMarchSampleCount = count; }
+        void setMultiScatteringLutMarchSampleCount(uint32_t count)
+        {
+            _currentInfo._multiScatteringMarchSampleCount = count;
+        }
         uint32_t getRaymarchSampleCount() const { return _currentInfo._raymarchSampleCount; }
         void setRaymarchSampleCount(uint32_t count) { _currentInfo._raymarchSampleCount = count; }
         SHADOW_MAP_PCF getShadowSamplingMethod() const { return _currentInfo._shadowSamplingMethod; }

@@ -46,14 +46,16 @@ namespace qvCalverin
         bool generateLut(qvGraphics::Texture& texture, unsigned int width, unsigned int height, bool halfFloat,
                          qvGraphics::Shader& lutShader, const qvMaths::Vector& mode)
         {
-            const qvGraphics::FORMAT format = halfFloat ? qvGraphics::R16G16B16A16_FLOAT : qvGraphics::R32G32B32A32_FLOAT;
+            const qvGraphics::FORMAT format =
+                halfFloat ? qvGraphics::R16G16B16A16_FLOAT : qvGraphics::R32G32B32A32_FLOAT;
             if (!prepareLutTexture(texture, width, height, format))
             {
                 logMessage("Error while creating an atmosphere LUT texture. Aborting generation.", "AtmosphereEffect");
                 return false;
             }
             setMode(lutShader, mode);
-            renderFrameInto(texture, prepareFullScreenCompositor(AtmosphereEffect::LUT_GENERATOR, &texture, &lutShader));
+            renderFrameInto(texture,
+                            prepareFullScreenCompositor(AtmosphereEffect::LUT_GENERATOR, &texture, &lutShader));
             setMode(lutShader, NO_MODE);
             return true;
         }

@@ -28,7 +28,8 @@ namespace qvCalverin
     void renderFrameInto(qvGraphics::Texture& texture, qvGraphics::Compositor* compositor)
     {
         qvGraphics::RenderContextManager& contexts = qvGraphics::RenderContextManager::getInstanceRef();
-        qvGraphics::RenderContext* context = contexts.createRenderContext(qvGraphics::RenderContextDescriptor(&texture));
+        qvGraphics::RenderContext* context =
+            contexts.createRenderContext(qvGraphics::RenderContextDescriptor(&texture));
         if (context == nullptr)
             return;
         context->setCompositor(compositor);

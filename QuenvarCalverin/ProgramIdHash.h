@@ -29,7 +29,10 @@ namespace qvCalverin
         return fnv1a64(bytes, sizeof(bytes));
     }
 
-    inline uint64_t combineHash(uint64_t h, uint64_t value) { return h ^ (value + 0x9e3779b9ull + (h << 6) + (h >> 2)); }
+    inline uint64_t combineHash(uint64_t h, uint64_t value)
+    {
+        return h ^ (value + 0x9e3779b9ull + (h << 6) + (h >> 2));
+    }
 
     // -0.0 hashes like 0.0.
     inline uint32_t floatHashBits(float value)

@@ -132,7 +132,8 @@ namespace qvCalverinTests
             return *value->getDataAsVector();
         }
 
-        static void expectVector(const qvMaths::Vector& actual, const qvMaths::Vector& expected, const std::string& what)
+        static void expectVector(const qvMaths::Vector& actual, const qvMaths::Vector& expected,
+                                 const std::string& what)
         {
             EXPECT_NEAR(actual.x, expected.x, 1e-6f) << what;
             EXPECT_NEAR(actual.y, expected.y, 1e-6f) << what;
@@ -244,7 +245,9 @@ namespace qvCalverinTests
         } cases[] = {
             {1, -1.0f, false, {{"QV_SHADOW_MAP_METHOD_PCF_4_TAP", ""}}},
             {2, 0.0f, false, {{"QV_SHADOW_MAP_METHOD_PCF_9_TAP", ""}, {"QV_SHADOW_MAP_METHOD_BIAS", "0.000000"}}},
-            {3, 0.0005f, true,
+            {3,
+             0.0005f,
+             true,
              {{"QV_SHADOW_MAP_METHOD_PCF_16_TAP", ""},
               {"QV_SHADOW_MAP_METHOD_BIAS", "0.000500"},
               {"QV_SHADOW_MAP_METHOD_DEBUG_OOB", ""}}},
@@ -343,14 +346,17 @@ namespace qvCalverinTests
         info._shadowDebug = true;
         info._shadowDepthBias = -0.0f;
         const uint64_t flags = 1 | 2 | 8 | 32;
-        EXPECT_EQ(qvCalverin::AtmosphereProgramIdGenerator()(info), combine(combine(fnv(flags, 8), fnv(0, 4)), fnv(32, 4)));
+        EXPECT_EQ(qvCalverin::AtmosphereProgramIdGenerator()(info),
+                  combine(combine(fnv(flags, 8), fnv(0, 4)), fnv(32, 4)));
         // The source colour keeps programs apart whatever else is set.
         qvCalverin::AtmosphereEffectInfo coloured = info;
         coloured._sourceColorTexture = texture("colour");
-        EXPECT_NE(qvCalverin::AtmosphereProgramIdGenerator()(coloured), qvCalverin::AtmosphereProgramIdGenerator()(info));
+        EXPECT_NE(qvCalverin::AtmosphereProgramIdGenerator()(coloured),
+                  qvCalverin::AtmosphereProgramIdGenerator()(info));
         info._shadowTexture = nullptr;
         coloured._shadowTexture = nullptr;
-        EXPECT_NE(qvCalverin::AtmosphereProgramIdGenerator()(coloured), qvCalverin::AtmosphereProgramIdGenerator()(info));
+        EXPECT_NE(qvCalverin::AtmosphereProgramIdGenerator()(coloured),
+                  qvCalverin::AtmosphereProgramIdGenerator()(info));
     }
 
     TEST_F(AtmosphereEffectTest, TheConstantBuffersCarryTheCameraTheSunAndTheMediumInShadingUnits)
@@ -528,7 +534,8 @@ namespace qvCalverinTests
         ASSERT_NE(generator, nullptr);
         qvGraphics::TargetOperations* operations = generator->getNode(0)->getOperations(0);
         EXPECT_EQ(operations->getColorTargetDescriptor(0)->texture, multi);
-        EXPECT_EQ(static_cast<qvGraphics::PostProcessPass*>(operations->getPass(0))->getShader(), effect->getLutShader());
+        EXPECT_EQ(static_cast<qvGraphics::PostProcessPass*>(operations->getPass(0))->getShader(),
+                  effect->getLutShader());
 
         const size_t loads = journalCount("load TEXTURE sky_SUN_LUT");
         ASSERT_TRUE(effect->refreshLuts());
@@ -554,7 +561,8 @@ namespace qvCalverinTests
     {
         AtmosphereEffect* effect = atmosphere("early");
         EXPECT_FALSE(effect->refreshLuts());
-        EXPECT_TRUE(logged("The LUTs of the atmosphere effect 'early' cannot be refreshed before it is loaded. Aborting."));
+        EXPECT_TRUE(
+            logged("The LUTs of the atmosphere effect 'early' cannot be refreshed before it is loaded. Aborting."));
         EXPECT_EQ(effect->getLutShader(), nullptr);
         EXPECT_EQ(qvGraphics::ShaderManager::getInstanceRef().get("QUENVAR_EFFECT_early_LUT"), nullptr);
 
@@ -576,7 +584,8 @@ namespace qvCalverinTests
     // Each failing step logs its own line; a table that cannot be made leaves the other one rendered.
     TEST_F(AtmosphereEffectTest, EachFailingStepOfTheLoadLogsItsMessage)
     {
-        const std::string ending = "'. Effect will be unusable as-is, this needs to be addressed within the effect creation.";
+        const std::string ending =
+            "'. Effect will be unusable as-is, this needs to be addressed within the effect creation.";
         const struct
         {
             SelectiveFailures failing;

@@ -67,9 +67,9 @@ namespace
         // The sky as the camera sees it, in floats.
         FrameReadBack sky(qvCalverin::AtmosphereEffect& effect, qvGraphics::Camera* view, const std::string& name)
         {
-            FrameReadBack frame = drawPasses(
-                targetTexture(("atmosphereTarget_" + name).c_str(), VIEW_SIZE, VIEW_SIZE, qvGraphics::R32G32B32A32_FLOAT),
-                {{effect.getShader(), nullptr, view}}, "atmosphere_" + name);
+            FrameReadBack frame = drawPasses(targetTexture(("atmosphereTarget_" + name).c_str(), VIEW_SIZE, VIEW_SIZE,
+                                                           qvGraphics::R32G32B32A32_FLOAT),
+                                             {{effect.getShader(), nullptr, view}}, "atmosphere_" + name);
             EXPECT_EQ(frame.values.size(), VIEW_SIZE * VIEW_SIZE * 4u) << name;
             return frame;
         }
