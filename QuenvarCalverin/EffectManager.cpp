@@ -1,5 +1,6 @@
 #include <QuenvarCalverin/EffectManager.h>
 
+#include <QuenvarCalverin/AtmosphereEffect.h>
 #include <QuenvarCalverin/FilmGrainEffect.h>
 #include <QuenvarCalverin/FxaaEffect.h>
 #include <QuenvarCalverin/ImageEnvironmentEffect.h>
@@ -22,6 +23,7 @@ namespace qvCalverin
 
         // The kinds the library makes; each effect adds its row.
         const TypedRegistry<Effect, EFFECT_TYPE>::Kind EFFECT_KINDS[] = {
+            {ATMOSPHERE, &makeEffect<AtmosphereEffect>},
             {FILM_GRAIN, &makeEffect<FilmGrainEffect>},
             {FXAA, &makeEffect<FxaaEffect>},
             {IMAGE_ENVIRONMENT, &makeEffect<ImageEnvironmentEffect>},
@@ -32,6 +34,8 @@ namespace qvCalverin
         // Destroyed after the effects, in the order atmosphere, atmosphere LUT, film grain, FXAA, image
         // environment, SSAO, texture copy, tone mapping; each family adds itself at its place.
         void (*const TRACKER_KILLS[])() = {
+            &AtmosphereProgramTracker::kill,
+            &AtmosphereLutProgramTracker::kill,
             &FilmGrainProgramTracker::kill,
             &FxaaProgramTracker::kill,
             &ImageEnvironmentProgramTracker::kill,

@@ -2,6 +2,7 @@
 
 #include <QuenvarCalverin/GeometryLib.h>
 #include <QuenvarCalverin/LogManager.h>
+#include <QuenvarCalverin/OffscreenFrame.h>
 #include <QuenvarCalverin/PostProcessingLib.h>
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
 #include <QuenvarGraphics/composition/Compositor.h>
@@ -10,9 +11,6 @@
 #include <QuenvarGraphics/composition/PostProcessPass.h>
 #include <QuenvarGraphics/composition/TargetDescriptor.h>
 #include <QuenvarGraphics/composition/TargetOperations.h>
-#include <QuenvarGraphics/core/MainSystem.h>
-#include <QuenvarGraphics/core/RenderContext.h>
-#include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/resources/Program.h>
 #include <QuenvarGraphics/resources/ProgramManager.h>
 #include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
@@ -58,17 +56,10 @@ namespace qvCalverin
             return texture.load();
         }
 
-        // One frame of the compositor into a context over the texture, which goes with the frame.
+        // One frame of the compositor into the texture, then its mips from the first level.
         void renderInto(qvGraphics::Texture& texture, qvGraphics::Compositor* compositor)
         {
-            qvGraphics::RenderContextManager& contexts = qvGraphics::RenderContextManager::getInstanceRef();
-            qvGraphics::RenderContext* context = contexts.createRenderContext(qvGraphics::RenderContextDescriptor(&texture));
-            if (context != nullptr)
-            {
-                context->setCompositor(compositor);
-                qvGraphics::MainSystem::getInstanceRef().frame(context);
-                contexts.erase(context);
-            }
+            renderFrameInto(texture, compositor);
             texture.generateMips(0);
         }
 
@@ -186,15 +177,7 @@ namespace qvCalverin
                        LOG_SOURCE);
             return;
         }
-        qvGraphics::Compositor* compositor =
-            qvGraphics::CompositorManager::getInstanceRef().createOrRetrieve(SPHERICAL_NAME);
-        compositor->setHidden(true);
-        if (compositor->getNodeCount() == 0)
-            compositor->addNode()->addOperations()->addPostProcessPass(0)->setBackProcess(false);
-        qvGraphics::TargetOperations* operations = compositor->getNode(0)->getOperations(0);
-        operations->setColorTarget(qvGraphics::TargetDescriptor(sphericalMap, 0, 0), 0);
-        static_cast<qvGraphics::PostProcessPass*>(operations->getPass(0))
-            ->setShader(prepareSphericalMapRendererShader(cubemap));
-        renderInto(*sphericalMap, compositor);
+        renderInto(*sphericalMap, prepareFullScreenCompositor(SPHERICAL_NAME, sphericalMap,
+                                                              prepareSphericalMapRendererShader(cubemap)));
     }
 }

@@ -1,10 +1,10 @@
+#include <QuenvarCalverin/DefineText.h>
 #include <QuenvarCalverin/PbsDefines.h>
 #include <QuenvarCalverin/PbsTextureKinds.h>
 
 #include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
 #include <QuenvarGraphics/resources/Texture.h>
 
-#include <cstdio>
 #include <string>
 
 namespace qvCalverin
@@ -22,13 +22,6 @@ namespace qvCalverin
         qvMemory::String threeChannelName(THREE_CHANNEL_PACK pack)
         {
             return ThreeChannelPackUtils::enumToStringLower(pack);
-        }
-
-        qvMemory::String sixDecimals(float value)
-        {
-            char text[64];
-            std::snprintf(text, sizeof(text), "%f", static_cast<double>(value));
-            return text;
         }
 
         bool hasShadow(const Info& i) { return i._shadowMapTexture != nullptr; }
@@ -125,7 +118,7 @@ namespace qvCalverin
                     hasShadow(i) && i._shadowMapParameters._samplingMethod == 3),
             {PBS_DEFINE_PIXEL, "QV_SHADOW_MAP_METHOD_BIAS",
              [](const Info& i) { return hasShadow(i) && i._shadowMapParameters._depthBias >= 0.0f; },
-             [](const Info& i) { return sixDecimals(i._shadowMapParameters._depthBias); }},
+             [](const Info& i) { return defineSixDecimals(i._shadowMapParameters._depthBias); }},
             QV_FLAG(PBS_DEFINE_PIXEL, "QV_SHADOW_MAP_METHOD_DEBUG_OOB",
                     hasShadow(i) && i._shadowMapParameters._debugOutOfBounds),
             QV_FLAG(PBS_DEFINE_PIXEL, "MIX_ALBEDO_COLOR_TEXTURE", i._mixAlbedoColorAndTexture),

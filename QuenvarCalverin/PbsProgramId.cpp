@@ -1,40 +1,14 @@
 #include <QuenvarCalverin/PbsProgramId.h>
 #include <QuenvarCalverin/PbsTextureKinds.h>
-
-#include <cstring>
+#include <QuenvarCalverin/ProgramIdHash.h>
 
 namespace qvCalverin
 {
     namespace
     {
-        constexpr uint64_t FNV_OFFSET = 0xcbf29ce484222325ull;
-        constexpr uint64_t FNV_PRIME = 0x100000001b3ull;
-
-        uint64_t fnv1a(const unsigned char* bytes, size_t size)
-        {
-            uint64_t hash = FNV_OFFSET;
-            for (size_t index = 0; index < size; ++index)
-            {
-                hash ^= bytes[index];
-                hash *= FNV_PRIME;
-            }
-            return hash;
-        }
-
         uint64_t fnv1a(const qvMemory::String& text)
         {
-            return fnv1a(reinterpret_cast<const unsigned char*>(text.getData()), text.getSize());
-        }
-
-        uint64_t combine(uint64_t h, uint64_t value) { return h ^ (value + 0x9e3779b9ull + (h << 6) + (h >> 2)); }
-
-        // -0.0 hashes like 0.0.
-        uint32_t floatBits(float value)
-        {
-            const float stored = value == 0.0f ? 0.0f : value;
-            uint32_t bits;
-            std::memcpy(&bits, &stored, sizeof(bits));
-            return bits;
+            return fnv1a64(reinterpret_cast<const unsigned char*>(text.getData()), text.getSize());
         }
 
         const qvMemory::String PbsMaterialInfo::*const ATTRIBUTE_NAMES[5] = {
@@ -105,17 +79,10 @@ namespace qvCalverin
             flags |= 1ull << 8;
         if (method == 3)
             flags |= 1ull << 9;
-        unsigned char flagBytes[8];
-        for (unsigned int byte = 0; byte < 8; ++byte)
-            flagBytes[byte] = static_cast<unsigned char>(flags >> (8 * byte));
-        uint64_t h = fnv1a(flagBytes, sizeof(flagBytes));
-
-        const uint32_t bias = floatBits(info._shadowMapParameters._depthBias);
-        unsigned char biasBytes[4];
-        std::memcpy(biasBytes, &bias, sizeof(biasBytes));
-        h = combine(h, fnv1a(biasBytes, sizeof(biasBytes)));
+        uint64_t h = fnv1a64Of(flags);
+        h = combineHash(h, fnv1a64Of(floatHashBits(info._shadowMapParameters._depthBias)));
         for (const auto name : ATTRIBUTE_NAMES)
-            h = combine(h, fnv1a(info.*name));
+            h = combineHash(h, fnv1a(info.*name));
 
         const uint32_t folded = static_cast<uint32_t>((h >> 32) + (h & 0xffffffffull));
         return static_cast<uint64_t>(folded & 0x1ffffffu) << 39;
@@ -151,7 +118,7 @@ namespace qvCalverin
         key.flags |= info._irradianceMapIsCube ? 1u << 9 : 0;
         key.pbsModel = static_cast<uint8_t>(info._pbsModel);
         key.samplingMethod = info._shadowMapParameters._samplingMethod;
-        key.depthBiasBits = floatBits(info._shadowMapParameters._depthBias);
+        key.depthBiasBits = floatHashBits(info._shadowMapParameters._depthBias);
         for (unsigned int name = 0; name < 5; ++name)
         {
             const qvMemory::String& text = info.*ATTRIBUTE_NAMES[name];

@@ -25,7 +25,8 @@ namespace qvCalverin
         if (sampler == nullptr || !sampler->isUnloaded())
             return sampler;
         sampler->setHidden(settings.hidden);
-        sampler->setFilter(settings.filter);
+        if (!settings.keepFilter)
+            sampler->setFilter(settings.filter);
         if (!settings.keepAddressing)
         {
             sampler->setAddressModeU(settings.addressU);

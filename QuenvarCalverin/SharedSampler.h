@@ -25,6 +25,8 @@ namespace qvCalverin
         bool hidden;
         // Addressing left at the sampler's defaults, addressU and addressV unused.
         bool keepAddressing = false;
+        // The filter left at the sampler's default, filter unused.
+        bool keepFilter = false;
     };
 
     // Point sampling of mip 0 only, clamped, transparent black border, hidden: a pass that reads one texel per

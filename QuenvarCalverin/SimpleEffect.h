@@ -11,7 +11,8 @@ namespace qvCalverin
 {
     // The load and unload sequence every single-pass effect follows, over its settings record and its
     // family's program tracker. An effect supplies its sources and defines, its bindings, and the words its
-    // failure messages name it by.
+    // failure messages name it by. One that draws with more than its main program and shader (look-up tables
+    // it renders first) adds them at the two points marked, and gives them back when it unloads.
     template <class Info, class Tracker>
     class SimpleEffect : public Effect
     {
@@ -25,13 +26,15 @@ namespace qvCalverin
             // From here on, unload gives back exactly this program.
             _loadedInfo = _currentInfo;
             if (_program->isUnloaded() && !_prepareProgram())
-                return _fail(" effect program for '");
+                return _fail(_kindWords(), " effect program for '");
+            if (!_acquireMorePrograms())
+                return false;
             if (_shader == nullptr)
                 _shader = qvGraphics::ShaderManager::getInstanceRef().createOrRetrieve(_getShaderName());
             _shader->setProgram(_program);
             if (!_bindShader(*_shader) || !_shader->load())
-                return _fail(" effect shader for '");
-            return true;
+                return _fail(_kindWords(), " effect shader for '");
+            return _loadMore();
         }
 
         void unload() override
@@ -45,6 +48,7 @@ namespace qvCalverin
             // The shader stays registered under its name: no effect erases its shader.
             if (_shader != nullptr)
                 _shader->reset();
+            _unloadMore();
         }
 
         qvGraphics::Program* getProgram() const { return _program; }
@@ -60,8 +64,32 @@ namespace qvCalverin
         virtual const char* _kindWords() const = 0;
         virtual const char* _logSource() const = 0;
 
+        // After the main program, before any shader: further programs, each failure logged; false stops the load.
+        virtual bool _acquireMorePrograms() { return true; }
+        // After the main shader loaded: further shaders and what they render; false stops the load.
+        virtual bool _loadMore() { return true; }
+        // After the main program is given back and the shader reset.
+        virtual void _unloadMore() {}
+
         // Whether a change can reach the loaded shader at once.
         bool _isLive() const { return _shader != nullptr && !_shader->isUnloaded(); }
+
+        // Hidden already by its tracker; compiled from the sources in the portable dialect.
+        static bool _compile(qvGraphics::Program& program, const qvGraphics::ProgramSourcesHolder& sources)
+        {
+            program.setFromMemory(sources);
+            program.setActivateCrossCompilerDefines(true);
+            return program.load();
+        }
+
+        // "Could not load the " + the words + what + the name + the common ending, false.
+        bool _fail(const char* kindWords, const char* what)
+        {
+            logMessage(qvMemory::String("Could not load the ") + kindWords + what + _name +
+                           "'. Effect will be unusable as-is, this needs to be addressed within the effect creation.",
+                       _logSource());
+            return false;
+        }
 
         qvGraphics::Program* _program = nullptr;
         Info _loadedInfo;
@@ -72,17 +100,7 @@ namespace qvCalverin
         {
             qvGraphics::ProgramSourcesHolder sources;
             _fillSources(sources);
-            _program->setFromMemory(sources);
-            _program->setActivateCrossCompilerDefines(true);
-            return _program->load();
-        }
-
-        bool _fail(const char* what)
-        {
-            logMessage(qvMemory::String("Could not load the ") + _kindWords() + what + _name +
-                           "'. Effect will be unusable as-is, this needs to be addressed within the effect creation.",
-                       _logSource());
-            return false;
+            return _compile(*_program, sources);
         }
     };
 }

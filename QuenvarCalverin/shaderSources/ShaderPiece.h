@@ -47,4 +47,8 @@ namespace qvCalverin::shaderSources
     extern const ShaderPiece FXAA_PIXEL;
     extern const ShaderPiece IMAGE_ENVIRONMENT_VERTEX;
     extern const ShaderPiece IMAGE_ENVIRONMENT_PIXEL;
+    extern const ShaderPiece ATMOSPHERE_VERTEX;
+    extern const ShaderPiece ATMOSPHERE_COMMON;
+    extern const ShaderPiece ATMOSPHERE_MAIN;
+    extern const ShaderPiece ATMOSPHERE_LUT;
 }

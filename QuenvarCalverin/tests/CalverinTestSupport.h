@@ -3,6 +3,7 @@
 // The renderer started on the null back-end, with this library's log captured and its singletons destroyed
 // after each test, before the renderer's.
 
+#include <QuenvarCalverin/AtmosphereEffect.h>
 #include <QuenvarCalverin/ComplexEffectManager.h>
 #include <QuenvarCalverin/EffectManager.h>
 #include <QuenvarCalverin/FilmGrainEffect.h>
@@ -64,6 +65,8 @@ namespace qvCalverinTests
         {
             qvCalverin::ComplexEffectManager::kill();
             qvCalverin::EffectManager::kill();
+            qvCalverin::AtmosphereProgramTracker::kill();
+            qvCalverin::AtmosphereLutProgramTracker::kill();
             qvCalverin::FilmGrainProgramTracker::kill();
             qvCalverin::FxaaProgramTracker::kill();
             qvCalverin::ImageEnvironmentProgramTracker::kill();

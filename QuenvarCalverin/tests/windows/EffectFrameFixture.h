@@ -65,11 +65,13 @@ namespace qvCalverinWineTests
         const float* valueTexel(unsigned int index) const { return &values[index * 4]; }
     };
 
-    // One post-process pass of a frame: the shader it draws with and its blend state (none: replace).
+    // One post-process pass of a frame: the shader it draws with, its blend state (none: replace) and the
+    // camera it renders with (none: the context's).
     struct FramePass
     {
         qvGraphics::Shader* shader;
         qvGraphics::BlendState* blend = nullptr;
+        qvGraphics::Camera* camera = nullptr;
     };
 
     class EffectFrameTest : public ::testing::TestWithParam<BackEnd>
@@ -144,6 +146,8 @@ namespace qvCalverinWineTests
                 post->setShader(pass.shader);
                 if (pass.blend != nullptr)
                     post->setBlendState(pass.blend);
+                if (pass.camera != nullptr)
+                    post->setCamera(pass.camera);
             }
             return drawFrame(target, artifact);
         }
@@ -164,6 +168,13 @@ namespace qvCalverinWineTests
                 return frame;
             context->setCompositor(_compositor);
             EXPECT_TRUE(qvGraphics::MainSystem::getInstanceRef().frame(context));
+            return readBackTexture(target, artifact);
+        }
+
+        // The texture's first level as the driver holds it, kept as a picture (float texels clamped to 8 bits).
+        FrameReadBack readBackTexture(qvGraphics::Texture* target, const std::string& artifact)
+        {
+            FrameReadBack frame;
             const qvImages::Image image = target->convertToImage(0, 0);
             EXPECT_NE(image.getDataByteSize(), 0u) << artifact;
             if (image.getDataByteSize() == 0)
