@@ -1,6 +1,8 @@
 #include <qvEditor/log/LogInterface.h>
 
 #include <qvEditor/log/EditorLogger.h>
+#include <qvEditor/panels/InterfaceCreators.h>
+#include <qvEditor/scripts/CommandLineInterpreter.h>
 
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
@@ -65,6 +67,12 @@ namespace qvEditor
             logger->removeListener(this);
     }
 
+    void LogInterface::registerCreator()
+    {
+        InterfaceCreators::registerCreator(INTERFACE_CONTAINER_TYPE_LOG_COMMAND_LINE,
+                                           []() -> Interface* { return new LogInterface(); });
+    }
+
     void LogInterface::addLine(const qvMemory::StringView& line)
     {
         if (qvWinUi::LogWin* log = find<qvWinUi::LogWin>(getRoot()->getComponentName(), "_LOG"))
@@ -126,6 +134,7 @@ namespace qvEditor
         if (history.size() > LogInterface::COMMAND_HISTORY_SIZE)
             history.pop_back();
         edit->setLabel("");
+        CommandLineInterpreter::interpret(command);
     }
 
     void LogInterfaceCallbacks::onEditKey(const qvMemory::StringView& rootName, const qvWinUi::KeyEventData& key)

@@ -21,6 +21,9 @@ namespace qvEditor
 
         qvMemory::StringView getTitle() override { return "Log / Commands"; }
 
+        // Makes the log view the containers' LOG_COMMAND_LINE kind.
+        static void registerCreator();
+
         void addLine(const qvMemory::StringView& line);
 
         std::deque<qvMemory::String>& getCommandHistory() { return m_commandHistory; }

@@ -20,6 +20,13 @@ namespace qvEditor
     public:
         static void onDeleteClicked(qvWinUi::Component* button, const qvMemory::StringView& listName)
         {
+            onDeleteClicked(button, listName, Kind::DELETE_PREFIX, "'.\nAre you sure ?");
+        }
+
+        // The question is the prefix, the selected name and the suffix.
+        static void onDeleteClicked(qvWinUi::Component* button, const qvMemory::StringView& listName,
+                                    const char* prefix, const char* suffix)
+        {
             qvWinUi::ComponentManager* manager = qvWinUi::MainSystem::getInstance()->getComponentManager();
             qvWinUi::Component* component = manager->get(listName);
             if (component == nullptr || component->getComponentType() != qvWinUi::LIST_BOX)
@@ -34,7 +41,7 @@ namespace qvEditor
             position.popupAnchor = qvWinUi::BOTTOM_LEFT;
             position.targetAnchor = qvWinUi::TOP_LEFT;
             qvWinUi::PopupYesNoDescriptor popup;
-            popup.text = qvMemory::String(Kind::DELETE_PREFIX) + name + "'.\nAre you sure ?";
+            popup.text = qvMemory::String(prefix) + name + suffix;
             popup.onYes = [name]() {
                 EraseResourceMessage<Kind>::request(std::make_unique<EraseResourceMessage<Kind>>(name));
             };

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QuenvarMemory/String.h>
+#include <QuenvarWinUi/ComponentManager.h>
+#include <QuenvarWinUi/MainSystem.h>
+
+namespace qvEditor
+{
+    // A panel's component by its root's name and the part's suffix; null once the panel is gone.
+    template <class T = qvWinUi::Component>
+    T* findPanelPart(const qvMemory::StringView& rootName, const char* suffix)
+    {
+        qvWinUi::MainSystem* system = qvWinUi::MainSystem::getInstanceIfExisting();
+        if (system == nullptr || system->getComponentManager() == nullptr)
+            return nullptr;
+        return static_cast<T*>(system->getComponentManager()->get(qvMemory::String(rootName) + suffix));
+    }
+}
