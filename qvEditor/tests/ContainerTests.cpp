@@ -1,5 +1,8 @@
 #include "EditorLayoutTestSupport.h"
 
+#include <qvEditor/scripts/ScriptInterface.h>
+#include <qvEditor/scripts/ScriptKind.h>
+
 #include <cstdlib>
 
 using qvEditor::InterfaceContainerCreator;
@@ -195,6 +198,45 @@ namespace
         EXPECT_EQ(text(container->getTitle()->getLabel()), "kind 17");
         EXPECT_EQ(component(rootName), nullptr);
         EXPECT_TRUE(history().empty());
+    }
+
+    // A log view that notes, when it goes, how many script panels listen to the script tracker.
+    class WatchedLogView : public qvEditor::LogInterface
+    {
+    public:
+        ~WatchedLogView() override
+        {
+            UiJournal::instance().record("log view deleted with " +
+                                         std::to_string(qvEditor::ScriptUiDataTracker::getInstance()->getListenerCount()) +
+                                         " script panel(s)");
+        }
+    };
+
+    TEST_F(Containers, TheScriptsViewReplacesALogViewOnceTheScriptPanelExists)
+    {
+        qvEditor::ScriptInterface::registerCreator();
+        qvEditor::InterfaceCreators::registerCreator(qvEditor::INTERFACE_CONTAINER_TYPE_LOG_COMMAND_LINE,
+                                                     [] { return new WatchedLogView(); });
+        InterfaceContainerManipulator* container = placed(1, 1, 1, 1);
+        container->setAs(qvEditor::INTERFACE_CONTAINER_TYPE_LOG_COMMAND_LINE);
+        EXPECT_EQ(text(container->getTitle()->getLabel()), "Log / Commands");
+        const std::string logRoot = text(container->getPanel()->getRoot()->getComponentName());
+
+        auto* left = static_cast<qvEditorTests::ItemToolBar*>(container->getLeftBar());
+        ASSERT_TRUE(left->item(0)->menu().choose("Scripts View"));
+        EXPECT_EQ(UiJournal::instance().count("log view deleted with 1 script panel(s)"), 1u);
+        EXPECT_EQ(int(container->getType()), 14);
+        EXPECT_EQ(text(container->getTitle()->getLabel()), "Scripts");
+        qvWinUi::Component* root = container->getPanel()->getRoot();
+        EXPECT_EQ(text(root->getComponentName()).compare(0, 14, "EDITOR_SCRIPT_"), 0);
+        EXPECT_EQ(root->getParentComponent(), container->getContainer());
+        EXPECT_TRUE(root->isInitialized());
+        EXPECT_EQ(component(logRoot), nullptr);
+        EXPECT_EQ(qvEditor::EditorLogger::getInstance()->getHistory().size(), 0u);
+
+        InterfaceContainerManipulator::removeFromTab(container);
+        EXPECT_EQ(qvEditor::ScriptUiDataTracker::getInstance()->getListenerCount(), 0u);
+        qvEditor::ScriptUiDataTracker::kill();
     }
 
     TEST_F(Containers, AnUnknownKindIsLoggedAndChangesNothing)

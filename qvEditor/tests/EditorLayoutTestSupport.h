@@ -44,8 +44,7 @@ namespace qvEditorTests
         void SetUp() override
         {
             EditorUiTest::SetUp();
-            qvEditor::InterfaceCreators::registerCreator(qvEditor::INTERFACE_CONTAINER_TYPE_LOG_COMMAND_LINE,
-                                                         [] { return new qvEditor::LogInterface(); });
+            qvEditor::LogInterface::registerCreator();
             qvEditor::EditorPopups::setHandlers(
                 [this](const qvWinUi::NotificationPositionDescriptor& position, const qvWinUi::PopupYesNoDescriptor& popup) {
                     yesNoTexts.emplace_back(popup.text.getData(), popup.text.getSize());
