@@ -33,6 +33,7 @@ targets=(
     "QuenvarGraphicsResourceSetFuzzer bundle:*.qvs *.qvs"
     "QuenvarCalverinMaterialFuzzer *_materials.qvm"
     "QuenvarCalverinDeclarationFuzzer *.qvm *.material.json"
+    "qvEditorScriptDeclarationFuzzer *.qvsc"
 )
 
 mkdir -p "$(dirname "$build")"

@@ -126,10 +126,8 @@ namespace
 
     TEST_F(ScriptMessages, ADeclarationFileWithAFailingEntryReportsItAndListsTheOthers)
     {
-        folder->write("set.qvsc", R"([{"name": "one", "type": "lua", "sources": "x = 1"},
-                                      {"type": "lua", "sources": "nameless"},
-                                      {"name": "two", "type": "lua", "sources": "y = 2"}])");
-        qvEditor::LoadScriptDeclMessage::request(std::make_unique<qvEditor::LoadScriptDeclMessage>(absolute("set.qvsc")));
+        qvEditor::LoadScriptDeclMessage::request(
+            std::make_unique<qvEditor::LoadScriptDeclMessage>(fixture("partlyFailing.qvsc")));
         runBothSides();
         EXPECT_EQ(history(), (std::vector<std::string>{
                                  "[Editor] There were some errors among successes while parsing the files :",
@@ -144,9 +142,8 @@ namespace
     TEST_F(ScriptMessages, AFileThatFailsIsReportedAndChangesNoTrackedScript)
     {
         createScript("kept", "z = 3");
-        folder->write("broken.qvsc", "{\"name\": \"kept\", ");
         qvEditor::LoadScriptDeclMessage::request(
-            std::make_unique<qvEditor::LoadScriptDeclMessage>(absolute("broken.qvsc")));
+            std::make_unique<qvEditor::LoadScriptDeclMessage>(fixture("unparsable.qvsc")));
         runBothSides();
         const std::vector<std::string> lines = history();
         // The JSON reader's own lines come first through the scripting layer's log.

@@ -347,8 +347,7 @@ namespace
     {
         createScript("a", "x = 1");
         select("a");
-        folder->write("a.qvsc", R"({"name": "a", "type": "lua", "sources": "x = 99"})");
-        qvEditor::LoadScriptDeclMessage::request(std::make_unique<qvEditor::LoadScriptDeclMessage>(absolute("a.qvsc")));
+        qvEditor::LoadScriptDeclMessage::request(std::make_unique<qvEditor::LoadScriptDeclMessage>(fixture("single.qvsc")));
         runBothSides();
         EXPECT_EQ(labels(part("_LIST")), std::vector<std::string>{"a"});
         EXPECT_EQ(labels(chooser->list), std::vector<std::string>{"a"});

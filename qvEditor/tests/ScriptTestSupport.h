@@ -12,7 +12,9 @@
 #include <testSupport/TemporaryWorkingFolder.h>
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace qvEditorTests
 {
@@ -85,6 +87,16 @@ namespace qvEditorTests
                 scripts()->get(name)->setSources(sources);
                 tracker()->find(name)->sources = sources;
             }
+        }
+
+        // A declaration fixture of the tests' data folder, copied into the working folder; its absolute path.
+        qvMemory::String fixture(const std::string& name) const
+        {
+            std::ifstream source(std::string(QV_TEST_SOURCE_DIR) + "/data/" + name, std::ios::binary);
+            std::stringstream content;
+            content << source.rdbuf();
+            folder->write(name, content.str());
+            return absolute(name);
         }
 
         qvMemory::String absolute(const std::string& relative) const
