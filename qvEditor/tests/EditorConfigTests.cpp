@@ -365,6 +365,44 @@ namespace
         }
     }
 
+    TEST_F(EditorConfigFile, TheFixtureFilesReadAsTheEditorWroteThem)
+    {
+        qvTestSupport::TemporaryWorkingFolder working("qvEditorConfigFixtures");
+        load(read(QV_TEST_SOURCE_DIR "/data/twoTabs.qvEditor_cfg.json"));
+        EXPECT_EQ(labels(), (std::vector<std::string>{"Scene", "Logs"}));
+        EXPECT_EQ(gridOfTab(0)->getFixedSizeCol(0), 300.f);
+        EXPECT_EQ(containersOf(0), (std::vector<std::string>{"7 0 0 1 1", "0 1 0 1 1"}));
+        EXPECT_EQ(gridOfTab(1)->getWeightRow(0), 0.25f);
+        EXPECT_EQ(containersOf(1), std::vector<std::string>{"7 0 0 1 2"});
+        EXPECT_EQ(areaText(main->getAreaInParent()), "21 4 800 600");
+        EXPECT_EQ(text(qvResources::ResourceManager::getInstance()->getWorkingPath()), "projects/");
+        EXPECT_TRUE(history().empty());
+
+        // Nothing of a file of giant and negative numbers becomes a grid or a window nobody can show.
+        load(read(QV_TEST_SOURCE_DIR "/data/outOfRange.qvEditor_cfg.json"));
+        EXPECT_EQ(labels(), (std::vector<std::string>{"Scene", "Logs", "Giant"}));
+        EXPECT_EQ(gridOfTab(2)->getGridWidth(), 1u);
+        EXPECT_EQ(gridOfTab(2)->getGridHeight(), 1u);
+        EXPECT_EQ(containersOf(2), std::vector<std::string>{"7 0 0 1 1"});
+        EXPECT_EQ(areaText(main->getAreaInParent()), "0 0 64 480");
+        EXPECT_EQ(history(),
+                  (std::vector<std::string>{
+                      "[Editor] Configuration window \"width\" = 1e+300 is not a finite number: skipped.",
+                      "[Editor] Configuration grid \"w\" = 4e+09 is not a size from 1 to 64: skipped.",
+                      "[Editor] Configuration grid \"h\" = -3 is not a size from 1 to 64: skipped.",
+                      "[Editor] Configuration grid \"pixelSizeRows\" = -20 is not a finite size or weight of at least 0: "
+                      "skipped.",
+                      "[Editor] Configuration grid \"weightCols\" = 1e+40 is not a finite size or weight of at least 0: "
+                      "skipped.",
+                      "[Editor] Configuration container \"w\" = 2e+09 is not a span inside a grid of 1: skipped."}));
+
+        qvEditor::EditorLogger::kill();
+        load(read(QV_TEST_SOURCE_DIR "/data/unparsable.qvEditor_cfg.json"));
+        ASSERT_EQ(history().size(), 4u);
+        EXPECT_EQ(history()[0], "[Editor] Could not parse the editor configuration file " + path + " :");
+        EXPECT_EQ(labels().size(), 3u);
+    }
+
     TEST_F(EditorConfigFile, TrackNamesAreReadAsTheirLeadingInteger)
     {
         load(R"({"layout": [{"grid": {"w": 3, "h": 1,
