@@ -10,12 +10,11 @@ using qvEditor::InterfaceContainerCreatorInternals;
 using qvEditor::InterfaceContainerManipulator;
 using qvEditorTests::history;
 using qvEditorTests::text;
+using qvEditorTests::UNKNOWN_KIND;
 using qvTestSupport::UiJournal;
 
 namespace
 {
-    constexpr const char* UNKNOWN_KIND = "[Editor] Trying to create an interface from an unknown container type. Aborting.";
-
     class Containers : public qvEditorTests::EditorLayoutTest
     {
     protected:

@@ -21,6 +21,8 @@
 // The UI library's own back-end test helpers: pumping, screen capture, artifacts.
 #include <QuenvarWinUi/winApi/tests/WinApiTestFixture.h>
 
+#include <qvEditor/tests/LiveContainers.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -128,16 +130,7 @@ namespace
         void TearDown() override
         {
             pumpPending();
-            std::vector<InterfaceContainerManipulator*> alive;
-            for (unsigned int i = 0; qvWinUi::Component* c = system->getComponentManager()->getByIndex(i); ++i)
-            {
-                const std::string name(c->getComponentName().getData(), c->getComponentName().getSize());
-                if (name.compare(0, 10, "CONTAINER_") == 0 && name.find('_', 10) == std::string::npos)
-                    if (InterfaceContainerManipulator* container = InterfaceContainerManipulator::of(c))
-                        alive.push_back(container);
-            }
-            for (InterfaceContainerManipulator* container : alive)
-                delete container;
+            qvEditorTests::destroyLiveContainers(system->getComponentManager());
             qvEditor::InterfaceCreators::registerCreator(qvEditor::INTERFACE_CONTAINER_TYPE_LOG_COMMAND_LINE, {});
             qvEditor::EditorLogger::kill();
             qvEditor::MessageOrchestrator::kill();
