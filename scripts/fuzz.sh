@@ -34,6 +34,7 @@ targets=(
     "QuenvarCalverinMaterialFuzzer *_materials.qvm"
     "QuenvarCalverinDeclarationFuzzer *.qvm *.material.json"
     "qvEditorScriptDeclarationFuzzer *.qvsc"
+    "qvEditorConfigFuzzer *.qvEditor_cfg.json"
 )
 
 mkdir -p "$(dirname "$build")"
