@@ -17,7 +17,7 @@ namespace qvGraphics
             DepthStencilState* createDepthStencilState() override { return nullptr; }
             RasterState* createRasterState() override { return nullptr; }
             Sampler* createSampler() override;
-            Texture* createTexture() override { return nullptr; }
+            Texture* createTexture() override;
             Compositor* createCompositor() override { return nullptr; }
             ClearTargetsPass* createClearTargetsPass() override { return nullptr; }
             ComputePass* createComputePass() override { return nullptr; }
