@@ -27,7 +27,7 @@ namespace qvGraphics
             RaytracingPass* createRaytracingPass() override { return nullptr; }
             RenderScenePass* createRenderScenePass() override { return nullptr; }
             Viewport* createViewport() override;
-            RenderContext* createRenderContext() override { return nullptr; }
+            RenderContext* createRenderContext() override;
             RenderQueue* createRenderQueue() override { return nullptr; }
             Program* createProgram() override { return nullptr; }
             Shader* createShader() override { return nullptr; }
