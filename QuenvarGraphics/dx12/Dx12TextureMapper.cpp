@@ -160,7 +160,7 @@ namespace qvGraphics
             }
         }
 
-        bool Dx12TextureMipGenerator::requestMipGeneration(Dx12Texture& texture, uint32_t firstMip)
+        bool Dx12TextureMipGenerator::requestMipGeneration(Dx12Texture& texture, uint32_t firstMip, Dx12TextureMipsRequest** queued)
         {
             const uint32_t mips = texture.getEffectiveMipCount();
             if (firstMip == 0 || firstMip >= mips)
@@ -228,9 +228,11 @@ namespace qvGraphics
                     device->CreateRenderTargetView(resource, &target, targetHandle);
                 }
             Dx12ResourceEngine& engine = Dx12ResourceEngine::getInstanceRef();
-            engine.queueAfterCopyFence(engine.getCopyFenceValue() + 1,
-                                       new Dx12TextureMipsRequest(texture._loadTicket(), resource, shaderViews, targetViews, generated,
-                                                                  firstMip - 1, texture.getLoadState() != LOADED));
+            auto* request = new Dx12TextureMipsRequest(texture._loadTicket(), resource, shaderViews, targetViews, generated,
+                                                       firstMip - 1, texture.getLoadState() != LOADED);
+            if (queued != nullptr)
+                *queued = request;
+            engine.queueAfterCopyFence(engine.getCopyFenceValue() + 1, request);
             return true;
         }
 

@@ -29,8 +29,9 @@ namespace qvGraphics
         class QV_GRAPHICS_API Dx12TextureMipGenerator
         {
         public:
-            // False, with nothing made, when there is nothing to generate from firstMip on or a heap fails.
-            static bool requestMipGeneration(Dx12Texture& texture, uint32_t firstMip);
+            // False, with nothing made, when there is nothing to generate from firstMip on or a heap fails. The
+            // queued request is given back when asked for; the engine owns it.
+            static bool requestMipGeneration(Dx12Texture& texture, uint32_t firstMip, class Dx12TextureMipsRequest** queued = nullptr);
         };
 
         // The mips of one texture to render, with the views they are rendered through. When it finishes a

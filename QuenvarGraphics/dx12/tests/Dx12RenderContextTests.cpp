@@ -278,6 +278,45 @@ namespace
             pump();
         }
         EXPECT_EQ(device->GetDeviceRemovedReason(), S_OK);
+
+        // Its heap and swap chain are released through the engine, once no frame can use them.
+        engine->flushRequests();
+        const size_t before = engine->getQueuedCount();
+        contexts.clear();
+        EXPECT_GE(engine->getQueuedCount(), before + 2);
+        engine->flushRequests();
+        EXPECT_EQ(engine->getQueuedCount(), 0u);
+    }
+
+    TEST_F(Dx12RenderContextTest, AFailedBufferResizeLeavesNoStaleBufferAndALaterResizeBringsTheSurfaceBack)
+    {
+        qvWinUi::Window* window = nativeWindow("dx12Resized", 96, 64);
+        ASSERT_NE(window, nullptr);
+        Dx12RenderContext* context = make(RenderContextDescriptor(window));
+        ASSERT_TRUE(context->hasSurface());
+        // A reference kept on a buffer makes the swap chain refuse to resize.
+        ID3D12Resource* held = static_cast<Dx12Texture*>(context->getBackBuffer())->getViews().resource;
+        held->AddRef();
+        context->resize(80, 48);
+        const bool refused = !context->hasSurface();
+        probeNote(std::string("buffer resize refused while a buffer is referenced: ") + (refused ? "yes" : "no"));
+        if (refused)
+        {
+            EXPECT_TRUE(log.contains("Back buffer resize error...", "Dx12RenderContext"));
+            // Nothing to present, and no buffer it released is touched again.
+            context->present();
+            context->present();
+        }
+        held->Release();
+        context->resize(72, 40);
+        ASSERT_TRUE(context->hasSurface());
+        DXGI_SWAP_CHAIN_DESC1 description = {};
+        context->getSwapChain()->GetDesc1(&description);
+        EXPECT_EQ(description.Width, 72u);
+        EXPECT_EQ(static_cast<Dx12Texture*>(context->getBackBuffer())->getLoadState(), LOADED);
+        context->present();
+        renderer->addGpuSignal(directFence);
+        EXPECT_EQ(device->GetDeviceRemovedReason(), S_OK);
     }
 
     TEST_F(Dx12RenderContextTest, AWindowWithoutANativeHandleIsRefusedAndPresentsNothing)

@@ -373,15 +373,20 @@ namespace
         EXPECT_FALSE(Dx12TextureMipGenerator::requestMipGeneration(*cube, 0));
         EXPECT_FALSE(Dx12TextureMipGenerator::requestMipGeneration(*cube, 9));
         EXPECT_EQ(engine->getQueuedCount(), before);
-        EXPECT_TRUE(Dx12TextureMipGenerator::requestMipGeneration(*cube, 1));
+        Dx12TextureMipsRequest* request = nullptr;
+        EXPECT_TRUE(Dx12TextureMipGenerator::requestMipGeneration(*cube, 1, &request));
         EXPECT_EQ(engine->getQueuedCount(), before + 1);
+        ASSERT_NE(request, nullptr);
+        // One source view per generated mip and face (mips 0 to 7), one target view each (mips 1 to 8).
+        EXPECT_EQ(descriptionOf(request->getShaderResourceViewHeap()).NumDescriptors, 48u);
+        EXPECT_EQ(descriptionOf(request->getShaderResourceViewHeap()).Type, D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
+        EXPECT_EQ(descriptionOf(request->getRenderTargetViewHeap()).NumDescriptors, 48u);
+        EXPECT_EQ(descriptionOf(request->getRenderTargetViewHeap()).Type, D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
+        EXPECT_EQ(request->getGeneratedMips(), 8u);
+        EXPECT_EQ(request->getFirstSourceMip(), 0u);
         engine->flushRequests();
         EXPECT_EQ(engine->getQueuedCount(), 0u);
         EXPECT_EQ(cube->getLoadState(), LOADED) << "a generation on a loaded texture only refreshes its mips";
-
-        // The generation's views: one source view per generated mip and slice, one target view each.
-        Dx12TextureSettings settings = cube->settings();
-        EXPECT_EQ((effectiveMipsOf(settings.description, TEX_CUBEMAP) - 1) * addressedSlicesOf(settings.description, TEX_CUBEMAP), 48u);
     }
 
     TEST_F(Dx12TextureTest, ATextureToBufferCopyLaysTheTexelsAtTheStartWithTheSourceFootprint)
