@@ -13,7 +13,7 @@ namespace qvGraphics
     namespace dx12
     {
         // One side of a texture copy: a subresource of a texture, or a footprint laid out in a buffer.
-        struct Dx12TextureCopyLocationDesc
+        struct QV_GRAPHICS_API Dx12TextureCopyLocationDesc
         {
             static constexpr uint32_t SUBRESOURCE_INDEX = 0;
             static constexpr uint32_t PLACED_FOOTPRINT = 1;
