@@ -3,6 +3,7 @@
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/dx12/Dx12BufferCopier.h>
 #include <QuenvarGraphics/dx12/Dx12BufferMapper.h>
+#include <QuenvarGraphics/dx12/Dx12CpuDescriptorHeaps.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
@@ -67,20 +68,6 @@ namespace qvGraphics
                     memory.releaseDefaultHeapMemory(place.type, place.index);
                     break;
                 }
-            }
-
-            ID3D12DescriptorHeap* viewHeap()
-            {
-                D3D12_DESCRIPTOR_HEAP_DESC description = {};
-                description.Type = D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV;
-                description.NumDescriptors = 1;
-                description.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_NONE;
-                ComPtr<ID3D12DescriptorHeap> heap;
-                ID3D12Device* device = currentDx12Device();
-                if (device == nullptr ||
-                    FAILED(device->CreateDescriptorHeap(&description, IID_PPV_ARGS(heap.GetAddressOf()))))
-                    return nullptr;
-                return heap.Detach();
             }
         }
 
@@ -233,7 +220,7 @@ namespace qvGraphics
             ID3D12Device* device = currentDx12Device();
             if (_shaderUse)
             {
-                _srvHeap = viewHeap();
+                _srvHeap = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 1);
                 if (_srvHeap == nullptr)
                 {
                     log("Shader resource heap creation failure. Aborting.");
@@ -245,7 +232,7 @@ namespace qvGraphics
             }
             if (_computeUse)
             {
-                _uavHeap = viewHeap();
+                _uavHeap = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 1);
                 if (_uavHeap == nullptr)
                 {
                     log("UAV heap creation failure. Aborting.");

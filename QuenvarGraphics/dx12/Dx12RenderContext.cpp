@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/dx12/Dx12RenderContext.h>
 
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/dx12/Dx12CpuDescriptorHeaps.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
 #include <QuenvarGraphics/dx12/Dx12Renderer.h>
@@ -191,15 +192,9 @@ namespace qvGraphics
             _frameLatency = _swapChain->GetFrameLatencyWaitableObject();
             _currentBuffer = _swapChain->GetCurrentBackBufferIndex();
 
-            D3D12_DESCRIPTOR_HEAP_DESC heap = {};
-            heap.Type = D3D12_DESCRIPTOR_HEAP_TYPE_RTV;
-            heap.NumDescriptors = BUFFER_COUNT;
-            heap.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_NONE;
-            if (FAILED(device->CreateDescriptorHeap(&heap, IID_PPV_ARGS(&_rtvHeap))))
-            {
-                _rtvHeap = nullptr;
+            _rtvHeap = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_RTV, BUFFER_COUNT);
+            if (_rtvHeap == nullptr)
                 return log("RTV descriptor heap creation failure.");
-            }
             _rtvIncrement = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
             if (!_takeBuffers())
                 return;

@@ -2,6 +2,7 @@
 
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/dx12/Dx12BufferMapper.h>
+#include <QuenvarGraphics/dx12/Dx12CpuDescriptorHeaps.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
@@ -32,43 +33,6 @@ namespace qvGraphics
 
             const Dx12TextureViews* s_flatTemplate = nullptr;
             const Dx12TextureViews* s_cubeTemplate = nullptr;
-
-            ID3D12DescriptorHeap* cpuHeap(D3D12_DESCRIPTOR_HEAP_TYPE type, uint32_t count)
-            {
-                ID3D12Device* device = currentDx12Device();
-                if (device == nullptr || count == 0)
-                    return nullptr;
-                D3D12_DESCRIPTOR_HEAP_DESC description = {};
-                description.Type = type;
-                description.NumDescriptors = count;
-                description.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_NONE;
-                ComPtr<ID3D12DescriptorHeap> heap;
-                if (FAILED(device->CreateDescriptorHeap(&description, IID_PPV_ARGS(heap.GetAddressOf()))))
-                    return nullptr;
-                return heap.Detach();
-            }
-
-            D3D12_CPU_DESCRIPTOR_HANDLE at(ID3D12DescriptorHeap* heap, D3D12_DESCRIPTOR_HEAP_TYPE type, uint32_t index)
-            {
-                D3D12_CPU_DESCRIPTOR_HANDLE handle = cpuHeapStart(heap);
-                handle.ptr += static_cast<SIZE_T>(index) * currentDx12Device()->GetDescriptorHandleIncrementSize(type);
-                return handle;
-            }
-
-            D3D12_RESOURCE_DESC newTextureDescription()
-            {
-                D3D12_RESOURCE_DESC description = {};
-                description.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D;
-                description.Width = 32;
-                description.Height = 32;
-                description.DepthOrArraySize = 1;
-                description.MipLevels = 0;
-                description.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-                description.SampleDesc.Count = 1;
-                description.Layout = D3D12_TEXTURE_LAYOUT_UNKNOWN;
-                description.Flags = D3D12_RESOURCE_FLAG_NONE;
-                return description;
-            }
         }
 
         Dx12Texture::Dx12Texture()
@@ -410,7 +374,7 @@ namespace qvGraphics
         bool Dx12Texture::_createShaderResourceHeap()
         {
             _views->shaderResourceViewHeap = nullptr;
-            ID3D12DescriptorHeap* heap = cpuHeap(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 2);
+            ID3D12DescriptorHeap* heap = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 2);
             if (heap == nullptr)
             {
                 log("Shader resource heap creation failure. Aborting.");
@@ -420,7 +384,7 @@ namespace qvGraphics
             textureShaderViewsOf(settings(), views);
             for (uint32_t index = 0; index < 2; ++index)
                 currentDx12Device()->CreateShaderResourceView(_holder.getResource(), &views[index],
-                                                              at(heap, D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, index));
+                                                              cpuDescriptorAt(heap, D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, index));
             _views->shaderResourceViewHeap = heap;
             return true;
         }
@@ -430,7 +394,7 @@ namespace qvGraphics
             if (_renderFlag != RENDER_TARGET)
                 return nullptr;
             const uint32_t count = renderTargetViewCountOf(_description(), _texType);
-            ID3D12DescriptorHeap* heap = cpuHeap(D3D12_DESCRIPTOR_HEAP_TYPE_RTV, count);
+            ID3D12DescriptorHeap* heap = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_RTV, count);
             if (heap == nullptr)
             {
                 log("RTV heap creation failure for texture '" + text(getResourceName()) + "'. Aborting.");
@@ -445,7 +409,7 @@ namespace qvGraphics
                     const uint32_t run = slice * mips + mip;
                     for (uint32_t frame = 0; frame < DX12_BUFFERED_FRAMES; ++frame)
                         currentDx12Device()->CreateRenderTargetView(_holder.getResource(), &view,
-                                                                    at(heap, D3D12_DESCRIPTOR_HEAP_TYPE_RTV, DX12_BUFFERED_FRAMES * run + frame));
+                                                                    cpuDescriptorAt(heap, D3D12_DESCRIPTOR_HEAP_TYPE_RTV, DX12_BUFFERED_FRAMES * run + frame));
                 }
             return heap;
         }
@@ -454,7 +418,7 @@ namespace qvGraphics
         {
             if (_renderFlag != DEPTH_RENDER_TARGET)
                 return nullptr;
-            ID3D12DescriptorHeap* heap = cpuHeap(D3D12_DESCRIPTOR_HEAP_TYPE_DSV, 1);
+            ID3D12DescriptorHeap* heap = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_DSV, 1);
             if (heap == nullptr)
             {
                 log("DSV heap creation failure. Aborting.");

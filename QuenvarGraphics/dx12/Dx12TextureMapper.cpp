@@ -2,6 +2,7 @@
 
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/dx12/Dx12BufferMapper.h>
+#include <QuenvarGraphics/dx12/Dx12CpuDescriptorHeaps.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12Texture.h>
@@ -171,17 +172,7 @@ namespace qvGraphics
             const uint32_t slices = texture.getAddressedSlices();
             const uint32_t generated = mips - firstMip;
             const std::string name = nameOf(texture);
-            const auto heap = [device](D3D12_DESCRIPTOR_HEAP_TYPE type, uint32_t count) -> ID3D12DescriptorHeap* {
-                D3D12_DESCRIPTOR_HEAP_DESC description = {};
-                description.Type = type;
-                description.NumDescriptors = count;
-                description.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_NONE;
-                ComPtr<ID3D12DescriptorHeap> made;
-                if (FAILED(device->CreateDescriptorHeap(&description, IID_PPV_ARGS(made.GetAddressOf()))))
-                    return nullptr;
-                return made.Detach();
-            };
-            ID3D12DescriptorHeap* shaderViews = heap(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, generated * slices);
+            ID3D12DescriptorHeap* shaderViews = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, generated * slices);
             if (shaderViews == nullptr)
             {
                 log("Shader resource heap for mip generation could not be created for texture '" + name +
@@ -189,7 +180,7 @@ namespace qvGraphics
                     "Dx12TextureMipGenerator");
                 return false;
             }
-            ID3D12DescriptorHeap* targetViews = heap(D3D12_DESCRIPTOR_HEAP_TYPE_RTV, generated * slices);
+            ID3D12DescriptorHeap* targetViews = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_RTV, generated * slices);
             if (targetViews == nullptr)
             {
                 log("Render target heap for mip generation could not be created for texture '" + name +
@@ -200,8 +191,6 @@ namespace qvGraphics
             }
             const DXGI_FORMAT format = static_cast<DXGI_FORMAT>(viewFormatOf(texture.getTextureFormat(), texture.isGammaCorrected()));
             ID3D12Resource* resource = texture.getHolder().getResource();
-            const UINT shaderStep = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV);
-            const UINT targetStep = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
             for (uint32_t slice = 0; slice < slices; ++slice)
                 for (uint32_t step = 0; step < generated; ++step)
                 {
@@ -214,18 +203,15 @@ namespace qvGraphics
                     source.Texture2DArray.MipLevels = 1;
                     source.Texture2DArray.FirstArraySlice = slice;
                     source.Texture2DArray.ArraySize = 1;
-                    D3D12_CPU_DESCRIPTOR_HANDLE shaderHandle = cpuHeapStart(shaderViews);
-                    shaderHandle.ptr += static_cast<SIZE_T>(index) * shaderStep;
-                    device->CreateShaderResourceView(resource, &source, shaderHandle);
+                    device->CreateShaderResourceView(resource, &source,
+                                                     cpuDescriptorAt(shaderViews, D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, index));
                     D3D12_RENDER_TARGET_VIEW_DESC target = {};
                     target.Format = format;
                     target.ViewDimension = D3D12_RTV_DIMENSION_TEXTURE2DARRAY;
                     target.Texture2DArray.MipSlice = firstMip + step;
                     target.Texture2DArray.FirstArraySlice = slice;
                     target.Texture2DArray.ArraySize = 1;
-                    D3D12_CPU_DESCRIPTOR_HANDLE targetHandle = cpuHeapStart(targetViews);
-                    targetHandle.ptr += static_cast<SIZE_T>(index) * targetStep;
-                    device->CreateRenderTargetView(resource, &target, targetHandle);
+                    device->CreateRenderTargetView(resource, &target, cpuDescriptorAt(targetViews, D3D12_DESCRIPTOR_HEAP_TYPE_RTV, index));
                 }
             Dx12ResourceEngine& engine = Dx12ResourceEngine::getInstanceRef();
             auto* request = new Dx12TextureMipsRequest(texture._loadTicket(), resource, shaderViews, targetViews, generated,

@@ -54,6 +54,21 @@ namespace qvGraphics
             }
         }
 
+        D3D12_RESOURCE_DESC newTextureDescription()
+        {
+            D3D12_RESOURCE_DESC description = {};
+            description.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D;
+            description.Width = 32;
+            description.Height = 32;
+            description.DepthOrArraySize = 1;
+            description.MipLevels = 0;
+            description.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+            description.SampleDesc.Count = 1;
+            description.Layout = D3D12_TEXTURE_LAYOUT_UNKNOWN;
+            description.Flags = D3D12_RESOURCE_FLAG_NONE;
+            return description;
+        }
+
         uint32_t neededMipsOf(const D3D12_RESOURCE_DESC& description, TEX_TYPE type)
         {
             return static_cast<uint32_t>(TextureUtils::getNeededMipsForSize(

@@ -37,6 +37,8 @@ namespace qvGraphics
             static bool checkSettings(Dx12TextureSettings& settings);
         };
 
+        // What a texture is before any setter: 32 x 32 R8G8B8A8_UNORM, 2-D, a full chain.
+        QV_GRAPHICS_API D3D12_RESOURCE_DESC newTextureDescription();
         // A full chain's length for the size; a 3-D texture's depth counts, an array's size does not.
         QV_GRAPHICS_API uint32_t neededMipsOf(const D3D12_RESOURCE_DESC& description, TEX_TYPE type);
         // MipLevels when it is set and not above a full chain, else the full chain.

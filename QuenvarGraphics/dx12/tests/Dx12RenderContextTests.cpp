@@ -208,8 +208,10 @@ namespace
         EXPECT_EQ(description.Height, static_cast<UINT>(client.bottom));
         EXPECT_NE(description.Flags & DXGI_SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE_OBJECT, 0u);
         if (renderer->getTearingSupport())
+        {
             EXPECT_NE(context->getSwapChainFlags() & DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING, 0u)
                 << "tearing is reported supported, so the swap chain is made with it";
+        }
         probeNote(std::string("swap chain with tearing allowed: ") +
                   ((context->getSwapChainFlags() & DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING) != 0 ? "yes" : "no"));
         EXPECT_EQ(nameOf(context->getBackBuffer()), "QUENVAR_BACK_BUFFER_dx12Window");

@@ -320,7 +320,9 @@ namespace
         for (size_t texel = 0; texel < 64 * 32; ++texel)
         {
             if (stencilCopied)
+            {
                 ASSERT_EQ(read._data[texel * 4 + 3], 0x5A) << texel;
+            }
             ASSERT_EQ(std::memcmp(read._data + texel * 4, read._data, 3), 0) << texel;
         }
         // A write-discard map reads nothing and writes nothing back.
@@ -333,7 +335,9 @@ namespace
         const MapResult unchanged = texture->map(MapRequestDescriptor(MAP_READ, 0, 2));
         ASSERT_NE(unchanged._data, nullptr);
         if (stencilCopied)
+        {
             EXPECT_EQ(unchanged._data[3], 0x5A);
+        }
         const uint32_t kept = static_cast<uint32_t>(unchanged._data[0]) | (unchanged._data[1] << 8) | (unchanged._data[2] << 16);
         EXPECT_EQ(kept, half);
         texture->unmap(UnmapRequestDescriptor());
@@ -356,7 +360,9 @@ namespace
             ASSERT_EQ(again._data[texel * 4 + 0], 0x00) << texel;
             ASSERT_EQ(again._data[texel * 4 + 2], 0x40) << texel;
             if (stencilCopied)
+            {
                 ASSERT_EQ(again._data[texel * 4 + 3], texel % 200) << texel;
+            }
         }
         texture->unmap(UnmapRequestDescriptor());
     }

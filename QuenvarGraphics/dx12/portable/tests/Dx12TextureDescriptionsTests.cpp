@@ -18,14 +18,7 @@ namespace
     {
         Dx12TextureSettings settings;
         settings.name = name;
-        D3D12_RESOURCE_DESC& description = settings.description;
-        description.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D;
-        description.Width = 32;
-        description.Height = 32;
-        description.DepthOrArraySize = 1;
-        description.MipLevels = 0;
-        description.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-        description.SampleDesc.Count = 1;
+        settings.description = newTextureDescription();
         return settings;
     }
 
@@ -124,7 +117,11 @@ namespace
     TEST(Dx12TextureSettingsTest, MipCountsFollowTheSizeAndBlockFormatsGetNoGeneratedMips)
     {
         Dx12TextureSettings settings = newTexture();
-        EXPECT_EQ(effectiveMipsOf(settings.description, TEX_2D), 6u);
+        EXPECT_EQ(settings.description.Width, 32u);
+        EXPECT_EQ(settings.description.Height, 32u);
+        EXPECT_EQ(settings.description.Format, DXGI_FORMAT_R8G8B8A8_UNORM);
+        EXPECT_EQ(settings.description.Dimension, D3D12_RESOURCE_DIMENSION_TEXTURE2D);
+        EXPECT_EQ(effectiveMipsOf(settings.description, TEX_2D), 6u) << "a new texture has 6 mips";
         settings.description.MipLevels = 9;
         EXPECT_EQ(effectiveMipsOf(settings.description, TEX_2D), 6u);
         settings.description.MipLevels = 2;
