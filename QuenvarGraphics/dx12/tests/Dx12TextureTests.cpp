@@ -460,6 +460,46 @@ namespace
         }
     }
 
+    TEST_F(Dx12TextureTest, UploadsLeavingMipsToGenerateFinishTheLoadThroughTheMipRequest)
+    {
+        Dx12Texture* texture = make("generated", 16, 16);
+        texture->setGenerateMips(true);
+        std::vector<unsigned char> top = pattern(16 * 16 * 4, 6);
+        std::vector<unsigned char> second = pattern(8 * 8 * 4, 7);
+        texture->addCpuDataSliceCopy(qvMemory::BufferView<unsigned char>(top.data(), top.size()), 0, 64, 1024);
+        texture->addCpuDataSliceCopy(qvMemory::BufferView<unsigned char>(second.data(), second.size()), 0, 32, 256);
+        ASSERT_TRUE(texture->load());
+        EXPECT_EQ(texture->getLoadState(), LOADING);
+        const D3D12_RESOURCE_DESC created = descriptionOf(texture->getHolder().getResource());
+        EXPECT_NE(created.Flags & D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET, 0) << "its mips are rendered";
+        EXPECT_EQ(created.MipLevels, 5u);
+        engine->flushRequests();
+        ASSERT_EQ(texture->getLoadState(), LOADED);
+        EXPECT_EQ(texture->getViews().resourceState, static_cast<uint32_t>(D3D12_RESOURCE_STATE_RENDER_TARGET));
+        EXPECT_EQ(mapped(*texture, 0, 0, 64), top);
+        EXPECT_EQ(mapped(*texture, 0, 1, 32), second);
+    }
+
+    TEST_F(Dx12TextureTest, TheEngineMapsATexturesHolderThroughTheTextureAndWritesTheBytesBack)
+    {
+        Dx12Texture* texture = make("dynamic", 8, 4);
+        texture->setTextureUsage(USAGE_DYNAMIC);
+        texture->setCpuAccessFlags(CPU_ACCESS_WRITE);
+        texture->setMips(1);
+        ASSERT_TRUE(texture->load());
+        ASSERT_EQ(texture->getLoadState(), LOADED);
+        const MapResult written = engine->mapResource(texture->getHolder());
+        ASSERT_NE(written._data, nullptr);
+        EXPECT_EQ(written._format, R8G8B8A8_UNORM);
+        const std::vector<unsigned char> rows = pattern(32 * 4, 11);
+        for (unsigned int row = 0; row < 4; ++row)
+            std::memcpy(written._data + row * written._rowPitch, rows.data() + row * 32, 32);
+        engine->unmapResource(texture->getHolder());
+        EXPECT_EQ(texture->getHolder().getMapState().target, nullptr);
+        texture->setCpuAccessFlags(CPU_ACCESS_READ_WRITE);
+        EXPECT_EQ(mapped(*texture, 0, 0, 32), rows);
+    }
+
     TEST_F(Dx12TextureTest, TheFactoryMakesUnloadedTexturesOfTheNewTextureDescription)
     {
         Dx12DataAllocator factory;
