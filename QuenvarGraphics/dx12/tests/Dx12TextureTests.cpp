@@ -500,6 +500,30 @@ namespace
         EXPECT_EQ(mapped(*texture, 0, 0, 32), rows);
     }
 
+    TEST_F(Dx12TextureTest, ManualMipGenerationNeedsALoadedTextureAndItsFlag)
+    {
+        Dx12Texture* texture = make("manual", 16, 16);
+        const size_t before = engine->getQueuedCount();
+        texture->generateMips(0);
+        EXPECT_TRUE(log.contains("Requesting a mip generation on texture 'manual' which is not loaded. Aborting.", "Dx12Texture"));
+        ASSERT_TRUE(texture->load());
+        engine->flushRequests();
+        texture->generateMips(0);
+        EXPECT_TRUE(log.contains("Requesting a mip generation on texture 'manual' but the necessary flag has not been turned on. "
+                                 "Please call setMightManuallyGenerateMip(true) if manual mip generation is required. Aborting.",
+                                 "Dx12Texture"));
+        EXPECT_EQ(engine->getQueuedCount(), before);
+        texture->setMightManuallyGenerateMip(true);
+        ASSERT_TRUE(texture->load());
+        EXPECT_NE(descriptionOf(texture->getHolder().getResource()).Flags & D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET, 0)
+            << "manual mips are rendered too";
+        engine->flushRequests();
+        texture->generateMips(0);
+        EXPECT_EQ(engine->getQueuedCount(), 1u) << "from mip 1 on";
+        engine->flushRequests();
+        EXPECT_EQ(texture->getLoadState(), LOADED);
+    }
+
     TEST_F(Dx12TextureTest, TheFactoryMakesUnloadedTexturesOfTheNewTextureDescription)
     {
         Dx12DataAllocator factory;
