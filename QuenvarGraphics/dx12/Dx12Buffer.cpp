@@ -3,6 +3,7 @@
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/dx12/Dx12BufferCopier.h>
 #include <QuenvarGraphics/dx12/Dx12BufferMapper.h>
+#include <QuenvarGraphics/dx12/Dx12CpuDescriptorHeaps.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
@@ -38,17 +39,17 @@ namespace qvGraphics
                 return type == D3D12_HEAP_TYPE_UPLOAD ? 1 : type == D3D12_HEAP_TYPE_READBACK ? 2 : 0;
             }
 
-            Dx12MemoryAllocation placeFor(D3D12_HEAP_TYPE type, uint64_t size, uint64_t alignment)
+            Dx12MemoryAllocation placeFor(D3D12_HEAP_TYPE type, DX12_ALLOCATION_TYPE kind, uint64_t size, uint64_t alignment)
             {
                 Dx12MemoryManager& memory = Dx12MemoryManager::getInstanceRef();
                 switch (type)
                 {
                 case D3D12_HEAP_TYPE_UPLOAD:
-                    return memory.allocateUploadHeapMemory(ALLOCATION_BUFFER, size, alignment);
+                    return memory.allocateUploadHeapMemory(kind, size, alignment);
                 case D3D12_HEAP_TYPE_READBACK:
-                    return memory.allocateReadbackHeapMemory(ALLOCATION_BUFFER, size, alignment);
+                    return memory.allocateReadbackHeapMemory(kind, size, alignment);
                 default:
-                    return memory.allocateDefaultHeapMemory(ALLOCATION_BUFFER, size, alignment);
+                    return memory.allocateDefaultHeapMemory(kind, size, alignment);
                 }
             }
 
@@ -67,20 +68,6 @@ namespace qvGraphics
                     memory.releaseDefaultHeapMemory(place.type, place.index);
                     break;
                 }
-            }
-
-            ID3D12DescriptorHeap* viewHeap()
-            {
-                D3D12_DESCRIPTOR_HEAP_DESC description = {};
-                description.Type = D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV;
-                description.NumDescriptors = 1;
-                description.Flags = D3D12_DESCRIPTOR_HEAP_FLAG_NONE;
-                ComPtr<ID3D12DescriptorHeap> heap;
-                ID3D12Device* device = currentDx12Device();
-                if (device == nullptr ||
-                    FAILED(device->CreateDescriptorHeap(&description, IID_PPV_ARGS(heap.GetAddressOf()))))
-                    return nullptr;
-                return heap.Detach();
             }
         }
 
@@ -115,7 +102,7 @@ namespace qvGraphics
         bool Dx12Buffer::load()
         {
             unload();
-            if (_widthFromElements)
+            if (_widthFromElements && !_textureMode)
                 _description.Width = std::max<uint64_t>(1, static_cast<uint64_t>(_elementByteSize) * _elementCount);
             _description.Width = std::max<uint64_t>(1, _description.Width);
             _description.Height = std::max<::UINT>(1, _description.Height);
@@ -135,7 +122,9 @@ namespace qvGraphics
 
             D3D12_HEAP_TYPE heapType = D3D12_HEAP_TYPE_DEFAULT;
             uint32_t initialState = _usageState;
-            if (_usage == USAGE_DYNAMIC || (_usage == USAGE_STAGING && (_cpuAccessFlags & CPU_ACCESS_READ) == 0))
+            if (_textureMode)
+                heapType = D3D12_HEAP_TYPE_DEFAULT;
+            else if (_usage == USAGE_DYNAMIC || (_usage == USAGE_STAGING && (_cpuAccessFlags & CPU_ACCESS_READ) == 0))
             {
                 heapType = D3D12_HEAP_TYPE_UPLOAD;
                 initialState = D3D12_RESOURCE_STATE_GENERIC_READ;
@@ -160,16 +149,19 @@ namespace qvGraphics
                 creation.Flags &= ~D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS;
 
             const D3D12_RESOURCE_ALLOCATION_INFO info = allocationInfoOf(device, creation);
-            _placed = placeFor(heapType, info.SizeInBytes, info.Alignment);
+            const DX12_ALLOCATION_TYPE kind =
+                _targetMemory ? ALLOCATION_TARGET : _textureMode ? ALLOCATION_TEXTURE : ALLOCATION_BUFFER;
+            _placed = placeFor(heapType, kind, info.SizeInBytes, info.Alignment);
+            const D3D12_CLEAR_VALUE* clear = _hasClearValue ? &_clearValue : nullptr;
             ComPtr<ID3D12Resource> resource;
             HRESULT result;
             const auto state = static_cast<D3D12_RESOURCE_STATES>(initialState);
             if (_placed.heap != nullptr)
-                result = device->CreatePlacedResource(_placed.heap, _placed.offset, &creation, state, nullptr,
+                result = device->CreatePlacedResource(_placed.heap, _placed.offset, &creation, state, clear,
                                                       IID_PPV_ARGS(resource.GetAddressOf()));
             else
                 result = device->CreateCommittedResource(&_heapProperties, D3D12_HEAP_FLAG_NONE, &creation, state,
-                                                         nullptr, IID_PPV_ARGS(resource.GetAddressOf()));
+                                                         clear, IID_PPV_ARGS(resource.GetAddressOf()));
             _description.Flags = kept;
             if (FAILED(result) || !resource)
             {
@@ -195,14 +187,40 @@ namespace qvGraphics
             return true;
         }
 
+        void Dx12Buffer::setClearValue(const D3D12_CLEAR_VALUE* value)
+        {
+            _hasClearValue = value != nullptr;
+            _clearValue = value != nullptr ? *value : D3D12_CLEAR_VALUE{};
+        }
+
+        D3D12_RESOURCE_DESC Dx12Buffer::copyableDescription() const
+        {
+            if (_resource == nullptr)
+                return _description;
+            D3D12_RESOURCE_DESC description = descriptionOf(_resource);
+            description.Format = _description.Format;
+            return description;
+        }
+
+        void Dx12Buffer::_borrowResource(ID3D12Resource* resource, uint32_t currentState)
+        {
+            unload();
+            _resource = resource;
+            _borrowed = true;
+            if (_resource != nullptr)
+                _description = descriptionOf(_resource);
+            _currentState = currentState;
+            _loadState = LOADED;
+        }
+
         void Dx12Buffer::_createViews()
         {
-            if (!_shaderUse && !_computeUse)
+            if (_textureMode || (!_shaderUse && !_computeUse))
                 return;
             ID3D12Device* device = currentDx12Device();
             if (_shaderUse)
             {
-                _srvHeap = viewHeap();
+                _srvHeap = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 1);
                 if (_srvHeap == nullptr)
                 {
                     log("Shader resource heap creation failure. Aborting.");
@@ -214,7 +232,7 @@ namespace qvGraphics
             }
             if (_computeUse)
             {
-                _uavHeap = viewHeap();
+                _uavHeap = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 1);
                 if (_uavHeap == nullptr)
                 {
                     log("UAV heap creation failure. Aborting.");

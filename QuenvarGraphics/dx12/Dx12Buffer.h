@@ -5,12 +5,14 @@
 #include <QuenvarGraphics/resources/Buffer.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace qvGraphics
 {
     namespace dx12
     {
         class Dx12Buffer;
+        class Dx12Texture;
 
         // A map in progress: what is mapped (the buffer itself or a staging buffer), where, and how.
         struct Dx12MapState
@@ -19,6 +21,9 @@ namespace qvGraphics
             unsigned char* pointer = nullptr;
             uint32_t subresource = 0;
             MAP type = MAP_READ;
+            // A depth-stencil texture's map: both planes interleaved, four bytes a texel; no target.
+            uint32_t mip = 0;
+            std::vector<unsigned char> planarImage;
         };
 
         // The back-end's buffer, and the one place that makes and frees device resources for resources:
@@ -73,6 +78,20 @@ namespace qvGraphics
             bool isBorrowed() const { return _borrowed; }
             void setWidthFromElements(bool value) { _widthFromElements = value; }
             void setUploadCpuDataAtLoad(bool value) { _uploadCpuDataAtLoad = value; }
+            // Texture mode: a default heap whatever the usage, the owner's usage state, texture memory, no
+            // buffer views; target memory places it among render and depth targets.
+            void setTextureMode(bool value) { _textureMode = value; }
+            bool isTextureMode() const { return _textureMode; }
+            void setTargetMemory(bool value) { _targetMemory = value; }
+            // The texture whose memory this buffer carries; null for a buffer of its own.
+            void setCarriedTexture(Dx12Texture* texture) { _carriedTexture = texture; }
+            Dx12Texture* getCarriedTexture() const { return _carriedTexture; }
+            // The value render and depth targets are created to be cleared to; none by default.
+            void setClearValue(const D3D12_CLEAR_VALUE* value);
+            // What copies lay out and count: the created resource's sizes and mips, with this buffer's format.
+            D3D12_RESOURCE_DESC copyableDescription() const;
+            // Borrows a resource it never releases, with the resource's own description: a swap chain's buffer.
+            void _borrowResource(ID3D12Resource* resource, uint32_t currentState);
             Dx12MapState& getMapState() { return _map; }
 
         private:
@@ -95,6 +114,11 @@ namespace qvGraphics
             bool _borrowed = false;
             bool _widthFromElements = true;
             bool _uploadCpuDataAtLoad = true;
+            Dx12Texture* _carriedTexture = nullptr;
+            bool _textureMode = false;
+            bool _targetMemory = false;
+            bool _hasClearValue = false;
+            D3D12_CLEAR_VALUE _clearValue = {};
         };
     }
 }

@@ -3,7 +3,9 @@
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
+#include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
+#include <QuenvarGraphics/dx12/Dx12TextureRequests.h>
 #include <QuenvarGraphics/dx12/portable/Dx12BufferSettingsHelper.h>
 
 #include <algorithm>
@@ -115,7 +117,7 @@ namespace qvGraphics
             }
             if (capacity != 0)
                 std::memcpy(mapped._data + _destinationOffset, _bytes.data(), static_cast<size_t>(capacity));
-            staging->unmap(UnmapRequestDescriptor());
+            Dx12ResourceEngine::getInstanceRef().unmapResource(*staging);
             return REQUEST_DONE;
         }
 
@@ -139,6 +141,20 @@ namespace qvGraphics
             return REQUEST_DONE;
         }
 
+        D3D12_PLACED_SUBRESOURCE_FOOTPRINT subresourceFootprintOf(const D3D12_RESOURCE_DESC& description, uint32_t subresource,
+                                                                  uint64_t* total)
+        {
+            D3D12_PLACED_SUBRESOURCE_FOOTPRINT footprint = {};
+            UINT rows = 0;
+            UINT64 rowSize = 0;
+            UINT64 bytes = 0;
+            if (ID3D12Device* device = currentDx12Device())
+                device->GetCopyableFootprints(&description, subresource, 1, 0, &footprint, &rows, &rowSize, &bytes);
+            if (total != nullptr)
+                *total = bytes;
+            return footprint;
+        }
+
         void Dx12BufferCopier::queueGpuCopy(int destinationHandle, int sourceHandle, const Dx12Buffer& destination,
                                             const Dx12Buffer& source, const ResourceGpuCopyDescriptor& descriptor)
         {
@@ -157,10 +173,25 @@ namespace qvGraphics
                 return;
             }
             case Dx12GpuCopyKind::TEXTURE_SUBRESOURCES:
+                engine.queueOnCopy(new Dx12GpuToGpuTextureCopyRequest(
+                    descriptor._dstX, descriptor._dstY, descriptor._dstZ, descriptor,
+                    Dx12TextureCopyLocationDesc::subresource(sourceHandle, descriptor._srcSubresource),
+                    Dx12TextureCopyLocationDesc::subresource(destinationHandle, descriptor._dstSubresource)));
+                return;
             case Dx12GpuCopyKind::TEXTURE_TO_BUFFER:
+                // The texels land at the buffer's start, laid out as the device copies that subresource.
+                engine.queueOnCopy(new Dx12GpuToGpuTextureCopyRequest(
+                    descriptor._dstX, descriptor._dstY, descriptor._dstZ, descriptor,
+                    Dx12TextureCopyLocationDesc::subresource(sourceHandle, descriptor._srcSubresource),
+                    Dx12TextureCopyLocationDesc::footprint(destinationHandle,
+                                                           subresourceFootprintOf(source.copyableDescription(), descriptor._srcSubresource))));
+                return;
             case Dx12GpuCopyKind::BUFFER_TO_TEXTURE:
-                // A buffer carries a texture's memory only in texture mode, which this back-end cannot make yet.
-                log("Requested a partial GPU copy involving a texture, which this back-end cannot copy yet.");
+                engine.queueOnCopy(new Dx12GpuToGpuTextureCopyRequest(
+                    descriptor._dstX, descriptor._dstY, descriptor._dstZ, descriptor,
+                    Dx12TextureCopyLocationDesc::footprint(
+                        sourceHandle, subresourceFootprintOf(destination.copyableDescription(), descriptor._dstSubresource)),
+                    Dx12TextureCopyLocationDesc::subresource(destinationHandle, descriptor._dstSubresource)));
                 return;
             case Dx12GpuCopyKind::UNSUPPORTED:
                 return;

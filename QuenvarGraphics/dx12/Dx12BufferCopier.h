@@ -20,11 +20,15 @@ namespace qvGraphics
         {
         public:
             static void copyCpuData(Dx12Buffer& buffer, const void* data, size_t size);
-            // Queues the copy a checked descriptor asks for between two registered handles. Copies that need
-            // textures are logged and queue nothing.
+            // Queues the copy a checked descriptor asks for between two registered handles: whole resources,
+            // buffer ranges, texture subresources, or a texture subresource to or from a footprint in a buffer.
             static void queueGpuCopy(int destinationHandle, int sourceHandle, const Dx12Buffer& destination,
                                      const Dx12Buffer& source, const ResourceGpuCopyDescriptor& descriptor);
         };
+
+        // The layout of one subresource as the device copies it into a buffer at offset 0 (total: its bytes).
+        QV_GRAPHICS_API D3D12_PLACED_SUBRESOURCE_FOOTPRINT subresourceFootprintOf(const D3D12_RESOURCE_DESC& description,
+                                                                                  uint32_t subresource, uint64_t* total = nullptr);
 
         // Writes bytes into a staging handle's buffer when the copy queue reaches it. The bytes are copied
         // when the request is made, so the caller's memory may go as soon as the buffer's load returns.

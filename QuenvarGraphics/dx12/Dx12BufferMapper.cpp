@@ -41,11 +41,34 @@ namespace qvGraphics
                 UINT rows = 0;
                 UINT64 rowSize = 0;
                 *total = 0;
+                const D3D12_RESOURCE_DESC description = buffer.copyableDescription();
                 if (ID3D12Device* device = currentDx12Device())
-                    device->GetCopyableFootprints(&buffer.getDescription(), subresource, 1, 0, &footprint, &rows,
+                    device->GetCopyableFootprints(&description, subresource, 1, 0, &footprint, &rows,
                                                   &rowSize, total);
                 footprint.Footprint.Height = rows != 0 ? rows : 1;
                 return footprint;
+            }
+
+            // A staging buffer's bytes for one subresource of the buffer, or back: a texture's subresource
+            // travels as its footprint at the staging buffer's start.
+            void copySubresource(Dx12Buffer& destination, Dx12Buffer& source, uint32_t subresource, bool intoStaging,
+                                 uint32_t byteCount)
+            {
+                const Dx12Buffer& mapped = intoStaging ? source : destination;
+                if (!mapped.isTextureMode())
+                {
+                    Dx12BufferMapper::copyNow(destination, source, 0, 0, byteCount);
+                    return;
+                }
+                ResourceGpuCopyDescriptor descriptor;
+                descriptor._partialCopy = true;
+                if (intoStaging)
+                    descriptor._srcSubresource = subresource;
+                else
+                    descriptor._dstSubresource = subresource;
+                Dx12BufferMapper::copyNow(destination, source, [&](int destinationHandle, int sourceHandle) {
+                    Dx12BufferCopier::queueGpuCopy(destinationHandle, sourceHandle, destination, source, descriptor);
+                });
             }
         }
 
@@ -104,7 +127,7 @@ namespace qvGraphics
             const std::string name = nameOf(buffer) + "_MAP_STAGING";
             staging->setResourceName(qvMemory::StringView(name.data(), name.size()));
             if (reads(request._type))
-                copyNow(*staging, buffer, 0, 0, static_cast<uint32_t>(size));
+                copySubresource(*staging, buffer, request._arrayIndex, true, static_cast<uint32_t>(size));
             return staging;
         }
 
@@ -124,7 +147,7 @@ namespace qvGraphics
                     "', but another map is already ongoing. This is not supported. Aborting.");
                 return MapResult();
             }
-            if (!ResourceSettingsChecker::checkMapRequest(request, buffer.getUsage(), false, nameView))
+            if (!ResourceSettingsChecker::checkMapRequest(request, buffer.getUsage(), buffer.isTextureMode(), nameView))
                 return MapResult();
 
             Dx12Buffer* target = &buffer;
@@ -216,7 +239,8 @@ namespace qvGraphics
             Dx12Buffer* target = state.target;
             target->getResource()->Unmap(target == &buffer ? state.subresource : 0, hasRange ? &written : nullptr);
             if (state.type != MAP_READ && target != &buffer && heapOf(*target) != D3D12_HEAP_TYPE_READBACK)
-                copyNow(buffer, *target, 0, 0, static_cast<uint32_t>(target->getDescription().Width));
+                copySubresource(buffer, *target, state.subresource, false,
+                                static_cast<uint32_t>(target->getDescription().Width));
             endMap(buffer);
         }
 

@@ -1,7 +1,9 @@
 #include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
 
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
+#include <QuenvarGraphics/dx12/Dx12RenderContext.h>
 #include <QuenvarGraphics/dx12/Dx12Sampler.h>
+#include <QuenvarGraphics/dx12/Dx12Texture.h>
 #include <QuenvarGraphics/dx12/portable/Dx12ProfilingHelper.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Viewport.h>
 
@@ -12,6 +14,8 @@ namespace qvGraphics
         Buffer* Dx12DataAllocator::createBuffer() { return new Dx12Buffer(); }
         // The sampler's constructor sets the default description and points at the default heap record.
         Sampler* Dx12DataAllocator::createSampler() { return new Dx12Sampler(); }
+        Texture* Dx12DataAllocator::createTexture() { return new Dx12Texture(); }
+        RenderContext* Dx12DataAllocator::createRenderContext() { return new Dx12RenderContext(); }
         Viewport* Dx12DataAllocator::createViewport() { return new Dx12Viewport(); }
         ProfilingHelper* Dx12DataAllocator::createProfilingHelper() { return new Dx12ProfilingHelper(); }
     }

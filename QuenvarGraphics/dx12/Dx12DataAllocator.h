@@ -17,7 +17,7 @@ namespace qvGraphics
             DepthStencilState* createDepthStencilState() override { return nullptr; }
             RasterState* createRasterState() override { return nullptr; }
             Sampler* createSampler() override;
-            Texture* createTexture() override { return nullptr; }
+            Texture* createTexture() override;
             Compositor* createCompositor() override { return nullptr; }
             ClearTargetsPass* createClearTargetsPass() override { return nullptr; }
             ComputePass* createComputePass() override { return nullptr; }
@@ -27,7 +27,7 @@ namespace qvGraphics
             RaytracingPass* createRaytracingPass() override { return nullptr; }
             RenderScenePass* createRenderScenePass() override { return nullptr; }
             Viewport* createViewport() override;
-            RenderContext* createRenderContext() override { return nullptr; }
+            RenderContext* createRenderContext() override;
             RenderQueue* createRenderQueue() override { return nullptr; }
             Program* createProgram() override { return nullptr; }
             Shader* createShader() override { return nullptr; }

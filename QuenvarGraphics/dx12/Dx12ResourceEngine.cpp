@@ -3,6 +3,8 @@
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
 #include <QuenvarGraphics/dx12/Dx12BufferMapper.h>
+#include <QuenvarGraphics/dx12/Dx12Texture.h>
+#include <QuenvarGraphics/dx12/Dx12TextureMapper.h>
 #include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceSeams.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
@@ -335,14 +337,42 @@ namespace qvGraphics
 
         MapResult Dx12ResourceEngine::mapResource(Dx12Buffer& resource)
         {
-            // Only buffers exist in this back-end so far; a buffer carrying a texture's memory would be mapped
-            // by the texture.
+            if (Dx12Texture* texture = resource.getCarriedTexture())
+                return Dx12TextureMapper::map(*texture, MapRequestDescriptor(MAP_WRITE_DISCARD, 0, 0));
             if (resource.getResourceTypeName() == BUFFER)
                 return Dx12BufferMapper::map(resource, MapRequestDescriptor(MAP_WRITE_DISCARD, 0));
             const qvMemory::StringView name = resource.getResourceName();
             log("Error, can't map for resource type of '" + std::string(name.getData(), name.getSize()) +
                 "'. Returning nullptr, beware.");
             return MapResult();
+        }
+
+        void Dx12ResourceEngine::unmapResource(Dx12Buffer& resource)
+        {
+            if (Dx12Texture* texture = resource.getCarriedTexture())
+                Dx12TextureMapper::unmap(*texture, UnmapRequestDescriptor());
+            else
+                Dx12BufferMapper::unmap(resource, UnmapRequestDescriptor());
+        }
+
+        ID3D12Resource* Dx12ResourceEngine::retrieveResource(Dx12Buffer& resource)
+        {
+            if (resource.getResourceTypeName() == BUFFER)
+                return resource.getResource();
+            const qvMemory::StringView name = resource.getResourceName();
+            log("Error, can't retrieve resource for resource type of '" + std::string(name.getData(), name.getSize()) +
+                "'. Returning nullptr, beware.");
+            return nullptr;
+        }
+
+        const D3D12_RESOURCE_DESC* Dx12ResourceEngine::retrieveResourceDesc(Dx12Buffer& resource)
+        {
+            if (resource.getResourceTypeName() == BUFFER)
+                return &resource.getDescription();
+            const qvMemory::StringView name = resource.getResourceName();
+            log("Error, can't retrieve resource desc for resource type of '" + std::string(name.getData(), name.getSize()) +
+                "'. Returning nullptr, beware.");
+            return nullptr;
         }
     }
 }

@@ -65,6 +65,12 @@ namespace qvGraphics
             // A write-discard map of a staging resource's first subresource, for the copy requests that fill
             // it; a kind of resource that cannot be mapped here is logged and gives an empty result.
             MapResult mapResource(Dx12Buffer& resource);
+            // Ends such a map: a texture's through the texture.
+            void unmapResource(Dx12Buffer& resource);
+            // The device resource and description of a buffer (a texture's holder among them); another kind is
+            // logged and gives null.
+            ID3D12Resource* retrieveResource(Dx12Buffer& resource);
+            const D3D12_RESOURCE_DESC* retrieveResourceDesc(Dx12Buffer& resource);
             // Removes the entry once the copy work queued before has completed; an unknown handle is logged.
             void releaseResourceHandle(int handle);
             // Removes the entry now, deleting the buffer the engine made for it; a caller's buffer is left alone.

@@ -1,4 +1,5 @@
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
+#include <QuenvarGraphics/dx12/Dx12Texture.h>
 
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
@@ -127,8 +128,14 @@ namespace qvGraphics
             if (_resource == nullptr)
                 return REQUEST_DONE;
             const RESOURCE_TYPE type = _resource->getResourceTypeName();
-            // Meshes and textures end their loads here once this back-end has them.
-            if (type == MESH || type == TEXTURE)
+            if (type == TEXTURE)
+            {
+                if (auto* texture = dynamic_cast<Dx12Texture*>(_resource))
+                    texture->postLoad();
+                return REQUEST_DONE;
+            }
+            // Meshes end their loads here once this back-end has them.
+            if (type == MESH)
                 return REQUEST_DONE;
             const qvMemory::StringView name = _resource->getResourceName();
             const std::string message =

@@ -170,14 +170,15 @@ namespace qvGraphics
         if (getMips() != 0 && getMips() <= mips)
             mips = getMips();
         const size_t given = slices.size();
-        const size_t perEntry = given / arraySize;
         if (given < static_cast<size_t>(arraySize) * mips)
         {
             for (size_t missing = given; missing < arraySize; ++missing)
                 slices.push_back(placeholder(false));
+            // Each entry's missing mips go after its own given ones, so that entry e keeps slices e x mips on.
+            const size_t perEntry = std::min<size_t>(mips, std::max<size_t>(1, slices.size() / arraySize));
             for (size_t entry = arraySize; entry-- > 0;)
-                for (size_t i = 1; i <= mips - perEntry; ++i)
-                    slices.insert(slices.begin() + static_cast<std::ptrdiff_t>(entry * perEntry + i), placeholder(getGenerateMips()));
+                for (size_t i = 0; i < mips - perEntry; ++i)
+                    slices.insert(slices.begin() + static_cast<std::ptrdiff_t>((entry + 1) * perEntry + i), placeholder(getGenerateMips()));
         }
 
         const unsigned int width = getWidth();

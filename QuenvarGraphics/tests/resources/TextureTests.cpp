@@ -60,6 +60,48 @@ namespace
         EXPECT_TRUE(log.contains(tooSmall("short", "0", 262144, 262143), "Texture")) << log.lastMessage();
     }
 
+    TEST_F(Textures, MipsToGenerateGoAfterEachEntrysGivenMips)
+    {
+        // Two given mips per entry of a 5-mip chain, in one entry and in two; and one entry given of two.
+        struct Case
+        {
+            unsigned int entries;
+            unsigned int givenPerEntry;
+            unsigned int givenEntries;
+        };
+        for (const Case& test : {Case{1, 2, 1}, Case{2, 2, 2}, Case{2, 1, 1}})
+        {
+            NullTexture* texture = make(("chain" + std::to_string(test.entries) + std::to_string(test.givenPerEntry)).c_str());
+            texture->setWidth(16);
+            texture->setHeight(16);
+            texture->setDepthOrArraySize(test.entries);
+            texture->setGenerateMips(true);
+            std::vector<std::vector<unsigned char>> data;
+            for (unsigned int entry = 0; entry < test.givenEntries; ++entry)
+                for (unsigned int mip = 0; mip < test.givenPerEntry; ++mip)
+                {
+                    const unsigned int side = 16 >> mip;
+                    data.emplace_back(side * side * 4, static_cast<unsigned char>(10 * entry + mip + 1));
+                    texture->addCpuDataSliceCopy(qvMemory::BufferView<unsigned char>(data.back().data(), data.back().size()), 0, 0, 0);
+                }
+            ASSERT_TRUE(texture->prepareCpuData());
+            const std::vector<TextureCpuDataSlice>& slices = texture->getCpuData()->_slices;
+            ASSERT_EQ(slices.size(), test.entries * 5u);
+            for (unsigned int entry = 0; entry < test.entries; ++entry)
+                for (unsigned int mip = 0; mip < 5; ++mip)
+                {
+                    const TextureCpuDataSlice& slice = slices[entry * 5 + mip];
+                    const bool given = entry < test.givenEntries && mip < test.givenPerEntry;
+                    EXPECT_EQ(slice._isPlaceholder, !given) << test.entries << " entries, entry " << entry << " mip " << mip;
+                    if (given)
+                    {
+                        ASSERT_FALSE(slice.getData().getSize() == 0);
+                        EXPECT_EQ(slice.getData().getData()[0], 10 * entry + mip + 1) << "entry " << entry << " mip " << mip;
+                    }
+                }
+        }
+    }
+
     TEST_F(Textures, LevelsOfANonSquareChainKeepAtLeastOneRow)
     {
         NullTexture* texture = make("strip");
