@@ -47,4 +47,7 @@ namespace qvCalverin::shaderSources
     extern const ShaderPiece FXAA_PIXEL;
     extern const ShaderPiece IMAGE_ENVIRONMENT_VERTEX;
     extern const ShaderPiece IMAGE_ENVIRONMENT_PIXEL;
+    extern const ShaderPiece BLUR_PIXEL;
+    extern const ShaderPiece DOF_DOWN_SAMPLING_PIXEL;
+    extern const ShaderPiece DOF_BLEND_PIXEL;
 }

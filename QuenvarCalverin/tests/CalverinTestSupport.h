@@ -3,7 +3,9 @@
 // The renderer started on the null back-end, with this library's log captured and its singletons destroyed
 // after each test, before the renderer's.
 
+#include <QuenvarCalverin/BlurComplexEffect.h>
 #include <QuenvarCalverin/ComplexEffectManager.h>
+#include <QuenvarCalverin/DofComplexEffect.h>
 #include <QuenvarCalverin/EffectManager.h>
 #include <QuenvarCalverin/FilmGrainEffect.h>
 #include <QuenvarCalverin/FxaaEffect.h>
@@ -63,6 +65,8 @@ namespace qvCalverinTests
         void TearDown() override
         {
             qvCalverin::ComplexEffectManager::kill();
+            qvCalverin::BlurProgramsTracker::kill();
+            qvCalverin::DofProgramsTracker::kill();
             qvCalverin::EffectManager::kill();
             qvCalverin::FilmGrainProgramTracker::kill();
             qvCalverin::FxaaProgramTracker::kill();
