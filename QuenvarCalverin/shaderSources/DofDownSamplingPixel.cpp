@@ -42,7 +42,7 @@ qvSamplerDecl(depthSampler, 1);
 // (rgb, 1) of a texel on the near side of the far plane, else 0; the far layer takes the others.
 #define DOF_NEAR_TEXEL(c, d) (DOF_WORLD_DEPTH(d) < DOF_FAR ? qvFloat4((c).rgb, 1.0) : qvFloat4(0.0, 0.0, 0.0, 0.0))
 #define DOF_FAR_TEXEL(c, d) (DOF_WORLD_DEPTH(d) < DOF_FAR ? qvFloat4(0.0, 0.0, 0.0, 0.0) : qvFloat4((c).rgb, 1.0))
-#define DOF_BILINEAR(w, z, y, x, f) qvLerp(qvLerp(w, z, (f).x), qvLerp(x, y, (f).x), (f).y)
+#define DOF_BILINEAR(base, right, diagonal, up, f) qvLerp(qvLerp(base, right, (f).x), qvLerp(up, diagonal, (f).x), (f).y)
 
 #ifdef QV_HLSL
 struct PixelInput
