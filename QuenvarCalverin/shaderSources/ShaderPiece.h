@@ -50,4 +50,6 @@ namespace qvCalverin::shaderSources
     extern const ShaderPiece BLUR_PIXEL;
     extern const ShaderPiece DOF_DOWN_SAMPLING_PIXEL;
     extern const ShaderPiece DOF_BLEND_PIXEL;
+    extern const ShaderPiece SSAO_VERTEX;
+    extern const ShaderPiece SSAO_PIXEL;
 }

@@ -14,6 +14,7 @@
 #include <QuenvarCalverin/MaterialManager.h>
 #include <QuenvarCalverin/PbsMaterial.h>
 #include <QuenvarCalverin/PbsProgramTracker.h>
+#include <QuenvarCalverin/SsaoEffect.h>
 #include <QuenvarCalverin/TextureCopyEffect.h>
 #include <QuenvarCalverin/ToneMappingEffect.h>
 #include <QuenvarGraphics/resources/ProgramManager.h>
@@ -71,6 +72,7 @@ namespace qvCalverinTests
             qvCalverin::FilmGrainProgramTracker::kill();
             qvCalverin::FxaaProgramTracker::kill();
             qvCalverin::ImageEnvironmentProgramTracker::kill();
+            qvCalverin::SsaoProgramTracker::kill();
             qvCalverin::TextureCopyProgramTracker::kill();
             qvCalverin::ToneMappingProgramTracker::kill();
             qvCalverin::MaterialManager::kill();
