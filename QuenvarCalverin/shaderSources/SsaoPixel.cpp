@@ -131,7 +131,8 @@ void main()
                 occlusion += 1.0 / float(MAX_KERNEL_SAMPLES);
         }
     }
-    float r = pow(1.0 - occlusion, STRENGTH);
+    // Kept above 0: a strength of 0 then gives 1 everywhere, where 0 to the power 0 would be undefined.
+    float r = pow(max(1.0 - occlusion, 0.000001), STRENGTH);
 #ifdef OCCLUSION_DRIVES_ALPHA
     qvFloat4 result = qvFloat4(r, r, r, r);
 #else
