@@ -62,7 +62,9 @@ namespace qvCalverin
         {
             qvGraphics::ProgramSourcesHolder sources;
             sources.setVertexMemory(PostProcessingLib::qvPostProcessDefaultVertex());
-            sources.setPixelMemory(pixel.view());
+            // The stage's own text after the constants' names and the depth conversion both stages share.
+            const qvMemory::String text = qvMemory::String(shaderSources::DOF_DEPTH_MACROS.view()) + pixel.view();
+            sources.setPixelMemory(text);
             if (settings._linearDepth)
                 sources.addDefineMacroPixel("LINEAR_DEPTH", "");
             program.setFromMemory(sources);

@@ -1,6 +1,6 @@
 // The cost of an effects chain on OpenGL under Wine: one frame of a small scene (a quad with a physically
 // based material, rendered into colour and depth targets) through a compositor alone, and through the same
-// compositor followed by depth of field, tone mapping and FXAA. Both run in one program; each frame ends
+// compositor followed by SSAO on the depth (blended into the colour), depth of field, tone mapping and FXAA. Both run in one program; each frame ends
 // idle outside the timed part, and the time compared is the submitting thread's CPU time per frame (the
 // counter cpu_us; wall_us beside it). Every program is compiled before the first measured frame: the counter
 // programs_made, the programs created while measuring, must read 0.
@@ -13,6 +13,7 @@
 #include <QuenvarCalverin/DofComplexEffect.h>
 #include <QuenvarCalverin/EffectManager.h>
 #include <QuenvarCalverin/FxaaEffect.h>
+#include <QuenvarCalverin/SsaoEffect.h>
 #include <QuenvarCalverin/ToneMappingEffect.h>
 #include <QuenvarGraphics/composition/ClearTargetsPass.h>
 #include <QuenvarGraphics/composition/CompositorNode.h>
@@ -20,6 +21,7 @@
 #include <QuenvarGraphics/composition/RenderScenePass.h>
 #include <QuenvarGraphics/composition/TargetDescriptor.h>
 #include <QuenvarGraphics/composition/TargetOperations.h>
+#include <QuenvarGraphics/resources/BlendStateManager.h>
 #include <QuenvarGraphics/scene/CameraManager.h>
 #include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
 
@@ -74,12 +76,23 @@ namespace
             _effects = CompositorManager::getInstanceRef().createOrRetrieve("chainEffects");
             _scene(*_effects, _colour);
 
+            Camera* camera = CameraManager::getInstanceRef().getDefaultCam();
+            auto* ssao = static_cast<qvCalverin::SsaoEffect*>(
+                qvCalverin::EffectManager::getInstanceRef().createOrRetrieve("chainSsao", qvCalverin::SSAO));
+            ssao->setEffectFromDepthInfo(_depth, false);
+            ssao->setCamera(camera);
+            ssao->setOcclusionDrivesAlpha(true);
+            BlendState* darken = BlendStateManager::getInstanceRef().createOrRetrieve("chainAoBlend");
+            qvCalverin::SsaoEffectUtils::prepareBlendStateForAoBlending(darken);
+            _ready = _ready && darken->load() && ssao->load();
+            _postProcess(*_effects->addNode(), _colour, ssao->getShader(), darken);
+
             auto* dof = static_cast<qvCalverin::DofComplexEffect*>(
                 qvCalverin::ComplexEffectManager::getInstanceRef().createOrRetrieve("chainDof", qvCalverin::DOF));
             dof->setCompositorNode(_effects->addNode());
             dof->setSourceTexture(_colour);
             dof->setSourceDepth(_depth);
-            dof->setCamera(CameraManager::getInstanceRef().getDefaultCam());
+            dof->setCamera(camera);
             dof->setNearPlaneDistance(2.0f);
             dof->setFocalPlaneDistance(5.0f);
             dof->setFocalPlaneThickness(1.0f);
@@ -128,11 +141,14 @@ namespace
             scene->setRenderCam(CameraManager::getInstanceRef().getDefaultCam());
         }
 
-        static void _postProcess(CompositorNode& node, Texture* colour, Shader* shader)
+        static void _postProcess(CompositorNode& node, Texture* colour, Shader* shader, BlendState* blend = nullptr)
         {
             TargetOperations* operations = node.addOperations();
             operations->addColorTarget(TargetDescriptor(colour));
-            operations->addPostProcessPass(0)->setShader(shader);
+            PostProcessPass* pass = operations->addPostProcessPass(0);
+            pass->setShader(shader);
+            if (blend != nullptr)
+                pass->setBlendState(blend);
         }
 
         qvTestSupport::GraphicsLogCapture _log;
@@ -203,10 +219,10 @@ namespace
     }
 
     void BM_SceneFrameAlone(benchmark::State& state) { measureFrames(state, &Chain::plain); }
-    void BM_SceneFrameWithDofToneMappingAndFxaa(benchmark::State& state) { measureFrames(state, &Chain::effects); }
+    void BM_SceneFrameWithSsaoDofToneMappingAndFxaa(benchmark::State& state) { measureFrames(state, &Chain::effects); }
 
     BENCHMARK(BM_SceneFrameAlone)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-    BENCHMARK(BM_SceneFrameWithDofToneMappingAndFxaa)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+    BENCHMARK(BM_SceneFrameWithSsaoDofToneMappingAndFxaa)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 }
 
 BENCHMARK_MAIN();

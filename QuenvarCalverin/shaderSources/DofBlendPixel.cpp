@@ -15,14 +15,6 @@ qvConstantBufferDecl(Constants, 0)
     qvFloat4 dofParameters;
 };
 
-#define PROJ_A projectionVars.x
-#define PROJ_B projectionVars.y
-#define CAM_NEAR projectionVars.z
-#define CAM_FAR projectionVars.w
-#define DOF_NEAR dofParameters.x
-#define DOF_FAR dofParameters.y
-#define DOF_FOCUS dofParameters.z
-#define DOF_THICKNESS dofParameters.w
 
 qvTexture2dDecl(sourceTexture, 0);
 qvTexture2dDecl(blurredTextureNear, 1);
@@ -31,11 +23,6 @@ qvTexture2dDecl(blurredTextureFadeInfo, 3);
 qvTexture2dDecl(sourceDepth, 4);
 qvSamplerDecl(sourceSampler, 0);
 
-#ifdef LINEAR_DEPTH
-#define DOF_LINEAR_DEPTH(d) (d)
-#else
-#define DOF_LINEAR_DEPTH(d) (PROJ_B / ((d) - PROJ_A))
-#endif
 
 #ifdef QV_HLSL
 struct PixelInput
@@ -55,7 +42,7 @@ void main()
 {
     qvFloat2 uv = PIX_TEXCOORD;
 #endif
-    float worldDepth = CAM_NEAR + DOF_LINEAR_DEPTH(qvSample(sourceDepth, sourceSampler, uv).r) * (CAM_FAR - CAM_NEAR);
+    float worldDepth = DOF_WORLD_DEPTH(qvSample(sourceDepth, sourceSampler, uv).r);
     qvFloat4 nearLayer = qvSample(blurredTextureNear, sourceSampler, uv);
     qvFloat4 farLayer = qvSample(blurredTextureFar, sourceSampler, uv);
     qvFloat4 fade = qvSample(blurredTextureFadeInfo, sourceSampler, uv);

@@ -16,14 +16,6 @@ qvConstantBufferDecl(Constants, 0)
     qvUint4 texInfo;
 };
 
-#define PROJ_A projectionVars.x
-#define PROJ_B projectionVars.y
-#define CAM_NEAR projectionVars.z
-#define CAM_FAR projectionVars.w
-#define DOF_NEAR dofParameters.x
-#define DOF_FAR dofParameters.y
-#define DOF_FOCUS dofParameters.z
-#define DOF_THICKNESS dofParameters.w
 #define TEX_WIDTH texInfo.x
 #define TEX_HEIGHT texInfo.y
 
@@ -32,12 +24,6 @@ qvTexture2dDecl(sourceDepth, 1);
 qvSamplerDecl(sourceSampler, 0);
 qvSamplerDecl(depthSampler, 1);
 
-#ifdef LINEAR_DEPTH
-#define DOF_LINEAR_DEPTH(d) (d)
-#else
-#define DOF_LINEAR_DEPTH(d) (PROJ_B / ((d) - PROJ_A))
-#endif
-#define DOF_WORLD_DEPTH(d) (CAM_NEAR + DOF_LINEAR_DEPTH(d) * (CAM_FAR - CAM_NEAR))
 
 // (rgb, 1) of a texel on the near side of the far plane, else 0; the far layer takes the others.
 #define DOF_NEAR_TEXEL(c, d) (DOF_WORLD_DEPTH(d) < DOF_FAR ? qvFloat4((c).rgb, 1.0) : qvFloat4(0.0, 0.0, 0.0, 0.0))

@@ -48,6 +48,7 @@ namespace qvCalverin::shaderSources
     extern const ShaderPiece IMAGE_ENVIRONMENT_VERTEX;
     extern const ShaderPiece IMAGE_ENVIRONMENT_PIXEL;
     extern const ShaderPiece BLUR_PIXEL;
+    extern const ShaderPiece DOF_DEPTH_MACROS;
     extern const ShaderPiece DOF_DOWN_SAMPLING_PIXEL;
     extern const ShaderPiece DOF_BLEND_PIXEL;
     extern const ShaderPiece SSAO_VERTEX;
