@@ -5,8 +5,6 @@
 // counter cpu_us; wall_us beside it). Every program is compiled before the first measured frame: the counter
 // programs_made, the programs created while measuring, must read 0.
 
-#include "FrameClock.h"
-
 #include "../tests/windows/PbsQuadScene.h"
 
 #include <QuenvarCalverin/ComplexEffectManager.h>
@@ -29,6 +27,9 @@
 #include <testSupport/GraphicsStart.h>
 
 #include <benchmark/benchmark.h>
+
+// Last: it brings in windows.h, whose macros would clash with the engine's own names.
+#include "FrameClock.h"
 
 #include <cstdio>
 #include <string>
