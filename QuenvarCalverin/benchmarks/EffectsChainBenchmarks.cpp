@@ -11,6 +11,7 @@
 #include <QuenvarCalverin/DofComplexEffect.h>
 #include <QuenvarCalverin/EffectManager.h>
 #include <QuenvarCalverin/FxaaEffect.h>
+#include <QuenvarCalverin/LogManager.h>
 #include <QuenvarCalverin/SsaoEffect.h>
 #include <QuenvarCalverin/ToneMappingEffect.h>
 #include <QuenvarGraphics/composition/ClearTargetsPass.h>
@@ -23,6 +24,7 @@
 #include <QuenvarGraphics/scene/CameraManager.h>
 #include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
 
+#include <testSupport/CapturingLogger.h>
 #include <testSupport/GraphicsLogCapture.h>
 #include <testSupport/GraphicsStart.h>
 
@@ -62,11 +64,14 @@ namespace
     public:
         Chain()
         {
-            _started = qvTestSupport::startGraphics(GLES, qvWinUi::winApi::createWinApiWindowingSystem, _log);
-            if (!_started)
+            qvCalverin::LogManager::getInstanceRef().setReceiver(&_effectsLog);
+            if (!qvTestSupport::startGraphics(GLES, qvWinUi::winApi::createWinApiWindowingSystem, _log))
+            {
+                _failure = "the OpenGL renderer did not start";
                 return;
+            }
             qvCalverin::PbsMaterial* material = qvCalverinWineTests::pbsMaterial("chainQuad");
-            _ready = material->load() && qvCalverinWineTests::placeQuad(material) != nullptr;
+            _require(material->load() && qvCalverinWineTests::placeQuad(material) != nullptr, "the scene");
             _colour = target("chainColour", R16G16B16A16_FLOAT);
             _depth = target("chainDepth", D32_FLOAT, DEPTH_RENDER_TARGET);
             Texture* toned = target("chainToned", R8G8B8A8_UNORM);
@@ -85,7 +90,8 @@ namespace
             ssao->setOcclusionDrivesAlpha(true);
             BlendState* darken = BlendStateManager::getInstanceRef().createOrRetrieve("chainAoBlend");
             qvCalverin::SsaoEffectUtils::prepareBlendStateForAoBlending(darken);
-            _ready = _ready && darken->load() && ssao->load();
+            _require(darken->load(), "the occlusion blend");
+            _require(ssao->load(), "SSAO");
             _postProcess(*_effects->addNode(), _colour, ssao->getShader(), darken);
 
             auto* dof = static_cast<qvCalverin::DofComplexEffect*>(
@@ -104,17 +110,20 @@ namespace
             auto* fxaa = static_cast<qvCalverin::FxaaEffect*>(
                 qvCalverin::EffectManager::getInstanceRef().createOrRetrieve("chainFxaa", qvCalverin::FXAA));
             fxaa->setSourceTexture(toned);
-            _ready = _ready && dof->load() && tone->load() && fxaa->load();
+            _require(dof->load(), "the depth of field");
+            _require(tone->load(), "the tone mapping");
+            _require(fxaa->load(), "FXAA");
             CompositorNode* post = _effects->addNode();
             _postProcess(*post, toned, tone->getShader());
             _postProcess(*post, _final, fxaa->getShader());
 
             _context = RenderContextManager::getInstanceRef().createRenderContext(
                 RenderContextDescriptor(SIZE, SIZE, true, false));
-            _ready = _ready && _context != nullptr;
+            _require(_context != nullptr, "the render context");
         }
 
-        bool ready() const { return _started && _ready; }
+        // Empty when everything loaded; else what did not, with the first line the effects logged.
+        const std::string& failure() const { return _failure; }
 
         void draw(Compositor* compositor)
         {
@@ -152,9 +161,16 @@ namespace
                 pass->setBlendState(blend);
         }
 
+        void _require(bool loaded, const char* what)
+        {
+            if (!loaded && _failure.empty())
+                _failure = std::string(what) + " did not load on OpenGL" +
+                           (_effectsLog.entries.empty() ? "" : ": " + _effectsLog.entries.front().message);
+        }
+
         qvTestSupport::GraphicsLogCapture _log;
-        bool _started = false;
-        bool _ready = false;
+        qvTestSupport::CapturingLogger _effectsLog;
+        std::string _failure;
         Texture* _colour = nullptr;
         Texture* _depth = nullptr;
         Texture* _final = nullptr;
@@ -188,9 +204,9 @@ namespace
     void measureFrames(benchmark::State& state, Compositor* (Chain::*which)() const)
     {
         Chain& frames = chain();
-        if (!frames.ready())
+        if (!frames.failure().empty())
         {
-            state.SkipWithError("the scene or an effect did not load on OpenGL");
+            state.SkipWithError(frames.failure().c_str());
             return;
         }
         Compositor* compositor = (frames.*which)();
