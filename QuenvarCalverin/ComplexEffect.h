@@ -4,9 +4,12 @@
 #include <QuenvarCalverin/EffectType.h>
 #include <QuenvarMemory/String.h>
 
+#include <initializer_list>
+
 namespace qvGraphics
 {
     class CompositorNode;
+    class TargetOperations;
 }
 
 namespace qvCalverin
@@ -35,6 +38,11 @@ namespace qvCalverin
 
     protected:
         qvMemory::String _getShaderName() const;
+        // Logs, under the kind's source, that the effect has no node to work in; false.
+        bool _refuseWithoutNode(const char* logSource) const;
+        // Deletes the kind's own operations from the node, leaving the others in their order; nulls are skipped.
+        static void _removeOperations(qvGraphics::CompositorNode& node,
+                                      std::initializer_list<const qvGraphics::TargetOperations*> own);
 
         qvMemory::String _name;
         qvGraphics::CompositorNode* _compositorNode = nullptr;

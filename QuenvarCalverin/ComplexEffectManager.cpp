@@ -1,5 +1,8 @@
 #include <QuenvarCalverin/ComplexEffectManager.h>
 
+#include <QuenvarCalverin/BlurComplexEffect.h>
+#include <QuenvarCalverin/DofComplexEffect.h>
+
 #include <array>
 
 QV_DEFINE_SINGLETON(qvCalverin::ComplexEffectManager);
@@ -10,12 +13,20 @@ namespace qvCalverin
     {
         using Registry = TypedRegistry<ComplexEffect, COMPLEX_EFFECT_TYPE>;
 
-        // The kinds the library makes, each receiving its name through its constructor; each complex effect
-        // adds its row, and until then its type is an unknown one.
-        const std::array<Registry::Kind, 0> COMPLEX_EFFECT_KINDS{};
+        template <class E>
+        ComplexEffect* makeComplexEffect(const qvMemory::StringView& name)
+        {
+            return new E(name);
+        }
 
-        // Destroyed after the effects, in the order blur, depth of field; each family adds itself.
-        const std::array<void (*)(), 0> TRACKER_KILLS{};
+        // The kinds the library makes, each receiving its name through its constructor.
+        const std::array<Registry::Kind, 2> COMPLEX_EFFECT_KINDS{{
+            {BLUR, &makeComplexEffect<BlurComplexEffect>},
+            {DOF, &makeComplexEffect<DofComplexEffect>},
+        }};
+
+        // Destroyed after the effects, in the order blur, depth of field.
+        const std::array<void (*)(), 2> TRACKER_KILLS{&BlurProgramsTracker::kill, &DofProgramsTracker::kill};
     }
 
     ComplexEffectManager::ComplexEffectManager()

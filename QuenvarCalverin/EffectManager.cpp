@@ -4,6 +4,7 @@
 #include <QuenvarCalverin/FilmGrainEffect.h>
 #include <QuenvarCalverin/FxaaEffect.h>
 #include <QuenvarCalverin/ImageEnvironmentEffect.h>
+#include <QuenvarCalverin/SsaoEffect.h>
 #include <QuenvarCalverin/TextureCopyEffect.h>
 #include <QuenvarCalverin/ToneMappingEffect.h>
 
@@ -27,6 +28,7 @@ namespace qvCalverin
             {FILM_GRAIN, &makeEffect<FilmGrainEffect>},
             {FXAA, &makeEffect<FxaaEffect>},
             {IMAGE_ENVIRONMENT, &makeEffect<ImageEnvironmentEffect>},
+            {SSAO, &makeEffect<SsaoEffect>},
             {TEXTURE_COPY, &makeEffect<TextureCopyEffect>},
             {TONE_MAPPING, &makeEffect<ToneMappingEffect>},
         };
@@ -39,6 +41,7 @@ namespace qvCalverin
             &FilmGrainProgramTracker::kill,
             &FxaaProgramTracker::kill,
             &ImageEnvironmentProgramTracker::kill,
+            &SsaoProgramTracker::kill,
             &TextureCopyProgramTracker::kill,
             &ToneMappingProgramTracker::kill,
         };

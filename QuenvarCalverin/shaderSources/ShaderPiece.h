@@ -51,4 +51,10 @@ namespace qvCalverin::shaderSources
     extern const ShaderPiece ATMOSPHERE_COMMON;
     extern const ShaderPiece ATMOSPHERE_MAIN;
     extern const ShaderPiece ATMOSPHERE_LUT;
+    extern const ShaderPiece BLUR_PIXEL;
+    extern const ShaderPiece DOF_DEPTH_MACROS;
+    extern const ShaderPiece DOF_DOWN_SAMPLING_PIXEL;
+    extern const ShaderPiece DOF_BLEND_PIXEL;
+    extern const ShaderPiece SSAO_VERTEX;
+    extern const ShaderPiece SSAO_PIXEL;
 }

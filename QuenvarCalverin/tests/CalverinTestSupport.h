@@ -4,7 +4,9 @@
 // after each test, before the renderer's.
 
 #include <QuenvarCalverin/AtmosphereEffect.h>
+#include <QuenvarCalverin/BlurComplexEffect.h>
 #include <QuenvarCalverin/ComplexEffectManager.h>
+#include <QuenvarCalverin/DofComplexEffect.h>
 #include <QuenvarCalverin/EffectManager.h>
 #include <QuenvarCalverin/FilmGrainEffect.h>
 #include <QuenvarCalverin/FxaaEffect.h>
@@ -13,6 +15,7 @@
 #include <QuenvarCalverin/MaterialManager.h>
 #include <QuenvarCalverin/PbsMaterial.h>
 #include <QuenvarCalverin/PbsProgramTracker.h>
+#include <QuenvarCalverin/SsaoEffect.h>
 #include <QuenvarCalverin/TextureCopyEffect.h>
 #include <QuenvarCalverin/ToneMappingEffect.h>
 #include <QuenvarGraphics/resources/ProgramManager.h>
@@ -64,12 +67,15 @@ namespace qvCalverinTests
         void TearDown() override
         {
             qvCalverin::ComplexEffectManager::kill();
+            qvCalverin::BlurProgramsTracker::kill();
+            qvCalverin::DofProgramsTracker::kill();
             qvCalverin::EffectManager::kill();
             qvCalverin::AtmosphereProgramTracker::kill();
             qvCalverin::AtmosphereLutProgramTracker::kill();
             qvCalverin::FilmGrainProgramTracker::kill();
             qvCalverin::FxaaProgramTracker::kill();
             qvCalverin::ImageEnvironmentProgramTracker::kill();
+            qvCalverin::SsaoProgramTracker::kill();
             qvCalverin::TextureCopyProgramTracker::kill();
             qvCalverin::ToneMappingProgramTracker::kill();
             qvCalverin::MaterialManager::kill();

@@ -13,7 +13,7 @@ namespace qvCalverinTests
     TEST_F(CalverinTest, TheComplexEffectManagerRefusesTypesItDoesNotMakeUnderTheEffectManagersSource)
     {
         ComplexEffectManager& manager = ComplexEffectManager::getInstanceRef();
-        EXPECT_EQ(manager.createOrRetrieve("blur", qvCalverin::BLUR), nullptr);
+        EXPECT_EQ(manager.createOrRetrieve("blur", static_cast<qvCalverin::COMPLEX_EFFECT_TYPE>(3)), nullptr);
         EXPECT_EQ(manager.createOrRetrieve("x", qvCalverin::COMPLEX_EFFECT_UNKNOWN), nullptr);
         EXPECT_EQ(manager.getCount(), 0u);
         EXPECT_EQ(manager.get("blur"), nullptr);

@@ -39,8 +39,8 @@ namespace qvCalverinTests
         EXPECT_EQ(effects().get("copy"), effect);
         EXPECT_EQ(effects().createOrRetrieve("x", qvCalverin::EFFECT_UNKNOWN), nullptr);
         EXPECT_EQ(effects().get("x"), nullptr);
-        // A kind the library does not make yet is an unknown one.
-        EXPECT_EQ(effects().createOrRetrieve("grain", qvCalverin::SSAO), nullptr);
+        // A value outside the table is an unknown kind.
+        EXPECT_EQ(effects().createOrRetrieve("grain", static_cast<qvCalverin::EFFECT_TYPE>(9)), nullptr);
         EXPECT_NE(effects().createOrRetrieve("x", qvCalverin::TEXTURE_COPY), nullptr);
         EXPECT_EQ(calverinLog.messagesFrom("EffectManager"),
                   (std::vector<std::string>{

@@ -152,7 +152,7 @@ namespace qvCalverinTests
         EXPECT_EQ(qvCalverin::ToneMappingProgramTracker::getInstanceIfExisting(), nullptr);
     }
 
-    // The failure texts of the film grain, FXAA, image environment and tone mapping effects, under their own sources.
+    // The failure texts of the film grain, FXAA, image environment, SSAO and tone mapping effects, under their own sources.
     template <bool FailPrograms>
     class EffectFailureTest : public FailingBackEndTest<FailPrograms>
     {
@@ -167,6 +167,7 @@ namespace qvCalverinTests
             } cases[] = {{qvCalverin::FILM_GRAIN, "film grain", "FilmGrainEffect"},
                          {qvCalverin::FXAA, "fxaa", "FxaaEffect"},
                          {qvCalverin::IMAGE_ENVIRONMENT, "image environment", "ImageEnvironmentEffect"},
+                         {qvCalverin::SSAO, "ssao", "SsaoEffect"},
                          {qvCalverin::TONE_MAPPING, "tone mapping", "ToneMappingEffect"}};
             for (const auto& entry : cases)
             {
