@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
 
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
+#include <QuenvarGraphics/dx12/Dx12Program.h>
 #include <QuenvarGraphics/dx12/Dx12Sampler.h>
 #include <QuenvarGraphics/dx12/portable/Dx12ProfilingHelper.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Viewport.h>
@@ -12,6 +13,14 @@ namespace qvGraphics
         Buffer* Dx12DataAllocator::createBuffer() { return new Dx12Buffer(); }
         // The sampler's constructor sets the default description and points at the default heap record.
         Sampler* Dx12DataAllocator::createSampler() { return new Dx12Sampler(); }
+        // Ids run over every program of the process, never reused.
+        Program* Dx12DataAllocator::createProgram()
+        {
+            static unsigned int nextProgramId = 0;
+            auto* program = new Dx12Program();
+            program->setId(nextProgramId++);
+            return program;
+        }
         Viewport* Dx12DataAllocator::createViewport() { return new Dx12Viewport(); }
         ProfilingHelper* Dx12DataAllocator::createProfilingHelper() { return new Dx12ProfilingHelper(); }
     }

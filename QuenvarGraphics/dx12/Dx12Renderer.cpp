@@ -8,6 +8,7 @@
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
 #include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
+#include <QuenvarGraphics/dx12/Dx12RootSignatureManager.h>
 #include <QuenvarGraphics/dx12/Dx12UploadBufferPool.h>
 #include <QuenvarGraphics/dx12/portable/Dx12AdapterChoice.h>
 
@@ -174,6 +175,12 @@ namespace qvGraphics
             return true;
         }
 
+        void Dx12Renderer::prepareForRelease()
+        {
+            log("Destroying Dx12RootSignatureManager...");
+            Dx12RootSignatureManager::kill();
+        }
+
         bool Dx12Renderer::shutdown()
         {
             // Nothing may be released while the GPU still runs work that uses it.
@@ -182,6 +189,8 @@ namespace qvGraphics
             // The engine's last requests release objects of the pools and places of the memory manager.
             if (Dx12ResourceEngine* engine = Dx12ResourceEngine::getInstanceIfExisting())
                 engine->flushRequests();
+            // Root signatures belong to this device; a later renderer makes its own.
+            Dx12RootSignatureManager::kill();
             killPool<Dx12RtvHeapPool>("Destroying Dx12RtvHeapPool...");
             killPool<Dx12ShaderSrvHeapPool>("Destroying Dx12ShaderSrvHeapPool...");
             killPool<Dx12SrvHeapPool>("Destroying Dx12SrvHeapPool...");

@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/dx12/Dx12RootSignatureManager.h>
 
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/dx12/Dx12BlobText.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 
 #include <dxguids.h>
@@ -22,18 +23,6 @@ namespace qvGraphics
             {
                 D3D12_FEATURE_DATA_ROOT_SIGNATURE query = {D3D_ROOT_SIGNATURE_VERSION_1_1};
                 return SUCCEEDED(device->CheckFeatureSupport(D3D12_FEATURE_ROOT_SIGNATURE, &query, sizeof(query)));
-            }
-
-            // The error blob's text, which ends at its size or its first zero byte.
-            qvMemory::String textOf(ID3DBlob* blob)
-            {
-                if (blob == nullptr)
-                    return qvMemory::String();
-                const char* text = static_cast<const char*>(blob->GetBufferPointer());
-                size_t length = 0;
-                while (length < blob->GetBufferSize() && text[length] != '\0')
-                    ++length;
-                return qvMemory::String(text, length);
             }
         }
 
@@ -82,7 +71,7 @@ namespace qvGraphics
             if (FAILED(result) || !serialised)
             {
                 log("Failed Root Signature serialization. Aborting. Dx log : ");
-                log(textOf(errors.Get()));
+                log(textOfBlob(errors.Get()));
                 return false;
             }
             const HRESULT created =
@@ -99,6 +88,7 @@ namespace qvGraphics
             record.srvIndices = std::move(layout.srvIndices);
             record.uavIndices = std::move(layout.uavIndices);
             record.samplerIndices = std::move(layout.samplerIndices);
+            record.constantBuffersAsRootViews = _constantBuffers == Dx12ConstantBufferBinding::ROOT_VIEW && !mask.isRaytracing;
             return true;
         }
     }

@@ -12,6 +12,22 @@ namespace qvGraphics
 {
     namespace dx12
     {
+        class Dx12RootSignatureManager;
+    }
+}
+QV_EXTERN_SINGLETON(QV_GRAPHICS_API, qvGraphics::dx12::Dx12RootSignatureManager);
+
+namespace qvGraphics
+{
+    namespace dx12
+    {
+        class Dx12RootSignatureManager;
+    }
+}
+namespace qvGraphics
+{
+    namespace dx12
+    {
         // A root signature shared by every program whose stages bind the same registers, with each register's
         // index in its table (for constant buffers bound as root views: its root parameter).
         struct Dx12RootSignature
@@ -21,6 +37,9 @@ namespace qvGraphics
             Dx12RegisterIndices srvIndices;
             Dx12RegisterIndices uavIndices;
             Dx12RegisterIndices samplerIndices;
+            // Where its constant buffers went: in the table, or each in a root view (cbvIndices then names
+            // root parameters).
+            bool constantBuffersAsRootViews = false;
         };
 
         // Root signatures by signature mask, made once per distinct mask and kept until the renderer shuts
@@ -39,8 +58,8 @@ namespace qvGraphics
 
             size_t getCount() const { return _records.size(); }
 
-            // Where constant buffers go in the root signatures made from now on; the renderer sets it from what
-            // its device reads.
+            // Where constant buffers go in the root signatures made from now on (those already made keep
+            // theirs); the renderer sets it from what its device reads, before any program compiles.
             void setConstantBufferBinding(Dx12ConstantBufferBinding binding) { _constantBuffers = binding; }
             Dx12ConstantBufferBinding getConstantBufferBinding() const { return _constantBuffers; }
 
@@ -57,5 +76,3 @@ namespace qvGraphics
         };
     }
 }
-
-QV_EXTERN_SINGLETON(QV_GRAPHICS_API, qvGraphics::dx12::Dx12RootSignatureManager);
