@@ -2,6 +2,7 @@
 
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
+#include <QuenvarGraphics/dx12/Dx12ConstantBufferProbe.h>
 #include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
 #include <QuenvarGraphics/dx12/Dx12DescriptorHeapPool.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
@@ -169,6 +170,13 @@ namespace qvGraphics
             _samplerDescriptorSize = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER);
             _rtvDescriptorSize = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
             _dsvDescriptorSize = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_DSV);
+
+            // Decided once, before any program asks for a root signature.
+            const Dx12ConstantBufferBinding constantBuffers = probeConstantBufferBinding(device.Get(), state.directQueue.Get());
+            Dx12RootSignatureManager::setDeviceConstantBufferBinding(constantBuffers);
+            log(constantBuffers == Dx12ConstantBufferBinding::DESCRIPTOR_TABLE
+                    ? "The device reads constant buffers through descriptor tables."
+                    : "The device reads zeros through descriptor tables: constant buffers are bound as root constant-buffer views.");
 
             BOOL tearing = FALSE;
             _tearingSupport = SUCCEEDED(factory->CheckFeatureSupport(DXGI_FEATURE_PRESENT_ALLOW_TEARING, &tearing, sizeof(tearing))) && tearing;

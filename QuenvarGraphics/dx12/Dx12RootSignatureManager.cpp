@@ -26,6 +26,21 @@ namespace qvGraphics
             }
         }
 
+        namespace
+        {
+            Dx12ConstantBufferBinding& deviceBinding()
+            {
+                static Dx12ConstantBufferBinding binding = Dx12ConstantBufferBinding::DESCRIPTOR_TABLE;
+                return binding;
+            }
+        }
+
+        Dx12RootSignatureManager::Dx12RootSignatureManager() : _constantBuffers(deviceBinding()) {}
+
+        void Dx12RootSignatureManager::setDeviceConstantBufferBinding(Dx12ConstantBufferBinding binding) { deviceBinding() = binding; }
+
+        Dx12ConstantBufferBinding Dx12RootSignatureManager::getDeviceConstantBufferBinding() { return deviceBinding(); }
+
         Dx12RootSignatureManager::~Dx12RootSignatureManager()
         {
             for (auto& entry : _records)

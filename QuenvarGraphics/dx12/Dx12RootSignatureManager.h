@@ -63,15 +63,19 @@ namespace qvGraphics
             void setConstantBufferBinding(Dx12ConstantBufferBinding binding) { _constantBuffers = binding; }
             Dx12ConstantBufferBinding getConstantBufferBinding() const { return _constantBuffers; }
 
+            // What the device was found to read, which every new manager starts with.
+            static void setDeviceConstantBufferBinding(Dx12ConstantBufferBinding binding);
+            static Dx12ConstantBufferBinding getDeviceConstantBufferBinding();
+
             // Replaces the device's creation, for tests; empty is the device's own.
             void setCreateSeam(CreateRootSignature create) { _create = std::move(create); }
 
         private:
-            Dx12RootSignatureManager() = default;
+            Dx12RootSignatureManager();
             bool _buildRootSignature(Dx12RootSignature& record, const Dx12SignatureMask& mask);
 
             std::map<Dx12SignatureMask, Dx12RootSignature*> _records;
-            Dx12ConstantBufferBinding _constantBuffers = Dx12ConstantBufferBinding::DESCRIPTOR_TABLE;
+            Dx12ConstantBufferBinding _constantBuffers;
             CreateRootSignature _create;
         };
     }
