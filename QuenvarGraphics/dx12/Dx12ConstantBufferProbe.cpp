@@ -1,5 +1,6 @@
 #include <QuenvarGraphics/dx12/Dx12ConstantBufferProbe.h>
 
+#include <QuenvarGraphics/dx12/portable/Dx12Descriptions.h>
 #include <QuenvarGraphics/dx12/portable/Dx12SignatureMask.h>
 
 #include <dxguids.h>
@@ -44,14 +45,7 @@ namespace qvGraphics
             ComPtr<ID3D12Resource> buffer(ID3D12Device* device, D3D12_HEAP_TYPE type, UINT64 size, D3D12_RESOURCE_STATES state)
             {
                 const D3D12_HEAP_PROPERTIES heap = heapOf(type);
-                D3D12_RESOURCE_DESC description = {};
-                description.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
-                description.Width = size;
-                description.Height = 1;
-                description.DepthOrArraySize = 1;
-                description.MipLevels = 1;
-                description.SampleDesc.Count = 1;
-                description.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
+                const D3D12_RESOURCE_DESC description = bufferDescriptionOf(size);
                 ComPtr<ID3D12Resource> resource;
                 if (FAILED(device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &description, state, nullptr,
                                                            IID_PPV_ARGS(resource.GetAddressOf()))))

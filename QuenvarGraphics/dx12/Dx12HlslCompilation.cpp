@@ -18,25 +18,6 @@ namespace qvGraphics
         {
             void log(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, "Dx12Program"); }
 
-            struct HlslStage
-            {
-                SHADER_TYPE type;
-                qvMemory::StringView (ProgramSourcesHolder::*source)() const;
-                const ProgramSourcesHolder::MacroList& (ProgramSourcesHolder::*defines)() const;
-                const char* sourceNameSuffix;
-                const char* targetPrefix;
-            };
-
-            const HlslStage hlslStages[] = {
-                {VERTEX_SHADER, &ProgramSourcesHolder::getVertexMemory, &ProgramSourcesHolder::getDefineMacrosVertex, "_VS", "vs"},
-                {HULL_SHADER, &ProgramSourcesHolder::getHullMemory, &ProgramSourcesHolder::getDefineMacrosHull, "_HS", "hs"},
-                {DOMAIN_SHADER, &ProgramSourcesHolder::getDomainMemory, &ProgramSourcesHolder::getDefineMacrosDomain, "_DS", "ds"},
-                {GEOMETRY_SHADER, &ProgramSourcesHolder::getGeometryMemory, &ProgramSourcesHolder::getDefineMacrosGeometry, "_GS",
-                 "gs"},
-                {PIXEL_SHADER, &ProgramSourcesHolder::getPixelMemory, &ProgramSourcesHolder::getDefineMacrosPixel, "_PS", "ps"},
-                {COMPUTE_SHADER, &ProgramSourcesHolder::getComputeMemory, &ProgramSourcesHolder::getDefineMacrosCompute, "_CS", "cs"},
-            };
-
             // Row-major matrices, as the engine's matrices are laid out, and IEEE-strict arithmetic.
             constexpr UINT compileFlags = D3DCOMPILE_PACK_MATRIX_ROW_MAJOR | D3DCOMPILE_IEEE_STRICTNESS;
 
@@ -181,7 +162,7 @@ namespace qvGraphics
             Dx12CompiledStages stages;
             {
                 StagesCompiler compiler(sources, settings, result);
-                for (const HlslStage& stage : hlslStages)
+                for (const dx11::HlslPipelineStage& stage : dx11::hlslPipelineStages)
                 {
                     const qvMemory::StringView source = (sources.*stage.source)();
                     if (source.empty())

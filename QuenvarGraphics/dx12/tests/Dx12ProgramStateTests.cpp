@@ -79,14 +79,21 @@ namespace
                             "struct PsIn { float4 position : SV_Position; float4 colour : COLOR0; };\n"
                             "float4 main(PsIn input) : SV_Target { return flat.Sample(smp, input.colour.xy) * "
                             "cube.Sample(smp, input.colour.xyz) * tint; }\n";
-        auto program = makeProgram("Heaps");
-        ASSERT_TRUE(program->compileSources(sources(dx12Programs::passThroughVertex, pixel)))
-            << program->getLastCompilationResult().getErrorMessage().getData();
-        EXPECT_EQ(program->signatureMask.srvDimensions.at(1), static_cast<uint32_t>(D3D_SRV_DIMENSION_TEXTURECUBE));
-        EXPECT_EQ(program->rootSignature->srvIndices, (Dx12RegisterIndices{{Key(0, 0), 0}, {Key(0, 1), 1}}));
-        EXPECT_EQ(program->rootSignature->cbvIndices, (Dx12RegisterIndices{{Key(0, 0), 2}}));
-        EXPECT_EQ(descriptionOf(program->defaultCbvSrvUavHeap.Get()).NumDescriptors, 3u);
-        EXPECT_EQ(descriptionOf(program->defaultSamplerHeap.Get()).NumDescriptors, 1u);
+        // The constant buffer follows the textures in the table, or is the root parameter after the two tables.
+        for (Dx12ConstantBufferBinding mode : {Dx12ConstantBufferBinding::DESCRIPTOR_TABLE, Dx12ConstantBufferBinding::ROOT_VIEW})
+        {
+            Dx12RootSignatureManager::kill();
+            Dx12RootSignatureManager::getInstanceRef().setConstantBufferBinding(mode);
+            auto program = makeProgram("Heaps");
+            ASSERT_TRUE(program->compileSources(sources(dx12Programs::passThroughVertex, pixel)))
+                << program->getLastCompilationResult().getErrorMessage().getData();
+            EXPECT_EQ(program->signatureMask.srvDimensions.at(1), static_cast<uint32_t>(D3D_SRV_DIMENSION_TEXTURECUBE));
+            EXPECT_EQ(program->rootSignature->srvIndices, (Dx12RegisterIndices{{Key(0, 0), 0}, {Key(0, 1), 1}}));
+            EXPECT_EQ(program->rootSignature->cbvIndices, (Dx12RegisterIndices{{Key(0, 0), 2}}));
+            EXPECT_EQ(descriptionOf(program->defaultCbvSrvUavHeap.Get()).NumDescriptors,
+                      mode == Dx12ConstantBufferBinding::ROOT_VIEW ? 2u : 3u);
+            EXPECT_EQ(descriptionOf(program->defaultSamplerHeap.Get()).NumDescriptors, 1u);
+        }
         EXPECT_FALSE(log.contains("Could not map an SRV slot to a dimension, for program 'Heaps'. Default heap dimensions might be misaligned.",
                                   "Dx12Program"));
 
