@@ -57,5 +57,21 @@ namespace qvGraphics
             "#define qvLessThan(a, b) (a < b)\n\t";
 
         size_t hlslCrossCompilerPreludeLength() { return sizeof(hlslCrossCompilerPrelude) - 1; }
+
+        qvMemory::String hlslStageText(const qvMemory::StringView& source, bool crossCompilerDefines)
+        {
+            if (!crossCompilerDefines)
+                return qvMemory::String(source.getData(), source.getSize());
+            return qvMemory::StringView(hlslCrossCompilerPrelude, hlslCrossCompilerPreludeLength()) + source;
+        }
+
+        const HlslPipelineStage hlslPipelineStages[HLSL_PIPELINE_STAGE_COUNT] = {
+            {VERTEX_SHADER, &ProgramSourcesHolder::getVertexMemory, &ProgramSourcesHolder::getDefineMacrosVertex, "_VS", "vs"},
+            {HULL_SHADER, &ProgramSourcesHolder::getHullMemory, &ProgramSourcesHolder::getDefineMacrosHull, "_HS", "hs"},
+            {DOMAIN_SHADER, &ProgramSourcesHolder::getDomainMemory, &ProgramSourcesHolder::getDefineMacrosDomain, "_DS", "ds"},
+            {GEOMETRY_SHADER, &ProgramSourcesHolder::getGeometryMemory, &ProgramSourcesHolder::getDefineMacrosGeometry, "_GS", "gs"},
+            {PIXEL_SHADER, &ProgramSourcesHolder::getPixelMemory, &ProgramSourcesHolder::getDefineMacrosPixel, "_PS", "ps"},
+            {COMPUTE_SHADER, &ProgramSourcesHolder::getComputeMemory, &ProgramSourcesHolder::getDefineMacrosCompute, "_CS", "cs"},
+        };
     }
 }
