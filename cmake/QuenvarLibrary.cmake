@@ -61,13 +61,35 @@ function(qv_library name)
     endif()
 endfunction()
 
+# The longest test programs under Wine, each run as that many CTest entries side by side, GoogleTest's
+# shards of one program: the Wine tests last as long as their longest entry, and these took two minutes
+# alone beside programs of seconds.
+set(QV_WINE_TEST_SHARDS QuenvarWinUiTests 3 QuenvarGraphicsDx11Tests 3 QuenvarGraphicsDx12Tests 2)
+
 # Registers a test program with CTest. On Windows CTest runs it through Wine (the toolchain's emulator),
 # in the build folder's own Wine prefix.
 function(qv_add_test target)
-    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
-    set_tests_properties(${target} PROPERTIES TIMEOUT 600)
+    set(shards 1)
     if(WIN32)
-        set_tests_properties(${target} PROPERTIES ENVIRONMENT
-            "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+        set(environment "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+        list(FIND QV_WINE_TEST_SHARDS ${target} at)
+        if(at GREATER_EQUAL 0)
+            math(EXPR at "${at} + 1")
+            list(GET QV_WINE_TEST_SHARDS ${at} shards)
+        endif()
     endif()
+    if(shards EQUAL 1)
+        add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+        set_tests_properties(${target} PROPERTIES TIMEOUT 600)
+        if(WIN32)
+            set_tests_properties(${target} PROPERTIES ENVIRONMENT "${environment}")
+        endif()
+        return()
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(shard RANGE ${last})
+        add_test(NAME ${target}.${shard} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+        set_tests_properties(${target}.${shard} PROPERTIES TIMEOUT 600
+            ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
 endfunction()
