@@ -30,6 +30,7 @@
 #include <testSupport/nullGraphics/NullLibraryProbe.h>
 #include <testSupport/nullGraphics/NullRenderer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -220,7 +221,10 @@ namespace
             qvWinUi::Component* window = component(chooser.name);
             ASSERT_NE(window, nullptr);
             EXPECT_EQ(text(window->getLabel()), chooser.title);
-            EXPECT_EQ(listEntries(component(std::string(chooser.name) + "LISTBOX")), chooser.entries);
+            // The list box keeps its entries sorted.
+            std::vector<std::string> expected = chooser.entries;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(listEntries(component(std::string(chooser.name) + "LISTBOX")), expected);
         }
         closeAndShutDown();
     }
