@@ -2,7 +2,6 @@
 // through the editor's load on the recording UI back-end, which builds the main window's state, the tabs and
 // their containers (log views) from it; the sanitizers report what goes wrong. The containers and tabs of
 // an input are destroyed after it, and the UI system restarts now and then so that nothing piles up.
-#include <qvEditor/containers/InterfaceContainer.h>
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/log/LogInterface.h>
 #include <qvEditor/window/EditorConfig.h>
@@ -13,34 +12,18 @@
 #include <QuenvarWinUi/LogManager.h>
 #include <QuenvarWinUi/MainSystem.h>
 
+#include <qvEditor/tests/LiveContainers.h>
 #include <testSupport/FuzzScratchFolder.h>
 #include <testSupport/RecordingUiBackEnd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace
 {
     constexpr unsigned int RESTART_EVERY = 256;
 
-    // What the editor's close leaves: every container with its panel, then the tab window.
-    void destroyLayout(qvWinUi::ComponentManager* components)
-    {
-        std::vector<qvEditor::InterfaceContainerManipulator*> containers;
-        for (unsigned int i = 0; qvWinUi::Component* component = components->getByIndex(i); ++i)
-        {
-            const qvMemory::StringView name = component->getComponentName();
-            const std::string text(name.getData(), name.getSize());
-            if (text.compare(0, 10, "CONTAINER_") == 0 && text.find('_', 10) == std::string::npos)
-                if (auto* container = qvEditor::InterfaceContainerManipulator::of(component))
-                    containers.push_back(container);
-        }
-        for (qvEditor::InterfaceContainerManipulator* container : containers)
-            delete container;
-        components->erase(qvEditor::TAB_WINDOW_NAME);
-    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -63,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = folder.path() + qvEditor::CONFIG_FILE_NAME;
     qvEditor::EditorConfig::load(qvMemory::StringView(path.data(), path.size()));
 
-    destroyLayout(qvWinUi::MainSystem::getInstance()->getComponentManager());
+    qvWinUi::ComponentManager* components = qvWinUi::MainSystem::getInstance()->getComponentManager();
+    qvEditorTests::destroyLiveContainers(components);
+    components->erase(qvEditor::TAB_WINDOW_NAME);
     qvEditor::EditorLogger::kill();
     qvResources::ResourceManager::kill();
     return 0;

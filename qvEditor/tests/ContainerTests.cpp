@@ -10,12 +10,11 @@ using qvEditor::InterfaceContainerCreatorInternals;
 using qvEditor::InterfaceContainerManipulator;
 using qvEditorTests::history;
 using qvEditorTests::text;
+using qvEditorTests::UNKNOWN_KIND;
 using qvTestSupport::UiJournal;
 
 namespace
 {
-    constexpr const char* UNKNOWN_KIND = "[Editor] Trying to create an interface from an unknown container type. Aborting.";
-
     class Containers : public qvEditorTests::EditorLayoutTest
     {
     protected:
@@ -254,7 +253,12 @@ namespace
         // 18 is past the table; 0 is no panel; TEXTURE has no creator here.
         for (int kind : {18, 0, 17})
             container->setAs(qvEditor::INTERFACE_CONTAINER_TYPE(kind));
-        EXPECT_EQ(history(), (std::vector<std::string>{UNKNOWN_KIND, UNKNOWN_KIND, UNKNOWN_KIND}));
+        // A creator that fails builds nothing either.
+        qvEditor::InterfaceCreators::registerCreator(qvEditor::INTERFACE_CONTAINER_TYPE_BUFFER,
+                                                     []() -> qvEditor::Interface* { return nullptr; });
+        container->setAs(qvEditor::INTERFACE_CONTAINER_TYPE_BUFFER);
+        EXPECT_EQ(history(), (std::vector<std::string>{UNKNOWN_KIND, UNKNOWN_KIND, UNKNOWN_KIND,
+                                                       "[Editor] Could not build the panel 'Buffers'. Aborting."}));
         EXPECT_TRUE(panelEvents().empty());
         EXPECT_EQ(container->getPanel(), shown);
         EXPECT_EQ(container->getType(), qvEditor::INTERFACE_CONTAINER_TYPE_BLEND_STATE);

@@ -20,12 +20,11 @@ using qvEditor::InterfaceContainerManipulator;
 using qvEditorTests::history;
 using qvEditorTests::ModeWindow;
 using qvEditorTests::text;
+using qvEditorTests::UNKNOWN_KIND;
 using qvTestSupport::UiJournal;
 
 namespace
 {
-    constexpr const char* UNKNOWN_KIND = "[Editor] Trying to create an interface from an unknown container type. Aborting.";
-
     class EditorConfigFile : public qvEditorTests::EditorLayoutTest
     {
     protected:

@@ -2,6 +2,7 @@
 
 #include "EditorRecordingBackEnd.h"
 #include "EditorTestSupport.h"
+#include "LiveContainers.h"
 
 #include <qvEditor/containers/InterfaceContainer.h>
 #include <qvEditor/log/LogInterface.h>
@@ -16,6 +17,8 @@
 
 namespace qvEditorTests
 {
+    constexpr const char* UNKNOWN_KIND = "[Editor] Trying to create an interface from an unknown container type. Aborting.";
+
     // A panel that writes its building and its deletion into the UI journal.
     class JournalPanel : public qvEditor::Interface
     {
@@ -66,16 +69,7 @@ namespace qvEditorTests
 
         void TearDown() override
         {
-            std::vector<qvEditor::InterfaceContainerManipulator*> alive;
-            for (unsigned int i = 0; qvWinUi::Component* c = components()->getByIndex(i); ++i)
-            {
-                const std::string name = text(c->getComponentName());
-                if (name.compare(0, 10, "CONTAINER_") == 0 && name.find('_', 10) == std::string::npos)
-                    if (auto* container = qvEditor::InterfaceContainerManipulator::of(c))
-                        alive.push_back(container);
-            }
-            for (qvEditor::InterfaceContainerManipulator* container : alive)
-                delete container;
+            destroyLiveContainers(components());
             for (int kind = 1; kind < qvEditor::INTERFACE_CONTAINER_TYPE_COUNT; ++kind)
                 qvEditor::InterfaceCreators::registerCreator(qvEditor::INTERFACE_CONTAINER_TYPE(kind), {});
             EditorUiTest::TearDown();
