@@ -1,0 +1,265 @@
+#include <qvEditor/endToEnd/EditorSession.h>
+
+#include <QuenvarImages/Image.h>
+#include <QuenvarImages/ImageView.h>
+#include <QuenvarImages/bmp/BmpEncoder.h>
+#include <QuenvarMemory/Buffer.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace qvEditorEndToEnd
+{
+    namespace
+    {
+        // The poll period: short against the timeouts, long enough to leave the editor the processor.
+        constexpr std::chrono::milliseconds POLL_PERIOD{25};
+
+        struct WindowSearch
+        {
+            DWORD processId;
+            HWND found;
+        };
+
+        BOOL CALLBACK findMainWindow(HWND window, LPARAM data)
+        {
+            auto* search = reinterpret_cast<WindowSearch*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != search->processId || !IsWindowVisible(window))
+                return TRUE;
+            if (EditorSession::getText(window) != EditorSession::MAIN_WINDOW_TITLE)
+                return TRUE;
+            search->found = window;
+            return FALSE;
+        }
+
+        struct ChildSearch
+        {
+            std::string className;
+            std::string label;
+            std::vector<HWND> found;
+        };
+
+        BOOL CALLBACK collectChild(HWND window, LPARAM data)
+        {
+            auto* search = reinterpret_cast<ChildSearch*>(data);
+            char name[256] = {};
+            GetClassNameA(window, name, sizeof(name));
+            if (IsWindowVisible(window) && lstrcmpiA(name, search->className.c_str()) == 0 &&
+                (search->label.empty() || EditorSession::getText(window) == search->label))
+                search->found.push_back(window);
+            return TRUE;
+        }
+
+        void send(INPUT* inputs, UINT count) { SendInput(count, inputs, sizeof(INPUT)); }
+
+        INPUT keyInput(WORD virtualKey, WORD scan, DWORD flags)
+        {
+            INPUT input = {};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = virtualKey;
+            input.ki.wScan = scan;
+            input.ki.dwFlags = flags;
+            return input;
+        }
+    }
+
+    EditorSession::~EditorSession()
+    {
+        if (m_process.hProcess == nullptr)
+            return;
+        if (isRunning())
+        {
+            TerminateProcess(m_process.hProcess, 99);
+            WaitForSingleObject(m_process.hProcess, 5000);
+        }
+        CloseHandle(m_process.hThread);
+        CloseHandle(m_process.hProcess);
+    }
+
+    bool EditorSession::start(const std::string& program, const std::string& folder, const std::string& arguments)
+    {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        std::string commandLine = "\"" + program + "\" " + arguments;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        return CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                              &startup, &m_process) != FALSE;
+    }
+
+    HWND EditorSession::waitForMainWindow(std::chrono::milliseconds timeout)
+    {
+        waitUntil(
+            [this] {
+                WindowSearch search = {m_process.dwProcessId, nullptr};
+                EnumWindows(&findMainWindow, LPARAM(&search));
+                m_mainWindow = search.found;
+                return m_mainWindow != nullptr || !isRunning();
+            },
+            timeout);
+        return m_mainWindow;
+    }
+
+    bool EditorSession::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(POLL_PERIOD);
+        }
+        return condition();
+    }
+
+    std::vector<HWND> EditorSession::findChildren(const std::string& className, const std::string& label) const
+    {
+        ChildSearch search = {className, label, {}};
+        if (m_mainWindow != nullptr)
+            EnumChildWindows(m_mainWindow, &collectChild, LPARAM(&search));
+        return search.found;
+    }
+
+    std::string EditorSession::getText(HWND window)
+    {
+        const LRESULT length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
+        std::string text(size_t(length) + 1, '\0');
+        const LRESULT copied = SendMessageA(window, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()));
+        text.resize(size_t(copied));
+        return text;
+    }
+
+    bool EditorSession::hasStyle(HWND window, LONG style) { return (GetWindowLongA(window, GWL_STYLE) & style) != 0; }
+
+    void EditorSession::click(HWND window)
+    {
+        RECT area = {};
+        GetClientRect(window, &area);
+        clickAt(window, (area.right - area.left) / 2, (area.bottom - area.top) / 2);
+    }
+
+    void EditorSession::clickAt(HWND window, int x, int y)
+    {
+        POINT point = {x, y};
+        ClientToScreen(window, &point);
+        SetCursorPos(point.x, point.y);
+        INPUT inputs[2] = {};
+        inputs[0].type = inputs[1].type = INPUT_MOUSE;
+        inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        send(inputs, 2);
+    }
+
+    void EditorSession::typeText(const std::string& text)
+    {
+        for (char c : text)
+        {
+            const SHORT mapped = VkKeyScanA(c);
+            const WORD key = WORD(mapped & 0xff);
+            const bool shift = (mapped & 0x100) != 0;
+            const WORD scan = WORD(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
+            const WORD shiftScan = WORD(MapVirtualKeyA(VK_SHIFT, MAPVK_VK_TO_VSC));
+            std::vector<INPUT> inputs;
+            if (shift)
+                inputs.push_back(keyInput(VK_SHIFT, shiftScan, 0));
+            inputs.push_back(keyInput(key, scan, 0));
+            inputs.push_back(keyInput(key, scan, KEYEVENTF_KEYUP));
+            if (shift)
+                inputs.push_back(keyInput(VK_SHIFT, shiftScan, KEYEVENTF_KEYUP));
+            send(inputs.data(), UINT(inputs.size()));
+        }
+    }
+
+    void EditorSession::pressKey(WORD virtualKey)
+    {
+        const WORD scan = WORD(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
+        INPUT inputs[2] = {keyInput(virtualKey, scan, 0), keyInput(virtualKey, scan, KEYEVENTF_KEYUP)};
+        send(inputs, 2);
+    }
+
+    qvImages::Image EditorSession::captureImage() const
+    {
+        RECT area = {};
+        if (m_mainWindow == nullptr || !GetWindowRect(m_mainWindow, &area))
+            return qvImages::Image();
+        const int width = area.right - area.left;
+        const int height = area.bottom - area.top;
+        if (width <= 0 || height <= 0)
+            return qvImages::Image();
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+        SelectObject(memory, previous);
+        BITMAPINFOHEADER header = {};
+        header.biSize = sizeof(header);
+        header.biWidth = width;
+        header.biHeight = -height;
+        header.biPlanes = 1;
+        header.biBitCount = 32;
+        header.biCompression = BI_RGB;
+        qvMemory::Buffer pixels(size_t(width) * 4 * size_t(height));
+        GetDIBits(memory, bitmap, 0, UINT(height), pixels.getData(), reinterpret_cast<BITMAPINFO*>(&header),
+                  DIB_RGB_COLORS);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        for (size_t i = 3; i < pixels.getSize(); i += 4)
+            pixels.getData()[i] = 255;
+        return qvImages::Image(std::move(pixels), unsigned(width), unsigned(height), 1, qvImages::BGRA8, 0, 0, 0);
+    }
+
+    bool EditorSession::saveBmp(const qvImages::Image& image, const std::string& path)
+    {
+        if (image.getDataByteSize() == 0)
+            return false;
+        const qvMemory::Buffer encoded = qvImages::BmpEncoder::encode(qvImages::ImageView(image));
+        if (encoded.getSize() == 0)
+            return false;
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(encoded.getData()), std::streamsize(encoded.getSize()));
+        return file.good();
+    }
+
+    POINT EditorSession::getClientOffset() const
+    {
+        RECT area = {};
+        POINT origin = {0, 0};
+        if (m_mainWindow == nullptr || !GetWindowRect(m_mainWindow, &area) || !ClientToScreen(m_mainWindow, &origin))
+            return POINT{0, 0};
+        return POINT{origin.x - area.left, origin.y - area.top};
+    }
+
+    int EditorSession::close(std::chrono::milliseconds timeout)
+    {
+        if (m_mainWindow != nullptr)
+            PostMessageA(m_mainWindow, WM_CLOSE, 0, 0);
+        return waitForExit(timeout);
+    }
+
+    int EditorSession::waitForExit(std::chrono::milliseconds timeout)
+    {
+        if (m_process.hProcess == nullptr)
+            return -1;
+        if (WaitForSingleObject(m_process.hProcess, DWORD(timeout.count())) != WAIT_OBJECT_0)
+        {
+            TerminateProcess(m_process.hProcess, 99);
+            WaitForSingleObject(m_process.hProcess, 5000);
+            return -1;
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(m_process.hProcess, &code);
+        return int(code);
+    }
+
+    bool EditorSession::isRunning() const
+    {
+        return m_process.hProcess != nullptr && WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT;
+    }
+}
