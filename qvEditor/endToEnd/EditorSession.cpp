@@ -180,10 +180,20 @@ namespace qvEditorEndToEnd
         send(inputs, 2);
     }
 
+    bool EditorSession::getCaptureArea(RECT& area) const
+    {
+        RECT window = {};
+        if (m_mainWindow == nullptr || !GetWindowRect(m_mainWindow, &window))
+            return false;
+        // A maximised window's frame lies outside the screen, where there is nothing to read.
+        const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        return IntersectRect(&area, &window, &screen) != FALSE;
+    }
+
     qvImages::Image EditorSession::captureImage() const
     {
         RECT area = {};
-        if (m_mainWindow == nullptr || !GetWindowRect(m_mainWindow, &area))
+        if (!getCaptureArea(area))
             return qvImages::Image();
         const int width = area.right - area.left;
         const int height = area.bottom - area.top;
@@ -231,7 +241,7 @@ namespace qvEditorEndToEnd
     {
         RECT area = {};
         POINT origin = {0, 0};
-        if (m_mainWindow == nullptr || !GetWindowRect(m_mainWindow, &area) || !ClientToScreen(m_mainWindow, &origin))
+        if (!getCaptureArea(area) || !ClientToScreen(m_mainWindow, &origin))
             return POINT{0, 0};
         return POINT{origin.x - area.left, origin.y - area.top};
     }

@@ -49,12 +49,15 @@ namespace qvEditorEndToEnd
         static void typeText(const std::string& text);
         static void pressKey(WORD virtualKey);
 
-        // What the screen shows over the main window's area, as BGRA8; empty without a main window.
+        // What the screen shows over the main window's area on the screen, as BGRA8; empty without a main
+        // window.
         qvImages::Image captureImage() const;
         // Through the image library's encoder. False when nothing could be written.
         static bool saveBmp(const qvImages::Image& image, const std::string& path);
         // Where the client area starts in the main window's picture.
         POINT getClientOffset() const;
+        // The part of the main window on the screen, in screen coordinates.
+        bool getCaptureArea(RECT& area) const;
 
         // WM_CLOSE to the main window, then waits for the process. The exit code, or -1 when it did not end
         // in time (it is then ended by force).

@@ -45,7 +45,8 @@ namespace qvEditorEndToEnd
         const int top = clientTop + TOOL_BAR_HEIGHT;
         const int bottom = std::min(top + STRIP_HEIGHT, int(pixels.height));
         const int right = int(pixels.width);
-        // The active tab: the widest run of highlight on a row of the strip.
+        // The active tab: the widest run of highlight on a row of the strip, but for the line in the same
+        // colour that underlines the whole strip.
         int runStart = -1;
         int runEnd = -1;
         for (int y = top; y < bottom; ++y)
@@ -59,7 +60,7 @@ namespace qvEditorEndToEnd
                 const int start = x;
                 while (x < right && pixels.isHighlight(x, y))
                     ++x;
-                if (x - start > runEnd - runStart)
+                if (x - start > runEnd - runStart && x - start < right / 2)
                 {
                     runStart = start;
                     runEnd = x;

@@ -50,7 +50,17 @@ namespace
             const std::string program = (programFolder() / "qvEditor.exe").string();
             ASSERT_TRUE(editor.start(program, folder.string(), "--api d3d11")) << program;
             ASSERT_NE(editor.waitForMainWindow(), nullptr) << "no \"Quenvar Editor\" window";
-            ASSERT_TRUE(waitForTabStrip(editor)) << reason;
+            if (!waitForTabStrip(editor))
+            {
+                // What it showed instead, to look at.
+                EditorSession::saveBmp(picture, std::string(QV_ARTIFACTS_DIR) + "/editor-" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                                    "-failed.bmp");
+                RECT area = {};
+                GetWindowRect(editor.getMainWindow(), &area);
+                FAIL() << reason << " (window " << area.left << " " << area.top << " " << area.right << " "
+                       << area.bottom << ", picture " << picture.getWidth(0) << " x " << picture.getHeight(0) << ")";
+            }
         }
 
         bool waitForTabStrip(EditorSession& editor)
