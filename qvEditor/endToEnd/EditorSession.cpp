@@ -125,11 +125,17 @@ namespace qvEditorEndToEnd
 
     std::string EditorSession::getText(HWND window)
     {
-        const LRESULT length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
-        std::string text(size_t(length) + 1, '\0');
-        const LRESULT copied = SendMessageA(window, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()));
+        // The editor's windows are Unicode ones: the wide messages cross the process boundary intact.
+        const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+        std::wstring text(size_t(length) + 1, L'\0');
+        const LRESULT copied = SendMessageW(window, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()));
         text.resize(size_t(copied));
-        return text;
+        if (text.empty())
+            return std::string();
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+        std::string converted(size_t(size), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), converted.data(), size, nullptr, nullptr);
+        return converted;
     }
 
     bool EditorSession::hasStyle(HWND window, LONG style) { return (GetWindowLongA(window, GWL_STYLE) & style) != 0; }
@@ -155,22 +161,15 @@ namespace qvEditorEndToEnd
 
     void EditorSession::typeText(const std::string& text)
     {
+        // As characters, not keys: the shift state of a key sequence does not reach the window under every
+        // keyboard layout, and the text is what is meant.
+        std::vector<INPUT> inputs;
         for (char c : text)
         {
-            const SHORT mapped = VkKeyScanA(c);
-            const WORD key = WORD(mapped & 0xff);
-            const bool shift = (mapped & 0x100) != 0;
-            const WORD scan = WORD(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
-            const WORD shiftScan = WORD(MapVirtualKeyA(VK_SHIFT, MAPVK_VK_TO_VSC));
-            std::vector<INPUT> inputs;
-            if (shift)
-                inputs.push_back(keyInput(VK_SHIFT, shiftScan, 0));
-            inputs.push_back(keyInput(key, scan, 0));
-            inputs.push_back(keyInput(key, scan, KEYEVENTF_KEYUP));
-            if (shift)
-                inputs.push_back(keyInput(VK_SHIFT, shiftScan, KEYEVENTF_KEYUP));
-            send(inputs.data(), UINT(inputs.size()));
+            inputs.push_back(keyInput(0, WORD((unsigned char)c), KEYEVENTF_UNICODE));
+            inputs.push_back(keyInput(0, WORD((unsigned char)c), KEYEVENTF_UNICODE | KEYEVENTF_KEYUP));
         }
+        send(inputs.data(), UINT(inputs.size()));
     }
 
     void EditorSession::pressKey(WORD virtualKey)

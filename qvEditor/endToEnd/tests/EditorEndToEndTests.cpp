@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -113,6 +114,19 @@ namespace
             return nullptr;
         }
 
+        // The rich edits with their styles and texts, for a failure's message.
+        static std::string describeEdits(const EditorSession& editor)
+        {
+            std::string description;
+            for (HWND edit : editor.findChildren("RICHEDIT50W"))
+            {
+                char style[32];
+                std::snprintf(style, sizeof(style), "%08lx", static_cast<unsigned long>(GetWindowLongA(edit, GWL_STYLE)));
+                description += std::string("\n[") + style + "] " + EditorSession::getText(edit);
+            }
+            return description;
+        }
+
         static bool logShows(HWND log, const std::vector<std::string>& lines)
         {
             const std::string text = EditorSession::getText(log);
@@ -162,7 +176,7 @@ namespace
         EditorSession::typeText("print(1)");
         EditorSession::pressKey(VK_RETURN);
         EXPECT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] print(1)", "[GraphicsThread] 1"}); }))
-            << EditorSession::getText(log);
+            << describeEdits(editor);
 
         EditorSession::click(command);
         EditorSession::typeText("x(");
@@ -174,7 +188,7 @@ namespace
                  at = text.find("[CommandLineInterpreter]", at + 1))
                 ++count;
             return count >= 2;
-        })) << EditorSession::getText(log);
+        })) << describeEdits(editor);
         EXPECT_EQ(editor.close(), 0);
     }
 
