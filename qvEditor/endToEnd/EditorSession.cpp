@@ -4,6 +4,7 @@
 #include <QuenvarImages/ImageView.h>
 #include <QuenvarImages/bmp/BmpEncoder.h>
 #include <QuenvarMemory/Buffer.h>
+#include <testSupport/ScreenCapture.h>
 
 #include <filesystem>
 #include <fstream>
@@ -194,32 +195,9 @@ namespace qvEditorEndToEnd
         RECT area = {};
         if (!getCaptureArea(area))
             return qvImages::Image();
-        const int width = area.right - area.left;
-        const int height = area.bottom - area.top;
-        if (width <= 0 || height <= 0)
+        if (area.right <= area.left || area.bottom <= area.top)
             return qvImages::Image();
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-        HGDIOBJ previous = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-        SelectObject(memory, previous);
-        BITMAPINFOHEADER header = {};
-        header.biSize = sizeof(header);
-        header.biWidth = width;
-        header.biHeight = -height;
-        header.biPlanes = 1;
-        header.biBitCount = 32;
-        header.biCompression = BI_RGB;
-        qvMemory::Buffer pixels(size_t(width) * 4 * size_t(height));
-        GetDIBits(memory, bitmap, 0, UINT(height), pixels.getData(), reinterpret_cast<BITMAPINFO*>(&header),
-                  DIB_RGB_COLORS);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
-        for (size_t i = 3; i < pixels.getSize(); i += 4)
-            pixels.getData()[i] = 255;
-        return qvImages::Image(std::move(pixels), unsigned(width), unsigned(height), 1, qvImages::BGRA8, 0, 0, 0);
+        return qvTestSupport::captureScreen(area);
     }
 
     bool EditorSession::saveBmp(const qvImages::Image& image, const std::string& path)

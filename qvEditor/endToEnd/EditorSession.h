@@ -2,7 +2,7 @@
 
 #include <QuenvarImages/Image.h>
 
-#include <windows.h>
+#include <QuenvarWinUi/winApi/WinApiHeaders.h>
 
 #include <chrono>
 #include <functional>
