@@ -407,4 +407,13 @@ namespace
         EXPECT_EQ(qvEditor::EngineHandler::getInstanceIfExisting(), nullptr);
         EXPECT_EQ(qvWinUi::MainSystem::getInstanceIfExisting(), nullptr);
     }
+
+    TEST_F(EditorStartup, AUiThatDoesNotStartEndsTheEditorWithOneAndStartsNoEngine)
+    {
+        qvWinUi::MainSystem::setBackEndFactory([](qvWinUi::MainSystem*) -> qvWinUi::WindowingSystem* { return nullptr; });
+        EXPECT_EQ(qvEditor::runEditor(qvCalverin::Configuration()), 1);
+        shutDown = true;
+        EXPECT_FALSE(qvGraphics::MainSystem::getInstanceRef().isInitialized());
+        EXPECT_EQ(qvWinUi::MainSystem::getInstanceIfExisting(), nullptr);
+    }
 }
