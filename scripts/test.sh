@@ -183,7 +183,8 @@ tsan_chain() {
 windows_chain() {
     trap stop_wine_session EXIT
     timed "build windows (MinGW)" configure_and_build windows ||
-        { skip "Windows tests (Wine)"; skip "render: first frame"; skip "render: physically based scene"; return 1; }
+        { skip "Windows tests (Wine)"; skip "render: first frame"; skip "render: physically based scene";
+          skip "editor: screenshot"; return 1; }
     local rc=0
     echo "== Windows tests (Wine)"
     timed "Windows tests (Wine)" wine_tests || rc=1
@@ -195,6 +196,9 @@ windows_chain() {
     QV_BUILD_ROOT="$build_root" QV_JOBS="$jobs" timed "render: physically based scene" bash scripts/render.sh \
         --api gles QuenvarCalverin/tests/fixtures/pbsScene/pbsScene.qvs "$build_root/windows/artifacts/pbs-scene.bmp" ||
         rc=1
+    # The editor started, looked at and closed: the picture of its main window kept in artifacts/.
+    echo "== editor (scripts/editor.sh --screenshot)"
+    QV_BUILD_ROOT="$build_root" QV_JOBS="$jobs" timed "editor: screenshot" bash scripts/editor.sh --screenshot || rc=1
     return $rc
 }
 

@@ -96,6 +96,46 @@ namespace qvWinUi
             invalidate();
         }
 
+        // The lines are painted, never given to the edit control: a text query gets them from here, oldest
+        // first, one per line, so that other programs (accessibility tools, test drivers) can read the log.
+        LRESULT WinApiLogWin::answerTextQuery(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+        {
+            std::string text;
+            for (uint32_t i = 0; i < getLineCount(); ++i)
+            {
+                const qvMemory::StringView line = getLine(i);
+                text.append(line.getData(), line.getSize());
+                text += "\r\n";
+            }
+            const bool wide = IsWindowUnicode(hwnd) != FALSE;
+            std::wstring wideText;
+            if (wide)
+            {
+                const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+                wideText.resize(size_t(size));
+                MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wideText.data(), size);
+            }
+            const size_t length = wide ? wideText.size() : text.size();
+            if (message == WM_GETTEXTLENGTH)
+                return LRESULT(length);
+            if (wParam == 0 || lParam == 0)
+                return 0;
+            const size_t copied = std::min(length, size_t(wParam) - 1);
+            if (wide)
+            {
+                wchar_t* buffer = reinterpret_cast<wchar_t*>(lParam);
+                std::copy(wideText.begin(), wideText.begin() + std::ptrdiff_t(copied), buffer);
+                buffer[copied] = L'\0';
+            }
+            else
+            {
+                char* buffer = reinterpret_cast<char*>(lParam);
+                std::copy(text.begin(), text.begin() + std::ptrdiff_t(copied), buffer);
+                buffer[copied] = '\0';
+            }
+            return LRESULT(copied);
+        }
+
         void WinApiLogWin::clear()
         {
             LogWin::clear();
@@ -122,6 +162,9 @@ namespace qvWinUi
             case WM_PAINT:
             case WM_PRINT:
                 return paint(HDC(wParam));
+            case WM_GETTEXTLENGTH:
+            case WM_GETTEXT:
+                return answerTextQuery(hwnd, message, wParam, lParam);
             case WM_CLOSE:
                 unload();
                 return 0;

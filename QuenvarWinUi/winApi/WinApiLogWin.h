@@ -26,6 +26,7 @@ namespace qvWinUi
             void clear() override;
             LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
             LRESULT paint(HDC dc);
+            LRESULT answerTextQuery(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
         private:
             void measureLines();

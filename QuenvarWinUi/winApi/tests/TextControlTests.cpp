@@ -173,6 +173,29 @@ TEST_F(TextControlTest, LogWindowShowsItsScrollBarOnceTheLinesOverflow)
     EXPECT_EQ(0u, log->getLineCount());
 }
 
+TEST_F(TextControlTest, LogWindowAnswersTextQueriesWithItsLinesOldestFirst)
+{
+    auto* log = child<WinApiLogWin>("queried", LOG_WIN, qvMaths::Rectangle(10, 10, 300, 100));
+    log->setMaxLine(3);
+    for (const char* line : {"one", "two", "three", "four"})
+        log->addLine(line);
+    HWND hwnd = log->getWindowHandle();
+    const std::string expected = "two\r\nthree\r\nfour\r\n";
+    EXPECT_EQ(LRESULT(expected.size()), SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    wchar_t wide[64] = {};
+    EXPECT_EQ(LRESULT(expected.size()), SendMessageW(hwnd, WM_GETTEXT, 64, LPARAM(wide)));
+    EXPECT_EQ(std::wstring(L"two\r\nthree\r\nfour\r\n"), std::wstring(wide));
+    char narrow[64] = {};
+    SendMessageA(hwnd, WM_GETTEXT, 64, LPARAM(narrow));
+    EXPECT_EQ(expected, std::string(narrow));
+    // A short buffer gets what fits and its terminator.
+    wchar_t shortBuffer[4] = {L'x', L'x', L'x', L'x'};
+    EXPECT_EQ(3, SendMessageW(hwnd, WM_GETTEXT, 4, LPARAM(shortBuffer)));
+    EXPECT_EQ(std::wstring(L"two"), std::wstring(shortBuffer));
+    log->clear();
+    EXPECT_EQ(0, SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
+
 TEST_F(TextControlTest, MultiLineEditReturnsItsTextInTheThemesColours)
 {
     auto* edit = create<WinApiMultiLineEdit>("multi", MULTI_LINE_EDIT);

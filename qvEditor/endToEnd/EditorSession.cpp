@@ -1,0 +1,252 @@
+#include <qvEditor/endToEnd/EditorSession.h>
+
+#include <QuenvarImages/Image.h>
+#include <QuenvarImages/ImageView.h>
+#include <QuenvarImages/bmp/BmpEncoder.h>
+#include <QuenvarMemory/Buffer.h>
+#include <testSupport/ScreenCapture.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace qvEditorEndToEnd
+{
+    namespace
+    {
+        // The poll period: short against the timeouts, long enough to leave the editor the processor.
+        constexpr std::chrono::milliseconds POLL_PERIOD{25};
+
+        struct WindowSearch
+        {
+            DWORD processId;
+            HWND found;
+        };
+
+        BOOL CALLBACK findMainWindow(HWND window, LPARAM data)
+        {
+            auto* search = reinterpret_cast<WindowSearch*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != search->processId || !IsWindowVisible(window))
+                return TRUE;
+            if (EditorSession::getText(window) != EditorSession::MAIN_WINDOW_TITLE)
+                return TRUE;
+            search->found = window;
+            return FALSE;
+        }
+
+        struct ChildSearch
+        {
+            std::string className;
+            std::string label;
+            std::vector<HWND> found;
+        };
+
+        BOOL CALLBACK collectChild(HWND window, LPARAM data)
+        {
+            auto* search = reinterpret_cast<ChildSearch*>(data);
+            char name[256] = {};
+            GetClassNameA(window, name, sizeof(name));
+            if (IsWindowVisible(window) && lstrcmpiA(name, search->className.c_str()) == 0 &&
+                (search->label.empty() || EditorSession::getText(window) == search->label))
+                search->found.push_back(window);
+            return TRUE;
+        }
+
+        void send(INPUT* inputs, UINT count) { SendInput(count, inputs, sizeof(INPUT)); }
+
+        INPUT keyInput(WORD virtualKey, WORD scan, DWORD flags)
+        {
+            INPUT input = {};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = virtualKey;
+            input.ki.wScan = scan;
+            input.ki.dwFlags = flags;
+            return input;
+        }
+    }
+
+    EditorSession::~EditorSession()
+    {
+        if (m_process.hProcess == nullptr)
+            return;
+        if (isRunning())
+        {
+            TerminateProcess(m_process.hProcess, 99);
+            WaitForSingleObject(m_process.hProcess, 5000);
+        }
+        CloseHandle(m_process.hThread);
+        CloseHandle(m_process.hProcess);
+    }
+
+    bool EditorSession::start(const std::string& program, const std::string& folder, const std::string& arguments)
+    {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        std::string commandLine = "\"" + program + "\" " + arguments;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        return CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                              &startup, &m_process) != FALSE;
+    }
+
+    HWND EditorSession::waitForMainWindow(std::chrono::milliseconds timeout)
+    {
+        waitUntil(
+            [this] {
+                WindowSearch search = {m_process.dwProcessId, nullptr};
+                EnumWindows(&findMainWindow, LPARAM(&search));
+                m_mainWindow = search.found;
+                return m_mainWindow != nullptr || !isRunning();
+            },
+            timeout);
+        return m_mainWindow;
+    }
+
+    bool EditorSession::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(POLL_PERIOD);
+        }
+        return condition();
+    }
+
+    std::vector<HWND> EditorSession::findChildren(const std::string& className, const std::string& label) const
+    {
+        ChildSearch search = {className, label, {}};
+        if (m_mainWindow != nullptr)
+            EnumChildWindows(m_mainWindow, &collectChild, LPARAM(&search));
+        return search.found;
+    }
+
+    std::string EditorSession::getText(HWND window)
+    {
+        // The editor's windows are Unicode ones: the wide messages cross the process boundary intact.
+        const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+        std::wstring text(size_t(length) + 1, L'\0');
+        const LRESULT copied = SendMessageW(window, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()));
+        text.resize(size_t(copied));
+        if (text.empty())
+            return std::string();
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+        std::string converted(size_t(size), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), converted.data(), size, nullptr, nullptr);
+        return converted;
+    }
+
+    bool EditorSession::hasStyle(HWND window, LONG style) { return (GetWindowLongA(window, GWL_STYLE) & style) != 0; }
+
+    void EditorSession::click(HWND window)
+    {
+        RECT area = {};
+        GetClientRect(window, &area);
+        clickAt(window, (area.right - area.left) / 2, (area.bottom - area.top) / 2);
+    }
+
+    void EditorSession::clickAt(HWND window, int x, int y)
+    {
+        POINT point = {x, y};
+        ClientToScreen(window, &point);
+        SetCursorPos(point.x, point.y);
+        INPUT inputs[2] = {};
+        inputs[0].type = inputs[1].type = INPUT_MOUSE;
+        inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        send(inputs, 2);
+    }
+
+    void EditorSession::typeText(const std::string& text)
+    {
+        // As characters, not keys: the shift state of a key sequence does not reach the window under every
+        // keyboard layout, and the text is what is meant.
+        std::vector<INPUT> inputs;
+        for (char c : text)
+        {
+            inputs.push_back(keyInput(0, WORD((unsigned char)c), KEYEVENTF_UNICODE));
+            inputs.push_back(keyInput(0, WORD((unsigned char)c), KEYEVENTF_UNICODE | KEYEVENTF_KEYUP));
+        }
+        send(inputs.data(), UINT(inputs.size()));
+    }
+
+    void EditorSession::pressKey(WORD virtualKey)
+    {
+        const WORD scan = WORD(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
+        INPUT inputs[2] = {keyInput(virtualKey, scan, 0), keyInput(virtualKey, scan, KEYEVENTF_KEYUP)};
+        send(inputs, 2);
+    }
+
+    bool EditorSession::getCaptureArea(RECT& area) const
+    {
+        RECT window = {};
+        if (m_mainWindow == nullptr || !GetWindowRect(m_mainWindow, &window))
+            return false;
+        // A maximised window's frame lies outside the screen, where there is nothing to read.
+        const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        return IntersectRect(&area, &window, &screen) != FALSE;
+    }
+
+    qvImages::Image EditorSession::captureImage() const
+    {
+        RECT area = {};
+        if (!getCaptureArea(area))
+            return qvImages::Image();
+        if (area.right <= area.left || area.bottom <= area.top)
+            return qvImages::Image();
+        return qvTestSupport::captureScreen(area);
+    }
+
+    bool EditorSession::saveBmp(const qvImages::Image& image, const std::string& path)
+    {
+        if (image.getDataByteSize() == 0)
+            return false;
+        const qvMemory::Buffer encoded = qvImages::BmpEncoder::encode(qvImages::ImageView(image));
+        if (encoded.getSize() == 0)
+            return false;
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(encoded.getData()), std::streamsize(encoded.getSize()));
+        return file.good();
+    }
+
+    POINT EditorSession::getClientOffset() const
+    {
+        RECT area = {};
+        POINT origin = {0, 0};
+        if (!getCaptureArea(area) || !ClientToScreen(m_mainWindow, &origin))
+            return POINT{0, 0};
+        return POINT{origin.x - area.left, origin.y - area.top};
+    }
+
+    int EditorSession::close(std::chrono::milliseconds timeout)
+    {
+        if (m_mainWindow != nullptr)
+            PostMessageA(m_mainWindow, WM_CLOSE, 0, 0);
+        return waitForExit(timeout);
+    }
+
+    int EditorSession::waitForExit(std::chrono::milliseconds timeout)
+    {
+        if (m_process.hProcess == nullptr)
+            return -1;
+        if (WaitForSingleObject(m_process.hProcess, DWORD(timeout.count())) != WAIT_OBJECT_0)
+        {
+            TerminateProcess(m_process.hProcess, 99);
+            WaitForSingleObject(m_process.hProcess, 5000);
+            return -1;
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(m_process.hProcess, &code);
+        return int(code);
+    }
+
+    bool EditorSession::isRunning() const
+    {
+        return m_process.hProcess != nullptr && WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT;
+    }
+}

@@ -1,0 +1,55 @@
+// The editor program: qvEditor.exe [--api auto|d3d11|d3d12|gles]
+
+#include <qvEditor/startup/EditorArguments.h>
+#include <qvEditor/startup/EditorStartup.h>
+
+#include <QuenvarInputs/MainSystem.h>
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+    std::string narrow(const wchar_t* text)
+    {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+        if (size <= 1)
+            return std::string();
+        std::string converted(size_t(size - 1), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, converted.data(), size, nullptr, nullptr);
+        return converted;
+    }
+
+    std::vector<std::string> commandLineArguments()
+    {
+        std::vector<std::string> arguments;
+        int count = 0;
+        wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+        if (words == nullptr)
+            return arguments;
+        for (int i = 1; i < count; ++i)
+            arguments.push_back(narrow(words[i]));
+        LocalFree(words);
+        return arguments;
+    }
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    qvCalverin::Configuration configuration;
+    std::string error;
+    if (!qvEditor::parseEditorArguments(commandLineArguments(), configuration, error))
+    {
+        std::fprintf(stderr, "qvEditor: %s\n", error.c_str());
+        return 2;
+    }
+    // Its result is not needed: without it the camera controllers make no devices.
+    qvInputs::MainSystem::getInstance()->initialize();
+    const int status = qvEditor::runEditor(configuration);
+    qvInputs::MainSystem::getInstance()->shutdown();
+    return status;
+}

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Runs the editor under Wine:
+#   scripts/editor.sh [--api d3d11|gles|auto] [--screenshot]
+# Builds what it needs (windows preset; the editor and its driver only) and runs qvEditor.exe from
+# build/windows/editor/, where its qvEditor_cfg.json stays between runs. With an X server on DISPLAY and
+# without --screenshot, the editor opens there until the user closes it; the script exits with its status.
+# Otherwise it starts its own Xvfb and Wine session, waits until the main window shows its tab strip,
+# writes build/windows/artifacts/editor.bmp, closes the editor with WM_CLOSE and exits non-zero unless the
+# editor ended with 0. Leaves no process behind. Default API: d3d11 (under Wine "auto" takes Direct3D 12,
+# which has no raytracing there).
+set -uo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_root=${QV_BUILD_ROOT:-$root/build}
+build="$build_root/windows"
+
+api=d3d11
+screenshot=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --api)
+            api=${2:-}
+            shift 2 || { echo "editor: --api needs d3d11, gles or auto"; exit 2; }
+            ;;
+        --screenshot) screenshot=1; shift ;;
+        *) echo "editor: unknown argument '$1' (usage: scripts/editor.sh [--api d3d11|gles|auto] [--screenshot])"; exit 2 ;;
+    esac
+done
+case "$api" in
+    d3d11 | gles | auto) ;;
+    *) echo "editor: unknown API '$api' (d3d11, gles or auto)"; exit 2 ;;
+esac
+
+cd "$root"
+if [ ! -f "$build/build.ninja" ]; then
+    cmake --preset windows -B "$build" ${QV_CMAKE_ARGS:-} > "$build_root/editor-configure.log" 2>&1 ||
+        { tail -30 "$build_root/editor-configure.log"; echo "editor: configure failed"; exit 1; }
+fi
+cmake --build "$build" -j "${QV_JOBS:-4}" --target qvEditor qvEditorDriver > "$build_root/editor-build.log" 2>&1 ||
+    { grep -E 'error|FAILED' "$build_root/editor-build.log" | head -30; echo "editor: build failed"; exit 1; }
+
+work="$build/editor"
+mkdir -p "$work" "$build/artifacts"
+source "$root/scripts/wine-session.sh"
+
+# Whether an X server answers on DISPLAY: xset when there is one, else the local server's socket.
+x_server_answers() {
+    [ -n "${DISPLAY:-}" ] || return 1
+    if command -v xset >/dev/null 2>&1; then
+        xset -q >/dev/null 2>&1
+        return
+    fi
+    local number=${DISPLAY#*:}
+    [ -S "/tmp/.X11-unix/X${number%%.*}" ]
+}
+
+if [ $screenshot -eq 0 ] && x_server_answers; then
+    export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    cd "$work"
+    wine "$build/bin/qvEditor.exe" --api "$api"
+    status=$?
+    wineserver -w
+    exit $status
+fi
+
+trap stop_wine_session EXIT
+# A display of its own, away from the test run's range.
+start_wine_session ":$((500 + RANDOM % 400))" "$build/wineprefix"
+cd "$build/bin"
+picture="$build/artifacts/editor.bmp"
+rm -f "$picture"
+wine ./qvEditorDriver.exe ./qvEditor.exe "$work" "$picture" --api "$api"
+status=$?
+if [ $status -eq 0 ] && [ ! -s "$picture" ]; then
+    echo "editor: no picture at $picture"
+    status=1
+fi
+exit $status
