@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QuenvarMemory/FlatIndexMap.h>
 #include <QuenvarMemory/FreeBlockTree.h>
 #include <QuenvarMemory/LargestBlockIndex.h>
 #include <QuenvarMemory/PagerLog.h>
@@ -7,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <unordered_map>
 #include <vector>
 
 namespace qvMemory
@@ -109,21 +109,21 @@ namespace qvMemory
             _noteLargest(*chosen);
 
             const uint64_t index = _nextIndex++;
-            _allocations.emplace(index, Live{chosen, aligned, size});
+            _allocations.insert(index, Live{chosen, aligned, size});
             return {chosen->space.getOffsetPtr(static_cast<size_t>(aligned)), index};
         }
 
         // An index that names no live allocation (0, or one already freed) is logged and changes nothing.
         void free(uint64_t index)
         {
-            const auto found = _allocations.find(index);
-            if (found == _allocations.end())
+            const Live* found = _allocations.find(index);
+            if (found == nullptr)
             {
                 logUnknownPagerIndex("FreeListPager", index);
                 return;
             }
-            _giveBack(*found->second.page, found->second.offset, found->second.size);
-            _allocations.erase(found);
+            _giveBack(*found->page, found->offset, found->size);
+            _allocations.erase(index);
         }
 
         uint64_t getPageSize() const { return _pageSize; }
@@ -136,9 +136,9 @@ namespace qvMemory
     private:
         struct Live
         {
-            Page* page;
-            uint64_t offset;
-            uint64_t size;
+            Page* page = nullptr;
+            uint64_t offset = 0;
+            uint64_t size = 0;
         };
 
         // Merged with the free blocks it touches.
@@ -183,6 +183,6 @@ namespace qvMemory
         LargestBlockIndex _largest;
         // The same once aligned, for the requests made at a placement alignment.
         LargestBlockIndex _largestAligned[FreeBlockTree::ALIGNMENT_CLASSES];
-        std::unordered_map<uint64_t, Live> _allocations;
+        FlatIndexMap<Live> _allocations;
     };
 }

@@ -233,21 +233,34 @@ namespace qvGraphics
         m_frustumDirty = true;
     }
 
+    namespace
+    {
+        // The part of wanted perpendicular to the direction, unit length: direction × (wanted × direction).
+        // Zero when wanted is zero or along the direction (up to rounding, which would leave a random up).
+        qvMaths::Vector upPerpendicularTo(const qvMaths::Vector& direction, const qvMaths::Vector& wanted)
+        {
+            const qvMaths::Vector side = wanted.getCrossVec3(direction);
+            if (side.getLengthSquaredVec3() <= 1e-12f * wanted.getLengthSquaredVec3())
+                return qvMaths::Vector(0.0f, 0.0f, 0.0f, 0.0f);
+            return direction.getCrossVec3(side).getNormalizedVec3();
+        }
+    }
+
     void Camera::lookAt(const qvMaths::Vector& target, const qvMaths::Vector& up)
     {
         const qvMaths::Vector position = getPositionAbsolute();
         qvMaths::Vector direction = target - position;
         direction.normalizeVec3();
-        qvMaths::Vector u = up;
-        if (up == qvMaths::Vector(0.0f, 0.0f, 0.0f, 0.0f))
-        {
-            // Straight up or down the y axis the usual helper axis is parallel to the direction.
-            const qvMaths::Vector helper = std::fabs(direction.y) == 1.0f ? qvMaths::Vector(-1.0f, 0.0f, 0.0f, 1.0f)
-                                                                           : qvMaths::Vector(0.0f, 1.0f, 0.0f, 1.0f);
-            const qvMaths::Vector right = direction.getCrossVec3(helper).getNormalizedVec3();
-            u = right.getCrossVec3(direction);
-        }
-        u.normalizeVec3();
+        // The orientation is taken from the columns right, up and direction, so they must be orthonormal: an up
+        // that leans towards the direction (world up for a camera tilted up or down) would otherwise turn the
+        // camera only part of the way.
+        // A zero up, or one along the direction, says nothing of the roll: world +y is taken instead, and -x
+        // when the camera looks along y.
+        qvMaths::Vector u = upPerpendicularTo(direction, up);
+        if (u.getLengthSquaredVec3() == 0.0f)
+            u = upPerpendicularTo(direction, qvMaths::Vector(0.0f, 1.0f, 0.0f, 1.0f));
+        if (u.getLengthSquaredVec3() == 0.0f)
+            u = upPerpendicularTo(direction, qvMaths::Vector(-1.0f, 0.0f, 0.0f, 1.0f));
         qvMaths::Matrix m;
         m.setToViewMatrixDirection(position, direction, u);
         m.transpose();

@@ -90,7 +90,8 @@ namespace qvGraphics
         void prepareForContext(RenderContext* context);
         void updateViewMatrix();
         void updateProjectionMatrix();
-        // Turns the camera towards the target without moving it; a zero up vector picks one.
+        // Turns the camera towards the target without moving it, keeping only the part of up perpendicular to
+        // the direction; a zero up vector, or one along the direction, picks one.
         void lookAt(const qvMaths::Vector& target, const qvMaths::Vector& up);
 
         void getNearPlanePoints(qvMaths::Vector& topLeft, qvMaths::Vector& topRight, qvMaths::Vector& bottomRight,

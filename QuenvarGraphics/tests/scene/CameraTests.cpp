@@ -175,6 +175,80 @@ TEST_F(CameraTest, LookAtKeepsPositionAndStaysOrthonormal)
     expectNear(cam->getAbsoluteUp(), Vector(-1, 0, 0));
 }
 
+// The directions are worked out here from the target alone, not through the node or quaternion code.
+TEST_F(CameraTest, LookAtTurnsExactlyTowardsTiltedTargets)
+{
+    Camera* cam = camera("cam");
+    cam->setAspectRatio(1.5f);
+    const float pi = 3.14159265f;
+    auto towards = [](float yaw, float pitch) {
+        return Vector(std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch), 0.0f);
+    };
+    struct Case
+    {
+        const char* what;
+        Vector direction;
+        Vector up;
+    };
+    const Vector worldUp(0, 1, 0, 0);
+    const Vector zero(0, 0, 0, 0);
+    const Case cases[] = {{"up 30 degrees", towards(0, pi / 6), worldUp},
+                          {"down 30 degrees", towards(0, -pi / 6), worldUp},
+                          {"up 45 degrees", towards(0, pi / 4), worldUp},
+                          {"down 60 degrees", towards(0, -pi / 3), worldUp},
+                          {"left 40 degrees", towards(-0.7f, 0), worldUp},
+                          {"diagonal right and up", towards(0.9f, 0.5f), worldUp},
+                          {"diagonal behind and down", towards(2.5f, -0.6f), worldUp},
+                          {"up 30 degrees, up vector chosen", towards(0, pi / 6), zero},
+                          {"up 30 degrees, up vector not unit", towards(0, pi / 6), Vector(0, 3, 0, 0)}};
+    const Vector position(2, -1, 4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cam->setPositionAbsolute(position);
+        const float distance = 7.0f;
+        cam->lookAt(position + c.direction * distance, c.up);
+
+        const Vector front = c.direction.getNormalizedVec3();
+        const Vector right = Vector(0, 1, 0).getCrossVec3(front).getNormalizedVec3();
+        const Vector up = front.getCrossVec3(right);
+        expectNear(cam->getAbsoluteFront(), front);
+        expectNear(cam->getAbsoluteUp(), up);
+        expectOrthonormal(cam);
+        expectNear(cam->getPositionAbsolute(), position);
+
+        // The target lies straight ahead in view space, the points above and to the right of the camera
+        // straight up and right.
+        auto point = [&](const Vector& offset) {
+            Vector p = position + offset;
+            p.w = 1.0f;
+            return p;
+        };
+        const Matrix& view = cam->getViewMatrix();
+        expectNear(view * point(front * distance), Vector(0, 0, distance), 1e-4f);
+        expectNear(view * point(up), Vector(0, 1, 0), 1e-4f);
+        expectNear(view * point(right), Vector(1, 0, 0), 1e-4f);
+
+        // The corner rays effects receive: top-left, top-right, bottom-right, bottom-left.
+        const float h = std::tan(cam->getFov() * 0.5f);
+        const float w = h * 1.5f;
+        const Vector expected[4] = {front + up * h - right * w, front + up * h + right * w,
+                                    front - up * h + right * w, front - up * h - right * w};
+        Vector corners[4];
+        cam->getFrustumCornersDirectionsWorld(corners[0], corners[1], corners[2], corners[3]);
+        for (int k = 0; k < 4; ++k)
+            expectNear(corners[k].getNormalizedVec3(), expected[k].getNormalizedVec3(), 1e-4f);
+        expectNear(cam->getDirectionAtScreenCoordWorld(0.0f, 0.0f), expected[0].getNormalizedVec3(), 1e-4f);
+    }
+
+    // An up vector along the direction says nothing of the roll: the camera picks one as for a zero up.
+    cam->setPositionAbsolute(Vector(0, 0, 0));
+    cam->lookAt(Vector(0, 5, 0), Vector(0, 2, 0, 0));
+    expectNear(cam->getAbsoluteFront(), Vector(0, 1, 0));
+    expectNear(cam->getAbsoluteUp(), Vector(-1, 0, 0));
+    expectOrthonormal(cam);
+}
+
 TEST_F(CameraTest, PlaneCornersAndScreenRays)
 {
     Camera* cam = camera("cam");
