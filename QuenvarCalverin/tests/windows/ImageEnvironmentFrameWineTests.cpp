@@ -1,12 +1,16 @@
 // The image environment effect on the real back-ends under Wine: a panorama whose texels hold their own
-// texture coordinates, seen by cameras along +X and +Z, and a flat image stretched over a larger target.
+// texture coordinates, seen by cameras along +X and +Z; a cube map of one colour per face, seen along each
+// axis and through a wide view; and a flat image stretched over a larger target.
 
 #include <QuenvarCalverin/ImageEnvironmentEffect.h>
 #include <QuenvarGraphics/scene/Camera.h>
 #include <QuenvarGraphics/scene/CameraManager.h>
 
 #include "EffectFrameFixture.h"
+#include "SolidCube.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,28 @@ namespace
                 texels.insert(texels.end(),
                               {(x + 0.5f) / PANORAMA_WIDTH, (y + 0.5f) / PANORAMA_HEIGHT, 0.0f, 1.0f});
         return texels;
+    }
+
+    constexpr unsigned int CUBE_SIDE = 8;
+    // Faces +X, −X, +Y, −Y, +Z, −Z: all distinct, so a view that reads the wrong face or a mirrored one fails.
+    const CubeTexel CUBE_FACES[6] = {{{255, 0, 0, 255}}, {{0, 255, 255, 255}}, {{0, 255, 0, 255}},
+                                     {{255, 0, 255, 255}}, {{0, 0, 255, 255}}, {{255, 255, 0, 255}}};
+
+    // The face a direction meets: its largest component and that component's sign.
+    unsigned int faceOf(const qvMaths::Vector& direction, float& marginOverNext)
+    {
+        const float magnitudes[3] = {std::fabs(direction.x), std::fabs(direction.y), std::fabs(direction.z)};
+        const float signs[3] = {direction.x, direction.y, direction.z};
+        unsigned int axis = 0;
+        for (unsigned int a = 1; a < 3; ++a)
+            if (magnitudes[a] > magnitudes[axis])
+                axis = a;
+        float next = 0.0f;
+        for (unsigned int a = 0; a < 3; ++a)
+            if (a != axis)
+                next = std::max(next, magnitudes[a]);
+        marginOverNext = magnitudes[axis] - next;
+        return axis * 2 + (signs[axis] < 0.0f ? 1 : 0);
     }
 
     class ImageEnvironmentFrameTest : public EffectFrameTest
@@ -117,6 +143,82 @@ TEST_P(ImageEnvironmentViewFrameTest, AnEquirectangularPanoramaIsSampledByTheVie
         EXPECT_NEAR(centre[1], 0.5f, 1.0f / PANORAMA_HEIGHT) << view.name;
         EXPECT_EQ(centre[3], 1.0f) << view.name;
     }
+}
+
+// Looking along each axis through the default 45° view, every pixel lies on that axis's face. A wide view
+// along +Z then shows the four side faces at the edges where the camera's own pixel directions meet them:
+// +X on the right, +Y on the first row (the row the camera's top edge renders to on either back-end), so the
+// background agrees with geometry drawn through the same camera.
+TEST_P(ImageEnvironmentViewFrameTest, ACubeMapShowsEachFaceTowardsItsAxis)
+{
+    ASSERT_TRUE(started);
+    qvGraphics::Texture* cube =
+        solidCube("environmentCube", CUBE_SIDE, [](unsigned int face) { return CUBE_FACES[face]; });
+    ASSERT_EQ(cube->getTexType(), qvGraphics::TEX_CUBEMAP);
+    const struct
+    {
+        const char* name;
+        qvMaths::Vector target;
+        qvMaths::Vector up;
+        float fov;
+    } views[] = {
+        {"plus_x", qvMaths::Vector(1, 0, 0, 1), qvMaths::Vector(0, 1, 0, 0), 0.7853982f},
+        {"minus_x", qvMaths::Vector(-1, 0, 0, 1), qvMaths::Vector(0, 1, 0, 0), 0.7853982f},
+        {"plus_y", qvMaths::Vector(0, 1, 0, 1), qvMaths::Vector(0, 0, 1, 0), 0.7853982f},
+        {"minus_y", qvMaths::Vector(0, -1, 0, 1), qvMaths::Vector(0, 0, 1, 0), 0.7853982f},
+        {"plus_z", qvMaths::Vector(0, 0, 1, 1), qvMaths::Vector(0, 1, 0, 0), 0.7853982f},
+        {"minus_z", qvMaths::Vector(0, 0, -1, 1), qvMaths::Vector(0, 1, 0, 0), 0.7853982f},
+        // 2 radians: tan(1) is about 1.56, so the outer pixels look past 45° onto the side faces.
+        {"wide_plus_z", qvMaths::Vector(0, 0, 1, 1), qvMaths::Vector(0, 1, 0, 0), 2.0f},
+    };
+    constexpr unsigned int SIZE = 16;
+    FrameReadBack wide;
+    for (const auto& view : views)
+    {
+        qvGraphics::Camera* camera = qvGraphics::CameraManager::getInstanceRef().createOrRetrieve(
+            (std::string("cubeCamera_") + view.name).c_str());
+        camera->setAspectRatio(1.0f);
+        camera->setFov(view.fov);
+        camera->setPositionAbsolute(qvMaths::Vector(0, 0, 0, 1));
+        camera->lookAt(view.target, view.up);
+        auto* effect = environment(std::string("cube_") + view.name, cube, qvCalverin::PROJECTION_AUTOMATIC);
+        effect->setSourceCamera(camera);
+        ASSERT_TRUE(effect->load()) << effect->getProgram()->getLastCompilationResult().getErrorMessage().getData();
+        const FrameReadBack frame =
+            drawPasses(targetTexture((std::string("environmentCube_") + view.name).c_str(), SIZE, SIZE),
+                       {{effect->getShader()}}, std::string("image_environment_cube_") + view.name);
+        ASSERT_EQ(frame.bytes.size(), SIZE * SIZE * 4u) << view.name;
+        unsigned int checked = 0;
+        for (unsigned int y = 0; y < SIZE; ++y)
+            for (unsigned int x = 0; x < SIZE; ++x)
+            {
+                float margin = 0.0f;
+                const unsigned int face = faceOf(
+                    camera->getDirectionAtScreenCoordWorld((x + 0.5f) / SIZE, (y + 0.5f) / SIZE), margin);
+                // Near a face edge the filtering may take texels of the neighbour face.
+                if (margin < 0.1f)
+                    continue;
+                ++checked;
+                const unsigned char* pixel = frame.byteTexel(y * SIZE + x);
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_NEAR(pixel[c], CUBE_FACES[face][c], 1)
+                        << view.name << " pixel " << x << "," << y << " face " << face << " channel " << c;
+            }
+        EXPECT_GT(checked, SIZE * SIZE / 2) << view.name;
+        wide = frame;
+    }
+    // The wide view (the last) at its edges, spelled out rather than taken from the camera: centre +Z, left −X, right +X,
+    // first row +Y, last row −Y.
+    ASSERT_EQ(wide.bytes.size(), SIZE * SIZE * 4u);
+    const struct
+    {
+        unsigned int x, y, face;
+    } edges[] = {{SIZE / 2, SIZE / 2, 4}, {0, SIZE / 2, 1}, {SIZE - 1, SIZE / 2, 0}, {SIZE / 2, 0, 2},
+                 {SIZE / 2, SIZE - 1, 3}};
+    for (const auto& edge : edges)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(wide.byteTexel(edge.y * SIZE + edge.x)[c], CUBE_FACES[edge.face][c], 1)
+                << "pixel " << edge.x << "," << edge.y << " channel " << c;
 }
 
 QV_EFFECT_FRAME_BACK_ENDS(ImageEnvironmentFrameTest);
