@@ -33,15 +33,14 @@ namespace qvCalverin
                 std::memcpy(&value, at, sizeof(T));
                 return static_cast<double>(value);
             }
-            static void write(unsigned char* at, double value)
+            using Stored = T;
+            static Stored encode(double value)
             {
-                T stored;
                 if constexpr (std::is_floating_point_v<T>)
-                    stored = static_cast<T>(value);
+                    return static_cast<T>(value);
                 else
-                    stored = static_cast<T>(std::clamp(value, static_cast<double>(std::numeric_limits<T>::lowest()),
-                                                       static_cast<double>(std::numeric_limits<T>::max())));
-                std::memcpy(at, &stored, sizeof(T));
+                    return static_cast<T>(std::clamp(value, static_cast<double>(std::numeric_limits<T>::lowest()),
+                                                     static_cast<double>(std::numeric_limits<T>::max())));
             }
         };
 
@@ -68,20 +67,14 @@ namespace qvCalverin
                 }();
                 return values.data();
             }
-            static void write(unsigned char* at, double value)
-            {
-                const uint16_t half = qvMaths::FloatEncoder::floatToHalf(static_cast<float>(value));
-                std::memcpy(at, &half, sizeof half);
-            }
+            using Stored = uint16_t;
+            static Stored encode(double value) { return qvMaths::FloatEncoder::floatToHalf(static_cast<float>(value)); }
         };
 
         template <class T>
         constexpr size_t elementSize()
         {
-            if constexpr (std::is_same_v<T, HalfTag>)
-                return 2;
-            else
-                return sizeof(T);
+            return sizeof(typename Element<T>::Stored);
         }
 
         // Every monomial of degree at most 2 of a texel's direction (1, x, y, z, xy, yz, zx, x², y², z²) is,
@@ -237,41 +230,34 @@ namespace qvCalverin
                     out[channel][column] = Element<T>::read(line + size * (size_t(column) * channels + channel));
         }
 
-        // One sum of products along a row, in lanes added in a fixed order so that the loop vectorises and
-        // the result does not depend on the compiler's choices.
-        inline double dotRow(const double* values, const double* weights, unsigned int width)
-        {
-            constexpr unsigned int LANES = 4;
-            double lanes[LANES] = {};
-            unsigned int column = 0;
-            for (; column + LANES <= width; column += LANES)
-                for (unsigned int lane = 0; lane < LANES; ++lane)
-                    lanes[lane] += values[column + lane] * weights[column + lane];
-            for (; column < width; ++column)
-                lanes[0] += values[column] * weights[column];
-            return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-        }
-
-        inline double sumRow(const double* values, unsigned int width)
-        {
-            constexpr unsigned int LANES = 4;
-            double lanes[LANES] = {};
-            unsigned int column = 0;
-            for (; column + LANES <= width; column += LANES)
-                for (unsigned int lane = 0; lane < LANES; ++lane)
-                    lanes[lane] += values[column + lane];
-            for (; column < width; ++column)
-                lanes[0] += values[column];
-            return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-        }
-
-        // The six sums of one channel along a row.
+        // The six sums of one channel along a row, in one pass over the row. Each sum runs in lanes added in
+        // a fixed order, so that the loop vectorises and the result does not depend on the compiler's choices.
         inline WeightVector rowSums(const double* values, double* const (&w)[WEIGHTS - 1], unsigned int width)
         {
+            constexpr unsigned int LANES = 4;
+            double lanes[WEIGHTS][LANES] = {};
+            unsigned int column = 0;
+            for (; column + LANES <= width; column += LANES)
+            {
+                const double* v = values + column;
+                for (unsigned int lane = 0; lane < LANES; ++lane)
+                    lanes[0][lane] += v[lane];
+                for (int i = 1; i < WEIGHTS; ++i)
+                {
+                    const double* weight = w[i - 1] + column;
+                    for (unsigned int lane = 0; lane < LANES; ++lane)
+                        lanes[i][lane] += v[lane] * weight[lane];
+                }
+            }
+            for (; column < width; ++column)
+            {
+                lanes[0][0] += values[column];
+                for (int i = 1; i < WEIGHTS; ++i)
+                    lanes[i][0] += values[column] * w[i - 1][column];
+            }
             WeightVector sums;
-            sums[0] = sumRow(values, width);
-            for (int i = 1; i < WEIGHTS; ++i)
-                sums[i] = dotRow(values, w[i - 1], width);
+            for (int i = 0; i < WEIGHTS; ++i)
+                sums[i] = (lanes[i][0] + lanes[i][1]) + (lanes[i][2] + lanes[i][3]);
             return sums;
         }
 
@@ -331,6 +317,16 @@ namespace qvCalverin
             std::vector<qvMemory::Buffer> outputs;
             for (const TextureSliceCopy& slice : slices)
                 outputs.emplace_back(slice.byteSize); // zero-filled: the row padding stays zero
+            // One row of output texels, built in place and stored with one copy. The fourth element is the
+            // same in every texel and the ones after it stay zero, so they are encoded once here.
+            using Stored = typename Element<T>::Stored;
+            std::vector<Stored> texels(size_t(width) * shape.channels);
+            if (shape.channels > 3)
+            {
+                const Stored fourth = Element<T>::encode(shape.scale);
+                for (unsigned int column = 0; column < width; ++column)
+                    texels[size_t(column) * shape.channels + 3] = fourth;
+            }
             for (unsigned int row = 0; row < shape.height; ++row)
             {
                 layout.weights(row, weights.w);
@@ -353,15 +349,15 @@ namespace qvCalverin
                                           factor[3] * w[2][column] + factor[4] * w[3][column] +
                                           factor[5] * w[4][column];
                     }
-                    unsigned char* line = outputs[slice].getData() + size_t(row) * slices[slice].rowPitch;
-                    for (unsigned int column = 0; column < width; ++column)
+                    for (int channel = 0; channel < 3; ++channel)
                     {
-                        unsigned char* texel = line + texelSize * column;
-                        for (int channel = 0; channel < 3; ++channel)
-                            Element<T>::write(texel + size * channel, values[channel][column]);
-                        if (shape.channels > 3)
-                            Element<T>::write(texel + size * 3, shape.scale);
+                        const double* in = values[channel];
+                        Stored* out = texels.data() + channel;
+                        for (unsigned int column = 0; column < width; ++column)
+                            out[size_t(column) * shape.channels] = Element<T>::encode(in[column]);
                     }
+                    std::memcpy(outputs[slice].getData() + size_t(row) * slices[slice].rowPitch, texels.data(),
+                                texelSize * width);
                 }
             }
             return outputs;

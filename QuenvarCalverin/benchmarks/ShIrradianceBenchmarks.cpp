@@ -1,5 +1,6 @@
 // The CPU work of the irradiance computation, from slice copies to output buffers, for a 6 × 256 × 256 cube
-// map, beside one memcpy of the same bytes.
+// map, beside one memcpy of the same bytes. The copy into freshly allocated buffers shows what the first
+// writes into new output memory cost alone, since the computation hands out new buffers on every call.
 
 #include <QuenvarCalverin/ShIrradiance.h>
 #include <QuenvarMaths/FloatEncoder.h>
@@ -58,14 +59,33 @@ namespace
         }
     }
 
+    void copyIntoFreshBuffers(benchmark::State& state, unsigned int elementSize)
+    {
+        const auto slices = cubeSlices(elementSize, elementSize == 2);
+        for (auto _ : state)
+        {
+            std::vector<qvMemory::Buffer> outputs;
+            for (const qvCalverin::TextureSliceCopy& slice : slices)
+            {
+                outputs.emplace_back(slice.byteSize);
+                std::memcpy(outputs.back().getData(), slice.bytes.data(), slice.byteSize);
+            }
+            benchmark::DoNotOptimize(outputs.data());
+        }
+    }
+
     void Irradiance_R32G32B32A32_FLOAT(benchmark::State& state) { irradiance(state, 4, qvCalverin::ShElement::FLOAT32); }
     void Irradiance_R16G16B16A16_FLOAT(benchmark::State& state) { irradiance(state, 2, qvCalverin::ShElement::HALF); }
     void Memcpy_R32G32B32A32_FLOAT(benchmark::State& state) { copyOf(state, 4); }
     void Memcpy_R16G16B16A16_FLOAT(benchmark::State& state) { copyOf(state, 2); }
+    void MemcpyIntoFreshBuffers_R32G32B32A32_FLOAT(benchmark::State& state) { copyIntoFreshBuffers(state, 4); }
+    void MemcpyIntoFreshBuffers_R16G16B16A16_FLOAT(benchmark::State& state) { copyIntoFreshBuffers(state, 2); }
 }
 
 BENCHMARK(Irradiance_R32G32B32A32_FLOAT)->Unit(benchmark::kMillisecond);
 BENCHMARK(Memcpy_R32G32B32A32_FLOAT)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemcpyIntoFreshBuffers_R32G32B32A32_FLOAT)->Unit(benchmark::kMillisecond);
 BENCHMARK(Irradiance_R16G16B16A16_FLOAT)->Unit(benchmark::kMillisecond);
 BENCHMARK(Memcpy_R16G16B16A16_FLOAT)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemcpyIntoFreshBuffers_R16G16B16A16_FLOAT)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
