@@ -12,6 +12,11 @@ start_wine_session() {
     export DISPLAY="$display" WINEPREFIX="$wine_session_prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     if [ ! -f "$wine_session_prefix/system.reg" ]; then
         wineboot -i >/dev/null 2>&1
+        wineserver -w
+    fi
+    # The Windows version is set once the prefix's first boot has ended: set while that boot still writes
+    # the registry, it may not take, and the prefix then reports Windows 7.
+    if ! grep -q '"CurrentMajorVersionNumber"=dword:0000000a' "$wine_session_prefix/system.reg" 2>/dev/null; then
         wine winecfg -v win10 >/dev/null 2>&1
         wineserver -w
     fi
