@@ -241,7 +241,9 @@ namespace qvWinUi
 
         bool WinApiWindow::isFullscreen()
         {
-            if (_hwnd == nullptr)
+            // Without a taskbar the work area is the whole monitor: a maximised window then covers the monitor
+            // too, and only the request tells full screen apart.
+            if (_hwnd == nullptr || !_fullscreen || IsZoomed(_hwnd) != TRUE)
                 return false;
             RECT rect;
             GetWindowRect(_hwnd, &rect);
@@ -289,6 +291,7 @@ namespace qvWinUi
             if (zoomed == maximized && isFullscreen() == fullscreen)
                 return;
             _fullscreenRequested = fullscreen;
+            _fullscreen = maximized && fullscreen;
             if (!maximized)
             {
                 ShowWindow(_hwnd, SW_SHOWNORMAL);
@@ -308,6 +311,9 @@ namespace qvWinUi
         LRESULT WinApiWindow::onSize()
         {
             const qvMaths::Rectangle before = _area;
+            // Restored, the window leaves full screen: maximised again later, it fills only the work area.
+            if (!isMaximized())
+                _fullscreen = false;
             onSized();
             if (before.width != _area.width || before.height != _area.height)
             {
