@@ -217,9 +217,7 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 
-    // Disabled: under Win32 the close after a new tab ends the process with 0 but writes no configuration
-    // file, and the file of a first start keeps no container of the scene tab.
-    TEST_F(EditorEndToEnd, DISABLED_ANewTabIsKeptInTheLayoutFileAndRestored)
+    TEST_F(EditorEndToEnd, ANewTabIsKeptInTheLayoutFileAndRestored)
     {
         {
             EditorSession editor;
