@@ -291,7 +291,7 @@ namespace qvWinUi
             if (zoomed == maximized && isFullscreen() == fullscreen)
                 return;
             _fullscreenRequested = fullscreen;
-            _fullscreen = maximized && fullscreen;
+            _fullscreen = false;
             if (!maximized)
             {
                 ShowWindow(_hwnd, SW_SHOWNORMAL);
@@ -300,6 +300,8 @@ namespace qvWinUi
             if (zoomed)
                 ShowWindow(_hwnd, SW_SHOWNORMAL);
             ShowWindow(_hwnd, SW_SHOWMAXIMIZED);
+            // Set once maximised: the restore on the way clears it.
+            _fullscreen = fullscreen;
             if (fullscreen)
             {
                 const RECT monitor = monitorOfWindow(_hwnd).rcMonitor;
