@@ -241,7 +241,9 @@ namespace qvWinUi
 
         bool WinApiWindow::isFullscreen()
         {
-            if (_hwnd == nullptr)
+            // Without a taskbar the work area is the whole monitor: a maximised window then covers the monitor
+            // too, and only the request tells full screen apart.
+            if (_hwnd == nullptr || !_fullscreen || IsZoomed(_hwnd) != TRUE)
                 return false;
             RECT rect;
             GetWindowRect(_hwnd, &rect);
@@ -289,6 +291,7 @@ namespace qvWinUi
             if (zoomed == maximized && isFullscreen() == fullscreen)
                 return;
             _fullscreenRequested = fullscreen;
+            _fullscreen = false;
             if (!maximized)
             {
                 ShowWindow(_hwnd, SW_SHOWNORMAL);
@@ -297,6 +300,8 @@ namespace qvWinUi
             if (zoomed)
                 ShowWindow(_hwnd, SW_SHOWNORMAL);
             ShowWindow(_hwnd, SW_SHOWMAXIMIZED);
+            // Set once maximised: the restore on the way clears it.
+            _fullscreen = fullscreen;
             if (fullscreen)
             {
                 const RECT monitor = monitorOfWindow(_hwnd).rcMonitor;
@@ -308,6 +313,9 @@ namespace qvWinUi
         LRESULT WinApiWindow::onSize()
         {
             const qvMaths::Rectangle before = _area;
+            // Restored, the window leaves full screen: maximised again later, it fills only the work area.
+            if (!isMaximized())
+                _fullscreen = false;
             onSized();
             if (before.width != _area.width || before.height != _area.height)
             {

@@ -86,6 +86,8 @@ namespace qvWinUi
             bool _decorated = true;
             bool _appWindow = true;
             bool _fullscreenRequested = false;
+            // Set by a full-screen request, kept while the window stays maximised.
+            bool _fullscreen = false;
             bool _coversMonitor = false;
             bool _trackingMouseLeave = false;
         };

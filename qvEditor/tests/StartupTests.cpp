@@ -34,6 +34,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using qvEditorTests::EntryContextMenu;
 using qvEditorTests::ItemToolBar;
@@ -393,6 +394,28 @@ namespace
         EXPECT_EQ(qvGraphics::LogManager::getInstanceRef().getReceiver(), nullptr);
         EXPECT_EQ(qvCalverin::LogManager::getInstanceRef().getReceiver(), nullptr);
         EXPECT_EQ(qvWinUi::MainSystem::getInstanceIfExisting(), nullptr);
+    }
+
+    // The UI back-end asks the main window's close again when the shut-down destroys the window, after the
+    // tabs and containers have gone: that late ask must leave the file of the close as it was.
+    TEST_F(EditorStartup, ALaterCloseRequestOfTheMainWindowKeepsTheFileTheCloseWrote)
+    {
+        ASSERT_EQ(qvEditor::initEditor(), qvEditor::STARTUP_DONE);
+        auto* main = static_cast<qvTestSupport::RecordedWindow*>(component("QV_EDITOR_MAIN_WIN"));
+        const auto read = [this] {
+            std::ifstream in(folder / "qvEditor_cfg.json");
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        EXPECT_FALSE(main->closeRequest());
+        const std::string written = read();
+        EXPECT_NE(written.find("\"label\": \"Scene\""), std::string::npos) << written;
+        EXPECT_EQ(written.find("\"containers\": []"), std::string::npos) << written;
+
+        tabs()->getTabByIndex(0)->setLabel("Renamed afterwards", true);
+        EXPECT_FALSE(main->closeRequest());
+        EXPECT_EQ(read(), written);
+        qvEditor::shutdownEditor();
+        shutDown = true;
     }
 
     TEST_F(EditorStartup, ARendererThatFailsEndsTheEditorWithOne)

@@ -21,6 +21,10 @@ namespace qvEditor
         engine->requestQuit();
         engine->waitForGraphicsThread();
         EditorConfig::save(CONFIG_FILE_NAME);
+        // The toolkit asks again when it destroys the window at the shut-down, after the containers and
+        // the tabs have gone: written again then, the file would lose the layout it just kept. The window's
+        // own callback answers before this one from now on.
+        component->setCloseCallback([](qvWinUi::Component*) { return false; });
         qvWinUi::MainSystem::getInstance()->prepareForShutdown();
         return false;
     }

@@ -107,6 +107,41 @@ TEST_F(WindowTest, MaximisedWindowHasOnlyTheCaptionBand)
     EXPECT_NE(HTCAPTION, hitAt(window, 50, -30));
 }
 
+TEST_F(WindowTest, MaximisedWindowOverTheWholeMonitorIsNotFullScreenUntilAsked)
+{
+    if (!unmanagedWineWindows())
+        GTEST_SKIP() << "Wine maximises only unmanaged windows without a window manager (scripts/test.sh sets it)";
+    WinApiWindow* window = framedWindow("fullscreen", qvMaths::Rectangle(100, 100, 400, 300));
+    window->setMaximized(true, false);
+    ASSERT_TRUE(pumpUntil([&]() { return window->isMaximized(); }));
+    // Without a taskbar the work area is the monitor: the maximised window covers all of it.
+    RECT rect;
+    GetWindowRect(window->getWindowHandle(), &rect);
+    MONITORINFO info = {};
+    info.cbSize = sizeof(info);
+    GetMonitorInfoA(MonitorFromWindow(window->getWindowHandle(), MONITOR_DEFAULTTONEAREST), &info);
+    const RECT monitor = info.rcMonitor;
+    EXPECT_TRUE(rect.left <= monitor.left && rect.right >= monitor.right && rect.bottom >= monitor.bottom);
+    EXPECT_FALSE(window->isFullscreen());
+
+    window->setMaximized(true, true);
+    ASSERT_TRUE(pumpUntil([&]() { return window->isFullscreen(); }));
+    window->setMaximized(true, false);
+    pumpPending();
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_FALSE(window->isFullscreen());
+
+    window->setMaximized(true, true);
+    ASSERT_TRUE(pumpUntil([&]() { return window->isFullscreen(); }));
+    // Restored, then maximised again: a plain maximised window, not the earlier full screen.
+    ShowWindow(window->getWindowHandle(), SW_RESTORE);
+    pumpPending();
+    EXPECT_FALSE(window->isFullscreen());
+    ShowWindow(window->getWindowHandle(), SW_MAXIMIZE);
+    ASSERT_TRUE(pumpUntil([&]() { return window->isMaximized(); }));
+    EXPECT_FALSE(window->isFullscreen());
+}
+
 TEST_F(WindowTest, RefusedCloseKeepsTheWindowAndAcceptedCloseDestroysIt)
 {
     WinApiWindow* window = framedWindow("closing", qvMaths::Rectangle(50, 50, 200, 100));

@@ -153,6 +153,10 @@ namespace
             EXPECT_EQ(editor.close(), 0);
         }
         EXPECT_EQ(savedTabs(), std::vector<std::string>{"Scene"});
+        // The tab's containers are kept, and a window maximised over a monitor without taskbar stays maximised.
+        const std::string first = readFile(folder / "qvEditor_cfg.json");
+        EXPECT_NE(first.find("\"type\": \"LOG_COMMAND_LINE\""), std::string::npos) << first;
+        EXPECT_NE(first.find("\"mode\": \"maximized\""), std::string::npos) << first;
 
         // The next start restores the tab and adds no second "Scene".
         {
@@ -161,6 +165,7 @@ namespace
             EXPECT_EQ(editor.close(), 0);
         }
         EXPECT_EQ(savedTabs(), std::vector<std::string>{"Scene"});
+        EXPECT_EQ(readFile(folder / "qvEditor_cfg.json"), first);
     }
 
     TEST_F(EditorEndToEnd, TheCommandLineRunsOnTheGraphicsThreadAndReportsErrors)
@@ -217,9 +222,7 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 
-    // Disabled: under Win32 the close after a new tab ends the process with 0 but writes no configuration
-    // file, and the file of a first start keeps no container of the scene tab.
-    TEST_F(EditorEndToEnd, DISABLED_ANewTabIsKeptInTheLayoutFileAndRestored)
+    TEST_F(EditorEndToEnd, ANewTabIsKeptInTheLayoutFileAndRestored)
     {
         {
             EditorSession editor;
