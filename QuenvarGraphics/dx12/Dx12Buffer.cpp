@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace qvGraphics
 {
@@ -284,6 +285,32 @@ namespace qvGraphics
             if (_resource != nullptr)
                 _description = descriptionOf(_resource);
             _loadState = LOADED;
+        }
+
+        void Dx12Buffer::swap(Dx12Buffer& other)
+        {
+            std::swap(_resourceType, other._resourceType);
+            std::swap(_resource, other._resource);
+            std::swap(_srvHeap, other._srvHeap);
+            std::swap(_uavHeap, other._uavHeap);
+            std::swap(_description, other._description);
+            std::swap(_bindFlags, other._bindFlags);
+            std::swap(_cpuAccessFlags, other._cpuAccessFlags);
+            std::swap(_usage, other._usage);
+            std::swap(_miscFlags, other._miscFlags);
+            std::swap(_heapProperties, other._heapProperties);
+            std::swap(_currentState, other._currentState);
+            std::swap(_usageState, other._usageState);
+            std::swap(_hasClearValue, other._hasClearValue);
+            std::swap(_clearValue, other._clearValue);
+            std::swap(_placed, other._placed);
+            std::swap(_map, other._map);
+            std::swap(_borrowed, other._borrowed);
+            std::swap(_widthFromElements, other._widthFromElements);
+            std::swap(_uploadCpuDataAtLoad, other._uploadCpuDataAtLoad);
+            std::swap(_textureMode, other._textureMode);
+            std::swap(_targetMemory, other._targetMemory);
+            std::swap(_accelerationStructureView, other._accelerationStructureView);
         }
 
         MapResult Dx12Buffer::map(const MapRequestDescriptor& request) { return Dx12BufferMapper::map(*this, request); }

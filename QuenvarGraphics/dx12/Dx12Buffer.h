@@ -83,6 +83,13 @@ namespace qvGraphics
             void setTextureMode(bool value) { _textureMode = value; }
             bool isTextureMode() const { return _textureMode; }
             void setTargetMemory(bool value) { _targetMemory = value; }
+            // The shader resource view is a raytracing acceleration-structure view.
+            void setAccelerationStructureView(bool value) { _accelerationStructureView = value; }
+            bool isAccelerationStructureView() const { return _accelerationStructureView; }
+            // Trades the GPU side with the other buffer: the resource type, the resource and its views, the
+            // description, heap, states, clear value, placed memory, map state and flags. Element sizes, CPU
+            // data, usage preparations, names and load states stay with each buffer.
+            void swap(Dx12Buffer& other);
             // The texture whose memory this buffer carries; null for a buffer of its own.
             void setCarriedTexture(Dx12Texture* texture) { _carriedTexture = texture; }
             Dx12Texture* getCarriedTexture() const { return _carriedTexture; }
@@ -117,6 +124,7 @@ namespace qvGraphics
             Dx12Texture* _carriedTexture = nullptr;
             bool _textureMode = false;
             bool _targetMemory = false;
+            bool _accelerationStructureView = false;
             bool _hasClearValue = false;
             D3D12_CLEAR_VALUE _clearValue = {};
         };

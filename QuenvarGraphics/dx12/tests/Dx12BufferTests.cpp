@@ -335,4 +335,54 @@ namespace
         EXPECT_TRUE(log.contains("CPU data of buffer 'short' holds 40 bytes of the 64 expected. The rest is zero.",
                                  "Dx12BufferCopier"));
     }
+
+    TEST_F(Dx12BufferTest, ASwapTradesTheGpuSideAndLeavesNamesSizesAndLoadStates)
+    {
+        std::vector<unsigned char> first(64, 0x11);
+        std::vector<unsigned char> second(256, 0x22);
+        auto upload = bufferOf("upload", USAGE_DYNAMIC, CPU_ACCESS_WRITE, 16, 4);
+        upload->setBindFlags(BIND_SHADER_RESOURCE);
+        upload->setCpuDataCopy(qvMemory::BufferView<unsigned char>(first.data(), first.size()));
+        ASSERT_TRUE(upload->load());
+        auto local = bufferOf("local", USAGE_DEFAULT, CPU_ACCESS_NONE, 32, 8);
+        local->setCpuDataCopy(qvMemory::BufferView<unsigned char>(second.data(), second.size()));
+        local->setAccelerationStructureView(true);
+        ASSERT_TRUE(local->load());
+        engine->flushRequests();
+        ID3D12Resource* const uploadResource = upload->getResource();
+        ID3D12Resource* const localResource = local->getResource();
+        const D3D12_HEAP_TYPE uploadHeap = upload->getHeapProperties().Type;
+        const D3D12_HEAP_TYPE localHeap = local->getHeapProperties().Type;
+        ASSERT_NE(uploadHeap, localHeap);
+        const uint32_t uploadCurrent = upload->getCurrentState();
+        const uint32_t localCurrent = local->getCurrentState();
+
+        upload->swap(*local);
+
+        EXPECT_EQ(upload->getResource(), localResource);
+        EXPECT_EQ(local->getResource(), uploadResource);
+        EXPECT_EQ(upload->getDescription().Width, 256u);
+        EXPECT_EQ(local->getDescription().Width, 64u);
+        EXPECT_EQ(upload->getHeapProperties().Type, localHeap);
+        EXPECT_EQ(local->getHeapProperties().Type, uploadHeap);
+        EXPECT_EQ(upload->getCurrentState(), localCurrent);
+        EXPECT_EQ(local->getCurrentState(), uploadCurrent);
+        EXPECT_TRUE(upload->isAccelerationStructureView());
+        EXPECT_FALSE(local->isAccelerationStructureView());
+        // What stays: names, element sizes, load states.
+        EXPECT_EQ(std::string(upload->getResourceName().getData(), upload->getResourceName().getSize()), "upload");
+        EXPECT_EQ(upload->getElementByteSize(), 16u);
+        EXPECT_EQ(local->getElementCount(), 8u);
+        EXPECT_EQ(upload->getLoadState(), LOADED);
+        EXPECT_EQ(local->getLoadState(), LOADED);
+        // The bytes went with their resources.
+        EXPECT_EQ(mappedBytes(local->getResource(), 64), first);
+        EXPECT_EQ(defaultBufferBytes(device, *renderer, upload->getResource(), 256), second);
+        // Swapped back, each releases its own resource at unload.
+        upload->swap(*local);
+        EXPECT_EQ(upload->getResource(), uploadResource);
+        upload->unload();
+        local->unload();
+        engine->flushRequests();
+    }
 }
