@@ -4,36 +4,14 @@
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 #include <QuenvarGraphics/dx11/Dx11ShaderReflection.h>
 
+#include <string>
+
 namespace qvGraphics
 {
     namespace dx11
     {
         namespace
         {
-            struct HlslStage
-            {
-                SHADER_TYPE type;
-                qvMemory::StringView (ProgramSourcesHolder::*source)() const;
-                const ProgramSourcesHolder::MacroList& (ProgramSourcesHolder::*defines)() const;
-                const char* sourceNameSuffix;
-                const char* target;
-            };
-
-            const HlslStage hlslStages[] = {
-                {VERTEX_SHADER, &ProgramSourcesHolder::getVertexMemory, &ProgramSourcesHolder::getDefineMacrosVertex,
-                 "_VS", "vs_5_0"},
-                {HULL_SHADER, &ProgramSourcesHolder::getHullMemory, &ProgramSourcesHolder::getDefineMacrosHull, "_HS",
-                 "hs_5_0"},
-                {DOMAIN_SHADER, &ProgramSourcesHolder::getDomainMemory, &ProgramSourcesHolder::getDefineMacrosDomain,
-                 "_DS", "ds_5_0"},
-                {GEOMETRY_SHADER, &ProgramSourcesHolder::getGeometryMemory,
-                 &ProgramSourcesHolder::getDefineMacrosGeometry, "_GS", "gs_5_0"},
-                {PIXEL_SHADER, &ProgramSourcesHolder::getPixelMemory, &ProgramSourcesHolder::getDefineMacrosPixel,
-                 "_PS", "ps_5_0"},
-                {COMPUTE_SHADER, &ProgramSourcesHolder::getComputeMemory, &ProgramSourcesHolder::getDefineMacrosCompute,
-                 "_CS", "cs_5_0"},
-            };
-
             // Row-major matrix packing with strict and IEEE-strict compilation.
             constexpr UINT compileFlags =
                 D3DCOMPILE_PACK_MATRIX_ROW_MAJOR | D3DCOMPILE_ENABLE_STRICTNESS | D3DCOMPILE_IEEE_STRICTNESS;
@@ -194,13 +172,13 @@ namespace qvGraphics
             }
             StagesCompiler compiler(sources, settings, result);
             CompiledStages stages;
-            for (const HlslStage& stage : hlslStages)
+            for (const HlslPipelineStage& stage : hlslPipelineStages)
             {
                 const qvMemory::StringView source = (sources.*stage.source)();
                 if (source.empty())
                     continue;
                 const qvMemory::String sourceName = settings.name + stage.sourceNameSuffix;
-                if (!compiler.compileStage(stage.type, stage.target, sourceName, source, (sources.*stage.defines)(),
+                if (!compiler.compileStage(stage.type, (std::string(stage.targetPrefix) + "_5_0").c_str(), sourceName, source, (sources.*stage.defines)(),
                                            stages.bytecode[stage.type]))
                     return {};
             }

@@ -57,5 +57,14 @@ namespace qvGraphics
             "#define qvLessThan(a, b) (a < b)\n\t";
 
         size_t hlslCrossCompilerPreludeLength() { return sizeof(hlslCrossCompilerPrelude) - 1; }
+
+        const HlslPipelineStage hlslPipelineStages[HLSL_PIPELINE_STAGE_COUNT] = {
+            {VERTEX_SHADER, &ProgramSourcesHolder::getVertexMemory, &ProgramSourcesHolder::getDefineMacrosVertex, "_VS", "vs"},
+            {HULL_SHADER, &ProgramSourcesHolder::getHullMemory, &ProgramSourcesHolder::getDefineMacrosHull, "_HS", "hs"},
+            {DOMAIN_SHADER, &ProgramSourcesHolder::getDomainMemory, &ProgramSourcesHolder::getDefineMacrosDomain, "_DS", "ds"},
+            {GEOMETRY_SHADER, &ProgramSourcesHolder::getGeometryMemory, &ProgramSourcesHolder::getDefineMacrosGeometry, "_GS", "gs"},
+            {PIXEL_SHADER, &ProgramSourcesHolder::getPixelMemory, &ProgramSourcesHolder::getDefineMacrosPixel, "_PS", "ps"},
+            {COMPUTE_SHADER, &ProgramSourcesHolder::getComputeMemory, &ProgramSourcesHolder::getDefineMacrosCompute, "_CS", "cs"},
+        };
     }
 }

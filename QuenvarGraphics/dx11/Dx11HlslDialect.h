@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/resources/Enums.h>
+#include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
 
 #include <cstddef>
 
@@ -24,5 +26,21 @@ namespace qvGraphics
         // the cross-compiler defines: sixteen #define lines in three groups, 1025 characters.
         QV_GRAPHICS_API extern const char hlslCrossCompilerPrelude[];
         QV_GRAPHICS_API size_t hlslCrossCompilerPreludeLength();
+
+        // One pipeline stage as the shader compiler takes it: where its text and defines are, the tag its
+        // source name ends with and the prefix of its target ("vs" for "vs_5_0").
+        struct HlslPipelineStage
+        {
+            SHADER_TYPE type;
+            qvMemory::StringView (ProgramSourcesHolder::*source)() const;
+            const ProgramSourcesHolder::MacroList& (ProgramSourcesHolder::*defines)() const;
+            const char* sourceNameSuffix;
+            const char* targetPrefix;
+        };
+
+        constexpr size_t HLSL_PIPELINE_STAGE_COUNT = 6;
+
+        // Vertex to compute, in the order they are compiled.
+        QV_GRAPHICS_API extern const HlslPipelineStage hlslPipelineStages[HLSL_PIPELINE_STAGE_COUNT];
     }
 }

@@ -38,9 +38,9 @@ namespace qvGraphics
                     D3D11_SIGNATURE_PARAMETER_DESC parameter = {};
                     if (FAILED((reflection->*read)(i, &parameter)))
                         continue;
-                    elements.push_back({upperCase(parameter.SemanticName), parameter.SemanticIndex,
-                                        parameter.ComponentType, componentCountOf(parameter.Mask),
-                                        parameter.SystemValueType});
+                    elements.push_back(signatureElementOf(parameter.SemanticName, parameter.SemanticIndex,
+                                                          parameter.ComponentType, parameter.Mask,
+                                                          parameter.SystemValueType));
                 }
                 return elements;
             }
@@ -56,6 +56,12 @@ namespace qvGraphics
                 static const char* const names[] = {"Vertex", "Hull", "Domain", "Geometry", "Pixel"};
                 return stage <= PIXEL_SHADER ? names[stage] : "Compute";
             }
+        }
+
+        SignatureElement signatureElementOf(const char* semanticName, unsigned int semanticIndex,
+                                            D3D_REGISTER_COMPONENT_TYPE componentType, BYTE mask, D3D_NAME systemValue)
+        {
+            return {upperCase(semanticName), semanticIndex, componentType, componentCountOf(mask), systemValue};
         }
 
         std::vector<SignatureElement> readInputSignature(ID3D11ShaderReflection* reflection)

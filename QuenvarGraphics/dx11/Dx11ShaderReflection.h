@@ -22,6 +22,12 @@ namespace qvGraphics
             D3D_NAME systemValue = D3D_NAME_UNDEFINED;
         };
 
+        // One reflected signature parameter as the comparison reads it (upper-case semantic, written components),
+        // whichever Direct3D reflected it.
+        QV_GRAPHICS_API SignatureElement signatureElementOf(const char* semanticName, unsigned int semanticIndex,
+                                                            D3D_REGISTER_COMPONENT_TYPE componentType, BYTE mask,
+                                                            D3D_NAME systemValue);
+
         QV_GRAPHICS_API std::vector<SignatureElement> readInputSignature(ID3D11ShaderReflection* reflection);
         QV_GRAPHICS_API std::vector<SignatureElement> readOutputSignature(ID3D11ShaderReflection* reflection);
 

@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
 
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
+#include <QuenvarGraphics/dx12/Dx12Program.h>
 #include <QuenvarGraphics/dx12/Dx12RenderContext.h>
 #include <QuenvarGraphics/dx12/Dx12Sampler.h>
 #include <QuenvarGraphics/dx12/Dx12Texture.h>
@@ -16,6 +17,14 @@ namespace qvGraphics
         Sampler* Dx12DataAllocator::createSampler() { return new Dx12Sampler(); }
         Texture* Dx12DataAllocator::createTexture() { return new Dx12Texture(); }
         RenderContext* Dx12DataAllocator::createRenderContext() { return new Dx12RenderContext(); }
+        // Ids run over every program of the process, never reused.
+        Program* Dx12DataAllocator::createProgram()
+        {
+            static unsigned int nextProgramId = 0;
+            auto* program = new Dx12Program();
+            program->setId(nextProgramId++);
+            return program;
+        }
         Viewport* Dx12DataAllocator::createViewport() { return new Dx12Viewport(); }
         ProfilingHelper* Dx12DataAllocator::createProfilingHelper() { return new Dx12ProfilingHelper(); }
     }

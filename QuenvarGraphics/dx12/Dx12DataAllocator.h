@@ -29,7 +29,7 @@ namespace qvGraphics
             Viewport* createViewport() override;
             RenderContext* createRenderContext() override;
             RenderQueue* createRenderQueue() override { return nullptr; }
-            Program* createProgram() override { return nullptr; }
+            Program* createProgram() override;
             Shader* createShader() override { return nullptr; }
             ProfilingHelper* createProfilingHelper() override;
         };

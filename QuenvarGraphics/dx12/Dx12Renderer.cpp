@@ -2,12 +2,14 @@
 
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
+#include <QuenvarGraphics/dx12/Dx12ConstantBufferProbe.h>
 #include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
 #include <QuenvarGraphics/dx12/Dx12DescriptorHeapPool.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
 #include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
+#include <QuenvarGraphics/dx12/Dx12RootSignatureManager.h>
 #include <QuenvarGraphics/dx12/Dx12UploadBufferPool.h>
 #include <QuenvarGraphics/dx12/portable/Dx12AdapterChoice.h>
 
@@ -169,9 +171,22 @@ namespace qvGraphics
             _rtvDescriptorSize = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
             _dsvDescriptorSize = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_DSV);
 
+            // Decided once, before any program asks for a root signature.
+            const Dx12ConstantBufferBinding constantBuffers = probeConstantBufferBinding(device.Get(), state.directQueue.Get());
+            Dx12RootSignatureManager::setDeviceConstantBufferBinding(constantBuffers);
+            log(constantBuffers == Dx12ConstantBufferBinding::DESCRIPTOR_TABLE
+                    ? "The device reads constant buffers through descriptor tables."
+                    : "The device reads zeros through descriptor tables: constant buffers are bound as root constant-buffer views.");
+
             BOOL tearing = FALSE;
             _tearingSupport = SUCCEEDED(factory->CheckFeatureSupport(DXGI_FEATURE_PRESENT_ALLOW_TEARING, &tearing, sizeof(tearing))) && tearing;
             return true;
+        }
+
+        void Dx12Renderer::prepareForRelease()
+        {
+            log("Destroying Dx12RootSignatureManager...");
+            Dx12RootSignatureManager::kill();
         }
 
         bool Dx12Renderer::shutdown()
@@ -182,6 +197,8 @@ namespace qvGraphics
             // The engine's last requests release objects of the pools and places of the memory manager.
             if (Dx12ResourceEngine* engine = Dx12ResourceEngine::getInstanceIfExisting())
                 engine->flushRequests();
+            // Root signatures belong to this device; a later renderer makes its own.
+            Dx12RootSignatureManager::kill();
             killPool<Dx12RtvHeapPool>("Destroying Dx12RtvHeapPool...");
             killPool<Dx12ShaderSrvHeapPool>("Destroying Dx12ShaderSrvHeapPool...");
             killPool<Dx12SrvHeapPool>("Destroying Dx12SrvHeapPool...");

@@ -31,7 +31,7 @@ namespace qvGraphics
             // back-end's resource classes, which it does not have yet: they have nothing to do.
             bool initiateBuiltInShaders() override { return true; }
             bool postGraphicSystemInit() override { return true; }
-            void prepareForRelease() override {}
+            void prepareForRelease() override;
             // Waits for the direct queue, then releases the upload pools, the fences, the queues, the device and
             // the adapter.
             bool shutdown() override;

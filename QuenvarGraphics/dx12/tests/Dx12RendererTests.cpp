@@ -9,6 +9,7 @@
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
 #include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
+#include <QuenvarGraphics/dx12/Dx12RootSignatureManager.h>
 #include <QuenvarGraphics/dx12/Dx12UploadBufferPool.h>
 #include <QuenvarGraphics/dx12/portable/Dx12ProfilingHelper.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Viewport.h>
@@ -60,7 +61,11 @@ namespace
                                                    "Trying device creation on adapter '" + adapter + "'... Success.",
                                                    interfaces,
                                                    "Chosen adapter : " + adapter,
-                                                   "Dx12 Device created with a max feature level of 11_0."};
+                                                   "Dx12 Device created with a max feature level of 11_0.",
+                                                   Dx12RootSignatureManager::getDeviceConstantBufferBinding() == Dx12ConstantBufferBinding::ROOT_VIEW
+                                                       ? std::string("The device reads zeros through descriptor tables: constant "
+                                                                     "buffers are bound as root constant-buffer views.")
+                                                       : std::string("The device reads constant buffers through descriptor tables.")};
         EXPECT_EQ(log.messagesFrom("Dx12Renderer"), expected);
         qvTestSupport::probeNote(interfaces);
         EXPECT_TRUE(renderer.shutdown());
