@@ -104,15 +104,7 @@ namespace qvGraphics
                                   ComPtr<ID3DBlob>& bytecode)
                 {
                     const D3D_SHADER_MACRO* macros = _defines.fill(defines);
-                    // The dialect's prelude goes in front of the stage, so that compiler line numbers count it too.
-                    qvMemory::String prefixed;
-                    qvMemory::StringView text = source;
-                    if (_settings.crossCompilerDefines)
-                    {
-                        prefixed =
-                            qvMemory::StringView(hlslCrossCompilerPrelude, hlslCrossCompilerPreludeLength()) + source;
-                        text = prefixed;
-                    }
+                    const qvMemory::String text = hlslStageText(source, _settings.crossCompilerDefines);
                     _errors.Reset();
                     const HRESULT compiled =
                         compileHlsl(text.getData(), text.getSize(), textOf(sourceName), macros, "main", target,

@@ -58,6 +58,13 @@ namespace qvGraphics
 
         size_t hlslCrossCompilerPreludeLength() { return sizeof(hlslCrossCompilerPrelude) - 1; }
 
+        qvMemory::String hlslStageText(const qvMemory::StringView& source, bool crossCompilerDefines)
+        {
+            if (!crossCompilerDefines)
+                return qvMemory::String(source.getData(), source.getSize());
+            return qvMemory::StringView(hlslCrossCompilerPrelude, hlslCrossCompilerPreludeLength()) + source;
+        }
+
         const HlslPipelineStage hlslPipelineStages[HLSL_PIPELINE_STAGE_COUNT] = {
             {VERTEX_SHADER, &ProgramSourcesHolder::getVertexMemory, &ProgramSourcesHolder::getDefineMacrosVertex, "_VS", "vs"},
             {HULL_SHADER, &ProgramSourcesHolder::getHullMemory, &ProgramSourcesHolder::getDefineMacrosHull, "_HS", "hs"},

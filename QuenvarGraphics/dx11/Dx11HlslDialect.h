@@ -27,6 +27,10 @@ namespace qvGraphics
         QV_GRAPHICS_API extern const char hlslCrossCompilerPrelude[];
         QV_GRAPHICS_API size_t hlslCrossCompilerPreludeLength();
 
+        // The text a stage is compiled from: with the cross-compiler defines, the prelude then the source, so
+        // that compiler line numbers count the prelude too; otherwise the source.
+        QV_GRAPHICS_API qvMemory::String hlslStageText(const qvMemory::StringView& source, bool crossCompilerDefines);
+
         // One pipeline stage as the shader compiler takes it: where its text and defines are, the tag its
         // source name ends with and the prefix of its target ("vs" for "vs_5_0").
         struct HlslPipelineStage

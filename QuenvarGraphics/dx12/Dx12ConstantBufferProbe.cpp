@@ -87,18 +87,9 @@ namespace qvGraphics
                 ComPtr<ID3DBlob> pixel = compiled(pixelText, sizeof(pixelText) - 1, "ps_5_0");
                 if (!vertex || !pixel)
                     return false;
-                D3D12_GRAPHICS_PIPELINE_STATE_DESC description = {};
-                description.pRootSignature = objects.rootSignature.Get();
-                description.VS = {vertex->GetBufferPointer(), vertex->GetBufferSize()};
-                description.PS = {pixel->GetBufferPointer(), pixel->GetBufferSize()};
-                description.BlendState.RenderTarget[0].RenderTargetWriteMask = D3D12_COLOR_WRITE_ENABLE_ALL;
-                description.SampleMask = 0xFFFFFFFF;
-                description.RasterizerState.FillMode = D3D12_FILL_MODE_SOLID;
-                description.RasterizerState.CullMode = D3D12_CULL_MODE_NONE;
-                description.PrimitiveTopologyType = D3D12_PRIMITIVE_TOPOLOGY_TYPE_TRIANGLE;
-                description.NumRenderTargets = 1;
-                description.RTVFormats[0] = DXGI_FORMAT_R8G8B8A8_UNORM;
-                description.SampleDesc.Count = 1;
+                const D3D12_GRAPHICS_PIPELINE_STATE_DESC description =
+                    plainTrianglePipelineOf(objects.rootSignature.Get(), {vertex->GetBufferPointer(), vertex->GetBufferSize()},
+                                            {pixel->GetBufferPointer(), pixel->GetBufferSize()}, DXGI_FORMAT_R8G8B8A8_UNORM);
                 return SUCCEEDED(device->CreateGraphicsPipelineState(&description, IID_PPV_ARGS(objects.pipeline.GetAddressOf())));
             }
 

@@ -58,14 +58,7 @@ namespace qvGraphics
                                   ComPtr<ID3DBlob>& bytecode)
                 {
                     const D3D_SHADER_MACRO* macros = _defines.fill(defines);
-                    // The prelude goes in front of the stage, so that compiler line numbers count it too.
-                    qvMemory::String prefixed;
-                    qvMemory::StringView text = source;
-                    if (_settings.crossCompilerDefines)
-                    {
-                        prefixed = qvMemory::StringView(dx11::hlslCrossCompilerPrelude, dx11::hlslCrossCompilerPreludeLength()) + source;
-                        text = prefixed;
-                    }
+                    const qvMemory::String text = dx11::hlslStageText(source, _settings.crossCompilerDefines);
                     ComPtr<ID3DBlob> errors;
                     HRESULT compiled = callCompiler(text, textOf(sourceName), macros, target, bytecode.ReleaseAndGetAddressOf(),
                                                     errors.ReleaseAndGetAddressOf());

@@ -72,12 +72,7 @@ namespace qvGraphics
             ComPtr<IDxcIncludeHandler> includes;
             dxcLibrary->CreateIncludeHandler(includes.GetAddressOf());
 
-            qvMemory::String text;
-            if (crossCompilerDefines)
-                text = qvMemory::StringView(dx11::hlslCrossCompilerPrelude, dx11::hlslCrossCompilerPreludeLength()) +
-                       sources.getRaytracingMemory();
-            else
-                text = sources.getRaytracingMemory();
+            const qvMemory::String text = dx11::hlslStageText(sources.getRaytracingMemory(), crossCompilerDefines);
             ComPtr<IDxcBlobEncoding> source;
             if (FAILED(dxcLibrary->CreateBlobWithEncodingFromPinned(text.getData(), static_cast<UINT>(text.getSize()), 0,
                                                                     source.GetAddressOf())))

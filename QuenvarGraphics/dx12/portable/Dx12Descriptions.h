@@ -23,6 +23,28 @@ namespace qvGraphics
             return description;
         }
 
+        // A pipeline that draws solid triangles of both windings into one target, every channel written and
+        // no depth: what checks of bytecode and root signatures draw with.
+        inline D3D12_GRAPHICS_PIPELINE_STATE_DESC plainTrianglePipelineOf(ID3D12RootSignature* rootSignature,
+                                                                         D3D12_SHADER_BYTECODE vertex,
+                                                                         D3D12_SHADER_BYTECODE pixel, DXGI_FORMAT target)
+        {
+            D3D12_GRAPHICS_PIPELINE_STATE_DESC description = {};
+            description.pRootSignature = rootSignature;
+            description.VS = vertex;
+            description.PS = pixel;
+            description.BlendState.RenderTarget[0].RenderTargetWriteMask = D3D12_COLOR_WRITE_ENABLE_ALL;
+            description.SampleMask = 0xFFFFFFFFu;
+            description.RasterizerState.FillMode = D3D12_FILL_MODE_SOLID;
+            description.RasterizerState.CullMode = D3D12_CULL_MODE_NONE;
+            description.RasterizerState.DepthClipEnable = TRUE;
+            description.PrimitiveTopologyType = D3D12_PRIMITIVE_TOPOLOGY_TYPE_TRIANGLE;
+            description.NumRenderTargets = 1;
+            description.RTVFormats[0] = target;
+            description.SampleDesc.Count = 1;
+            return description;
+        }
+
         // The views of a buffer of that many elements of that size: a buffer of no element or of 0-byte
         // elements still has one of one byte, as the device takes no empty view.
         inline D3D12_SHADER_RESOURCE_VIEW_DESC bufferShaderResourceViewOf(uint32_t elementCount, uint32_t elementByteSize)

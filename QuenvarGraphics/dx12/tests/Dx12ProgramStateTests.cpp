@@ -239,6 +239,8 @@ namespace
         std::unique_ptr<Program> second(factory.createProgram());
         ASSERT_NE(dynamic_cast<Dx12Program*>(first.get()), nullptr);
         EXPECT_EQ(second->getId(), first->getId() + 1);
+        EXPECT_EQ(std::string(first->getFileExtension().getData(), first->getFileExtension().getSize()), "hlsl");
+        EXPECT_EQ(first->getLoadState(), UNLOADED);
         ProgramSourcesHolder holder = sources(dx12Programs::passThroughVertex, dx12Programs::colourPixel);
         holder.addDefineMacroPixel("LIGHTS", "4");
         ASSERT_TRUE(first->compileSources(holder));

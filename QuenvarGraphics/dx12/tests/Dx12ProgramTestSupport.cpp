@@ -80,22 +80,12 @@ namespace qvTestSupport
     {
         static const D3D12_INPUT_ELEMENT_DESC position = {"POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 0,
                                                           D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA, 0};
-        D3D12_GRAPHICS_PIPELINE_STATE_DESC description = {};
-        description.pRootSignature = program.rootSignature->rootSignature.Get();
         ID3DBlob* vertex = program.bytecodes[VERTEX_SHADER].Get();
         ID3DBlob* pixel = program.bytecodes[PIXEL_SHADER].Get();
-        description.VS = {vertex->GetBufferPointer(), vertex->GetBufferSize()};
-        description.PS = {pixel->GetBufferPointer(), pixel->GetBufferSize()};
-        description.BlendState.RenderTarget[0].RenderTargetWriteMask = D3D12_COLOR_WRITE_ENABLE_ALL;
-        description.SampleMask = 0xFFFFFFFF;
-        description.RasterizerState.FillMode = D3D12_FILL_MODE_SOLID;
-        description.RasterizerState.CullMode = D3D12_CULL_MODE_NONE;
-        description.RasterizerState.DepthClipEnable = TRUE;
+        D3D12_GRAPHICS_PIPELINE_STATE_DESC description =
+            plainTrianglePipelineOf(program.rootSignature->rootSignature.Get(), {vertex->GetBufferPointer(), vertex->GetBufferSize()},
+                                    {pixel->GetBufferPointer(), pixel->GetBufferSize()}, DXGI_FORMAT_R8G8B8A8_UNORM);
         description.InputLayout = {&position, 1};
-        description.PrimitiveTopologyType = D3D12_PRIMITIVE_TOPOLOGY_TYPE_TRIANGLE;
-        description.NumRenderTargets = 1;
-        description.RTVFormats[0] = DXGI_FORMAT_R8G8B8A8_UNORM;
-        description.SampleDesc.Count = 1;
         ComPtr<ID3D12PipelineState> pipeline;
         if (FAILED(device->CreateGraphicsPipelineState(&description, IID_PPV_ARGS(pipeline.GetAddressOf()))))
             return nullptr;
