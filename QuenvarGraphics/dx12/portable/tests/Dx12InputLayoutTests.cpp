@@ -8,6 +8,8 @@
 
 #include <testSupport/nullGraphics/NullShader.h>
 
+#include "../../../tests/meshes/MeshTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -24,14 +26,11 @@ namespace
     const D3D12_INPUT_CLASSIFICATION vertex = D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA;
     const D3D12_INPUT_CLASSIFICATION instance = D3D12_INPUT_CLASSIFICATION_PER_INSTANCE_DATA;
 
+    // Declaration slots beyond the one the shared helper gives.
     MeshInputLayoutAttribute attribute(const char* name, FORMAT format, unsigned int buffer, unsigned int offset,
                                        unsigned int declarationSlots = 1)
     {
-        MeshInputLayoutAttribute made;
-        made._name = name;
-        made._format = format;
-        made._bufferIndex = buffer;
-        made._offset = offset;
+        MeshInputLayoutAttribute made = qvGraphicsTests::attribute(name, format, buffer, offset);
         made._declarationSlots = declarationSlots;
         return made;
     }
