@@ -1,3 +1,7 @@
+// Ahead of the platform headers, whose macros take some of its names.
+#include "../../../tests/meshes/MeshTestSupport.h"
+#include <testSupport/nullGraphics/NullShader.h>
+
 #include <QuenvarGraphics/dx12/portable/Dx12InputLayout.h>
 #include <QuenvarGraphics/dx12/portable/Dx12InstanceLayout.h>
 #include <QuenvarGraphics/dx12/portable/Dx12LayoutManager.h>
@@ -5,10 +9,6 @@
 #include <QuenvarGraphics/resources/Shader.h>
 #include <QuenvarGraphics/resources/ShaderCustomSlots.h>
 #include <QuenvarGraphics/resources/ShaderInstanceMemorySlot.h>
-
-#include <testSupport/nullGraphics/NullShader.h>
-
-#include "../../../tests/meshes/MeshTestSupport.h"
 
 #include <gtest/gtest.h>
 
