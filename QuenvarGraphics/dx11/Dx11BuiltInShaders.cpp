@@ -1,16 +1,8 @@
 #include <QuenvarGraphics/dx11/Dx11BuiltInShaders.h>
 
-#include <QuenvarGraphics/resources/ConstantBuffer.h>
-#include <QuenvarGraphics/resources/Program.h>
-#include <QuenvarGraphics/resources/ProgramManager.h>
-#include <QuenvarGraphics/resources/SamplerManager.h>
-#include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/resources/BuiltInShaderBuilder.h>
 #include <QuenvarGraphics/resources/ShaderManager.h>
-#include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
-#include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarMaths/Vector.h>
-
-#include <initializer_list>
 
 namespace qvGraphics
 {
@@ -192,97 +184,33 @@ namespace qvGraphics
 
             const qvMaths::Vector ambient(0.5f, 0.5f, 0.5f, 1.f);
             const qvMaths::Vector lightDirection = qvMaths::Vector(0.3f, -0.3f, 0.3f, 1.f).getNormalizedVec3();
-
-            // What one built-in is made of; the shaders that draw geometry all read view, projection and
-            // world matrices, then their constant vectors.
-            struct BuiltInDescription
-            {
-                const char* programName;
-                qvMemory::StringView shaderName;
-                const char* vertexText;
-                const char* pixelText;
-                bool drawsGeometry;
-                std::initializer_list<qvMaths::Vector> passVectors;
-                bool textured;
-            };
-
-            Shader* initBuiltIn(const BuiltInDescription& description)
-            {
-                ShaderManager& shaders = ShaderManager::getInstanceRef();
-                if (Shader* existing = shaders.get(description.shaderName))
-                    return existing;
-
-                Program* program = ProgramManager::getInstanceRef().createOrRetrieve(description.programName);
-                if (program != nullptr)
-                {
-                    ProgramSourcesHolder sources;
-                    sources.setVertexMemory(description.vertexText);
-                    sources.setPixelMemory(description.pixelText);
-                    program->setFromMemory(sources);
-                    program->load();
-                    program->setHidden(true);
-                }
-
-                Shader* shader = shaders.createOrRetrieve(description.shaderName);
-                if (shader == nullptr)
-                    return nullptr;
-                shader->setIsBuiltInShader(true);
-                shader->setHidden(true);
-                shader->setProgram(program);
-                if (description.drawsGeometry)
-                {
-                    if (ConstantBuffer* constants = shader->addConstantBuffer(0, 0))
-                    {
-                        // No camera of their own: they follow the active render camera.
-                        constants->addPassMemorySlot()->setAsViewMatrix(nullptr);
-                        constants->addPassMemorySlot()->setAsProjectionMatrix(nullptr);
-                        for (const qvMaths::Vector& value : description.passVectors)
-                            constants->addPassMemorySlot()->setFromVector(value);
-                    }
-                    if (ShaderInstanceMemorySlot* world = shader->addInstanceMemorySlot())
-                        world->setAsWorldMatrix();
-                }
-                if (description.textured)
-                {
-                    if (Texture* texture = TextureManager::getInstanceRef().createOrRetrieve("QUENVAR_DEFAULT_TEXTURE"))
-                        shader->addTexture(texture, 0, 0);
-                    else
-                        shader->forgetTexture(0, 0);
-                    if (Sampler* sampler = SamplerManager::getInstanceRef().createOrRetrieve("QUENVAR_DEFAULT_SAMPLER"))
-                        shader->addSampler(sampler, 0, 0);
-                    else
-                        shader->forgetSampler(0, 0);
-                }
-                shader->load();
-                return shader;
-            }
         }
 
         Shader* initBuiltInEmptyShader()
         {
-            return initBuiltIn({"QUENVAR_EMPTY_PROGRAM", ShaderManager::DEFAULT_EMPTY_SHADER, emptyVertex, emptyPixel, false, {}, false});
+            return buildBuiltInShader({"QUENVAR_EMPTY_PROGRAM", ShaderManager::DEFAULT_EMPTY_SHADER, emptyVertex, emptyPixel, false, {}, false});
         }
 
         Shader* initBuiltInPositionShader()
         {
-            return initBuiltIn(
+            return buildBuiltInShader(
                 {"QUENVAR_POSITION_PROGRAM", ShaderManager::DEFAULT_POSITION_SHADER, positionVertex, positionPixel, true, {}, false});
         }
 
         Shader* initBuiltInNormalShader()
         {
-            return initBuiltIn({"QUENVAR_NORMAL_PROGRAM", ShaderManager::DEFAULT_NORMAL_SHADER, normalVertex, normalPixel, true,
+            return buildBuiltInShader({"QUENVAR_NORMAL_PROGRAM", ShaderManager::DEFAULT_NORMAL_SHADER, normalVertex, normalPixel, true,
                                 {ambient, lightDirection, qvMaths::Vector(0.4f, 0.4f, 0.4f, 1.f)}, false});
         }
 
         Shader* initBuiltInUvShader()
         {
-            return initBuiltIn({"QUENVAR_UV_PROGRAM", ShaderManager::DEFAULT_UV_SHADER, uvVertex, uvPixel, true, {ambient}, true});
+            return buildBuiltInShader({"QUENVAR_UV_PROGRAM", ShaderManager::DEFAULT_UV_SHADER, uvVertex, uvPixel, true, {ambient}, true});
         }
 
         Shader* initBuiltInUvNormalShader()
         {
-            return initBuiltIn({"QUENVAR_UV_NORMAL_PROGRAM", ShaderManager::DEFAULT_UV_NORMAL_SHADER, uvNormalVertex, uvNormalPixel, true,
+            return buildBuiltInShader({"QUENVAR_UV_NORMAL_PROGRAM", ShaderManager::DEFAULT_UV_NORMAL_SHADER, uvNormalVertex, uvNormalPixel, true,
                                 {ambient, lightDirection, qvMaths::Vector(0.4f, 0.4f, 0.4f, 0.4f)}, true});
         }
     }

@@ -1,58 +1,28 @@
 #include <QuenvarGraphics/dx11/Dx11InputElements.h>
 
 #include <QuenvarGraphics/resources/TextureUtils.h>
-#include <QuenvarGraphics/dx11/Dx11SemanticName.h>
+#include <QuenvarGraphics/dx11/portable/Dx11MeshInputElements.h>
 
 namespace qvGraphics
 {
     namespace dx11
     {
-        namespace
-        {
-            // The attribute's own name, or the built-in semantic of the role the layout gives it.
-            std::string semanticOf(const MeshInputLayout& layout, const qvMemory::StringView& name, bool builtInNames)
-            {
-                if (builtInNames)
-                {
-                    if (name == layout.getPositionAttributeName())
-                        return "POSITION";
-                    if (name == layout.getNormalAttributeName())
-                        return "NORMAL";
-                    if (name == layout.getTexCoordAttributeName())
-                        return "TEXCOORD";
-                }
-                return std::string(name.getData(), name.getSize());
-            }
-        }
-
         void Dx11InputElements::addMeshAttributes(const MeshInputLayout& layout, bool builtInNames)
         {
-            _descriptions.reserve(_descriptions.size() + layout.getTotalDeclarationSlots());
-            for (unsigned int a = 0; a < layout.getAttributeCount(); ++a)
+            std::vector<MeshInputElement> elements;
+            appendMeshInputElements(layout, builtInNames, _meshSemantics, elements);
+            _descriptions.reserve(_descriptions.size() + elements.size());
+            for (const MeshInputElement& e : elements)
             {
-                const MeshInputLayoutAttribute& attribute = *layout.getAttribute(a);
-                const unsigned int slots = attribute._declarationSlots > 1 ? attribute._declarationSlots : 1;
-                const unsigned int rowSize = TextureUtils::getFormatByteSize(attribute._format);
-                _meshSemantics.push_back(semanticOf(layout, attribute._name, builtInNames));
-                // The base is a prefix of the stored text: cutting it there leaves the text in place.
-                std::string& semantic = _meshSemantics.back();
-                const SemanticName split = splitSemanticName(qvMemory::StringView(semantic.data(), semantic.size()));
-                semantic.resize(split.base.getSize());
-                const bool perInstance = attribute._granularity == PER_INSTANCE;
-                for (unsigned int row = 0; row < slots; ++row)
-                {
-                    D3D11_INPUT_ELEMENT_DESC element = {};
-                    element.SemanticName = semantic.c_str();
-                    element.SemanticIndex = split.index + row;
-                    element.Format = static_cast<DXGI_FORMAT>(attribute._format);
-                    element.InputSlot = attribute._bufferIndex + 1;
-                    element.AlignedByteOffset = attribute._offset == MeshInputLayoutAttribute::AUTOMATIC_OFFSET
-                                                    ? D3D11_APPEND_ALIGNED_ELEMENT
-                                                    : attribute._offset + row * rowSize;
-                    element.InputSlotClass = perInstance ? D3D11_INPUT_PER_INSTANCE_DATA : D3D11_INPUT_PER_VERTEX_DATA;
-                    element.InstanceDataStepRate = perInstance ? attribute._instanceStepRate : 0;
-                    _descriptions.push_back(element);
-                }
+                D3D11_INPUT_ELEMENT_DESC element = {};
+                element.SemanticName = e.semantic;
+                element.SemanticIndex = e.semanticIndex;
+                element.Format = static_cast<DXGI_FORMAT>(e.format);
+                element.InputSlot = e.inputSlot;
+                element.AlignedByteOffset = e.appendOffset ? D3D11_APPEND_ALIGNED_ELEMENT : e.offset;
+                element.InputSlotClass = e.perInstance ? D3D11_INPUT_PER_INSTANCE_DATA : D3D11_INPUT_PER_VERTEX_DATA;
+                element.InstanceDataStepRate = e.stepRate;
+                _descriptions.push_back(element);
             }
         }
 

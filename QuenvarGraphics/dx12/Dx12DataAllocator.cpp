@@ -4,6 +4,7 @@
 #include <QuenvarGraphics/dx12/Dx12Program.h>
 #include <QuenvarGraphics/dx12/Dx12RenderContext.h>
 #include <QuenvarGraphics/dx12/Dx12Sampler.h>
+#include <QuenvarGraphics/dx12/Dx12Shader.h>
 #include <QuenvarGraphics/dx12/Dx12Texture.h>
 #include <QuenvarGraphics/dx12/portable/Dx12ProfilingHelper.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Viewport.h>
@@ -25,6 +26,7 @@ namespace qvGraphics
             program->setId(nextProgramId++);
             return program;
         }
+        Shader* Dx12DataAllocator::createShader() { return new Dx12Shader(); }
         Viewport* Dx12DataAllocator::createViewport() { return new Dx12Viewport(); }
         ProfilingHelper* Dx12DataAllocator::createProfilingHelper() { return new Dx12ProfilingHelper(); }
     }

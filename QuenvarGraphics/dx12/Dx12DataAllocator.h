@@ -30,7 +30,7 @@ namespace qvGraphics
             RenderContext* createRenderContext() override;
             RenderQueue* createRenderQueue() override { return nullptr; }
             Program* createProgram() override;
-            Shader* createShader() override { return nullptr; }
+            Shader* createShader() override;
             ProfilingHelper* createProfilingHelper() override;
         };
     }

@@ -3,7 +3,7 @@
 #include <QuenvarGraphics/dx11/Dx11HlslCompilation.h>
 #include <QuenvarGraphics/dx11/Dx11InputElements.h>
 #include <QuenvarGraphics/dx11/Dx11LayoutManager.h>
-#include <QuenvarGraphics/dx11/Dx11SemanticName.h>
+#include <QuenvarGraphics/dx11/portable/Dx11SemanticName.h>
 
 #include <testSupport/nullGraphics/NullGraphicsJournal.h>
 

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/dx11/Dx11SemanticName.h>
+#include <QuenvarGraphics/dx11/portable/Dx11SemanticName.h>
 
 namespace qvGraphics
 {

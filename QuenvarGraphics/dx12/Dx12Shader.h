@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/dx12/Dx12Api.h>
+#include <QuenvarGraphics/dx12/portable/Dx12InstanceLayout.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qvGraphics
+{
+    class Entity;
+
+    namespace dx12
+    {
+        // Told when a shader's program is replaced, so that what was built from the old one is built again.
+        class QV_GRAPHICS_API Dx12ShaderChangeListener
+        {
+        public:
+            virtual ~Dx12ShaderChangeListener() = default;
+            virtual void shaderProgramChanged(Program* previous, Program* current) = 0;
+        };
+
+        // Where a shader's instances of the current use go: a piece of the frame's instance memory, bound as
+        // vertex buffer 0 through the one view every chunk of the shader rewrites.
+        struct Dx12InstanceBufferChunk
+        {
+            D3D12_VERTEX_BUFFER_VIEW view = {};
+            void* cpuAddress = nullptr;
+            D3D12_GPU_VIRTUAL_ADDRESS gpuAddress = 0;
+            uint32_t size = 0;
+            uint32_t stride = 0;
+        };
+
+        // What writing one instance did. Every chunk of a shader is described by the same view object, so the
+        // caller tells chunks apart by their generation: a new one means the instances written before went to
+        // the previous chunk, which must be drawn from there.
+        struct Dx12InstanceWrite
+        {
+            // Null when the chunk has no memory: nothing was written and the draw is skipped.
+            const D3D12_VERTEX_BUFFER_VIEW* view = nullptr;
+            uint64_t chunkGeneration = 0;
+            bool startedChunk = false;
+        };
+
+        class QV_GRAPHICS_API Dx12Shader : public Shader
+        {
+        public:
+            Dx12Shader();
+            ~Dx12Shader() override;
+
+            void setProgram(Program* program) override;
+            ShaderInstanceMemorySlot* addInstanceMemorySlot() override;
+            ShaderInstanceMemorySlot* getInstanceMemorySlot(unsigned int index) override;
+            void changeInstanceMemorySlotOrder(unsigned int a, unsigned int b) override;
+            void deleteInstanceMemorySlot(unsigned int index) override;
+
+            // Rebuilt after any change of the instance slots.
+            const Dx12InstanceLayout& getInstanceLayout();
+
+            // Takes this use's constant memory for every constant buffer and writes their slots' values.
+            void writeConstantBuffers();
+            // Refreshes the instance stride and starts a fresh chunk for this use's instances.
+            void beginInstances();
+            // Appends the entity's instance data, starting a new chunk when the current one is full.
+            Dx12InstanceWrite writeInstance(Entity* entity);
+
+            // The instances one chunk takes: the shader's maximum, capped so that a chunk fits one page of the
+            // instance memory; 0 while the slots hold no bytes.
+            uint32_t getInstancesPerChunk() const;
+            const Dx12InstanceBufferChunk& getChunk() const { return *_chunk; }
+            uint32_t getInstanceStride() const { return _instanceStride; }
+
+            // Not owned; public to the raytracing bindings, which add and remove theirs.
+            std::vector<Dx12ShaderChangeListener*> shaderListeners;
+
+        protected:
+            ConstantBuffer* _createConstantBuffer() override;
+            ShaderInstanceMemorySlot* _createInstanceMemorySlot() override;
+
+        private:
+            void _startChunk();
+
+            Dx12InstanceLayout _instanceLayout;
+            std::unique_ptr<Dx12InstanceBufferChunk> _chunk;
+            char* _writeCursor = nullptr;
+            uint32_t _instancesInChunk = 0;
+            uint32_t _instanceStride = 0;
+            uint64_t _chunkGeneration = 0;
+            bool _layoutDirty = true;
+        };
+    }
+}
