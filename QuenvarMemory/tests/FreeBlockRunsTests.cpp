@@ -12,6 +12,8 @@ namespace
 {
     using qvMemory::FreeBlockRuns;
     using Block = FreeBlockRuns::Block;
+    // A copy of the library's own: the checks take it by reference, which an imported constant cannot give.
+    constexpr uint64_t NONE = FreeBlockRuns::NONE;
 
     // The same set as an ordered map, every question answered by walking it.
     struct ReferenceBlocks
@@ -29,7 +31,7 @@ namespace
             for (const auto& block : blocks)
                 if (block.second >= size && held(block, alignment) >= size)
                     return block;
-            return {FreeBlockRuns::NONE, 0};
+            return {NONE, 0};
         }
 
         uint64_t largestHeld(uint64_t alignment) const
@@ -42,7 +44,7 @@ namespace
 
         FreeBlockRuns::Neighbours around(uint64_t offset) const
         {
-            FreeBlockRuns::Neighbours found = {{FreeBlockRuns::NONE, 0}, {FreeBlockRuns::NONE, 0}};
+            FreeBlockRuns::Neighbours found = {{NONE, 0}, {NONE, 0}};
             const auto after = blocks.upper_bound(offset);
             if (after != blocks.end())
                 found.after = *after;
@@ -156,8 +158,8 @@ namespace
         blocks.erase(4096);
         EXPECT_TRUE(blocks.empty());
         EXPECT_EQ(blocks.largest(), 0u);
-        EXPECT_EQ(blocks.firstFit(1, 1).first, FreeBlockRuns::NONE);
-        EXPECT_EQ(blocks.around(10).atOrBefore.first, FreeBlockRuns::NONE);
-        EXPECT_EQ(blocks.around(10).after.first, FreeBlockRuns::NONE);
+        EXPECT_EQ(blocks.firstFit(1, 1).first, NONE);
+        EXPECT_EQ(blocks.around(10).atOrBefore.first, NONE);
+        EXPECT_EQ(blocks.around(10).after.first, NONE);
     }
 }
