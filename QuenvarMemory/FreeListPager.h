@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QuenvarMemory/FlatIndexMap.h>
-#include <QuenvarMemory/FreeBlockTree.h>
+#include <QuenvarMemory/FreeBlockRuns.h>
 #include <QuenvarMemory/LargestBlockIndex.h>
 #include <QuenvarMemory/PagerLog.h>
 
@@ -34,7 +34,7 @@ namespace qvMemory
             explicit Page(uint64_t pageSize, size_t madeAs) : space(pageSize), number(madeAs) {}
 
             Space space;
-            FreeBlockTree freeBlocks;
+            FreeBlockRuns freeBlocks;
             // The sum of the free blocks' sizes.
             uint64_t freeTotal = 0;
             // The order of making, from 0.
@@ -63,9 +63,9 @@ namespace qvMemory
                 return {};
             }
             const uint64_t step = alignment != 0 ? alignment : 1;
-            const int alignmentClass = FreeBlockTree::classOf(step);
+            const int alignmentClass = FreeBlockRuns::classOf(step);
             Page* chosen = nullptr;
-            std::pair<uint64_t, uint64_t> block(FreeBlockTree::NONE, 0);
+            std::pair<uint64_t, uint64_t> block(FreeBlockRuns::NONE, 0);
             // Newest first: the page numbers grow with the pages' making. A page's largest block can be too
             // small once aligned: the search then goes on with the older pages.
             for (size_t limit = _byNumber.size(); limit > 0;)
@@ -74,7 +74,7 @@ namespace qvMemory
                 if (number == LargestBlockIndex::NONE)
                     break;
                 block = _byNumber[number]->freeBlocks.firstFit(size, step);
-                if (block.first != FreeBlockTree::NONE)
+                if (block.first != FreeBlockRuns::NONE)
                 {
                     chosen = _byNumber[number];
                     break;
@@ -91,8 +91,9 @@ namespace qvMemory
                 block = {0, _pageSize};
             }
 
-            // The block keeps its place in the tree for whichever part of it stays free: the gap before the
-            // aligned start, else the rest after the allocation; only a block with both needs a new node.
+            // The block keeps its place among the free blocks for whichever part of it stays free: the gap
+            // before the aligned start, else the rest after the allocation; only a block with both needs a
+            // new entry.
             const uint64_t aligned = (block.first + step - 1) / step * step;
             const uint64_t rest = block.first + block.second - aligned - size;
             if (aligned != block.first)
@@ -145,11 +146,11 @@ namespace qvMemory
         void _giveBack(Page& page, uint64_t offset, uint64_t size)
         {
             // A free neighbour grows in place to take the block (and the block after it, when both touch it).
-            const FreeBlockTree::Neighbours around = page.freeBlocks.around(offset);
+            const FreeBlockRuns::Neighbours around = page.freeBlocks.around(offset);
             const std::pair<uint64_t, uint64_t>& previous = around.atOrBefore;
             const std::pair<uint64_t, uint64_t>& next = around.after;
-            const bool joinsPrevious = previous.first != FreeBlockTree::NONE && previous.first + previous.second == offset;
-            const bool joinsNext = next.first != FreeBlockTree::NONE && offset + size == next.first;
+            const bool joinsPrevious = previous.first != FreeBlockRuns::NONE && previous.first + previous.second == offset;
+            const bool joinsNext = next.first != FreeBlockRuns::NONE && offset + size == next.first;
             if (joinsPrevious)
             {
                 uint64_t merged = previous.second + size;
@@ -171,7 +172,7 @@ namespace qvMemory
         void _noteLargest(const Page& page)
         {
             _largest.set(page.number, page.freeBlocks.largest());
-            for (int index = 0; index < FreeBlockTree::ALIGNMENT_CLASSES; ++index)
+            for (int index = 0; index < FreeBlockRuns::ALIGNMENT_CLASSES; ++index)
                 _largestAligned[index].set(page.number, page.freeBlocks.largestAligned(index));
         }
 
@@ -182,7 +183,7 @@ namespace qvMemory
         std::vector<Page*> _byNumber;
         LargestBlockIndex _largest;
         // The same once aligned, for the requests made at a placement alignment.
-        LargestBlockIndex _largestAligned[FreeBlockTree::ALIGNMENT_CLASSES];
+        LargestBlockIndex _largestAligned[FreeBlockRuns::ALIGNMENT_CLASSES];
         FlatIndexMap<Live> _allocations;
     };
 }

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QuenvarMemory/MemoryApi.h>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace qvMemory
+{
+    // The free blocks of one page in offset order, kept in short sorted runs of at most RUN_CAPACITY
+    // blocks. Each run, and the whole set, knows its largest block and, for each of the device's placement
+    // alignments, the most bytes one of its blocks holds from its first multiple of that alignment: a
+    // first-fit search skips the runs that cannot hold the request and scans the others, contiguous
+    // offsets and sizes, in order. A page holds some tens of free blocks in steady use, where a scan of a
+    // short array costs a fraction of a walk down a tree; a run splits when full and joins a neighbour when
+    // both are sparse, so a page fragmented into many thousands of blocks still costs a run count and a
+    // run's length, not the block count. Runs are recycled: steady use allocates nothing.
+    class QV_MEMORY_API FreeBlockRuns
+    {
+    public:
+        using Block = std::pair<uint64_t, uint64_t>;
+
+        static constexpr uint64_t NONE = ~0ull;
+        // The alignments of the device's placed resources: 64 KiB, and 4 MiB for the large ones.
+        static constexpr int ALIGNMENT_CLASSES = 2;
+        static constexpr uint64_t PLACEMENT_ALIGNMENTS[ALIGNMENT_CLASSES] = {64ull << 10, 4ull << 20};
+        static constexpr uint32_t RUN_CAPACITY = 16;
+
+        // The class of an alignment, or -1 when it is none of them.
+        static int classOf(uint64_t alignment)
+        {
+            for (int index = 0; index < ALIGNMENT_CLASSES; ++index)
+                if (PLACEMENT_ALIGNMENTS[index] == alignment)
+                    return index;
+            return -1;
+        }
+
+        FreeBlockRuns() = default;
+        FreeBlockRuns(FreeBlockRuns&&) noexcept = default;
+        FreeBlockRuns& operator=(FreeBlockRuns&&) noexcept = default;
+        ~FreeBlockRuns();
+
+        bool empty() const { return _runs.empty(); }
+        // Zero when empty.
+        uint64_t largest() const { return _most.of[0]; }
+        // The most bytes one block holds from its first multiple of that class's alignment; zero when empty.
+        uint64_t largestAligned(int alignmentClass) const { return _most.of[1 + alignmentClass]; }
+
+        // The offset must not be in the set yet.
+        void insert(uint64_t offset, uint64_t size);
+        // Does nothing when no block starts there.
+        void erase(uint64_t offset);
+        // The block at offset becomes (newOffset, newSize) in place, which must keep it between its
+        // neighbours: what taking from either end of a block or merging a freed neighbour into it does.
+        // Does nothing when no block starts at offset.
+        void reshape(uint64_t offset, uint64_t newOffset, uint64_t newSize);
+
+        // The block with the greatest offset not above offset, and the one with the smallest offset above
+        // it; offset NONE for either that does not exist.
+        struct Neighbours
+        {
+            Block atOrBefore;
+            Block after;
+        };
+        Neighbours around(uint64_t offset) const;
+        // The first block in offset order holding size bytes from its first multiple of the alignment (the
+        // alignment above 0), or offset NONE.
+        Block firstFit(uint64_t size, uint64_t alignment) const;
+        // Every block, in offset order.
+        std::vector<Block> blocks() const;
+        // How many runs hold the blocks: what a search may visit.
+        size_t runCount() const { return _runs.size(); }
+
+    private:
+        // A block's size, then what it holds once aligned for each class; for runs and the set, the maxima.
+        struct Capacities
+        {
+            uint64_t of[1 + ALIGNMENT_CLASSES] = {};
+        };
+        // Side by side, so that the maxima and the fit tests scan contiguous values: the block's size,
+        // then what it holds once aligned for each class.
+        struct Run
+        {
+            uint32_t count = 0;
+            Capacities most;
+            uint64_t offsets[RUN_CAPACITY];
+            uint64_t held[1 + ALIGNMENT_CLASSES][RUN_CAPACITY];
+        };
+        // A block's place: its run and its position there.
+        struct Place
+        {
+            size_t run;
+            uint32_t position;
+        };
+
+        static Capacities _capacitiesOf(uint64_t offset, uint64_t size);
+        static Capacities _capacitiesAt(const Run& run, uint32_t position);
+        static void _setBlock(Run& run, uint32_t position, uint64_t offset, uint64_t size);
+        // Moves count blocks within a run or from one run to another, with their capacities.
+        static void _moveBlocks(Run& to, uint32_t toPosition, const Run& from, uint32_t fromPosition, uint32_t count);
+        // The run whose first block is the last not above offset; 0 when offset precedes every run.
+        size_t _runFor(uint64_t offset) const;
+        // Run, position of the block at offset; run NONE when no block starts there.
+        Place _find(uint64_t offset) const;
+        std::unique_ptr<Run> _newRun();
+        void _recomputeRun(Run& run);
+        void _recomputeSet();
+        // After a block of the run went from one set of capacities to another (zero for one inserted or
+        // erased): the run's maxima, then the set's.
+        void _noteChanged(Run& run, const Capacities& before, const Capacities& now);
+        void _splitRun(size_t run);
+        void _eraseRun(size_t run);
+        // Joins the run with the one after it when both fit in half a run.
+        void _joinIfSparse(size_t run);
+
+        std::vector<std::unique_ptr<Run>> _runs;
+        // The first offset of each run, side by side for the binary search.
+        std::vector<uint64_t> _firsts;
+        std::vector<std::unique_ptr<Run>> _spare;
+        Capacities _most;
+    };
+}

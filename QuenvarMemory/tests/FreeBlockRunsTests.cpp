@@ -1,0 +1,165 @@
+#include <QuenvarMemory/FreeBlockRuns.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace
+{
+    using qvMemory::FreeBlockRuns;
+    using Block = FreeBlockRuns::Block;
+    // A copy of the library's own: the checks take it by reference, which an imported constant cannot give.
+    constexpr uint64_t NONE = FreeBlockRuns::NONE;
+
+    // The same set as an ordered map, every question answered by walking it.
+    struct ReferenceBlocks
+    {
+        std::map<uint64_t, uint64_t> blocks;
+
+        static uint64_t held(const Block& block, uint64_t alignment)
+        {
+            const uint64_t aligned = (block.first + alignment - 1) / alignment * alignment;
+            return aligned - block.first < block.second ? block.second - (aligned - block.first) : 0;
+        }
+
+        Block firstFit(uint64_t size, uint64_t alignment) const
+        {
+            for (const auto& block : blocks)
+                if (block.second >= size && held(block, alignment) >= size)
+                    return block;
+            return {NONE, 0};
+        }
+
+        uint64_t largestHeld(uint64_t alignment) const
+        {
+            uint64_t most = 0;
+            for (const auto& block : blocks)
+                most = std::max(most, held(block, alignment));
+            return most;
+        }
+
+        FreeBlockRuns::Neighbours around(uint64_t offset) const
+        {
+            FreeBlockRuns::Neighbours found = {{NONE, 0}, {NONE, 0}};
+            const auto after = blocks.upper_bound(offset);
+            if (after != blocks.end())
+                found.after = *after;
+            if (after != blocks.begin())
+                found.atOrBefore = *std::prev(after);
+            return found;
+        }
+    };
+
+    void expectSame(const FreeBlockRuns& tested, const ReferenceBlocks& reference)
+    {
+        ASSERT_EQ(tested.blocks(), std::vector<Block>(reference.blocks.begin(), reference.blocks.end()));
+        ASSERT_EQ(tested.largest(), reference.largestHeld(1));
+        for (int alignmentClass = 0; alignmentClass < FreeBlockRuns::ALIGNMENT_CLASSES; ++alignmentClass)
+            ASSERT_EQ(tested.largestAligned(alignmentClass), reference.largestHeld(FreeBlockRuns::PLACEMENT_ALIGNMENTS[alignmentClass]));
+        ASSERT_EQ(tested.empty(), reference.blocks.empty());
+    }
+
+    // Blocks on a grid of 1 KiB cells, one cell in two at most, so that reshapes (a block growing into the
+    // free cell beside it, or losing cells from either end) keep the order. Thousands of blocks: the runs
+    // split, empty and join many times over.
+    TEST(FreeBlockRunsTest, RandomInsertsErasesAndReshapesAnswerAsAnOrderedMapDoes)
+    {
+        constexpr uint64_t cell = 1024;
+        constexpr uint64_t cells = 8192;
+        for (unsigned int seed : {3u, 11u, 2027u})
+        {
+            SCOPED_TRACE(seed);
+            std::mt19937_64 random(seed);
+            FreeBlockRuns tested;
+            ReferenceBlocks reference;
+            size_t mostRuns = 0;
+            for (int step = 0; step < 26000; ++step)
+            {
+                // Grows to about three thousand blocks, shrinks to a couple of hundred, grows again.
+                const bool growing = step < 6000 || step >= 20000;
+                const uint64_t start = (random() % (cells / 2)) * 2 * cell;
+                const auto at = reference.blocks.lower_bound(start);
+                const unsigned int choice = static_cast<unsigned int>(random() % 10);
+                if (at == reference.blocks.end() || at->first != start)
+                {
+                    if (growing)
+                    {
+                        const uint64_t size = 1 + random() % cell;
+                        tested.insert(start, size);
+                        reference.blocks[start] = size;
+                    }
+                }
+                else if (choice < (growing ? 3u : 8u))
+                {
+                    tested.erase(start);
+                    reference.blocks.erase(at);
+                }
+                else
+                {
+                    // From the front, from the back, or grown up to its cell's end.
+                    const uint64_t size = at->second;
+                    uint64_t newOffset = start;
+                    uint64_t newSize = 1 + random() % cell;
+                    if (choice == 9 && size > 1)
+                    {
+                        const uint64_t taken = 1 + random() % (size - 1);
+                        newOffset = start + taken;
+                        newSize = size - taken;
+                    }
+                    tested.reshape(start, newOffset, newSize);
+                    reference.blocks.erase(at);
+                    reference.blocks[newOffset] = newSize;
+                    // The block now starts elsewhere: the next visit of its cell finds it by that offset.
+                    if (newOffset != start)
+                    {
+                        tested.reshape(newOffset, start, newSize);
+                        reference.blocks.erase(newOffset);
+                        reference.blocks[start] = newSize;
+                    }
+                }
+                mostRuns = std::max(mostRuns, tested.runCount());
+                if (step % 97 == 0)
+                {
+                    expectSame(tested, reference);
+                    // Sparse neighbours join: runs stay a few times fewer than the blocks as these go.
+                    ASSERT_LE(tested.runCount(), reference.blocks.size() / 4 + 2);
+                    for (const uint64_t probe : {uint64_t(0), start, start + 1, start + cell, cells * cell})
+                    {
+                        const FreeBlockRuns::Neighbours got = tested.around(probe);
+                        const FreeBlockRuns::Neighbours expected = reference.around(probe);
+                        ASSERT_EQ(got.atOrBefore, expected.atOrBefore) << "probe " << probe;
+                        ASSERT_EQ(got.after, expected.after) << "probe " << probe;
+                    }
+                    for (const uint64_t alignment : {uint64_t(1), uint64_t(256), uint64_t(768), uint64_t(64) << 10})
+                    {
+                        const uint64_t size = 1 + random() % cell;
+                        ASSERT_EQ(tested.firstFit(size, alignment), reference.firstFit(size, alignment))
+                            << "size " << size << " alignment " << alignment;
+                    }
+                }
+            }
+            expectSame(tested, reference);
+            // The runs did split and rejoin: the thousands of blocks were never in one or two runs.
+            EXPECT_GT(mostRuns, 3000 / FreeBlockRuns::RUN_CAPACITY);
+        }
+    }
+
+    TEST(FreeBlockRunsTest, AskingForAnOffsetNoBlockStartsAtChangesNothing)
+    {
+        FreeBlockRuns blocks;
+        blocks.insert(4096, 100);
+        blocks.erase(4097);
+        blocks.reshape(0, 0, 50);
+        EXPECT_EQ(blocks.blocks(), (std::vector<Block>{{4096, 100}}));
+        blocks.erase(4096);
+        EXPECT_TRUE(blocks.empty());
+        EXPECT_EQ(blocks.largest(), 0u);
+        EXPECT_EQ(blocks.firstFit(1, 1).first, NONE);
+        EXPECT_EQ(blocks.around(10).atOrBefore.first, NONE);
+        EXPECT_EQ(blocks.around(10).after.first, NONE);
+    }
+}
