@@ -3,10 +3,11 @@
 #include "Dx12TestSupport.h"
 
 #include <testSupport/BuiltInShaderChecks.h>
-#include <testSupport/GraphicsStart.h>
 #include <testSupport/RecordingUiBackEnd.h>
 
+#include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarWinUi/MainSystem.h>
 #include <QuenvarGraphics/dx12/Dx12BuiltInShaders.h>
 #include <QuenvarGraphics/dx12/Dx12ConstantBuffer.h>
 #include <QuenvarGraphics/dx12/Dx12Program.h>
@@ -38,7 +39,19 @@ namespace
     protected:
         void SetUp() override
         {
-            ASSERT_TRUE(qvTestSupport::startGraphics(D3D12, qvTestSupport::RecordingWindowingSystem::create, log));
+            // The system's factory does not make this back-end's renderer yet: the test gives its own.
+            qvWinUi::MainSystem::setBackEndFactory(qvTestSupport::RecordingWindowingSystem::create);
+            MainSystem& system = MainSystem::getInstanceRef();
+            system.setLibraryProbe(nullptr);
+            system.setRendererFactory([](RENDERING_API) -> Renderer* { return new Dx12Renderer(); });
+            LogManager::getInstanceRef().setReceiver(&log);
+            Configuration configuration;
+            configuration.setWantedApi(D3D12);
+            const bool started = system.initialize(configuration);
+            std::string said;
+            for (const auto& entry : log.entries)
+                said += entry.source + ": " + entry.message + "\n";
+            ASSERT_TRUE(started) << said;
             ASSERT_NE(Dx12Renderer::getCurrent(), nullptr);
         }
 
