@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
 
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
+#include <QuenvarGraphics/dx12/Dx12Mesh.h>
 #include <QuenvarGraphics/dx12/Dx12Program.h>
 #include <QuenvarGraphics/dx12/Dx12RenderContext.h>
 #include <QuenvarGraphics/dx12/Dx12Sampler.h>
@@ -14,6 +15,8 @@ namespace qvGraphics
     namespace dx12
     {
         Buffer* Dx12DataAllocator::createBuffer() { return new Dx12Buffer(); }
+        // The constructor copies the default draw record of its topology once the defaults exist.
+        Mesh* Dx12DataAllocator::createMesh() { return new Dx12Mesh(); }
         // The sampler's constructor sets the default description and points at the default heap record.
         Sampler* Dx12DataAllocator::createSampler() { return new Dx12Sampler(); }
         Texture* Dx12DataAllocator::createTexture() { return new Dx12Texture(); }

@@ -12,7 +12,7 @@ namespace qvGraphics
         {
         public:
             Buffer* createBuffer() override;
-            Mesh* createMesh() override { return nullptr; }
+            Mesh* createMesh() override;
             BlendState* createBlendState() override { return nullptr; }
             DepthStencilState* createDepthStencilState() override { return nullptr; }
             RasterState* createRasterState() override { return nullptr; }

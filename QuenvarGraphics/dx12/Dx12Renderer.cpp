@@ -12,6 +12,7 @@
 #include <QuenvarGraphics/dx12/Dx12RootSignatureManager.h>
 #include <QuenvarGraphics/dx12/Dx12UploadBufferPool.h>
 #include <QuenvarGraphics/dx12/portable/Dx12AdapterChoice.h>
+#include <QuenvarGraphics/dx12/portable/Dx12LayoutManager.h>
 
 #include <dxguids.h>
 
@@ -199,6 +200,8 @@ namespace qvGraphics
                 engine->flushRequests();
             // Root signatures belong to this device; a later renderer makes its own.
             Dx12RootSignatureManager::kill();
+            log("Destroying Dx12LayoutManager...");
+            Dx12LayoutManager::kill();
             killPool<Dx12RtvHeapPool>("Destroying Dx12RtvHeapPool...");
             killPool<Dx12ShaderSrvHeapPool>("Destroying Dx12ShaderSrvHeapPool...");
             killPool<Dx12SrvHeapPool>("Destroying Dx12SrvHeapPool...");

@@ -4,6 +4,7 @@
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
 #include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
+#include <QuenvarGraphics/dx12/Dx12Mesh.h>
 #include <QuenvarGraphics/dx12/Dx12Renderer.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/resources/Mesh.h>
@@ -116,15 +117,43 @@ namespace qvGraphics
             return REQUEST_DONE;
         }
 
+        Dx12FreeMeshCpuBuffersRequest::Dx12FreeMeshCpuBuffersRequest(Mesh* mesh, std::shared_ptr<Dx12MeshLoadTicket> load)
+        : _mesh(mesh)
+        , _load(std::move(load))
+        {
+        }
+
+        Dx12FreeMeshCpuBuffersRequest::~Dx12FreeMeshCpuBuffersRequest() = default;
+
         REQUEST_RESULT Dx12FreeMeshCpuBuffersRequest::afterCopyFence()
         {
+            if (_load && _load->mesh == nullptr)
+                return REQUEST_DONE;
             if (_mesh != nullptr)
                 _mesh->Mesh::freeShadowBuffers();
             return REQUEST_DONE;
         }
 
+        Dx12ResourcePostLoadRequest::Dx12ResourcePostLoadRequest(Resource* resource, std::shared_ptr<Dx12MeshLoadTicket> meshLoad)
+        : _resource(resource)
+        , _meshLoad(std::move(meshLoad))
+        {
+        }
+
+        Dx12ResourcePostLoadRequest::~Dx12ResourcePostLoadRequest() = default;
+
         REQUEST_RESULT Dx12ResourcePostLoadRequest::afterCopyFence()
         {
+            // The mesh of a load given up since may be gone: nothing of it is read.
+            if (_meshLoad)
+            {
+                if (_meshLoad->mesh != nullptr)
+                    _meshLoad->mesh->postLoad();
+                else
+                    LogManager::getInstanceRef().log("Upload finished for a mesh load that was given up since. Nothing is touched.",
+                                                     "Dx12ResourceEngine");
+                return REQUEST_DONE;
+            }
             if (_resource == nullptr)
                 return REQUEST_DONE;
             const RESOURCE_TYPE type = _resource->getResourceTypeName();
@@ -134,9 +163,12 @@ namespace qvGraphics
                     texture->postLoad();
                 return REQUEST_DONE;
             }
-            // Meshes end their loads here once this back-end has them.
             if (type == MESH)
+            {
+                if (auto* mesh = dynamic_cast<Dx12Mesh*>(_resource))
+                    mesh->postLoad();
                 return REQUEST_DONE;
+            }
             const qvMemory::StringView name = _resource->getResourceName();
             const std::string message =
                 "ResourcePostLoadRequest's resource type value " + std::to_string(static_cast<unsigned int>(type)) +

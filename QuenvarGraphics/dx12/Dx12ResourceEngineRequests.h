@@ -4,6 +4,7 @@
 #include <QuenvarGraphics/dx12/portable/Dx12MemoryTypes.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace qvGraphics
 {
@@ -19,6 +20,7 @@ namespace qvGraphics
         QV_GRAPHICS_API REQUEST_RESULT handOverAfterDirect(Dx12ResourceEngineRequest* request);
 
         class Dx12Buffer;
+        struct Dx12MeshLoadTicket;
 
         // Makes the buffer of a handle the engine owns. A buffer that cannot be made fails once: the entry stays
         // without a resource and the queue goes on, instead of holding every later request for ever.
@@ -130,28 +132,34 @@ namespace qvGraphics
             DX12_ALLOCATION_TYPE _type;
         };
 
-        // Frees a mesh's CPU copies once the uploads queued before have completed.
+        // Frees a mesh's CPU copies once the uploads queued before have completed. With the ticket of the load
+        // it was asked during, a load given up since (the mesh unloaded, loaded again or gone) frees nothing.
         class QV_GRAPHICS_API Dx12FreeMeshCpuBuffersRequest : public Dx12ResourceEngineRequest
         {
         public:
-            explicit Dx12FreeMeshCpuBuffersRequest(Mesh* mesh) : _mesh(mesh) {}
+            explicit Dx12FreeMeshCpuBuffersRequest(Mesh* mesh, std::shared_ptr<Dx12MeshLoadTicket> load = nullptr);
+            ~Dx12FreeMeshCpuBuffersRequest() override;
             REQUEST_RESULT recordOnCopy(ID3D12GraphicsCommandList*) override { return handOverAfterCopy(this); }
             REQUEST_RESULT afterCopyFence() override;
 
         private:
             Mesh* _mesh;
+            std::shared_ptr<Dx12MeshLoadTicket> _load;
         };
 
-        // Ends a resource's load by its type once its uploads have completed.
+        // Ends a resource's load by its type once its uploads have completed. A mesh's carries the ticket of
+        // its load: one given up since ends without touching the mesh.
         class QV_GRAPHICS_API Dx12ResourcePostLoadRequest : public Dx12ResourceEngineRequest
         {
         public:
-            explicit Dx12ResourcePostLoadRequest(Resource* resource) : _resource(resource) {}
+            explicit Dx12ResourcePostLoadRequest(Resource* resource, std::shared_ptr<Dx12MeshLoadTicket> meshLoad = nullptr);
+            ~Dx12ResourcePostLoadRequest() override;
             REQUEST_RESULT recordOnCopy(ID3D12GraphicsCommandList*) override { return handOverAfterCopy(this); }
             REQUEST_RESULT afterCopyFence() override;
 
         private:
             Resource* _resource;
+            std::shared_ptr<Dx12MeshLoadTicket> _meshLoad;
         };
     }
 }

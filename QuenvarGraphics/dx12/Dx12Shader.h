@@ -2,6 +2,7 @@
 
 #include <QuenvarGraphics/resources/Shader.h>
 #include <QuenvarGraphics/dx12/Dx12Api.h>
+#include <QuenvarGraphics/dx12/portable/Dx12DescriptorTablePlan.h>
 #include <QuenvarGraphics/dx12/portable/Dx12InstanceLayout.h>
 
 #include <cstdint>
@@ -61,6 +62,21 @@ namespace qvGraphics
 
             // Takes this use's constant memory for every constant buffer and writes their slots' values.
             void writeConstantBuffers();
+            // writeConstantBuffers, then the tables of this use: the heaps held in the slots go back to their
+            // pools once the GPU is past them, and new ones (shader-visible, CPU-only for a raytracing program,
+            // whose shader tables copy them) start as the program's defaults with the bound views over them.
+            // Without a compiled program the slots stay empty.
+            void prepareDescriptorTables(ID3D12DescriptorHeap* heaps[2], uint32_t& heapCount);
+            // beginInstances, then the tables into the shader's own heaps; called for each use before its
+            // instances are written.
+            void prepareForDraw();
+            // Root signature, heaps, tables and, in root-view mode, the constant buffers' root views of the
+            // last prepareForDraw.
+            void bindGraphicsRoot(ID3D12GraphicsCommandList* list) const;
+            // What the last prepareDescriptorTables copied where.
+            const Dx12DescriptorTablePlan& getTablePlan() const { return _plan; }
+            ID3D12DescriptorHeap* getHeap(unsigned int slot) const { return slot < 2 ? _heaps[slot] : nullptr; }
+            uint32_t getHeapCount() const { return _heapCount; }
             // Refreshes the instance stride and starts a fresh chunk for this use's instances.
             void beginInstances();
             // Appends the entity's instance data, starting a new chunk when the current one is full.
@@ -81,8 +97,12 @@ namespace qvGraphics
 
         private:
             void _startChunk();
+            void _releaseHeaps(ID3D12DescriptorHeap* heaps[2], uint32_t& heapCount);
 
             Dx12InstanceLayout _instanceLayout;
+            Dx12DescriptorTablePlan _plan;
+            ID3D12DescriptorHeap* _heaps[2] = {nullptr, nullptr};
+            uint32_t _heapCount = 0;
             std::unique_ptr<Dx12InstanceBufferChunk> _chunk;
             char* _writeCursor = nullptr;
             uint32_t _instancesInChunk = 0;

@@ -116,7 +116,8 @@ namespace
         log.entries.clear();
         EXPECT_TRUE(renderer->shutdown());
         EXPECT_EQ(log.messagesFrom("Dx12Renderer"),
-                  (std::vector<std::string>{"Destroying Dx12RtvHeapPool...", "Destroying Dx12ShaderSrvHeapPool...",
+                  (std::vector<std::string>{"Destroying Dx12LayoutManager...", "Destroying Dx12RtvHeapPool...",
+                                            "Destroying Dx12ShaderSrvHeapPool...",
                                             "Destroying Dx12SrvHeapPool...", "Destroying Dx12ShaderSamplerHeapPool...",
                                             "Destroying Dx12SamplerHeapPool...", "Destroying Dx12ConstantBufferPool...",
                                             "Destroying Dx12InstanceBufferPool...", "Destroying Dx12AllocatorPool...",
