@@ -38,6 +38,12 @@ namespace qvGraphics
                 return state;
             }
 
+            Mesh*& defaultTriangle()
+            {
+                static Mesh* mesh = nullptr;
+                return mesh;
+            }
+
             Dx12RaytracingSortKey keyOf(const EntityRenderLodSlot* lod)
             {
                 const Shader* shader = lod != nullptr ? lod->getRaytracingShader() : nullptr;
@@ -321,8 +327,15 @@ namespace qvGraphics
 
         Dx12Buffer* Dx12RaytracingState::_buildDefaultBlas(ID3D12GraphicsCommandList* list)
         {
-            MeshManager* meshes = MeshManager::getInstanceIfExisting();
-            Mesh* mesh = meshes != nullptr ? meshes->get("DX12_QUENVAR_DEFAULT_TRI_MESH") : nullptr;
+            Mesh* mesh = defaultTriangle();
+            if (mesh == nullptr)
+                if (MeshManager* meshes = MeshManager::getInstanceIfExisting())
+                    mesh = meshes->get("DX12_QUENVAR_DEFAULT_TRI_MESH");
+            if (mesh == nullptr)
+            {
+                log("The default triangle mesh DX12_QUENVAR_DEFAULT_TRI_MESH does not exist: no default BLAS.");
+                return nullptr;
+            }
             return _buildBlas(mesh, "DEFAULT_BLAS_BUFFER", "Error while requesting default BLAS information. Aborting.",
                               "Error while loading default BLAS buffer. Aborting.", list);
         }
@@ -351,6 +364,7 @@ namespace qvGraphics
                 sources.push_back(source);
             }
             const std::vector<D3D12_RAYTRACING_INSTANCE_DESC> descs = packInstanceDescs(sources);
+            _recordedInstances = descs;
             Dx12Buffer* buffer = createInstanceBuffer(descs);
             if (buffer == nullptr)
             {
@@ -365,6 +379,7 @@ namespace qvGraphics
         Dx12Buffer* Dx12RaytracingState::_createDefaultInstanceDescs(Dx12Buffer* defaultBlas, uint32_t& count)
         {
             const std::vector<D3D12_RAYTRACING_INSTANCE_DESC> descs = {instanceDescOf(qvMaths::Matrix(), 0, addressOf(defaultBlas))};
+            _recordedInstances = descs;
             Dx12Buffer* buffer = createInstanceBuffer(descs);
             if (buffer == nullptr)
             {
@@ -459,6 +474,8 @@ namespace qvGraphics
             if (!_requests.empty())
                 Dx12ResourceEngine::getInstanceRef().queueOnCopy(_requests.front());
         }
+
+        void Dx12RaytracingState::setDefaultTriangleMesh(Mesh* mesh) { defaultTriangle() = mesh; }
 
         Dx12RaytracingState* Dx12RaytracingState::getDefault() { return defaultState(); }
 

@@ -63,8 +63,14 @@ namespace qvGraphics
             Dx12Buffer* getTlasBuffer() const { return _tlasBuffer; }
             const std::vector<LodEntry>& getEntries() const { return _entries; }
             const std::deque<Dx12TlasBuildRequest*>& getRequests() const { return _requests; }
+            // The instances of the last recorded build, as they were uploaded.
+            const std::vector<D3D12_RAYTRACING_INSTANCE_DESC>& getRecordedInstances() const { return _recordedInstances; }
             // Where the next TLAS build puts the level; entries the builds do not hold are not traced.
             std::vector<const EntityRenderLodSlot*> sortedLods() const;
+
+            // The default triangle that the default BLAS is built from, as the default resources publish it;
+            // until they do, the mesh manager's mesh of that name.
+            static void setDefaultTriangleMesh(Mesh* mesh);
 
             static Dx12RaytracingState* getDefault();
             // Made only where the device raytraces; both log what they do.
@@ -86,6 +92,7 @@ namespace qvGraphics
             std::vector<LodEntry> _entries;
             Dx12Buffer* _tlasBuffer = nullptr;
             std::deque<Dx12TlasBuildRequest*> _requests;
+            std::vector<D3D12_RAYTRACING_INSTANCE_DESC> _recordedInstances;
         };
     }
 }
