@@ -6,6 +6,8 @@
 #include <QuenvarGraphics/resources/Enums.h>
 #include <QuenvarGraphics/resources/Format.h>
 
+#include <cstdint>
+
 namespace qvGraphics
 {
     class Mesh;

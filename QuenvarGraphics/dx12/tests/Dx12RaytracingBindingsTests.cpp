@@ -68,13 +68,14 @@ namespace
 
         std::unique_ptr<MarkedProgram> raygenMissProgram, glass, metal;
         std::unique_ptr<Dx12Shader> raygenMiss, glassShader, metalShader;
+        // The meshes outlive the queue and the pass that point at them.
+        PlainMesh a{1}, b{2}, c{3};
         std::unique_ptr<Dx12RenderQueue> queue = std::make_unique<Dx12RenderQueue>();
         std::unique_ptr<Dx12RaytracingPass> pass;
     };
 
     TEST_F(Dx12RaytracingBindingsTest, RecordsFollowTheShaderIdsAndLeaveOutLevelsWithoutMesh)
     {
-        PlainMesh a(1), b(2), c(3);
         addTraced(*queue, &a, glassShader.get());
         addTraced(*queue, &b, metalShader.get());
         addTraced(*queue, &c, glassShader.get());
@@ -104,7 +105,6 @@ namespace
 
     TEST_F(Dx12RaytracingBindingsTest, WrittenTablesCarryIdentifiersAndTheMeshVertexBufferAt40)
     {
-        PlainMesh a(1);
         addTraced(*queue, &a, glassShader.get());
         queue->setRaytraced(true);
         tracePass();
@@ -152,7 +152,6 @@ namespace
 
     TEST_F(Dx12RaytracingBindingsTest, RegistrationsMirrorWhatIsTracked)
     {
-        PlainMesh a(1), b(2);
         Entity* first = addTraced(*queue, &a, glassShader.get());
         addTraced(*queue, &b, glassShader.get());
         queue->setRaytraced(true);
@@ -219,7 +218,6 @@ namespace
 
     TEST_F(Dx12RaytracingBindingsTest, AHitShaderWithoutHitGroupHasNoRecordAndItsLevelsNoInstance)
     {
-        PlainMesh a(1), b(2);
         auto unloaded = std::make_unique<Dx12Program>();
         unloaded->setResourceName("Unloaded");
         auto orphan = namedShader("OrphanShader", 1, unloaded.get());
@@ -239,7 +237,6 @@ namespace
 
     TEST_F(Dx12RaytracingBindingsTest, DestroyingTheTracedQueueLeavesThePassWithoutIt)
     {
-        PlainMesh a(1);
         addTraced(*queue, &a, glassShader.get());
         queue->setRaytraced(true);
         tracePass();
