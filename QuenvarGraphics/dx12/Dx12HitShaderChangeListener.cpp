@@ -33,25 +33,29 @@ namespace qvGraphics
                     list.erase(found);
             }
 
-            void registerOn(Shader* shader, Dx12ShaderChangeListener* listener)
+            // Shaders and programs keep their listeners in public lists; objects of other back-ends have none.
+            std::vector<Dx12ShaderChangeListener*>* listenersOf(Shader* shader)
             {
-                if (auto* dx12 = dynamic_cast<Dx12Shader*>(shader))
-                    dx12->shaderListeners.push_back(listener);
+                auto* dx12 = dynamic_cast<Dx12Shader*>(shader);
+                return dx12 != nullptr ? &dx12->shaderListeners : nullptr;
             }
-            void unregisterFrom(Shader* shader, Dx12ShaderChangeListener* listener)
+            std::vector<Dx12ShaderProgramChangeListener*>* listenersOf(Program* program)
             {
-                if (auto* dx12 = dynamic_cast<Dx12Shader*>(shader))
-                    removeFirst(dx12->shaderListeners, listener);
+                auto* dx12 = dynamic_cast<Dx12Program*>(program);
+                return dx12 != nullptr ? &dx12->programListeners : nullptr;
             }
-            void registerOn(Program* program, Dx12ShaderProgramChangeListener* listener)
+
+            template <class Object, class Listener>
+            void registerOn(Object* object, Listener* listener)
             {
-                if (auto* dx12 = dynamic_cast<Dx12Program*>(program))
-                    dx12->programListeners.push_back(listener);
+                if (auto* list = listenersOf(object))
+                    list->push_back(listener);
             }
-            void unregisterFrom(Program* program, Dx12ShaderProgramChangeListener* listener)
+            template <class Object, class Listener>
+            void unregisterFrom(Object* object, Listener* listener)
             {
-                if (auto* dx12 = dynamic_cast<Dx12Program*>(program))
-                    removeFirst(dx12->programListeners, listener);
+                if (auto* list = listenersOf(object))
+                    removeFirst(*list, listener);
             }
 
             // The copy counts come from the program's root signature, the tables' presence from the shader.

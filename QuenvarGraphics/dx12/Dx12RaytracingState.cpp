@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace qvGraphics
 {
@@ -363,32 +364,24 @@ namespace qvGraphics
                 source.blas = addressOf(entry.blas);
                 sources.push_back(source);
             }
-            const std::vector<D3D12_RAYTRACING_INSTANCE_DESC> descs = packInstanceDescs(sources);
-            _recordedInstances = descs;
+            return _uploadInstances(packInstanceDescs(sources), "Error while creating TLAS instance desc buffer for RQ. Aborting.", count);
+        }
+
+        Dx12Buffer* Dx12RaytracingState::_uploadInstances(std::vector<D3D12_RAYTRACING_INSTANCE_DESC> descs,
+                                                          const char* failure, uint32_t& count)
+        {
             Dx12Buffer* buffer = createInstanceBuffer(descs);
+            count = buffer != nullptr ? static_cast<uint32_t>(descs.size()) : 0;
             if (buffer == nullptr)
-            {
-                log("Error while creating TLAS instance desc buffer for RQ. Aborting.");
-                count = 0;
-                return nullptr;
-            }
-            count = static_cast<uint32_t>(descs.size());
+                log(failure);
+            _recordedInstances = std::move(descs);
             return buffer;
         }
 
         Dx12Buffer* Dx12RaytracingState::_createDefaultInstanceDescs(Dx12Buffer* defaultBlas, uint32_t& count)
         {
-            const std::vector<D3D12_RAYTRACING_INSTANCE_DESC> descs = {instanceDescOf(qvMaths::Matrix(), 0, addressOf(defaultBlas))};
-            _recordedInstances = descs;
-            Dx12Buffer* buffer = createInstanceBuffer(descs);
-            if (buffer == nullptr)
-            {
-                log("Error while creating default TLAS instance desc buffer. Aborting.");
-                count = 0;
-                return nullptr;
-            }
-            count = 1;
-            return buffer;
+            return _uploadInstances({instanceDescOf(qvMaths::Matrix(), 0, addressOf(defaultBlas))},
+                                    "Error while creating default TLAS instance desc buffer. Aborting.", count);
         }
 
         void Dx12RaytracingState::recordTlasBuild(ID3D12GraphicsCommandList* list)

@@ -86,6 +86,8 @@ namespace qvGraphics
             bool _fillGeometryDesc(Mesh& mesh, D3D12_RAYTRACING_GEOMETRY_DESC& geometry);
             Dx12Buffer* _createInstanceDescs(uint32_t& count);
             Dx12Buffer* _createDefaultInstanceDescs(Dx12Buffer* defaultBlas, uint32_t& count);
+            // The upload buffer of the instances (null, logged, when it does not load) and their count.
+            Dx12Buffer* _uploadInstances(std::vector<D3D12_RAYTRACING_INSTANCE_DESC> descs, const char* failure, uint32_t& count);
             void _shareDefaultTlas();
             void _destroyBlas();
 
