@@ -2,6 +2,8 @@
 
 #include <QuenvarGraphics/dx12/Dx12Api.h>
 
+#include <cstdint>
+
 namespace qvGraphics
 {
     namespace dx12
@@ -25,6 +27,9 @@ namespace qvGraphics
             virtual const void* getShaderIdentifier(ID3D12StateObject* stateObject, const wchar_t* exportName) = 0;
             virtual void dispatchRays(ID3D12GraphicsCommandList* list, ID3D12StateObject* stateObject,
                                       const D3D12_DISPATCH_RAYS_DESC& description) = 0;
+            // The state acceleration-structure buffers are created in. A device without raytracing refuses
+            // that state, so a stand-in running on such a device names another.
+            virtual uint32_t accelerationStructureState() { return D3D12_RESOURCE_STATE_RAYTRACING_ACCELERATION_STRUCTURE; }
         };
 
         // The one in use: the current device's own unless a test replaced it.

@@ -28,7 +28,6 @@ namespace qvGraphics
     {
         namespace
         {
-            constexpr uint32_t kAccelerationStructureState = D3D12_RESOURCE_STATE_RAYTRACING_ACCELERATION_STRUCTURE;
             const char* const kSource = "Dx12RaytracingState";
 
             void log(const char* message) { LogManager::getInstanceRef().log(message, kSource); }
@@ -86,7 +85,7 @@ namespace qvGraphics
                 buffer->setResourceName(name);
                 buffer->setElementByteSize(static_cast<unsigned int>(size));
                 buffer->setElementCount(1);
-                buffer->setUsageState(kAccelerationStructureState);
+                buffer->setUsageState(dx12RaytracingDevice().accelerationStructureState());
                 buffer->prepareForComputeResourceUsage(true);
                 if (shaderResource)
                 {
@@ -137,7 +136,7 @@ namespace qvGraphics
                 _tlasBuffer->setResourceName(queue->getName());
             else
                 _tlasBuffer->setResourceName("DEFAULT_AS");
-            _tlasBuffer->setUsageState(kAccelerationStructureState);
+            _tlasBuffer->setUsageState(dx12RaytracingDevice().accelerationStructureState());
             _tlasBuffer->markAccelerationStructure();
             _tlasBuffer->setElementByteSize(4);
             if (getDefault() != nullptr)

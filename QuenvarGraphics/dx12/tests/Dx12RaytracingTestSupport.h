@@ -72,6 +72,7 @@ namespace qvTestSupport
     {
     public:
         bool isSupported() override { return true; }
+        uint32_t accelerationStructureState() override { return D3D12_RESOURCE_STATE_UNORDERED_ACCESS; }
 
         void getPrebuildInfo(const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS& inputs,
                              D3D12_RAYTRACING_ACCELERATION_STRUCTURE_PREBUILD_INFO& info) override
