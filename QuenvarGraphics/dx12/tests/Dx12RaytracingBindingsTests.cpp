@@ -29,6 +29,8 @@ namespace
             metal = std::make_unique<MarkedProgram>("Metal", 102, true);
             glassShader = namedShader("GlassShader", 7, glass.get());
             metalShader = namedShader("MetalShader", 3, metal.get());
+            // Made once the stand-in is in place, so that it has acceleration structures.
+            queue = std::make_unique<Dx12RenderQueue>();
         }
 
         void TearDown() override
@@ -37,6 +39,8 @@ namespace
             queue.reset();
             glassShader.reset();
             metalShader.reset();
+            orphan.reset();
+            unloaded.reset();
             raygenMiss.reset();
             glass.reset();
             metal.reset();
@@ -68,9 +72,12 @@ namespace
 
         std::unique_ptr<MarkedProgram> raygenMissProgram, glass, metal;
         std::unique_ptr<Dx12Shader> raygenMiss, glassShader, metalShader;
+        // A shader whose program was never compiled: no hit group.
+        std::unique_ptr<Dx12Program> unloaded;
+        std::unique_ptr<Dx12Shader> orphan;
         // The meshes outlive the queue and the pass that point at them.
         PlainMesh a{1}, b{2}, c{3};
-        std::unique_ptr<Dx12RenderQueue> queue = std::make_unique<Dx12RenderQueue>();
+        std::unique_ptr<Dx12RenderQueue> queue;
         std::unique_ptr<Dx12RaytracingPass> pass;
     };
 
@@ -218,9 +225,9 @@ namespace
 
     TEST_F(Dx12RaytracingBindingsTest, AHitShaderWithoutHitGroupHasNoRecordAndItsLevelsNoInstance)
     {
-        auto unloaded = std::make_unique<Dx12Program>();
+        unloaded = std::make_unique<Dx12Program>();
         unloaded->setResourceName("Unloaded");
-        auto orphan = namedShader("OrphanShader", 1, unloaded.get());
+        orphan = namedShader("OrphanShader", 1, unloaded.get());
         addTraced(*queue, &a, orphan.get());
         addTraced(*queue, &b, glassShader.get());
         queue->setRaytraced(true);
@@ -231,8 +238,6 @@ namespace
         const auto& instances = queue->getRaytracingState().getRecordedInstances();
         ASSERT_EQ(instances.size(), 1u);
         EXPECT_EQ(instances[0].InstanceContributionToHitGroupIndex, 0u);
-        pass.reset();
-        queue->clearQueue();
     }
 
     TEST_F(Dx12RaytracingBindingsTest, DestroyingTheTracedQueueLeavesThePassWithoutIt)
