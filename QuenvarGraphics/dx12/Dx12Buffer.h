@@ -86,6 +86,14 @@ namespace qvGraphics
             // The shader resource view is a raytracing acceleration-structure view.
             void setAccelerationStructureView(bool value) { _accelerationStructureView = value; }
             bool isAccelerationStructureView() const { return _accelerationStructureView; }
+            // A raytracing acceleration structure: its resource type and its view say so.
+            void markAccelerationStructure()
+            {
+                _resourceType = ACCELERATION_STRUCTURE;
+                _accelerationStructureView = true;
+            }
+            // After a swap: loaded exactly when it holds a resource now.
+            void markLoaded() { _loadState = _resource != nullptr ? LOADED : UNLOADED; }
             // Trades the GPU side with the other buffer: the resource type, the resource and its views, the
             // description, heap, states, clear value, placed memory, map state and flags. Element sizes, CPU
             // data, usage preparations, names and load states stay with each buffer.

@@ -3,7 +3,9 @@
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
 #include <QuenvarGraphics/dx12/Dx12Mesh.h>
 #include <QuenvarGraphics/dx12/Dx12Program.h>
+#include <QuenvarGraphics/dx12/Dx12RaytracingPass.h>
 #include <QuenvarGraphics/dx12/Dx12RenderContext.h>
+#include <QuenvarGraphics/dx12/Dx12RenderQueue.h>
 #include <QuenvarGraphics/dx12/Dx12Sampler.h>
 #include <QuenvarGraphics/dx12/Dx12Shader.h>
 #include <QuenvarGraphics/dx12/Dx12Texture.h>
@@ -29,6 +31,8 @@ namespace qvGraphics
             program->setId(nextProgramId++);
             return program;
         }
+        RaytracingPass* Dx12DataAllocator::createRaytracingPass() { return new Dx12RaytracingPass(); }
+        RenderQueue* Dx12DataAllocator::createRenderQueue() { return new Dx12RenderQueue(); }
         Shader* Dx12DataAllocator::createShader() { return new Dx12Shader(); }
         Viewport* Dx12DataAllocator::createViewport() { return new Dx12Viewport(); }
         ProfilingHelper* Dx12DataAllocator::createProfilingHelper() { return new Dx12ProfilingHelper(); }

@@ -24,11 +24,11 @@ namespace qvGraphics
             InstancingPass* createInstancingPass() override { return nullptr; }
             MonoMaterialPass* createMonoMaterialPass() override { return nullptr; }
             PostProcessPass* createPostProcessPass() override { return nullptr; }
-            RaytracingPass* createRaytracingPass() override { return nullptr; }
+            RaytracingPass* createRaytracingPass() override;
             RenderScenePass* createRenderScenePass() override { return nullptr; }
             Viewport* createViewport() override;
             RenderContext* createRenderContext() override;
-            RenderQueue* createRenderQueue() override { return nullptr; }
+            RenderQueue* createRenderQueue() override;
             Program* createProgram() override;
             Shader* createShader() override;
             ProfilingHelper* createProfilingHelper() override;

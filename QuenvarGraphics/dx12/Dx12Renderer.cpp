@@ -8,6 +8,7 @@
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
 #include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
+#include <QuenvarGraphics/dx12/Dx12RaytracingState.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12RootSignatureManager.h>
 #include <QuenvarGraphics/dx12/Dx12UploadBufferPool.h>
@@ -181,6 +182,8 @@ namespace qvGraphics
 
             BOOL tearing = FALSE;
             _tearingSupport = SUCCEEDED(factory->CheckFeatureSupport(DXGI_FEATURE_PRESENT_ALLOW_TEARING, &tearing, sizeof(tearing))) && tearing;
+            // Says once whether raytraced queues and passes will do anything on this device.
+            Dx12RaytracingState::createDefault();
             return true;
         }
 
@@ -195,6 +198,7 @@ namespace qvGraphics
             // Nothing may be released while the GPU still runs work that uses it.
             if (currentDirectQueue() != nullptr)
                 flushSystem();
+            Dx12RaytracingState::releaseDefault();
             // The engine's last requests release objects of the pools and places of the memory manager.
             if (Dx12ResourceEngine* engine = Dx12ResourceEngine::getInstanceIfExisting())
                 engine->flushRequests();
