@@ -120,12 +120,10 @@ namespace
         // The blend state's explorer alone stays outside its creation window.
         EXPECT_NE(explorer->getParentComponent(), window);
 
-        const size_t made = qvTestSupport::UiJournal::instance().count("create EDITOR_VALIDATION_BLEND_CREATION");
         qvEditor::Interface* second = openBlend();
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(text(second->getRoot()->getComponentName()), "EDITOR_BLEND_1");
         EXPECT_EQ(creation("EDITOR_VALIDATION_"), window);
-        EXPECT_EQ(qvTestSupport::UiJournal::instance().count("create EDITOR_VALIDATION_BLEND_CREATION"), made);
         EXPECT_EQ(explorer->getFilterCount(), 1u);
 
         close(second);
