@@ -18,7 +18,7 @@ namespace qvEditor
         {"name": "$basename$_GLOBAL_GROUP", "type": "GROUP_BOX", "label": "General"},
         {"name": "$basename$_A_COVERAGE_CHECK", "type": "CHECK_BOX", "label": "Alpha To Coverage"},
         {"name": "$basename$_INDEPENDENT_CHECK", "type": "CHECK_BOX", "label": "Independent Blend"},
-        {"name": "$basename$_TARGETS_WIN", "type": "WINDOW"}
+        {"name": "$basename$_TARGETS_WIN", "type": "WINDOW", "label": ""}
     ],
     "layouts": [
         {"parent": "$basename$", "type": "GRID", "width": 3, "height": 3,
