@@ -35,6 +35,7 @@ targets=(
     "QuenvarCalverinDeclarationFuzzer *.qvm *.material.json"
     "qvEditorScriptDeclarationFuzzer *.qvsc"
     "qvEditorConfigFuzzer *.qvEditor_cfg.json"
+    "qvEditorPanelLoadFuzzer *.qvbs"
 )
 
 mkdir -p "$(dirname "$build")"

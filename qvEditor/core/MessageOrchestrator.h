@@ -38,6 +38,13 @@ namespace qvEditor
         // Graphics thread: the first step of each turn. Messages posted by its handlers wait for the next.
         void executeEngineMessages();
 
+        // Requests waiting for the graphics thread's next turn (what a UI action posted).
+        size_t getPendingEngineCount()
+        {
+            std::lock_guard<std::mutex> lock(m_engineMutex);
+            return m_pendingEngine.size();
+        }
+
     private:
         MessageOrchestrator() = default;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <qvEditor/panels/CommonWindowInit.h>
-#include <qvEditor/panels/ResourceMessages.h>
+#include <qvEditor/core/MessageOrchestrator.h>
 
 #include <QuenvarResources/ResourceManager.h>
 #include <QuenvarWinUi/ComponentManager.h>
@@ -15,7 +15,9 @@ namespace qvEditor
 {
     // The creation window of one resource kind, built with the kind's first panel and shared by all its
     // panels: a declaration file to load, chosen through the kind's file explorer, or a name to create.
-    // The kind adds to what its messages need (ResourceMessages):
+    // The kind adds to what its messages need:
+    //   using CreateMessage = ...;   LoadMessage = ...;   both made from a name or path
+    //   static constexpr bool EXPLORER_IN_CREATION_WINDOW;   the explorer's dialogs owned by the window
     //   static constexpr const char* CREATION_SUFFIX;   "BLEND_CREATION"
     //   static constexpr const char* CREATION_TITLE;    "Blend State Creation"
     //   static constexpr const char* EXPLORER_NAME;     "EDITOR_BLEND_EXPLO"
@@ -35,6 +37,8 @@ namespace qvEditor
             CommonWindowInit::createValidationWindow(Kind::CREATION_SUFFIX, Kind::CREATION_TITLE);
             auto* explorer = static_cast<qvWinUi::FileExplorer*>(
                 components()->createOrRetrieve(Kind::EXPLORER_NAME, qvWinUi::FILE_EXPLORER));
+            if (Kind::EXPLORER_IN_CREATION_WINDOW)
+                explorer->setParentComponent(get("EDITOR_VALIDATION_"), true);
             explorer->addFilter(Kind::FILTER_LABEL, Kind::FILTER_EXTENSIONS);
             explorer->setFollowSelfDir(true);
             if (qvResources::ResourceManager* resources = qvResources::ResourceManager::getInstanceIfExisting())
@@ -64,6 +68,32 @@ namespace qvEditor
             return components()->get(qvMemory::StringView(name.data(), name.size()));
         }
 
+        static void search()
+        {
+            auto* explorer = static_cast<qvWinUi::FileExplorer*>(components()->get(Kind::EXPLORER_NAME));
+            const qvMemory::String path = explorer->showDialog(false);
+            if (!path.empty())
+                get("EDITOR_VALIDATION_LOAD_EDIT_")->setLabel(path);
+        }
+
+        static void load()
+        {
+            const qvMemory::String path(get("EDITOR_VALIDATION_LOAD_EDIT_")->getLabel());
+            if (path.empty())
+                return;
+            MessageOrchestrator::getInstance()->postToEngine(new typename Kind::LoadMessage(path));
+            close();
+        }
+
+        static void create()
+        {
+            const qvMemory::String name(get("EDITOR_VALIDATION_NAME_EDIT_")->getLabel());
+            if (name.empty())
+                return;
+            MessageOrchestrator::getInstance()->postToEngine(new typename Kind::CreateMessage(name));
+            close();
+        }
+
     private:
         static qvWinUi::ComponentManager* components()
         {
@@ -84,32 +114,6 @@ namespace qvEditor
                 if (key.pressed && key.keyCode == 13)
                     action();
             };
-        }
-
-        static void search()
-        {
-            auto* explorer = static_cast<qvWinUi::FileExplorer*>(components()->get(Kind::EXPLORER_NAME));
-            const qvMemory::String path = explorer->showDialog(false);
-            if (!path.empty())
-                get("EDITOR_VALIDATION_LOAD_EDIT_")->setLabel(path);
-        }
-
-        static void load()
-        {
-            const qvMemory::String path(get("EDITOR_VALIDATION_LOAD_EDIT_")->getLabel());
-            if (path.empty())
-                return;
-            LoadResourceMessage<Kind>::request(std::make_unique<LoadResourceMessage<Kind>>(path));
-            close();
-        }
-
-        static void create()
-        {
-            const qvMemory::String name(get("EDITOR_VALIDATION_NAME_EDIT_")->getLabel());
-            if (name.empty())
-                return;
-            CreateResourceMessage<Kind>::request(std::make_unique<CreateResourceMessage<Kind>>(name));
-            close();
         }
 
         static void close()

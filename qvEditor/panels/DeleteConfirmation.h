@@ -1,7 +1,7 @@
 #pragma once
 
+#include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/panels/EditorPopups.h>
-#include <qvEditor/panels/ResourceMessages.h>
 
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
@@ -13,7 +13,8 @@ namespace qvEditor
 {
     // What every resource panel's delete button does: without a selection in the panel's list nothing;
     // otherwise a yes/no pop-up just above the button whose yes posts the kind's erase request. The kind
-    // adds: static constexpr const char* DELETE_PREFIX;   the text before the name ("Deleting Blend State '").
+    // adds: static constexpr const char* DELETE_PREFIX;   the text before the name ("Deleting Blend State '")
+    //       using EraseMessage = ...;   made from the name
     template <class Kind>
     class DeleteConfirmation
     {
@@ -43,7 +44,7 @@ namespace qvEditor
             qvWinUi::PopupYesNoDescriptor popup;
             popup.text = qvMemory::String(prefix) + name + suffix;
             popup.onYes = [name]() {
-                EraseResourceMessage<Kind>::request(std::make_unique<EraseResourceMessage<Kind>>(name));
+                MessageOrchestrator::getInstance()->postToEngine(new typename Kind::EraseMessage(name));
             };
             popup.flag = true;
             EditorPopups::showYesNo(position, popup);

@@ -2,6 +2,7 @@
 
 #include <QuenvarMemory/String.h>
 #include <QuenvarWinUi/ComponentManager.h>
+#include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/MainSystem.h>
 
 namespace qvEditor
@@ -14,5 +15,15 @@ namespace qvEditor
         if (system == nullptr || system->getComponentManager() == nullptr)
             return nullptr;
         return static_cast<T*>(system->getComponentManager()->get(qvMemory::String(rootName) + suffix));
+    }
+}
+
+namespace qvEditor
+{
+    // The selected item of the panel's list ("<root>_LIST"); null without a panel or a selection.
+    inline qvWinUi::ListBox::Item* findPanelSelection(const qvMemory::StringView& rootName)
+    {
+        auto* list = findPanelPart<qvWinUi::ListBox>(rootName, "_LIST");
+        return list != nullptr ? list->getCurrentSelection() : nullptr;
     }
 }

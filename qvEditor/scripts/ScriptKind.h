@@ -41,6 +41,10 @@ namespace qvEditor
         static constexpr const char* EXPLORER_NAME = "EDITOR_SCRIPTS_EXPLO";
         static constexpr const char* FILTER_LABEL = "Scripts Declaration Files";
         static constexpr const char* FILTER_EXTENSIONS = "qvsc";
+        static constexpr bool EXPLORER_IN_CREATION_WINDOW = false;
+        using CreateMessage = CreateResourceMessage<ScriptKind>;
+        using LoadMessage = LoadResourceMessage<ScriptKind>;
+        using EraseMessage = EraseResourceMessage<ScriptKind>;
 
         // Graphics thread; failures are posted as log lines.
         static std::unique_ptr<ScriptUiData> createOnEngine(const qvMemory::StringView& name);

@@ -5,6 +5,7 @@
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/log/LogInterface.h>
+#include <qvEditor/resourcePanels/BlendStateInterface.h>
 #include <qvEditor/scripts/EditorScriptFunctions.h>
 #include <qvEditor/scripts/ScriptInterface.h>
 #include <qvEditor/startup/EditorEngineObjects.h>
@@ -76,6 +77,7 @@ namespace qvEditor
         // The panel kinds the editor core has, before the configuration restores containers of them.
         LogInterface::registerCreator();
         ScriptInterface::registerCreator();
+        BlendStateInterface::registerCreator();
 
         qvWinUi::TabWindow* tabs = createMainWindow();
         ui->setRunCallback(&onUiLoopTurn);

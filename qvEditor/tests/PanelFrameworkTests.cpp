@@ -39,6 +39,10 @@ namespace
         static constexpr const char* EXPLORER_NAME = "EDITOR_GADGET_EXPLO";
         static constexpr const char* FILTER_LABEL = "Gadget declarations";
         static constexpr const char* FILTER_EXTENSIONS = "*.qvga";
+        static constexpr bool EXPLORER_IN_CREATION_WINDOW = false;
+        using CreateMessage = qvEditor::CreateResourceMessage<GadgetKind>;
+        using LoadMessage = qvEditor::LoadResourceMessage<GadgetKind>;
+        using EraseMessage = qvEditor::EraseResourceMessage<GadgetKind>;
 
         static std::map<std::string, int>& engineObjects()
         {

@@ -1,0 +1,130 @@
+// libFuzzer entry of the resource panels' declaration loading: the input is written as a declaration file
+// of every kind built so far and loaded through the kind's load message with a panel of the kind open;
+// both queues are drained, then every listed entry is selected so that the panel's refresh shows it. Each
+// run starts from an empty tracker and manager, so that the names of earlier inputs do not pile up.
+#include <qvEditor/core/MessageOrchestrator.h>
+#include <qvEditor/log/EditorLogger.h>
+#include <qvEditor/panels/Interface.h>
+#include <qvEditor/panels/InterfaceCreators.h>
+#include <qvEditor/resourcePanels/BlendStateInterface.h>
+#include <qvEditor/startup/StartupPopupLists.h>
+
+#include <QuenvarGraphics/resources/BlendStateManager.h>
+#include <QuenvarResources/ResourceManager.h>
+#include <QuenvarWinUi/Controls.h>
+#include <QuenvarWinUi/MainSystem.h>
+
+#include <testSupport/FuzzScratchFolder.h>
+#include <testSupport/nullGraphics/NullLibraryProbe.h>
+#include <testSupport/nullGraphics/NullRendererStart.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    // One kind of the table: its panel opened once, its file loaded and shown for every input.
+    struct FuzzedKind
+    {
+        qvEditor::INTERFACE_CONTAINER_TYPE type;
+        void (*registerPanel)();
+        const char* extension;
+        void (*load)(const std::string& path);
+        void (*reset)();
+    };
+
+    template <class Kind>
+    void loadWith(const std::string& path)
+    {
+        qvEditor::MessageOrchestrator::getInstance()->postToEngine(
+            new typename Kind::LoadMessage(qvMemory::StringView(path.data(), path.size())));
+    }
+
+    // The names are taken first: erasing changes the manager's order.
+    template <class Kind>
+    void resetKind()
+    {
+        qvEditor::UiDataTracker<Kind>::getInstance()->clear();
+        auto* manager = Kind::manager();
+        std::vector<std::string> names;
+        for (unsigned int index = 0; auto* object = manager->getByIndex(index); ++index)
+            names.emplace_back(object->getResourceName().getData(), object->getResourceName().getSize());
+        for (const std::string& name : names)
+            manager->erase(qvMemory::StringView(name.data(), name.size()));
+    }
+
+    const FuzzedKind KINDS[] = {
+        {qvEditor::INTERFACE_CONTAINER_TYPE_BLEND_STATE, &qvEditor::BlendStateInterface::registerCreator, ".qvbs",
+         &loadWith<qvEditor::BlendStateKind>, &resetKind<qvEditor::BlendStateKind>},
+    };
+
+    std::vector<std::unique_ptr<qvEditor::Interface>>& openPanels()
+    {
+        static std::vector<std::unique_ptr<qvEditor::Interface>> panels;
+        return panels;
+    }
+
+    void startOnce()
+    {
+        static qvTestSupport::NullLibraryProbe probe;
+        static bool started = false;
+        if (started)
+            return;
+        started = true;
+        if (!qvTestSupport::startNullRenderer(probe) || !qvWinUi::MainSystem::getInstance()->initialize())
+            std::abort();
+        qvEditor::MessageOrchestrator::getInstance()->setUiWakeUp([] {});
+        qvEditor::createResourcePopupLists();
+        for (const FuzzedKind& kind : KINDS)
+        {
+            kind.registerPanel();
+            openPanels().emplace_back(qvEditor::InterfaceCreators::create(kind.type));
+            if (openPanels().back() == nullptr)
+                std::abort();
+        }
+    }
+
+    void selectEveryEntry(qvEditor::Interface* panel)
+    {
+        const std::string list = std::string(panel->getRoot()->getComponentName().getData(),
+                                             panel->getRoot()->getComponentName().getSize()) +
+                                 "_LIST";
+        auto* box = static_cast<qvWinUi::ListBox*>(
+            qvWinUi::MainSystem::getInstance()->getComponentManager()->get(qvMemory::StringView(list.data(), list.size())));
+        for (uint32_t index = 0; index < box->getItemCount(); ++index)
+        {
+            box->setSelectedIndex(index);
+            box->getSelectionCallback()(box);
+        }
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static qvTestSupport::FuzzScratchFolder folder("qv-editor-panel-fuzz");
+    startOnce();
+    folder.clear();
+    const std::string working = folder.path();
+    qvResources::ResourceManager::getInstanceRef().setWorkingPathAbsolute(
+        qvMemory::StringView(working.data(), working.size()));
+
+    qvEditor::MessageOrchestrator* orchestrator = qvEditor::MessageOrchestrator::getInstance();
+    for (size_t index = 0; index < std::size(KINDS); ++index)
+    {
+        const FuzzedKind& kind = KINDS[index];
+        kind.reset();
+        const std::string name = std::string("fuzz") + kind.extension;
+        folder.write(name.c_str(), reinterpret_cast<const char*>(data), size);
+        kind.load(working + name);
+        orchestrator->executeEngineMessages();
+        orchestrator->executeUiMessages();
+        selectEveryEntry(openPanels()[index].get());
+    }
+    // The editor log keeps every line: drop it now and then.
+    qvEditor::EditorLogger::kill();
+    return 0;
+}

@@ -1,0 +1,219 @@
+#pragma once
+
+#include <qvEditor/core/LogMessage.h>
+#include <qvEditor/core/MessageOrchestrator.h>
+#include <qvEditor/log/EditorLogger.h>
+#include <qvEditor/panels/UiDataTracker.h>
+#include <qvEditor/resourcePanels/ResourceKindTable.h>
+
+#include <QuenvarExport/Exportable.h>
+#include <QuenvarGraphics/declarations/ContentLoader.h>
+#include <QuenvarMemory/String.h>
+#include <QuenvarResources/ResourceManager.h>
+
+#include <memory>
+
+namespace qvEditor
+{
+    // The common requests of a resource kind of the table, each one class for both directions: posted to
+    // the engine queue it is the request (executeForEngine applies it to the kind's manager); its reply is
+    // a new object of the same class on the UI queue (executeForUi brings the kind's tracker in step).
+    //
+    // The kind supplies, besides the tracker's needs and ResourceKindConstants:
+    //   using Object = ...;   the engine object, an exportable resource
+    //   static Manager* manager();   get, createOrRetrieve, erase, rename (graphics thread)
+    //   static qvGraphics::ContentLoadResult<Object> loadDeclaration(const qvMemory::StringView& relativePath);
+    // and its description has fillFromEngine(Object*).
+    namespace KindMessageSupport
+    {
+        inline void log(const qvMemory::StringView& text) { EditorLogger::getInstance()->log(text, "Editor"); }
+
+        inline void postToUi(Message* message) { MessageOrchestrator::getInstance()->postToUi(message); }
+
+        // Declaration paths come absolute from the dialogs; the loaders and savers take them relative to the
+        // working folder.
+        inline qvMemory::String workingRelative(const qvMemory::StringView& path)
+        {
+            return qvResources::ResourceManager::getInstance()->getFromWorkingDirFromAbsolute(path);
+        }
+
+        template <class Kind>
+        std::unique_ptr<typename Kind::Description> describe(typename Kind::Object* object)
+        {
+            auto description = std::make_unique<typename Kind::Description>();
+            description->fillFromEngine(object);
+            return description;
+        }
+    }
+
+    // Carries the description from the graphics thread in the reply; the message owns it until the UI side
+    // hands it to the tracker, and frees it when it is dropped or never run.
+    template <class Kind>
+    class CreateKindMessage : public Message
+    {
+    public:
+        using Description = typename Kind::Description;
+
+        explicit CreateKindMessage(const qvMemory::StringView& name) : m_name(name) {}
+        // A reply; project loading posts such replies straight to the UI queue.
+        explicit CreateKindMessage(std::unique_ptr<Description> data) : m_data(std::move(data)) {}
+
+        void executeForUi() override
+        {
+            if (m_data == nullptr)
+                return;
+            UiDataTracker<Kind>* tracker = UiDataTracker<Kind>::getInstance();
+            const qvMemory::String name(m_data->name);
+            if (tracker->find(name) != nullptr)
+            {
+                KindMessageSupport::log(qvMemory::String(Kind::ROW.alreadyText) + name + ".");
+                return;
+            }
+            tracker->add(std::move(m_data));
+            KindMessageSupport::log(qvMemory::String(Kind::ROW.createdText) + name + ".");
+        }
+
+        // A name the manager holds already is dropped without a word.
+        void executeForEngine() override
+        {
+            auto* manager = Kind::manager();
+            if (manager->get(m_name) != nullptr)
+                return;
+            typename Kind::Object* object = manager->createOrRetrieve(m_name);
+            if (object == nullptr)
+            {
+                postLogLine(qvMemory::String(Kind::ROW.createFailedText) + m_name + "'. Aborting.");
+                return;
+            }
+            KindMessageSupport::postToUi(new CreateKindMessage(KindMessageSupport::describe<Kind>(object)));
+        }
+
+        const Description* getData() const { return m_data.get(); }
+        qvMemory::StringView getName() const { return m_name; }
+
+    private:
+        std::unique_ptr<Description> m_data;
+        qvMemory::String m_name;
+    };
+
+    template <class Kind>
+    class EraseKindMessage : public Message
+    {
+    public:
+        explicit EraseKindMessage(const qvMemory::StringView& name) : m_name(name) {}
+
+        void executeForUi() override { UiDataTracker<Kind>::getInstance()->erase(m_name); }
+
+        // Answered even for a name the manager lacks: the tracker then lacks it too, or drops it.
+        void executeForEngine() override
+        {
+            Kind::manager()->erase(m_name);
+            KindMessageSupport::postToUi(new EraseKindMessage(m_name));
+        }
+
+    private:
+        qvMemory::String m_name;
+    };
+
+    template <class Kind>
+    class RenameKindMessage : public Message
+    {
+    public:
+        RenameKindMessage(const qvMemory::StringView& oldName, const qvMemory::StringView& newName)
+            : m_oldName(oldName), m_newName(newName)
+        {
+        }
+
+        void executeForUi() override { UiDataTracker<Kind>::getInstance()->rename(m_oldName, m_newName); }
+
+        // The manager refuses a taken name (and logs it), keeping both objects: the panels then keep their
+        // names too, so no reply goes back.
+        void executeForEngine() override
+        {
+            auto* manager = Kind::manager();
+            typename Kind::Object* object = manager->get(m_oldName);
+            if (object != nullptr)
+            {
+                manager->rename(m_oldName, m_newName);
+                if (manager->get(m_newName) != object)
+                    return;
+            }
+            KindMessageSupport::postToUi(new RenameKindMessage(m_oldName, m_newName));
+        }
+
+    private:
+        qvMemory::String m_oldName;
+        qvMemory::String m_newName;
+    };
+
+    // One reply per object the file declares, in the file's order; the loader's error texts go first, as
+    // log lines.
+    template <class Kind>
+    class LoadKindDeclMessage : public Message
+    {
+    public:
+        using Description = typename Kind::Description;
+
+        explicit LoadKindDeclMessage(const qvMemory::StringView& path) : m_path(path) {}
+        explicit LoadKindDeclMessage(std::unique_ptr<Description> data) : m_data(std::move(data)) {}
+
+        // A name already stored keeps its description (the lists point at it), which takes every loaded value.
+        void executeForUi() override
+        {
+            if (m_data == nullptr)
+                return;
+            UiDataTracker<Kind>* tracker = UiDataTracker<Kind>::getInstance();
+            const qvMemory::String name(m_data->name);
+            if (Description* stored = tracker->find(name))
+                *stored = std::move(*m_data);
+            else
+                tracker->add(std::move(m_data));
+            if (Kind::ROW.loadNotifies)
+                tracker->notifyUpdated(name);
+            KindMessageSupport::log(qvMemory::String(Kind::ROW.loadedText) + name + ".");
+        }
+
+        void executeForEngine() override
+        {
+            const auto result = Kind::loadDeclaration(KindMessageSupport::workingRelative(m_path));
+            for (const qvMemory::String& error : result._errors)
+                postLogLine(error);
+            for (typename Kind::Object* object : result._objects)
+                KindMessageSupport::postToUi(new LoadKindDeclMessage(KindMessageSupport::describe<Kind>(object)));
+        }
+
+        const Description* getData() const { return m_data.get(); }
+
+    private:
+        std::unique_ptr<Description> m_data;
+        qvMemory::String m_path;
+    };
+
+    // Engine side only; the outcome is a log line.
+    template <class Kind>
+    class SaveKindDeclMessage : public Message
+    {
+    public:
+        SaveKindDeclMessage(const qvMemory::StringView& name, const qvMemory::StringView& path)
+            : m_name(name), m_path(path)
+        {
+        }
+
+        // An unknown name is not saved: creating it here would leave an object no panel lists.
+        void executeForEngine() override
+        {
+            const qvMemory::String relative = KindMessageSupport::workingRelative(m_path);
+            typename Kind::Object* object = Kind::manager()->get(m_name);
+            qvExport::Exportable* exportable = object;
+            if (object != nullptr && qvGraphics::ContentLoader::saveObjectDeclaration(exportable, relative))
+                postLogLine(qvMemory::String(Kind::ROW.savedText) + m_name + "' to " + relative + ".");
+            else
+                postLogLine(qvMemory::String(Kind::ROW.saveFailedText) + m_name + "' to file '" + m_path +
+                            "'. Aborting.");
+        }
+
+    private:
+        qvMemory::String m_name;
+        qvMemory::String m_path;
+    };
+}
