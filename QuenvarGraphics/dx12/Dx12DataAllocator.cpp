@@ -1,12 +1,14 @@
 #include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
 
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
+#include <QuenvarGraphics/dx12/Dx12Compositor.h>
 #include <QuenvarGraphics/dx12/Dx12Program.h>
 #include <QuenvarGraphics/dx12/Dx12RenderContext.h>
 #include <QuenvarGraphics/dx12/Dx12Sampler.h>
 #include <QuenvarGraphics/dx12/Dx12Shader.h>
 #include <QuenvarGraphics/dx12/Dx12Texture.h>
 #include <QuenvarGraphics/dx12/portable/Dx12ProfilingHelper.h>
+#include <QuenvarGraphics/dx12/portable/Dx12States.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Viewport.h>
 
 namespace qvGraphics
@@ -14,6 +16,10 @@ namespace qvGraphics
     namespace dx12
     {
         Buffer* Dx12DataAllocator::createBuffer() { return new Dx12Buffer(); }
+        BlendState* Dx12DataAllocator::createBlendState() { return new Dx12BlendState(); }
+        DepthStencilState* Dx12DataAllocator::createDepthStencilState() { return new Dx12DepthStencilState(); }
+        RasterState* Dx12DataAllocator::createRasterState() { return new Dx12RasterState(); }
+        Compositor* Dx12DataAllocator::createCompositor() { return new Dx12Compositor(); }
         // The sampler's constructor sets the default description and points at the default heap record.
         Sampler* Dx12DataAllocator::createSampler() { return new Dx12Sampler(); }
         Texture* Dx12DataAllocator::createTexture() { return new Dx12Texture(); }
