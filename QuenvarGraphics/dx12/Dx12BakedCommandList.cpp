@@ -42,17 +42,17 @@ namespace qvGraphics
             {
                 Dx12Renderer* renderer = Dx12Renderer::getCurrent();
                 if (renderer != nullptr)
-                    *cell = renderer->addGpuSignal(Dx12FenceManager::getInstanceRef().getFence(0));
+                    *cell = renderer->addGpuSignal(Dx12FenceManager::getInstanceRef().getFence(Dx12FenceManager::DIRECT_QUEUE_SLOT));
             }
 
             void waitFor(const uint64_t* cell)
             {
                 Dx12FenceManager& fences = Dx12FenceManager::getInstanceRef();
-                ID3D12Fence* fence = fences.getFence(0);
+                ID3D12Fence* fence = fences.getFence(Dx12FenceManager::DIRECT_QUEUE_SLOT);
                 if (fence == nullptr || fence->GetCompletedValue() >= *cell)
                     return;
-                fence->SetEventOnCompletion(*cell, fences.getEvent(0));
-                WaitForSingleObject(fences.getEvent(0), INFINITE);
+                fence->SetEventOnCompletion(*cell, fences.getEvent(Dx12FenceManager::DIRECT_QUEUE_SLOT));
+                WaitForSingleObject(fences.getEvent(Dx12FenceManager::DIRECT_QUEUE_SLOT), INFINITE);
             }
 
             void issueBarrier(const ResourceBarrierPayload& payload, ID3D12GraphicsCommandList* list)
@@ -76,7 +76,7 @@ namespace qvGraphics
                 list->SetDescriptorHeaps(payload.heapCount, heaps);
                 for (UINT slot = 0; slot < 2; ++slot)
                     if (heaps[slot] != nullptr)
-                        list->SetGraphicsRootDescriptorTable(slot, heaps[slot]->GetGPUDescriptorHandleForHeapStart());
+                        list->SetGraphicsRootDescriptorTable(slot, gpuHeapStart(heaps[slot]));
             }
 
             void bindMesh(Mesh* mesh, ID3D12GraphicsCommandList* list)

@@ -33,7 +33,7 @@ namespace qvGraphics
             void setAllocator(ID3D12CommandAllocator* allocator) { _allocator = allocator; }
 
         private:
-            void _executeCommand(const BakedCommand& command, ID3D12GraphicsCommandList* list);
+            void _executeCommand(BakedCommand& command, ID3D12GraphicsCommandList* list);
 
             ComPtr<ID3D12GraphicsCommandList> _commandList;
             ID3D12CommandAllocator* _allocator = nullptr;

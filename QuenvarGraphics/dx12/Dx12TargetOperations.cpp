@@ -222,7 +222,7 @@ namespace qvGraphics
                     const bool gamma =
                         target != nullptr && target->texture != nullptr ? texture->isGammaCorrected() : context->isBackBufferGammaCorrected();
                     const D3D12_RENDER_TARGET_VIEW_DESC view = textureRenderTargetViewOf(texture->getTextureFormat(), gamma, slice, mip);
-                    D3D12_CPU_DESCRIPTOR_HANDLE destination = _rtvHeap->GetCPUDescriptorHandleForHeapStart();
+                    D3D12_CPU_DESCRIPTOR_HANDLE destination = cpuHeapStart(_rtvHeap);
                     destination.ptr += static_cast<SIZE_T>(rtvIncrement()) * _writtenViews;
                     device->CreateRenderTargetView(resource, &view, destination);
                     ++_writtenViews;
@@ -238,13 +238,13 @@ namespace qvGraphics
                 ID3D12DescriptorHeap* heap = static_cast<Dx12Texture*>(depth)->getViews().depthStencilViewHeap;
                 if (heap != nullptr)
                 {
-                    depthView = heap->GetCPUDescriptorHandleForHeapStart();
+                    depthView = cpuHeapStart(heap);
                     hasDepth = true;
                 }
             }
             D3D12_CPU_DESCRIPTOR_HANDLE start = {};
             if (_rtvHeap != nullptr)
-                start = _rtvHeap->GetCPUDescriptorHandleForHeapStart();
+                start = cpuHeapStart(_rtvHeap);
             list->OMSetRenderTargets(_writtenViews, _rtvHeap != nullptr ? &start : nullptr, TRUE, hasDepth ? &depthView : nullptr);
 
             Viewport* viewport = context != nullptr ? context->getViewport() : nullptr;
