@@ -1,7 +1,6 @@
 #include "Dx12CompositionTestSupport.h"
 #include "Dx12ProgramTestSupport.h"
 
-#include <QuenvarGraphics/composition/ComputePass.h>
 #include <QuenvarGraphics/dx12/Dx12BakedCommandList.h>
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceSeams.h>
@@ -20,41 +19,8 @@ using namespace qvTestSupport;
 
 namespace
 {
-    class TestComputePass : public ComputePass
-    {
-    public:
-        void render() override {}
-    };
 
-    // A triangle covering the whole target, front-facing for counter-clockwise fronts on the target.
-    const std::vector<float> fullTriangle = {-1.f, -1.f, 0.f, 1.f, -1.f, 3.f, 0.f, 1.f, 3.f, -1.f, 0.f, 1.f};
-
-    class Dx12BakedListTest : public Dx12CompositionTest
-    {
-    protected:
-        std::unique_ptr<Dx12Program> compiled(const char* name, const char* vertex, const char* pixel, const char* compute = nullptr)
-        {
-            auto program = std::make_unique<Dx12Program>();
-            program->setResourceName(name);
-            program->setProfile(PROFILE_SM_5_0);
-            ProgramSourcesHolder holder;
-            if (vertex != nullptr)
-                holder.setVertexMemory(vertex);
-            if (pixel != nullptr)
-                holder.setPixelMemory(pixel);
-            if (compute != nullptr)
-                holder.setComputeMemory(compute);
-            EXPECT_TRUE(program->compileSources(holder)) << name;
-            return program;
-        }
-
-        size_t count(const std::string& message, const std::string& source) const
-        {
-            return static_cast<size_t>(std::count_if(log.entries.begin(), log.entries.end(), [&](const auto& entry) {
-                return entry.message == message && entry.source == source;
-            }));
-        }
-    };
+    using Dx12BakedListTest = Dx12CompositionTest;
 
     TEST_F(Dx12BakedListTest, UnlistedCodesAreLoggedOncePerExecutionAndSkipped)
     {
@@ -157,7 +123,7 @@ namespace
         std::unique_ptr<Dx12Program> program = compiled("Drawing", dx12Programs::passThroughVertex, dx12Programs::colourPixel);
         Dx12Shader shader;
         shader.setProgram(program.get());
-        Dx12TestMesh mesh(device, fullTriangle);
+        Dx12TestMesh mesh(device, fullTargetTriangle());
         Dx12TargetOperations operations(nullptr);
         operations.addColorTarget(TargetDescriptor(target));
 

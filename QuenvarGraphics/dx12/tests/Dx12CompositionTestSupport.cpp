@@ -1,6 +1,10 @@
 #include "Dx12CompositionTestSupport.h"
 
+#include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
+
 #include <testSupport/ArtifactImages.h>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -113,5 +117,27 @@ namespace qvTestSupport
         D3D12_CPU_DESCRIPTOR_HANDLE handle = cpuHeapStart(heap);
         handle.ptr += static_cast<SIZE_T>(index) * renderer->getRtvDescriptorSize();
         return handle;
+    }
+
+    std::unique_ptr<Dx12Program> Dx12CompositionTest::compiled(const char* name, const char* vertex, const char* pixel, const char* compute)
+    {
+        auto program = std::make_unique<Dx12Program>();
+        program->setResourceName(name);
+        program->setProfile(PROFILE_SM_5_0);
+        ProgramSourcesHolder holder;
+        if (vertex != nullptr)
+            holder.setVertexMemory(vertex);
+        if (pixel != nullptr)
+            holder.setPixelMemory(pixel);
+        if (compute != nullptr)
+            holder.setComputeMemory(compute);
+        EXPECT_TRUE(program->compileSources(holder)) << name;
+        return program;
+    }
+
+    size_t Dx12CompositionTest::count(const std::string& message, const std::string& source) const
+    {
+        return static_cast<size_t>(std::count_if(log.entries.begin(), log.entries.end(),
+                                                 [&](const auto& entry) { return entry.message == message && entry.source == source; }));
     }
 }

@@ -8,6 +8,7 @@
 #include <QuenvarGraphics/core/RenderContextDescriptor.h>
 #include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/dx12/Dx12MeshViews.h>
+#include <QuenvarGraphics/dx12/Dx12Program.h>
 #include <QuenvarGraphics/dx12/Dx12Pso.h>
 #include <QuenvarGraphics/dx12/Dx12RenderContext.h>
 #include <QuenvarGraphics/dx12/Dx12Texture.h>
@@ -32,6 +33,13 @@ namespace qvTestSupport
                 _viewport = new qvGraphics::dx12::Dx12Viewport();
         }
     };
+
+    // Float4 positions of a triangle covering the whole target, front-facing for counter-clockwise fronts.
+    inline const std::vector<float>& fullTargetTriangle()
+    {
+        static const std::vector<float> positions = {-1.f, -1.f, 0.f, 1.f, -1.f, 3.f, 0.f, 1.f, 3.f, -1.f, 0.f, 1.f};
+        return positions;
+    }
 
     // A mesh of float4 positions in one upload buffer, with 16-bit indices 0, 1, 2.
     class Dx12TestMesh : public qvGraphics::Mesh, public qvGraphics::dx12::Dx12MeshViews
@@ -69,6 +77,11 @@ namespace qvTestSupport
         // Clears the view to the colour on the direct queue, waited for.
         void clear(D3D12_CPU_DESCRIPTOR_HANDLE view, const float colour[4]);
         D3D12_CPU_DESCRIPTOR_HANDLE writtenView(ID3D12DescriptorHeap* heap, unsigned int index) const;
+        // A program of the stages given, compiled for shader model 5.
+        std::unique_ptr<qvGraphics::dx12::Dx12Program> compiled(const char* name, const char* vertex, const char* pixel,
+                                                                const char* compute = nullptr);
+        // How often the log holds the line from the source.
+        size_t count(const std::string& message, const std::string& source) const;
 
         std::unique_ptr<Dx12TestContext> context;
         std::vector<std::unique_ptr<qvGraphics::dx12::Dx12Texture>> textures;

@@ -22,7 +22,6 @@ namespace
         void render() override {}
     };
 
-    const std::vector<float> triangle = {-1.f, -1.f, 0.f, 1.f, -1.f, 3.f, 0.f, 1.f, 3.f, -1.f, 0.f, 1.f};
 
     class Dx12PsoTest : public Dx12CompositionTest
     {
@@ -53,22 +52,6 @@ namespace
             Dx12CompositionTest::TearDown();
         }
 
-        std::unique_ptr<Dx12Program> compiled(const char* name, const char* vertex, const char* pixel, const char* compute = nullptr)
-        {
-            auto made = std::make_unique<Dx12Program>();
-            made->setResourceName(name);
-            made->setProfile(PROFILE_SM_5_0);
-            ProgramSourcesHolder holder;
-            if (vertex != nullptr)
-                holder.setVertexMemory(vertex);
-            if (pixel != nullptr)
-                holder.setPixelMemory(pixel);
-            if (compute != nullptr)
-                holder.setComputeMemory(compute);
-            EXPECT_TRUE(made->compileSources(holder)) << name;
-            return made;
-        }
-
         Dx12Pso* request(Mesh* mesh, Dx12TargetOperations* operations, Pass* pass = nullptr)
         {
             PsoDescription description;
@@ -81,12 +64,7 @@ namespace
             return Dx12PsoManager::getInstanceRef().getOrCreate(description);
         }
 
-        size_t count(const std::string& message) const
-        {
-            return static_cast<size_t>(std::count_if(log.entries.begin(), log.entries.end(), [&](const auto& entry) {
-                return entry.message == message && entry.source == "Dx12Pso";
-            }));
-        }
+        size_t count(const std::string& message) const { return Dx12CompositionTest::count(message, "Dx12Pso"); }
 
         std::unique_ptr<Dx12Program> program;
         Dx12Shader shader;
@@ -98,7 +76,7 @@ namespace
     {
         Dx12TargetOperations operations(nullptr);
         operations.addColorTarget(TargetDescriptor(renderTarget("target", 8, 8, R8G8B8A8_UNORM, true)));
-        Dx12TestMesh first(device, triangle), second(device, triangle), other(device, triangle, true);
+        Dx12TestMesh first(device, fullTargetTriangle()), second(device, fullTargetTriangle()), other(device, fullTargetTriangle(), true);
         Dx12Pso* a = request(&first, &operations);
         Dx12Pso* b = request(&second, &operations);
         Dx12Pso* c = request(&other, &operations);
@@ -124,7 +102,7 @@ namespace
 
     TEST_F(Dx12PsoTest, OnlyEightColourSlotsCountAndALinearTargetOfTheSameFormatIsAnotherPipeline)
     {
-        Dx12TestMesh mesh(device, triangle);
+        Dx12TestMesh mesh(device, fullTargetTriangle());
         Dx12TargetOperations many(nullptr);
         for (int i = 0; i < 9; ++i)
             many.addColorTarget(TargetDescriptor(renderTarget("slot" + std::to_string(i), 4, 4, i == 8 ? R16G16B16A16_FLOAT : R8G8B8A8_UNORM)));
@@ -146,7 +124,7 @@ namespace
 
     TEST_F(Dx12PsoTest, AFailedCreationIsLoggedUsesTheTriangleDefaultAndCountsAsLoaded)
     {
-        Dx12TestMesh mesh(device, triangle);
+        Dx12TestMesh mesh(device, fullTargetTriangle());
         Dx12TargetOperations operations(nullptr);
         operations.addColorTarget(TargetDescriptor(renderTarget("target", 4, 4)));
         Dx12Pso* fallback = request(&mesh, &operations);
@@ -167,7 +145,7 @@ namespace
         EXPECT_EQ(count("Could not create Graphics PSO. Aborting."), 1u);
 
         // A patch list is no pipeline of its own either, and never the compute default.
-        Dx12TestMesh patches(device, triangle);
+        Dx12TestMesh patches(device, fullTargetTriangle());
         patches.setTopology(PRIMITIVE_TOPOLOGY_3_CONTROL_POINT_PATCHLIST);
         failCreation = false;
         Dx12Pso* patched = request(&patches, &operations);

@@ -1,3 +1,5 @@
+#include "Dx12GoldenHashes.h"
+
 #include <QuenvarGraphics/composition/Compositor.h>
 #include <QuenvarGraphics/composition/CompositorManager.h>
 #include <QuenvarGraphics/composition/CompositorNode.h>
@@ -22,18 +24,8 @@ using namespace qvGraphics::dx12;
 
 namespace
 {
-    uint64_t f(uint64_t value)
-    {
-        uint64_t hash = 0xCBF29CE484222325ull;
-        for (int i = 0; i < 8; ++i)
-        {
-            hash ^= (value >> (8 * i)) & 0xFF;
-            hash *= 0x100000001B3ull;
-        }
-        return hash;
-    }
-
-    uint64_t combine(uint64_t h, uint64_t v) { return h ^ (v + 0x9E3779B9ull + (h << 6) + (h >> 2)); }
+    using dx12Golden::combine;
+    const auto f = dx12Golden::f8;
 
     TEST(Dx12PsoKeysTest, TopologiesMapToTheirClassAndPatchListsToPatch)
     {

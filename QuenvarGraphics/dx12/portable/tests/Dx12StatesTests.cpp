@@ -1,3 +1,5 @@
+#include "Dx12GoldenHashes.h"
+
 #include <QuenvarGraphics/dx12/portable/Dx12States.h>
 
 #include <gtest/gtest.h>
@@ -11,30 +13,9 @@ using namespace qvGraphics::dx12;
 
 namespace
 {
-    // The keys written out from their definition, independently of the back-end's tables.
-    uint64_t f4(uint32_t value)
-    {
-        uint64_t hash = 0xCBF29CE484222325ull;
-        for (int i = 0; i < 4; ++i)
-        {
-            hash ^= (value >> (8 * i)) & 0xFF;
-            hash *= 0x100000001B3ull;
-        }
-        return hash;
-    }
-
-    uint64_t f8(uint64_t value)
-    {
-        uint64_t hash = 0xCBF29CE484222325ull;
-        for (int i = 0; i < 8; ++i)
-        {
-            hash ^= (value >> (8 * i)) & 0xFF;
-            hash *= 0x100000001B3ull;
-        }
-        return hash;
-    }
-
-    uint64_t combine(uint64_t h, uint64_t x) { return h ^ (x + 0x9E3779B9ull + (h << 6) + (h >> 2)); }
+    using dx12Golden::combine;
+    using dx12Golden::f4;
+    using dx12Golden::f8;
 
     uint32_t bits(float value)
     {
