@@ -1,6 +1,11 @@
 #include "Dx12CompositionTestSupport.h"
 
+#include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/core/MainSystem.h>
 #include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
+#include <QuenvarWinUi/MainSystem.h>
+
+#include <testSupport/RecordingUiBackEnd.h>
 
 #include <testSupport/ArtifactImages.h>
 
@@ -42,24 +47,38 @@ namespace qvTestSupport
 
     void Dx12CompositionTest::SetUp()
     {
-        Dx12FreshEngineTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        qvWinUi::MainSystem::setBackEndFactory(RecordingWindowingSystem::create);
+        qvGraphics::MainSystem& system = qvGraphics::MainSystem::getInstanceRef();
+        system.setLibraryProbe(nullptr);
+        system.setRendererFactory([](RENDERING_API) -> Renderer* { return new Dx12Renderer(); });
+        LogManager::getInstanceRef().setReceiver(&log);
+        Configuration configuration;
+        configuration.setWantedApi(D3D12);
+        ASSERT_TRUE(system.initialize(configuration));
+        renderer = Dx12Renderer::getCurrent();
+        ASSERT_NE(renderer, nullptr);
+        device = currentDx12Device();
+        engine = &Dx12ResourceEngine::getInstanceRef();
         Dx12PsoManager::kill();
         context = std::make_unique<Dx12TestContext>();
         context->prepare(RenderContextDescriptor(32, 16, true, false));
         RenderContextManager::getInstanceRef().activateContext(context.get());
+        log.entries.clear();
     }
 
     void Dx12CompositionTest::TearDown()
     {
         if (renderer != nullptr)
+        {
+            engine->flushRequests();
             renderer->flushSystem();
-        Dx12PsoManager::kill();
-        RenderContextManager::getInstanceRef().activateContext(nullptr);
+            Dx12PsoManager::kill();
+        }
+        if (RenderContextManager* contexts = RenderContextManager::getInstanceIfExisting())
+            contexts->activateContext(nullptr);
         textures.clear();
         context.reset();
-        Dx12FreshEngineTest::TearDown();
+        qvGraphics::MainSystem::kill();
     }
 
     Dx12Texture* Dx12CompositionTest::renderTarget(const std::string& name, unsigned int width, unsigned int height, FORMAT format, bool gamma,

@@ -60,7 +60,9 @@ namespace qvTestSupport
         D3D12_INDEX_BUFFER_VIEW _indexView = {};
     };
 
-    class Dx12CompositionTest : public Dx12FreshEngineTest
+    // The main system started on the Direct3D 12 renderer, so that render contexts, their manager and the
+    // factory's objects are this back-end's, with an off-screen 32 x 16 context active.
+    class Dx12CompositionTest : public ::testing::Test
     {
     protected:
         void SetUp() override;
@@ -83,6 +85,10 @@ namespace qvTestSupport
         // How often the log holds the line from the source.
         size_t count(const std::string& message, const std::string& source) const;
 
+        GraphicsLogCapture log;
+        qvGraphics::dx12::Dx12Renderer* renderer = nullptr;
+        ID3D12Device* device = nullptr;
+        qvGraphics::dx12::Dx12ResourceEngine* engine = nullptr;
         std::unique_ptr<Dx12TestContext> context;
         std::vector<std::unique_ptr<qvGraphics::dx12::Dx12Texture>> textures;
     };
