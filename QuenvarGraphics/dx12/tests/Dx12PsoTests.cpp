@@ -172,8 +172,7 @@ namespace
         EXPECT_EQ(count("Error while trying to load PSO."), 1u);
 
         std::unique_ptr<Dx12Program> computeProgram =
-            compiled("Compute", nullptr, nullptr, "RWByteAddressBuffer output : register(u0);\n"
-                                                  "[numthreads(1, 1, 1)] void main() { output.Store(0, 7); }\n");
+            compiled("Compute", nullptr, nullptr, "[numthreads(1, 1, 1)] void main() {}\n");
         ASSERT_NE(computeProgram->bytecodes[COMPUTE_SHADER], nullptr);
         description.program = computeProgram.get();
         description.key = computeProgram->programHash;
