@@ -148,7 +148,9 @@ namespace
         Dx12TestMesh patches(device, fullTargetTriangle());
         patches.setTopology(PRIMITIVE_TOPOLOGY_3_CONTROL_POINT_PATCHLIST);
         failCreation = false;
-        Dx12Pso* patched = request(&patches, &operations);
+        Dx12TargetOperations third(nullptr);
+        third.addColorTarget(TargetDescriptor(renderTarget("third", 4, 4, R8G8B8A8_UNORM, true)));
+        Dx12Pso* patched = request(&patches, &third);
         EXPECT_TRUE(patched->usesFallback);
         EXPECT_EQ(patched->pipelineState, fallback->pipelineState);
     }
