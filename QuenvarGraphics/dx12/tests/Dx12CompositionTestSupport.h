@@ -37,7 +37,7 @@ namespace qvTestSupport
     // Float4 positions of a triangle covering the whole target, front-facing for counter-clockwise fronts.
     inline const std::vector<float>& fullTargetTriangle()
     {
-        static const std::vector<float> positions = {-1.f, -1.f, 0.f, 1.f, -1.f, 3.f, 0.f, 1.f, 3.f, -1.f, 0.f, 1.f};
+        static const std::vector<float> positions = {-1.f, -1.f, 0.f, 1.f, 3.f, -1.f, 0.f, 1.f, -1.f, 3.f, 0.f, 1.f};
         return positions;
     }
 

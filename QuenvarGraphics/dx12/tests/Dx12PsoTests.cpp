@@ -116,7 +116,8 @@ namespace
         srgb.addColorTarget(TargetDescriptor(renderTarget("srgb", 4, 4, R8G8B8A8_UNORM, true)));
         linear.addColorTarget(TargetDescriptor(renderTarget("linear", 4, 4, R8G8B8A8_UNORM, false)));
         EXPECT_NE(srgb.getTargetsKey(), linear.getTargetsKey());
-        EXPECT_NE(request(&mesh, &srgb), request(&mesh, &linear));
+        Dx12Pso* gammaCorrected = request(&mesh, &srgb);
+        EXPECT_NE(gammaCorrected, request(&mesh, &linear));
         ASSERT_EQ(built.size(), 3u);
         EXPECT_EQ(built[1].RTVFormats[0], DXGI_FORMAT_R8G8B8A8_UNORM_SRGB);
         EXPECT_EQ(built[2].RTVFormats[0], DXGI_FORMAT_R8G8B8A8_UNORM);
