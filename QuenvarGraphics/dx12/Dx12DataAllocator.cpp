@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
 
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
+#include <QuenvarGraphics/dx12/Dx12Compositor.h>
 #include <QuenvarGraphics/dx12/Dx12Mesh.h>
 #include <QuenvarGraphics/dx12/Dx12Program.h>
 #include <QuenvarGraphics/dx12/Dx12RaytracingPass.h>
@@ -10,6 +11,7 @@
 #include <QuenvarGraphics/dx12/Dx12Shader.h>
 #include <QuenvarGraphics/dx12/Dx12Texture.h>
 #include <QuenvarGraphics/dx12/portable/Dx12ProfilingHelper.h>
+#include <QuenvarGraphics/dx12/portable/Dx12States.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Viewport.h>
 
 namespace qvGraphics
@@ -19,6 +21,10 @@ namespace qvGraphics
         Buffer* Dx12DataAllocator::createBuffer() { return new Dx12Buffer(); }
         // The constructor copies the default draw record of its topology once the defaults exist.
         Mesh* Dx12DataAllocator::createMesh() { return new Dx12Mesh(); }
+        BlendState* Dx12DataAllocator::createBlendState() { return new Dx12BlendState(); }
+        DepthStencilState* Dx12DataAllocator::createDepthStencilState() { return new Dx12DepthStencilState(); }
+        RasterState* Dx12DataAllocator::createRasterState() { return new Dx12RasterState(); }
+        Compositor* Dx12DataAllocator::createCompositor() { return new Dx12Compositor(); }
         // The sampler's constructor sets the default description and points at the default heap record.
         Sampler* Dx12DataAllocator::createSampler() { return new Dx12Sampler(); }
         Texture* Dx12DataAllocator::createTexture() { return new Dx12Texture(); }

@@ -13,12 +13,12 @@ namespace qvGraphics
         public:
             Buffer* createBuffer() override;
             Mesh* createMesh() override;
-            BlendState* createBlendState() override { return nullptr; }
-            DepthStencilState* createDepthStencilState() override { return nullptr; }
-            RasterState* createRasterState() override { return nullptr; }
+            BlendState* createBlendState() override;
+            DepthStencilState* createDepthStencilState() override;
+            RasterState* createRasterState() override;
             Sampler* createSampler() override;
             Texture* createTexture() override;
-            Compositor* createCompositor() override { return nullptr; }
+            Compositor* createCompositor() override;
             ClearTargetsPass* createClearTargetsPass() override { return nullptr; }
             ComputePass* createComputePass() override { return nullptr; }
             InstancingPass* createInstancingPass() override { return nullptr; }

@@ -47,5 +47,27 @@ namespace qvGraphics
                 return E_POINTER;
             return device->CreateCommandQueue(&description, IID_PPV_ARGS(queue.GetAddressOf()));
         }
+
+        HRESULT createDx12DirectCommandList(ID3D12CommandAllocator* allocator, ComPtr<ID3D12GraphicsCommandList>& list)
+        {
+            list.Reset();
+            if (dx12DeviceSeams().createCommandList)
+                return dx12DeviceSeams().createCommandList(allocator, list);
+            ID3D12Device* device = currentDx12Device();
+            if (device == nullptr || allocator == nullptr)
+                return E_POINTER;
+            return device->CreateCommandList(0, D3D12_COMMAND_LIST_TYPE_DIRECT, allocator, nullptr, IID_PPV_ARGS(list.GetAddressOf()));
+        }
+
+        HRESULT createDx12GraphicsPipelineState(const D3D12_GRAPHICS_PIPELINE_STATE_DESC& description, ComPtr<ID3D12PipelineState>& state)
+        {
+            state.Reset();
+            if (dx12DeviceSeams().createGraphicsPipelineState)
+                return dx12DeviceSeams().createGraphicsPipelineState(description, state);
+            ID3D12Device* device = currentDx12Device();
+            if (device == nullptr)
+                return E_POINTER;
+            return device->CreateGraphicsPipelineState(&description, IID_PPV_ARGS(state.GetAddressOf()));
+        }
     }
 }

@@ -8,6 +8,7 @@
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
 #include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
+#include <QuenvarGraphics/dx12/Dx12Pso.h>
 #include <QuenvarGraphics/dx12/Dx12RaytracingState.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12RootSignatureManager.h>
@@ -191,6 +192,8 @@ namespace qvGraphics
         {
             log("Destroying Dx12RootSignatureManager...");
             Dx12RootSignatureManager::kill();
+            log("Destroying Dx12PsoManager...");
+            Dx12PsoManager::kill();
         }
 
         bool Dx12Renderer::shutdown()

@@ -87,6 +87,8 @@ namespace qvGraphics
             static void setDefaultViews(const Dx12TextureViews* flat, const Dx12TextureViews* cube);
 
             const Dx12TextureViews& getViews() const { return *_views; }
+            // The state the views' resource is tracked in, written as recorded barriers take effect.
+            void setViewsResourceState(uint32_t state) { _views->resourceState = state; }
             Dx12Buffer& getHolder() { return _holder; }
             const Dx12Buffer& getHolder() const { return _holder; }
             // The buffer maps read: the one presented last for a swap chain's texture.

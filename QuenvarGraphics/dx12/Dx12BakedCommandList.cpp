@@ -1,0 +1,249 @@
+#include <QuenvarGraphics/dx12/Dx12BakedCommandList.h>
+
+#include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/core/RenderContext.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/dx12/Dx12Buffer.h>
+#include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
+#include <QuenvarGraphics/dx12/Dx12DeviceSeams.h>
+#include <QuenvarGraphics/dx12/Dx12FenceManager.h>
+#include <QuenvarGraphics/dx12/Dx12MeshViews.h>
+#include <QuenvarGraphics/dx12/Dx12Program.h>
+#include <QuenvarGraphics/dx12/Dx12Pso.h>
+#include <QuenvarGraphics/dx12/Dx12Renderer.h>
+#include <QuenvarGraphics/dx12/Dx12Shader.h>
+#include <QuenvarGraphics/dx12/Dx12TargetOperations.h>
+#include <QuenvarGraphics/dx12/Dx12Texture.h>
+#include <QuenvarGraphics/resources/Mesh.h>
+
+namespace qvGraphics
+{
+    namespace dx12
+    {
+        namespace
+        {
+            constexpr uint32_t LAST_PASS_CODE = RAYTRACING_PASS;
+
+            Dx12BakedCommandList::PassExecutor passExecutors[LAST_PASS_CODE + 1] = {};
+
+            ID3D12Resource* resourceOf(Texture* texture)
+            {
+                return texture != nullptr ? static_cast<Dx12Texture*>(texture)->getViews().resource : nullptr;
+            }
+
+            Texture* activeBackBuffer()
+            {
+                RenderContextManager* contexts = RenderContextManager::getInstanceIfExisting();
+                RenderContext* context = contexts != nullptr ? contexts->getActiveRenderContext() : nullptr;
+                return context != nullptr ? context->getBackBuffer() : nullptr;
+            }
+
+            void signal(uint64_t* cell)
+            {
+                Dx12Renderer* renderer = Dx12Renderer::getCurrent();
+                if (renderer != nullptr)
+                    *cell = renderer->addGpuSignal(Dx12FenceManager::getInstanceRef().getFence(Dx12FenceManager::DIRECT_QUEUE_SLOT));
+            }
+
+            void waitFor(const uint64_t* cell)
+            {
+                Dx12FenceManager& fences = Dx12FenceManager::getInstanceRef();
+                ID3D12Fence* fence = fences.getFence(Dx12FenceManager::DIRECT_QUEUE_SLOT);
+                if (fence == nullptr || fence->GetCompletedValue() >= *cell)
+                    return;
+                fence->SetEventOnCompletion(*cell, fences.getEvent(Dx12FenceManager::DIRECT_QUEUE_SLOT));
+                WaitForSingleObject(fences.getEvent(Dx12FenceManager::DIRECT_QUEUE_SLOT), INFINITE);
+            }
+
+            void issueBarrier(const ResourceBarrierPayload& payload, ID3D12GraphicsCommandList* list)
+            {
+                if (payload.count == 0 || payload.barriers == nullptr)
+                    return;
+                if (payload.targetKind == 0)
+                    payload.barriers[0].Transition.pResource = resourceOf(payload.texture);
+                else if (payload.targetKind == 2)
+                    payload.barriers[0].Transition.pResource = resourceOf(activeBackBuffer());
+                list->ResourceBarrier(payload.count, payload.barriers);
+            }
+
+            void bindShader(const BindShaderPayload& payload, ID3D12GraphicsCommandList* list)
+            {
+                PsoDescription& description = Dx12PsoManager::getInstanceRef().getCurrentDescription();
+                description.program = static_cast<Dx12Program*>(payload.program);
+                description.shader = static_cast<Dx12Shader*>(payload.shader);
+                list->SetGraphicsRootSignature(payload.rootSignature);
+                ID3D12DescriptorHeap* heaps[2] = {payload.heaps[0], payload.heaps[1]};
+                list->SetDescriptorHeaps(payload.heapCount, heaps);
+                for (UINT slot = 0; slot < 2; ++slot)
+                    if (heaps[slot] != nullptr)
+                        list->SetGraphicsRootDescriptorTable(slot, gpuHeapStart(heaps[slot]));
+            }
+
+            void bindMesh(Mesh* mesh, ID3D12GraphicsCommandList* list)
+            {
+                Dx12PsoManager::getInstanceRef().getCurrentDescription().mesh = mesh;
+                if (const auto* views = dynamic_cast<const Dx12MeshViews*>(mesh))
+                {
+                    list->IASetVertexBuffers(1, views->getVertexBufferViewCount(), views->getVertexBufferViews());
+                    list->IASetIndexBuffer(views->getIndexBufferView());
+                }
+                list->IASetPrimitiveTopology(static_cast<D3D12_PRIMITIVE_TOPOLOGY>(mesh->getTopology()));
+            }
+
+            void bindPso(ID3D12GraphicsCommandList* list)
+            {
+                Dx12PsoManager& manager = Dx12PsoManager::getInstanceRef();
+                PsoDescription& description = manager.getCurrentDescription();
+                description.computeKey();
+                ID3D12PipelineState* state = manager.getOrCreate(description)->pipelineState;
+                // Without a default yet there is nothing valid to draw with.
+                if (state != nullptr)
+                    list->SetPipelineState(state);
+            }
+
+            // Frees a payload owned until executed and forgets it, so that the list cannot issue it twice.
+            template <class T>
+            T* takePayload(BakedCommand& command)
+            {
+                T* payload = static_cast<T*>(command.payload);
+                command.payload = nullptr;
+                return payload;
+            }
+        }
+
+        Dx12BakedCommandList::Dx12BakedCommandList()
+        {
+            _allocator = Dx12CommandAllocatorPool::getInstanceRef().acquire();
+            if (FAILED(createDx12DirectCommandList(_allocator, _commandList)) || !_commandList)
+            {
+                _commandList.Reset();
+                LogManager::getInstanceRef().log("Could not create Command List. Aborting.", "Dx12BakedCommandList");
+                return;
+            }
+            _commandList->Close();
+        }
+
+        Dx12BakedCommandList::~Dx12BakedCommandList()
+        {
+            _commandList.Reset();
+            if (_allocator != nullptr)
+                if (Dx12CommandAllocatorPool* pool = Dx12CommandAllocatorPool::getInstanceIfExisting())
+                    pool->releaseDeferred(_allocator);
+        }
+
+        void Dx12BakedCommandList::setPassExecutor(uint32_t code, PassExecutor executor)
+        {
+            if (code >= CLEAR_TARGETS_PASS && code <= LAST_PASS_CODE)
+                passExecutors[code] = executor;
+        }
+
+        void Dx12BakedCommandList::execute(ID3D12GraphicsCommandList* list)
+        {
+            if (list == nullptr)
+                return;
+            walk([list](const BarrierBatch& batch) { flushBarrierBatch(batch, list); },
+                 [this, list](BakedCommand& command) { _executeCommand(command, list); },
+                 [list](const BarrierBatch& batch) { flushBarrierBatch(batch, list); });
+        }
+
+        void Dx12BakedCommandList::_executeCommand(BakedCommand& command, ID3D12GraphicsCommandList* list)
+        {
+            switch (command.code)
+            {
+                case GPU_SIGNAL:
+                    signal(static_cast<uint64_t*>(command.payload));
+                    return;
+                case CPU_WAIT:
+                    waitFor(static_cast<const uint64_t*>(command.payload));
+                    return;
+                case TARGETS_SETUP:
+                    static_cast<Dx12TargetOperations*>(command.payload)->setupTargets(list);
+                    return;
+                case TARGETS_END:
+                case CHAIN_END:
+                case CHAIN_BEGIN:
+                case MARKER:
+                    return;
+                case CLEAR_TARGETS_PASS:
+                case RENDER_SCENE_PASS:
+                case POST_PROCESS_PASS:
+                case MONO_MATERIAL_PASS:
+                case COMPUTE_PASS:
+                case INSTANCING_PASS:
+                case RAYTRACING_PASS:
+                    if (passExecutors[command.code] != nullptr)
+                        passExecutors[command.code](command.payload, list);
+                    return;
+                case RESOURCE_BARRIER:
+                    issueBarrier(*static_cast<ResourceBarrierPayload*>(command.payload), list);
+                    return;
+                case BIND_SHADER:
+                    if (BindShaderPayload* payload = takePayload<BindShaderPayload>(command))
+                    {
+                        bindShader(*payload, list);
+                        delete payload;
+                    }
+                    return;
+                case BIND_INSTANCE_BUFFER:
+                    if (D3D12_VERTEX_BUFFER_VIEW* view = takePayload<D3D12_VERTEX_BUFFER_VIEW>(command))
+                    {
+                        list->IASetVertexBuffers(0, 1, view);
+                        delete view;
+                    }
+                    return;
+                case BIND_PSO:
+                    bindPso(list);
+                    return;
+                case BIND_MESH:
+                    bindMesh(static_cast<Mesh*>(command.payload), list);
+                    return;
+                case DRAW_INDEXED_INSTANCED:
+                    if (DrawPayload* draw = takePayload<DrawPayload>(command))
+                    {
+                        list->DrawIndexedInstanced(draw->count, draw->instances, 0, 0, draw->firstInstance);
+                        delete draw;
+                    }
+                    return;
+                case DRAW_INSTANCED:
+                    if (DrawPayload* draw = takePayload<DrawPayload>(command))
+                    {
+                        list->DrawInstanced(draw->count, draw->instances, 0, draw->firstInstance);
+                        delete draw;
+                    }
+                    return;
+                default:
+                    LogManager::getInstanceRef().log("Unknown DX12_COMMAND_CODE value. Ignoring command.", "Dx12BakedCommandList");
+                    return;
+            }
+        }
+
+        void Dx12BakedCommandList::flushBarrierBatch(const BarrierBatch& batch, ID3D12GraphicsCommandList* list)
+        {
+            if (batch.barrierCount != 0)
+                list->ResourceBarrier(batch.barrierCount, batch.barriers);
+            for (uint32_t i = 0; i < batch.updateCount; ++i)
+            {
+                const StateUpdate& update = batch.updates[i];
+                switch (update.resource->getResourceTypeName())
+                {
+                    case BUFFER:
+                        static_cast<Dx12Buffer*>(update.resource)->setCurrentState(update.state);
+                        break;
+                    case TEXTURE:
+                    {
+                        auto* texture = static_cast<Dx12Texture*>(update.resource);
+                        texture->setViewsResourceState(update.state);
+                        if (texture->getLoadState() == LOADED)
+                            texture->getHolder().setCurrentState(update.state);
+                        break;
+                    }
+                    default:
+                        LogManager::getInstanceRef().log(
+                            "Unknown resource type for resource state update. Can't update, might lead to state inconsistencies.",
+                            "Dx12ResourceCommands");
+                        break;
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QuenvarGraphics/dx12/Dx12Api.h>
+#include <QuenvarGraphics/dx12/portable/Dx12CommandSequence.h>
+
+namespace qvGraphics
+{
+    namespace dx12
+    {
+        // A baked command sequence with the Direct3D 12 list and allocator it is recorded into. Created closed;
+        // per frame: reset, barriers prepared, execute, close, submit. A list whose command list could not be
+        // made is never reset, recorded or submitted.
+        class QV_GRAPHICS_API Dx12BakedCommandList : public Dx12CommandSequence
+        {
+        public:
+            // Takes an allocator and makes the command list (logged on failure).
+            Dx12BakedCommandList();
+            ~Dx12BakedCommandList();
+
+            // Records every command into the open list, each between its barrier batches. Codes without an
+            // execution are logged and skipped.
+            void execute(ID3D12GraphicsCommandList* list);
+            static void flushBarrierBatch(const BarrierBatch& batch, ID3D12GraphicsCommandList* list);
+
+            // How the pass codes are recorded: given by the pass classes; a code without handler records
+            // nothing.
+            using PassExecutor = void (*)(void* pass, ID3D12GraphicsCommandList* list);
+            static void setPassExecutor(uint32_t code, PassExecutor executor);
+
+            ID3D12GraphicsCommandList* getCommandList() const { return _commandList.Get(); }
+            ID3D12CommandAllocator* getAllocator() const { return _allocator; }
+            // The compositor replaces it every frame; the previous one goes back to its pool by the caller.
+            void setAllocator(ID3D12CommandAllocator* allocator) { _allocator = allocator; }
+
+        private:
+            void _executeCommand(BakedCommand& command, ID3D12GraphicsCommandList* list);
+
+            ComPtr<ID3D12GraphicsCommandList> _commandList;
+            ID3D12CommandAllocator* _allocator = nullptr;
+        };
+    }
+}
