@@ -4,6 +4,8 @@
 
 #include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
 
+#include <testSupport/EngineText.h>
+
 #include <string>
 
 namespace qvTestSupport
@@ -80,10 +82,5 @@ qvFloat4 main(PixelInput input) : SV_TARGET
         sources.setVertexMemory(qvMemory::StringView(vertex.data(), vertex.size()));
         sources.setPixelMemory(qvMemory::StringView(pixel.data(), pixel.size()));
         return sources;
-    }
-
-    inline std::string textOf(const qvMemory::String& text)
-    {
-        return std::string(text.getData() != nullptr ? text.getData() : "", text.getSize());
     }
 }
