@@ -20,6 +20,7 @@
 #include <QuenvarCalverin/ToneMappingEffect.h>
 #include <QuenvarGraphics/resources/ProgramManager.h>
 #include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
 
 #include <testSupport/CapturingLogger.h>
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
@@ -152,6 +153,12 @@ namespace qvCalverinTests
             };
         }
     };
+
+    // The texture of that name, made (not loaded) when new.
+    inline qvGraphics::Texture* texture(const char* name)
+    {
+        return qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
+    }
 
     // (name, value) in list order.
     using DefineList = std::vector<std::pair<std::string, std::string>>;

@@ -23,11 +23,6 @@ namespace qvCalverinTests
 
     namespace
     {
-        qvGraphics::Texture* texture(const char* name)
-        {
-            return qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
-        }
-
         const qvGraphics::ShaderPassMemorySlot* materialSlot(const PbsMaterial& material, int32_t slot)
         {
             return material.getShader()->getConstantBuffer(1, 0)->getPassMemorySlotReadOnly(

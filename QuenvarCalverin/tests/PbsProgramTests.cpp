@@ -35,11 +35,6 @@ namespace qvCalverinTests
             return left;
         }
 
-        qvGraphics::Texture* texture(const char* name)
-        {
-            return qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
-        }
-
         qvMaths::Vector slotVector(const qvGraphics::Shader* shader, unsigned int slot)
         {
             const qvGraphics::ConstantBuffer* buffer = shader->getConstantBuffer(1, 0);

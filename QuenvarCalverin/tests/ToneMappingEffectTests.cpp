@@ -20,7 +20,7 @@ namespace qvCalverinTests
 
     namespace
     {
-        qvMaths::Vector slotVector(const qvGraphics::Shader* shader, unsigned int slot)
+        qvMaths::Vector effectSlotVector(const qvGraphics::Shader* shader, unsigned int slot)
         {
             const qvGraphics::ShaderPassMemorySlot* memory =
                 shader->getConstantBuffer(0, 0)->getPassMemorySlotReadOnly(slot);
@@ -32,11 +32,11 @@ namespace qvCalverinTests
         // The curve as the pixel stage reads it from the seven vectors.
         float curveFromSlots(const qvGraphics::Shader* shader, float value)
         {
-            const qvMaths::Vector full = slotVector(shader, 0);
+            const qvMaths::Vector full = effectSlotVector(shader, 0);
             const float x = value * full.x;
             const unsigned int segment = x < full.y ? 0 : (x < full.z ? 1 : 2);
-            const qvMaths::Vector shape = slotVector(shader, 1 + 2 * segment);
-            const qvMaths::Vector power = slotVector(shader, 2 + 2 * segment);
+            const qvMaths::Vector shape = effectSlotVector(shader, 1 + 2 * segment);
+            const qvMaths::Vector power = effectSlotVector(shader, 2 + 2 * segment);
             const float t = (x - shape.x) * shape.z;
             const float y = t > 0.0f ? std::exp(power.x + power.y * std::log(t)) : 0.0f;
             return shape.y + y * shape.w;
@@ -101,10 +101,10 @@ namespace qvCalverinTests
         qvGraphics::Shader* shader = effect->getShader();
         EXPECT_EQ(shader->getTexture(0, 0), source);
         ASSERT_EQ(shader->getConstantBuffer(0, 0)->getPassMemorySlotCount(), 1u);
-        EXPECT_EQ(slotVector(shader, 0), qvMaths::Vector(2, 2, 2, 1));
+        EXPECT_EQ(effectSlotVector(shader, 0), qvMaths::Vector(2, 2, 2, 1));
 
         effect->setAsReinhard(qvMaths::Vector(4, 5, 6, 1));
-        EXPECT_EQ(slotVector(shader, 0), qvMaths::Vector(4, 5, 6, 1));
+        EXPECT_EQ(effectSlotVector(shader, 0), qvMaths::Vector(4, 5, 6, 1));
 
         ToneMappingHablesCurveDescriptor descriptor;
         descriptor.gamma = 2.2f;
@@ -113,7 +113,7 @@ namespace qvCalverinTests
         EXPECT_FALSE(effect->getReinhardUsed());
         EXPECT_EQ(effect->getHablesDescriptor().gamma, 2.2f);
         EXPECT_EQ(shader->getConstantBuffer(0, 0)->getPassMemorySlotCount(), 1u);
-        EXPECT_EQ(slotVector(shader, 0), qvMaths::Vector(4, 5, 6, 1));
+        EXPECT_EQ(effectSlotVector(shader, 0), qvMaths::Vector(4, 5, 6, 1));
         EXPECT_EQ(effect->getReinhardMaxWhite(), qvMaths::Vector(4, 5, 6, 1));
 
         qvGraphics::Texture* next = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve("next");
@@ -128,7 +128,7 @@ namespace qvCalverinTests
         effect->setAsHables(descriptor);
         EXPECT_EQ(shader->getConstantBuffer(0, 0)->getPassMemorySlotCount(), 7u);
         const double toeX = 0.15, white = toeX + (1 - 0.95 * toeX) + (std::pow(2.0, 0.1) - 1);
-        EXPECT_NEAR(slotVector(shader, 0).y, toeX / white, 1e-6);
+        EXPECT_NEAR(effectSlotVector(shader, 0).y, toeX / white, 1e-6);
 
         qvMaths::Matrix look(2, 0, 0, 0, 1, 0, 0, 0, 1);
         effect->setAsAces(look);
@@ -165,22 +165,22 @@ namespace qvCalverinTests
 
         const double toeX = 0.05 / 2, toeY = 0.95 * toeX, linearEnd = toeX + 0.95 * (1 - toeY);
         const double white = toeX + (1 - toeY) + (std::pow(2.0, 0.1) - 1);
-        const qvMaths::Vector full = slotVector(shader, 0);
+        const qvMaths::Vector full = effectSlotVector(shader, 0);
         EXPECT_NEAR(full.x, 1 / white, 1e-6);
         EXPECT_NEAR(full.y, toeX / white, 1e-6);
         EXPECT_NEAR(full.z, linearEnd / white, 1e-6);
         EXPECT_EQ(full.w, 1.0f);
         for (unsigned int segment = 0; segment < 3; ++segment)
         {
-            const qvMaths::Vector power = slotVector(shader, 2 + 2 * segment);
+            const qvMaths::Vector power = effectSlotVector(shader, 2 + 2 * segment);
             EXPECT_EQ(power.z, 0.0f);
             EXPECT_EQ(power.w, 1.0f);
         }
         // The toe and the middle start at the origin; the shoulder runs backwards from its far end.
-        EXPECT_EQ(slotVector(shader, 1).x, 0.0f);
-        EXPECT_EQ(slotVector(shader, 3).z, 1.0f);
-        EXPECT_LT(slotVector(shader, 5).z, 0.0f);
-        EXPECT_LT(slotVector(shader, 5).w, 0.0f);
+        EXPECT_EQ(effectSlotVector(shader, 1).x, 0.0f);
+        EXPECT_EQ(effectSlotVector(shader, 3).z, 1.0f);
+        EXPECT_LT(effectSlotVector(shader, 5).z, 0.0f);
+        EXPECT_LT(effectSlotVector(shader, 5).w, 0.0f);
 
         for (const double join : {toeX, linearEnd})
         {
@@ -191,7 +191,7 @@ namespace qvCalverinTests
         EXPECT_NEAR(curveFromSlots(shader, static_cast<float>(white)), 1.0f, 1e-5);
         // Between the joins the raw curve rises as fast as its input (gamma 1): only the white scaling remains.
         const double slope = (curveFromSlots(shader, 0.5f) - curveFromSlots(shader, 0.4f)) / 0.1;
-        EXPECT_NEAR(slope, slotVector(shader, 3).w, 1e-3);
+        EXPECT_NEAR(slope, effectSlotVector(shader, 3).w, 1e-3);
     }
 
     TEST_F(ToneMappingEffectTest, AFullShoulderLengthMeetsTheJoinsAndTakesSlopeOne)

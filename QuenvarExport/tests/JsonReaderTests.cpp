@@ -2,6 +2,7 @@
 #include <QuenvarExport/LogManager.h>
 
 #include <testSupport/CapturingLogger.h>
+#include <testSupport/EngineText.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace qvExport;
+using qvTestSupport::textOf;
 
 namespace
 {
@@ -22,12 +24,9 @@ namespace
         return JsonExporter::importIntoTree(qvMemory::StringView(text.data(), text.size()));
     }
 
-    std::string str(const qvMemory::String& text) { return std::string(text.getData(), text.getSize()); }
-    std::string str(qvMemory::StringView text) { return std::string(text.getData(), text.getSize()); }
-
     std::string lastLine(const qvMemory::String& report)
     {
-        const std::string text = str(report);
+        const std::string text = textOf(report);
         return text.substr(text.rfind('\n') + 1);
     }
 }
@@ -74,7 +73,7 @@ TEST(JsonReaderTest, NumberBoundariesLandInTheirNodeTypes)
             {
                 Node single;
                 single = *node;
-                EXPECT_EQ(str(JsonExporter::exportTreeIntoString(&single)), c.number);
+                EXPECT_EQ(textOf(JsonExporter::exportTreeIntoString(&single)), c.number);
             }
         }
     }
@@ -94,7 +93,7 @@ TEST(JsonReaderTest, ScalarsStringsAndStructure)
     EXPECT_EQ(result.errorOffset, 0);
     Node* root = result.root.get();
     EXPECT_EQ(root->getNodeNature(), NODE_NATURE_OBJECT);
-    EXPECT_EQ(str(root->getMemberValue("s")->getValueAsString()), "a\"b\xc3\xa9\n");
+    EXPECT_EQ(textOf(root->getMemberValue("s")->getValueAsString()), "a\"b\xc3\xa9\n");
     EXPECT_TRUE(root->hasChild("t", NODE_VALUE_TYPE_BOOL) && root->getMemberValue("t")->getValueAsBool());
     EXPECT_TRUE(root->hasChild("f", NODE_VALUE_TYPE_BOOL) && !root->getMemberValue("f")->getValueAsBool());
     // null, {} and [] make their member but store nothing in it.
@@ -103,7 +102,7 @@ TEST(JsonReaderTest, ScalarsStringsAndStructure)
     Node* x = root->getMemberValue("o.x");
     ASSERT_EQ(x->getArraySize(), 4u);
     EXPECT_EQ(x->getArrayElement(0)->getValueAsInt(), 1);
-    EXPECT_EQ(str(x->getArrayElement(1)->getValueAsString()), "two");
+    EXPECT_EQ(textOf(x->getArrayElement(1)->getValueAsString()), "two");
     EXPECT_EQ(x->getArrayElement(2)->getArrayElement(0)->getValueAsInt(), 3);
     EXPECT_EQ(x->getArrayElement(3)->getMemberValue("y")->getValueAsInt(), 4);
 }
@@ -114,14 +113,14 @@ TEST(JsonReaderTest, DescriptionFileOfTheFixtures)
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty());
     ExporterLoadResult result = read(text);
-    ASSERT_FALSE(result.failed) << str(result.report);
+    ASSERT_FALSE(result.failed) << textOf(result.report);
     Node* root = result.root.get();
-    EXPECT_EQ(str(root->getMemberValue("title")->getValueAsString()), "Tools \xc3\xa9 \"quoted\"\n");
+    EXPECT_EQ(textOf(root->getMemberValue("title")->getValueAsString()), "Tools \xc3\xa9 \"quoted\"\n");
     EXPECT_EQ(root->getMemberValue("area.y")->getValueAsInt(), -20);
     EXPECT_EQ(root->getMemberValue("area.height")->getValueAsDouble(), 250.0);
     Node* components = root->getMemberValue("layout.components");
     ASSERT_EQ(components->getArraySize(), 2u);
-    EXPECT_EQ(str(components->getArrayElement(1)->getMemberValue("name")->getValueAsString()), "view");
+    EXPECT_EQ(textOf(components->getArrayElement(1)->getMemberValue("name")->getValueAsString()), "view");
     EXPECT_TRUE(components->getArrayElement(0)->getMemberValue("resizable")->getValueAsBool());
     EXPECT_EQ(
         root->getMemberValue("layout.weightCols")->getArrayElement(1)->getMemberValue("weight")->getValueAsDouble(),
@@ -181,7 +180,7 @@ TEST(JsonReaderTest, RepeatedNamesInLargeObjectsAndNestedArrays)
             EXPECT_EQ(member->getValueAsInt(), i) << i;
         }
     }
-    EXPECT_EQ(str(root->getMemberValue("m3")->getValueAsString()), "late");
+    EXPECT_EQ(textOf(root->getMemberValue("m3")->getValueAsString()), "late");
     // The int member turned array keeps nature array and gets both arrays' elements.
     EXPECT_EQ(root->getMemberValue("m70")->getArraySize(), 2u);
     EXPECT_EQ(root->getMemberValue("m70[1]")->getValueAsInt(), 2);
@@ -206,7 +205,7 @@ TEST(JsonReaderTest, NamesFromAFileAreLiteralNeverPaths)
     std::vector<std::string> names;
     for (unsigned i = 0; i < root->getMemberCount(); ++i)
         if (root->getMemberValue(i)->getNodeNature() == NODE_NATURE_VALUE)
-            names.push_back(str(root->getMemberKey(i)) + "=" +
+            names.push_back(textOf(root->getMemberKey(i)) + "=" +
                             std::to_string(root->getMemberValue(i)->getValueAsInt()));
     EXPECT_EQ(names, (std::vector<std::string>{"a.b=2", "list[0]=3", "=4", "p.q=5"}));
     EXPECT_EQ(root->getMemberValue("p"), nullptr);
@@ -220,8 +219,8 @@ TEST(JsonReaderTest, StringsKeepTheirNulBytesInMembersAndElements)
 {
     ExporterLoadResult result = read("{\"m\": \"a\\u0000b\", \"l\": [\"c\\u0000d\"], \"k\\u0000x\": 1}");
     ASSERT_FALSE(result.failed);
-    EXPECT_EQ(str(result.root->getMemberValue("m")->getValueAsString()), std::string("a\0b", 3));
-    EXPECT_EQ(str(result.root->getMemberValue("l[0]")->getValueAsString()), std::string("c\0d", 3));
+    EXPECT_EQ(textOf(result.root->getMemberValue("m")->getValueAsString()), std::string("a\0b", 3));
+    EXPECT_EQ(textOf(result.root->getMemberValue("l[0]")->getValueAsString()), std::string("c\0d", 3));
     EXPECT_EQ(result.root->getMemberKey(2).getSize(), 3u);
 }
 
@@ -249,7 +248,7 @@ TEST(JsonReaderTest, EmptyTextIsNotParsed)
 {
     ExporterLoadResult result = JsonExporter::importIntoTree(qvMemory::StringView());
     EXPECT_TRUE(result.failed);
-    EXPECT_EQ(str(result.message), "Empty tree sources");
+    EXPECT_EQ(textOf(result.message), "Empty tree sources");
     EXPECT_TRUE(result.report.empty());
     EXPECT_EQ(result.errorOffset, 0);
     EXPECT_FALSE(result.root);
@@ -260,9 +259,9 @@ TEST(JsonReaderTest, ReportOfAnInvalidElement)
     ExporterLoadResult result = read("[1,x]");
     EXPECT_TRUE(result.failed);
     EXPECT_FALSE(result.root);
-    EXPECT_EQ(str(result.message), "Parsing error");
+    EXPECT_EQ(textOf(result.message), "Parsing error");
     EXPECT_EQ(result.errorOffset, 3);
-    EXPECT_EQ(str(result.report), "[qvExport::JsonExporter] Parsing error...\n\n"
+    EXPECT_EQ(textOf(result.report), "[qvExport::JsonExporter] Parsing error...\n\n"
                                   "l.0\t... [1,XxX]\n"
                                   "[qvExport::JsonExporter] Invalid value.");
 }
@@ -299,10 +298,10 @@ TEST(JsonReaderTest, ParseErrorsAndTheirOffsets)
     {
         ExporterLoadResult result = read(c.text);
         ASSERT_TRUE(result.failed) << c.text;
-        EXPECT_EQ(str(result.message), "Parsing error") << c.text;
+        EXPECT_EQ(textOf(result.message), "Parsing error") << c.text;
         EXPECT_EQ(result.errorOffset, c.offset) << c.text;
         EXPECT_EQ(lastLine(result.report), std::string("[qvExport::JsonExporter] ") + c.error) << c.text;
-        const std::string report = str(result.report);
+        const std::string report = textOf(result.report);
         const std::string header = "[qvExport::JsonExporter] Parsing error...\n\nl.0\t... ";
         ASSERT_EQ(report.compare(0, header.size(), header), 0) << c.text;
         if (c.excerpt != nullptr)
@@ -338,7 +337,7 @@ TEST(JsonReaderTest, ReportLabelsLinesAndClampsItsWindow)
             expected += "l." + std::to_string(++line) + "\t";
     }
     expected += "\n[qvExport::JsonExporter] Invalid value.";
-    EXPECT_EQ(str(result.report), expected);
+    EXPECT_EQ(textOf(result.report), expected);
 }
 
 TEST(JsonReaderTest, DeepNestingIsRefusedWithAMessage)
@@ -378,7 +377,7 @@ TEST(JsonReaderTest, WrittenTreesReadBackToTheSameValues)
     EXPECT_EQ(f->getValueAsDouble(), double(0.1f));
     EXPECT_EQ(back.root->getMemberValue("l", NODE_VALUE_TYPE_LONG)->getValueAsLong(), 5000000000ll);
     EXPECT_EQ(back.root->getMemberValue("u", NODE_VALUE_TYPE_UINT)->getValueAsUint(), 3000000000u);
-    EXPECT_EQ(str(back.root->getMemberValue("s", NODE_VALUE_TYPE_STRING)->getValueAsString()), "tab\there");
+    EXPECT_EQ(textOf(back.root->getMemberValue("s", NODE_VALUE_TYPE_STRING)->getValueAsString()), "tab\there");
     EXPECT_EQ(back.root->getMemberValue("list[0]")->getValueAsDouble(), 1e-7);
     EXPECT_EQ(back.root->getMemberValue("list[1]")->getValueAsInt(), -5);
 }

@@ -1,5 +1,7 @@
 #include <QuenvarExport/JsonExporter.h>
 
+#include <testSupport/EngineText.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +9,7 @@
 #include <vector>
 
 using namespace qvExport;
+using qvTestSupport::textOf;
 
 namespace
 {
@@ -57,14 +60,6 @@ TEST(JsonTreeLifetimeTest, PartsOfAReadTreeDieAloneAndTheRestStaysUsable)
     EXPECT_EQ(root->getMemberValue("list[9].id")->getValueAsInt(), 9);
 }
 
-namespace
-{
-    std::string str(qvMemory::StringView view)
-    {
-        return std::string(view.getData(), view.getSize());
-    }
-}
-
 TEST(JsonTreeLifetimeTest, NodesMovedOutOfAReadTreeOutliveIt)
 {
     ExporterLoadResult result = JsonExporter::importIntoTree(bigDocument(500).c_str());
@@ -79,15 +74,15 @@ TEST(JsonTreeLifetimeTest, NodesMovedOutOfAReadTreeOutliveIt)
     result.root.reset();
 
     EXPECT_EQ(object.getMemberValue("id")->getValueAsInt(), 7);
-    EXPECT_EQ(str(object.getMemberValue("tags[0]")->getValueAsString()), "a");
+    EXPECT_EQ(textOf(object.getMemberValue("tags[0]")->getValueAsString()), "a");
     EXPECT_EQ(text.getNodeValueType(), NODE_VALUE_TYPE_STRING);
-    EXPECT_EQ(str(text.getValueAsString()), "b");
+    EXPECT_EQ(textOf(text.getValueAsString()), "b");
     ASSERT_EQ(assigned.getArraySize(), 2u);
-    EXPECT_EQ(str(assigned.getArrayElement(1)->getValueAsString()), "b");
+    EXPECT_EQ(textOf(assigned.getArrayElement(1)->getValueAsString()), "b");
     // What was moved out can still grow.
     object.addMember("more")->setAsString("x");
     assigned.addElement()->setAsInt(3);
-    EXPECT_EQ(str(JsonExporter::exportTreeIntoString(&assigned)), "[\n    \"a\",\n    \"b\",\n    3\n]");
+    EXPECT_EQ(textOf(JsonExporter::exportTreeIntoString(&assigned)), "[\n    \"a\",\n    \"b\",\n    3\n]");
 }
 
 TEST(JsonTreeLifetimeTest, ReadNodesChangedByHandKeepTheirChangesUntilTheTreeDies)
@@ -109,14 +104,14 @@ TEST(JsonTreeLifetimeTest, ReadNodesChangedByHandKeepTheirChangesUntilTheTreeDie
     *root->getMemberValue("d") = std::move(replacement);
     root->getMemberValue("o")->deleteMember("a");
 
-    EXPECT_EQ(str(root->getMemberValue("s")->getValueAsString()), longText);
-    EXPECT_EQ(str(root->getMemberValue("n.child")->getValueAsString()), "c");
+    EXPECT_EQ(textOf(root->getMemberValue("s")->getValueAsString()), longText);
+    EXPECT_EQ(textOf(root->getMemberValue("n.child")->getValueAsString()), "c");
     EXPECT_EQ(root->getMemberValue("o")->getMemberCount(), 1u);
     EXPECT_EQ(root->getMemberValue("o.b")->getValueAsInt(), 2);
     ASSERT_EQ(root->getMemberValue("l")->getArraySize(), 22u);
     EXPECT_EQ(root->getMemberValue("l[1]")->getValueAsInt(), 2);
     EXPECT_EQ(root->getMemberValue("l[21]")->getValueAsInt(), 19);
-    EXPECT_EQ(str(root->getMemberValue("d.r")->getValueAsString()), "from the heap");
+    EXPECT_EQ(textOf(root->getMemberValue("d.r")->getValueAsString()), "from the heap");
     EXPECT_EQ(root->getMemberValue("d.x"), nullptr);
 }
 
@@ -129,9 +124,9 @@ TEST(JsonTreeLifetimeTest, AReadNodeTakesTheSubtreeOfAnotherReadTree)
     *target.root->getMemberValue("slot") = std::move(*source.root->getMemberValue("list[42]"));
     source.root.reset();
     EXPECT_EQ(target.root->getMemberValue("slot.id")->getValueAsInt(), 42);
-    EXPECT_EQ(str(target.root->getMemberValue("slot.tags[1]")->getValueAsString()), "b");
+    EXPECT_EQ(textOf(target.root->getMemberValue("slot.tags[1]")->getValueAsString()), "b");
     EXPECT_EQ(target.root->getMemberValue("slot.old"), nullptr);
-    EXPECT_EQ(str(target.root->getMemberValue("keep")->getValueAsString()), "kept");
+    EXPECT_EQ(textOf(target.root->getMemberValue("keep")->getValueAsString()), "kept");
 }
 
 TEST(JsonTreeLifetimeTest, AFailedReadFreesWhatItHadBuilt)

@@ -1,12 +1,15 @@
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/TreeReader.h>
 
+#include <testSupport/EngineText.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 
 using namespace qvExport;
+using qvTestSupport::textOf;
 
 namespace
 {
@@ -16,8 +19,6 @@ namespace
         EXPECT_FALSE(result.failed) << json;
         return std::move(result.root);
     }
-
-    std::string str(const qvMemory::String& text) { return std::string(text.getData(), text.getSize()); }
 }
 
 TEST(TreeReaderTest, FillConvertsAsTheGettersDo)
@@ -47,13 +48,13 @@ TEST(TreeReaderTest, FillConvertsAsTheGettersDo)
     EXPECT_EQ(width, 12);
     EXPECT_EQ(count, 4294967295u);
     EXPECT_EQ(scale, 2.0f);
-    EXPECT_EQ(str(name), "box");
+    EXPECT_EQ(textOf(name), "box");
     EXPECT_EQ(label, 0); // a string where an int is bound overwrites with 0
     EXPECT_EQ(missing, 42);
 
     // The String holds a copy: changing the tree afterwards leaves it alone.
     root->getMemberValue("name")->setAsString("changed");
-    EXPECT_EQ(str(name), "box");
+    EXPECT_EQ(textOf(name), "box");
 
     // A null tree changes nothing; an int member read as String gives the node's (empty) string.
     reader.fill(nullptr);

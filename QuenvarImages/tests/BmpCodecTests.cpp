@@ -1,4 +1,5 @@
 #include "ConversionTestImages.h"
+#include "FileBytes.h"
 #include "ImageLogCapture.h"
 
 #include <QuenvarImages/CompositeEncoder.h>
@@ -20,12 +21,6 @@ namespace
     {
         return file[offset] | (file[offset + 1] << 8) | (file[offset + 2] << 16) |
                (static_cast<unsigned int>(file[offset + 3]) << 24);
-    }
-
-    void setField(std::vector<unsigned char>& file, size_t offset, unsigned int value)
-    {
-        for (int i = 0; i < 4; ++i)
-            file[offset + i] = static_cast<unsigned char>(value >> (8 * i));
     }
 
     std::vector<unsigned char> encode(const Image& image)

@@ -14,6 +14,13 @@ namespace qvImagesTests
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
+    // A file of tests/jpegFixtures/, empty if absent.
+    inline std::vector<unsigned char> readJpegFixture(const std::string& name)
+    {
+        std::ifstream file(std::string(QV_TEST_SOURCE_DIR) + "/jpegFixtures/" + name, std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
     // The BMP and DDS files ImageMagick wrote, each beside the .rgba file of the pixels it reports for it.
     inline const std::vector<std::string>& imageMagickFixtures()
     {

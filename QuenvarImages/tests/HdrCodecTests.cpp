@@ -2,7 +2,9 @@
 #include <QuenvarImages/hdr/HdrEncoder.h>
 #include <QuenvarImages/hdr/HdrHeader.h>
 
+#include "FileBytes.h"
 #include "FixtureFiles.h"
+#include "ImageLogCapture.h"
 
 #include <testSupport/CapturingLogger.h>
 
@@ -17,6 +19,8 @@
 
 using qvImages::HdrEncoder;
 using qvImages::HdrHeader;
+using qvImagesTests::ImageLogCapture;
+using qvImagesTests::viewOf;
 
 namespace
 {
@@ -29,29 +33,12 @@ namespace
         return d;
     }
 
-    qvMemory::BufferView<unsigned char> viewOf(std::vector<unsigned char>& bytes)
-    {
-        return qvMemory::BufferView<unsigned char>(bytes.data(), bytes.size());
-    }
-
-    qvMemory::BufferView<unsigned char> viewOf(qvMemory::Buffer& bytes)
-    {
-        return qvMemory::BufferView<unsigned char>(bytes.getData(), bytes.getSize());
-    }
-
     std::vector<unsigned char> fileOf(const std::string& header, std::vector<unsigned char> lines)
     {
         std::vector<unsigned char> file(header.begin(), header.end());
         file.insert(file.end(), lines.begin(), lines.end());
         return file;
     }
-
-    struct LoggerScope
-    {
-        qvTestSupport::CapturingLogger logger;
-        LoggerScope() { qvImages::LogManager::getInstanceRef().setReceiver(&logger); }
-        ~LoggerScope() { qvImages::LogManager::getInstanceRef().setReceiver(nullptr); }
-    };
 
     float pixelAt(const qvImages::Image& image, unsigned int x, unsigned int y, unsigned int c)
     {
@@ -308,15 +295,15 @@ TEST(HdrCodec, RefusesBadFilesWithAMessage)
     };
     for (const Case& c : cases)
     {
-        LoggerScope scope;
+        ImageLogCapture scope;
         std::vector<unsigned char> file = fileOf(c.header, c.data);
         while (file.size() < 18)
             file.push_back(0);
         const qvImages::Image image = HdrEncoder::decode(viewOf(file), layout(0));
         EXPECT_EQ(image.getMipCount(), 0u) << c.name;
         EXPECT_EQ(image.getDataByteSize(), 0u) << c.name;
-        ASSERT_FALSE(scope.logger.entries.empty()) << c.name;
-        EXPECT_EQ(scope.logger.entries.back().source, "HdrEncoder") << c.name;
+        ASSERT_FALSE(scope.logger().entries.empty()) << c.name;
+        EXPECT_EQ(scope.logger().entries.back().source, "HdrEncoder") << c.name;
     }
 
     // An overflowing packet gives up its plane with the message and decoding goes on with the next plane:
@@ -334,17 +321,17 @@ TEST(HdrCodec, RefusesBadFilesWithAMessage)
     };
     for (const Overflow& o : overflows)
     {
-        LoggerScope scope;
+        ImageLogCapture scope;
         std::vector<unsigned char> file = fileOf("#?RADIANCE\n\n-Y 1 +X 8\n", o.line);
         HdrEncoder::decode(viewOf(file), layout(0));
-        ASSERT_FALSE(scope.logger.entries.empty());
-        EXPECT_EQ(scope.logger.entries.front().message, o.message);
-        EXPECT_EQ(scope.logger.entries.front().source, "HdrEncoder");
+        ASSERT_FALSE(scope.logger().entries.empty());
+        EXPECT_EQ(scope.logger().entries.front().message, o.message);
+        EXPECT_EQ(scope.logger().entries.front().source, "HdrEncoder");
     }
     // After the consumed literal count the other planes still decode: the first plane stays 0, so red is 0,
     // and green and blue come from the runs 2 and 3 under exponent 130.
     std::vector<unsigned char> literal = fileOf("#?RADIANCE\n\n-Y 1 +X 8\n", overflows[1].line);
-    LoggerScope scope;
+    ImageLogCapture scope;
     const qvImages::Image image = HdrEncoder::decode(viewOf(literal), layout(0));
     ASSERT_EQ(image.getWidth(0), 8u);
     EXPECT_EQ(pixelAt(image, 7, 0, 0), 0.0f);
@@ -371,17 +358,17 @@ TEST(HdrCodec, RunsAndLiteralsOfAFixtureFile)
 
 TEST(HdrCodec, EncodeRefusals)
 {
-    LoggerScope scope;
+    ImageLogCapture scope;
     unsigned char block[8] = {};
     const qvImages::ImageView bc1(qvMemory::BufferView<unsigned char>(block, 8), 4, 4, 1, qvImages::BC1, 8, 0, 0);
     EXPECT_TRUE(HdrEncoder::encode(bc1).empty());
-    ASSERT_EQ(scope.logger.entries.size(), 1u);
-    EXPECT_EQ(scope.logger.entries[0].message,
+    ASSERT_EQ(scope.logger().entries.size(), 1u);
+    EXPECT_EQ(scope.logger().entries[0].message,
               "Requested encoding of an image which is not using a floating point format. Aborting.");
-    EXPECT_EQ(scope.logger.entries[0].source, "HdrEncoder");
+    EXPECT_EQ(scope.logger().entries[0].source, "HdrEncoder");
 
     const qvImages::ImageView empty(qvMemory::BufferView<unsigned char>(block, 8), 0, 0, 1, qvImages::RGB32F, 12, 0, 0);
     EXPECT_TRUE(HdrEncoder::encode(empty).empty());
     EXPECT_TRUE(HdrEncoder::encode(qvImages::ImageView()).empty());
-    EXPECT_EQ(scope.logger.entries.size(), 1u);
+    EXPECT_EQ(scope.logger().entries.size(), 1u);
 }

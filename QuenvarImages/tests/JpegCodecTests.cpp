@@ -4,6 +4,8 @@
 #include <QuenvarImages/hdr/HdrEncoder.h>
 #include <QuenvarImages/jpeg/JpgEncoder.h>
 
+#include "FileBytes.h"
+#include "ImageLogCapture.h"
 #include "JpegTestImages.h"
 
 #include <testSupport/CapturingLogger.h>
@@ -20,6 +22,8 @@
 
 using qvImages::JpgCompressionSettings;
 using qvImages::JpgEncoder;
+using qvImagesTests::ImageLogCapture;
+using qvImagesTests::viewOf;
 
 namespace
 {
@@ -31,16 +35,6 @@ namespace
         d.alphaMode = alphaMode;
         d.convertToRgb = convertToRgb;
         return d;
-    }
-
-    qvMemory::BufferView<unsigned char> viewOf(qvMemory::Buffer& bytes)
-    {
-        return qvMemory::BufferView<unsigned char>(bytes.getData(), bytes.getSize());
-    }
-
-    qvMemory::BufferView<unsigned char> viewOf(std::vector<unsigned char>& bytes)
-    {
-        return qvMemory::BufferView<unsigned char>(bytes.data(), bytes.size());
     }
 
     struct RgbImage
@@ -68,12 +62,6 @@ namespace
         return jpegTest::psnr(error, 3.0 * p.width * p.height);
     }
 
-    struct LoggerScope
-    {
-        qvTestSupport::CapturingLogger logger;
-        LoggerScope() { qvImages::LogManager::getInstanceRef().setReceiver(&logger); }
-        ~LoggerScope() { qvImages::LogManager::getInstanceRef().setReceiver(nullptr); }
-    };
 }
 
 TEST(JpegCodec, EncodingChoosesTheSubsamplingAndConverts)
@@ -187,21 +175,21 @@ TEST(JpegCodec, SubsamplingMessages)
             bytes[624 + 3 * i] = c.samplings[i];
             bytes[637 + 2 * i] = c.ids[i];
         }
-        LoggerScope scope;
+        ImageLogCapture scope;
         const qvImages::Image decoded = JpgEncoder::decode(viewOf(bytes), alignment(true));
         EXPECT_EQ(decoded.getMipCount(), 0u) << c.name;
-        ASSERT_EQ(scope.logger.entries.size(), 1u) << c.name;
-        EXPECT_EQ(scope.logger.entries[0].message, c.message);
-        EXPECT_EQ(scope.logger.entries[0].source, "JpgEncoder");
+        ASSERT_EQ(scope.logger().entries.size(), 1u) << c.name;
+        EXPECT_EQ(scope.logger().entries[0].message, c.message);
+        EXPECT_EQ(scope.logger().entries[0].source, "JpgEncoder");
     }
 
     // Four components are refused with a message instead of decoding as grey.
     std::vector<unsigned char> cmyk(file.begin(), file.end());
     cmyk[622] = 4;
-    LoggerScope scope;
+    ImageLogCapture scope;
     EXPECT_EQ(JpgEncoder::decode(viewOf(cmyk), alignment(false)).getMipCount(), 0u);
-    ASSERT_EQ(scope.logger.entries.size(), 1u);
-    EXPECT_EQ(scope.logger.entries[0].message, "Four-component (CMYK) images are not supported.");
+    ASSERT_EQ(scope.logger().entries.size(), 1u);
+    EXPECT_EQ(scope.logger().entries[0].message, "Four-component (CMYK) images are not supported.");
 }
 
 TEST(JpegCodec, ReferenceDecoderReadsTheFiles)

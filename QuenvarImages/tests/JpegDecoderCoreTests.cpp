@@ -1,6 +1,7 @@
 #include <QuenvarImages/jpeg/JpgDecoder.h>
 #include <QuenvarImages/jpeg/JpgScanEncoder.h>
 
+#include "FixtureFiles.h"
 #include "JpegTestImages.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,10 @@
 
 using qvImages::JpgDecodedFrame;
 using qvImages::JpgDecoder;
+using qvImagesTests::readJpegFixture;
 
 namespace
 {
-    std::vector<unsigned char> readFixture(const std::string& name)
-    {
-        std::ifstream file(std::string(QV_TEST_SOURCE_DIR) + "/jpegFixtures/" + name, std::ios::binary);
-        return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-
     // The component planes of a decoded frame at their coded resolution, Y then Cb then Cr.
     std::vector<std::vector<unsigned char>> planesOf(const JpgDecodedFrame& f, bool grey)
     {
@@ -125,8 +121,8 @@ TEST(JpegDecoderCore, ReferenceFixturesDecodeWithinTwo)
                            "progressive444_restart", "progressive422", "grey_progressive", "grey_baseline_restart"};
     for (const char* name : names)
     {
-        const std::vector<unsigned char> data = readFixture(std::string(name) + ".jpg");
-        const std::vector<unsigned char> reference = readFixture(std::string(name) + ".planes");
+        const std::vector<unsigned char> data = readJpegFixture(std::string(name) + ".jpg");
+        const std::vector<unsigned char> reference = readJpegFixture(std::string(name) + ".planes");
         ASSERT_FALSE(data.empty()) << name;
         JpgDecodedFrame frame;
         ASSERT_TRUE(decode(data, frame)) << name;
@@ -327,7 +323,7 @@ TEST(JpegDecoderCore, DamagedDataStaysInBounds)
                                                      encode(jpegTest::Pattern(9, 21), 2, 0.5f)};
     for (const char* name : {"progressive420.jpg", "progressive444_restart.jpg", "baseline420_restart.jpg",
                              "grey_progressive.jpg"})
-        files.push_back(readFixture(name));
+        files.push_back(readJpegFixture(name));
     std::mt19937 random(3);
     unsigned int decoded = 0;
     for (const auto& original : files)

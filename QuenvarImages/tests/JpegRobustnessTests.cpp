@@ -2,6 +2,7 @@
 #include <QuenvarImages/jpeg/JpgEncoder.h>
 
 #include "DecoderRobustness.h"
+#include "FixtureFiles.h"
 #include "JpegTestImages.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,10 @@
 #include <string>
 #include <vector>
 
+using qvImagesTests::readJpegFixture;
+
 namespace
 {
-    std::vector<unsigned char> readFixture(const std::string& name)
-    {
-        std::ifstream file(std::string(QV_TEST_SOURCE_DIR) + "/jpegFixtures/" + name, std::ios::binary);
-        return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-
     // Truncated entropy-coded data keeps its end marker, so that the decoder and not canDecode sees it.
     void checkTruncationsWithEndMarker(const std::vector<unsigned char>& file)
     {
@@ -41,7 +38,7 @@ TEST(JpegRobustness, FixturesAndEncoderOutput)
                              "progressive444_restart.jpg", "progressive422.jpg", "grey_progressive.jpg",
                              "grey_baseline_restart.jpg"})
     {
-        const std::vector<unsigned char> file = readFixture(name);
+        const std::vector<unsigned char> file = readJpegFixture(name);
         ASSERT_FALSE(file.empty()) << name;
         qvImagesTests::checkDecoderRobustness(&qvImages::JpgEncoder::decode, file, seed++, 600);
         checkTruncationsWithEndMarker(file);

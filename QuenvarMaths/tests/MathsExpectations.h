@@ -9,6 +9,9 @@
 // Component-wise comparisons within a tolerance, for results that go through trigonometry or division.
 namespace qvMathsTests
 {
+    // Half a turn in radians, for the rotation cases.
+    const float PI = 3.14159265358979f;
+
     template<typename FourFloats>
     void expectNear(const FourFloats& expected, const FourFloats& actual, float tolerance = 1e-5f)
     {

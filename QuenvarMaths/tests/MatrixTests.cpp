@@ -15,11 +15,10 @@ using qvMaths::Matrix;
 using qvMaths::Quaternion;
 using qvMaths::Vector;
 using qvMathsTests::expectNear;
+using qvMathsTests::PI;
 
 namespace
 {
-    const float PI = 3.14159265358979f;
-
     bool isNegativeZero(float value) { return value == 0.0f && std::signbit(value); }
 
     Matrix translation(float x, float y, float z) { return Matrix().setPositionComponent(Vector(x, y, z)); }

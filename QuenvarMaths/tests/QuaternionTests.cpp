@@ -11,11 +11,7 @@ using qvMaths::Matrix;
 using qvMaths::Quaternion;
 using qvMaths::Vector;
 using qvMathsTests::expectNear;
-
-namespace
-{
-    const float PI = 3.14159265358979f;
-}
+using qvMathsTests::PI;
 
 TEST(QuaternionTests, IdentityAndEquality)
 {

@@ -6,14 +6,14 @@ using namespace qvMemoryTests;
 
 namespace
 {
-    constexpr uint64_t pageSize = 65536;
-    using Pager = qvMemory::LinearPager<FakeAddress, FakeSpace>;
+    constexpr uint64_t linearPageSize = 65536;
+    using LinearPagerOfFakes = qvMemory::LinearPager<FakeAddress, FakeSpace>;
 
     using LinearPagerTest = PagerTest;
 
     TEST_F(LinearPagerTest, RequestsLandAt256ByteStepsAndTheNextPageStartsWhereTheRestIsTooShort)
     {
-        Pager pager(pageSize);
+        LinearPagerOfFakes pager(linearPageSize);
         EXPECT_EQ(fakeSpaceCounts().made, 1);
         EXPECT_EQ(pager.allocate(1), (FakeAddress{1, 0}));
         EXPECT_EQ(pager.allocate(1), (FakeAddress{1, 256}));
@@ -28,30 +28,30 @@ namespace
 
     TEST_F(LinearPagerTest, AWholePageFitsOnlyAtAPageStartAndOneByteMoreIsRefused)
     {
-        Pager pager(pageSize);
-        EXPECT_EQ(pager.allocate(pageSize), (FakeAddress{1, 0}));
+        LinearPagerOfFakes pager(linearPageSize);
+        EXPECT_EQ(pager.allocate(linearPageSize), (FakeAddress{1, 0}));
         EXPECT_EQ(pager.allocate(1), (FakeAddress{2, 0}));
-        EXPECT_EQ(pager.allocate(pageSize), (FakeAddress{3, 0}));
-        EXPECT_EQ(pager.allocate(pageSize + 1), FakeAddress());
+        EXPECT_EQ(pager.allocate(linearPageSize), (FakeAddress{3, 0}));
+        EXPECT_EQ(pager.allocate(linearPageSize + 1), FakeAddress());
         EXPECT_EQ(pager.getPageCount(), 3u);
-        EXPECT_EQ(pager.getOffset(), pageSize);
+        EXPECT_EQ(pager.getOffset(), linearPageSize);
         EXPECT_EQ(logger.messagesFrom("LinearPager"),
-                  (std::vector<std::string>{"Attempted to allocate a chunk of memory of size 65537 and alignment of 256 on a Pager having "
+                  (std::vector<std::string>{"Attempted to allocate a chunk of memory of size 65537 and alignment of 256 on a LinearPagerOfFakes having "
                                             "pages of size 65536. Request cannot be handled, returning nullptr."}));
     }
 
     TEST_F(LinearPagerTest, PagesSmallerThanTheAlignmentRefuseEveryRequest)
     {
-        Pager pager(255);
+        LinearPagerOfFakes pager(255);
         EXPECT_EQ(pager.allocate(1), FakeAddress());
         EXPECT_EQ(logger.messagesFrom("LinearPager"),
-                  (std::vector<std::string>{"Attempted to allocate a chunk of memory of size 1 and alignment of 256 on a Pager having pages of "
+                  (std::vector<std::string>{"Attempted to allocate a chunk of memory of size 1 and alignment of 256 on a LinearPagerOfFakes having pages of "
                                             "size 255. Request cannot be handled, returning nullptr."}));
     }
 
     TEST_F(LinearPagerTest, AfterResetTheOldestPageServesFirstAndTheOthersFollowWithoutNewPages)
     {
-        Pager pager(pageSize);
+        LinearPagerOfFakes pager(linearPageSize);
         pager.allocate(40000);
         pager.allocate(40000);
         pager.allocate(40000);
@@ -59,7 +59,7 @@ namespace
         pager.reset();
         EXPECT_EQ(pager.getAvailablePageCount(), 3u);
         EXPECT_EQ(pager.allocate(8), (FakeAddress{1, 0}));
-        EXPECT_EQ(pager.allocate(pageSize - 256), (FakeAddress{1, 256}));
+        EXPECT_EQ(pager.allocate(linearPageSize - 256), (FakeAddress{1, 256}));
         EXPECT_EQ(pager.allocate(60000), (FakeAddress{2, 0}));
         EXPECT_EQ(pager.allocate(60000), (FakeAddress{3, 0}));
         EXPECT_EQ(fakeSpaceCounts().made, 3);
@@ -70,9 +70,9 @@ namespace
     TEST_F(LinearPagerTest, PagesAreDestroyedFromTheBackToTheFront)
     {
         {
-            Pager pager(pageSize);
-            pager.allocate(pageSize);
-            pager.allocate(pageSize);
+            LinearPagerOfFakes pager(linearPageSize);
+            pager.allocate(linearPageSize);
+            pager.allocate(linearPageSize);
         }
         EXPECT_EQ(fakeSpaceCounts().destroyed, 2);
         EXPECT_EQ(fakeSpaceCounts().lastDestroyed, 1);

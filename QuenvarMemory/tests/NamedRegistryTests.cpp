@@ -8,10 +8,10 @@ using qvCommon::RENAME_RESULT;
 namespace
 {
     // Counts its deletions, so that the tests see what the registry owns.
-    struct Tracked
+    struct DeletionCounted
     {
-        explicit Tracked(int& deletions) : deletions(deletions) {}
-        ~Tracked() { ++deletions; }
+        explicit DeletionCounted(int& deletions) : deletions(deletions) {}
+        ~DeletionCounted() { ++deletions; }
         int& deletions;
     };
 }
@@ -43,9 +43,9 @@ TEST(NamedRegistry, RenameResults)
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
         int deletions = 0;
         {
-            NamedRegistry<Tracked> registry;
-            Tracked* first = new Tracked(deletions);
-            Tracked* second = new Tracked(deletions);
+            NamedRegistry<DeletionCounted> registry;
+            DeletionCounted* first = new DeletionCounted(deletions);
+            DeletionCounted* second = new DeletionCounted(deletions);
             registry.add("first", first);
             registry.add("second", second);
 
@@ -63,10 +63,10 @@ TEST(NamedRegistry, RenameResults)
 TEST(NamedRegistry, EraseAndClearDeleteWhatTheyRemove)
 {
     int deletions = 0;
-    NamedRegistry<Tracked> registry;
-    registry.add("a", new Tracked(deletions));
-    registry.add("b", new Tracked(deletions));
-    registry.add("c", new Tracked(deletions));
+    NamedRegistry<DeletionCounted> registry;
+    registry.add("a", new DeletionCounted(deletions));
+    registry.add("b", new DeletionCounted(deletions));
+    registry.add("c", new DeletionCounted(deletions));
 
     registry.erase("absent");
     EXPECT_EQ(0, deletions);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -139,22 +141,32 @@ TEST(Scheduler, WaitingForAsyncWorkLeavesEverySyncToTheNextTick)
 
 TEST(Scheduler, TasksResolvedOnSeveralThreadsCompleteInResolutionOrderAcrossTicks)
 {
-    // The threads take turns, so the resolutions have one order; the test's thread ticks meanwhile.
+    // The threads take turns, so the resolutions have one order; the test's thread ticks meanwhile. A thread
+    // waiting for its turn sleeps rather than spins: four spinning threads beside the ticking one starve the
+    // thread whose turn it is on a machine of two cores, above all under the thread sanitizer.
     constexpr int kThreads = 4;
     constexpr int kTasks = 2000;
     Scheduler scheduler;
     std::atomic<int> turn{0};
+    std::mutex turnMutex;
+    std::condition_variable turnTaken;
     std::vector<int> synced;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = t; i < kTasks; i += kThreads)
             {
-                while (turn.load() != i)
-                    std::this_thread::yield();
+                {
+                    std::unique_lock<std::mutex> lock(turnMutex);
+                    turnTaken.wait(lock, [&] { return turn.load() == i; });
+                }
                 scheduler.resolveTask(
                     makeUnique<qvTasks::LambdaSchedulerTask>(nullptr, [&synced, i] { synced.push_back(i); }));
-                turn.store(i + 1);
+                {
+                    std::lock_guard<std::mutex> lock(turnMutex);
+                    turn.store(i + 1);
+                }
+                turnTaken.notify_all();
             }
         });
     while (turn.load() != kTasks)

@@ -7,7 +7,7 @@ using namespace qvWinUi::controlGeometry;
 
 namespace
 {
-    void expectArea(const qvMaths::Rectangle& area, float x, float y, float w, float h, const char* what)
+    void expectFloatArea(const qvMaths::Rectangle& area, float x, float y, float w, float h, const char* what)
     {
         EXPECT_FLOAT_EQ(x, area.x) << what;
         EXPECT_FLOAT_EQ(y, area.y) << what;
@@ -20,18 +20,18 @@ TEST(ScrollBarGeometry, ArrowsAndThumbOfVerticalAndHorizontalBars)
 {
     const ScrollBarGeometry top = scrollBarGeometry(16, 200, 0, 100, 0, 50);
     EXPECT_TRUE(top.vertical);
-    expectArea(top.firstArrow, 0, 0, 16, 16, "first arrow");
-    expectArea(top.secondArrow, 0, 184, 16, 16, "second arrow");
-    expectArea(top.thumb, 1, 16, 14, 84, "thumb at the top");
+    expectFloatArea(top.firstArrow, 0, 0, 16, 16, "first arrow");
+    expectFloatArea(top.secondArrow, 0, 184, 16, 16, "second arrow");
+    expectFloatArea(top.thumb, 1, 16, 14, 84, "thumb at the top");
     EXPECT_FLOAT_EQ(100.f / 168.f, top.unitsPerPixel);
-    expectArea(scrollBarGeometry(16, 200, 0, 100, 50, 100).thumb, 1, 100, 14, 84, "thumb at the bottom");
-    expectArea(scrollBarGeometry(16, 200, 20, 120, 20, 70).thumb, 1, 16, 14, 84, "shifted range");
+    expectFloatArea(scrollBarGeometry(16, 200, 0, 100, 50, 100).thumb, 1, 100, 14, 84, "thumb at the bottom");
+    expectFloatArea(scrollBarGeometry(16, 200, 20, 120, 20, 70).thumb, 1, 16, 14, 84, "shifted range");
 
     const ScrollBarGeometry wide = scrollBarGeometry(200, 16, 0, 100, 0, 50);
     EXPECT_FALSE(wide.vertical);
-    expectArea(wide.firstArrow, 0, 0, 16, 16, "left arrow");
-    expectArea(wide.secondArrow, 184, 0, 16, 16, "right arrow");
-    expectArea(wide.thumb, 16, 1, 84, 14, "horizontal thumb");
+    expectFloatArea(wide.firstArrow, 0, 0, 16, 16, "left arrow");
+    expectFloatArea(wide.secondArrow, 184, 0, 16, 16, "right arrow");
+    expectFloatArea(wide.thumb, 16, 1, 84, 14, "horizontal thumb");
 }
 
 TEST(ScrollBarGeometry, NoThumbWithoutRangeOrTrack)
@@ -115,7 +115,7 @@ TEST(SliderGeometry, ValueFromThePointerAndKnobPlace)
 
 TEST(ButtonGeometry, FaceBandIsCentredWhenTheWindowIsTaller)
 {
-    expectArea(buttonFace(100, 40, 13), 0, 11, 100, 18, "tall window");
-    expectArea(buttonFace(100, 19, 13), 0, 0, 100, 19, "one line high");
-    expectArea(buttonFace(100, 40, 0), 0, 17, 100, 6, "empty label");
+    expectFloatArea(buttonFace(100, 40, 13), 0, 11, 100, 18, "tall window");
+    expectFloatArea(buttonFace(100, 19, 13), 0, 0, 100, 19, "one line high");
+    expectFloatArea(buttonFace(100, 40, 0), 0, 17, 100, 6, "empty label");
 }

@@ -35,7 +35,7 @@ using namespace qvGraphics;
 
 namespace
 {
-    const char* const SCENE = QV_PBS_SCENE_DIR "/pbsScene.qvs";
+    const char* const PBS_SCENE = QV_PBS_SCENE_DIR "/pbsScene.qvs";
     constexpr unsigned int FRAME_SIZE = 64;
 
     struct Picture
@@ -57,7 +57,7 @@ namespace
             LogManager::getInstanceRef().setReceiver(&log);
             qvCalverin::LogManager::getInstanceRef().setReceiver(&materialLog);
             ASSERT_TRUE(qvRender::startGraphics("gles"));
-            ASSERT_TRUE(qvRender::loadProject(SCENE));
+            ASSERT_TRUE(qvRender::loadProject(PBS_SCENE));
             context = RenderContextManager::getInstanceRef().createRenderContext(
                 RenderContextDescriptor(FRAME_SIZE, FRAME_SIZE, true, false));
             ASSERT_NE(context, nullptr);

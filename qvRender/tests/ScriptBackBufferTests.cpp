@@ -15,6 +15,7 @@
 #include <QuenvarWinUi/MainSystem.h>
 #include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
 
+#include <testSupport/EngineText.h>
 #include <testSupport/GraphicsLogCapture.h>
 
 #include <gtest/gtest.h>
@@ -24,15 +25,11 @@
 #include <string>
 
 using namespace qvGraphics;
+using qvTestSupport::textOf;
 
 namespace
 {
-    const char* const SCENE = QV_TEST_SCENE_DIR "/firstFrame.qvs";
-
-    std::string textOf(const qvMemory::StringView& view)
-    {
-        return view.getData() != nullptr ? std::string(view.getData(), view.getSize()) : std::string();
-    }
+    const char* const FIRST_FRAME_SCENE = QV_TEST_SCENE_DIR "/firstFrame.qvs";
 
     std::string typeName(qvCalverin::lua::SCRIPT_NAME name)
     {
@@ -57,7 +54,7 @@ TEST(ScriptBackBuffer, AScriptReadsTheActiveContextsBackBufferAndItsPixelsAfterA
     qvTestSupport::GraphicsLogCapture log;
     LogManager::getInstanceRef().setReceiver(&log);
     ASSERT_TRUE(qvRender::startGraphics("d3d11"));
-    ASSERT_TRUE(qvRender::loadProject(SCENE));
+    ASSERT_TRUE(qvRender::loadProject(FIRST_FRAME_SCENE));
     RenderContext* context = RenderContextManager::getInstanceRef().createRenderContext(RenderContextDescriptor(64, 48, true, false));
     ASSERT_NE(context, nullptr);
     const qvImages::Image engineFrame = qvRender::renderFrame(context);

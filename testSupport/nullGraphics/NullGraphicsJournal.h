@@ -2,6 +2,8 @@
 
 #include <QuenvarMemory/StringView.h>
 
+#include <testSupport/EngineText.h>
+
 #include <string>
 #include <vector>
 
@@ -30,6 +32,4 @@ namespace qvTestSupport
         }
         void reset() { calls.clear(); }
     };
-
-    inline std::string textOf(const qvMemory::StringView& view) { return std::string(view.getData(), view.getSize()); }
 }

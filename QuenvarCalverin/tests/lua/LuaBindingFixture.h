@@ -8,6 +8,7 @@
 #include <QuenvarScripts/LogManager.h>
 #include <QuenvarScripts/Script.h>
 #include <testSupport/CapturingLogger.h>
+#include <testSupport/EngineText.h>
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@
 
 namespace qvCalverinTests
 {
-    inline std::string textOf(const qvMemory::StringView& view)
-    {
-        return view.getData() != nullptr ? std::string(view.getData(), view.getSize()) : std::string();
-    }
+    using qvTestSupport::textOf;
 
     // One script case: its source sets the global "result", whose tostring is compared with the expected
     // text; or the run fails with exactly the expected error.

@@ -4,7 +4,7 @@ using namespace qvCalverinTests;
 
 namespace
 {
-    constexpr const char* ALIASES = "local B, V = qvMemory.Buffer, qvMaths.Vector ";
+    constexpr const char* MEMORY_ALIASES = "local B, V = qvMemory.Buffer, qvMaths.Vector ";
 }
 
 const Snippet MEMORY_SNIPPETS[] = {
@@ -121,7 +121,7 @@ class MemorySnippetTest : public SnippetTest
 
 TEST_P(MemorySnippetTest, RunsAsExpected)
 {
-    check(GetParam(), ALIASES);
+    check(GetParam(), MEMORY_ALIASES);
 }
 
 INSTANTIATE_TEST_SUITE_P(Memory, MemorySnippetTest, ::testing::ValuesIn(MEMORY_SNIPPETS));

@@ -7,7 +7,7 @@ using namespace qvCalverinTests;
 
 namespace
 {
-    constexpr const char* ALIASES = "local S = qvScripts ";
+    constexpr const char* SCRIPTS_ALIASES = "local S = qvScripts ";
 }
 
 const Snippet SCRIPTS_SNIPPETS[] = {
@@ -57,7 +57,7 @@ class ScriptsSnippetTest : public SnippetTest
 
 TEST_P(ScriptsSnippetTest, RunsAsExpected)
 {
-    check(GetParam(), ALIASES);
+    check(GetParam(), SCRIPTS_ALIASES);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptsSnippetTest, ::testing::ValuesIn(SCRIPTS_SNIPPETS));

@@ -24,6 +24,7 @@
 #include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
 
 #include <testSupport/CapturingLogger.h>
+#include <testSupport/EngineText.h>
 #include <testSupport/GraphicsLogCapture.h>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@
 
 using namespace qvGraphics;
 using namespace qvGraphics::gles;
+using qvTestSupport::textOf;
 
 namespace
 {
@@ -76,8 +78,6 @@ namespace
         bool isProgramFound = false;
         GLenum glError = GL_NO_ERROR;
     };
-
-    std::string textOf(const qvMemory::StringView& view) { return std::string(view.getData(), view.getSize()); }
 }
 
 TEST(EngineGlesTest, StartsAndStopsWithAMaterialAndAnEffectLoaded)

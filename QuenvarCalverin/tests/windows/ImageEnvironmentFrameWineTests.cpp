@@ -21,7 +21,7 @@ namespace
     constexpr unsigned int PANORAMA_WIDTH = 64;
     constexpr unsigned int PANORAMA_HEIGHT = 32;
     // Odd: the centre pixel looks exactly along the camera's axis.
-    constexpr unsigned int VIEW_SIZE = 9;
+    constexpr unsigned int IMAGE_VIEW_SIZE = 9;
 
     // Each texel holds the coordinates of its centre, so a read-back pixel says where it sampled.
     std::vector<float> coordinatePanorama()
@@ -134,11 +134,11 @@ TEST_P(ImageEnvironmentViewFrameTest, AnEquirectangularPanoramaIsSampledByTheVie
         effect->setSourceCamera(camera);
         ASSERT_TRUE(effect->load()) << effect->getProgram()->getLastCompilationResult().getErrorMessage().getData();
         const FrameReadBack frame =
-            drawPasses(targetTexture((std::string("environmentView_") + view.name).c_str(), VIEW_SIZE, VIEW_SIZE,
+            drawPasses(targetTexture((std::string("environmentView_") + view.name).c_str(), IMAGE_VIEW_SIZE, IMAGE_VIEW_SIZE,
                                      qvGraphics::R32G32B32A32_FLOAT),
                        {{effect->getShader()}}, std::string("image_environment_") + view.name);
-        ASSERT_EQ(frame.values.size(), VIEW_SIZE * VIEW_SIZE * 4u) << view.name;
-        const float* centre = frame.valueTexel((VIEW_SIZE / 2) * VIEW_SIZE + VIEW_SIZE / 2);
+        ASSERT_EQ(frame.values.size(), IMAGE_VIEW_SIZE * IMAGE_VIEW_SIZE * 4u) << view.name;
+        const float* centre = frame.valueTexel((IMAGE_VIEW_SIZE / 2) * IMAGE_VIEW_SIZE + IMAGE_VIEW_SIZE / 2);
         EXPECT_NEAR(centre[0], view.u, 1.0f / PANORAMA_WIDTH) << view.name;
         EXPECT_NEAR(centre[1], 0.5f, 1.0f / PANORAMA_HEIGHT) << view.name;
         EXPECT_EQ(centre[3], 1.0f) << view.name;

@@ -17,7 +17,7 @@ using namespace qvCalverinWineTests;
 
 namespace
 {
-    constexpr unsigned int SIDE = 32;
+    constexpr unsigned int ENVIRONMENT_SIDE = 32;
     using Texel = CubeTexel;
 
     class GlesPbsEnvironmentTest : public qvGlesWineTests::GlesRendererTest
@@ -84,7 +84,7 @@ namespace
     // mirrors) of its own colour.
     qvGraphics::Texture* environmentCube(const char* name, const Texel& others, const Texel& towardsCamera)
     {
-        return solidCube(name, SIDE, [&](unsigned int face) { return face == 5 ? towardsCamera : others; });
+        return solidCube(name, ENVIRONMENT_SIDE, [&](unsigned int face) { return face == 5 ? towardsCamera : others; });
     }
 
     // The centre texel of one face of mip 0, as the driver gives it back.
@@ -114,7 +114,7 @@ namespace
         LitSphere maps;
         maps.prefiltered = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve((name + "Prefiltered").c_str());
         maps.irradiance = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve((name + "Irradiance").c_str());
-        qvCalverin::PbsEnvMapFilter::requestEnvMapFiltering(source, maps.prefiltered, SIDE);
+        qvCalverin::PbsEnvMapFilter::requestEnvMapFiltering(source, maps.prefiltered, ENVIRONMENT_SIDE);
         qvCalverin::PbsEnvMapFilter::requestIrradianceComputing(source, maps.irradiance);
         EXPECT_FALSE(maps.prefiltered->isUnloaded());
         EXPECT_FALSE(maps.irradiance->isUnloaded());

@@ -16,6 +16,8 @@
 
 using namespace qvGraphics;
 using namespace qvGraphics::dx11;
+using qvTestSupport::positionVertex;
+using qvTestSupport::whitePixel;
 
 namespace
 {
@@ -26,9 +28,6 @@ namespace
         "cbuffer Params : register(b2) { float4 value; };\n"
         "RWTexture2D<float4> output : register(u0);\n"
         "[numthreads(1, 1, 1)] void main() { output[int2(0, 0)] = value; }\n";
-    const char* const positionVertex = "float4 main(float3 position : POSITION) : SV_POSITION { return float4(position, 1.0); }\n";
-    const char* const whitePixel = "float4 main() : SV_TARGET { return float4(1.0, 1.0, 1.0, 1.0); }\n";
-
     class Dx11ComputeLaunchTest : public qvTestSupport::Dx11Test
     {
     protected:

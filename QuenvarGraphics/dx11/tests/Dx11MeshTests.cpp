@@ -210,7 +210,7 @@ namespace
 
 namespace
 {
-    const char* const offsetVertexStage =
+    const char* const colouredOffsetVertexStage =
         "struct VertexInput { float3 position : POSITION; float4 color : COLOR; float4 offset : INSTANCE_OFFSET; };\n"
         "struct VertexOutput { float4 position : SV_POSITION; float4 color : COLOR; };\n"
         "VertexOutput main(VertexInput input)\n"
@@ -233,7 +233,7 @@ namespace
         mesh.setAutoComputeBounds(false);
         ASSERT_TRUE(mesh.load());
 
-        ComPtr<ID3DBlob> vertexCode = qvTestSupport::compileStage(offsetVertexStage, "vs_5_0");
+        ComPtr<ID3DBlob> vertexCode = qvTestSupport::compileStage(colouredOffsetVertexStage, "vs_5_0");
         ComPtr<ID3DBlob> pixelCode = qvTestSupport::compileStage(colourPixelStage, "ps_5_0");
         ASSERT_NE(vertexCode, nullptr);
         ASSERT_NE(pixelCode, nullptr);

@@ -13,8 +13,6 @@ using namespace qvTestSupport;
 
 namespace
 {
-    const char* const positionVertex =
-        "float4 main(float3 position : POSITION) : SV_POSITION\n{\n    return float4(position, 1.0);\n}\n";
     // The colour comes from the constant buffer at b1 when one is bound.
     const char* const constantPixel =
         "cbuffer Colours : register(b1)\n{\n    float4 colour;\n};\n"

@@ -37,6 +37,7 @@ using namespace qvGraphics;
 using namespace qvGraphics::dx11;
 using qvTestSupport::bytesOf;
 using qvTestSupport::meshAttribute;
+using qvTestSupport::whitePixel;
 
 namespace
 {
@@ -47,7 +48,6 @@ namespace
         "cbuffer Shift : register(b0) { float4 shift; };\n"
         "struct VertexInput { float3 position : POSITION; float4 offset : INSTANCE_OFFSET; };\n"
         "float4 main(VertexInput input) : SV_POSITION { return float4(input.position + input.offset.xyz + shift.xyz, 1.0); }\n";
-    const char* const whitePixel = "float4 main() : SV_TARGET { return float4(1.0, 1.0, 1.0, 1.0); }\n";
     // Reads t0 through s0 and stays white whatever it reads.
     const char* const texturedPixel =
         "Texture2D tint : register(t0);\n"

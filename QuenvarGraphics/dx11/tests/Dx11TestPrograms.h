@@ -4,6 +4,8 @@
 
 #include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
 
+#include <testSupport/EngineText.h>
+
 #include <string>
 
 namespace qvTestSupport
@@ -69,16 +71,16 @@ qvFloat4 main(PixelInput input) : SV_TARGET
                "float4 main(PixelInput input) : SV_TARGET\n{\n    return float4(input.uv.x, 0.5, 0.25, 1.0);\n}\n";
     }
 
+    // The smallest stages that draw: the position as it comes, white wherever it lands.
+    inline const char* const positionVertex =
+        "float4 main(float3 position : POSITION) : SV_POSITION { return float4(position, 1.0); }\n";
+    inline const char* const whitePixel = "float4 main() : SV_TARGET { return float4(1.0, 1.0, 1.0, 1.0); }\n";
+
     inline qvGraphics::ProgramSourcesHolder sourcesOf(const std::string& vertex, const std::string& pixel)
     {
         qvGraphics::ProgramSourcesHolder sources;
         sources.setVertexMemory(qvMemory::StringView(vertex.data(), vertex.size()));
         sources.setPixelMemory(qvMemory::StringView(pixel.data(), pixel.size()));
         return sources;
-    }
-
-    inline std::string textOf(const qvMemory::String& text)
-    {
-        return std::string(text.getData() != nullptr ? text.getData() : "", text.getSize());
     }
 }

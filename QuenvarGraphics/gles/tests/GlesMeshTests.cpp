@@ -1,12 +1,14 @@
 #include "GlesDrawFixture.h"
 
+#include <testSupport/EngineText.h>
+
 using namespace qvGraphics;
 using namespace qvGraphics::gles;
 using qvTestSupport::RecordingGl;
+using qvTestSupport::textOf;
 
 namespace
 {
-    std::string textOf(const qvMemory::StringView& view) { return std::string(view.getData(), view.getSize()); }
 
     using GlesMeshes = GlesDrawFixture;
 }

@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/gles/GlesProgram.h>
 #include <QuenvarGraphics/gles/GlslPrelude.h>
 
+#include <testSupport/EngineText.h>
 #include <testSupport/GraphicsLogCapture.h>
 #include <testSupport/TemporaryWorkingFolder.h>
 #include <testSupport/glesGraphics/RecordingGl.h>
@@ -10,10 +11,10 @@
 using namespace qvGraphics;
 using namespace qvGraphics::gles;
 using qvTestSupport::RecordingGl;
+using qvTestSupport::textOf;
 
 namespace
 {
-    std::string textOf(const qvMemory::StringView& view) { return std::string(view.getData(), view.getSize()); }
 
     ProgramSourcesHolder sources(const char* vertex, const char* pixel)
     {

@@ -34,7 +34,7 @@ namespace
 
     Bytes columnsOf(const Matrix& matrix) { return matrixBytes(matrix.getTranspose()); }
 
-    class PatternSlot : public ShaderPassCustomSlot
+    class GlesPatternSlot : public ShaderPassCustomSlot
     {
     public:
         unsigned int getDataByteSize() override { return 8; }
@@ -105,7 +105,7 @@ TEST_F(GlesShaderData, EveryKindWritesItsSizeAndLayoutWithMatricesTurnedToColumn
         // The eye looks from (1, 2, 3) towards +X.
         {"cameraDirectionWorld", [&](auto& s) { s.setAsCameraDirectionWorld(eye); },
          [] { return floatBytes({1.f, 0.f, 0.f, 0.f}); }, 1e-5f},
-        {"custom", [](auto& s) { s.setAsCustom(new PatternSlot()); },
+        {"custom", [](auto& s) { s.setAsCustom(new GlesPatternSlot()); },
          [] { return Bytes{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7}; }, 0.f},
     };
     for (const Case& c : cases)

@@ -14,7 +14,7 @@ using qvTestSupport::RecordingGl;
 
 namespace
 {
-    const void* const P = RecordingGl::ptr();
+    const void* const RECORDED_PTR = RecordingGl::ptr();
     void* readBlock = nullptr;
 
     void addSlices(GlesTexture& texture, std::vector<unsigned char>& bytes, unsigned int count)
@@ -290,7 +290,7 @@ TEST(GlesTextures, MapPitchesBlocksAndReadTargets)
         EXPECT_EQ(static_cast<size_t>(result._data - static_cast<unsigned char*>(readBlock)), c.dataOffset);
         const GLenum readFormat = c.format == BC1_UNORM ? GL_RGBA : GlesTexture::_getGlPixelFormat(c.format);
         EXPECT_TRUE(rec.called(
-            RecordingGl::text("glGetTexImage", c.readTarget, c.request._mipIndex, readFormat, GL_UNSIGNED_BYTE, P)));
+            RecordingGl::text("glGetTexImage", c.readTarget, c.request._mipIndex, readFormat, GL_UNSIGNED_BYTE, RECORDED_PTR)));
         EXPECT_TRUE(rec.called(RecordingGl::text("glPixelStorei", GL_PACK_ALIGNMENT, 1)));
         texture.unmap(UnmapRequestDescriptor());
         // A read-only mapping sends nothing back.
@@ -332,7 +332,7 @@ TEST(GlesTextures, MapRefusalsLeaveTheFirstMappingValid)
     // Only the written layer goes back, so the other layers keep their contents.
     EXPECT_EQ(rec.callsOf("glTexSubImage3D"),
               std::vector<std::string>{RecordingGl::text("glTexSubImage3D", GL_TEXTURE_2D_ARRAY, 0, 0, 0, 2, 8, 8, 1,
-                                                         GL_RGBA, GL_UNSIGNED_BYTE, P)});
+                                                         GL_RGBA, GL_UNSIGNED_BYTE, RECORDED_PTR)});
     EXPECT_NE(texture.map(MapRequestDescriptor(MAP_READ, 0))._data, nullptr);
     texture.unmap(UnmapRequestDescriptor());
 }
@@ -434,9 +434,9 @@ TEST(GlesTextures, CompressedArraysAllocateEachLevelOnceAndFillEveryLayer)
                                                          GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 8, 8, 2, 0, 64, nullptr)});
     const std::vector<std::string> expected = {
         RecordingGl::text("glCompressedTexSubImage3D", GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, 8, 8, 1,
-                          GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 32, P),
+                          GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 32, RECORDED_PTR),
         RecordingGl::text("glCompressedTexSubImage3D", GL_TEXTURE_2D_ARRAY, 0, 0, 0, 1, 8, 8, 1,
-                          GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 32, P),
+                          GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 32, RECORDED_PTR),
     };
     EXPECT_EQ(rec.callsOf("glCompressedTexSubImage3D"), expected);
 }

@@ -17,25 +17,19 @@
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarGraphics/resources/TextureManager.h>
 
+#include <testSupport/EngineText.h>
+
 #include <string>
 #include <vector>
 
 using namespace qvGraphics;
+using qvTestSupport::textsOf;
+using qvTestSupport::viewOf;
 using qvTestSupport::NullGraphicsJournal;
 
 namespace
 {
-    qvMemory::StringView view(const std::string& text) { return qvMemory::StringView(text.data(), text.size()); }
-
-    std::vector<std::string> textsOf(const std::vector<qvMemory::String>& texts)
-    {
-        std::vector<std::string> result;
-        for (const qvMemory::String& text : texts)
-            result.emplace_back(text.getData(), text.getSize());
-        return result;
-    }
-
-    std::string textOf(qvExport::Node* tree)
+    std::string jsonTextOf(qvExport::Node* tree)
     {
         const qvMemory::String text = qvExport::JsonExporter::exportTreeIntoString(tree);
         return std::string(text.getData(), text.getSize());
@@ -61,10 +55,10 @@ namespace
         for (const std::string& text : {std::string(), std::string("[1, 2")})
         {
             log.entries.clear();
-            qvExport::ExporterLoadResult result = ContentLoader::inputDataSources(view(text));
+            qvExport::ExporterLoadResult result = ContentLoader::inputDataSources(viewOf(text));
             EXPECT_EQ(result.root.get(), nullptr);
             EXPECT_FALSE(result.failed);
-            const qvExport::ExporterLoadResult reason = qvExport::JsonExporter::importIntoTree(view(text));
+            const qvExport::ExporterLoadResult reason = qvExport::JsonExporter::importIntoTree(viewOf(text));
             const std::string message(reason.message.getData(), reason.message.getSize());
             const std::string report(reason.report.getData(), reason.report.getSize());
             const char* source = "ContentLoader::inputDataSources";
@@ -99,10 +93,10 @@ namespace
 
         qvExport::ExporterLoadResult read = ContentLoader::inputData("tree.json");
         ASSERT_NE(read.root.get(), nullptr);
-        EXPECT_EQ(textOf(read.root.get()), textOf(written.root.get()));
+        EXPECT_EQ(jsonTextOf(read.root.get()), jsonTextOf(written.root.get()));
 
         const std::string bytes = bytesOf("tree.json");
-        std::string text = textOf(written.root.get());
+        std::string text = jsonTextOf(written.root.get());
 #ifdef _WIN32
         for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
             text.replace(at, 1, "\r\n");
@@ -119,7 +113,7 @@ namespace
         qvExport::ExporterLoadResult read = ContentLoader::inputData("sampler.json");
         ASSERT_NE(read.root.get(), nullptr);
         const qvMemory::String exported = qvExport::JsonExporter::exportObjectIntoString(sampler);
-        EXPECT_EQ(textOf(read.root.get()), std::string(exported.getData(), exported.getSize()));
+        EXPECT_EQ(jsonTextOf(read.root.get()), std::string(exported.getData(), exported.getSize()));
     }
 
     TEST_F(DeclarationFiles, NothingToSaveWritesNothing)
@@ -138,7 +132,7 @@ namespace
         for (const std::string& name : {std::string("missing/file.json"), std::string("aFolder")})
         {
             log.entries.clear();
-            EXPECT_FALSE(ContentLoader::outputData("{}", view(name)));
+            EXPECT_FALSE(ContentLoader::outputData("{}", viewOf(name)));
             ASSERT_EQ(log.entries.size(), 1u);
             EXPECT_EQ(log.entries[0].message, "Error when trying to open file saving : " + name);
             EXPECT_EQ(log.entries[0].source, "ContentLoader");
@@ -217,7 +211,7 @@ namespace
         for (const char* source : {"../outside.png", "/etc/image.png", "C:/image.png", "a/../../image.png", "\\\\\\\\host\\\\image.png"})
         {
             const std::string entry = std::string("{\"name\": \"escaping\", \"source\": \"") + source + "\"}";
-            ContentLoadResult<Texture> result = ContentLoader::processTextureSources(view(entry), true);
+            ContentLoadResult<Texture> result = ContentLoader::processTextureSources(viewOf(entry), true);
             EXPECT_EQ(result._status, 2) << source;
             ASSERT_EQ(result._errors.size(), 1u);
             const std::string text(result._errors[0].getData(), result._errors[0].getSize());

@@ -35,11 +35,14 @@
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarGraphics/resources/TextureManager.h>
 
+#include <testSupport/EngineText.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 using namespace qvGraphics;
+using qvTestSupport::viewOf;
 
 namespace
 {
@@ -66,8 +69,6 @@ namespace
         outcome.status = result._status;
         return outcome;
     }
-
-    qvMemory::StringView view(const std::string& text) { return qvMemory::StringView(text.data(), text.size()); }
 
     struct KindCase
     {
@@ -97,7 +98,7 @@ namespace
     template <class Manager>
     std::function<void(const std::string&)> erasedFrom()
     {
-        return [](const std::string& name) { Manager::getInstanceRef().erase(view(name)); };
+        return [](const std::string& name) { Manager::getInstanceRef().erase(viewOf(name)); };
     }
 
     Compositor* parentCompositor() { return CompositorManager::getInstanceRef().createOrRetrieve("declarationParent"); }
@@ -106,86 +107,86 @@ namespace
     {
         using C = ContentLoader;
         return {
-            {"Texture", [](const std::string& t) { return outcomeOf(C::processTextureSources(view(t), false)); },
-             [](const std::string& f) { return outcomeOf(C::loadTextureDeclaration(view(f), false)); },
+            {"Texture", [](const std::string& t) { return outcomeOf(C::processTextureSources(viewOf(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadTextureDeclaration(viewOf(f), false)); },
              erasedFrom<TextureManager>(), "Texture Declaration import error. Parsing error.",
              "Texture Declaration import error. This is not an object nor an array.", "Texture Declaration entry not an object.",
              "Texture Declaration entry incomplete. There is no name or reference field.", false},
-            {"Sampler", [](const std::string& t) { return outcomeOf(C::processSamplerSources(view(t), false)); },
-             [](const std::string& f) { return outcomeOf(C::loadSamplerDeclaration(view(f), false)); },
+            {"Sampler", [](const std::string& t) { return outcomeOf(C::processSamplerSources(viewOf(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadSamplerDeclaration(viewOf(f), false)); },
              erasedFrom<SamplerManager>(), "Sampler Declaration import error. Data source could not be found.",
              "Sampler Declaration import error. This is not an object nor an array.", "Sampler Declaration entry not an object.",
              "Sampler Declaration entry incomplete. There is no name field.", true},
-            {"Program", [](const std::string& t) { return outcomeOf(C::processShaderProgramSources(view(t), false)); },
-             [](const std::string& f) { return outcomeOf(C::loadShaderProgramDeclaration(view(f), false)); },
+            {"Program", [](const std::string& t) { return outcomeOf(C::processShaderProgramSources(viewOf(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadShaderProgramDeclaration(viewOf(f), false)); },
              erasedFrom<ProgramManager>(), "ShaderProgram Declaration import error. Parsing error.",
              "Shader Program Declaration import error. This is not an object nor an array.",
              "Shader Program Declaration entry not an object.", "Shader Program Declaration entry incomplete. There is no name field.",
              true},
-            {"ShaderMemorySlot", [](const std::string& t) { return outcomeOf(C::processShaderMemorySlotSources(view(t))); },
-             [](const std::string& f) { return outcomeOf(C::loadShaderMemorySlotDeclaration(view(f))); }, [](const std::string&) {},
+            {"ShaderMemorySlot", [](const std::string& t) { return outcomeOf(C::processShaderMemorySlotSources(viewOf(t))); },
+             [](const std::string& f) { return outcomeOf(C::loadShaderMemorySlotDeclaration(viewOf(f))); }, [](const std::string&) {},
              "ShaderMemorySlot Declaration import error. Parsing error.",
              "Shader Memory Slot Declaration import error. This is not an object nor an array.",
              "Shader Memory Slot Declaration entry not an object.", "", true, "",
              "Shader Memory Slot Declaration entry incomplete. There is no type field."},
-            {"ConstantBuffer", [](const std::string& t) { return outcomeOf(C::processConstantBufferSources(view(t))); },
-             [](const std::string& f) { return outcomeOf(C::loadConstantBufferDeclaration(view(f))); }, [](const std::string&) {},
+            {"ConstantBuffer", [](const std::string& t) { return outcomeOf(C::processConstantBufferSources(viewOf(t))); },
+             [](const std::string& f) { return outcomeOf(C::loadConstantBufferDeclaration(viewOf(f))); }, [](const std::string&) {},
              "ConstantBuffer Declaration import error. Parsing error.",
              "Constant Buffer Declaration import error. This is not an object nor an array.",
              "Constant Buffer Declaration entry not an object.", "", true, "",
              "Constant Buffer Declaration entry error. Linked Shader node not here or empty."},
-            {"Shader", [](const std::string& t) { return outcomeOf(C::processShaderDeclarationSources(view(t), false)); },
-             [](const std::string& f) { return outcomeOf(C::loadShaderDeclaration(view(f), false)); }, erasedFrom<ShaderManager>(),
+            {"Shader", [](const std::string& t) { return outcomeOf(C::processShaderDeclarationSources(viewOf(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadShaderDeclaration(viewOf(f), false)); }, erasedFrom<ShaderManager>(),
              "Shader Declaration import error. Parsing error.", "Shader Declaration import error. This is not an object nor an array.",
              "Shader Declaration entry not an object.", "Shader Declaration entry needs a name.", true,
              ", \"shaderProgram\": \"declaredProgram\""},
-            {"Mesh", [](const std::string& t) { return outcomeOf(C::processMeshSources(view(t), false)); },
-             [](const std::string& f) { return outcomeOf(C::loadMeshDeclaration(view(f), false)); }, erasedFrom<MeshManager>(),
+            {"Mesh", [](const std::string& t) { return outcomeOf(C::processMeshSources(viewOf(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadMeshDeclaration(viewOf(f), false)); }, erasedFrom<MeshManager>(),
              "Mesh Declaration import error. Parsing error.", "Mesh Declaration import error. This is not an object nor an array.",
              "Mesh Declaration entry not an object.", "Mesh Declaration entry needs a name.", true},
-            {"Buffer", [](const std::string& t) { return outcomeOf(C::processBufferSources(view(t), false)); },
-             [](const std::string& f) { return outcomeOf(C::loadBufferDeclaration(view(f), false)); },
+            {"Buffer", [](const std::string& t) { return outcomeOf(C::processBufferSources(viewOf(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadBufferDeclaration(viewOf(f), false)); },
              erasedFrom<BufferManager>(), "Buffer Declaration import error. Parsing error.",
              " Buffer Declaration import error. This is not an object nor an array.", "Buffer Declaration entry not an object.",
              "Buffer Declaration entry needs a name.", true},
-            {"Compositor", [](const std::string& t) { return outcomeOf(C::processCompositorSources(view(t))); },
-             [](const std::string& f) { return outcomeOf(C::loadCompositorDeclaration(view(f))); },
+            {"Compositor", [](const std::string& t) { return outcomeOf(C::processCompositorSources(viewOf(t))); },
+             [](const std::string& f) { return outcomeOf(C::loadCompositorDeclaration(viewOf(f))); },
              erasedFrom<CompositorManager>(), "Compositor import error. Aborting.",
              "Compositor import error. This is not an object nor an array.", "Compositor declaration entry not an object.",
              "Compositor declaration entry needs a name.", true},
-            {"Node", [](const std::string& t) { return outcomeOf(C::processNodeSources(view(t))); },
-             [](const std::string& f) { return outcomeOf(C::loadNodeDeclaration(view(f))); }, erasedFrom<NodeManager>(),
+            {"Node", [](const std::string& t) { return outcomeOf(C::processNodeSources(viewOf(t))); },
+             [](const std::string& f) { return outcomeOf(C::loadNodeDeclaration(viewOf(f))); }, erasedFrom<NodeManager>(),
              "Node Declaration import error. Parsing error.", "Node Declaration import error. This is not an object nor an array.",
              "Node Declaration entry not an object.", "", true},
-            {"BlendState", [](const std::string& t) { return outcomeOf(C::processBlendStateSources(view(t), false)); },
-             [](const std::string& f) { return outcomeOf(C::loadBlendStateDeclaration(view(f), false)); },
+            {"BlendState", [](const std::string& t) { return outcomeOf(C::processBlendStateSources(viewOf(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadBlendStateDeclaration(viewOf(f), false)); },
              erasedFrom<BlendStateManager>(), "Blend state Declaration import error. Parsing error.",
              "Blend state Declaration import error. This is not an object nor an array.",
              "Blend state Declaration entry not an object.", "Blend state Declaration entry incomplete. There is no name field.", true},
-            {"DepthStencilState", [](const std::string& t) { return outcomeOf(C::processDepthStencilStateSources(view(t), false)); },
-             [](const std::string& f) { return outcomeOf(C::loadDepthStencilStateDeclaration(view(f), false)); },
+            {"DepthStencilState", [](const std::string& t) { return outcomeOf(C::processDepthStencilStateSources(viewOf(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadDepthStencilStateDeclaration(viewOf(f), false)); },
              erasedFrom<DepthStencilStateManager>(), "Depth Stencil state Declaration import error. Parsing error.",
              "Depth Stencil state Declaration import error. This is not an object nor an array.",
              "Depth Stencil state Declaration entry not an object.",
              "Depth Stencil state Declaration entry incomplete. There is no name field.", true},
-            {"RasterState", [](const std::string& t) { return outcomeOf(C::processRasterStateSources(view(t), false)); },
-             [](const std::string& f) { return outcomeOf(C::loadRasterStateDeclaration(view(f), false)); },
+            {"RasterState", [](const std::string& t) { return outcomeOf(C::processRasterStateSources(viewOf(t), false)); },
+             [](const std::string& f) { return outcomeOf(C::loadRasterStateDeclaration(viewOf(f), false)); },
              erasedFrom<RasterStateManager>(), "Raster state Declaration import error. Parsing error.",
              "Raster state Declaration import error. This is not an object nor an array.",
              "Raster state Declaration entry not an object.", "Raster state Declaration entry incomplete. There is no name field.", true},
-            {"Camera", [](const std::string& t) { return outcomeOf(C::processCameraSources(view(t))); },
-             [](const std::string& f) { return outcomeOf(C::loadCameraDeclaration(view(f))); }, erasedFrom<CameraManager>(),
+            {"Camera", [](const std::string& t) { return outcomeOf(C::processCameraSources(viewOf(t))); },
+             [](const std::string& f) { return outcomeOf(C::loadCameraDeclaration(viewOf(f))); }, erasedFrom<CameraManager>(),
              "Camera Declaration import error. Parsing error.", "Camera Declaration import error. This is not an object nor an array.",
              "Camera Declaration entry not an object.", "Camera Declaration entry incomplete. There is no name field.", true},
-            {"RenderQueue", [](const std::string& t) { return outcomeOf(C::processRenderQueueSources(view(t))); },
-             [](const std::string& f) { return outcomeOf(C::loadRenderQueueDeclaration(view(f))); },
+            {"RenderQueue", [](const std::string& t) { return outcomeOf(C::processRenderQueueSources(viewOf(t))); },
+             [](const std::string& f) { return outcomeOf(C::loadRenderQueueDeclaration(viewOf(f))); },
              erasedFrom<RenderQueueManager>(), "RenderQueue Declaration import error. Parsing error.",
              "RenderQueue Declaration import error. This is not an object nor an array.",
              "RenderQueue Declaration entry not an object.", "", true},
             // A reloaded node is appended to the compositor as a new node.
             {"CompositorNode",
-             [](const std::string& t) { return outcomeOf(C::appendCompositorNodeFromSources(view(t), parentCompositor())); },
-             [](const std::string& f) { return outcomeOf(C::appendCompositorNodeFromFile(view(f), parentCompositor())); },
+             [](const std::string& t) { return outcomeOf(C::appendCompositorNodeFromSources(viewOf(t), parentCompositor())); },
+             [](const std::string& f) { return outcomeOf(C::appendCompositorNodeFromFile(viewOf(f), parentCompositor())); },
              [](const std::string&) {}, "Compositor Node import error. Aborting.",
              "Compositor Node import error. This is not an object nor an array.", "Compositor Node declaration entry not an object.",
              "", true},
@@ -268,7 +269,7 @@ namespace
             const std::string file = std::string(kind.kind) + ".json";
             Outcome made = kind.fromSources(entryNamed(kind, "roundTrip"));
             ASSERT_EQ(made.objects.size(), 1u);
-            ASSERT_TRUE(ContentLoader::saveObjectDeclaration(made.objects[0], view(file)));
+            ASSERT_TRUE(ContentLoader::saveObjectDeclaration(made.objects[0], viewOf(file)));
             kind.erase("roundTrip");
 
             Outcome reloaded = kind.fromFile(file);

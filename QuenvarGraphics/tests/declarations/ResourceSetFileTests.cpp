@@ -28,16 +28,18 @@
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarGraphics/resources/TextureManager.h>
 
+#include <testSupport/EngineText.h>
+
 #include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 using namespace qvGraphics;
+using qvTestSupport::viewOf;
 
 namespace
 {
-    qvMemory::StringView view(const std::string& text) { return qvMemory::StringView(text.data(), text.size()); }
 
     // The lines of a flat object's JSON text, trailing commas dropped, in sorted order.
     std::vector<std::string> sortedLines(const std::string& text)
@@ -73,7 +75,7 @@ namespace
         // The file's tree as JSON text, or "" when it cannot be read.
         std::string treeOf(const std::string& name)
         {
-            qvExport::ExporterLoadResult read = ContentLoader::inputData(view(name));
+            qvExport::ExporterLoadResult read = ContentLoader::inputData(viewOf(name));
             if (read.root.get() == nullptr)
                 return "";
             const qvMemory::String text = qvExport::JsonExporter::exportTreeIntoString(read.root.get());
@@ -82,7 +84,7 @@ namespace
 
         std::string json(const std::string& text)
         {
-            qvExport::ExporterLoadResult read = qvExport::JsonExporter::importIntoTree(view(text));
+            qvExport::ExporterLoadResult read = qvExport::JsonExporter::importIntoTree(viewOf(text));
             EXPECT_FALSE(read.failed) << text;
             const qvMemory::String written = qvExport::JsonExporter::exportTreeIntoString(read.root.get());
             return std::string(written.getData(), written.getSize());
@@ -91,7 +93,7 @@ namespace
         bool save(const std::string& path, bool compress)
         {
             ResourceSetSaveQuery query;
-            query.setPath(view(path));
+            query.setPath(viewOf(path));
             query.setCompressDecl(compress);
             return ResourceManager::getInstanceRef().saveResourceSetDescFile(query);
         }
@@ -99,7 +101,7 @@ namespace
         ResourceSetLoadResult load(const std::string& path)
         {
             ResourceSetLoadQuery query;
-            query.setPath(view(path));
+            query.setPath(viewOf(path));
             ResourceSetLoadResult result;
             ResourceManager::getInstanceRef().loadResourceSetDescFileSync(query, result);
             return result;

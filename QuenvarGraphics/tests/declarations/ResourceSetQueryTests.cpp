@@ -5,6 +5,8 @@
 #include <QuenvarGraphics/declarations/ResourceSetLoadResult.h>
 #include <QuenvarGraphics/declarations/ResourceSetSaveQuery.h>
 
+#include <testSupport/EngineText.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +14,7 @@
 #include <vector>
 
 using namespace qvGraphics;
+using qvTestSupport::textOf;
 
 namespace
 {
@@ -29,8 +32,6 @@ namespace
                                      QV_FLAG(Textures),       QV_FLAG(Buffers),       QV_FLAG(BlendState), QV_FLAG(DepthStencilState),
                                      QV_FLAG(RasterState),    QV_FLAG(Cameras)};
 #undef QV_FLAG
-
-    std::string textOf(const qvMemory::StringView& view) { return std::string(view.getData(), view.getSize()); }
 
     struct TextureOnly : ResourceDeclAugmentCallback
     {

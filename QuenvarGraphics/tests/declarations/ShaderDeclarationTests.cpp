@@ -16,22 +16,17 @@
 #include <QuenvarGraphics/resources/ShaderMemorySlot.h>
 #include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 
+#include <testSupport/EngineText.h>
 #include <testSupport/nullGraphics/NullShader.h>
 
 #include <string>
 #include <vector>
 
 using namespace qvGraphics;
+using qvTestSupport::textsOf;
 
 namespace
 {
-    std::vector<std::string> textsOf(const std::vector<qvMemory::String>& texts)
-    {
-        std::vector<std::string> result;
-        for (const qvMemory::String& text : texts)
-            result.emplace_back(text.getData(), text.getSize());
-        return result;
-    }
 
     // A shader and a constant buffer whose back-end makes nothing.
     class BarrenShader : public qvTestSupport::NullShader

@@ -1,6 +1,9 @@
 #include <QuenvarGraphics/meshes/MeshAttributeKernels.h>
 #include <QuenvarGraphics/meshes/MeshUtils.h>
 #include <QuenvarMaths/FloatEncoder.h>
+
+#include "MeshFixtures.h"
+
 #include <testSupport/GraphicsLogCapture.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <vector>
 
 using namespace qvGraphics;
+using qvGraphicsTests::viewOf;
 
 namespace
 {
@@ -40,7 +44,6 @@ namespace
         return out;
     }
 
-    qvMemory::BufferView<unsigned char> viewOf(std::vector<unsigned char>& bytes) { return {bytes.data(), bytes.size()}; }
 
     // x, y, z of every output value, and w for half outputs.
     std::vector<float> decodeOutput(const AttributeGenerationOutput& output, unsigned int components)

@@ -21,7 +21,7 @@ namespace
     using qvGraphics::R32G32B32_FLOAT;
     using qvGraphics::UINT16;
 
-    constexpr unsigned int AUTOMATIC = qvGraphics::MeshInputLayoutAttribute::AUTOMATIC_OFFSET;
+    constexpr unsigned int AUTOMATIC_OFFSET = qvGraphics::MeshInputLayoutAttribute::AUTOMATIC_OFFSET;
 
     class Meshes : public MeshTest
     {
@@ -65,7 +65,7 @@ TEST_F(Meshes, HandDataIsRepairedWithOneExactLinePerFault)
          [](NullMesh& m) {
              m.addVertexBufferForward(qvMemory::Buffer(72), 0);
              m.setInputLayout(layoutOf({attribute("POSITION", R32G32B32_FLOAT),
-                                        attribute("NORMAL", R32G32B32_FLOAT, 0, AUTOMATIC, PER_INSTANCE)}));
+                                        attribute("NORMAL", R32G32B32_FLOAT, 0, AUTOMATIC_OFFSET, PER_INSTANCE)}));
          },
          "Attribute 'NORMAL' describes data at slot 0, with a granularity different from another attribute at the same "
          "buffer "

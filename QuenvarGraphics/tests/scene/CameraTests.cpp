@@ -24,7 +24,7 @@ using qvMaths::Vector;
 
 namespace
 {
-    void expectNear(const Vector& actual, const Vector& expected, float tolerance = 1e-5f)
+    void expectNearXyz(const Vector& actual, const Vector& expected, float tolerance = 1e-5f)
     {
         EXPECT_NEAR(actual.x, expected.x, tolerance);
         EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -43,7 +43,7 @@ namespace
         EXPECT_NEAR(Vector::dotVec3(f, r), 0.0f, 1e-5f);
         EXPECT_NEAR(Vector::dotVec3(u, r), 0.0f, 1e-5f);
         // Left-handed: right = up × front.
-        expectNear(u.getCrossVec3(f), r);
+        expectNearXyz(u.getCrossVec3(f), r);
     }
 
     class CameraTest : public qvTestSupport::NullGraphicsFixture
@@ -133,16 +133,16 @@ TEST_F(CameraTest, ViewMatrixFollowsAncestorsAndReParenting)
     cam->setParentNode(rig);
     rig->setPositionRelative(Vector(0, 0, -10));
     // The view matrix takes the rig's move at the next read.
-    expectNear(cam->getViewMatrix() * Vector(0, 0, 0), Vector(0, 0, 10));
+    expectNearXyz(cam->getViewMatrix() * Vector(0, 0, 0), Vector(0, 0, 10));
     // Even when something else read the node's transform in between.
     rig->setPositionRelative(Vector(0, 0, -20));
     cam->getAbsoluteTransform();
-    expectNear(cam->getViewMatrix() * Vector(0, 0, 0), Vector(0, 0, 20));
+    expectNearXyz(cam->getViewMatrix() * Vector(0, 0, 0), Vector(0, 0, 20));
     // And the frustum with it: a box 90 ahead of the origin is beyond the far distance from the rig.
     qvGraphics::BoundingBox box(Vector(0, 0, 90), 1.0f);
     EXPECT_FALSE(box.checkAgainst(cam->getFrustum()));
     cam->setParentNode(nullptr);
-    expectNear(cam->getViewMatrix() * Vector(0, 0, 0), Vector(0, 0, 0));
+    expectNearXyz(cam->getViewMatrix() * Vector(0, 0, 0), Vector(0, 0, 0));
     EXPECT_TRUE(box.checkAgainst(cam->getFrustum()));
 }
 
@@ -150,8 +150,8 @@ TEST_F(CameraTest, LookAtKeepsPositionAndStaysOrthonormal)
 {
     Camera* cam = camera("cam");
     cam->lookAt(Vector(0, 0, 10), Vector(0, 0, 0, 0));
-    expectNear(cam->getAbsoluteFront(), Vector(0, 0, 1));
-    expectNear(cam->getAbsoluteUp(), Vector(0, 1, 0));
+    expectNearXyz(cam->getAbsoluteFront(), Vector(0, 0, 1));
+    expectNearXyz(cam->getAbsoluteUp(), Vector(0, 1, 0));
 
     struct Case
     {
@@ -166,13 +166,13 @@ TEST_F(CameraTest, LookAtKeepsPositionAndStaysOrthonormal)
         SCOPED_TRACE(c.what);
         cam->setPositionRelative(Vector(0, 0, 0));
         cam->lookAt(c.target, Vector(0, 0, 0, 0));
-        expectNear(cam->getAbsoluteFront(), c.target.getNormalizedVec3());
+        expectNearXyz(cam->getAbsoluteFront(), c.target.getNormalizedVec3());
         expectOrthonormal(cam);
-        expectNear(cam->getPositionAbsolute(), Vector(0, 0, 0));
+        expectNearXyz(cam->getPositionAbsolute(), Vector(0, 0, 0));
     }
     cam->lookAt(Vector(0, 5, 0), Vector(0, 0, 0, 0));
     // The (-1, 0, 0) helper axis: right = dir × helper normalised, up = right × dir.
-    expectNear(cam->getAbsoluteUp(), Vector(-1, 0, 0));
+    expectNearXyz(cam->getAbsoluteUp(), Vector(-1, 0, 0));
 }
 
 // The directions are worked out here from the target alone, not through the node or quaternion code.
@@ -212,10 +212,10 @@ TEST_F(CameraTest, LookAtTurnsExactlyTowardsTiltedTargets)
         const Vector front = c.direction.getNormalizedVec3();
         const Vector right = Vector(0, 1, 0).getCrossVec3(front).getNormalizedVec3();
         const Vector up = front.getCrossVec3(right);
-        expectNear(cam->getAbsoluteFront(), front);
-        expectNear(cam->getAbsoluteUp(), up);
+        expectNearXyz(cam->getAbsoluteFront(), front);
+        expectNearXyz(cam->getAbsoluteUp(), up);
         expectOrthonormal(cam);
-        expectNear(cam->getPositionAbsolute(), position);
+        expectNearXyz(cam->getPositionAbsolute(), position);
 
         // The target lies straight ahead in view space, the points above and to the right of the camera
         // straight up and right.
@@ -225,9 +225,9 @@ TEST_F(CameraTest, LookAtTurnsExactlyTowardsTiltedTargets)
             return p;
         };
         const Matrix& view = cam->getViewMatrix();
-        expectNear(view * point(front * distance), Vector(0, 0, distance), 1e-4f);
-        expectNear(view * point(up), Vector(0, 1, 0), 1e-4f);
-        expectNear(view * point(right), Vector(1, 0, 0), 1e-4f);
+        expectNearXyz(view * point(front * distance), Vector(0, 0, distance), 1e-4f);
+        expectNearXyz(view * point(up), Vector(0, 1, 0), 1e-4f);
+        expectNearXyz(view * point(right), Vector(1, 0, 0), 1e-4f);
 
         // The corner rays effects receive: top-left, top-right, bottom-right, bottom-left.
         const float h = std::tan(cam->getFov() * 0.5f);
@@ -237,15 +237,15 @@ TEST_F(CameraTest, LookAtTurnsExactlyTowardsTiltedTargets)
         Vector corners[4];
         cam->getFrustumCornersDirectionsWorld(corners[0], corners[1], corners[2], corners[3]);
         for (int k = 0; k < 4; ++k)
-            expectNear(corners[k].getNormalizedVec3(), expected[k].getNormalizedVec3(), 1e-4f);
-        expectNear(cam->getDirectionAtScreenCoordWorld(0.0f, 0.0f), expected[0].getNormalizedVec3(), 1e-4f);
+            expectNearXyz(corners[k].getNormalizedVec3(), expected[k].getNormalizedVec3(), 1e-4f);
+        expectNearXyz(cam->getDirectionAtScreenCoordWorld(0.0f, 0.0f), expected[0].getNormalizedVec3(), 1e-4f);
     }
 
     // An up vector along the direction says nothing of the roll: the camera picks one as for a zero up.
     cam->setPositionAbsolute(Vector(0, 0, 0));
     cam->lookAt(Vector(0, 5, 0), Vector(0, 2, 0, 0));
-    expectNear(cam->getAbsoluteFront(), Vector(0, 1, 0));
-    expectNear(cam->getAbsoluteUp(), Vector(-1, 0, 0));
+    expectNearXyz(cam->getAbsoluteFront(), Vector(0, 1, 0));
+    expectNearXyz(cam->getAbsoluteUp(), Vector(-1, 0, 0));
     expectOrthonormal(cam);
 }
 
@@ -254,25 +254,25 @@ TEST_F(CameraTest, PlaneCornersAndScreenRays)
     Camera* cam = camera("cam");
     Vector tl, tr, br, bl;
     cam->getNearPlanePoints(tl, tr, br, bl);
-    expectNear(tl, Vector(-0.0414214f, 0.0414214f, 0.1f));
-    expectNear(br, Vector(0.0414214f, -0.0414214f, 0.1f));
+    expectNearXyz(tl, Vector(-0.0414214f, 0.0414214f, 0.1f));
+    expectNearXyz(br, Vector(0.0414214f, -0.0414214f, 0.1f));
     cam->getFarPlanePoints(tl, tr, br, bl);
-    expectNear(tr, Vector(41.4214f, 41.4214f, 100.0f), 1e-3f);
+    expectNearXyz(tr, Vector(41.4214f, 41.4214f, 100.0f), 1e-3f);
 
-    expectNear(cam->getDirectionAtScreenCoordView(0.5f, 0.5f), Vector(0, 0, 1));
+    expectNearXyz(cam->getDirectionAtScreenCoordView(0.5f, 0.5f), Vector(0, 0, 1));
     cam->setOrientationRelative(Quaternion(Vector(0, 1, 0), 0.7f));
     cam->setPositionRelative(Vector(4, 5, 6));
-    expectNear(cam->getDirectionAtScreenCoordWorld(0.5f, 0.5f), cam->getAbsoluteFront());
+    expectNearXyz(cam->getDirectionAtScreenCoordWorld(0.5f, 0.5f), cam->getAbsoluteFront());
 
     // Screen corners map to the view-space corner directions.
     Vector a, b, c, d;
     cam->getFrustumCornersDirectionsView(a, b, c, d);
-    expectNear(a, Vector(-0.41421357f, 0.41421357f, 1.0f));
-    expectNear(cam->getDirectionAtScreenCoordView(0.0f, 0.0f), a);
-    expectNear(cam->getDirectionAtScreenCoordView(1.0f, 1.0f), c);
+    expectNearXyz(a, Vector(-0.41421357f, 0.41421357f, 1.0f));
+    expectNearXyz(cam->getDirectionAtScreenCoordView(0.0f, 0.0f), a);
+    expectNearXyz(cam->getDirectionAtScreenCoordView(1.0f, 1.0f), c);
 
     qvGraphics::RenderContext* context = makeContext(200, 100);
-    expectNear(cam->getDirectionAtPixelView(200, 100, context), c);
+    expectNearXyz(cam->getDirectionAtPixelView(200, 100, context), c);
 }
 
 TEST_F(CameraTest, ContextSizeSetsTheAspectRatioUnlessZero)
@@ -311,7 +311,7 @@ TEST_F(CameraTest, DeclarationsRoundTrip)
     EXPECT_FLOAT_EQ(copy->getNear(), 0.5f);
     EXPECT_EQ(copy->getName(), "copy");
     EXPECT_EQ(copy->getProjectionMatrix(), cam->getProjectionMatrix());
-    expectNear(copy->getViewMatrix() * Vector(1, 2, 3), Vector(0, 0, 0));
+    expectNearXyz(copy->getViewMatrix() * Vector(1, 2, 3), Vector(0, 0, 0));
 
     // Only float-typed values are taken.
     qvExport::ExporterLoadResult ints = qvExport::JsonExporter::importIntoTree(R"({ "far": 7 })");

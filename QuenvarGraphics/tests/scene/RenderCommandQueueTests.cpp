@@ -8,9 +8,9 @@ using qvGraphics::RenderCommandQueue;
 namespace
 {
     // Stand-ins: commands only carry the pointers.
-    qvGraphics::Mesh* const MESH = reinterpret_cast<qvGraphics::Mesh*>(0x10);
-    qvGraphics::Shader* const SHADER = reinterpret_cast<qvGraphics::Shader*>(0x20);
-    qvGraphics::Entity* const ENTITY = reinterpret_cast<qvGraphics::Entity*>(0x30);
+    qvGraphics::Mesh* const STAND_IN_MESH = reinterpret_cast<qvGraphics::Mesh*>(0x10);
+    qvGraphics::Shader* const STAND_IN_SHADER = reinterpret_cast<qvGraphics::Shader*>(0x20);
+    qvGraphics::Entity* const STAND_IN_ENTITY = reinterpret_cast<qvGraphics::Entity*>(0x30);
 }
 
 TEST(RenderCommandTest, EachKindCarriesOnlyItsOwnPointer)
@@ -26,10 +26,10 @@ TEST(RenderCommandTest, EachKindCarriesOnlyItsOwnPointer)
     const Case cases[] = {
         {RenderCommand(), qvGraphics::COMMAND_NONE, nullptr, nullptr, nullptr},
         {RenderCommand::draw(), qvGraphics::COMMAND_DRAW, nullptr, nullptr, nullptr},
-        {RenderCommand::changeMesh(MESH), qvGraphics::COMMAND_CHANGE_MESH, MESH, nullptr, nullptr},
-        {RenderCommand::changeShader(SHADER), qvGraphics::COMMAND_CHANGE_SHADER, nullptr, SHADER, nullptr},
+        {RenderCommand::changeMesh(STAND_IN_MESH), qvGraphics::COMMAND_CHANGE_MESH, STAND_IN_MESH, nullptr, nullptr},
+        {RenderCommand::changeShader(STAND_IN_SHADER), qvGraphics::COMMAND_CHANGE_SHADER, nullptr, STAND_IN_SHADER, nullptr},
         {RenderCommand::changeShader(nullptr), qvGraphics::COMMAND_CHANGE_SHADER, nullptr, nullptr, nullptr},
-        {RenderCommand::prepareInstance(ENTITY), qvGraphics::COMMAND_PREPARE_INSTANCE, nullptr, nullptr, ENTITY},
+        {RenderCommand::prepareInstance(STAND_IN_ENTITY), qvGraphics::COMMAND_PREPARE_INSTANCE, nullptr, nullptr, STAND_IN_ENTITY},
     };
     for (const Case& c : cases)
     {
@@ -44,12 +44,12 @@ TEST(RenderCommandTest, EachKindCarriesOnlyItsOwnPointer)
 TEST(RenderCommandQueueTest, CommandsKeepTheirOrderThroughCopies)
 {
     RenderCommandQueue queue;
-    queue.addCommand(RenderCommand::changeMesh(MESH));
-    queue.addCommand(RenderCommand::prepareInstance(ENTITY));
+    queue.addCommand(RenderCommand::changeMesh(STAND_IN_MESH));
+    queue.addCommand(RenderCommand::prepareInstance(STAND_IN_ENTITY));
     queue.addCommand(RenderCommand::draw());
     ASSERT_EQ(queue.getCommands().size(), 3u);
-    EXPECT_EQ(queue.getCommands()[0], RenderCommand::changeMesh(MESH));
-    EXPECT_EQ(queue.getCommands()[1], RenderCommand::prepareInstance(ENTITY));
+    EXPECT_EQ(queue.getCommands()[0], RenderCommand::changeMesh(STAND_IN_MESH));
+    EXPECT_EQ(queue.getCommands()[1], RenderCommand::prepareInstance(STAND_IN_ENTITY));
     EXPECT_EQ(queue.getCommands()[2], RenderCommand::draw());
 
     RenderCommandQueue copy(queue);

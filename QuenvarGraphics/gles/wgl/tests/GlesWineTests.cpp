@@ -11,6 +11,7 @@
 #include <QuenvarGraphics/gles/GlesTexture.h>
 #include <QuenvarGraphics/gles/GlesVersion.h>
 
+#include <testSupport/EngineText.h>
 #include <testSupport/GraphicsLogCapture.h>
 #include <testSupport/TemporaryWorkingFolder.h>
 #include <testSupport/glesGraphics/WglTestContext.h>
@@ -28,6 +29,7 @@
 
 using namespace qvGraphics;
 using namespace qvGraphics::gles;
+using qvTestSupport::textOf;
 
 namespace
 {
@@ -41,7 +43,6 @@ namespace
 
     constexpr GLenum GL_SAMPLER_BINDING = 0x8919;
 
-    std::string textOf(const qvMemory::StringView& view) { return std::string(view.getData(), view.getSize()); }
 
     // What the driver holds in a buffer object, read through its own target.
     std::vector<unsigned char> gpuBytes(GLenum target, GLuint name, size_t size)
