@@ -18,6 +18,7 @@
 #include <QuenvarGraphics/scene/Node.h>
 #include <QuenvarGraphics/scene/NodeManager.h>
 #include <QuenvarWinUi/ComponentManager.h>
+#include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/MainSystem.h>
 
 #include <cstring>

@@ -13,6 +13,8 @@
 #include <QuenvarGraphics/scene/RenderQueue.h>
 #include <QuenvarGraphics/scene/RenderQueueManager.h>
 
+#include <algorithm>
+
 using namespace qvEditorTests;
 using qvEditor::GraphElementUiData;
 using qvEditor::GraphElementUiDataTracker;

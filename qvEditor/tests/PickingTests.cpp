@@ -13,6 +13,7 @@
 #include <QuenvarGraphics/composition/CompositorNode.h>
 #include <QuenvarGraphics/composition/MonoMaterialPass.h>
 #include <QuenvarGraphics/composition/PostProcessPass.h>
+#include <QuenvarGraphics/composition/RenderScenePass.h>
 #include <QuenvarGraphics/composition/TargetOperations.h>
 #include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/resources/BlendState.h>
@@ -35,10 +36,12 @@
 #include <QuenvarGraphics/scene/NodeManager.h>
 #include <QuenvarGraphics/scene/RenderQueue.h>
 #include <QuenvarGraphics/scene/RenderQueueManager.h>
+#include <QuenvarMaths/Rectangle.h>
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
 #include <testSupport/nullGraphics/NullTexture.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
