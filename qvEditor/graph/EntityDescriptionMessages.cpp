@@ -48,17 +48,12 @@ namespace qvEditor
         return usableScene(material != nullptr ? material->getShader() : nullptr, name);
     }
 
-    void MaterialDescriptionKind::apply(qvGraphics::EntityRenderLodSlot& lod, qvGraphics::Shader* shader)
-    {
-        lod.setShader(shader);
-    }
-
     qvGraphics::Shader* ShaderPipelineDescriptionKind::resolve(const qvMemory::StringView& name)
     {
         return usableScene(qvGraphics::ShaderManager::getInstance()->get(name), name);
     }
 
-    void ShaderPipelineDescriptionKind::apply(qvGraphics::EntityRenderLodSlot& lod, qvGraphics::Shader* shader)
+    void SceneShaderDescriptionKind::apply(qvGraphics::EntityRenderLodSlot& lod, qvGraphics::Shader* shader)
     {
         lod.setShader(shader);
     }

@@ -32,22 +32,24 @@ namespace qvEditor
         static constexpr const char* ASSIGNED = "Assigned mesh : ";
     };
 
-    // The element shows the material's name where the shader's would be.
-    struct MaterialDescriptionKind
+    // The two kinds that name slot 0, LOD 0's shader.
+    struct SceneShaderDescriptionKind
     {
         using Resolved = qvGraphics::Shader;
-        static Resolved* resolve(const qvMemory::StringView& name);
         static void apply(qvGraphics::EntityRenderLodSlot& lod, Resolved* shader);
         static constexpr qvMemory::String SimpleRenderUiData::*FIELD = &SimpleRenderUiData::shaderName;
+    };
+
+    // The element shows the material's name where the shader's would be.
+    struct MaterialDescriptionKind : SceneShaderDescriptionKind
+    {
+        static Resolved* resolve(const qvMemory::StringView& name);
         static constexpr const char* ASSIGNED = "Assigned material : ";
     };
 
-    struct ShaderPipelineDescriptionKind
+    struct ShaderPipelineDescriptionKind : SceneShaderDescriptionKind
     {
-        using Resolved = qvGraphics::Shader;
         static Resolved* resolve(const qvMemory::StringView& name);
-        static void apply(qvGraphics::EntityRenderLodSlot& lod, Resolved* shader);
-        static constexpr qvMemory::String SimpleRenderUiData::*FIELD = &SimpleRenderUiData::shaderName;
         static constexpr const char* ASSIGNED = "Assigned shader : ";
     };
 

@@ -85,6 +85,14 @@ namespace qvEditor
         return true;
     }
 
+    qvGraphics::Node* InteractionManager::stepStart(int x, int y, DragFrame& frame) const
+    {
+        qvGraphics::Node* selected = GraphManager::getInstance()->selectedNode;
+        if (selected == nullptr || activeAxis == 0 || !frameFor(x, y, frame))
+            return nullptr;
+        return selected;
+    }
+
     void InteractionManager::placeGizmo(qvGraphics::Node* node)
     {
         if (gizmoNode == nullptr || node == nullptr)
@@ -131,9 +139,9 @@ namespace qvEditor
 
     void InteractionManager::translateStep(int x, int y)
     {
-        qvGraphics::Node* selected = GraphManager::getInstance()->selectedNode;
         DragFrame frame;
-        if (selected == nullptr || activeAxis == 0 || !frameFor(x, y, frame))
+        qvGraphics::Node* selected = stepStart(x, y, frame);
+        if (selected == nullptr)
             return;
         const Vector a = frame.axis(activeAxis);
         Vector h;
@@ -145,9 +153,9 @@ namespace qvEditor
 
     void InteractionManager::rotateStep(int x, int y)
     {
-        qvGraphics::Node* selected = GraphManager::getInstance()->selectedNode;
         DragFrame frame;
-        if (selected == nullptr || activeAxis == 0 || !frameFor(x, y, frame))
+        qvGraphics::Node* selected = stepStart(x, y, frame);
+        if (selected == nullptr)
             return;
         const Vector a = frame.axis(activeAxis);
         Vector h;
@@ -185,9 +193,9 @@ namespace qvEditor
 
     void InteractionManager::scaleStep(int x, int y)
     {
-        qvGraphics::Node* selected = GraphManager::getInstance()->selectedNode;
         DragFrame frame;
-        if (selected == nullptr || activeAxis == 0 || !frameFor(x, y, frame))
+        qvGraphics::Node* selected = stepStart(x, y, frame);
+        if (selected == nullptr)
             return;
         const Vector a = frame.axis(activeAxis);
         Vector h;

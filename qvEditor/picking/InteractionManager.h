@@ -61,5 +61,7 @@ namespace qvEditor
 
         struct DragFrame;
         bool frameFor(int x, int y, DragFrame& frame) const;
+        // The selected node when a step may run: a node selected, an axis held, the frame made.
+        qvGraphics::Node* stepStart(int x, int y, DragFrame& frame) const;
     };
 }
