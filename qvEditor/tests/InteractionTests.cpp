@@ -170,8 +170,12 @@ TEST_F(DragTest, ScalingFollowsTheAxisAndStopsAtTheSmallestScalePastTheOrigin)
     // The gizmo is not placed again while scaling.
     expectNear(interaction->gizmoNode->getPositionAbsolute(), o, "gizmo stays");
 
-    interaction->scaleStep(0, 32);
-    ASSERT_LT(1.0f + dot(a, hit(0, 32, translationNormal(1, 0, 32)) - o) - d0, 0.01f);
+    // The screen edge on the side where the axis points away: far past the node's origin.
+    const float dLeft = dot(a, hit(0, 32, translationNormal(1, 0, 32)) - o);
+    const float dRight = dot(a, hit(63, 32, translationNormal(1, 63, 32)) - o);
+    const int past = dLeft < dRight ? 0 : 63;
+    ASSERT_LT(1.0f + std::fmin(dLeft, dRight) - d0, 0.01f);
+    interaction->scaleStep(past, 32);
     expectNear(selected->getScaleAbsolute(), Vector(0.01f, 2.0f, 3.0f), "past the origin");
 }
 
