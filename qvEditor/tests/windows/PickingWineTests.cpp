@@ -52,7 +52,7 @@
 
 namespace
 {
-    constexpr unsigned int SIZE = 64;
+    constexpr unsigned int VIEW_SIZE = 64;
     // Columns of the two quads seen from the default camera at depth 5 (half width 2.07 there).
     constexpr int LEFT_COLUMN = 18;
     constexpr int RIGHT_COLUMN = 46;
@@ -63,8 +63,8 @@ namespace
     qvGraphics::Texture* target(const std::string& name, qvGraphics::FORMAT format, bool depth)
     {
         qvGraphics::Texture* made = qvGraphics::TextureManager::getInstance()->createOrRetrieve(name.c_str());
-        made->setWidth(SIZE);
-        made->setHeight(SIZE);
+        made->setWidth(VIEW_SIZE);
+        made->setHeight(VIEW_SIZE);
         made->setMips(1);
         made->setTextureFormat(format);
         made->setGammaCorrected(false);
@@ -217,7 +217,7 @@ TEST_F(PickingWineTest, IdsReadBackUnderTheCursorAndTheSelectionTintsTheBackBuff
     qvGraphics::ContentLoadResult<qvGraphics::Compositor> own = qvGraphics::ContentLoader::processCompositorSources(VIEW_COMPOSITOR);
     ASSERT_EQ(own._objects.size(), 1u);
     qvGraphics::RenderContext* context = qvGraphics::RenderContextManager::getInstance()->createRenderContext(
-        qvGraphics::RenderContextDescriptor(SIZE, SIZE, true, false));
+        qvGraphics::RenderContextDescriptor(VIEW_SIZE, VIEW_SIZE, true, false));
     ASSERT_NE(context, nullptr);
     context->setCompositor(own._objects.front());
     drawFrame(context, picking.pickingCompositor);
@@ -228,17 +228,17 @@ TEST_F(PickingWineTest, IdsReadBackUnderTheCursorAndTheSelectionTintsTheBackBuff
     const uint32_t left = pickedAt(LEFT_COLUMN, ROW);
     const uint32_t right = pickedAt(RIGHT_COLUMN, ROW);
     EXPECT_EQ((std::set<uint32_t>{left, right}), (std::set<uint32_t>{4, 5}));
-    EXPECT_EQ(pickedAt(SIZE / 2, ROW), 0u);
+    EXPECT_EQ(pickedAt(VIEW_SIZE / 2, ROW), 0u);
     EXPECT_EQ(pickedAt(2, 2), 0u);
-    EXPECT_EQ(pickedAt(SIZE / 2, 60), 0u);
+    EXPECT_EQ(pickedAt(VIEW_SIZE / 2, 60), 0u);
 
     const qvImages::Image image = context->getBackBuffer()->convertToImage(0, 0);
     ASSERT_NE(image.getDataByteSize(), 0u);
-    std::vector<unsigned char> pixels(SIZE * SIZE * 4);
-    for (unsigned int row = 0; row < SIZE; ++row)
-        std::memcpy(&pixels[row * SIZE * 4], image.getDataPtr() + size_t(row) * image.getRowByteSize(0), SIZE * 4);
-    qvTestSupport::saveArtifact("d3d11_editor_picking", pixels.data(), SIZE, SIZE);
-    auto pixel = [&](int x, int y) { return &pixels[(size_t(y) * SIZE + x) * 4]; };
+    std::vector<unsigned char> pixels(VIEW_SIZE * VIEW_SIZE * 4);
+    for (unsigned int row = 0; row < VIEW_SIZE; ++row)
+        std::memcpy(&pixels[row * VIEW_SIZE * 4], image.getDataPtr() + size_t(row) * image.getRowByteSize(0), VIEW_SIZE * 4);
+    qvTestSupport::saveArtifact("d3d11_editor_picking", pixels.data(), VIEW_SIZE, VIEW_SIZE);
+    auto pixel = [&](int x, int y) { return &pixels[(size_t(y) * VIEW_SIZE + x) * 4]; };
 
     // Grey entities: red added over the selected one, green over the other of its node, nothing elsewhere.
     const unsigned char* selected = pixel(left == 4 ? LEFT_COLUMN : RIGHT_COLUMN, ROW);
@@ -249,7 +249,7 @@ TEST_F(PickingWineTest, IdsReadBackUnderTheCursorAndTheSelectionTintsTheBackBuff
     EXPECT_NEAR(sibling[0], 128, 6);
     EXPECT_GE(sibling[1], 250);
     EXPECT_NEAR(sibling[2], 128, 6);
-    for (const unsigned char* empty : {pixel(SIZE / 2, ROW), pixel(2, 2)})
+    for (const unsigned char* empty : {pixel(VIEW_SIZE / 2, ROW), pixel(2, 2)})
         for (int c = 0; c < 3; ++c)
             EXPECT_LE(empty[c], 2) << c;
 }
