@@ -243,12 +243,13 @@ TEST_F(PickingWineTest, IdsReadBackUnderTheCursorAndTheSelectionTintsTheBackBuff
     // Grey entities: red added over the selected one, green over the other of its node, nothing elsewhere.
     const unsigned char* selected = pixel(left == 4 ? LEFT_COLUMN : RIGHT_COLUMN, ROW);
     const unsigned char* sibling = pixel(left == 4 ? RIGHT_COLUMN : LEFT_COLUMN, ROW);
+    // The grey is 0.5 as the back buffer encodes it (sRGB here: 187).
     EXPECT_GE(selected[0], 250);
-    EXPECT_NEAR(selected[1], 128, 6);
-    EXPECT_NEAR(selected[2], 128, 6);
-    EXPECT_NEAR(sibling[0], 128, 6);
+    EXPECT_NEAR(selected[1], 187, 8);
+    EXPECT_EQ(selected[2], selected[1]);
+    EXPECT_NEAR(sibling[0], 187, 8);
     EXPECT_GE(sibling[1], 250);
-    EXPECT_NEAR(sibling[2], 128, 6);
+    EXPECT_EQ(sibling[2], sibling[0]);
     for (const unsigned char* empty : {pixel(VIEW_SIZE / 2, ROW), pixel(2, 2)})
         for (int c = 0; c < 3; ++c)
             EXPECT_LE(empty[c], 2) << c;
