@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qvEditor/panels/ListenerList.h>
 #include <qvEditor/panels/NameHash.h>
 #include <qvEditor/panels/UiListener.h>
 
@@ -114,27 +115,21 @@ namespace qvEditor
         // The new listener starts with every stored description.
         void addListener(Listener* listener)
         {
-            m_listeners.push_back(listener);
+            m_listeners.add(listener);
             for (const auto& entry : m_descriptions)
                 listener->onAdded(entry.second.get());
         }
 
         // The first matching registration only; the order of the others stays.
-        void removeListener(Listener* listener)
-        {
-            auto found = std::find(m_listeners.begin(), m_listeners.end(), listener);
-            if (found != m_listeners.end())
-                m_listeners.erase(found);
-        }
+        void removeListener(Listener* listener) { m_listeners.remove(listener); }
 
         size_t getCount() const { return m_descriptions.size(); }
-        size_t getListenerCount() const { return m_listeners.size(); }
+        size_t getListenerCount() const { return m_listeners.getCount(); }
 
     private:
         UiDataTracker() : m_descriptions(INITIAL_BUCKETS) { m_descriptions.max_load_factor(1.f); }
 
-        // A listener may unregister from its own notification: walk a copy.
-        std::vector<Listener*> listeners() const { return m_listeners; }
+        std::vector<Listener*> listeners() const { return m_listeners.snapshot(); }
 
         // The kind's choosers that exist now; they are made with the pop-up windows.
         static std::vector<qvWinUi::ListBox*> choosers()
@@ -153,6 +148,6 @@ namespace qvEditor
         }
 
         std::unordered_map<qvMemory::String, std::unique_ptr<Description>, NameHash> m_descriptions;
-        std::vector<Listener*> m_listeners;
+        ListenerList<Listener> m_listeners;
     };
 }

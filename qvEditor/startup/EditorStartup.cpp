@@ -5,6 +5,8 @@
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/log/LogInterface.h>
+#include <qvEditor/picking/AxisControl.h>
+#include <qvEditor/picking/PickingResources.h>
 #include <qvEditor/resourcePanels/BlendStateInterface.h>
 #include <qvEditor/scripts/EditorScriptFunctions.h>
 #include <qvEditor/scripts/ScriptInterface.h>
@@ -89,6 +91,9 @@ namespace qvEditor
             return STARTUP_ENGINE_FAILED;
         }
         createEditorEngineObjects();
+        // Before anything else is registered, so that the gizmo's handles get ids 1, 2 and 3.
+        createPickingResources();
+        createAxisControl();
         createResourcePopupLists();
 
         // What the installation logs is the engine's business, not the user's.

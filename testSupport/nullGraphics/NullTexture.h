@@ -69,7 +69,28 @@ namespace qvTestSupport
             return gpu.map(request, request._arrayIndex * levels + request._mipIndex, usage, cpuAccess, true, getResourceName(), format);
         }
         void unmap(const qvGraphics::UnmapRequestDescriptor&) override { gpu.unmap(getResourceName()); }
-        void copyFrom(qvGraphics::Texture*, const qvGraphics::ResourceGpuCopyDescriptor&) override {}
+        // A region copy between two null textures of the same format carries the texels of the box (clipped to
+        // both subresources); other copies change nothing.
+        void copyFrom(qvGraphics::Texture* source, const qvGraphics::ResourceGpuCopyDescriptor& copy) override
+        {
+            auto* from = dynamic_cast<NullTexture*>(source);
+            if (from == nullptr || !copy._partialCopy || from->format != format ||
+                copy._srcSubresource >= from->gpu.subresources.size() || copy._dstSubresource >= gpu.subresources.size())
+                return;
+            const NullGpuMemory::Subresource& in = from->gpu.subresources[copy._srcSubresource];
+            NullGpuMemory::Subresource& out = gpu.subresources[copy._dstSubresource];
+            const size_t texel = qvGraphics::TextureUtils::getFormatByteSize(format);
+            for (unsigned int row = copy._srcTop; row < copy._srcBottom; ++row)
+                for (unsigned int column = copy._srcLeft; column < copy._srcRight; ++column)
+                {
+                    const size_t at = size_t(row) * in.rowPitch + column * texel;
+                    const size_t to = size_t(copy._dstY + row - copy._srcTop) * out.rowPitch +
+                                      (copy._dstX + column - copy._srcLeft) * texel;
+                    if (column * texel + texel <= in.rowPitch && at + texel <= in.bytes.size() &&
+                        (copy._dstX + column - copy._srcLeft) * texel + texel <= out.rowPitch && to + texel <= out.bytes.size())
+                        std::memcpy(out.bytes.data() + to, in.bytes.data() + at, texel);
+                }
+        }
 
         // The "GPU" bytes of one subresource; empty before load.
         const std::vector<unsigned char>& gpuBytes(unsigned int arrayIndex, unsigned int mip) const

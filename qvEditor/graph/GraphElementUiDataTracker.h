@@ -1,0 +1,47 @@
+#pragma once
+
+#include <qvEditor/graph/GraphElementUiData.h>
+#include <qvEditor/graph/GraphUiListener.h>
+#include <qvEditor/panels/ListenerList.h>
+
+#include <QuenvarMemory/SingletonClass.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace qvEditor
+{
+    // The UI thread's owner of every graph element, by id, and the list of graph listeners. Made on first
+    // use; UI thread only.
+    class GraphElementUiDataTracker : public qvCommon::SingletonClass<GraphElementUiDataTracker>
+    {
+        friend class qvCommon::SingletonClass<GraphElementUiDataTracker>;
+
+    public:
+        ~GraphElementUiDataTracker() override = default;
+
+        // The listeners hear of it first. An id already stored keeps its element: the new one is deleted
+        // (ids are never reused, so only a faulty caller gets there).
+        void add(std::unique_ptr<GraphElementUiData> element);
+        GraphElementUiData* find(int32_t id) const;
+        void erase(int32_t id);
+        // Listeners stay registered.
+        void clear();
+
+        // The new listener starts with every stored element, in the map's order.
+        void addListener(GraphUiListener* listener);
+        void removeListener(GraphUiListener* listener) { m_listeners.remove(listener); }
+        // For the reply handlers that tell of updates and selections.
+        std::vector<GraphUiListener*> listeners() const { return m_listeners.snapshot(); }
+
+        size_t getCount() const { return m_elements.size(); }
+
+    private:
+        GraphElementUiDataTracker() = default;
+
+        std::unordered_map<int32_t, std::unique_ptr<GraphElementUiData>> m_elements;
+        ListenerList<GraphUiListener> m_listeners;
+    };
+}
