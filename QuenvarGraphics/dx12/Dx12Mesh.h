@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QuenvarGraphics/dx12/Dx12Api.h>
+#include <QuenvarGraphics/dx12/Dx12MeshViews.h>
 #include <QuenvarGraphics/resources/Mesh.h>
 #include <QuenvarMemory/Buffer.h>
 
@@ -43,7 +44,7 @@ namespace qvGraphics
         // The back-end's mesh: a default-heap buffer per vertex buffer and one for the indices (8-bit indices
         // widened to 16 bits, which the input assembler reads), filled through the resource engine's copy
         // queue; the draw record is the mesh's own once those copies are done.
-        class QV_GRAPHICS_API Dx12Mesh : public Mesh
+        class QV_GRAPHICS_API Dx12Mesh : public Mesh, public Dx12MeshViews
         {
         public:
             Dx12Mesh();
@@ -60,6 +61,13 @@ namespace qvGraphics
             void postLoad();
 
             const Dx12MeshDrawInfo& getDrawInfo() const { return *_drawInfo; }
+            // What a baked command list binds: the streams and indices of the current draw record.
+            const D3D12_VERTEX_BUFFER_VIEW* getVertexBufferViews() const override { return _drawInfo->vertexBufferViews.data(); }
+            uint32_t getVertexBufferViewCount() const override
+            {
+                return static_cast<uint32_t>(_drawInfo->vertexBufferViews.size());
+            }
+            const D3D12_INDEX_BUFFER_VIEW* getIndexBufferView() const override { return _drawInfo->indexBufferView.get(); }
             unsigned int getGpuVertexBufferCount() const { return static_cast<unsigned int>(_vertexBuffers.size()); }
             // Null past the end.
             Dx12Buffer* getGpuVertexBuffer(unsigned int index) const

@@ -5,6 +5,7 @@
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
 #include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
 #include <QuenvarGraphics/dx12/Dx12Mesh.h>
+#include <QuenvarGraphics/dx12/Dx12MeshViews.h>
 #include <QuenvarGraphics/resources/MeshInputLayout.h>
 
 #include <cstring>
@@ -116,6 +117,12 @@ namespace
         EXPECT_EQ(info.indexCount, 6u);
         EXPECT_EQ(info.layoutHash, mesh.getInputLayout().getHash());
         EXPECT_NE(info.layoutHash, 0u);
+        // What a baked command list binds of it, found as the compositor finds it.
+        const auto* views = dynamic_cast<const Dx12MeshViews*>(static_cast<const Mesh*>(&mesh));
+        ASSERT_NE(views, nullptr);
+        ASSERT_EQ(views->getVertexBufferViewCount(), 2u);
+        EXPECT_EQ(views->getVertexBufferViews()[1].BufferLocation, second.getResource()->GetGPUVirtualAddress());
+        EXPECT_EQ(views->getIndexBufferView(), info.indexBufferView.get());
 
         mesh.unload();
         EXPECT_EQ(mesh.getLoadState(), UNLOADED);
