@@ -10,6 +10,9 @@
 #  include <windows.h>
 #  include <rpc.h>
 #  include <rpcndr.h>
+// Mouse-move flags of the Win32 headers that would otherwise rename the UI toolkit's positioning enumerators.
+#  undef RELATIVE
+#  undef ABSOLUTE
 #else
 #  include <wsl/winadapter.h>
 #endif
