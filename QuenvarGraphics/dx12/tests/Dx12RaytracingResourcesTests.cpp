@@ -19,6 +19,8 @@
 #include <QuenvarGraphics/scene/EntityRenderInfo.h>
 #include <QuenvarMaths/Vector.h>
 
+#include <dxguids.h>
+
 #include <cstring>
 #include <memory>
 #include <vector>
