@@ -32,8 +32,8 @@ namespace qvGraphics
             ID3D12DescriptorHeap* resources = nullptr;
             ID3D12DescriptorHeap* samplers = nullptr;
         };
-        // Answered by the shaders' binding code once shaders have descriptor heaps; until then no shader has a
-        // table and the records carry no descriptor handle.
+        // Answered by the back-end's shaders, which prepare their tables for this use first (CPU-only heaps for a
+        // raytracing program); a shader without tables answers two nulls and its records carry no handle.
         using Dx12ShaderHeapLookup = std::function<Dx12ShaderDescriptorHeaps(Shader& shader)>;
         QV_GRAPHICS_API Dx12ShaderHeapLookup& dx12ShaderHeapLookup();
 

@@ -5,6 +5,7 @@
 #include <QuenvarGraphics/dx12/Dx12BufferCopier.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
+#include <QuenvarGraphics/dx12/portable/Dx12MeshGpuAddresses.h>
 
 #include <cstring>
 #include <string>
@@ -48,6 +49,23 @@ namespace qvGraphics
                 if (size != 0)
                     Dx12BufferCopier::copyCpuData(buffer, data, size);
             }
+
+            // Until its copies are done a mesh's record is a default mesh's: it has no streams of its own yet.
+            bool gpuAddressesOf(const Mesh& mesh, Dx12MeshGpuAddresses& addresses)
+            {
+                const auto* dx12 = dynamic_cast<const Dx12Mesh*>(&mesh);
+                if (dx12 == nullptr || dx12->getLoadState() != LOADED)
+                    return false;
+                const Dx12MeshDrawInfo& info = dx12->getDrawInfo();
+                for (const D3D12_VERTEX_BUFFER_VIEW& view : info.vertexBufferViews)
+                    addresses.vertexBuffers.push_back(view.BufferLocation);
+                addresses.hasIndexBuffer = info.indexBufferView != nullptr;
+                addresses.indexBuffer = addresses.hasIndexBuffer ? info.indexBufferView->BufferLocation : 0;
+                return true;
+            }
+
+            // The raytracing code reads meshes' streams through the lookup alone.
+            [[maybe_unused]] const bool s_addressLookupRegistered = (dx12MeshAddressLookup() = &gpuAddressesOf, true);
         }
 
         Dx12Mesh::Dx12Mesh() : _drawInfo(std::make_unique<Dx12MeshDrawInfo>()), _indexBuffer(std::make_unique<Dx12Buffer>())

@@ -6,6 +6,7 @@
 #include <QuenvarGraphics/dx12/Dx12CpuDescriptorHeaps.h>
 #include <QuenvarGraphics/dx12/Dx12DescriptorHeapPool.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
+#include <QuenvarGraphics/dx12/Dx12HitShaderChangeListener.h>
 #include <QuenvarGraphics/dx12/Dx12Program.h>
 #include <QuenvarGraphics/dx12/Dx12RootSignatureManager.h>
 #include <QuenvarGraphics/dx12/Dx12Sampler.h>
@@ -51,6 +52,25 @@ namespace qvGraphics
                                    : Dx12SamplerHeapPool::getInstanceRef().acquire(count);
                 return visible ? Dx12ShaderSrvHeapPool::getInstanceRef().acquire(count) : Dx12SrvHeapPool::getInstanceRef().acquire(count);
             }
+
+            // A raytracing dispatch copies each shader's tables out of the heaps of this use; a heap whose
+            // acquisition failed leaves its slot out, so the kinds are told by the heaps themselves.
+            Dx12ShaderDescriptorHeaps preparedHeapsOf(Shader& shader)
+            {
+                Dx12ShaderDescriptorHeaps heaps;
+                auto* dx12 = dynamic_cast<Dx12Shader*>(&shader);
+                if (dx12 == nullptr)
+                    return heaps;
+                dx12->prepareTables();
+                for (unsigned int slot = 0; slot < dx12->getHeapCount(); ++slot)
+                {
+                    ID3D12DescriptorHeap* heap = dx12->getHeap(slot);
+                    (descriptionOf(heap).Type == samplerType ? heaps.samplers : heaps.resources) = heap;
+                }
+                return heaps;
+            }
+
+            [[maybe_unused]] const bool s_heapLookupRegistered = (dx12ShaderHeapLookup() = &preparedHeapsOf, true);
 
             // The CPU descriptor a planned entry copies; a zero handle when the object has no view (yet), which
             // leaves the default in place.
@@ -232,8 +252,10 @@ namespace qvGraphics
         void Dx12Shader::prepareForDraw()
         {
             beginInstances();
-            prepareDescriptorTables(_heaps, _heapCount);
+            prepareTables();
         }
+
+        void Dx12Shader::prepareTables() { prepareDescriptorTables(_heaps, _heapCount); }
 
         void Dx12Shader::bindGraphicsRoot(ID3D12GraphicsCommandList* list) const
         {

@@ -70,6 +70,9 @@ namespace qvGraphics
             // beginInstances, then the tables into the shader's own heaps; called for each use before its
             // instances are written.
             void prepareForDraw();
+            // The tables into the shader's own heaps, without instances: for a raytracing dispatch, whose shader
+            // tables copy them.
+            void prepareTables();
             // Root signature, heaps, tables and, in root-view mode, the constant buffers' root views of the
             // last prepareForDraw.
             void bindGraphicsRoot(ID3D12GraphicsCommandList* list) const;

@@ -6,6 +6,7 @@
 #include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
 #include <QuenvarGraphics/dx12/Dx12Mesh.h>
 #include <QuenvarGraphics/dx12/Dx12MeshViews.h>
+#include <QuenvarGraphics/dx12/portable/Dx12MeshGpuAddresses.h>
 #include <QuenvarGraphics/resources/MeshInputLayout.h>
 
 #include <cstring>
@@ -362,6 +363,49 @@ namespace
             mesh.unload();
             EXPECT_EQ(mesh.getDrawInfo().vertexCount, test.vertexCount);
         }
+        Dx12Mesh::setDefaultDrawInfos(nullptr, nullptr, nullptr);
+    }
+
+    TEST_F(Dx12MeshTest, TheRaytracingLookupAnswersOnlyTheMeshsOwnUploadedStreams)
+    {
+        // A published default with addresses of its own, which a mesh still uploading draws with.
+        Dx12MeshDrawInfo triangle;
+        triangle.vertexBufferViews.push_back(D3D12_VERTEX_BUFFER_VIEW{0x5000, 48, 12});
+        auto defaultIndices = std::make_shared<D3D12_INDEX_BUFFER_VIEW>();
+        defaultIndices->BufferLocation = 0x6000;
+        triangle.indexBufferView = defaultIndices;
+        Dx12Mesh::setDefaultDrawInfos(nullptr, nullptr, &triangle);
+
+        const std::vector<unsigned char> positions = patternOf(48, 8);
+        const std::vector<unsigned char> normals = patternOf(48, 9);
+        Dx12Mesh mesh;
+        fillMesh(mesh, positions, &normals);
+        Dx12MeshGpuAddresses addresses;
+        EXPECT_FALSE(lookUpDx12MeshAddresses(mesh, addresses));
+        ASSERT_TRUE(mesh.load());
+        EXPECT_FALSE(lookUpDx12MeshAddresses(mesh, addresses)) << "uploading: the default's streams are not the mesh's";
+        engine->flushRequests();
+        ASSERT_TRUE(lookUpDx12MeshAddresses(mesh, addresses));
+        EXPECT_EQ(addresses.vertexBuffers, (std::vector<D3D12_GPU_VIRTUAL_ADDRESS>{
+                                               mesh.getGpuVertexBuffer(0)->getResource()->GetGPUVirtualAddress(),
+                                               mesh.getGpuVertexBuffer(1)->getResource()->GetGPUVirtualAddress()}));
+        EXPECT_FALSE(addresses.hasIndexBuffer);
+        EXPECT_EQ(addresses.indexBuffer, 0u);
+
+        const std::vector<uint16_t> indices = {0, 1, 2};
+        mesh.setIndexFormat(qvGraphics::UINT16);
+        mesh.setIndexBufferCopy(qvMemory::BufferView<unsigned char>(reinterpret_cast<unsigned char*>(const_cast<uint16_t*>(indices.data())), 6));
+        mesh.setIndexCount(3);
+        ASSERT_TRUE(mesh.load());
+        engine->flushRequests();
+        ASSERT_TRUE(lookUpDx12MeshAddresses(mesh, addresses));
+        EXPECT_TRUE(addresses.hasIndexBuffer);
+        EXPECT_EQ(addresses.indexBuffer, mesh.getGpuIndexBuffer().getResource()->GetGPUVirtualAddress());
+        EXPECT_EQ(addresses.vertexBuffers.size(), 2u) << "a second lookup starts from nothing";
+
+        mesh.unload();
+        EXPECT_FALSE(lookUpDx12MeshAddresses(mesh, addresses));
+        EXPECT_TRUE(addresses.vertexBuffers.empty());
         Dx12Mesh::setDefaultDrawInfos(nullptr, nullptr, nullptr);
     }
 }

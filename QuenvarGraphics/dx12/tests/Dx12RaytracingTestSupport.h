@@ -204,7 +204,8 @@ namespace qvTestSupport
         return shader;
     }
 
-    // The real device, with the supported seam and the made-up mesh addresses in place for each test.
+    // The real device, with the supported seam in place for each test; plain meshes answer made-up addresses,
+    // back-end meshes their own.
     class Dx12RaytracingSeamTest : public Dx12Test
     {
     protected:
@@ -212,7 +213,13 @@ namespace qvTestSupport
         {
             Dx12Test::SetUp();
             qvGraphics::dx12::setDx12RaytracingDevice(&raytracing);
-            qvGraphics::dx12::dx12MeshAddressLookup() = &PlainMesh::lookUp;
+            meshLookup = qvGraphics::dx12::dx12MeshAddressLookup();
+            qvGraphics::dx12::dx12MeshAddressLookup() = [this](const qvGraphics::Mesh& mesh,
+                                                                qvGraphics::dx12::Dx12MeshGpuAddresses& addresses) {
+                if (dynamic_cast<const PlainMesh*>(&mesh) != nullptr)
+                    return PlainMesh::lookUp(mesh, addresses);
+                return meshLookup && meshLookup(mesh, addresses);
+            };
         }
 
         void TearDown() override
@@ -222,12 +229,14 @@ namespace qvTestSupport
             qvGraphics::dx12::Dx12RaytracingState::setDefaultTriangleMesh(nullptr);
             flush();
             qvGraphics::dx12::setDx12RaytracingDevice(nullptr);
-            qvGraphics::dx12::dx12MeshAddressLookup() = nullptr;
+            qvGraphics::dx12::dx12MeshAddressLookup() = meshLookup;
             Dx12Test::TearDown();
         }
 
         void flush() { qvGraphics::dx12::Dx12ResourceEngine::getInstanceRef().flushRequests(); }
 
         FakeRaytracing raytracing;
+        // The back-end's own, registered by its mesh class.
+        qvGraphics::dx12::Dx12MeshAddressLookup meshLookup;
     };
 }

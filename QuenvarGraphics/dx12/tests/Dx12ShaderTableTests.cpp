@@ -4,6 +4,7 @@
 
 #include <QuenvarGraphics/dx12/Dx12ConstantBuffer.h>
 #include <QuenvarGraphics/dx12/Dx12DescriptorHeapPool.h>
+#include <QuenvarGraphics/dx12/Dx12HitShaderChangeListener.h>
 #include <QuenvarGraphics/dx12/Dx12Sampler.h>
 #include <QuenvarGraphics/dx12/Dx12Shader.h>
 #include <QuenvarGraphics/dx12/Dx12Texture.h>
@@ -181,6 +182,12 @@ namespace
         EXPECT_EQ(descriptionOf(shader->getHeap(0)).Type, D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER);
         EXPECT_EQ(shader->getHeap(1), nullptr);
         EXPECT_EQ(shader->getTablePlan().samplerHeapSlot(), 0);
+        // What a raytracing dispatch copies is told by the heaps' kinds, not by their slots.
+        const Dx12ShaderDescriptorHeaps heaps = dx12ShaderHeapLookup()(*shader);
+        EXPECT_EQ(heaps.resources, nullptr);
+        ASSERT_NE(heaps.samplers, nullptr);
+        EXPECT_EQ(heaps.samplers, shader->getHeap(0));
+        EXPECT_EQ(descriptionOf(heaps.samplers).Type, D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER);
         program->rootSignature = compiled;
 
         shader->setProgram(nullptr);

@@ -11,6 +11,7 @@
 #include <dxguids.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -179,6 +180,8 @@ namespace
         const std::string missingPath(missingText.getData(), missingText.getSize());
         EXPECT_TRUE(log.contains("Texture loading from file failed : " + missingPath, "Dx12Texture")) << log.lastMessage();
 
+        // A fresh build tree has no artifacts folder yet.
+        std::filesystem::create_directories(QV_ARTIFACTS_DIR);
         const std::string garbage = std::string(QV_ARTIFACTS_DIR) + "/dx12_undecodable.bmp";
         {
             std::ofstream out(garbage, std::ios::binary);
