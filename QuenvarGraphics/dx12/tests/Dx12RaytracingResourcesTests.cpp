@@ -12,6 +12,7 @@
 #include <QuenvarGraphics/dx12/Dx12RootSignatureManager.h>
 #include <QuenvarGraphics/dx12/Dx12Sampler.h>
 #include <QuenvarGraphics/dx12/Dx12Texture.h>
+#include <QuenvarGraphics/dx12/portable/Dx12ShaderTableWriter.h>
 #include <QuenvarGraphics/dx12/portable/Dx12ValueCalls.h>
 #include <QuenvarGraphics/resources/MeshInputLayout.h>
 #include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
