@@ -36,7 +36,7 @@ namespace
         EXPECT_EQ(pager.getPageCount(), 3u);
         EXPECT_EQ(pager.getOffset(), linearPageSize);
         EXPECT_EQ(logger.messagesFrom("LinearPager"),
-                  (std::vector<std::string>{"Attempted to allocate a chunk of memory of size 65537 and alignment of 256 on a LinearPagerOfFakes having "
+                  (std::vector<std::string>{"Attempted to allocate a chunk of memory of size 65537 and alignment of 256 on a Pager having "
                                             "pages of size 65536. Request cannot be handled, returning nullptr."}));
     }
 
@@ -45,7 +45,7 @@ namespace
         LinearPagerOfFakes pager(255);
         EXPECT_EQ(pager.allocate(1), FakeAddress());
         EXPECT_EQ(logger.messagesFrom("LinearPager"),
-                  (std::vector<std::string>{"Attempted to allocate a chunk of memory of size 1 and alignment of 256 on a LinearPagerOfFakes having pages of "
+                  (std::vector<std::string>{"Attempted to allocate a chunk of memory of size 1 and alignment of 256 on a Pager having pages of "
                                             "size 255. Request cannot be handled, returning nullptr."}));
     }
 
