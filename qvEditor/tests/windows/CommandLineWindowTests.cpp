@@ -20,6 +20,7 @@
 #include <QuenvarWinUi/winApi/WinApiLogWin.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>
 #include <QuenvarWinUi/winApi/tests/WinApiTestFixture.h>
+#include <qvEditor/tests/windows/LogLines.h>
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 
 #include <gtest/gtest.h>
@@ -32,11 +33,7 @@ namespace
     using qvWinApiTests::pumpPending;
     using qvWinApiTests::pumpUntil;
 
-    std::string lineOf(qvWinUi::LogWin* log, uint32_t index)
-    {
-        const qvMemory::StringView line = log->getLine(index);
-        return std::string(line.getData(), line.getSize());
-    }
+    using qvEditorWindowsTests::lineOf;
 
     bool holdsLine(qvWinUi::LogWin* log, const std::string& wanted)
     {

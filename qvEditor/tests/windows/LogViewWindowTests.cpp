@@ -14,6 +14,7 @@
 #include <QuenvarWinUi/winApi/WinApiHeaders.h>
 // The UI library's own back-end test helpers: pumping, screen capture, artifacts.
 #include <QuenvarWinUi/winApi/tests/WinApiTestFixture.h>
+#include <qvEditor/tests/windows/LogLines.h>
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,7 @@ namespace
         return text;
     }
 
-    std::string lineOf(qvWinUi::LogWin* log, uint32_t index)
-    {
-        const qvMemory::StringView line = log->getLine(index);
-        return std::string(line.getData(), line.getSize());
-    }
+    using qvEditorWindowsTests::lineOf;
 
     // Whether some pixel of the rows differs from the first pixel of the first row: text was drawn there.
     bool rowsHoldText(const qvImages::Image& image, int from, int to)
