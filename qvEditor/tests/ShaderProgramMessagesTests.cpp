@@ -86,11 +86,10 @@ namespace
         createAndSelect("prog");
         // Defines on the pipeline first: the retyping drops them.
         qvEditor::ShaderProgramUiData* data = record("prog");
-        data->defines[0].emplace_back("A", "1");
-        data->defines[4].emplace_back("B", "2");
+        type(part("_MACROS_EDIT"), "A 1\nB 2");
         click(part("_COMPILE"));
         runBothSides();
-        ASSERT_EQ(program("prog")->getMemory()->getDefineMacrosVertex().getSize(), 1u);
+        ASSERT_EQ(program("prog")->getMemory()->getDefineMacrosVertex().getSize(), 2u);
 
         struct Expected
         {
@@ -183,7 +182,9 @@ namespace
         const std::string error = text(program("prog")->getLastCompilationResult().getErrorMessage());
         ASSERT_FALSE(error.empty());
         EXPECT_EQ(shown("_LOG_EDIT"), "Shader compilation error at stage pixel : \n" + error);
-        EXPECT_EQ(history().size(), lines);
+        // The renderer's own line, through the graphics thread's logger, alone reaches the log.
+        ASSERT_EQ(history().size(), lines + 1);
+        EXPECT_EQ(history().back(), "[GraphicsThread] " + error);
         EXPECT_FALSE(record("prog")->exportSourcesOnSave);
         // The program keeps what compiled last.
         EXPECT_EQ(program("prog")->getMemory()->getPixelMemory().getSize(), 199u);
@@ -193,7 +194,7 @@ namespace
         runBothSides();
         EXPECT_EQ(shown("_LOG_EDIT"), "Compilation went fine.");
         EXPECT_TRUE(record("prog")->exportSourcesOnSave);
-        EXPECT_EQ(history().size(), lines);
+        EXPECT_EQ(history().size(), lines + 1);
         // Per stage, in list order.
         const auto& defines = program("prog")->compiled.getDefineMacrosPixel();
         ASSERT_EQ(defines.getSize(), 2u);

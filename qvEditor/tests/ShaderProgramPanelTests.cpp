@@ -126,6 +126,7 @@ namespace
     TEST_F(ShaderProgramPanel, TheShownTypeIsTickedAndDisabled)
     {
         createAndSelect("prog");
+        part("")->loadWithChildren();
         qvEditor::ShaderProgramUiData compute;
         compute.type = 3;
         compute.name = "prog";
@@ -140,10 +141,13 @@ namespace
         EXPECT_EQ(shown("_LOG_EDIT"), "");
 
         // None: the texts stay on screen and belong to nothing.
+        type(part("_SOURCES_EDIT"), "typed");
+        type(part("_MACROS_EDIT"), "M 1");
         qvEditor::ShaderProgramInterfaceCreator::fillInterface(nullptr, "EDITOR_SHADER_PROG_0");
         EXPECT_EQ(text(part("_NAME_EDIT")->getLabel()), "");
         EXPECT_EQ(part("_SOURCES_EDIT")->getData(), nullptr);
-        EXPECT_FALSE(shown("_SOURCES_EDIT").empty());
+        EXPECT_EQ(shown("_SOURCES_EDIT"), "typed");
+        EXPECT_EQ(shown("_MACROS_EDIT"), "M 1");
         for (const char* check : SHADER_PROGRAM_CHECKS)
             EXPECT_TRUE(part(check)->isEnabled()) << check;
         click(part("_COMPILE"));
