@@ -7,6 +7,7 @@
 #include <qvEditor/panels/Interface.h>
 #include <qvEditor/panels/InterfaceCreators.h>
 #include <qvEditor/resourcePanels/BlendStateInterface.h>
+#include <qvEditor/resourcePanels/ShaderProgramInterface.h>
 #include <qvEditor/startup/StartupPopupLists.h>
 
 #include <QuenvarGraphics/resources/BlendStateManager.h>
@@ -60,6 +61,8 @@ namespace
     const FuzzedKind KINDS[] = {
         {qvEditor::INTERFACE_CONTAINER_TYPE_BLEND_STATE, &qvEditor::BlendStateInterface::registerCreator, ".qvbs",
          &loadWith<qvEditor::BlendStateKind>, &resetKind<qvEditor::BlendStateKind>},
+        {qvEditor::INTERFACE_CONTAINER_TYPE_SHADER_PROGRAM, &qvEditor::ShaderProgramInterface::registerCreator, ".qvpr",
+         &loadWith<qvEditor::ShaderProgramKind>, &resetKind<qvEditor::ShaderProgramKind>},
     };
 
     std::vector<std::unique_ptr<qvEditor::Interface>>& openPanels()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qvEditor/panels/KindHooks.h>
 #include <qvEditor/panels/ListenerList.h>
 #include <qvEditor/panels/NameHash.h>
 #include <qvEditor/panels/UiListener.h>
@@ -54,7 +55,7 @@ namespace qvEditor
                 listener->onAdded(added);
             m_descriptions.emplace(added->name, std::move(description));
             for (qvWinUi::ListBox* chooser : choosers())
-                chooser->insertItem(added->name, added);
+                chooser->insertItem(added->name, chooserItemsCarryData<Kind>() ? added : nullptr);
             return true;
         }
 

@@ -4,6 +4,7 @@
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/panels/UiDataTracker.h>
+#include <qvEditor/panels/KindHooks.h>
 #include <qvEditor/resourcePanels/ResourceKindTable.h>
 
 #include <QuenvarExport/Exportable.h>
@@ -85,6 +86,8 @@ namespace qvEditor
                 postLogLine(qvMemory::String(Kind::ROW.createFailedText) + m_name + "'. Aborting.");
                 return;
             }
+            if constexpr (kindHooks::HasPrepareCreated<Kind>::value)
+                Kind::prepareCreated(object);
             KindMessageSupport::postToUi(new CreateKindMessage(KindMessageSupport::describe<Kind>(object)));
         }
 

@@ -17,6 +17,7 @@ namespace qvEditor
         RESOURCE_KIND_BUFFER,
         RESOURCE_KIND_CAMERA,
         RESOURCE_KIND_RENDER_QUEUE,
+        RESOURCE_KIND_SHADER_PROGRAM,
         RESOURCE_KIND_COUNT
     };
 
@@ -111,6 +112,13 @@ namespace qvEditor
          "Render queue created : ", "Render queue already existant : ", nullptr,
          "Could not create render queue named '", nullptr, nullptr, "Deleting render queue '", QUOTED_DELETE_SUFFIX,
          true, true},
+        // Saved by a message of its own, which logs its own outcome.
+        {INTERFACE_CONTAINER_TYPE_SHADER_PROGRAM, "EDITOR_SHADER_PROG_", "_NAME_OK", "_SAVE_BUTTON", true,
+         "SHADER_PROGRAM_CREATION", "Shader porogram Creation", "EDITOR_SHADER_PROGRAM_EXPLO",
+         "Shader Program Decl Files", "qvpr", "SHADER_PROGRAM_POP_UP_LIST", "SHADER_PROGRAM_POP_UP_LISTLISTBOX",
+         "shader program", "Shader program created : ", "Shader program already existant : ",
+         "Shader program loaded : ", "Could not create shader program named '", nullptr, nullptr,
+         "Deleting Shader program '", QUOTED_DELETE_SUFFIX, true, true},
     };
 
     // The constants of one kind as compile-time members, for the templates that take a kind: the tracker

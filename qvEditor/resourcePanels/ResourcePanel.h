@@ -1,8 +1,10 @@
 #pragma once
 
+#include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/panels/CreationWindow.h>
 #include <qvEditor/panels/DeleteConfirmation.h>
 #include <qvEditor/panels/InterfaceCreators.h>
+#include <qvEditor/panels/KindHooks.h>
 #include <qvEditor/panels/PanelParts.h>
 #include <qvEditor/panels/TrackedInterface.h>
 #include <qvEditor/resourcePanels/ResourceKindTable.h>
@@ -96,6 +98,9 @@ namespace qvEditor
 
         static void onListSelection(qvWinUi::ListBox* list, const qvMemory::StringView& rootName)
         {
+            // The edits belong to the description shown until now.
+            if constexpr (kindHooks::HasStoreEdits<Panel>::value)
+                Panel::storeEdits(rootName);
             qvWinUi::ListBox::Item* selection = list != nullptr ? list->getCurrentSelection() : nullptr;
             Panel::refresh(selection != nullptr ? static_cast<Description*>(selection->getAttachedData()) : nullptr,
                            rootName);
@@ -143,7 +148,14 @@ namespace qvEditor
             const qvMemory::String path = explorer->showDialog(true);
             if (path.empty())
                 return;
-            MessageOrchestrator::getInstance()->postToEngine(new typename Kind::SaveMessage(selection->getLabel(), path));
+            if constexpr (kindHooks::HasSaveRequest<Panel>::value)
+            {
+                if (Message* request = Panel::saveRequest(selection->getLabel(),
+                                                          static_cast<Description*>(selection->getAttachedData()), path))
+                    MessageOrchestrator::getInstance()->postToEngine(request);
+            }
+            else
+                MessageOrchestrator::getInstance()->postToEngine(new typename Kind::SaveMessage(selection->getLabel(), path));
         }
 
         static void onCreateButton() { CreationWindow<Kind>::create(); }
@@ -189,7 +201,12 @@ namespace qvEditor
         }
 
         // The creation window and the file explorer every panel of the kind shares.
-        static void _createCommonInterface() { CreationWindow<Kind>::ensureCreated(); }
+        static void _createCommonInterface()
+        {
+            CreationWindow<Kind>::ensureCreated();
+            if constexpr (kindHooks::HasCommonExtras<Panel>::value)
+                Panel::createCommonExtras();
+        }
 
         static void bindCallbacks(const qvMemory::String& rootName)
         {

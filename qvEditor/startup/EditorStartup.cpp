@@ -8,6 +8,7 @@
 #include <qvEditor/picking/AxisControl.h>
 #include <qvEditor/picking/PickingResources.h>
 #include <qvEditor/resourcePanels/BlendStateInterface.h>
+#include <qvEditor/resourcePanels/ShaderProgramInterface.h>
 #include <qvEditor/scripts/EditorScriptFunctions.h>
 #include <qvEditor/scripts/ScriptInterface.h>
 #include <qvEditor/startup/EditorEngineObjects.h>
@@ -77,6 +78,7 @@ namespace qvEditor
         }
 
         // The panel kinds the editor core has, before the configuration restores containers of them.
+        ShaderProgramInterface::registerCreator();
         LogInterface::registerCreator();
         ScriptInterface::registerCreator();
         BlendStateInterface::registerCreator();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <type_traits>
+
+namespace qvEditor
+{
+    // Where a kind departs from the common pattern it declares a hook of a known name; the templates ask
+    // for it here and run the common behaviour when it is absent, so the kinds that keep the pattern
+    // declare nothing.
+#define QV_EDITOR_KIND_HOOK(Trait, member)                                                                       \
+    template <class T, class = void>                                                                             \
+    struct Trait : std::false_type                                                                               \
+    {                                                                                                            \
+    };                                                                                                           \
+    template <class T>                                                                                           \
+    struct Trait<T, std::void_t<decltype(&T::member)>> : std::true_type                                          \
+    {                                                                                                            \
+    };
+
+    namespace kindHooks
+    {
+        // Kind: static void prepareCreated(Object*);   a created object made ready before it is described
+        QV_EDITOR_KIND_HOOK(HasPrepareCreated, prepareCreated)
+        // Kind: static constexpr bool CHOOSER_ITEMS_WITHOUT_DATA;   chooser items carry no description
+        QV_EDITOR_KIND_HOOK(HasChooserItemsWithoutData, CHOOSER_ITEMS_WITHOUT_DATA)
+        // Panel: static void storeEdits(rootName);   what the panel holds unsent goes into the shown description
+        QV_EDITOR_KIND_HOOK(HasStoreEdits, storeEdits)
+        // Panel: static Message* saveRequest(name, Description*, path);   null posts nothing
+        QV_EDITOR_KIND_HOOK(HasSaveRequest, saveRequest)
+        // Panel: static void createCommonExtras();   shared components beyond the creation window's
+        QV_EDITOR_KIND_HOOK(HasCommonExtras, createCommonExtras)
+    }
+
+    template <class Kind>
+    constexpr bool chooserItemsCarryData()
+    {
+        if constexpr (kindHooks::HasChooserItemsWithoutData<Kind>::value)
+            return !Kind::CHOOSER_ITEMS_WITHOUT_DATA;
+        else
+            return true;
+    }
+#undef QV_EDITOR_KIND_HOOK
+}

@@ -1,0 +1,16 @@
+#include <qvEditor/resourcePanels/DeclarationExtension.h>
+
+#include <string>
+
+namespace qvEditor
+{
+    qvMemory::String withDeclarationExtension(const qvMemory::StringView& path, const char* extension)
+    {
+        const std::string text(path.getData() != nullptr ? path.getData() : "", path.getSize());
+        const std::string ending(extension);
+        const size_t first = text.find(ending);
+        if (first != std::string::npos && first + ending.size() == text.size())
+            return qvMemory::String(path);
+        return qvMemory::String(path) + extension;
+    }
+}
