@@ -132,6 +132,7 @@ namespace qvEditorTests
             makeCompositor();
             send(new CompositorAddNodeMessage(NAME));
             send(new CompositorAddOpMessage(NAME, 0));
+            refillStored();
             send(new CompositorAddPassMessage(NAME, 0, 0));
             send(new CompositorPassTypeMessage(NAME, 0, 0, 0, int32_t(qvGraphics::PASS_COMPUTE)));
             send(new CompositorAddPassMessage(NAME, 0, 0));
@@ -156,6 +157,7 @@ namespace qvEditorTests
             makeCompositor();
             send(new CompositorAddNodeMessage(NAME));
             send(new CompositorAddOpMessage(NAME, 0));
+            refillStored();
             send(new CompositorAddPassMessage(NAME, 0, 0));
             PassUiData* record = storedOperations().passes.at(0).get();
             send(new CompositorPassTypeMessage(NAME, 0, 0, 0, int32_t(qvGraphics::PASS_POST_PROCESS)));
@@ -193,6 +195,7 @@ namespace qvEditorTests
             send(new CompositorAddNodeMessage(NAME));
             send(new CompositorAddOpMessage(NAME, 0));
             send(new CompositorAddPassMessage(NAME, 0, 0));
+            refillStored();
             listener.calls.clear();
             const std::string before = storedDump();
             qvGraphics::TextureManager* textures = qvGraphics::TextureManager::getInstance();

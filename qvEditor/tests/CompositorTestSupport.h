@@ -160,6 +160,13 @@ namespace qvEditorTests
             return description;
         }
 
+        // The stored description as a load would give it: operations the UI side made then show "NULL" and
+        // "DEFAULT" for a missing depth target and viewport, as the renderer's fill does.
+        static void refillStored(const char* name = NAME)
+        {
+            *tracker()->find(name) = std::move(*fresh(*compositors()->get(name)));
+        }
+
         static std::string storedDump(const char* name = NAME)
         {
             qvEditor::CompositorUiData* stored = tracker()->find(name);

@@ -73,6 +73,7 @@ namespace qvEditorTests
                     send(new CompositorAddPassMessage(NAME, 0, 0));
                     send(new CompositorPassTypeMessage(NAME, 0, 0, uint32_t(kind - 1), kind));
                 }
+                refillStored();
                 listener.calls.clear();
                 return compositor;
             }
