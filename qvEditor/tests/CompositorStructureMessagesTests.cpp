@@ -20,6 +20,15 @@ namespace qvEditorTests
             {
                 return *tracker()->find(NAME)->nodes.at(node)->operations.at(operations);
             }
+            // One node with one operations and one new pass, the description filled as a load fills it.
+            void compositorWithOnePass()
+            {
+                makeCompositor();
+                send(new CompositorAddNodeMessage(NAME));
+                send(new CompositorAddOpMessage(NAME, 0));
+                refillStored();
+                send(new CompositorAddPassMessage(NAME, 0, 0));
+            }
             static qvGraphics::TargetOperations& engineOperations(uint32_t node = 0, uint32_t operations = 0)
             {
                 return *compositors()->get(NAME)->getNode(node)->getOperations(operations);
@@ -129,11 +138,7 @@ namespace qvEditorTests
 
         TEST_F(CompositorStructureTest, ANewPassIsAnAppendedClearPassWithTheRenderersDefaults)
         {
-            makeCompositor();
-            send(new CompositorAddNodeMessage(NAME));
-            send(new CompositorAddOpMessage(NAME, 0));
-            refillStored();
-            send(new CompositorAddPassMessage(NAME, 0, 0));
+            compositorWithOnePass();
             send(new CompositorPassTypeMessage(NAME, 0, 0, 0, int32_t(qvGraphics::PASS_COMPUTE)));
             send(new CompositorAddPassMessage(NAME, 0, 0));
 
@@ -154,11 +159,7 @@ namespace qvEditorTests
 
         TEST_F(CompositorStructureTest, AKindChangeKeepsTheRecordAndDropsTheSettingsOfTheFormerPass)
         {
-            makeCompositor();
-            send(new CompositorAddNodeMessage(NAME));
-            send(new CompositorAddOpMessage(NAME, 0));
-            refillStored();
-            send(new CompositorAddPassMessage(NAME, 0, 0));
+            compositorWithOnePass();
             PassUiData* record = storedOperations().passes.at(0).get();
             send(new CompositorPassTypeMessage(NAME, 0, 0, 0, int32_t(qvGraphics::PASS_POST_PROCESS)));
             shaderWithProgram("chosen", false);
@@ -191,11 +192,7 @@ namespace qvEditorTests
         // Requests the graphics side drops: no change, no notice, no reply, and nothing made in the renderer.
         TEST_F(CompositorStructureTest, RequestsThatAddressNothingOrNameNothingAreDropped)
         {
-            makeCompositor();
-            send(new CompositorAddNodeMessage(NAME));
-            send(new CompositorAddOpMessage(NAME, 0));
-            send(new CompositorAddPassMessage(NAME, 0, 0));
-            refillStored();
+            compositorWithOnePass();
             listener.calls.clear();
             const std::string before = storedDump();
             qvGraphics::TextureManager* textures = qvGraphics::TextureManager::getInstance();
@@ -224,10 +221,7 @@ namespace qvEditorTests
         // nothing there and frees the pass description it carries.
         TEST_F(CompositorStructureTest, AReplyForRecordsTheUiLacksChangesNothing)
         {
-            makeCompositor();
-            send(new CompositorAddNodeMessage(NAME));
-            send(new CompositorAddOpMessage(NAME, 0));
-            send(new CompositorAddPassMessage(NAME, 0, 0));
+            compositorWithOnePass();
             tracker()->find(NAME)->nodes.clear();
             const std::string before = storedDump();
             EXPECT_EQ(send(new CompositorAddPassMessage(NAME, 0, 0)), 1u);
