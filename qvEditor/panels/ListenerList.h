@@ -5,7 +5,7 @@
 
 namespace qvEditor
 {
-    // The observers of a UI-side tracker, in registration order; not owned. UI thread only.
+    // The observers of a tracker, in registration order; not owned. Used on the tracker's one thread only.
     template <class Listener>
     class ListenerList
     {
