@@ -13,9 +13,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <functional>
 #include <limits>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 namespace qvCalverin
@@ -232,29 +234,51 @@ namespace qvCalverin
         void readRow(const unsigned char* line, unsigned int width, unsigned int channels, double* const (&out)[3])
         {
             constexpr size_t size = elementSize<T>();
-            for (unsigned int column = 0; column < width; ++column)
-                for (int channel = 0; channel < 3; ++channel)
-                    out[channel][column] = Element<T>::read(line + size * (size_t(column) * channels + channel));
+            if constexpr (std::is_same_v<T, HalfTag>)
+            {
+                // The table once per row: its guarded look-up would otherwise be paid for every element.
+                const float* values = Element<HalfTag>::table();
+                for (unsigned int column = 0; column < width; ++column)
+                    for (int channel = 0; channel < 3; ++channel)
+                    {
+                        uint16_t half;
+                        std::memcpy(&half, line + size * (size_t(column) * channels + channel), sizeof half);
+                        out[channel][column] = values[half];
+                    }
+            }
+            else
+                for (unsigned int column = 0; column < width; ++column)
+                    for (int channel = 0; channel < 3; ++channel)
+                        out[channel][column] = Element<T>::read(line + size * (size_t(column) * channels + channel));
         }
 
-        // The six sums of one channel along a row, in one pass over the row. Each sum runs in lanes added in
-        // a fixed order, so that the loop vectorises and the result does not depend on the compiler's choices.
+        // The six sums of one channel along a row, in one pass over the row. Each sum runs in four lanes (the
+        // columns by their remainder of 4) added in a fixed order, two lanes to a register with exactly the
+        // scalar operations (SSE2 is part of every x86-64 processor; the compiler does not vectorise the
+        // sums by itself), so that the result does not depend on the compiler's choices.
         inline WeightVector rowSums(const double* values, double* const (&w)[WEIGHTS - 1], unsigned int width)
         {
-            constexpr unsigned int LANES = 4;
-            double lanes[WEIGHTS][LANES] = {};
+            __m128d low[WEIGHTS], high[WEIGHTS];
+            for (int i = 0; i < WEIGHTS; ++i)
+                low[i] = high[i] = _mm_setzero_pd();
             unsigned int column = 0;
-            for (; column + LANES <= width; column += LANES)
+            for (; column + 4 <= width; column += 4)
             {
-                const double* v = values + column;
-                for (unsigned int lane = 0; lane < LANES; ++lane)
-                    lanes[0][lane] += v[lane];
+                const __m128d vLow = _mm_loadu_pd(values + column), vHigh = _mm_loadu_pd(values + column + 2);
+                low[0] = _mm_add_pd(low[0], vLow);
+                high[0] = _mm_add_pd(high[0], vHigh);
                 for (int i = 1; i < WEIGHTS; ++i)
                 {
                     const double* weight = w[i - 1] + column;
-                    for (unsigned int lane = 0; lane < LANES; ++lane)
-                        lanes[i][lane] += v[lane] * weight[lane];
+                    low[i] = _mm_add_pd(low[i], _mm_mul_pd(vLow, _mm_loadu_pd(weight)));
+                    high[i] = _mm_add_pd(high[i], _mm_mul_pd(vHigh, _mm_loadu_pd(weight + 2)));
                 }
+            }
+            double lanes[WEIGHTS][4];
+            for (int i = 0; i < WEIGHTS; ++i)
+            {
+                _mm_storeu_pd(lanes[i], low[i]);
+                _mm_storeu_pd(lanes[i] + 2, high[i]);
             }
             for (; column < width; ++column)
             {
@@ -266,6 +290,27 @@ namespace qvCalverin
             for (int i = 0; i < WEIGHTS; ++i)
                 sums[i] = (lanes[i][0] + lanes[i][1]) + (lanes[i][2] + lanes[i][3]);
             return sums;
+        }
+
+        // factor[0] + Σ factor[i] × w[i − 1] for every column of a row, two columns to a register, with the
+        // scalar formula's operations in its order.
+        inline void evaluateRow(const double (&factor)[WEIGHTS], double* const (&w)[WEIGHTS - 1], unsigned int width,
+                                double* out)
+        {
+            unsigned int column = 0;
+            __m128d f[WEIGHTS];
+            for (int i = 0; i < WEIGHTS; ++i)
+                f[i] = _mm_set1_pd(factor[i]);
+            for (; column + 2 <= width; column += 2)
+            {
+                __m128d value = _mm_add_pd(f[0], _mm_mul_pd(f[1], _mm_loadu_pd(w[0] + column)));
+                for (int i = 2; i < WEIGHTS; ++i)
+                    value = _mm_add_pd(value, _mm_mul_pd(f[i], _mm_loadu_pd(w[i - 1] + column)));
+                _mm_storeu_pd(out + column, value);
+            }
+            for (; column < width; ++column)
+                out[column] = factor[0] + factor[1] * w[0][column] + factor[2] * w[1][column] +
+                              factor[3] * w[2][column] + factor[4] * w[3][column] + factor[5] * w[4][column];
         }
 
         // Rows are shared out in blocks of this many, the same blocks whatever the number of threads, and the
@@ -388,11 +433,7 @@ namespace qvCalverin
                             for (int j = 0; j < MONOMIALS; ++j)
                                 factor[i] += map[i][j] * irradiance[j][channel];
                         }
-                        double* out = scratch.values[channel];
-                        for (unsigned int column = 0; column < width; ++column)
-                            out[column] = factor[0] + factor[1] * w[0][column] + factor[2] * w[1][column] +
-                                          factor[3] * w[2][column] + factor[4] * w[3][column] +
-                                          factor[5] * w[4][column];
+                        evaluateRow(factor, w, width, scratch.values[channel]);
                     }
                     for (int channel = 0; channel < 3; ++channel)
                     {
