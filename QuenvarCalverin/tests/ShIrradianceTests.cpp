@@ -86,6 +86,19 @@ namespace qvCalverinTests
                 }
         }
 
+        // The direction and colour of every texel of a cube map, face by face, row by row.
+        void cubeScene(const ShSourceShape& shape, const std::function<Rgb(const Direction&)>& colour,
+                       std::vector<Direction>& directions, std::vector<Rgb>& radiance)
+        {
+            for (unsigned int face = 0; face < 6; ++face)
+                for (unsigned int row = 0; row < shape.height; ++row)
+                    for (unsigned int column = 0; column < shape.width; ++column)
+                    {
+                        directions.push_back(cubeDirection(double(column) / shape.width, double(row) / shape.height, face));
+                        radiance.push_back(colour(directions.back()));
+                    }
+        }
+
         // Slices of rows padded past the texels, as drivers pitch them.
         template <class T>
         std::vector<TextureSliceCopy> slicesOf(const ShSourceShape& shape, unsigned int count,
@@ -180,13 +193,7 @@ namespace qvCalverinTests
         });
         std::vector<Direction> directions;
         std::vector<Rgb> radiance;
-        for (unsigned int face = 0; face < 6; ++face)
-            for (unsigned int row = 0; row < shape.height; ++row)
-                for (unsigned int column = 0; column < shape.width; ++column)
-                {
-                    directions.push_back(cubeDirection(double(column) / shape.width, double(row) / shape.height, face));
-                    radiance.push_back({colour[0], colour[1], colour[2]});
-                }
+        cubeScene(shape, [&](const Direction&) { return Rgb{colour[0], colour[1], colour[2]}; }, directions, radiance);
         const std::vector<Rgb> expected = referenceIrradiance(directions, radiance);
         const std::vector<qvMemory::Buffer> out = qvCalverin::computeShIrradianceCube(shape, slices, ShElement::FLOAT32);
         ASSERT_EQ(out.size(), 6u);
@@ -297,14 +304,11 @@ namespace qvCalverinTests
         const ShSourceShape shape{64, 64, 4, 1.0};
         std::vector<Direction> directions;
         std::vector<Rgb> radiance;
-        for (unsigned int face = 0; face < 6; ++face)
-            for (unsigned int row = 0; row < shape.height; ++row)
-                for (unsigned int column = 0; column < shape.width; ++column)
-                {
-                    directions.push_back(cubeDirection(double(column) / shape.width, double(row) / shape.height, face));
-                    const Rgb c = colourOf(directions.back());
-                    radiance.push_back({float(c[0]), float(c[1]), float(c[2])});
-                }
+        // The colours as the float texels hold them.
+        cubeScene(shape, [](const Direction& d) {
+            const Rgb c = colourOf(d);
+            return Rgb{float(c[0]), float(c[1]), float(c[2])};
+        }, directions, radiance);
         const auto slices = slicesOf<float>(shape, 6, [&](unsigned int face, unsigned int row, unsigned int column, float* t) {
             const Rgb& c = radiance[(face * shape.height + row) * shape.width + column];
             t[0] = float(c[0]), t[1] = float(c[1]), t[2] = float(c[2]), t[3] = 0.5f;
