@@ -5,6 +5,9 @@
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarGraphics/resources/TextureUtils.h>
 
+#include <utility>
+#include <vector>
+
 namespace qvCalverin
 {
     namespace
@@ -122,13 +125,17 @@ namespace qvCalverin
         shape.height = source->getHeight();
         shape.channels = channelsOf(format);
         shape.scale = scaleOf(format);
-        std::vector<qvMemory::Buffer> outputs = cube ? computeShIrradianceCube(shape, slices, element)
-                                                     : computeShIrradianceSpherical(shape, slices, element);
-        if (outputs.size() != slices.size())
+        // The computation takes the copies over (it writes its output over them): their pitches stay here.
+        std::vector<std::pair<uint32_t, uint32_t>> pitches;
+        for (const TextureSliceCopy& slice : slices)
+            pitches.emplace_back(slice.rowPitch, slice.depthPitch);
+        std::vector<qvMemory::Buffer> outputs = cube ? computeShIrradianceCube(shape, std::move(slices), element)
+                                                     : computeShIrradianceSpherical(shape, std::move(slices), element);
+        if (outputs.size() != pitches.size())
             return;
-        for (size_t slice = 0; slice < slices.size(); ++slice)
-            destination->addCpuDataSliceForward(std::move(outputs[slice]), 0, slices[slice].rowPitch,
-                                                slices[slice].depthPitch);
+        for (size_t slice = 0; slice < pitches.size(); ++slice)
+            destination->addCpuDataSliceForward(std::move(outputs[slice]), 0, pitches[slice].first,
+                                                pitches[slice].second);
 
         const bool generate = qvGraphics::TextureUtils::isFormatCompatibleForRenderFlag(
             format, qvGraphics::RENDER_TARGET, qvGraphics::BIND_SHADER_RESOURCE);

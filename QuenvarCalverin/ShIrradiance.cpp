@@ -1,15 +1,24 @@
 #include <QuenvarCalverin/ShIrradiance.h>
 
 #include <QuenvarCalverin/LogManager.h>
+#include <QuenvarGraphics/meshes/MeshAttributePasses.h>
 #include <QuenvarGraphics/resources/MapDescriptors.h>
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarMaths/FloatEncoder.h>
+#include <QuenvarMemory/UniquePtr.h>
+#include <QuenvarTasks/LambdaTask.h>
+#include <QuenvarTasks/ThreadPool.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
+#include <functional>
 #include <limits>
+#include <thread>
+#include <type_traits>
+#include <utility>
 
 namespace qvCalverin
 {
@@ -225,29 +234,51 @@ namespace qvCalverin
         void readRow(const unsigned char* line, unsigned int width, unsigned int channels, double* const (&out)[3])
         {
             constexpr size_t size = elementSize<T>();
-            for (unsigned int column = 0; column < width; ++column)
-                for (int channel = 0; channel < 3; ++channel)
-                    out[channel][column] = Element<T>::read(line + size * (size_t(column) * channels + channel));
+            if constexpr (std::is_same_v<T, HalfTag>)
+            {
+                // The table once per row: its guarded look-up would otherwise be paid for every element.
+                const float* values = Element<HalfTag>::table();
+                for (unsigned int column = 0; column < width; ++column)
+                    for (int channel = 0; channel < 3; ++channel)
+                    {
+                        uint16_t half;
+                        std::memcpy(&half, line + size * (size_t(column) * channels + channel), sizeof half);
+                        out[channel][column] = values[half];
+                    }
+            }
+            else
+                for (unsigned int column = 0; column < width; ++column)
+                    for (int channel = 0; channel < 3; ++channel)
+                        out[channel][column] = Element<T>::read(line + size * (size_t(column) * channels + channel));
         }
 
-        // The six sums of one channel along a row, in one pass over the row. Each sum runs in lanes added in
-        // a fixed order, so that the loop vectorises and the result does not depend on the compiler's choices.
+        // The six sums of one channel along a row, in one pass over the row. Each sum runs in four lanes (the
+        // columns by their remainder of 4) added in a fixed order, two lanes to a register with exactly the
+        // scalar operations (SSE2 is part of every x86-64 processor; the compiler does not vectorise the
+        // sums by itself), so that the result does not depend on the compiler's choices.
         inline WeightVector rowSums(const double* values, double* const (&w)[WEIGHTS - 1], unsigned int width)
         {
-            constexpr unsigned int LANES = 4;
-            double lanes[WEIGHTS][LANES] = {};
+            __m128d low[WEIGHTS], high[WEIGHTS];
+            for (int i = 0; i < WEIGHTS; ++i)
+                low[i] = high[i] = _mm_setzero_pd();
             unsigned int column = 0;
-            for (; column + LANES <= width; column += LANES)
+            for (; column + 4 <= width; column += 4)
             {
-                const double* v = values + column;
-                for (unsigned int lane = 0; lane < LANES; ++lane)
-                    lanes[0][lane] += v[lane];
+                const __m128d vLow = _mm_loadu_pd(values + column), vHigh = _mm_loadu_pd(values + column + 2);
+                low[0] = _mm_add_pd(low[0], vLow);
+                high[0] = _mm_add_pd(high[0], vHigh);
                 for (int i = 1; i < WEIGHTS; ++i)
                 {
                     const double* weight = w[i - 1] + column;
-                    for (unsigned int lane = 0; lane < LANES; ++lane)
-                        lanes[i][lane] += v[lane] * weight[lane];
+                    low[i] = _mm_add_pd(low[i], _mm_mul_pd(vLow, _mm_loadu_pd(weight)));
+                    high[i] = _mm_add_pd(high[i], _mm_mul_pd(vHigh, _mm_loadu_pd(weight + 2)));
                 }
+            }
+            double lanes[WEIGHTS][4];
+            for (int i = 0; i < WEIGHTS; ++i)
+            {
+                _mm_storeu_pd(lanes[i], low[i]);
+                _mm_storeu_pd(lanes[i] + 2, high[i]);
             }
             for (; column < width; ++column)
             {
@@ -261,75 +292,135 @@ namespace qvCalverin
             return sums;
         }
 
-        // Projection onto the basis, then evaluation for every texel, over one element type and one layout.
-        // The slice's element values are used as they are: the scale of 8-bit values cancels between the
-        // two passes.
-        template <class T, class Layout>
-        std::vector<qvMemory::Buffer> compute(const ShSourceShape& shape, const std::vector<TextureSliceCopy>& slices,
-                                              const Layout& layout)
+        // factor[0] + Σ factor[i] × w[i − 1] for every column of a row, two columns to a register, with the
+        // scalar formula's operations in its order.
+        inline void evaluateRow(const double (&factor)[WEIGHTS], double* const (&w)[WEIGHTS - 1], unsigned int width,
+                                double* out)
         {
-            constexpr size_t size = elementSize<T>();
-            const size_t texelSize = size * shape.channels;
-            const unsigned int width = shape.width;
-            RowWeights weights(width);
-            std::vector<double> rowValues(size_t(width) * 3);
-            double* const values[3] = {rowValues.data(), rowValues.data() + width, rowValues.data() + 2 * width};
-
-            // moments[j][c]: the sum over all texels of monomial j times channel c.
-            double moments[MONOMIALS][3] = {};
-            for (unsigned int row = 0; row < shape.height; ++row)
+            unsigned int column = 0;
+            __m128d f[WEIGHTS];
+            for (int i = 0; i < WEIGHTS; ++i)
+                f[i] = _mm_set1_pd(factor[i]);
+            for (; column + 2 <= width; column += 2)
             {
-                layout.weights(row, weights.w);
+                __m128d value = _mm_add_pd(f[0], _mm_mul_pd(f[1], _mm_loadu_pd(w[0] + column)));
+                for (int i = 2; i < WEIGHTS; ++i)
+                    value = _mm_add_pd(value, _mm_mul_pd(f[i], _mm_loadu_pd(w[i - 1] + column)));
+                _mm_storeu_pd(out + column, value);
+            }
+            for (; column < width; ++column)
+                out[column] = factor[0] + factor[1] * w[0][column] + factor[2] * w[1][column] +
+                              factor[3] * w[2][column] + factor[4] * w[3][column] + factor[5] * w[4][column];
+        }
+
+        // Rows are shared out in blocks of this many, the same blocks whatever the number of threads, and the
+        // blocks' sums are added in block order: the result never depends on how many threads took part.
+        constexpr unsigned int ROWS_PER_BLOCK = 8;
+        // Below this many texels a computation stays on the calling thread: waking helpers costs more than
+        // they would save.
+        constexpr size_t MIN_SHARED_TEXELS = size_t(1) << 14;
+
+        // The helper threads of large computations: one pool for the process, with a thread for every core
+        // beside the caller's, made at the first large computation and kept until the process ends, so that
+        // no computation pays for starting threads and no thread is joined while the library unloads.
+        qvTasks::ThreadPool* helperPool()
+        {
+            static qvTasks::ThreadPool* const pool = [] {
+                const unsigned int cores = std::thread::hardware_concurrency();
+                return cores > 1 ? new qvTasks::ThreadPool(std::min(cores - 1, 15u)) : nullptr;
+            }();
+            return pool;
+        }
+
+        qvGraphics::MeshAttributeKernels::AttributePasses threadsFor(size_t texels)
+        {
+            qvTasks::ThreadPool* pool = texels < MIN_SHARED_TEXELS ? nullptr : helperPool();
+            if (pool == nullptr)
+                return {};
+            return {pool->getThreadCount(), [pool](std::function<void()> help) {
+                        pool->addTask(qvMemory::makeUnique<qvTasks::LambdaTask>(std::move(help)));
+                    }};
+        }
+
+        // moments[j][c]: the sum over the texels of monomial j times channel c.
+        struct Moments
+        {
+            double values[MONOMIALS][3] = {};
+        };
+
+        // What one block's rows need for themselves: their weights, one row of channel values, one row of
+        // output texels.
+        template <class T>
+        struct BlockScratch
+        {
+            using Stored = typename Element<T>::Stored;
+            RowWeights weights;
+            std::vector<double> rowValues;
+            double* values[3];
+            std::vector<Stored> texels;
+
+            BlockScratch(const ShSourceShape& shape)
+                : weights(shape.width), rowValues(size_t(shape.width) * 3),
+                  values{rowValues.data(), rowValues.data() + shape.width, rowValues.data() + 2 * size_t(shape.width)},
+                  texels(size_t(shape.width) * shape.channels)
+            {
+                // The fourth element is the same in every texel and the ones after it stay zero, so they are
+                // encoded once here.
+                if (shape.channels > 3)
+                {
+                    const Stored fourth = Element<T>::encode(shape.scale);
+                    for (unsigned int column = 0; column < shape.width; ++column)
+                        texels[size_t(column) * shape.channels + 3] = fourth;
+                }
+            }
+        };
+
+        // The moments of rows [first, end) of every slice.
+        template <class T, class Layout>
+        void projectRows(const ShSourceShape& shape, const std::vector<TextureSliceCopy>& slices, const Layout& layout,
+                         unsigned int first, unsigned int end, Moments& blockMoments)
+        {
+            // Summed here, stored once: the blocks' moments lie side by side in memory.
+            Moments moments;
+            BlockScratch<T> scratch(shape);
+            const unsigned int width = shape.width;
+            for (unsigned int row = first; row < end; ++row)
+            {
+                layout.weights(row, scratch.weights.w);
                 for (size_t slice = 0; slice < slices.size(); ++slice)
                 {
                     const RowMap map = layout.rowMap(static_cast<unsigned int>(slice), row);
-                    readRow<T>(slices[slice].bytes.data() + size_t(row) * slices[slice].rowPitch, width, shape.channels,
-                               values);
+                    readRow<T>(slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch, width,
+                               shape.channels, scratch.values);
                     for (int channel = 0; channel < 3; ++channel)
                     {
-                        const WeightVector sums = rowSums(values[channel], weights.w, width);
+                        const WeightVector sums = rowSums(scratch.values[channel], scratch.weights.w, width);
                         for (int j = 0; j < MONOMIALS; ++j)
                         {
                             double moment = 0.0;
                             for (int i = 0; i < WEIGHTS; ++i)
                                 moment += map[i][j] * sums[i];
-                            moments[j][channel] += moment;
+                            moments.values[j][channel] += moment;
                         }
                     }
                 }
             }
+            blockMoments = moments;
+        }
 
-            // The coefficients, then the irradiance over π as a combination of monomials.
-            static const auto basis = basisOfMonomials();
-            const double weight = FOUR_PI_FLOAT / (double(slices.size()) * double(shape.height) * double(width));
-            double irradiance[MONOMIALS][3] = {};
-            for (int k = 0; k < 9; ++k)
-                for (int channel = 0; channel < 3; ++channel)
-                {
-                    double coefficient = 0.0;
-                    for (int j = 0; j < MONOMIALS; ++j)
-                        coefficient += basis[k][j] * moments[j][channel];
-                    coefficient *= weight * BAND_FACTORS[k];
-                    for (int j = 0; j < MONOMIALS; ++j)
-                        irradiance[j][channel] += coefficient * basis[k][j];
-                }
-
-            std::vector<qvMemory::Buffer> outputs;
-            for (const TextureSliceCopy& slice : slices)
-                outputs.emplace_back(slice.byteSize); // zero-filled: the row padding stays zero
-            // One row of output texels, built in place and stored with one copy. The fourth element is the
-            // same in every texel and the ones after it stay zero, so they are encoded once here.
-            using Stored = typename Element<T>::Stored;
-            std::vector<Stored> texels(size_t(width) * shape.channels);
-            if (shape.channels > 3)
+        // Writes the irradiance of rows [first, end) of every slice over the slice's own bytes, the row
+        // padding set to zero.
+        template <class T, class Layout>
+        void evaluateRows(const ShSourceShape& shape, std::vector<TextureSliceCopy>& slices, const Layout& layout,
+                          const double (&irradiance)[MONOMIALS][3], unsigned int first, unsigned int end)
+        {
+            BlockScratch<T> scratch(shape);
+            const unsigned int width = shape.width;
+            const size_t rowBytes = elementSize<T>() * shape.channels * width;
+            double* const(&w)[WEIGHTS - 1] = scratch.weights.w;
+            for (unsigned int row = first; row < end; ++row)
             {
-                const Stored fourth = Element<T>::encode(shape.scale);
-                for (unsigned int column = 0; column < width; ++column)
-                    texels[size_t(column) * shape.channels + 3] = fourth;
-            }
-            for (unsigned int row = 0; row < shape.height; ++row)
-            {
-                layout.weights(row, weights.w);
+                layout.weights(row, w);
                 for (size_t slice = 0; slice < slices.size(); ++slice)
                 {
                     const RowMap map = layout.rowMap(static_cast<unsigned int>(slice), row);
@@ -342,23 +433,77 @@ namespace qvCalverin
                             for (int j = 0; j < MONOMIALS; ++j)
                                 factor[i] += map[i][j] * irradiance[j][channel];
                         }
-                        double* out = values[channel];
-                        double* const(&w)[WEIGHTS - 1] = weights.w;
-                        for (unsigned int column = 0; column < width; ++column)
-                            out[column] = factor[0] + factor[1] * w[0][column] + factor[2] * w[1][column] +
-                                          factor[3] * w[2][column] + factor[4] * w[3][column] +
-                                          factor[5] * w[4][column];
+                        evaluateRow(factor, w, width, scratch.values[channel]);
                     }
                     for (int channel = 0; channel < 3; ++channel)
                     {
-                        const double* in = values[channel];
-                        Stored* out = texels.data() + channel;
+                        const double* in = scratch.values[channel];
+                        auto* out = scratch.texels.data() + channel;
                         for (unsigned int column = 0; column < width; ++column)
                             out[size_t(column) * shape.channels] = Element<T>::encode(in[column]);
                     }
-                    std::memcpy(outputs[slice].getData() + size_t(row) * slices[slice].rowPitch, texels.data(),
-                                texelSize * width);
+                    unsigned char* line = slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch;
+                    std::memcpy(line, scratch.texels.data(), rowBytes);
+                    std::memset(line + rowBytes, 0, slices[slice].rowPitch - rowBytes);
                 }
+            }
+        }
+
+        // Projection onto the basis, then evaluation for every texel, over one element type and one layout.
+        // The slice's element values are used as they are: the scale of 8-bit values cancels between the
+        // two passes. The output of each slice is written over the slice's own copy, whose pages the copy
+        // has just made resident: fresh pages would cost more to fault in than the whole computation.
+        template <class T, class Layout>
+        std::vector<qvMemory::Buffer> compute(const ShSourceShape& shape, std::vector<TextureSliceCopy>& slices,
+                                              const Layout& layout)
+        {
+            const unsigned int blocks = (shape.height + ROWS_PER_BLOCK - 1) / ROWS_PER_BLOCK;
+            const auto rowsOf = [&](uint32_t block) {
+                return std::make_pair(block * ROWS_PER_BLOCK, std::min(shape.height, (block + 1) * ROWS_PER_BLOCK));
+            };
+            const auto threads = threadsFor(slices.size() * shape.height * size_t(shape.width));
+
+            std::vector<Moments> blockMoments(blocks);
+            threads.run(blocks, [&](uint32_t block) {
+                const auto rows = rowsOf(block);
+                projectRows<T>(shape, slices, layout, rows.first, rows.second, blockMoments[block]);
+            });
+            Moments moments;
+            for (const Moments& block : blockMoments)
+                for (int j = 0; j < MONOMIALS; ++j)
+                    for (int channel = 0; channel < 3; ++channel)
+                        moments.values[j][channel] += block.values[j][channel];
+
+            // The coefficients, then the irradiance over π as a combination of monomials.
+            static const auto basis = basisOfMonomials();
+            const double weight =
+                FOUR_PI_FLOAT / (double(slices.size()) * double(shape.height) * double(shape.width));
+            double irradiance[MONOMIALS][3] = {};
+            for (int k = 0; k < 9; ++k)
+                for (int channel = 0; channel < 3; ++channel)
+                {
+                    double coefficient = 0.0;
+                    for (int j = 0; j < MONOMIALS; ++j)
+                        coefficient += basis[k][j] * moments.values[j][channel];
+                    coefficient *= weight * BAND_FACTORS[k];
+                    for (int j = 0; j < MONOMIALS; ++j)
+                        irradiance[j][channel] += coefficient * basis[k][j];
+                }
+
+            threads.run(blocks, [&](uint32_t block) {
+                const auto rows = rowsOf(block);
+                evaluateRows<T>(shape, slices, layout, irradiance, rows.first, rows.second);
+            });
+
+            std::vector<qvMemory::Buffer> outputs;
+            for (TextureSliceCopy& slice : slices)
+            {
+                // Past the rows the output is zero, and a copy longer than its byte size hands out only that.
+                const size_t rowsEnd = size_t(slice.rowPitch) * shape.height;
+                std::memset(slice.bytes.getData() + rowsEnd, 0, slice.byteSize - rowsEnd);
+                if (slice.bytes.getSize() != slice.byteSize)
+                    slice.bytes = qvMemory::Buffer(slice.bytes.getData(), slice.byteSize);
+                outputs.push_back(std::move(slice.bytes));
             }
             return outputs;
         }
@@ -370,13 +515,13 @@ namespace qvCalverin
                 return false;
             for (const TextureSliceCopy& slice : slices)
                 if (slice.rowPitch < size * shape.channels * shape.width || slice.byteSize < slice.rowPitch * shape.height ||
-                    slice.bytes.size() < slice.byteSize)
+                    slice.bytes.getSize() < slice.byteSize)
                     return false;
             return true;
         }
 
         template <class Layout>
-        std::vector<qvMemory::Buffer> dispatch(const ShSourceShape& shape, const std::vector<TextureSliceCopy>& slices,
+        std::vector<qvMemory::Buffer> dispatch(const ShSourceShape& shape, std::vector<TextureSliceCopy>& slices,
                                                ShElement element, const Layout& layout)
         {
             switch (element)
@@ -420,7 +565,7 @@ namespace qvCalverin
         copy.depthPitch = mapped._depthPitch;
         copy.byteSize = texture.getHeight() * mapped._rowPitch;
         copy.format = mapped._format;
-        copy.bytes.assign(mapped._data, mapped._data + copy.byteSize);
+        copy.bytes = qvMemory::Buffer(mapped._data, copy.byteSize);
         texture.unmap(qvGraphics::UnmapRequestDescriptor());
         return copy;
     }
@@ -444,15 +589,13 @@ namespace qvCalverin
     }
 
     std::vector<qvMemory::Buffer> computeShIrradianceCube(const ShSourceShape& shape,
-                                                          const std::vector<TextureSliceCopy>& slices,
-                                                          ShElement element)
+                                                          std::vector<TextureSliceCopy> slices, ShElement element)
     {
         return dispatch(shape, slices, element, CubeLayout{shape.width, shape.height});
     }
 
     std::vector<qvMemory::Buffer> computeShIrradianceSpherical(const ShSourceShape& shape,
-                                                               const std::vector<TextureSliceCopy>& slices,
-                                                               ShElement element)
+                                                               std::vector<TextureSliceCopy> slices, ShElement element)
     {
         return dispatch(shape, slices, element, SphericalLayout{shape.width, shape.height});
     }

@@ -23,7 +23,7 @@ namespace qvCalverin
     // Mip 0 of one array slice as the map gave it.
     struct TextureSliceCopy
     {
-        std::vector<unsigned char> bytes;
+        qvMemory::Buffer bytes;
         uint32_t rowPitch = 0;
         uint32_t depthPitch = 0;
         // height × row pitch.
@@ -62,12 +62,12 @@ namespace qvCalverin
 
     // One output buffer per slice, of the slice's byte size, with the irradiance divided by π of every texel
     // at the texel's place; the fourth element, when there is one, is the scale. Values outside the element
-    // type's range saturate.
+    // type's range saturate. The slices are taken over: each output is written over its slice's bytes. Large
+    // maps are shared out among helper threads; the result is the same with any number of them.
     QV_CALVERIN_API std::vector<qvMemory::Buffer> computeShIrradianceCube(const ShSourceShape& shape,
-                                                                          const std::vector<TextureSliceCopy>& slices,
+                                                                          std::vector<TextureSliceCopy> slices,
                                                                           ShElement element);
     // The slices of an equirectangular map, every slice with the same directions.
     QV_CALVERIN_API std::vector<qvMemory::Buffer>
-    computeShIrradianceSpherical(const ShSourceShape& shape, const std::vector<TextureSliceCopy>& slices,
-                                 ShElement element);
+    computeShIrradianceSpherical(const ShSourceShape& shape, std::vector<TextureSliceCopy> slices, ShElement element);
 }

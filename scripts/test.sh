@@ -177,6 +177,9 @@ tsan_chain() {
     # Script threads: tasks handed from a script's thread to workers with environments of their own.
     timed "tsan: script threads and tasks x3" tsan_tests tsan-lua-thread-tests.log QuenvarCalverinTests \
         --gtest_filter='LuaScriptThreads*' --gtest_repeat=3 || rc=1
+    # The irradiance of a large environment map, its rows shared out among helper threads.
+    timed "tsan: irradiance threads x5" tsan_tests tsan-irradiance-tests.log QuenvarCalverinTests \
+        --gtest_filter='ShIrradianceThreads*' --gtest_repeat=5 || rc=1
     return $rc
 }
 

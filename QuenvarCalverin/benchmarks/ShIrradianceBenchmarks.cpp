@@ -1,6 +1,9 @@
 // The CPU work of the irradiance computation, from slice copies to output buffers, for a 6 × 256 × 256 cube
-// map, beside one memcpy of the same bytes. The copy into freshly allocated buffers shows what the first
-// writes into new output memory cost alone, since the computation hands out new buffers on every call.
+// map, beside one memcpy of the same bytes. The computation takes its slice copies over and writes its output
+// over them, so every round hands it fresh copies, made (and the last round's output freed) outside the
+// timing: in use the copies come straight from the texture's map. The copy into freshly allocated buffers
+// shows what first writes into new memory cost, which that saves. Wall time: the computation shares its
+// work out among helper threads.
 
 #include <QuenvarCalverin/ShIrradiance.h>
 #include <QuenvarMaths/FloatEncoder.h>
@@ -8,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -42,8 +46,16 @@ namespace
     void irradiance(benchmark::State& state, unsigned int elementSize, qvCalverin::ShElement element)
     {
         const auto slices = cubeSlices(elementSize, element == qvCalverin::ShElement::HALF);
+        std::vector<qvMemory::Buffer> outputs;
         for (auto _ : state)
-            benchmark::DoNotOptimize(qvCalverin::computeShIrradianceCube({SIDE, SIDE, 4, 1.0}, slices, element));
+        {
+            state.PauseTiming();
+            outputs.clear();
+            std::vector<qvCalverin::TextureSliceCopy> copies = slices;
+            state.ResumeTiming();
+            outputs = qvCalverin::computeShIrradianceCube({SIDE, SIDE, 4, 1.0}, std::move(copies), element);
+            benchmark::DoNotOptimize(outputs.data());
+        }
     }
 
     void copyOf(benchmark::State& state, unsigned int elementSize)
@@ -53,7 +65,7 @@ namespace
         for (auto _ : state)
         {
             for (unsigned int face = 0; face < 6; ++face)
-                std::memcpy(destination.data() + face * slices[face].byteSize, slices[face].bytes.data(),
+                std::memcpy(destination.data() + face * slices[face].byteSize, slices[face].bytes.getData(),
                             slices[face].byteSize);
             benchmark::DoNotOptimize(destination.data());
         }
@@ -68,7 +80,7 @@ namespace
             for (const qvCalverin::TextureSliceCopy& slice : slices)
             {
                 outputs.emplace_back(slice.byteSize);
-                std::memcpy(outputs.back().getData(), slice.bytes.data(), slice.byteSize);
+                std::memcpy(outputs.back().getData(), slice.bytes.getData(), slice.byteSize);
             }
             benchmark::DoNotOptimize(outputs.data());
         }
@@ -82,10 +94,10 @@ namespace
     void MemcpyIntoFreshBuffers_R16G16B16A16_FLOAT(benchmark::State& state) { copyIntoFreshBuffers(state, 2); }
 }
 
-BENCHMARK(Irradiance_R32G32B32A32_FLOAT)->Unit(benchmark::kMillisecond);
+BENCHMARK(Irradiance_R32G32B32A32_FLOAT)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Memcpy_R32G32B32A32_FLOAT)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemcpyIntoFreshBuffers_R32G32B32A32_FLOAT)->Unit(benchmark::kMillisecond);
-BENCHMARK(Irradiance_R16G16B16A16_FLOAT)->Unit(benchmark::kMillisecond);
+BENCHMARK(Irradiance_R16G16B16A16_FLOAT)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Memcpy_R16G16B16A16_FLOAT)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemcpyIntoFreshBuffers_R16G16B16A16_FLOAT)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -74,7 +74,8 @@ namespace qvCalverinTests
         qvCalverin::TextureSliceCopy copy;
         copy.rowPitch = 8 * 16;
         copy.byteSize = copy.depthPitch = copy.rowPitch * 4;
-        copy.bytes = bytesOf(texels);
+        const std::vector<unsigned char> bytes = bytesOf(texels);
+        copy.bytes = qvMemory::Buffer(bytes.data(), bytes.size());
         const auto expected = qvCalverin::computeShIrradianceSpherical({8, 4, 4, 1.0}, {copy}, qvCalverin::ShElement::FLOAT32);
         ASSERT_EQ(expected.size(), 1u);
         const std::vector<unsigned char>& uploaded = irradiance->gpuBytes(0, 0);
@@ -191,7 +192,7 @@ namespace qvCalverinTests
             qvCalverin::TextureSliceCopy copy;
             copy.rowPitch = 8;
             copy.byteSize = copy.depthPitch = 16;
-            copy.bytes = texels;
+            copy.bytes = qvMemory::Buffer(texels.data(), texels.size());
             const auto expected = qvCalverin::computeShIrradianceCube(
                 {2, 2, 4, 255.0}, std::vector<qvCalverin::TextureSliceCopy>(6, copy), qvCalverin::ShElement::UINT8);
             ASSERT_EQ(expected.size(), 6u);

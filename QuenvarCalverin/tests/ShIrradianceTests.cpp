@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -85,6 +86,19 @@ namespace qvCalverinTests
                 }
         }
 
+        // The direction and colour of every texel of a cube map, face by face, row by row.
+        void cubeScene(const ShSourceShape& shape, const std::function<Rgb(const Direction&)>& colour,
+                       std::vector<Direction>& directions, std::vector<Rgb>& radiance)
+        {
+            for (unsigned int face = 0; face < 6; ++face)
+                for (unsigned int row = 0; row < shape.height; ++row)
+                    for (unsigned int column = 0; column < shape.width; ++column)
+                    {
+                        directions.push_back(cubeDirection(double(column) / shape.width, double(row) / shape.height, face));
+                        radiance.push_back(colour(directions.back()));
+                    }
+        }
+
         // Slices of rows padded past the texels, as drivers pitch them.
         template <class T>
         std::vector<TextureSliceCopy> slicesOf(const ShSourceShape& shape, unsigned int count,
@@ -97,7 +111,8 @@ namespace qvCalverinTests
                 copy.rowPitch = static_cast<uint32_t>(shape.width * shape.channels * sizeof(T) + 8);
                 copy.byteSize = copy.rowPitch * shape.height;
                 copy.depthPitch = copy.byteSize;
-                copy.bytes.assign(copy.byteSize, 0xAB);
+                copy.bytes = qvMemory::Buffer(copy.byteSize);
+                std::memset(copy.bytes.getData(), 0xAB, copy.byteSize);
                 for (unsigned int row = 0; row < shape.height; ++row)
                     for (unsigned int column = 0; column < shape.width; ++column)
                     {
@@ -178,13 +193,7 @@ namespace qvCalverinTests
         });
         std::vector<Direction> directions;
         std::vector<Rgb> radiance;
-        for (unsigned int face = 0; face < 6; ++face)
-            for (unsigned int row = 0; row < shape.height; ++row)
-                for (unsigned int column = 0; column < shape.width; ++column)
-                {
-                    directions.push_back(cubeDirection(double(column) / shape.width, double(row) / shape.height, face));
-                    radiance.push_back({colour[0], colour[1], colour[2]});
-                }
+        cubeScene(shape, [&](const Direction&) { return Rgb{colour[0], colour[1], colour[2]}; }, directions, radiance);
         const std::vector<Rgb> expected = referenceIrradiance(directions, radiance);
         const std::vector<qvMemory::Buffer> out = qvCalverin::computeShIrradianceCube(shape, slices, ShElement::FLOAT32);
         ASSERT_EQ(out.size(), 6u);
@@ -284,5 +293,48 @@ namespace qvCalverinTests
         EXPECT_TRUE(qvCalverin::computeShIrradianceSpherical(shape, slices, ShElement::FLOAT32).empty());
         shape.channels = 2;
         EXPECT_TRUE(qvCalverin::computeShIrradianceSpherical(shape, slices, ShElement::FLOAT32).empty());
+    }
+}
+
+namespace qvCalverinTests
+{
+    // Large enough to be shared out among helper threads (also under ThreadSanitizer: scripts/test.sh).
+    TEST(ShIrradianceThreads, ALargeCubeSharedAmongThreadsMatchesTheDirectEvaluationAndRepeatsBitForBit)
+    {
+        const ShSourceShape shape{64, 64, 4, 1.0};
+        std::vector<Direction> directions;
+        std::vector<Rgb> radiance;
+        // The colours as the float texels hold them.
+        cubeScene(shape, [](const Direction& d) {
+            const Rgb c = colourOf(d);
+            return Rgb{float(c[0]), float(c[1]), float(c[2])};
+        }, directions, radiance);
+        const auto slices = slicesOf<float>(shape, 6, [&](unsigned int face, unsigned int row, unsigned int column, float* t) {
+            const Rgb& c = radiance[(face * shape.height + row) * shape.width + column];
+            t[0] = float(c[0]), t[1] = float(c[1]), t[2] = float(c[2]), t[3] = 0.5f;
+        });
+        const std::vector<Rgb> expected = referenceIrradiance(directions, radiance);
+        const std::vector<qvMemory::Buffer> first = qvCalverin::computeShIrradianceCube(shape, slices, ShElement::FLOAT32);
+        const std::vector<qvMemory::Buffer> second = qvCalverin::computeShIrradianceCube(shape, slices, ShElement::FLOAT32);
+        ASSERT_EQ(first.size(), 6u);
+        ASSERT_EQ(second.size(), 6u);
+        double worst = 0.0;
+        size_t index = 0;
+        for (unsigned int face = 0; face < 6; ++face)
+        {
+            for (unsigned int row = 0; row < shape.height; ++row)
+                for (unsigned int column = 0; column < shape.width; ++column, ++index)
+                {
+                    for (unsigned int c = 0; c < 3; ++c)
+                        worst = std::max(worst, std::abs(elementAt<float>(first[face], slices[face], shape, row, column, c) -
+                                                         expected[index][c]));
+                    ASSERT_EQ(elementAt<float>(first[face], slices[face], shape, row, column, 3), 1.0f);
+                }
+            ASSERT_EQ(first[face].getSize(), slices[face].byteSize);
+            EXPECT_EQ(std::memcmp(first[face].getData(), second[face].getData(), first[face].getSize()), 0) << face;
+            // The row padding of the last row, written over the copy's bytes, is zero.
+            EXPECT_EQ(first[face].getData()[first[face].getSize() - 1], 0) << face;
+        }
+        EXPECT_LT(worst, 1e-5);
     }
 }

@@ -49,8 +49,8 @@ TEST_P(IrradianceTest, ACubeReadBackFromTheDriverGivesTheNativeComputation)
         slice.rowPitch = FACE * 16;
         slice.byteSize = slice.depthPitch = slice.rowPitch * FACE;
         slice.bytes.resize(slice.byteSize);
-        std::memcpy(slice.bytes.data(), texels.data(), slice.byteSize);
-        cube->addCpuDataSliceCopy(qvMemory::BufferView<unsigned char>(slice.bytes.data(), slice.bytes.size()), 0,
+        std::memcpy(slice.bytes.getData(), texels.data(), slice.byteSize);
+        cube->addCpuDataSliceCopy(qvMemory::BufferView<unsigned char>(slice.bytes.getData(), slice.bytes.getSize()), 0,
                                   slice.rowPitch, slice.byteSize);
     }
     ASSERT_TRUE(cube->load());
