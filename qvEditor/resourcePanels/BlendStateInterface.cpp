@@ -1,6 +1,7 @@
 #include <qvEditor/resourcePanels/BlendStateInterface.h>
 
 #include <qvEditor/resourcePanels/EnumCombo.h>
+#include <qvEditor/resourcePanels/PanelControls.h>
 #include <qvEditor/resourcePanels/PanelTemplate.h>
 
 #include <QuenvarGraphics/resources/StructToString.h>
@@ -63,24 +64,6 @@ namespace qvEditor
         {
             const std::string name = std::string(suffix) + std::to_string(target);
             return findPanelPart<T>(rootName, name.c_str());
-        }
-
-        void bindCheck(qvWinUi::CheckBox* check, std::function<void(qvWinUi::CheckBox*)> callback)
-        {
-            if (check != nullptr)
-                check->setCheckCallback(std::move(callback));
-        }
-
-        void setChecked(qvWinUi::CheckBox* check, bool checked)
-        {
-            if (check != nullptr)
-                check->setChecked(checked);
-        }
-
-        void setEnabled(qvWinUi::Component* component, bool enabled)
-        {
-            if (component != nullptr)
-                component->setEnabled(enabled);
         }
 
         ColumnAddress column(unsigned int target, bool alpha) { return ColumnAddress{target, alpha}; }

@@ -4,6 +4,7 @@
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/panels/UiDataTracker.h>
+#include <qvEditor/resourcePanels/KindHooks.h>
 #include <qvEditor/resourcePanels/ResourceKindTable.h>
 
 #include <QuenvarExport/Exportable.h>
@@ -85,6 +86,7 @@ namespace qvEditor
                 postLogLine(qvMemory::String(Kind::ROW.createFailedText) + m_name + "'. Aborting.");
                 return;
             }
+            KindHooks::prepareCreated<Kind>(object);
             KindMessageSupport::postToUi(new CreateKindMessage(KindMessageSupport::describe<Kind>(object)));
         }
 
