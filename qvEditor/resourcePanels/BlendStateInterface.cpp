@@ -2,6 +2,7 @@
 
 #include <qvEditor/resourcePanels/EnumCombo.h>
 #include <qvEditor/resourcePanels/PanelControls.h>
+#include <qvEditor/resourcePanels/PanelFrameTemplate.h>
 #include <qvEditor/resourcePanels/PanelTemplate.h>
 
 #include <QuenvarGraphics/resources/StructToString.h>
@@ -77,7 +78,7 @@ namespace qvEditor
         for (unsigned int target = 0; target < TARGETS; ++target)
             loadPanelTemplate(expandPanelTemplate(BlendStateInterfaceCreator::TARGET_TEMPLATE,
                                                   {{"$basename$", rootName}, {"$id$", std::to_string(target)}}));
-        if (loadPanelTemplate(expandPanelTemplate(BlendStateInterfaceCreator::MAIN_TEMPLATE, {{"$basename$", rootName}})) ==
+        if (loadPanelTemplate(expandFramedPanelTemplate(BlendStateInterfaceCreator::MAIN_TEMPLATE, rootName, Kind::ROW, {"", "", "", true})) ==
             nullptr)
             return nullptr;
         return findPanelPart(qvMemory::String(rootName.c_str()), "");

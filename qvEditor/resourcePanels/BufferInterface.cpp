@@ -3,6 +3,7 @@
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/resourcePanels/NumberText.h>
 #include <qvEditor/resourcePanels/PanelControls.h>
+#include <qvEditor/resourcePanels/PanelFrameTemplate.h>
 #include <qvEditor/resourcePanels/PanelTemplate.h>
 
 namespace qvEditor
@@ -11,14 +12,16 @@ namespace qvEditor
 
     qvWinUi::Component* BufferPanel::buildComponents(const std::string& rootName)
     {
-        if (loadPanelTemplate(expandPanelTemplate(BufferInterfaceCreator::TEMPLATE, {{"$basename$", rootName}})) == nullptr)
+        if (loadPanelTemplate(expandFramedPanelTemplate(BufferInterfaceCreator::TEMPLATE, rootName, Kind::ROW)) ==
+            nullptr)
             return nullptr;
         return findPanelPart(qvMemory::String(rootName.c_str()), "");
     }
 
     void BufferPanel::bindFields(const qvMemory::String& rootName)
     {
-        bindClick(findPanelPart(rootName, "_UPDATE"), [rootName] { BufferInterfaceCallbacks::onUpdateButton(rootName); });
+        bindClick(findPanelPart(rootName, "_UPDATE"),
+                  [rootName] { BufferInterfaceCallbacks::onUpdateButton(rootName); });
     }
 
     void BufferPanel::refresh(BufferUiData* shown, const qvMemory::StringView& rootName)

@@ -64,7 +64,9 @@ namespace qvEditor
     {
     public:
         UpdateBufferMessage(uint32_t elementCount, uint32_t elementByteSize, const qvMemory::StringView& name)
-            : m_elementCount(elementCount), m_elementByteSize(elementByteSize), m_name(name)
+        : m_elementCount(elementCount)
+        , m_elementByteSize(elementByteSize)
+        , m_name(name)
         {
         }
 

@@ -2,6 +2,7 @@
 
 #include <qvEditor/resourcePanels/NumberText.h>
 #include <qvEditor/resourcePanels/PanelControls.h>
+#include <qvEditor/resourcePanels/PanelFrameTemplate.h>
 #include <qvEditor/resourcePanels/PanelTemplate.h>
 
 namespace qvEditor
@@ -10,7 +11,8 @@ namespace qvEditor
 
     qvWinUi::Component* CameraPanel::buildComponents(const std::string& rootName)
     {
-        if (loadPanelTemplate(expandPanelTemplate(CameraInterfaceCreator::TEMPLATE, {{"$basename$", rootName}})) == nullptr)
+        if (loadPanelTemplate(expandFramedPanelTemplate(CameraInterfaceCreator::TEMPLATE, rootName, Kind::ROW,
+                                                        {ONE_LINE_HIGH})) == nullptr)
             return nullptr;
         return findPanelPart(qvMemory::String(rootName.c_str()), "");
     }

@@ -6,15 +6,7 @@ namespace qvEditor
     const char* const CameraInterfaceCreator::TEMPLATE = R"({
     "element": {"name": "$basename$", "type": "WINDOW"},
     "children": [
-        {"name": "$basename$_LIST_GROUP", "type": "GROUP_BOX", "label": "Existing Resources"},
-        {"name": "$basename$_LIST", "type": "LIST_BOX"},
-        {"name": "$basename$_ADD", "type": "BUTTON", "label": "+", "maxSize": {"y": 24}},
-        {"name": "$basename$_DEL", "type": "BUTTON", "label": "-", "maxSize": {"y": 24}},
-        {"name": "$basename$_NAME_GROUP", "type": "GROUP_BOX", "label": "Naming"},
-        {"name": "$basename$_NAME_EDIT", "type": "EDIT_BOX", "placeHolder": "Name"},
-        {"name": "$basename$_NAME_BUTTON", "type": "BUTTON", "label": "Change"},
-        {"name": "$basename$_SAVE_GROUP", "type": "GROUP_BOX", "label": "Saving"},
-        {"name": "$basename$_SAVE_BUTTON", "type": "BUTTON", "label": "Save"},
+        $frameChildren$,
         {"name": "$basename$_STATE_GROUP", "type": "GROUP_BOX", "label": "State"},
         {"name": "$basename$_STATE_X", "type": "EDIT_BOX", "placeHolder": "x"},
         {"name": "$basename$_STATE_Y", "type": "EDIT_BOX", "placeHolder": "y"},
@@ -32,22 +24,7 @@ namespace qvEditor
             {"x": 1, "y": 0, "width": 1, "height": 1, "name": "$basename$_NAME_GROUP"},
             {"x": 2, "y": 0, "width": 1, "height": 1, "name": "$basename$_SAVE_GROUP"},
             {"x": 1, "y": 1, "width": 2, "height": 1, "name": "$basename$_STATE_GROUP"}]},
-        {"parent": "$basename$_LIST_GROUP", "type": "GRID", "width": 2, "height": 2,
-         "internalBorderWidth": 2, "internalBorderHeight": 2,
-         "fixedSizeRows": [{"index": 1, "size": 30}],
-         "components": [
-            {"x": 0, "y": 0, "width": 2, "height": 1, "name": "$basename$_LIST"},
-            {"x": 0, "y": 1, "width": 1, "height": 1, "name": "$basename$_ADD"},
-            {"x": 1, "y": 1, "width": 1, "height": 1, "name": "$basename$_DEL"}]},
-        {"parent": "$basename$_NAME_GROUP", "type": "GRID", "width": 2, "height": 1,
-         "internalBorderWidth": 2, "internalBorderHeight": 2,
-         "fixedSizeCols": [{"index": 1, "size": 100}],
-         "components": [
-            {"x": 0, "y": 0, "width": 1, "height": 1, "name": "$basename$_NAME_EDIT"},
-            {"x": 1, "y": 0, "width": 1, "height": 1, "name": "$basename$_NAME_BUTTON"}]},
-        {"parent": "$basename$_SAVE_GROUP", "type": "GRID", "width": 1, "height": 1,
-         "components": [
-            {"x": 0, "y": 0, "width": 1, "height": 1, "name": "$basename$_SAVE_BUTTON"}]},
+        $frameLayouts$,
         {"parent": "$basename$_STATE_GROUP", "type": "RELATIVE",
          "components": [
             {"name": "$basename$_STATE_X", "area": {"x": 2, "y": 2, "width": 100, "height": 54}},

@@ -16,8 +16,9 @@ namespace qvEditor
         {
         };
         template <class Kind>
-        struct HasPrepareCreated<Kind, std::void_t<decltype(Kind::prepareCreated(std::declval<typename Kind::Object*>()))>>
-            : std::true_type
+        struct HasPrepareCreated<Kind,
+                                 std::void_t<decltype(Kind::prepareCreated(std::declval<typename Kind::Object*>()))>>
+        : std::true_type
         {
         };
 
@@ -34,7 +35,7 @@ namespace qvEditor
         };
         template <class Kind>
         struct FieldChangeReloads<Kind, std::void_t<decltype(Kind::FIELD_CHANGE_RELOADS)>>
-            : std::bool_constant<Kind::FIELD_CHANGE_RELOADS>
+        : std::bool_constant<Kind::FIELD_CHANGE_RELOADS>
         {
         };
     }

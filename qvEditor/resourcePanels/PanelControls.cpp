@@ -13,19 +13,21 @@ namespace qvEditor
     void bindClick(qvWinUi::Component* button, std::function<void()> callback)
     {
         if (button != nullptr)
-            button->setClickCallback([callback = std::move(callback)](qvWinUi::Component*, const qvWinUi::ClickEventData& click) {
-                if (click.pressed)
-                    callback();
-            });
+            button->setClickCallback(
+                [callback = std::move(callback)](qvWinUi::Component*, const qvWinUi::ClickEventData& click) {
+                    if (click.pressed)
+                        callback();
+                });
     }
 
     void bindEnter(qvWinUi::Component* edit, std::function<void()> callback)
     {
         if (edit != nullptr)
-            edit->setKeyCallback([callback = std::move(callback)](qvWinUi::Component*, const qvWinUi::KeyEventData& key) {
-                if (key.pressed && key.keyCode == 13)
-                    callback();
-            });
+            edit->setKeyCallback(
+                [callback = std::move(callback)](qvWinUi::Component*, const qvWinUi::KeyEventData& key) {
+                    if (key.pressed && key.keyCode == 13)
+                        callback();
+                });
     }
 
     void setChecked(qvWinUi::CheckBox* check, bool checked)

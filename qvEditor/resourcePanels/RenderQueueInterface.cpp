@@ -5,6 +5,7 @@
 #include <qvEditor/panels/PopupList.h>
 #include <qvEditor/resourcePanels/NumberText.h>
 #include <qvEditor/resourcePanels/PanelControls.h>
+#include <qvEditor/resourcePanels/PanelFrameTemplate.h>
 #include <qvEditor/resourcePanels/PanelTemplate.h>
 
 namespace qvEditor
@@ -34,8 +35,9 @@ namespace qvEditor
 
     qvWinUi::Component* RenderQueuePanel::buildComponents(const std::string& rootName)
     {
-        if (loadPanelTemplate(expandPanelTemplate(RenderQueueInterfaceCreator::TEMPLATE, {{"$basename$", rootName}})) ==
-            nullptr)
+        if (loadPanelTemplate(expandFramedPanelTemplate(
+                RenderQueueInterfaceCreator::TEMPLATE, rootName, Kind::ROW,
+                {ONE_LINE_HIGH, ONE_LINE_HIGH, R"(, "maxSize": {"y": 24}, "enabled": false)"})) == nullptr)
             return nullptr;
         return findPanelPart(qvMemory::String(rootName.c_str()), "");
     }
@@ -43,8 +45,9 @@ namespace qvEditor
     void RenderQueuePanel::bindFields(const qvMemory::String& rootName)
     {
         for (const QueueCheck& check : QUEUE_CHECKS)
-            bindCheck(findPanelPart<qvWinUi::CheckBox>(rootName, check.suffix),
-                      [rootName, callback = check.callback](qvWinUi::CheckBox* changed) { callback(changed, rootName); });
+            bindCheck(
+                findPanelPart<qvWinUi::CheckBox>(rootName, check.suffix),
+                [rootName, callback = check.callback](qvWinUi::CheckBox* changed) { callback(changed, rootName); });
         const auto quality = [rootName] { Callbacks::onQualityButton(rootName); };
         bindClick(findPanelPart(rootName, "_QUALITY_BUTTON"), quality);
         bindEnter(findPanelPart(rootName, "_QUALITY_EDIT"), quality);
@@ -99,7 +102,8 @@ namespace qvEditor
     {
         setLabel(findPanelPart(rootName, "_NAME_EDIT"), shown != nullptr ? qvMemory::StringView(shown->name) : "");
         for (const QueueCheck& check : QUEUE_CHECKS)
-            setChecked(findPanelPart<qvWinUi::CheckBox>(rootName, check.suffix), shown != nullptr && shown->*check.shown);
+            setChecked(findPanelPart<qvWinUi::CheckBox>(rootName, check.suffix),
+                       shown != nullptr && shown->*check.shown);
         setLabel(findPanelPart(rootName, "_QUALITY_EDIT"),
                  shown != nullptr ? writeFloatTrimmed(shown->lodQualityFactor) : "");
     }

@@ -22,7 +22,10 @@ namespace
         }
 
         qvWinUi::Component* part(const std::string& suffix) const { return partOf("EDITOR_BUFFERS_0", suffix); }
-        static qvGraphics::Buffer* buffer(const char* name) { return qvGraphics::BufferManager::getInstance()->get(name); }
+        static qvGraphics::Buffer* buffer(const char* name)
+        {
+            return qvGraphics::BufferManager::getInstance()->get(name);
+        }
         static qvEditor::BufferUiDataTracker* buffers() { return qvEditor::BufferUiDataTracker::getInstance(); }
 
         void createAndSelect(const std::string& name)
@@ -43,8 +46,8 @@ namespace
         {
             std::vector<std::string> found;
             for (const std::string& call : qvTestSupport::NullGraphicsJournal::instance().calls)
-                if ((call.rfind("load ", 0) == 0 || call.rfind("unload ", 0) == 0) &&
-                    call.size() > name.size() && call.compare(call.size() - name.size() - 1, name.size() + 1, " " + name) == 0)
+                if ((call.rfind("load ", 0) == 0 || call.rfind("unload ", 0) == 0) && call.size() > name.size() &&
+                    call.compare(call.size() - name.size() - 1, name.size() + 1, " " + name) == 0)
                     found.push_back(call.substr(0, call.find(' ')));
             return found;
         }
@@ -55,30 +58,33 @@ namespace
         using Row = qvEditorTests::TemplateComponentRow;
         EXPECT_EQ(text(panels[0]->getTitle()), "Buffers");
         EXPECT_EQ(part("_LIST")->getData(), part(""));
-        qvEditorTests::checkTemplateComponents("EDITOR_BUFFERS_0", std::vector<Row>{
-            {"_LIST_GROUP", qvWinUi::GROUP_BOX, "Existing Resources", "", 0, 0, 1, 3},
-            {"_LIST", qvWinUi::LIST_BOX, "", "_LIST_GROUP", 0, 0, 2, 1},
-            {"_ADD", qvWinUi::BUTTON, "+", "_LIST_GROUP", 0, 1, 1, 1},
-            {"_DEL", qvWinUi::BUTTON, "-", "_LIST_GROUP", 1, 1, 1, 1},
-            {"_NAME_GROUP", qvWinUi::GROUP_BOX, "Naming", "", 1, 0, 1, 1},
-            {"_NAME_EDIT", qvWinUi::EDIT_BOX, "Name", "_NAME_GROUP", 0, 0, 1, 1},
-            {"_NAME_OK", qvWinUi::BUTTON, "Change", "_NAME_GROUP", 1, 0, 1, 1},
-            {"_SAVE_GROUP", qvWinUi::GROUP_BOX, "Saving", "", 2, 0, 1, 1},
-            {"_SAVE", qvWinUi::BUTTON, "Save", "_SAVE_GROUP", 0, 0, 1, 1},
-            {"_SETTINGS_GROUP", qvWinUi::GROUP_BOX, "Settings", "", 1, 1, 2, 1},
-            {"_SIZE_LABEL", qvWinUi::STATIC, "Element byte size :", "_SETTINGS_GROUP", 0, 0, 1, 1},
-            {"_SIZE_EDIT", qvWinUi::EDIT_BOX, "Size", "_SETTINGS_GROUP", 1, 0, 1, 1},
-            {"_COUNT_LABEL", qvWinUi::STATIC, "Element count :", "_SETTINGS_GROUP", 0, 1, 1, 1},
-            {"_COUNT_EDIT", qvWinUi::EDIT_BOX, "Count", "_SETTINGS_GROUP", 1, 1, 1, 1},
-            {"_UPDATE", qvWinUi::BUTTON, "Update", "_SETTINGS_GROUP", 0, 2, 1, 1},
-        });
-        qvEditorTests::checkTemplateGrids("EDITOR_BUFFERS_0", {
-            {"", 3, 3, 2.f, 2.f, {{0, 200.f}, {2, 100.f}}, {{0, 65.f}, {1, 150.f}}},
-            {"_LIST_GROUP", 2, 2, 2.f, 2.f, {}, {{1, 30.f}}},
-            {"_NAME_GROUP", 2, 1, 2.f, 2.f, {{1, 100.f}}, {}},
-            {"_SAVE_GROUP", 1, 1, 0.f, 0.f, {}, {}},
-            {"_SETTINGS_GROUP", 2, 3, 2.f, 2.f, {{0, 100.f}}, {}},
-        });
+        qvEditorTests::checkTemplateComponents(
+            "EDITOR_BUFFERS_0",
+            std::vector<Row>{
+                {"_LIST_GROUP", qvWinUi::GROUP_BOX, "Existing Resources", "", 0, 0, 1, 3},
+                {"_LIST", qvWinUi::LIST_BOX, "", "_LIST_GROUP", 0, 0, 2, 1},
+                {"_ADD", qvWinUi::BUTTON, "+", "_LIST_GROUP", 0, 1, 1, 1},
+                {"_DEL", qvWinUi::BUTTON, "-", "_LIST_GROUP", 1, 1, 1, 1},
+                {"_NAME_GROUP", qvWinUi::GROUP_BOX, "Naming", "", 1, 0, 1, 1},
+                {"_NAME_EDIT", qvWinUi::EDIT_BOX, "Name", "_NAME_GROUP", 0, 0, 1, 1},
+                {"_NAME_OK", qvWinUi::BUTTON, "Change", "_NAME_GROUP", 1, 0, 1, 1},
+                {"_SAVE_GROUP", qvWinUi::GROUP_BOX, "Saving", "", 2, 0, 1, 1},
+                {"_SAVE", qvWinUi::BUTTON, "Save", "_SAVE_GROUP", 0, 0, 1, 1},
+                {"_SETTINGS_GROUP", qvWinUi::GROUP_BOX, "Settings", "", 1, 1, 2, 1},
+                {"_SIZE_LABEL", qvWinUi::STATIC, "Element byte size :", "_SETTINGS_GROUP", 0, 0, 1, 1},
+                {"_SIZE_EDIT", qvWinUi::EDIT_BOX, "Size", "_SETTINGS_GROUP", 1, 0, 1, 1},
+                {"_COUNT_LABEL", qvWinUi::STATIC, "Element count :", "_SETTINGS_GROUP", 0, 1, 1, 1},
+                {"_COUNT_EDIT", qvWinUi::EDIT_BOX, "Count", "_SETTINGS_GROUP", 1, 1, 1, 1},
+                {"_UPDATE", qvWinUi::BUTTON, "Update", "_SETTINGS_GROUP", 0, 2, 1, 1},
+            });
+        qvEditorTests::checkTemplateGrids("EDITOR_BUFFERS_0",
+                                          {
+                                              {"", 3, 3, 2.f, 2.f, {{0, 200.f}, {2, 100.f}}, {{0, 65.f}, {1, 150.f}}},
+                                              {"_LIST_GROUP", 2, 2, 2.f, 2.f, {}, {{1, 30.f}}},
+                                              {"_NAME_GROUP", 2, 1, 2.f, 2.f, {{1, 100.f}}, {}},
+                                              {"_SAVE_GROUP", 1, 1, 0.f, 0.f, {}, {}},
+                                              {"_SETTINGS_GROUP", 2, 3, 2.f, 2.f, {{0, 100.f}}, {}},
+                                          });
         for (const char* edit : {"_SIZE_EDIT", "_COUNT_EDIT"})
             EXPECT_TRUE(as<qvWinUi::EditBox>(std::string("EDITOR_BUFFERS_0") + edit)->getOnlyNumbers()) << edit;
         auto* explorer = as<qvWinUi::FileExplorer>("EDITOR_BUFFER_EXPLO");
@@ -151,7 +157,8 @@ namespace
         update("16", "1024");
         runBothSides();
         const std::vector<std::string> lines = history();
-        EXPECT_NE(std::find(lines.begin(), lines.end(), "[Editor] Could not load buffer 'b1' with its new size."), lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "[Editor] Could not load buffer 'b1' with its new size."),
+                  lines.end());
         EXPECT_EQ(labelOf(part("_SIZE_EDIT")), std::to_string(null->getElementByteSize()));
         EXPECT_EQ(labelOf(part("_COUNT_EDIT")), std::to_string(null->getElementCount()));
 
@@ -166,7 +173,8 @@ namespace
         createThrough("BUFFER_CREATION", "listed");
         qvEditor::BufferUiData* stored = buffers()->find("listed");
         const std::string path = fixture("twoBuffers.qvbu");
-        component("EDITOR_VALIDATION_LOAD_EDIT_BUFFER_CREATION")->setLabel(qvMemory::StringView(path.data(), path.size()));
+        component("EDITOR_VALIDATION_LOAD_EDIT_BUFFER_CREATION")
+            ->setLabel(qvMemory::StringView(path.data(), path.size()));
         click(component("EDITOR_VALIDATION_LOAD_BUFFER_CREATION"));
         runBothSides();
         const std::vector<std::string> lines = history();
@@ -179,7 +187,8 @@ namespace
         ASSERT_NE(buffers()->find("fresh"), nullptr);
         EXPECT_EQ(buffers()->find("fresh")->elementCount, 8u);
         EXPECT_EQ(labels(component("UAV_POP_UP_LISTLISTBOX")), (std::vector<std::string>{"fresh", "listed"}));
-        EXPECT_EQ(labels(component("TEXTURE_BUFFER_POP_UP_LISTLISTBOX")), (std::vector<std::string>{"B. fresh", "B. listed"}));
+        EXPECT_EQ(labels(component("TEXTURE_BUFFER_POP_UP_LISTLISTBOX")),
+                  (std::vector<std::string>{"B. fresh", "B. listed"}));
     }
 
     TEST_F(BufferPanel, AMalformedFileLogsTheLoadersLinesAndChangesNothing)

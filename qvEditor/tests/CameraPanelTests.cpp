@@ -44,36 +44,38 @@ namespace
         const std::string root = "EDITOR_CAMERA_0";
         EXPECT_EQ(text(panels[0]->getTitle()), "Cameras");
         EXPECT_EQ(labelOf(part("")), "");
-        qvEditorTests::checkTemplateComponents(root, std::vector<Row>{
-            {"_LIST_GROUP", qvWinUi::GROUP_BOX, "Existing Resources", "", 0, 0, 1, 2},
-            {"_LIST", qvWinUi::LIST_BOX, "", "_LIST_GROUP", 0, 0, 2, 1},
-            {"_ADD", qvWinUi::BUTTON, "+", "_LIST_GROUP", 0, 1, 1, 1},
-            {"_DEL", qvWinUi::BUTTON, "-", "_LIST_GROUP", 1, 1, 1, 1},
-            {"_NAME_GROUP", qvWinUi::GROUP_BOX, "Naming", "", 1, 0, 1, 1},
-            {"_NAME_EDIT", qvWinUi::EDIT_BOX, "Name", "_NAME_GROUP", 0, 0, 1, 1},
-            {"_NAME_BUTTON", qvWinUi::BUTTON, "Change", "_NAME_GROUP", 1, 0, 1, 1},
-            {"_SAVE_GROUP", qvWinUi::GROUP_BOX, "Saving", "", 2, 0, 1, 1},
-            {"_SAVE_BUTTON", qvWinUi::BUTTON, "Save", "_SAVE_GROUP", 0, 0, 1, 1},
-            {"_STATE_GROUP", qvWinUi::GROUP_BOX, "State", "", 1, 1, 2, 1},
-            {"_STATE_X", qvWinUi::EDIT_BOX, "x", nullptr, 0, 0, 0, 0},
-            {"_STATE_Y", qvWinUi::EDIT_BOX, "y", nullptr, 0, 0, 0, 0},
-            {"_STATE_Z", qvWinUi::EDIT_BOX, "z", nullptr, 0, 0, 0, 0},
-            {"_STATE_UPDATE", qvWinUi::BUTTON, "Ok", nullptr, 0, 0, 0, 0},
-            {"_STATE_FROM_ACTIVE", qvWinUi::BUTTON, "From active Camera", nullptr, 0, 0, 0, 0},
-        });
+        qvEditorTests::checkTemplateComponents(
+            root, std::vector<Row>{
+                      {"_LIST_GROUP", qvWinUi::GROUP_BOX, "Existing Resources", "", 0, 0, 1, 2},
+                      {"_LIST", qvWinUi::LIST_BOX, "", "_LIST_GROUP", 0, 0, 2, 1},
+                      {"_ADD", qvWinUi::BUTTON, "+", "_LIST_GROUP", 0, 1, 1, 1},
+                      {"_DEL", qvWinUi::BUTTON, "-", "_LIST_GROUP", 1, 1, 1, 1},
+                      {"_NAME_GROUP", qvWinUi::GROUP_BOX, "Naming", "", 1, 0, 1, 1},
+                      {"_NAME_EDIT", qvWinUi::EDIT_BOX, "Name", "_NAME_GROUP", 0, 0, 1, 1},
+                      {"_NAME_BUTTON", qvWinUi::BUTTON, "Change", "_NAME_GROUP", 1, 0, 1, 1},
+                      {"_SAVE_GROUP", qvWinUi::GROUP_BOX, "Saving", "", 2, 0, 1, 1},
+                      {"_SAVE_BUTTON", qvWinUi::BUTTON, "Save", "_SAVE_GROUP", 0, 0, 1, 1},
+                      {"_STATE_GROUP", qvWinUi::GROUP_BOX, "State", "", 1, 1, 2, 1},
+                      {"_STATE_X", qvWinUi::EDIT_BOX, "x", nullptr, 0, 0, 0, 0},
+                      {"_STATE_Y", qvWinUi::EDIT_BOX, "y", nullptr, 0, 0, 0, 0},
+                      {"_STATE_Z", qvWinUi::EDIT_BOX, "z", nullptr, 0, 0, 0, 0},
+                      {"_STATE_UPDATE", qvWinUi::BUTTON, "Ok", nullptr, 0, 0, 0, 0},
+                      {"_STATE_FROM_ACTIVE", qvWinUi::BUTTON, "From active Camera", nullptr, 0, 0, 0, 0},
+                  });
         qvEditorTests::checkTemplateGrids(root, {
-            {"", 3, 2, 2.f, 2.f, {{0, 200.f}, {2, 100.f}}, {{0, 65.f}}},
-            {"_LIST_GROUP", 2, 2, 2.f, 2.f, {}, {{1, 30.f}}},
-            {"_NAME_GROUP", 2, 1, 2.f, 2.f, {{1, 100.f}}, {}},
-            {"_SAVE_GROUP", 1, 1, 0.f, 0.f, {}, {}},
-        });
-        qvEditorTests::checkTemplateRelative(root, {
-            {"_STATE_X", "_STATE_GROUP", nullptr, qvWinUi::NO_RELATION, 2.f, 2.f, 100.f, 54.f},
-            {"_STATE_Y", "_STATE_GROUP", "_STATE_X", qvWinUi::RIGHT, 2.f, 0.f, 100.f, 54.f},
-            {"_STATE_Z", "_STATE_GROUP", "_STATE_Y", qvWinUi::RIGHT, 2.f, 0.f, 100.f, 54.f},
-            {"_STATE_UPDATE", "_STATE_GROUP", "_STATE_Z", qvWinUi::RIGHT, 20.f, 27.f, 50.f, 54.f},
-            {"_STATE_FROM_ACTIVE", "_STATE_GROUP", "_STATE_X", qvWinUi::BOTTOM, 75.f, 27.f, 150.f, 54.f},
-        });
+                                                    {"", 3, 2, 2.f, 2.f, {{0, 200.f}, {2, 100.f}}, {{0, 65.f}}},
+                                                    {"_LIST_GROUP", 2, 2, 2.f, 2.f, {}, {{1, 30.f}}},
+                                                    {"_NAME_GROUP", 2, 1, 2.f, 2.f, {{1, 100.f}}, {}},
+                                                    {"_SAVE_GROUP", 1, 1, 0.f, 0.f, {}, {}},
+                                                });
+        qvEditorTests::checkTemplateRelative(
+            root, {
+                      {"_STATE_X", "_STATE_GROUP", nullptr, qvWinUi::NO_RELATION, 2.f, 2.f, 100.f, 54.f},
+                      {"_STATE_Y", "_STATE_GROUP", "_STATE_X", qvWinUi::RIGHT, 2.f, 0.f, 100.f, 54.f},
+                      {"_STATE_Z", "_STATE_GROUP", "_STATE_Y", qvWinUi::RIGHT, 2.f, 0.f, 100.f, 54.f},
+                      {"_STATE_UPDATE", "_STATE_GROUP", "_STATE_Z", qvWinUi::RIGHT, 20.f, 27.f, 50.f, 54.f},
+                      {"_STATE_FROM_ACTIVE", "_STATE_GROUP", "_STATE_X", qvWinUi::BOTTOM, 75.f, 27.f, 150.f, 54.f},
+                  });
         for (const char* button : {"_ADD", "_DEL"})
             EXPECT_EQ(part(button)->getMaxHeight(), 24.f) << button;
     }
@@ -101,7 +103,8 @@ namespace
         EXPECT_EQ(history().back(), "[Editor] Camera loaded : cam1.");
         for (int panel : {0, 1})
             EXPECT_EQ(labels(part("_LIST", panel)), std::vector<std::string>{"cam1"}) << panel;
-        EXPECT_EQ(labels(component("CAMERA_POP_UP_LISTLISTBOX")), (std::vector<std::string>{"0. ENGINE_CONTEXT_CAM", "cam1"}));
+        EXPECT_EQ(labels(component("CAMERA_POP_UP_LISTLISTBOX")),
+                  (std::vector<std::string>{"0. ENGINE_CONTEXT_CAM", "cam1"}));
         select(part("_LIST"), "cam1");
         EXPECT_EQ(shownPosition(), (std::vector<std::string>{"1.000000", "2.500000", "-3.000000"}));
 

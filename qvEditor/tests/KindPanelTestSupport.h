@@ -45,7 +45,8 @@ namespace qvEditorTests
         // Through the kind's creation window, as a user creates it, with both sides run.
         void createThrough(const std::string& creationSuffix, const std::string& name)
         {
-            component("EDITOR_VALIDATION_NAME_EDIT_" + creationSuffix)->setLabel(qvMemory::StringView(name.data(), name.size()));
+            component("EDITOR_VALIDATION_NAME_EDIT_" + creationSuffix)
+                ->setLabel(qvMemory::StringView(name.data(), name.size()));
             click(component("EDITOR_VALIDATION_CREATE_" + creationSuffix));
             runBothSides();
         }

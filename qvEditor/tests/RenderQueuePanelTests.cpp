@@ -34,12 +34,18 @@ namespace
         }
 
         qvWinUi::Component* part(const std::string& suffix) const { return partOf("EDITOR_RQ_0", suffix); }
-        static qvGraphics::RenderQueue* queue(const qvMemory::StringView& name) { return qvGraphics::RenderQueueManager::getInstance()->get(name); }
+        static qvGraphics::RenderQueue* queue(const qvMemory::StringView& name)
+        {
+            return qvGraphics::RenderQueueManager::getInstance()->get(name);
+        }
         static qvGraphics::DefaultRenderStrategy* strategy(const qvMemory::StringView& name)
         {
             return static_cast<qvGraphics::DefaultRenderStrategy*>(queue(name)->getRenderStrategy());
         }
-        static qvEditor::RenderQueueUiDataTracker* queues() { return qvEditor::RenderQueueUiDataTracker::getInstance(); }
+        static qvEditor::RenderQueueUiDataTracker* queues()
+        {
+            return qvEditor::RenderQueueUiDataTracker::getInstance();
+        }
         qvWinUi::ListBox* shared() const { return listBox("TEXTURE_BUFFER_POP_UP_LISTLISTBOX"); }
         std::vector<std::string> sharedItems() const { return labels(shared()); }
 
@@ -62,38 +68,42 @@ namespace
         using Row = qvEditorTests::TemplateComponentRow;
         const std::string root = "EDITOR_RQ_0";
         EXPECT_EQ(text(panels[0]->getTitle()), "Render Queues");
-        qvEditorTests::checkTemplateComponents(root, std::vector<Row>{
-            {"_LIST_GROUP", qvWinUi::GROUP_BOX, "Existing Resources", "", 0, 0, 1, 4},
-            {"_LIST", qvWinUi::LIST_BOX, "", "_LIST_GROUP", 0, 0, 2, 1},
-            {"_ADD", qvWinUi::BUTTON, "+", "_LIST_GROUP", 0, 1, 1, 1},
-            {"_DEL", qvWinUi::BUTTON, "-", "_LIST_GROUP", 1, 1, 1, 1},
-            {"_NAME_GROUP", qvWinUi::GROUP_BOX, "Naming", "", 1, 0, 1, 1},
-            {"_NAME_EDIT", qvWinUi::EDIT_BOX, "Name", "_NAME_GROUP", 0, 0, 1, 1},
-            {"_NAME_CHANGE", qvWinUi::BUTTON, "Change", "_NAME_GROUP", 1, 0, 1, 1},
-            {"_SAVE_GROUP", qvWinUi::GROUP_BOX, "Saving", "", 2, 0, 1, 1},
-            {"_SAVE", qvWinUi::BUTTON, "Save", "_SAVE_GROUP", 0, 0, 1, 1},
-            {"_PARAM_GROUP", qvWinUi::GROUP_BOX, "Parameters", "", 1, 1, 2, 1},
-            {"_RAYTRACED_CHECK", qvWinUi::CHECK_BOX, "Raytraced", "_PARAM_GROUP", 0, 0, 1, 1},
-            {"_RASTER_PARAM_GROUP", qvWinUi::GROUP_BOX, "Rasterization Parameters", "", 1, 2, 2, 1},
-            {"_LOD_CHECK", qvWinUi::CHECK_BOX, "Use LODs", "_RASTER_PARAM_GROUP", 0, 0, 1, 1},
-            {"_ORDER_CHECK", qvWinUi::CHECK_BOX, "Order Queue", "_RASTER_PARAM_GROUP", 1, 0, 1, 1},
-            {"_FRUSTUM_CHECK", qvWinUi::CHECK_BOX, "Frustum Culling", "_RASTER_PARAM_GROUP", 2, 0, 1, 1},
-            {"_QUALITY_EDIT", qvWinUi::EDIT_BOX, "LOD quality factor", "_RASTER_PARAM_GROUP", 0, 1, 1, 1},
-            {"_QUALITY_BUTTON", qvWinUi::BUTTON, "Ok", "_RASTER_PARAM_GROUP", 1, 1, 1, 1},
-        });
-        qvEditorTests::checkTemplateGrids(root, {
-            {"", 3, 4, 2.f, 2.f, {{0, 200.f}, {2, 100.f}}, {{0, 65.f}, {1, 65.f}, {2, 130.f}}},
-            {"_LIST_GROUP", 2, 2, 2.f, 2.f, {}, {{1, 30.f}}},
-            {"_NAME_GROUP", 2, 1, 2.f, 2.f, {{1, 100.f}}, {}},
-            {"_SAVE_GROUP", 1, 1, 0.f, 0.f, {}, {}},
-            {"_PARAM_GROUP", 1, 1, 2.f, 2.f, {{0, 100.f}}, {}},
-            {"_RASTER_PARAM_GROUP", 3, 2, 0.f, 0.f, {{0, 200.f}, {1, 200.f}, {2, 200.f}}, {{0, 40.f}, {1, 40.f}}},
-        });
+        qvEditorTests::checkTemplateComponents(
+            root, std::vector<Row>{
+                      {"_LIST_GROUP", qvWinUi::GROUP_BOX, "Existing Resources", "", 0, 0, 1, 4},
+                      {"_LIST", qvWinUi::LIST_BOX, "", "_LIST_GROUP", 0, 0, 2, 1},
+                      {"_ADD", qvWinUi::BUTTON, "+", "_LIST_GROUP", 0, 1, 1, 1},
+                      {"_DEL", qvWinUi::BUTTON, "-", "_LIST_GROUP", 1, 1, 1, 1},
+                      {"_NAME_GROUP", qvWinUi::GROUP_BOX, "Naming", "", 1, 0, 1, 1},
+                      {"_NAME_EDIT", qvWinUi::EDIT_BOX, "Name", "_NAME_GROUP", 0, 0, 1, 1},
+                      {"_NAME_CHANGE", qvWinUi::BUTTON, "Change", "_NAME_GROUP", 1, 0, 1, 1},
+                      {"_SAVE_GROUP", qvWinUi::GROUP_BOX, "Saving", "", 2, 0, 1, 1},
+                      {"_SAVE", qvWinUi::BUTTON, "Save", "_SAVE_GROUP", 0, 0, 1, 1},
+                      {"_PARAM_GROUP", qvWinUi::GROUP_BOX, "Parameters", "", 1, 1, 2, 1},
+                      {"_RAYTRACED_CHECK", qvWinUi::CHECK_BOX, "Raytraced", "_PARAM_GROUP", 0, 0, 1, 1},
+                      {"_RASTER_PARAM_GROUP", qvWinUi::GROUP_BOX, "Rasterization Parameters", "", 1, 2, 2, 1},
+                      {"_LOD_CHECK", qvWinUi::CHECK_BOX, "Use LODs", "_RASTER_PARAM_GROUP", 0, 0, 1, 1},
+                      {"_ORDER_CHECK", qvWinUi::CHECK_BOX, "Order Queue", "_RASTER_PARAM_GROUP", 1, 0, 1, 1},
+                      {"_FRUSTUM_CHECK", qvWinUi::CHECK_BOX, "Frustum Culling", "_RASTER_PARAM_GROUP", 2, 0, 1, 1},
+                      {"_QUALITY_EDIT", qvWinUi::EDIT_BOX, "LOD quality factor", "_RASTER_PARAM_GROUP", 0, 1, 1, 1},
+                      {"_QUALITY_BUTTON", qvWinUi::BUTTON, "Ok", "_RASTER_PARAM_GROUP", 1, 1, 1, 1},
+                  });
+        qvEditorTests::checkTemplateGrids(
+            root,
+            {
+                {"", 3, 4, 2.f, 2.f, {{0, 200.f}, {2, 100.f}}, {{0, 65.f}, {1, 65.f}, {2, 130.f}}},
+                {"_LIST_GROUP", 2, 2, 2.f, 2.f, {}, {{1, 30.f}}},
+                {"_NAME_GROUP", 2, 1, 2.f, 2.f, {{1, 100.f}}, {}},
+                {"_SAVE_GROUP", 1, 1, 0.f, 0.f, {}, {}},
+                {"_PARAM_GROUP", 1, 1, 2.f, 2.f, {{0, 100.f}}, {}},
+                {"_RASTER_PARAM_GROUP", 3, 2, 0.f, 0.f, {{0, 200.f}, {1, 200.f}, {2, 200.f}}, {{0, 40.f}, {1, 40.f}}},
+            });
         EXPECT_FALSE(part("_SAVE")->isEnabled());
         EXPECT_FALSE(part("_SAVE")->getClickCallback());
         EXPECT_EQ(part("_QUALITY_EDIT")->getMaxWidth(), 200.f);
         EXPECT_EQ(part("_QUALITY_BUTTON")->getMaxWidth(), 24.f);
-        for (const char* suffix : {"_ADD", "_DEL", "_NAME_EDIT", "_NAME_CHANGE", "_SAVE", "_QUALITY_EDIT", "_QUALITY_BUTTON"})
+        for (const char* suffix :
+             {"_ADD", "_DEL", "_NAME_EDIT", "_NAME_CHANGE", "_SAVE", "_QUALITY_EDIT", "_QUALITY_BUTTON"})
             EXPECT_EQ(part(suffix)->getMaxHeight(), 24.f) << suffix;
     }
 
@@ -114,10 +124,14 @@ namespace
             bool ticked;
         };
         const Case cases[] = {
-            {"_RAYTRACED_CHECK", [] { return queue("rq1")->getRaytraced(); }, &qvEditor::RenderQueueUiData::raytraced, true},
-            {"_LOD_CHECK", [] { return strategy("rq1")->getUseLodSystem(); }, &qvEditor::RenderQueueUiData::useLodSystem, false},
-            {"_ORDER_CHECK", [] { return strategy("rq1")->getOrderQueue(); }, &qvEditor::RenderQueueUiData::orderQueue, false},
-            {"_FRUSTUM_CHECK", [] { return strategy("rq1")->getFrustumCull(); }, &qvEditor::RenderQueueUiData::frustumCull, false},
+            {"_RAYTRACED_CHECK", [] { return queue("rq1")->getRaytraced(); }, &qvEditor::RenderQueueUiData::raytraced,
+             true},
+            {"_LOD_CHECK", [] { return strategy("rq1")->getUseLodSystem(); },
+             &qvEditor::RenderQueueUiData::useLodSystem, false},
+            {"_ORDER_CHECK", [] { return strategy("rq1")->getOrderQueue(); }, &qvEditor::RenderQueueUiData::orderQueue,
+             false},
+            {"_FRUSTUM_CHECK", [] { return strategy("rq1")->getFrustumCull(); },
+             &qvEditor::RenderQueueUiData::frustumCull, false},
         };
         for (const Case& field : cases)
         {
@@ -136,7 +150,8 @@ namespace
     TEST_F(RenderQueuePanel, TheQualityEditSendsWhatItReadsOnOkAndOnEnter)
     {
         createAndSelect("rq1");
-        const std::pair<const char*, float> cases[] = {{"0.25", 0.25f}, {"1e-2", 0.01f}, {"abc", 0.f}, {" -3.5x", -3.5f}};
+        const std::pair<const char*, float> cases[] = {
+            {"0.25", 0.25f}, {"1e-2", 0.01f}, {"abc", 0.f}, {" -3.5x", -3.5f}};
         for (const auto& typed : cases)
         {
             SCOPED_TRACE(typed.first);
@@ -155,9 +170,9 @@ namespace
 
     TEST_F(RenderQueuePanel, TheQualityTextDropsTheFractionsTrailingZeros)
     {
-        const std::pair<float, const char*> cases[] = {{1.f, "1"},   {0.5f, "0.5"}, {2.25f, "2.25"},
+        const std::pair<float, const char*> cases[] = {{1.f, "1"},   {0.5f, "0.5"},  {2.25f, "2.25"},
                                                        {10.f, "10"}, {100.f, "100"}, {0.f, "0"},
-                                                       {-3.f, "-3"}, {0.1f, "0.1"}, {1.5f, "1.5"}};
+                                                       {-3.f, "-3"}, {0.1f, "0.1"},  {1.5f, "1.5"}};
         for (const auto& shown : cases)
             EXPECT_EQ(text(qvEditor::writeFloatTrimmed(shown.first)), shown.second) << shown.first;
     }
@@ -180,14 +195,15 @@ namespace
             std::vector<std::string> items;
         };
         const Case cases[] = {
-            {true, true, NOTIFY, {"AS. rq1"}},  {true, false, NOTIFY, {}},  {false, true, NOTIFY, {"AS. rq1"}},
-            {false, false, NOTIFY, {}},         {true, true, RENAME, {"AS. rq2"}}, {true, false, RENAME, {"AS. rq2"}},
-            {false, true, RENAME, {}},          {false, false, RENAME, {}}, {true, true, ERASE, {}},
-            {true, false, ERASE, {}},           {false, true, ERASE, {}},   {false, false, ERASE, {}},
+            {true, true, NOTIFY, {"AS. rq1"}}, {true, false, NOTIFY, {}},         {false, true, NOTIFY, {"AS. rq1"}},
+            {false, false, NOTIFY, {}},        {true, true, RENAME, {"AS. rq2"}}, {true, false, RENAME, {"AS. rq2"}},
+            {false, true, RENAME, {}},         {false, false, RENAME, {}},        {true, true, ERASE, {}},
+            {true, false, ERASE, {}},          {false, true, ERASE, {}},          {false, false, ERASE, {}},
         };
         for (const Case& kase : cases)
         {
-            SCOPED_TRACE(std::to_string(kase.present) + std::to_string(kase.raytraced) + std::to_string(kase.operation));
+            SCOPED_TRACE(std::to_string(kase.present) + std::to_string(kase.raytraced) +
+                         std::to_string(kase.operation));
             queues()->clear();
             auto description = std::make_unique<qvEditor::RenderQueueUiData>();
             description->name = "rq1";
@@ -204,7 +220,8 @@ namespace
                 queues()->erase("rq1");
             EXPECT_EQ(sharedItems(), kase.items);
             if (!kase.items.empty())
-                EXPECT_EQ(shared()->getItemFromLabel(qvMemory::StringView(kase.items[0].c_str()))->getAttachedData(), stored);
+                EXPECT_EQ(shared()->getItemFromLabel(qvMemory::StringView(kase.items[0].c_str()))->getAttachedData(),
+                          stored);
         }
     }
 
@@ -231,7 +248,8 @@ namespace
     TEST_F(RenderQueuePanel, NothingLoadsAndAFieldChangeForAQueueTheRendererLacksGetsNoReply)
     {
         const std::string path = fixture("twoBuffers.qvbu");
-        component("EDITOR_VALIDATION_LOAD_EDIT_RENDER_QUEUE_CREATION")->setLabel(qvMemory::StringView(path.data(), path.size()));
+        component("EDITOR_VALIDATION_LOAD_EDIT_RENDER_QUEUE_CREATION")
+            ->setLabel(qvMemory::StringView(path.data(), path.size()));
         click(component("EDITOR_VALIDATION_LOAD_RENDER_QUEUE_CREATION"));
         key(component("EDITOR_VALIDATION_LOAD_EDIT_RENDER_QUEUE_CREATION"), 13);
         EXPECT_EQ(pendingRequests(), 0u);
@@ -243,8 +261,10 @@ namespace
         auto description = std::make_unique<qvEditor::RenderQueueUiData>();
         description->name = "ghost";
         queues()->add(std::move(description));
-        qvEditor::MessageOrchestrator::getInstance()->postToEngine(new qvEditor::ChangeRenderQueueRaytracedMessage("ghost", true));
-        qvEditor::MessageOrchestrator::getInstance()->postToEngine(new qvEditor::ChangeStrategyLodQualityMessage("ghost", 3.f));
+        qvEditor::MessageOrchestrator::getInstance()->postToEngine(
+            new qvEditor::ChangeRenderQueueRaytracedMessage("ghost", true));
+        qvEditor::MessageOrchestrator::getInstance()->postToEngine(
+            new qvEditor::ChangeStrategyLodQualityMessage("ghost", 3.f));
         runBothSides();
         EXPECT_EQ(queue("ghost"), nullptr);
         EXPECT_FALSE(queues()->find("ghost")->raytraced);

@@ -42,21 +42,39 @@ namespace
     }
 
     const SharedKindCase SHARED_KIND_CASES[] = {
-        {"buffer", qvEditor::INTERFACE_CONTAINER_TYPE_BUFFER, "EDITOR_BUFFERS_0", "BUFFER_CREATION", "_NAME_OK",
-         "Deleting Buffer 'n1'.\nAre you sure ?", "[Editor] Buffer created : n1.",
+        {"buffer",
+         qvEditor::INTERFACE_CONTAINER_TYPE_BUFFER,
+         "EDITOR_BUFFERS_0",
+         "BUFFER_CREATION",
+         "_NAME_OK",
+         "Deleting Buffer 'n1'.\nAre you sure ?",
+         "[Editor] Buffer created : n1.",
          {{"UAV_POP_UP_LISTLISTBOX", ""}, {"TEXTURE_BUFFER_POP_UP_LISTLISTBOX", "B. "}},
          {},
-         &findIn<qvEditor::BufferUiDataTracker>, &clearOf<qvEditor::BufferUiDataTracker>},
-        {"camera", qvEditor::INTERFACE_CONTAINER_TYPE_CAMERA, "EDITOR_CAMERA_0", "CAMERA_CREATION", "_NAME_BUTTON",
-         "Deleting Camera 'n1'.\nAre you sure ?", "[Editor] Camera created : n1.",
+         &findIn<qvEditor::BufferUiDataTracker>,
+         &clearOf<qvEditor::BufferUiDataTracker>},
+        {"camera",
+         qvEditor::INTERFACE_CONTAINER_TYPE_CAMERA,
+         "EDITOR_CAMERA_0",
+         "CAMERA_CREATION",
+         "_NAME_BUTTON",
+         "Deleting Camera 'n1'.\nAre you sure ?",
+         "[Editor] Camera created : n1.",
          {{"CAMERA_POP_UP_LISTLISTBOX", ""}},
          {{"CAMERA_POP_UP_LISTLISTBOX", {"0. ENGINE_CONTEXT_CAM"}}},
-         &findIn<qvEditor::CameraUiDataTracker>, &clearOf<qvEditor::CameraUiDataTracker>},
-        {"render queue", qvEditor::INTERFACE_CONTAINER_TYPE_RENDER_QUEUE, "EDITOR_RQ_0", "RENDER_QUEUE_CREATION",
-         "_NAME_CHANGE", "Deleting render queue 'n1'.\nAre you sure ?", "[Editor] Render queue created : n1.",
+         &findIn<qvEditor::CameraUiDataTracker>,
+         &clearOf<qvEditor::CameraUiDataTracker>},
+        {"render queue",
+         qvEditor::INTERFACE_CONTAINER_TYPE_RENDER_QUEUE,
+         "EDITOR_RQ_0",
+         "RENDER_QUEUE_CREATION",
+         "_NAME_CHANGE",
+         "Deleting render queue 'n1'.\nAre you sure ?",
+         "[Editor] Render queue created : n1.",
          {{"RENDER_QUEUE_POP_UP_LISTLISTBOX", ""}},
          {{"RENDER_QUEUE_POP_UP_LISTLISTBOX", {"QUENVAR_DEFAULT_RENDER_QUEUE"}}},
-         &findIn<qvEditor::RenderQueueUiDataTracker>, &clearOf<qvEditor::RenderQueueUiDataTracker>},
+         &findIn<qvEditor::RenderQueueUiDataTracker>,
+         &clearOf<qvEditor::RenderQueueUiDataTracker>},
     };
 
     class SharedKindRows : public qvEditorTests::KindPanelTest
@@ -91,8 +109,9 @@ namespace
                 const std::string item = std::string(chooser.prefix) + "n1";
                 EXPECT_EQ(trackedItems(kind, chooser.listBox), std::vector<std::string>{item}) << chooser.listBox;
                 ASSERT_NE(listBox(chooser.listBox)->getItemFromLabel(qvMemory::StringView(item.c_str())), nullptr);
-                EXPECT_EQ(listBox(chooser.listBox)->getItemFromLabel(qvMemory::StringView(item.c_str()))->getAttachedData(),
-                          described);
+                EXPECT_EQ(
+                    listBox(chooser.listBox)->getItemFromLabel(qvMemory::StringView(item.c_str()))->getAttachedData(),
+                    described);
             }
 
             select(partOf(root, "_LIST"), "n1");
@@ -104,7 +123,8 @@ namespace
             EXPECT_EQ(kind.find("n2"), described);
             EXPECT_EQ(labels(partOf(root, "_LIST")), std::vector<std::string>{"n2"});
             for (const KindChooser& chooser : kind.choosers)
-                EXPECT_EQ(trackedItems(kind, chooser.listBox), std::vector<std::string>{std::string(chooser.prefix) + "n2"})
+                EXPECT_EQ(trackedItems(kind, chooser.listBox),
+                          std::vector<std::string>{std::string(chooser.prefix) + "n2"})
                     << chooser.listBox;
 
             // A rename onto a listed name is refused before it is sent.
@@ -123,7 +143,8 @@ namespace
             EXPECT_EQ(labels(partOf(root, "_LIST")), std::vector<std::string>{"n2"});
             EXPECT_EQ(labelOf(partOf(root, "_NAME_EDIT")), "");
             for (const KindChooser& chooser : kind.choosers)
-                EXPECT_EQ(trackedItems(kind, chooser.listBox), std::vector<std::string>{std::string(chooser.prefix) + "n2"})
+                EXPECT_EQ(trackedItems(kind, chooser.listBox),
+                          std::vector<std::string>{std::string(chooser.prefix) + "n2"})
                     << chooser.listBox;
         }
     }
