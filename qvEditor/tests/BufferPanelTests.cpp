@@ -12,7 +12,7 @@ using qvEditorTests::text;
 
 namespace
 {
-    class BufferPanel : public qvEditorTests::KindPanelTest
+    class BuffersPanel : public qvEditorTests::KindPanelTest
     {
     protected:
         void SetUp() override
@@ -53,7 +53,7 @@ namespace
         }
     };
 
-    TEST_F(BufferPanel, TheTemplateIsExpandedAsDescribed)
+    TEST_F(BuffersPanel, TheTemplateIsExpandedAsDescribed)
     {
         using Row = qvEditorTests::TemplateComponentRow;
         EXPECT_EQ(text(panels[0]->getTitle()), "Buffers");
@@ -93,7 +93,7 @@ namespace
         EXPECT_EQ(text(explorer->getFilter(0).extension), "qvbu");
     }
 
-    TEST_F(BufferPanel, ACreatedBufferIsPreparedForBothUsesListedEmptyAndNotLoaded)
+    TEST_F(BuffersPanel, ACreatedBufferIsPreparedForBothUsesListedEmptyAndNotLoaded)
     {
         createAndSelect("b1");
         qvGraphics::Buffer* made = buffer("b1");
@@ -105,7 +105,7 @@ namespace
         EXPECT_EQ(labelOf(part("_COUNT_EDIT")), "0");
     }
 
-    TEST_F(BufferPanel, UpdateUnloadsReshapesLoadsAndShowsTheReply)
+    TEST_F(BuffersPanel, UpdateUnloadsReshapesLoadsAndShowsTheReply)
     {
         createAndSelect("b1");
         update("16", "1024");
@@ -131,7 +131,7 @@ namespace
         EXPECT_EQ(labelOf(part("_COUNT_EDIT")), "0");
     }
 
-    TEST_F(BufferPanel, ANegativeSizeOrCountIsRefusedBeforeItIsSent)
+    TEST_F(BuffersPanel, ANegativeSizeOrCountIsRefusedBeforeItIsSent)
     {
         createAndSelect("b1");
         for (const auto& edits : {std::pair<const char*, const char*>{"-1", "4"}, {"4", "-1"}, {"  -7x", "0"}})
@@ -148,7 +148,7 @@ namespace
         EXPECT_EQ(buffer("b1")->getElementByteSize(), 2147483647u);
     }
 
-    TEST_F(BufferPanel, AFailedReloadIsLoggedAndThePanelShowsTheBuffersOwnShape)
+    TEST_F(BuffersPanel, AFailedReloadIsLoggedAndThePanelShowsTheBuffersOwnShape)
     {
         createAndSelect("b1");
         auto* null = dynamic_cast<qvTestSupport::NullBuffer*>(buffer("b1"));
@@ -168,7 +168,7 @@ namespace
         EXPECT_EQ(buffer("gone"), nullptr);
     }
 
-    TEST_F(BufferPanel, LoadingMergesAListedBufferAndAddsANewOne)
+    TEST_F(BuffersPanel, LoadingMergesAListedBufferAndAddsANewOne)
     {
         createThrough("BUFFER_CREATION", "listed");
         qvEditor::BufferUiData* stored = buffers()->find("listed");
@@ -191,7 +191,7 @@ namespace
                   (std::vector<std::string>{"B. fresh", "B. listed"}));
     }
 
-    TEST_F(BufferPanel, AMalformedFileLogsTheLoadersLinesAndChangesNothing)
+    TEST_F(BuffersPanel, AMalformedFileLogsTheLoadersLinesAndChangesNothing)
     {
         createThrough("BUFFER_CREATION", "b1");
         const size_t before = history().size();

@@ -8,7 +8,7 @@ using qvEditorTests::text;
 
 namespace
 {
-    class CameraPanel : public qvEditorTests::KindPanelTest
+    class CamerasPanel : public qvEditorTests::KindPanelTest
     {
     protected:
         void SetUp() override
@@ -38,12 +38,13 @@ namespace
         }
     };
 
-    TEST_F(CameraPanel, TheTemplateIsExpandedWithItsRelativeStateGroup)
+    TEST_F(CamerasPanel, TheTemplateIsExpandedWithItsRelativeStateGroup)
     {
         using Row = qvEditorTests::TemplateComponentRow;
         const std::string root = "EDITOR_CAMERA_0";
         EXPECT_EQ(text(panels[0]->getTitle()), "Cameras");
-        EXPECT_EQ(labelOf(part("")), "");
+        // The root keeps the toolkit's own label: the template gives it none.
+        EXPECT_EQ(labelOf(part("")), labelOf(components()->createOrRetrieve("UNLABELLED_WINDOW", qvWinUi::WINDOW)));
         qvEditorTests::checkTemplateComponents(
             root, std::vector<Row>{
                       {"_LIST_GROUP", qvWinUi::GROUP_BOX, "Existing Resources", "", 0, 0, 1, 2},
@@ -80,7 +81,7 @@ namespace
             EXPECT_EQ(part(button)->getMaxHeight(), 24.f) << button;
     }
 
-    TEST_F(CameraPanel, SaveDoesNothingAndTheStateButtonsStayDisabled)
+    TEST_F(CamerasPanel, SaveDoesNothingAndTheStateButtonsStayDisabled)
     {
         createThrough("CAMERA_CREATION", "cam1");
         select(part("_LIST"), "cam1");
@@ -94,7 +95,7 @@ namespace
         EXPECT_EQ(pendingRequests(), 1u);
     }
 
-    TEST_F(CameraPanel, ALoadedCameraIsAddedOrOverwrittenInPlaceAndShowsItsPosition)
+    TEST_F(CamerasPanel, ALoadedCameraIsAddedOrOverwrittenInPlaceAndShowsItsPosition)
     {
         ASSERT_NE(open(qvEditor::INTERFACE_CONTAINER_TYPE_CAMERA), nullptr);
         loadFixture();
@@ -122,7 +123,7 @@ namespace
         EXPECT_EQ(shownPosition(), (std::vector<std::string>{"", "", ""}));
     }
 
-    TEST_F(CameraPanel, CopyTakesTheFirstWindowCamerasPlaceOrDoesNothing)
+    TEST_F(CamerasPanel, CopyTakesTheFirstWindowCamerasPlaceOrDoesNothing)
     {
         createThrough("CAMERA_CREATION", "cam1");
         select(part("_LIST"), "cam1");

@@ -5,19 +5,22 @@
 #include <qvEditor/resourcePanels/BufferInterface.h>
 #include <qvEditor/resourcePanels/CameraInterface.h>
 #include <qvEditor/resourcePanels/RenderQueueInterface.h>
+#include <qvEditor/startup/EditorStartup.h>
 
 #include <string>
 
 namespace qvEditorTests
 {
-    // The buffer, camera and render-queue panels over the resource panel fixture, each kind numbered from 0
-    // in each test.
+    // The buffer, camera and render-queue panels over the resource panel fixture with the target choosers,
+    // each kind numbered from 0 in each test.
     class KindPanelTest : public ResourcePanelTest
     {
     protected:
         void SetUp() override
         {
             ResourcePanelTest::SetUp();
+            // Buffers and raytraced queues are offered in the pass windows' target choosers too.
+            qvEditor::fillTargetPopupLists();
             qvEditor::BufferInterfaceCreator::resetInstanceCounter();
             qvEditor::CameraInterfaceCreator::resetInstanceCounter();
             qvEditor::RenderQueueInterfaceCreator::resetInstanceCounter();

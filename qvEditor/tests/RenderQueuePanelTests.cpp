@@ -17,7 +17,7 @@ using qvEditorTests::text;
 
 namespace
 {
-    class RenderQueuePanel : public qvEditorTests::KindPanelTest
+    class RenderQueuesPanel : public qvEditorTests::KindPanelTest
     {
     protected:
         void SetUp() override
@@ -63,7 +63,7 @@ namespace
         }
     };
 
-    TEST_F(RenderQueuePanel, TheTemplateIsExpandedAsDescribed)
+    TEST_F(RenderQueuesPanel, TheTemplateIsExpandedAsDescribed)
     {
         using Row = qvEditorTests::TemplateComponentRow;
         const std::string root = "EDITOR_RQ_0";
@@ -107,7 +107,7 @@ namespace
             EXPECT_EQ(part(suffix)->getMaxHeight(), 24.f) << suffix;
     }
 
-    TEST_F(RenderQueuePanel, ANewQueueShowsTheStrategyDefaultsAndTickingReachesTheRenderer)
+    TEST_F(RenderQueuesPanel, ANewQueueShowsTheStrategyDefaultsAndTickingReachesTheRenderer)
     {
         createAndSelect("rq1");
         EXPECT_EQ(labelOf(part("_QUALITY_EDIT")), "1");
@@ -147,7 +147,7 @@ namespace
         EXPECT_EQ(sharedItems(), std::vector<std::string>{"AS. rq1"});
     }
 
-    TEST_F(RenderQueuePanel, TheQualityEditSendsWhatItReadsOnOkAndOnEnter)
+    TEST_F(RenderQueuesPanel, TheQualityEditSendsWhatItReadsOnOkAndOnEnter)
     {
         createAndSelect("rq1");
         const std::pair<const char*, float> cases[] = {
@@ -168,7 +168,7 @@ namespace
         EXPECT_EQ(labelOf(part("_QUALITY_EDIT")), "2.25");
     }
 
-    TEST_F(RenderQueuePanel, TheQualityTextDropsTheFractionsTrailingZeros)
+    TEST_F(RenderQueuesPanel, TheQualityTextDropsTheFractionsTrailingZeros)
     {
         const std::pair<float, const char*> cases[] = {{1.f, "1"},   {0.5f, "0.5"},  {2.25f, "2.25"},
                                                        {10.f, "10"}, {100.f, "100"}, {0.f, "0"},
@@ -179,7 +179,7 @@ namespace
 
     // The shared chooser's "AS. " item after each tracker operation, from each state the item and the flag
     // can be in.
-    TEST_F(RenderQueuePanel, TheAccelerationStructureItemFollowsTheRaytracedFlag)
+    TEST_F(RenderQueuesPanel, TheAccelerationStructureItemFollowsTheRaytracedFlag)
     {
         enum Operation
         {
@@ -225,7 +225,7 @@ namespace
         }
     }
 
-    TEST_F(RenderQueuePanel, RepeatedRaytracedValuesAndStrategyChangesKeepOneItem)
+    TEST_F(RenderQueuesPanel, RepeatedRaytracedValuesAndStrategyChangesKeepOneItem)
     {
         createAndSelect("rq1");
         for (bool value : {true, true, false, false, true})
@@ -245,7 +245,7 @@ namespace
         EXPECT_EQ(sharedItems(), std::vector<std::string>{"AS. rq2"});
     }
 
-    TEST_F(RenderQueuePanel, NothingLoadsAndAFieldChangeForAQueueTheRendererLacksGetsNoReply)
+    TEST_F(RenderQueuesPanel, NothingLoadsAndAFieldChangeForAQueueTheRendererLacksGetsNoReply)
     {
         const std::string path = fixture("twoBuffers.qvbu");
         component("EDITOR_VALIDATION_LOAD_EDIT_RENDER_QUEUE_CREATION")
@@ -272,7 +272,7 @@ namespace
         EXPECT_TRUE(sharedItems().empty());
     }
 
-    TEST_F(RenderQueuePanel, ChoosingAQueueForAnEntityPostsOnceWhileTheElementIsTracked)
+    TEST_F(RenderQueuesPanel, ChoosingAQueueForAnEntityPostsOnceWhileTheElementIsTracked)
     {
         createThrough("RENDER_QUEUE_CREATION", "rq1");
         qvGraphics::RenderQueue* source = queue(qvGraphics::RenderQueueManager::DEFAULT_RENDER_QUEUE);
