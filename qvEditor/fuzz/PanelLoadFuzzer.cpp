@@ -8,9 +8,12 @@
 #include <qvEditor/panels/InterfaceCreators.h>
 #include <qvEditor/resourcePanels/BlendStateInterface.h>
 #include <qvEditor/resourcePanels/ShaderProgramInterface.h>
+#include <qvEditor/resourcePanels/BufferInterface.h>
+#include <qvEditor/resourcePanels/CameraInterface.h>
 #include <qvEditor/startup/StartupPopupLists.h>
 
 #include <QuenvarGraphics/resources/BlendStateManager.h>
+#include <QuenvarGraphics/scene/Camera.h>
 #include <QuenvarResources/ResourceManager.h>
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/MainSystem.h>
@@ -19,6 +22,7 @@
 #include <testSupport/nullGraphics/NullLibraryProbe.h>
 #include <testSupport/nullGraphics/NullRendererStart.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,7 +49,11 @@ namespace
             new typename Kind::LoadMessage(qvMemory::StringView(path.data(), path.size())));
     }
 
-    // The names are taken first: erasing changes the manager's order.
+    qvMemory::StringView nameOf(qvGraphics::Resource* resource) { return resource->getResourceName(); }
+    qvMemory::StringView nameOf(qvGraphics::Camera* camera) { return camera->getName(); }
+
+    // The names are taken first: erasing changes the manager's order. What the renderer made before the
+    // first input (its default camera) stays.
     template <class Kind>
     void resetKind()
     {
@@ -53,9 +61,11 @@ namespace
         auto* manager = Kind::manager();
         std::vector<std::string> names;
         for (unsigned int index = 0; auto* object = manager->getByIndex(index); ++index)
-            names.emplace_back(object->getResourceName().getData(), object->getResourceName().getSize());
+            names.emplace_back(nameOf(object).getData(), nameOf(object).getSize());
+        static const std::vector<std::string> kept = names;
         for (const std::string& name : names)
-            manager->erase(qvMemory::StringView(name.data(), name.size()));
+            if (std::find(kept.begin(), kept.end(), name) == kept.end())
+                manager->erase(qvMemory::StringView(name.data(), name.size()));
     }
 
     const FuzzedKind KINDS[] = {
@@ -63,6 +73,10 @@ namespace
          &loadWith<qvEditor::BlendStateKind>, &resetKind<qvEditor::BlendStateKind>},
         {qvEditor::INTERFACE_CONTAINER_TYPE_SHADER_PROGRAM, &qvEditor::ShaderProgramInterface::registerCreator, ".qvpr",
          &loadWith<qvEditor::ShaderProgramKind>, &resetKind<qvEditor::ShaderProgramKind>},
+        {qvEditor::INTERFACE_CONTAINER_TYPE_BUFFER, &qvEditor::BufferInterface::registerCreator, ".qvbu",
+         &loadWith<qvEditor::BufferKind>, &resetKind<qvEditor::BufferKind>},
+        {qvEditor::INTERFACE_CONTAINER_TYPE_CAMERA, &qvEditor::CameraInterface::registerCreator, ".qvca",
+         &loadWith<qvEditor::CameraKind>, &resetKind<qvEditor::CameraKind>},
     };
 
     std::vector<std::unique_ptr<qvEditor::Interface>>& openPanels()

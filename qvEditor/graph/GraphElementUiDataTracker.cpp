@@ -18,6 +18,14 @@ namespace qvEditor
         return found != m_elements.end() ? found->second.get() : nullptr;
     }
 
+    bool GraphElementUiDataTracker::holds(const GraphElementUiData* element) const
+    {
+        for (const auto& entry : m_elements)
+            if (entry.second.get() == element)
+                return true;
+        return false;
+    }
+
     void GraphElementUiDataTracker::erase(int32_t id)
     {
         auto found = m_elements.find(id);

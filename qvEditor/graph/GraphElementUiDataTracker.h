@@ -26,6 +26,9 @@ namespace qvEditor
         // (ids are never reused, so only a faulty caller gets there).
         void add(std::unique_ptr<GraphElementUiData> element);
         GraphElementUiData* find(int32_t id) const;
+        // Whether the pointer is one of the stored elements; it is compared, never read, so a pointer kept
+        // past its element's removal can be checked.
+        bool holds(const GraphElementUiData* element) const;
         void erase(int32_t id);
         // Listeners stay registered.
         void clear();

@@ -10,13 +10,15 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace qvEditor
 {
     // The creation window of one resource kind, built with the kind's first panel and shared by all its
     // panels: a declaration file to load, chosen through the kind's file explorer, or a name to create.
     // The kind adds to what its messages need:
-    //   using CreateMessage = ...;   LoadMessage = ...;   both made from a name or path
+    //   using CreateMessage = ...;   LoadMessage = ...;   both made from a name or path (LoadMessage void
+    //   when the kind has no declaration files)
     //   static constexpr bool EXPLORER_IN_CREATION_WINDOW;   the explorer's dialogs owned by the window
     //   static constexpr const char* CREATION_SUFFIX;   "BLEND_CREATION"
     //   static constexpr const char* CREATION_TITLE;    "Blend State Creation"
@@ -76,13 +78,17 @@ namespace qvEditor
                 get("EDITOR_VALIDATION_LOAD_EDIT_")->setLabel(path);
         }
 
+        // A kind whose LoadMessage is void loads no declaration files: its window's path only shows a choice.
         static void load()
         {
-            const qvMemory::String path(get("EDITOR_VALIDATION_LOAD_EDIT_")->getLabel());
-            if (path.empty())
-                return;
-            MessageOrchestrator::getInstance()->postToEngine(new typename Kind::LoadMessage(path));
-            close();
+            if constexpr (!std::is_void_v<typename Kind::LoadMessage>)
+            {
+                const qvMemory::String path(get("EDITOR_VALIDATION_LOAD_EDIT_")->getLabel());
+                if (path.empty())
+                    return;
+                MessageOrchestrator::getInstance()->postToEngine(new typename Kind::LoadMessage(path));
+                close();
+            }
         }
 
         static void create()

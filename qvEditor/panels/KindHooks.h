@@ -29,6 +29,17 @@ namespace qvEditor
         QV_EDITOR_KIND_HOOK(HasSaveRequest, saveRequest)
         // Panel: static void createCommonExtras();   shared components beyond the creation window's
         QV_EDITOR_KIND_HOOK(HasCommonExtras, createCommonExtras)
+        // Kind: static constexpr bool FIELD_CHANGE_RELOADS = false;   a field change applies without unload and load
+        QV_EDITOR_KIND_HOOK(HasFieldChangeReloads, FIELD_CHANGE_RELOADS)
+    }
+
+    template <class Kind>
+    constexpr bool fieldChangeReloads()
+    {
+        if constexpr (kindHooks::HasFieldChangeReloads<Kind>::value)
+            return Kind::FIELD_CHANGE_RELOADS;
+        else
+            return true;
     }
 
     template <class Kind>

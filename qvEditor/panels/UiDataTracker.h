@@ -18,13 +18,24 @@
 
 namespace qvEditor
 {
+    // One chooser list box a tracker keeps in step: an item prefix + name per description, carrying it. With
+    // shownWhen, the item exists only while the description passes it, checked again on every update notice.
+    template <class Description>
+    struct ChooserItems
+    {
+        const char* listBox;
+        const char* prefix = "";
+        bool (*shownWhen)(const Description&) = nullptr;
+    };
+
     // The UI-side registry of one resource kind: owns the description of every resource of the kind by
     // name, tells the kind's listeners (the open panels) of every change, and keeps the kind's pop-up
     // chooser lists in step with its names. UI thread only; made on first use, kept to the end.
     //
     // The kind supplies:
     //   using Description = ...;   a record whose field `name` (qvMemory::String) is the key
-    //   static constexpr std::array<const char*, N> CHOOSERS{...};   the list boxes kept in step
+    //   static constexpr std::array<..., N> CHOOSERS{...};   the list boxes kept in step: their names, items
+    //   labelled with the name, or ChooserItems rows where the kind's items depart from that
     template <class Kind>
     class UiDataTracker : public qvCommon::SingletonClass<UiDataTracker<Kind>>
     {
@@ -54,8 +65,9 @@ namespace qvEditor
             for (Listener* listener : listeners())
                 listener->onAdded(added);
             m_descriptions.emplace(added->name, std::move(description));
-            for (qvWinUi::ListBox* chooser : choosers())
-                chooser->insertItem(added->name, chooserItemsCarryData<Kind>() ? added : nullptr);
+            for (const Chooser& chooser : choosers())
+                if (chooser.row.shownWhen == nullptr || chooser.row.shownWhen(*added))
+                    chooser.list->insertItem(chooser.label(added->name), chooserItemsCarryData<Kind>() ? added : nullptr);
             return true;
         }
 
@@ -69,8 +81,9 @@ namespace qvEditor
             // The chooser item's label is the stored name: keep a copy past the erase.
             const qvMemory::String erased(found->first);
             m_descriptions.erase(found);
-            for (qvWinUi::ListBox* chooser : choosers())
-                chooser->deleteItem(erased);
+            // Whatever the description held: deleting a label that is not there changes nothing.
+            for (const Chooser& chooser : choosers())
+                chooser.list->deleteItem(chooser.label(erased));
         }
 
         // Refused, changing nothing, when the new name is already held: replacing that description would
@@ -88,8 +101,8 @@ namespace qvEditor
             m_descriptions.emplace(renamed->name, std::move(description));
             for (Listener* listener : listeners())
                 listener->onRenamed(previous, renamed);
-            for (qvWinUi::ListBox* chooser : choosers())
-                chooser->changeItemLabel(previous, newName);
+            for (const Chooser& chooser : choosers())
+                chooser.list->changeItemLabel(chooser.label(previous), chooser.label(newName));
             return true;
         }
 
@@ -100,6 +113,22 @@ namespace qvEditor
                 return;
             for (Listener* listener : listeners())
                 listener->onUpdated(description);
+            for (const Chooser& chooser : choosers())
+            {
+                if (chooser.row.shownWhen == nullptr)
+                    continue;
+                const qvMemory::String label = chooser.label(description->name);
+                const bool present = chooser.list->getItemFromLabel(label) != nullptr;
+                if (chooser.row.shownWhen(*description))
+                {
+                    if (present)
+                        chooser.list->changeItemData(label, description);
+                    else
+                        chooser.list->insertItem(label, description);
+                }
+                else if (present)
+                    chooser.list->deleteItem(label);
+            }
         }
 
         // Listeners stay registered.
@@ -108,8 +137,8 @@ namespace qvEditor
             for (Listener* listener : listeners())
                 listener->onCleared();
             for (const auto& entry : m_descriptions)
-                for (qvWinUi::ListBox* chooser : choosers())
-                    chooser->deleteItem(entry.first);
+                for (const Chooser& chooser : choosers())
+                    chooser.list->deleteItem(chooser.label(entry.first));
             m_descriptions.clear();
         }
 
@@ -132,18 +161,31 @@ namespace qvEditor
 
         std::vector<Listener*> listeners() const { return m_listeners.snapshot(); }
 
-        // The kind's choosers that exist now; they are made with the pop-up windows.
-        static std::vector<qvWinUi::ListBox*> choosers()
+        using Row = ChooserItems<Description>;
+
+        struct Chooser
         {
-            std::vector<qvWinUi::ListBox*> found;
+            qvWinUi::ListBox* list;
+            Row row;
+            qvMemory::String label(const qvMemory::StringView& name) const { return qvMemory::String(row.prefix) + name; }
+        };
+
+        static Row chooserRow(const char* listBox) { return Row{listBox}; }
+        static Row chooserRow(const Row& row) { return row; }
+
+        // The kind's choosers that exist now; they are made with the pop-up windows.
+        static std::vector<Chooser> choosers()
+        {
+            std::vector<Chooser> found;
             qvWinUi::MainSystem* system = qvWinUi::MainSystem::getInstanceIfExisting();
             if (system == nullptr || system->getComponentManager() == nullptr)
                 return found;
-            for (const char* name : Kind::CHOOSERS)
+            for (const auto& entry : Kind::CHOOSERS)
             {
-                qvWinUi::Component* component = system->getComponentManager()->get(name);
+                const Row row = chooserRow(entry);
+                qvWinUi::Component* component = system->getComponentManager()->get(row.listBox);
                 if (component != nullptr && component->getComponentType() == qvWinUi::LIST_BOX)
-                    found.push_back(static_cast<qvWinUi::ListBox*>(component));
+                    found.push_back(Chooser{static_cast<qvWinUi::ListBox*>(component), row});
             }
             return found;
         }

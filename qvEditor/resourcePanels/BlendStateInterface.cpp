@@ -1,6 +1,8 @@
 #include <qvEditor/resourcePanels/BlendStateInterface.h>
 
 #include <qvEditor/resourcePanels/EnumCombo.h>
+#include <qvEditor/resourcePanels/PanelControls.h>
+#include <qvEditor/resourcePanels/PanelFrameTemplate.h>
 #include <qvEditor/resourcePanels/PanelTemplate.h>
 
 #include <QuenvarGraphics/resources/StructToString.h>
@@ -65,24 +67,6 @@ namespace qvEditor
             return findPanelPart<T>(rootName, name.c_str());
         }
 
-        void bindCheck(qvWinUi::CheckBox* check, std::function<void(qvWinUi::CheckBox*)> callback)
-        {
-            if (check != nullptr)
-                check->setCheckCallback(std::move(callback));
-        }
-
-        void setChecked(qvWinUi::CheckBox* check, bool checked)
-        {
-            if (check != nullptr)
-                check->setChecked(checked);
-        }
-
-        void setEnabled(qvWinUi::Component* component, bool enabled)
-        {
-            if (component != nullptr)
-                component->setEnabled(enabled);
-        }
-
         ColumnAddress column(unsigned int target, bool alpha) { return ColumnAddress{target, alpha}; }
     }
 
@@ -94,7 +78,7 @@ namespace qvEditor
         for (unsigned int target = 0; target < TARGETS; ++target)
             loadPanelTemplate(expandPanelTemplate(BlendStateInterfaceCreator::TARGET_TEMPLATE,
                                                   {{"$basename$", rootName}, {"$id$", std::to_string(target)}}));
-        if (loadPanelTemplate(expandPanelTemplate(BlendStateInterfaceCreator::MAIN_TEMPLATE, {{"$basename$", rootName}})) ==
+        if (loadPanelTemplate(expandFramedPanelTemplate(BlendStateInterfaceCreator::MAIN_TEMPLATE, rootName, Kind::ROW, {"", "", "", true})) ==
             nullptr)
             return nullptr;
         return findPanelPart(qvMemory::String(rootName.c_str()), "");

@@ -6,15 +6,7 @@ namespace qvEditor
     const char* const BlendStateInterfaceCreator::MAIN_TEMPLATE = R"({
     "element": {"name": "$basename$", "type": "WINDOW", "label": "Blend States"},
     "children": [
-        {"name": "$basename$_LIST_GROUP", "type": "GROUP_BOX", "label": "Existing Resources"},
-        {"name": "$basename$_LIST", "type": "LIST_BOX"},
-        {"name": "$basename$_ADD", "type": "BUTTON", "label": "+"},
-        {"name": "$basename$_DEL", "type": "BUTTON", "label": "-"},
-        {"name": "$basename$_NAME_GROUP", "type": "GROUP_BOX", "label": "Naming"},
-        {"name": "$basename$_NAME_EDIT", "type": "EDIT_BOX", "placeHolder": "Name"},
-        {"name": "$basename$_NAME_OK", "type": "BUTTON", "label": "Change"},
-        {"name": "$basename$_SAVE_GROUP", "type": "GROUP_BOX", "label": "Saving"},
-        {"name": "$basename$_SAVE", "type": "BUTTON", "label": "Save"},
+        $frameChildren$,
         {"name": "$basename$_GLOBAL_GROUP", "type": "GROUP_BOX", "label": "General"},
         {"name": "$basename$_A_COVERAGE_CHECK", "type": "CHECK_BOX", "label": "Alpha To Coverage"},
         {"name": "$basename$_INDEPENDENT_CHECK", "type": "CHECK_BOX", "label": "Independent Blend"},
@@ -31,23 +23,7 @@ namespace qvEditor
             {"x": 2, "y": 0, "width": 1, "height": 1, "name": "$basename$_SAVE_GROUP"},
             {"x": 1, "y": 1, "width": 2, "height": 1, "name": "$basename$_GLOBAL_GROUP"},
             {"x": 1, "y": 2, "width": 2, "height": 1, "name": "$basename$_TARGETS_WIN"}]},
-        {"parent": "$basename$_LIST_GROUP", "type": "GRID", "width": 2, "height": 2,
-         "internalBorderWidth": 2, "internalBorderHeight": 2,
-         "fixedSizeRows": [{"index": 1, "size": 30}],
-         "components": [
-            {"x": 0, "y": 0, "width": 2, "height": 1, "name": "$basename$_LIST"},
-            {"x": 0, "y": 1, "width": 1, "height": 1, "name": "$basename$_ADD"},
-            {"x": 1, "y": 1, "width": 1, "height": 1, "name": "$basename$_DEL"}]},
-        {"parent": "$basename$_NAME_GROUP", "type": "GRID", "width": 2, "height": 1,
-         "internalBorderWidth": 2, "internalBorderHeight": 2,
-         "fixedSizeCols": [{"index": 1, "size": 100}],
-         "components": [
-            {"x": 0, "y": 0, "width": 1, "height": 1, "name": "$basename$_NAME_EDIT"},
-            {"x": 1, "y": 0, "width": 1, "height": 1, "name": "$basename$_NAME_OK"}]},
-        {"parent": "$basename$_SAVE_GROUP", "type": "GRID", "width": 1, "height": 1,
-         "internalBorderWidth": 2, "internalBorderHeight": 2,
-         "components": [
-            {"x": 0, "y": 0, "width": 1, "height": 1, "name": "$basename$_SAVE"}]},
+        $frameLayouts$,
         {"parent": "$basename$_GLOBAL_GROUP", "type": "GRID", "width": 2, "height": 1,
          "components": [
             {"x": 0, "y": 0, "width": 1, "height": 1, "name": "$basename$_A_COVERAGE_CHECK"},

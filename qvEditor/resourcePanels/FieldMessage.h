@@ -2,6 +2,7 @@
 
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/panels/UiDataTracker.h>
+#include <qvEditor/panels/KindHooks.h>
 
 #include <QuenvarMemory/String.h>
 
@@ -47,8 +48,11 @@ namespace qvEditor
             if (object == nullptr)
                 return;
             Field::set(*object, m_value, m_address);
-            object->unload();
-            object->load();
+            if constexpr (fieldChangeReloads<Kind>())
+            {
+                object->unload();
+                object->load();
+            }
             MessageOrchestrator::getInstance()->postToUi(new FieldMessage(m_name, m_value, m_address));
         }
 

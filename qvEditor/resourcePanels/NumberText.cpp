@@ -65,4 +65,18 @@ namespace qvEditor
     qvMemory::String writeFloatFixed(float value) { return formatted("%f", double(value)); }
 
     qvMemory::String writeFloatShort(float value) { return formatted("%g", double(value)); }
+
+    qvMemory::String writeFloatTrimmed(float value)
+    {
+        char text[512];
+        const int written = std::snprintf(text, sizeof(text), "%f", double(value));
+        std::string fixed(text, written > 0 ? size_t(written) : 0);
+        const size_t point = fixed.rfind('.');
+        if (fixed.size() >= 3 && point != std::string::npos)
+        {
+            const size_t lastSignificant = fixed.find_last_of("123456789");
+            fixed.erase(lastSignificant != std::string::npos && lastSignificant > point ? lastSignificant + 1 : point);
+        }
+        return qvMemory::String(fixed.c_str());
+    }
 }

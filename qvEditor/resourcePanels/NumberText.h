@@ -18,4 +18,7 @@ namespace qvEditor
     qvMemory::String writeUint32(uint32_t value);
     qvMemory::String writeFloatFixed(float value);
     qvMemory::String writeFloatShort(float value);
+    // "%f" without the zeros that end its fraction, and without the point when nothing is left after it:
+    // 1 as "1", 2.25 as "2.25"; the integer digits are never cut.
+    qvMemory::String writeFloatTrimmed(float value);
 }

@@ -220,7 +220,7 @@ namespace qvEditor
             onPress(rootName, Kind::ROW.renameSuffix, [](qvWinUi::Component*, const qvMemory::StringView& root) {
                 Callbacks::onNameButton(root);
             });
-            if (Kind::ROW.saveBound)
+            if constexpr (Kind::ROW.saveBound)
                 onPress(rootName, Kind::ROW.saveSuffix, [](qvWinUi::Component*, const qvMemory::StringView& root) {
                     Callbacks::onSaveButton(root);
                 });

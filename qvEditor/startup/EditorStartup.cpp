@@ -9,6 +9,9 @@
 #include <qvEditor/picking/PickingResources.h>
 #include <qvEditor/resourcePanels/BlendStateInterface.h>
 #include <qvEditor/resourcePanels/ShaderProgramInterface.h>
+#include <qvEditor/resourcePanels/BufferInterface.h>
+#include <qvEditor/resourcePanels/CameraInterface.h>
+#include <qvEditor/resourcePanels/RenderQueueInterface.h>
 #include <qvEditor/scripts/EditorScriptFunctions.h>
 #include <qvEditor/scripts/ScriptInterface.h>
 #include <qvEditor/startup/EditorEngineObjects.h>
@@ -82,6 +85,9 @@ namespace qvEditor
         LogInterface::registerCreator();
         ScriptInterface::registerCreator();
         BlendStateInterface::registerCreator();
+        BufferInterface::registerCreator();
+        CameraInterface::registerCreator();
+        RenderQueueInterface::registerCreator();
 
         qvWinUi::TabWindow* tabs = createMainWindow();
         ui->setRunCallback(&onUiLoopTurn);

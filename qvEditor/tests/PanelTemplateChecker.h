@@ -10,6 +10,7 @@
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/MainSystem.h>
 #include <QuenvarWinUi/layouts/GridLayout.h>
+#include <QuenvarWinUi/layouts/RelativeLayout.h>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,45 @@ namespace qvEditorTests
                     if (fixed.first == line)
                         expected = fixed.second;
                 EXPECT_EQ(grid->getFixedSizeRow(line), expected) << "row " << line;
+            }
+        }
+    }
+
+    // A child of a relative layout: its area, and the sibling it is placed beside (null for none).
+    struct TemplateRelativeRow
+    {
+        const char* suffix;
+        const char* parent;
+        const char* anchor;
+        qvWinUi::RELATIVE_POSITION position;
+        float x, y, width, height;
+    };
+
+    inline void checkTemplateRelative(const std::string& rootName, const std::vector<TemplateRelativeRow>& rows)
+    {
+        for (const TemplateRelativeRow& row : rows)
+        {
+            SCOPED_TRACE(rootName + row.suffix);
+            qvWinUi::Component* made = templatePart(rootName, row.suffix);
+            qvWinUi::Component* parent = templatePart(rootName, row.parent);
+            ASSERT_NE(made, nullptr);
+            ASSERT_NE(parent, nullptr);
+            EXPECT_EQ(made->getParentComponent(), parent);
+            ASSERT_NE(parent->getLayout(), nullptr);
+            ASSERT_EQ(parent->getLayout()->getType(), qvWinUi::RELATIVE);
+            const auto* placement = static_cast<qvWinUi::RelativeLayout*>(parent->getLayout())->getPlacement(made);
+            ASSERT_NE(placement, nullptr);
+            EXPECT_EQ(placement->position, row.position);
+            EXPECT_EQ(placement->area.x, row.x);
+            EXPECT_EQ(placement->area.y, row.y);
+            EXPECT_EQ(placement->area.width, row.width);
+            EXPECT_EQ(placement->area.height, row.height);
+            if (row.anchor == nullptr)
+                EXPECT_EQ(placement->anchor, nullptr);
+            else
+            {
+                ASSERT_NE(placement->anchor, nullptr);
+                EXPECT_EQ(placement->anchor->component, templatePart(rootName, row.anchor));
             }
         }
     }

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <qvEditor/resourcePanels/RenderQueueKind.h>
+#include <qvEditor/resourcePanels/ResourcePanel.h>
+
+#include <string>
+
+namespace qvEditor
+{
+    // The render-queue kind's panel side: its template, check boxes, quality edit and refresh.
+    struct RenderQueuePanel
+    {
+        using Kind = RenderQueueKind;
+
+        static qvWinUi::Component* buildComponents(const std::string& rootName);
+        static void fillCombos(const qvMemory::StringView&) {}
+        static void bindFields(const qvMemory::String& rootName);
+        static void refresh(RenderQueueUiData* shown, const qvMemory::StringView& rootName);
+    };
+
+    // The selected queue's raytraced flag and its strategy's switches and LOD quality factor.
+    class RenderQueueInterface : public ResourcePanel<RenderQueuePanel>
+    {
+    public:
+        // Makes the render-queue panel the containers' RENDER_QUEUE kind.
+        static void registerCreator();
+    };
+
+    class RenderQueueInterfaceCreator : public ResourcePanelCreator<RenderQueuePanel>
+    {
+    public:
+        static const char* const TEMPLATE;
+    };
+
+    class RenderQueueInterfaceCreatorInternals
+    {
+    public:
+        static void bindCallbacks(const qvMemory::StringView& rootName)
+        {
+            RenderQueueInterfaceCreator::bindCallbacks(qvMemory::String(rootName));
+        }
+    };
+
+    class RenderQueueInterfaceCallbacks : public ResourcePanelCallbacks<RenderQueuePanel>
+    {
+    public:
+        static constexpr const char* CHOOSER = "RENDER_QUEUE_POP_UP_LIST";
+
+        static void onRaytracedCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName);
+        static void onLodCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName);
+        static void onOrderCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName);
+        static void onFrustumCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName);
+        // Any text is sent: what does not begin with a number sends 0.
+        static void onQualityButton(const qvMemory::StringView& rootName);
+
+        // The scene graph's choice of a render queue for the entity element it opened the chooser for (the
+        // chooser's target). The element may have been removed while the chooser was open: then nothing
+        // is posted.
+        static void onEntityRenderQueueChosen(const qvMemory::StringView& label);
+
+        // Shows the description (or none). Posts nothing.
+        static void refresh(RenderQueueUiData* shown, const qvMemory::StringView& rootName);
+    };
+}
