@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/dx12/Dx12BakedCommandList.h>
 
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/composition/Pass.h>
 #include <QuenvarGraphics/core/RenderContext.h>
 #include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>

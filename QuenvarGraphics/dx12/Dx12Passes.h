@@ -20,7 +20,7 @@ namespace qvGraphics
         // current settings every frame (the handlers of the pass codes). render() only brackets profiling.
 
         // The states a pass leaves unset stand for when its pipeline is built; shared, not owned.
-        struct Dx12PassDefaultStates
+        struct QV_GRAPHICS_API Dx12PassDefaultStates
         {
             Dx12PassDefaultStates();
             BlendState* defaultBlend;

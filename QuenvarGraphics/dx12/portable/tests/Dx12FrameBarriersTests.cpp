@@ -4,6 +4,7 @@
 #include <QuenvarGraphics/composition/MonoMaterialPass.h>
 #include <QuenvarGraphics/composition/PostProcessPass.h>
 #include <QuenvarGraphics/composition/TargetOperations.h>
+#include <QuenvarGraphics/dx12/portable/Dx12CompositorBake.h>
 #include <QuenvarGraphics/dx12/portable/Dx12FrameBarriers.h>
 #include <QuenvarGraphics/resources/Buffer.h>
 #include <QuenvarGraphics/resources/BufferManager.h>
@@ -80,6 +81,13 @@ namespace
             Texture* texture = TextureManager::getInstanceRef().createOrRetrieve(name);
             texture->setRenderFlag(flag);
             return texture;
+        }
+
+        // The chain's own commands, as the compositor bakes them: every operations made here is a node's.
+        Dx12CommandSequence& bakedBarrierList()
+        {
+            bakeChain(*CompositorManager::getInstanceRef().createOrRetrieve("barriers"), baked);
+            return baked;
         }
 
         TargetOperations* barrierOperations()
@@ -171,6 +179,7 @@ namespace
         }
 
         BarrierTestAccess access;
+        Dx12CommandSequence baked;
     };
 
     bool hasBarrier(const std::vector<BarrierSeen>& seen, const BarrierSeen& wanted)
@@ -202,14 +211,7 @@ namespace
         last->setToBackBuffer(true, 0);
         PostProcessPass* sampling = samplingPass(last, samplingShader("sampler", rendered));
 
-        Dx12CommandSequence list;
-        list.addCommand(CHAIN_BEGIN, nullptr);    // 0
-        list.addCommand(TARGETS_SETUP, first);    // 1
-        list.addCommand(TARGETS_END, first);      // 2
-        list.addCommand(TARGETS_SETUP, last);     // 3
-        list.addCommand(POST_PROCESS_PASS, sampling); // 4
-        list.addCommand(TARGETS_END, last);       // 5
-        list.addCommand(CHAIN_END, nullptr);      // 6
+        Dx12CommandSequence& list = bakedBarrierList();
         access.states[rendered] = BARRIER_TEST_READ;
         access.states[access.back] = D3D12_RESOURCE_STATE_PRESENT;
 
@@ -230,7 +232,10 @@ namespace
             // The back buffer: to PRESENT begun before the last TARGETS_END, ended before CHAIN_END.
             EXPECT_TRUE(hasBarrier(seen, {5, true, BEGIN, access.back, 0x4, 0x0}));
             EXPECT_TRUE(hasBarrier(seen, {6, true, END, access.back, 0x4, 0x0}));
-            EXPECT_EQ(seen.size(), 6u);
+            // And it leaves PRESENT for its targets right after CHAIN_BEGIN too.
+            EXPECT_TRUE(hasBarrier(seen, {0, false, BEGIN, access.back, 0x0, 0x4}));
+            EXPECT_TRUE(hasBarrier(seen, {3, true, END, access.back, 0x0, 0x4}));
+            EXPECT_EQ(seen.size(), 8u);
             EXPECT_EQ(access.states[access.back], D3D12_RESOURCE_STATE_PRESENT);
             EXPECT_EQ(access.states[rendered], BARRIER_TEST_READ);
             size_t capacity = 0;
@@ -250,12 +255,7 @@ namespace
         operations->addColorTarget(TargetDescriptor(rendered));
         PostProcessPass* tracing = samplingPass(operations, samplingShader("tracer", structure));
 
-        Dx12CommandSequence list;
-        list.addCommand(CHAIN_BEGIN, nullptr);
-        list.addCommand(TARGETS_SETUP, operations);
-        list.addCommand(POST_PROCESS_PASS, tracing);
-        list.addCommand(TARGETS_END, operations);
-        list.addCommand(CHAIN_END, nullptr);
+        Dx12CommandSequence& list = bakedBarrierList();
         access.states[rendered] = D3D12_RESOURCE_STATE_RENDER_TARGET;
         access.states[access.back] = D3D12_RESOURCE_STATE_PRESENT;
         access.states[structure] = D3D12_RESOURCE_STATE_RAYTRACING_ACCELERATION_STRUCTURE;
@@ -273,9 +273,7 @@ namespace
 
     TEST_F(Dx12FrameBarriersTest, AListWithoutTargetOperationsMovesTheBackBufferOnlyWhenItIsNotPresentable)
     {
-        Dx12CommandSequence list;
-        list.addCommand(CHAIN_BEGIN, nullptr);
-        list.addCommand(CHAIN_END, nullptr);
+        Dx12CommandSequence& list = bakedBarrierList();
         access.states[access.back] = D3D12_RESOURCE_STATE_PRESENT;
         analyse(list);
         EXPECT_TRUE(flush(list).empty());
@@ -312,12 +310,7 @@ namespace
         sequence.addCommand(BIND_PSO, nullptr);
         access.sequences[pass] = &sequence;
 
-        Dx12CommandSequence list;
-        list.addCommand(CHAIN_BEGIN, nullptr);
-        list.addCommand(TARGETS_SETUP, operations);
-        list.addCommand(MONO_MATERIAL_PASS, pass);
-        list.addCommand(TARGETS_END, operations);
-        list.addCommand(CHAIN_END, nullptr);
+        Dx12CommandSequence& list = bakedBarrierList();
         access.states[sampled] = D3D12_RESOURCE_STATE_RENDER_TARGET;
         access.states[access.back] = D3D12_RESOURCE_STATE_PRESENT;
         access.states[access.depth] = D3D12_RESOURCE_STATE_COMMON;
@@ -347,14 +340,7 @@ namespace
         TargetOperations* reader = barrierOperations();
         PostProcessPass* sampling = samplingPass(reader, samplingShader("plain reader", plain));
 
-        Dx12CommandSequence list;
-        list.addCommand(CHAIN_BEGIN, nullptr);
-        list.addCommand(TARGETS_SETUP, operations);
-        list.addCommand(TARGETS_END, operations);
-        list.addCommand(TARGETS_SETUP, reader);
-        list.addCommand(POST_PROCESS_PASS, sampling);
-        list.addCommand(TARGETS_END, reader);
-        list.addCommand(CHAIN_END, nullptr);
+        Dx12CommandSequence& list = bakedBarrierList();
         access.states[plain] = D3D12_RESOURCE_STATE_COPY_DEST;
         access.states[access.back] = D3D12_RESOURCE_STATE_PRESENT;
 
@@ -401,13 +387,11 @@ namespace
         PostProcessPass* pass = samplingPass(operations, shader);
         access.states[written] = D3D12_RESOURCE_STATE_COMMON;
 
-        Dx12CommandSequence list;
-        list.addCommand(CHAIN_BEGIN, nullptr);
-        list.addCommand(POST_PROCESS_PASS, pass);
+        Dx12CommandSequence& list = bakedBarrierList();
         analyse(list);
         EXPECT_EQ(access.uploadFlushes, 1);
         const std::vector<BarrierSeen> seen = flush(list);
-        EXPECT_TRUE(hasBarrier(seen, {1, true, END, written, 0x0, 0x8}));
+        EXPECT_TRUE(hasBarrier(seen, {2, true, END, written, 0x0, 0x8}));
         EXPECT_EQ(access.states[written], D3D12_RESOURCE_STATE_UNORDERED_ACCESS);
         EXPECT_EQ(access.states[late], BARRIER_TEST_READ);
     }
