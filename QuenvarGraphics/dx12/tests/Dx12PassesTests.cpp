@@ -116,6 +116,8 @@ namespace
         // A small triangle around the view axis, five units ahead.
         qvTestSupport::Dx12TestMesh mesh(device, {-0.5f, -0.5f, 0.f, 1.f, 0.5f, -0.5f, 0.f, 1.f, -0.5f, 0.5f, 0.f, 1.f});
         mesh.setBounds(BoundingBox(qvMaths::Vector(0, 0, 0), 1.0f));
+        mesh.setVertexCount(3);
+        mesh.setIndexCount(3);
         RenderQueue* queue = RenderQueueManager::getInstanceRef().createOrRetrieve("scene");
         Entity* entity = queue->addEntity();
         Node* at = NodeManager::getInstanceRef().create();
@@ -136,13 +138,23 @@ namespace
         compositor->renderChain();
         renderer->flushSystem();
         expectDeviceAlive();
+        // The pass's own sequence: the mesh, the shader, then the pipeline, the instance view and the draw.
+        auto* sceneCommands = &dynamic_cast<Dx12ScenePassCommands*>(scene)->getSceneCommands();
+        std::vector<uint32_t> codes;
+        for (const BakedCommand& command : sceneCommands->getCommands())
+            codes.push_back(command.code);
+        std::string said;
+        for (const auto& entry : log.entries)
+            said += entry.source + ": " + entry.message + "\n";
+        EXPECT_EQ(codes, (std::vector<uint32_t>{BIND_MESH, BIND_SHADER, BIND_PSO, BIND_INSTANCE_BUFFER, DRAW_INDEXED_INSTANCED})) << said;
         const unsigned char grey = context->isBackBufferGammaCorrected() ? 187 : 128;
         EXPECT_EQ(texel(context->getBackBuffer(), 0, 0, 16, 8, "Dx12RenderScenePass"), (PassTexel{grey, grey, grey, 255}));
         EXPECT_EQ(texel(context->getBackBuffer(), 0, 0, 0, 0), (PassTexel{0, 0, 255, 255}));
         EXPECT_NE(CameraManager::getInstanceRef().getActiveRenderCam(), camera);
 
-        // The sequences and records of a steady frame reuse their barrier storage.
-        auto* sceneCommands = &dynamic_cast<Dx12ScenePassCommands*>(scene)->getSceneCommands();
+        // The first frame found the back buffer as its context left it; from the second on every frame is
+        // the same, and its lists and sequences reuse their barrier storage.
+        compositor->renderChain();
         const size_t listCapacity = barrierCapacity(*compositor->getBakedLists().front());
         const size_t sceneCapacity = barrierCapacity(*sceneCommands);
         EXPECT_NE(listCapacity, 0u);

@@ -304,9 +304,10 @@ namespace
         pass->setRenderCam(camera);
 
         Dx12CommandSequence sequence;
-        BindShaderPayload binding;
-        binding.shader = material;
-        sequence.addCommand(BIND_SHADER, &binding);
+        // The sequence owns what a recording made.
+        auto* binding = new BindShaderPayload();
+        binding->shader = material;
+        sequence.addCommand(BIND_SHADER, binding);
         sequence.addCommand(BIND_PSO, nullptr);
         access.sequences[pass] = &sequence;
 
