@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/dx12/Dx12BakedCommandList.h>
 
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/composition/Pass.h>
 #include <QuenvarGraphics/core/RenderContext.h>
 #include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
@@ -11,6 +12,8 @@
 #include <QuenvarGraphics/dx12/Dx12Program.h>
 #include <QuenvarGraphics/dx12/Dx12Pso.h>
 #include <QuenvarGraphics/dx12/Dx12Renderer.h>
+#include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
+#include <QuenvarGraphics/dx12/Dx12ScenePassCommands.h>
 #include <QuenvarGraphics/dx12/Dx12Shader.h>
 #include <QuenvarGraphics/dx12/Dx12TargetOperations.h>
 #include <QuenvarGraphics/dx12/Dx12Texture.h>
@@ -71,12 +74,18 @@ namespace qvGraphics
                 PsoDescription& description = Dx12PsoManager::getInstanceRef().getCurrentDescription();
                 description.program = static_cast<Dx12Program*>(payload.program);
                 description.shader = static_cast<Dx12Shader*>(payload.shader);
+                // A shader without a compiled program binds nothing; the pipeline's fallback draws.
+                if (payload.rootSignature == nullptr)
+                    return;
                 list->SetGraphicsRootSignature(payload.rootSignature);
                 ID3D12DescriptorHeap* heaps[2] = {payload.heaps[0], payload.heaps[1]};
-                list->SetDescriptorHeaps(payload.heapCount, heaps);
+                if (payload.heapCount != 0)
+                    list->SetDescriptorHeaps(payload.heapCount, heaps);
                 for (UINT slot = 0; slot < 2; ++slot)
                     if (heaps[slot] != nullptr)
                         list->SetGraphicsRootDescriptorTable(slot, gpuHeapStart(heaps[slot]));
+                for (const Dx12RootViewBinding& view : payload.rootViews)
+                    list->SetGraphicsRootConstantBufferView(view.parameter, view.gpuAddress);
             }
 
             void bindMesh(Mesh* mesh, ID3D12GraphicsCommandList* list)
@@ -100,6 +109,47 @@ namespace qvGraphics
                 if (state != nullptr)
                     list->SetPipelineState(state);
             }
+
+            // The device side of the barrier analysis: the back-end's buffers and textures, the active context
+            // and the scene passes' own sequences.
+            class Dx12DeviceResourceAccess : public Dx12ResourceAccess
+            {
+            public:
+                ID3D12Resource* resourceOf(Resource* resource) override
+                {
+                    if (resource->getResourceTypeName() == BUFFER)
+                        return static_cast<Dx12Buffer*>(resource)->getResource();
+                    return static_cast<Dx12Texture*>(resource)->getViews().resource;
+                }
+
+                D3D12_RESOURCE_STATES trackedStateOf(Resource* resource) override
+                {
+                    if (resource->getResourceTypeName() == BUFFER)
+                        return static_cast<D3D12_RESOURCE_STATES>(static_cast<Dx12Buffer*>(resource)->getCurrentState());
+                    return static_cast<D3D12_RESOURCE_STATES>(static_cast<Dx12Texture*>(resource)->getViews().resourceState);
+                }
+
+                void finishPendingUploads() override
+                {
+                    if (Dx12ResourceEngine* engine = Dx12ResourceEngine::getInstanceIfExisting())
+                        engine->flushRequests();
+                }
+
+                Texture* backBuffer() override { return activeBackBuffer(); }
+
+                Texture* depthBuffer() override
+                {
+                    RenderContextManager* contexts = RenderContextManager::getInstanceIfExisting();
+                    RenderContext* context = contexts != nullptr ? contexts->getActiveRenderContext() : nullptr;
+                    return context != nullptr ? context->getDepthBuffer() : nullptr;
+                }
+
+                Dx12CommandSequence* recordPassSequence(Pass* pass) override
+                {
+                    auto* scene = dynamic_cast<Dx12ScenePassCommands*>(pass);
+                    return scene != nullptr ? scene->recordSceneCommands() : nullptr;
+                }
+            };
 
             // Frees a payload owned until executed and forgets it, so that the list cannot issue it twice.
             template <class T>
@@ -129,6 +179,23 @@ namespace qvGraphics
             if (_allocator != nullptr)
                 if (Dx12CommandAllocatorPool* pool = Dx12CommandAllocatorPool::getInstanceIfExisting())
                     pool->releaseDeferred(_allocator);
+        }
+
+        void Dx12BakedCommandList::prepareFrameBarriers(Dx12ResourceTracking* shared)
+        {
+            Dx12DeviceResourceAccess access;
+            Dx12ResourceHelper(access).prepareFrameBarriers(*this, shared);
+        }
+
+        void Dx12BakedCommandList::addDraw(Mesh* mesh, const D3D12_VERTEX_BUFFER_VIEW& view, uint32_t firstInstance,
+                                           uint32_t instances)
+        {
+            addCommand(BIND_PSO, nullptr);
+            addCommand(BIND_INSTANCE_BUFFER, new D3D12_VERTEX_BUFFER_VIEW(view));
+            if (mesh->getIndexCount() != 0)
+                addCommand(DRAW_INDEXED_INSTANCED, new DrawPayload{mesh->getIndexCount(), instances, firstInstance});
+            else
+                addCommand(DRAW_INSTANCED, new DrawPayload{mesh->getVertexCount(), instances, firstInstance});
         }
 
         void Dx12BakedCommandList::setPassExecutor(uint32_t code, PassExecutor executor)

@@ -2,9 +2,12 @@
 
 #include <QuenvarGraphics/dx12/Dx12Api.h>
 #include <QuenvarGraphics/dx12/portable/Dx12CommandSequence.h>
+#include <QuenvarGraphics/dx12/portable/Dx12FrameBarriers.h>
 
 namespace qvGraphics
 {
+    class Mesh;
+
     namespace dx12
     {
         // A baked command sequence with the Direct3D 12 list and allocator it is recorded into. Created closed;
@@ -15,7 +18,18 @@ namespace qvGraphics
         public:
             // Takes an allocator and makes the command list (logged on failure).
             Dx12BakedCommandList();
+            // A pass's own sequence: commands and records only, executed into the compositor's command list.
+            struct SequenceOnly
+            {
+            };
+            explicit Dx12BakedCommandList(SequenceOnly) {}
             ~Dx12BakedCommandList();
+
+            // Fills every record's batches for this frame from the tracked states and the context's targets;
+            // a pass's sequence shares its caller's tables.
+            void prepareFrameBarriers(Dx12ResourceTracking* shared = nullptr);
+            // One instanced draw of the mesh from a copy of the instance view as it is now.
+            void addDraw(Mesh* mesh, const D3D12_VERTEX_BUFFER_VIEW& view, uint32_t firstInstance, uint32_t instances);
 
             // Records every command into the open list, each between its barrier batches. Codes without an
             // execution are logged and skipped.

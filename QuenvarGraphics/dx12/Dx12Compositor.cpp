@@ -68,8 +68,12 @@ namespace qvGraphics
                     continue;
                 recorded.push_back(list.get());
             }
+            // Each list is analysed against the states the execution of the one before it left.
             for (Dx12BakedCommandList* list : recorded)
+            {
+                list->prepareFrameBarriers();
                 list->execute(list->getCommandList());
+            }
             for (Dx12BakedCommandList* list : recorded)
                 list->getCommandList()->Close();
             ID3D12CommandQueue* queue = currentDirectQueue();

@@ -3,6 +3,7 @@
 #include <QuenvarGraphics/dx12/Dx12Buffer.h>
 #include <QuenvarGraphics/dx12/Dx12Compositor.h>
 #include <QuenvarGraphics/dx12/Dx12Mesh.h>
+#include <QuenvarGraphics/dx12/Dx12Passes.h>
 #include <QuenvarGraphics/dx12/Dx12Program.h>
 #include <QuenvarGraphics/dx12/Dx12RaytracingPass.h>
 #include <QuenvarGraphics/dx12/Dx12RenderContext.h>
@@ -37,6 +38,12 @@ namespace qvGraphics
             program->setId(nextProgramId++);
             return program;
         }
+        ClearTargetsPass* Dx12DataAllocator::createClearTargetsPass() { return new Dx12ClearTargetsPass(); }
+        ComputePass* Dx12DataAllocator::createComputePass() { return new Dx12ComputePass(); }
+        InstancingPass* Dx12DataAllocator::createInstancingPass() { return new Dx12InstancingPass(); }
+        MonoMaterialPass* Dx12DataAllocator::createMonoMaterialPass() { return new Dx12MonoMaterialPass(); }
+        PostProcessPass* Dx12DataAllocator::createPostProcessPass() { return new Dx12PostProcessPass(); }
+        RenderScenePass* Dx12DataAllocator::createRenderScenePass() { return new Dx12RenderScenePass(); }
         RaytracingPass* Dx12DataAllocator::createRaytracingPass() { return new Dx12RaytracingPass(); }
         RenderQueue* Dx12DataAllocator::createRenderQueue() { return new Dx12RenderQueue(); }
         Shader* Dx12DataAllocator::createShader() { return new Dx12Shader(); }

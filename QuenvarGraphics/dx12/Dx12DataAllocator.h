@@ -19,13 +19,13 @@ namespace qvGraphics
             Sampler* createSampler() override;
             Texture* createTexture() override;
             Compositor* createCompositor() override;
-            ClearTargetsPass* createClearTargetsPass() override { return nullptr; }
-            ComputePass* createComputePass() override { return nullptr; }
-            InstancingPass* createInstancingPass() override { return nullptr; }
-            MonoMaterialPass* createMonoMaterialPass() override { return nullptr; }
-            PostProcessPass* createPostProcessPass() override { return nullptr; }
+            ClearTargetsPass* createClearTargetsPass() override;
+            ComputePass* createComputePass() override;
+            InstancingPass* createInstancingPass() override;
+            MonoMaterialPass* createMonoMaterialPass() override;
+            PostProcessPass* createPostProcessPass() override;
             RaytracingPass* createRaytracingPass() override;
-            RenderScenePass* createRenderScenePass() override { return nullptr; }
+            RenderScenePass* createRenderScenePass() override;
             Viewport* createViewport() override;
             RenderContext* createRenderContext() override;
             RenderQueue* createRenderQueue() override;

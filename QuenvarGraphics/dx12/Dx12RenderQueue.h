@@ -12,6 +12,7 @@ namespace qvGraphics
 {
     namespace dx12
     {
+        class Dx12BakedCommandList;
         class Dx12RenderQueue;
         class Dx12RenderQueueChangeListener;
 
@@ -36,6 +37,11 @@ namespace qvGraphics
 
             // Draws are recorded by the compositor's render-scene passes, not here.
             void render(Shader*) override {}
+
+            // Appends the draws of this frame to a pass's cleared sequence: BIND_SHADER at each shader change,
+            // BIND_MESH at each mesh change, one instanced draw per run of instances of one chunk. Each shader is
+            // prepared once per recording, with the cameras the pass made active.
+            void recordCommands(Dx12BakedCommandList& list, Shader* overrideShader);
 
             // Null where the device has no raytracing.
             Buffer* getAccelerationStructureBuffer() const override;

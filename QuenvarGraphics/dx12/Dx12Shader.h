@@ -89,6 +89,7 @@ namespace qvGraphics
             // instance memory; 0 while the slots hold no bytes.
             uint32_t getInstancesPerChunk() const;
             const Dx12InstanceBufferChunk& getChunk() const { return *_chunk; }
+            uint32_t getInstancesInChunk() const { return _instancesInChunk; }
             uint32_t getInstanceStride() const { return _instanceStride; }
 
             // Not owned; public to the raytracing bindings, which add and remove theirs.

@@ -181,6 +181,16 @@ namespace qvGraphics
             _targetsKey = targetsKeyOf(*this, inputs);
         }
 
+        D3D12_CPU_DESCRIPTOR_HANDLE Dx12TargetOperations::getWrittenViewOfSlot(unsigned int slot) const
+        {
+            D3D12_CPU_DESCRIPTOR_HANDLE handle = {};
+            if (_rtvHeap == nullptr || slot >= _viewOfSlot.size() || _viewOfSlot[slot] < 0)
+                return handle;
+            handle = cpuHeapStart(_rtvHeap);
+            handle.ptr += static_cast<SIZE_T>(rtvIncrement()) * static_cast<SIZE_T>(_viewOfSlot[slot]);
+            return handle;
+        }
+
         void Dx12TargetOperations::setupTargets(ID3D12GraphicsCommandList* list)
         {
             updateTargetsKey();
@@ -191,6 +201,7 @@ namespace qvGraphics
             ID3D12Device* device = currentDx12Device();
             const unsigned int count = getColorTargetCount();
             _writtenViews = 0;
+            _viewOfSlot.assign(count, -1);
             if (count != 0 && device != nullptr)
             {
                 _rtvHeap = Dx12RtvHeapPool::getInstanceRef().acquire(count);
@@ -225,6 +236,7 @@ namespace qvGraphics
                     D3D12_CPU_DESCRIPTOR_HANDLE destination = cpuHeapStart(_rtvHeap);
                     destination.ptr += static_cast<SIZE_T>(rtvIncrement()) * _writtenViews;
                     device->CreateRenderTargetView(resource, &view, destination);
+                    _viewOfSlot[slot] = static_cast<int32_t>(_writtenViews);
                     ++_writtenViews;
                 }
                 TextureManager::getInstanceRef().setActiveRenderTarget(last);

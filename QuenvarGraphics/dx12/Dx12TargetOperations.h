@@ -4,6 +4,7 @@
 #include <QuenvarGraphics/dx12/Dx12Api.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace qvGraphics
 {
@@ -50,6 +51,8 @@ namespace qvGraphics
             uint64_t getTargetsKey() const { return _targetsKey; }
             ID3D12DescriptorHeap* getRtvHeap() const { return _rtvHeap; }
             uint32_t getWrittenViewCount() const { return _writtenViews; }
+            // The view the last setupTargets wrote for a colour slot; zero for a slot that wrote none.
+            D3D12_CPU_DESCRIPTOR_HANDLE getWrittenViewOfSlot(unsigned int slot) const;
             const D3D12_VIEWPORT& getAppliedViewport() const { return _appliedViewport; }
             const D3D12_RECT& getAppliedScissor() const { return _appliedScissor; }
 
@@ -63,6 +66,9 @@ namespace qvGraphics
             Texture* _depthTexture = nullptr;
             uint64_t _targetsKey = 0;
             uint32_t _writtenViews = 0;
+            // Per colour slot, the position of its view among the written ones, -1 for none: a slot that is not
+            // a render target writes no view, so the slots after it are packed forward.
+            std::vector<int32_t> _viewOfSlot;
             D3D12_VIEWPORT _appliedViewport = {};
             D3D12_RECT _appliedScissor = {};
         };

@@ -96,14 +96,35 @@ namespace qvGraphics
             updateCount = 0;
         }
 
-        Dx12CommandSequence::~Dx12CommandSequence()
+        Dx12CommandSequence::~Dx12CommandSequence() { _freeOwnedPayloads(); }
+
+        void Dx12CommandSequence::_freeOwnedPayloads()
         {
-            for (const BakedCommand& command : _commands)
+            // An executed command's consumed payload is null already.
+            for (BakedCommand& command : _commands)
             {
-                if (command.code == GPU_SIGNAL)
-                    delete static_cast<uint64_t*>(command.payload);
-                else if (command.code == RESOURCE_BARRIER)
-                    delete static_cast<ResourceBarrierPayload*>(command.payload);
+                switch (command.code)
+                {
+                    case GPU_SIGNAL:
+                        delete static_cast<uint64_t*>(command.payload);
+                        break;
+                    case RESOURCE_BARRIER:
+                        delete static_cast<ResourceBarrierPayload*>(command.payload);
+                        break;
+                    case BIND_SHADER:
+                        delete static_cast<BindShaderPayload*>(command.payload);
+                        break;
+                    case BIND_INSTANCE_BUFFER:
+                        delete static_cast<D3D12_VERTEX_BUFFER_VIEW*>(command.payload);
+                        break;
+                    case DRAW_INDEXED_INSTANCED:
+                    case DRAW_INSTANCED:
+                        delete static_cast<DrawPayload*>(command.payload);
+                        break;
+                    default:
+                        continue;
+                }
+                command.payload = nullptr;
             }
         }
 
@@ -111,13 +132,28 @@ namespace qvGraphics
         {
             const uint32_t index = static_cast<uint32_t>(_commands.size());
             _commands.push_back({code, payload});
-            if (carriesBarrierRecord(code))
+            if (!carriesBarrierRecord(code))
+                return;
+            if (_spareRecords.empty())
+            {
                 _records.emplace_back(index);
+                return;
+            }
+            _records.push_back(std::move(_spareRecords.back()));
+            _spareRecords.pop_back();
+            CommandBarriers& record = _records.back();
+            record.before.commandIndex = index;
+            record.after.commandIndex = index;
+            record.before.empty();
+            record.after.empty();
         }
 
         void Dx12CommandSequence::clear()
         {
+            _freeOwnedPayloads();
             _commands.clear();
+            for (CommandBarriers& record : _records)
+                _spareRecords.push_back(std::move(record));
             _records.clear();
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/dx12/portable/Dx12DescriptorTablePlan.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Headers.h>
 
 #include <cstdint>
@@ -113,6 +114,9 @@ namespace qvGraphics
             ID3D12RootSignature* rootSignature = nullptr;
             ID3D12DescriptorHeap* heaps[2] = {nullptr, nullptr};
             uint32_t heapCount = 0;
+            // The constant buffers of this use that are bound as root views: a shader prepared again by a later
+            // pass of the frame has moved on to other values.
+            std::vector<Dx12RootViewBinding> rootViews;
         };
 
         struct DrawPayload
@@ -130,11 +134,14 @@ namespace qvGraphics
             Dx12CommandSequence() = default;
             Dx12CommandSequence(const Dx12CommandSequence&) = delete;
             Dx12CommandSequence& operator=(const Dx12CommandSequence&) = delete;
-            // Frees the payloads the list owns (signal cells and barrier commands).
+            // Frees the payloads the list owns (signal cells, barrier commands, and what a recording made and
+            // no execution consumed).
             ~Dx12CommandSequence();
 
             void addCommand(uint32_t code, void* payload);
-            // Drops every command and record; payloads are not freed.
+            // Drops every command and record, freeing the recorded payloads no execution consumed. The records'
+            // barrier storage is kept for the next commands, so that a sequence refilled every frame allocates
+            // none once it has grown.
             void clear();
 
             const std::vector<BakedCommand>& getCommands() const { return _commands; }
@@ -159,8 +166,11 @@ namespace qvGraphics
             }
 
         private:
+            void _freeOwnedPayloads();
+
             std::vector<BakedCommand> _commands;
             std::vector<CommandBarriers> _records;
+            std::vector<CommandBarriers> _spareRecords;
         };
     }
 }

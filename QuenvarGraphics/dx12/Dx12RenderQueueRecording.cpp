@@ -1,0 +1,128 @@
+#include <QuenvarGraphics/dx12/Dx12BakedCommandList.h>
+#include <QuenvarGraphics/dx12/Dx12MeshViews.h>
+#include <QuenvarGraphics/dx12/Dx12Program.h>
+#include <QuenvarGraphics/dx12/Dx12RenderQueue.h>
+#include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
+#include <QuenvarGraphics/dx12/Dx12RootSignatureManager.h>
+#include <QuenvarGraphics/dx12/Dx12Shader.h>
+#include <QuenvarGraphics/resources/Mesh.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
+#include <QuenvarGraphics/scene/RenderCommandQueue.h>
+
+namespace qvGraphics
+{
+    namespace dx12
+    {
+        namespace
+        {
+            // A shader whose program cannot draw yet is drawn as the empty shader rather than skipped.
+            bool canDraw(const Shader* shader)
+            {
+                const Program* program = shader != nullptr ? shader->getProgram() : nullptr;
+                return program != nullptr && program->getLoadState() != UNLOADED && program->getLoadState() != LOADING &&
+                       program->getType() == PROGRAM_PIPELINE;
+            }
+
+            bool hasVertexStreams(const Mesh* mesh)
+            {
+                const auto* views = dynamic_cast<const Dx12MeshViews*>(mesh);
+                return views != nullptr && views->getVertexBufferViewCount() != 0;
+            }
+
+            BindShaderPayload* bindingOf(Dx12Shader& shader)
+            {
+                auto* payload = new BindShaderPayload();
+                auto* program = dynamic_cast<Dx12Program*>(shader.getProgram());
+                payload->shader = &shader;
+                payload->program = program;
+                payload->rootSignature =
+                    program != nullptr && program->rootSignature != nullptr ? program->rootSignature->rootSignature.Get() : nullptr;
+                payload->heaps[0] = shader.getHeap(0);
+                payload->heaps[1] = shader.getHeap(1);
+                payload->heapCount = shader.getHeapCount();
+                payload->rootViews = shader.getTablePlan().rootViews;
+                return payload;
+            }
+
+            // What one recording carries from command to command.
+            struct Recording
+            {
+                Dx12BakedCommandList& list;
+                Dx12Shader* shader = nullptr;
+                Mesh* mesh = nullptr;
+                // A copy: every chunk of a shader rewrites the one view object it hands out.
+                D3D12_VERTEX_BUFFER_VIEW view = {};
+                uint32_t batchStart = 0;
+
+                void drawUpTo(uint32_t end)
+                {
+                    if (mesh != nullptr && hasVertexStreams(mesh) && end > batchStart)
+                        list.addDraw(mesh, view, batchStart, end - batchStart);
+                    batchStart = end;
+                }
+            };
+        }
+
+        void Dx12RenderQueue::recordCommands(Dx12BakedCommandList& list, Shader* overrideShader)
+        {
+            ++recordingCounter;
+            Shader* empty = ShaderManager::getInstanceRef().get(ShaderManager::DEFAULT_EMPTY_SHADER);
+            const RenderCommandQueue commands = bakeRenderCommandQueue(overrideShader, false);
+            Recording recording{list};
+            for (const RenderCommand& command : commands.getCommands())
+            {
+                switch (command.type)
+                {
+                    case COMMAND_CHANGE_SHADER:
+                    {
+                        recording.shader = static_cast<Dx12Shader*>(canDraw(command.shader) ? command.shader : empty);
+                        if (recording.shader == nullptr)
+                            break;
+                        uint64_t& stamp = recordingMap[recording.shader];
+                        // A stamp of 0 is never a recording's: the counter moved before this one.
+                        if (stamp != recordingCounter)
+                        {
+                            recording.shader->prepareForDraw();
+                            stamp = recordingCounter;
+                        }
+                        list.addCommand(BIND_SHADER, bindingOf(*recording.shader));
+                        recording.view = recording.shader->getChunk().view;
+                        recording.batchStart = recording.shader->getInstancesInChunk();
+                        break;
+                    }
+                    case COMMAND_CHANGE_MESH:
+                        recording.mesh = command.mesh;
+                        if (recording.mesh == nullptr)
+                            break;
+                        if (!recording.mesh->getGpuUploadCanBeDeferred() &&
+                            (recording.mesh->getLoadState() == UNLOADED || recording.mesh->getLoadState() == LOADING))
+                            if (Dx12ResourceEngine* engine = Dx12ResourceEngine::getInstanceIfExisting())
+                                engine->flushRequests();
+                        list.addCommand(BIND_MESH, recording.mesh);
+                        break;
+                    case COMMAND_PREPARE_INSTANCE:
+                    {
+                        if (recording.shader == nullptr)
+                            break;
+                        const uint32_t written = recording.shader->getInstancesInChunk();
+                        const Dx12InstanceWrite write = recording.shader->writeInstance(command.entity);
+                        if (write.view == nullptr || !write.startedChunk)
+                            break;
+                        // The instances gathered so far are in the previous chunk: drawn from there, and the
+                        // batch goes on from the new chunk's first instance.
+                        recording.drawUpTo(written);
+                        recording.view = *write.view;
+                        recording.batchStart = 0;
+                        break;
+                    }
+                    case COMMAND_DRAW:
+                        if (recording.shader != nullptr)
+                            recording.drawUpTo(recording.shader->getInstancesInChunk());
+                        break;
+                    default:
+                        break;
+                }
+            }
+        }
+    }
+}

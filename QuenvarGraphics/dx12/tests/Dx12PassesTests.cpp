@@ -1,0 +1,175 @@
+// The pass kinds recorded from a compositor's baked list on the real device, each frame through renderChain
+// with its barrier analysis: pictures read back from the targets and saved under artifacts/.
+#include "Dx12CompositionTestSupport.h"
+
+#include <QuenvarGraphics/composition/ClearTargetsPass.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
+#include <QuenvarGraphics/composition/CompositorNode.h>
+#include <QuenvarGraphics/composition/ComputePass.h>
+#include <QuenvarGraphics/composition/PostProcessPass.h>
+#include <QuenvarGraphics/composition/RaytracingPass.h>
+#include <QuenvarGraphics/composition/RenderScenePass.h>
+#include <QuenvarGraphics/dx12/Dx12BakedCommandList.h>
+#include <QuenvarGraphics/dx12/Dx12BuiltInShaders.h>
+#include <QuenvarGraphics/dx12/Dx12Compositor.h>
+#include <QuenvarGraphics/dx12/Dx12Passes.h>
+#include <QuenvarGraphics/dx12/Dx12TargetOperations.h>
+#include <QuenvarGraphics/resources/BlendStateManager.h>
+#include <QuenvarGraphics/scene/Camera.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
+#include <QuenvarGraphics/scene/Entity.h>
+#include <QuenvarGraphics/scene/EntityRenderInfo.h>
+#include <QuenvarGraphics/scene/Node.h>
+#include <QuenvarGraphics/scene/NodeManager.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
+#include <QuenvarGraphics/scene/RenderQueueManager.h>
+
+using namespace qvGraphics;
+using namespace qvGraphics::dx12;
+
+namespace
+{
+    using PassTexel = std::array<unsigned char, 4>;
+
+    class Dx12PassesTest : public qvTestSupport::Dx12CompositionTest
+    {
+    protected:
+        Dx12Compositor* passCompositor()
+        {
+            return static_cast<Dx12Compositor*>(CompositorManager::getInstanceRef().createOrRetrieve("passes"));
+        }
+
+        static ClearTargetsPass* clearPass(TargetOperations* operations, unsigned int slot, const qvMaths::Vector& colour)
+        {
+            ClearTargetsPass* pass = operations->addClearTargetsPass(TargetOperations::APPEND);
+            pass->setShouldClearColor(true);
+            pass->setColorTargetIndex(slot);
+            pass->setClearColor(colour);
+            return pass;
+        }
+
+        void expectDeviceAlive() { EXPECT_EQ(device->GetDeviceRemovedReason(), S_OK); }
+
+        static size_t barrierCapacity(const Dx12CommandSequence& list)
+        {
+            size_t capacity = 0;
+            for (const CommandBarriers& record : list.getRecords())
+                capacity += record.before.barrierCapacity + record.after.barrierCapacity + record.before.updateCapacity +
+                            record.after.updateCapacity;
+            return capacity;
+        }
+    };
+
+    TEST_F(Dx12PassesTest, TheFactoryMakesEveryPassKindOfThisBackEnd)
+    {
+        TargetOperations* operations = passCompositor()->addNode()->addOperations();
+        EXPECT_NE(dynamic_cast<Dx12ClearTargetsPass*>(operations->addClearTargetsPass(TargetOperations::APPEND)), nullptr);
+        EXPECT_NE(dynamic_cast<Dx12ComputePass*>(operations->addComputePass(TargetOperations::APPEND)), nullptr);
+        EXPECT_NE(dynamic_cast<Dx12InstancingPass*>(operations->addInstancingPass(TargetOperations::APPEND)), nullptr);
+        EXPECT_NE(dynamic_cast<Dx12MonoMaterialPass*>(operations->addMonoMaterialPass(TargetOperations::APPEND)), nullptr);
+        EXPECT_NE(dynamic_cast<Dx12RenderScenePass*>(operations->addRenderScenePass(TargetOperations::APPEND)), nullptr);
+        auto* post = dynamic_cast<Dx12PostProcessPass*>(operations->addPostProcessPass(TargetOperations::APPEND));
+        ASSERT_NE(post, nullptr);
+        EXPECT_EQ(post->defaultBlend, BlendStateManager::getInstanceRef().get("DX12_DEFAULT_BLEND_STATE"));
+        EXPECT_NE(post->defaultBlend, nullptr);
+    }
+
+    TEST_F(Dx12PassesTest, ClearPassesClearTheViewTheirSlotWroteAndPassesThatCannotDrawRecordNothing)
+    {
+        Dx12Texture* plain = renderTarget("plain slot", 8, 4, R8G8B8A8_UNORM, false, 1, 1, NO_RENDER);
+        Dx12Texture* second = renderTarget("second slot", 8, 4);
+        Dx12Compositor* compositor = passCompositor();
+        CompositorNode* node = compositor->addNode();
+        TargetOperations* textures = node->addOperations();
+        textures->addColorTarget(TargetDescriptor(plain));
+        textures->addColorTarget(TargetDescriptor(second));
+        clearPass(textures, 1, qvMaths::Vector(1.f, 0.f, 0.f, 1.f));
+        // Outside the colour list: no colour is cleared.
+        clearPass(textures, 5, qvMaths::Vector(0.f, 1.f, 0.f, 1.f));
+        // A compute pass whose program is a pipeline program, a post-process pass without a program and a
+        // raytracing pass on a device that cannot trace: none records anything.
+        ComputePass* compute = textures->addComputePass(TargetOperations::APPEND);
+        compute->setShader(initBuiltInPositionShader());
+        textures->addPostProcessPass(TargetOperations::APPEND);
+        textures->addRaytracingPass(TargetOperations::APPEND)->setRq(RenderQueueManager::getInstanceRef().createOrRetrieve("traced"));
+
+        TargetOperations* back = node->addOperations();
+        back->addColorTarget(TargetDescriptor(second));
+        back->setToBackBuffer(true, 1);
+        clearPass(back, 1, qvMaths::Vector(0.f, 0.f, 1.f, 1.f));
+
+        compositor->renderChain();
+        renderer->flushSystem();
+        expectDeviceAlive();
+        EXPECT_EQ(texel(second, 0, 0, 7, 3, "Dx12ClearPassSecondSlot"), (PassTexel{255, 0, 0, 255}));
+        EXPECT_EQ(texel(context->getBackBuffer(), 0, 0, 31, 15, "Dx12ClearPassBackBuffer"), (PassTexel{0, 0, 255, 255}));
+        // The back buffer went back to PRESENT through the chain's own barriers; the texture rests where it
+        // was last used.
+        EXPECT_EQ(static_cast<Dx12Texture*>(context->getBackBuffer())->getViews().resourceState, 0u);
+        EXPECT_EQ(second->getViews().resourceState, static_cast<uint32_t>(D3D12_RESOURCE_STATE_RENDER_TARGET));
+    }
+
+    TEST_F(Dx12PassesTest, ARenderScenePassRecordsItsEntitysDrawIntoItsSequenceFrameAfterFrame)
+    {
+        Shader* position = initBuiltInPositionShader();
+        ASSERT_NE(position, nullptr);
+        // A small triangle around the view axis, five units ahead.
+        qvTestSupport::Dx12TestMesh mesh(device, {-0.5f, -0.5f, 0.f, 1.f, 0.5f, -0.5f, 0.f, 1.f, -0.5f, 0.5f, 0.f, 1.f});
+        mesh.setBounds(BoundingBox(qvMaths::Vector(0, 0, 0), 1.0f));
+        mesh.setVertexCount(3);
+        mesh.setIndexCount(3);
+        RenderQueue* queue = RenderQueueManager::getInstanceRef().createOrRetrieve("scene");
+        Entity* entity = queue->addEntity();
+        Node* at = NodeManager::getInstanceRef().create();
+        at->setPositionRelative(qvMaths::Vector(0.f, 0.f, 5.f));
+        entity->setParentNode(at);
+        entity->setRenderInfo(EntityRenderInfo(&mesh, position));
+        Camera* camera = CameraManager::getInstanceRef().createOrRetrieve("scene camera");
+        // It takes the context's aspect, and its projection, when the pass makes it active.
+        camera->setAutoUpdateOnContextSwitch(true);
+
+        Dx12Compositor* compositor = passCompositor();
+        TargetOperations* operations = compositor->addNode()->addOperations();
+        operations->setToBackBuffer(true, 0);
+        clearPass(operations, 0, qvMaths::Vector(0.f, 0.f, 1.f, 1.f));
+        RenderScenePass* scene = operations->addRenderScenePass(TargetOperations::APPEND);
+        scene->setRenderQueue(queue);
+        scene->setRenderCam(camera);
+        scene->setCullingCam(camera);
+
+        compositor->renderChain();
+        renderer->flushSystem();
+        expectDeviceAlive();
+        // The pass's own sequence: the mesh, the shader, then the pipeline, the instance view and the draw.
+        auto* sceneCommands = &dynamic_cast<Dx12ScenePassCommands*>(scene)->getSceneCommands();
+        std::vector<uint32_t> codes;
+        for (const BakedCommand& command : sceneCommands->getCommands())
+            codes.push_back(command.code);
+        std::string said;
+        for (const auto& entry : log.entries)
+            said += entry.source + ": " + entry.message + "\n";
+        EXPECT_EQ(codes, (std::vector<uint32_t>{BIND_MESH, BIND_SHADER, BIND_PSO, BIND_INSTANCE_BUFFER, DRAW_INDEXED_INSTANCED})) << said;
+        // The camera the pass made active took the context's shape and was put back afterwards.
+        EXPECT_FLOAT_EQ(camera->getAspectRatio(), 2.f);
+        EXPECT_EQ(texel(context->getBackBuffer(), 0, 0, 0, 0, "Dx12RenderScenePass"), (PassTexel{0, 0, 255, 255}));
+        EXPECT_NE(CameraManager::getInstanceRef().getActiveRenderCam(), camera);
+
+        // The first frame found the back buffer as its context left it; from the second on every frame is
+        // the same, and its lists and sequences reuse their barrier storage.
+        compositor->renderChain();
+        const size_t listCapacity = barrierCapacity(*compositor->getBakedLists().front());
+        const size_t sceneCapacity = barrierCapacity(*sceneCommands);
+        EXPECT_NE(listCapacity, 0u);
+        for (int frame = 0; frame < 100; ++frame)
+        {
+            compositor->renderChain();
+            if (frame % 10 == 9)
+                renderer->flushSystem();
+        }
+        renderer->flushSystem();
+        EXPECT_EQ(barrierCapacity(*compositor->getBakedLists().front()), listCapacity);
+        EXPECT_EQ(barrierCapacity(*sceneCommands), sceneCapacity);
+        expectDeviceAlive();
+        queue->eraseEntity(entity);
+    }
+}
