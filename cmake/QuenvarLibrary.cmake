@@ -66,8 +66,9 @@ endfunction()
 # alone beside programs of seconds.
 set(QV_WINE_TEST_SHARDS QuenvarWinUiTests 3 QuenvarGraphicsDx11Tests 3 QuenvarGraphicsDx12Tests 2)
 
-# Registers a test program with CTest. On Windows CTest runs it through Wine (the toolchain's emulator),
-# in the build folder's own Wine prefix.
+# Registers a test program with CTest. On Windows CTest runs it through Wine, in the build folder's own
+# Wine prefix, by scripts/wine-gtest.sh: the result of a program that Wine kills at its exit, after its
+# report is written, is the report's.
 function(qv_add_test target)
     set(shards 1)
     set(environment "")
@@ -87,7 +88,12 @@ function(qv_add_test target)
             set(name ${target}.${shard})
             list(APPEND shard_environment "GTEST_TOTAL_SHARDS=${shards}" "GTEST_SHARD_INDEX=${shard}")
         endif()
-        add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+        if(WIN32)
+            add_test(NAME ${name} COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/wine-gtest.sh $<TARGET_FILE:${target}>
+                WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+        else()
+            add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+        endif()
         set_tests_properties(${name} PROPERTIES TIMEOUT 600)
         if(shard_environment)
             set_tests_properties(${name} PROPERTIES ENVIRONMENT "${shard_environment}")

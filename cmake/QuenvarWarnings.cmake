@@ -12,9 +12,8 @@ if(QV_SANITIZE)
 endif()
 
 if(WIN32)
-    # Unicode Win32 entry points, no min/max macros, a lean windows.h.
-    # Wine's symbol reader understands DWARF up to version 4: stack captures get function names.
-    add_compile_options(-gdwarf-4)
+    # Unicode Win32 entry points, no min/max macros, a lean windows.h. No debug information: only the
+    # diagnostics library's stack captures read it, and it asks for its own (see QuenvarDebug).
     add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
     # One shared C++ runtime for every DLL: one heap, one set of exception tables.
     set(QV_MINGW_RUNTIME_DLLS

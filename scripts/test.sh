@@ -205,10 +205,13 @@ windows_chain() {
     return $rc
 }
 
+# The Windows chain is the longest (its build, then the Wine tests, which cannot start before it ends): the
+# other two chains run at a lower priority and take the cores it leaves idle, its links and its Wine tests.
 chains=(native tsan windows)
+declare -A chain_niceness=([native]=10 [tsan]=10 [windows]=0)
 pids=()
 for chain in "${chains[@]}"; do
-    ( "${chain}_chain" ) > "$build_root/$chain-chain.log" 2>&1 &
+    ( renice -n "${chain_niceness[$chain]}" -p "$BASHPID" > /dev/null; "${chain}_chain" ) > "$build_root/$chain-chain.log" 2>&1 &
     pids+=("$!")
 done
 for i in "${!chains[@]}"; do

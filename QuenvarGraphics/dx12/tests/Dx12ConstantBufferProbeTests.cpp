@@ -45,6 +45,10 @@ namespace
         const ULONG deviceReferences = references(device);
         const ULONG queueReferences = references(queue);
         EXPECT_EQ(probeConstantBufferBinding(device, queue), Dx12RootSignatureManager::getDeviceConstantBufferBinding());
+        // The driver's own worker thread lets go of what the draw used once it has seen the GPU finish, a moment
+        // after the fence the probe waited on (on a loaded machine, visibly later): that moment is waited for.
+        for (int attempt = 0; attempt < 200 && references(device) != deviceReferences; ++attempt)
+            Sleep(10);
         EXPECT_EQ(references(device), deviceReferences);
         EXPECT_EQ(references(queue), queueReferences);
         // The draw reads the constant through a root view; through the table it reads what made the choice.
