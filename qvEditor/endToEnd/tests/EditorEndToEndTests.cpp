@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -248,5 +251,282 @@ namespace
             startEditor(editor);
             ASSERT_EQ(editor.close(), 0);
         }
+    }
+}
+
+namespace
+{
+    // Visible windows of the class anywhere in the editor's process, top-level ones and their descendants:
+    // the container's view menu lives in a frame of its own, outside the main window.
+    struct ProcessWindowSearch
+    {
+        DWORD process;
+        std::string className;
+        std::vector<HWND> found;
+    };
+
+    BOOL CALLBACK collectProcessWindowOfClass(HWND window, LPARAM data)
+    {
+        auto* search = reinterpret_cast<ProcessWindowSearch*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        char name[256] = {};
+        GetClassNameA(window, name, sizeof(name));
+        if (owner == search->process && IsWindowVisible(window) && lstrcmpiA(name, search->className.c_str()) == 0)
+            search->found.push_back(window);
+        return TRUE;
+    }
+
+    BOOL CALLBACK searchTopLevelWindowOfProcess(HWND window, LPARAM data)
+    {
+        collectProcessWindowOfClass(window, data);
+        EnumChildWindows(window, &collectProcessWindowOfClass, data);
+        return TRUE;
+    }
+
+    std::vector<HWND> processWindowsOfClass(const EditorSession& editor, const std::string& className)
+    {
+        ProcessWindowSearch search = {0, className, {}};
+        GetWindowThreadProcessId(editor.getMainWindow(), &search.process);
+        EnumWindows(&searchTopLevelWindowOfProcess, LPARAM(&search));
+        return search.found;
+    }
+
+    RECT screenRectOf(HWND window)
+    {
+        RECT area = {};
+        GetWindowRect(window, &area);
+        return area;
+    }
+
+    // The custom controls act on the item under the pointer, which they learn from a move: the pointer goes
+    // there first, then the button is pressed.
+    void pointThenClick(HWND window, int x, int y)
+    {
+        POINT point = {x, y};
+        ClientToScreen(window, &point);
+        SetCursorPos(point.x - 1, point.y);
+        EditorSession::waitUntil([&] {
+            POINT now = {};
+            GetCursorPos(&now);
+            return now.x == point.x - 1;
+        }, std::chrono::milliseconds(1000));
+        EditorSession::clickAt(window, x, y);
+    }
+
+    // Rich edits hand paragraphs back with CR; the texts compared here are written with LF.
+    std::string withLineFeeds(const std::string& text)
+    {
+        std::string result;
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            if (text[i] == '\r')
+            {
+                result += '\n';
+                if (i + 1 < text.size() && text[i + 1] == '\n')
+                    ++i;
+            }
+            else
+                result += text[i];
+        }
+        return result;
+    }
+
+    void setEditText(HWND edit, const std::string& text)
+    {
+        const std::wstring wide(text.begin(), text.end());
+        SendMessageW(edit, WM_SETTEXT, 0, LPARAM(wide.c_str()));
+    }
+
+    // The line and column of the compiler's first "<source>:<line>:<col>: E" diagnostic; false without one.
+    bool compilerPosition(const std::string& text, int& line, int& column)
+    {
+        for (size_t at = text.find(": E"); at != std::string::npos; at = text.find(": E", at + 1))
+        {
+            size_t end = at;
+            size_t start = end;
+            while (start > 0 && std::isdigit((unsigned char)text[start - 1]))
+                --start;
+            if (start == end || start == 0 || text[start - 1] != ':')
+                continue;
+            column = std::atoi(text.c_str() + start);
+            end = start - 1;
+            start = end;
+            while (start > 0 && std::isdigit((unsigned char)text[start - 1]))
+                --start;
+            if (start == end)
+                continue;
+            line = std::atoi(text.c_str() + start);
+            return true;
+        }
+        return false;
+    }
+
+    constexpr const char* PIPELINE_VERTEX_OPENING = "qvConstantBufferDecl(PassBuffer, 0)\n{\n\tqvFloat4x4 viewMat;";
+    constexpr const char* PIPELINE_PIXEL_OPENING = "#if defined(QV_HLSL)\nfloat4 main () : SV_TARGET\n{\n\t// Opaque";
+    // Straight-line code only: Wine's compiler refuses loops, user functions and most intrinsics.
+    constexpr const char* STRAIGHT_PIXEL_TEXT =
+        "float4 main () : SV_TARGET\n{\n\tfloat4 colour = float4(0.25, 0.5, 0.75, 1.0);\n\treturn colour;\n}";
+    constexpr const char* PIXEL_TEXT_WITHOUT_SEMICOLON =
+        "float4 main () : SV_TARGET\n{\n\tfloat4 colour = float4(0.25, 0.5, 0.75, 1.0)\n\treturn colour;\n}";
+    // The compiler stops at the "return" after the missing ';', the text's fourth line.
+    constexpr int RETURN_LINE_IN_TEXT = 4;
+
+    TEST_F(EditorEndToEnd, TheShaderProgramPanelBuildsTheDefaultsAndShowsTheCompilersOwnErrors)
+    {
+        EditorSession editor;
+        startEditor(editor);
+        // The scene tab's log keeps receiving the editor's lines while the new tab is in front.
+        HWND sceneLog = logOf(editor);
+        ASSERT_NE(sceneLog, nullptr);
+        openNewTab(editor, sceneLog, secondTabX, secondTabY);
+
+        // The new tab's container: its left bar is the lowest-left tool bar below the editor's own.
+        RECT mainClient = {};
+        GetClientRect(editor.getMainWindow(), &mainClient);
+        POINT clientTop = {0, 0};
+        ClientToScreen(editor.getMainWindow(), &clientTop);
+        HWND leftBar = nullptr;
+        std::string bars;
+        for (HWND bar : editor.findChildren("WinApiContextMenu"))
+        {
+            const RECT area = screenRectOf(bar);
+            bars += " (" + std::to_string(area.left) + "," + std::to_string(area.top) + ")";
+            if (area.top <= clientTop.y + qvEditorEndToEnd::TOOL_BAR_HEIGHT)
+                continue;
+            if (leftBar == nullptr || area.left < screenRectOf(leftBar).left ||
+                (area.left == screenRectOf(leftBar).left && area.top > screenRectOf(leftBar).top))
+                leftBar = bar;
+        }
+        ASSERT_NE(leftBar, nullptr) << "tool bars at" << bars;
+
+        // "View", then "Shader Programs View": the twelfth entry, after eleven entries and six separators.
+        HWND menu = nullptr;
+        for (int attempt = 0; attempt < 3 && menu == nullptr; ++attempt)
+        {
+            RECT bar = {};
+            GetClientRect(leftBar, &bar);
+            pointThenClick(leftBar, 10, bar.bottom / 2);
+            EditorSession::waitUntil([&] {
+                const std::vector<HWND> menus = processWindowsOfClass(editor, "QV_CONTEXT_MENU");
+                menu = menus.empty() ? nullptr : menus.front();
+                return menu != nullptr;
+            }, std::chrono::milliseconds(3000));
+        }
+        ASSERT_NE(menu, nullptr) << "the container's view menu did not open";
+        RECT menuArea = {};
+        GetClientRect(menu, &menuArea);
+        const int entries = 17, separators = 8, separatorHeight = 13;
+        const int row = (menuArea.bottom - separators * separatorHeight) / entries;
+        pointThenClick(menu, menuArea.right / 2, 11 * row + 6 * separatorHeight + row / 2);
+
+        HWND list = nullptr;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            const std::vector<HWND> lists = editor.findChildren("ListBox");
+            list = lists.empty() ? nullptr : lists.front();
+            return list != nullptr && !editor.findChildren("BUTTON", "Recompile").empty();
+        })) << "no shader-program panel after choosing its view (menu row height " << row << ")";
+
+        // "+", the name, Enter: the creation window's name field has the focus.
+        EditorSession::click(editor.findChildren("BUTTON", "+").front());
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return !processWindowsOfClass(editor, "RICHEDIT50W").empty(); }));
+        EditorSession::typeText("prog");
+        EditorSession::pressKey(VK_RETURN);
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(sceneLog, {"[Editor] Shader program created : prog."}); }))
+            << EditorSession::getText(sceneLog);
+
+        // The three multi-line edits from top to bottom: macros, sources, log.
+        std::vector<HWND> edits;
+        for (HWND edit : editor.findChildren("RICHEDIT50W"))
+            if (EditorSession::hasStyle(edit, ES_MULTILINE))
+                edits.push_back(edit);
+        ASSERT_EQ(edits.size(), 3u) << describeEdits(editor);
+        std::sort(edits.begin(), edits.end(), [](HWND a, HWND b) { return screenRectOf(a).top < screenRectOf(b).top; });
+        HWND sources = edits[1];
+        HWND compileLog = edits[2];
+        const auto sourcesShow = [&](const char* opening) {
+            return withLineFeeds(EditorSession::getText(sources)).rfind(opening, 0) == 0;
+        };
+
+        // Selecting the program shows its vertex default.
+        pointThenClick(list, 20, 6);
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return sourcesShow(PIPELINE_VERTEX_OPENING); }))
+            << withLineFeeds(EditorSession::getText(sources));
+
+        // Wine's compiler on the two pipeline defaults as the panel created them.
+        HWND recompile = editor.findChildren("BUTTON", "Recompile").front();
+        // Each press a few pixels beside the last: two presses on one spot in quick succession are a double
+        // click, which a button does not report as a press.
+        int presses = 0;
+        const auto compileAndRead = [&]() {
+            setEditText(compileLog, "");
+            RECT button = {};
+            GetClientRect(recompile, &button);
+            EditorSession::clickAt(recompile, button.right / 2 + (presses++ % 3 - 1) * 12, button.bottom / 2);
+            EditorSession::waitUntil([&] { return !EditorSession::getText(compileLog).empty(); });
+            return withLineFeeds(EditorSession::getText(compileLog));
+        };
+        const std::string defaults = compileAndRead();
+        EXPECT_EQ(defaults, "Compilation went fine.") << "the two pipeline defaults under Wine's compiler";
+
+        // The Pixel tab: the fifth of the strip's tabs, found on the picture as runs of tab colour on the
+        // strip's second row, each two pixels apart.
+        HWND stages = nullptr;
+        for (HWND tabs : editor.findChildren("TabWindow"))
+            if (stages == nullptr || screenRectOf(tabs).top > screenRectOf(stages).top)
+                stages = tabs;
+        ASSERT_NE(stages, nullptr);
+        const RECT stagesArea = screenRectOf(stages);
+        RECT captureArea = {};
+        ASSERT_TRUE(editor.getCaptureArea(captureArea));
+        picture = editor.captureImage();
+        const int stripY = stagesArea.top - captureArea.top + 1;
+        const auto pixelAt = [&](int x) {
+            const unsigned char* p = picture.getDataPtr() + (size_t(stripY) * picture.getWidth(0) + size_t(x)) * 4;
+            return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        };
+        const int stripLeft = stagesArea.left - captureArea.left;
+        const int stripRight = stagesArea.right - captureArea.left - 1;
+        const uint32_t background = pixelAt(stripRight - 1);
+        std::vector<std::pair<int, int>> tabRuns;
+        for (int x = stripLeft; x < stripRight; ++x)
+        {
+            if (pixelAt(x) == background)
+                continue;
+            int end = x;
+            while (end < stripRight && pixelAt(end) != background)
+                ++end;
+            if (end - x >= 6)
+                tabRuns.emplace_back(x, end);
+            x = end;
+        }
+        ASSERT_GE(tabRuns.size(), 5u) << "stage tabs on the picture";
+        pointThenClick(stages, (tabRuns[4].first + tabRuns[4].second) / 2 - stripLeft, 4);
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return sourcesShow(PIPELINE_PIXEL_OPENING); }))
+            << withLineFeeds(EditorSession::getText(sources));
+
+        // A straight-line pixel text compiles with the vertex default.
+        setEditText(sources, STRAIGHT_PIXEL_TEXT);
+        EXPECT_EQ(compileAndRead(), "Compilation went fine.");
+
+        // A missing ';': the prefix, then Wine's own message, its line counted with the prelude's lines.
+        setEditText(sources, PIXEL_TEXT_WITHOUT_SEMICOLON);
+        const size_t logSize = EditorSession::getText(sceneLog).size();
+        const std::string failure = compileAndRead();
+        const std::string prefix = "Shader compilation error at stage pixel : \n";
+        EXPECT_EQ(failure.rfind(prefix, 0), 0u) << failure;
+        int line = 0;
+        int column = 0;
+        EXPECT_TRUE(compilerPosition(failure, line, column)) << failure;
+        EXPECT_GT(line, RETURN_LINE_IN_TEXT) << failure;
+        EXPECT_GT(column, 0) << failure;
+        std::printf("Wine's compiler on the missing ';': %s\n", failure.c_str());
+        // The failure is the panel's report: the editor adds no line of its own to the log.
+        const std::string added = EditorSession::getText(sceneLog).substr(logSize);
+        EXPECT_EQ(added.find("[Editor]"), std::string::npos) << added;
+
+        picture = editor.captureImage();
+        EXPECT_TRUE(EditorSession::saveBmp(picture, std::string(QV_ARTIFACTS_DIR) + "/editor-shader-programs.bmp"));
+        EXPECT_EQ(editor.close(), 0);
     }
 }
