@@ -50,6 +50,19 @@ namespace
 
         void expectDeviceAlive() { EXPECT_EQ(device->GetDeviceRemovedReason(), S_OK); }
 
+        // The render-scene test's triangle on the back buffer: a pixel well inside it, one across its long
+        // side inside its bounds, and two corners.
+        void expectSceneTriangle(const PassTexel& covered, const std::string& artifact)
+        {
+            const PassTexel clearColour = {0, 0, 255, 255};
+            Texture* back = context->getBackBuffer();
+            EXPECT_EQ(texel(back, 0, 0, 10, 12, artifact), covered);
+            EXPECT_EQ(texel(back, 0, 0, 12, 9, ""), covered);
+            EXPECT_EQ(texel(back, 0, 0, 20, 4, ""), clearColour);
+            EXPECT_EQ(texel(back, 0, 0, 0, 0, ""), clearColour);
+            EXPECT_EQ(texel(back, 0, 0, 31, 15, ""), clearColour);
+        }
+
         static size_t barrierCapacity(const Dx12CommandSequence& list)
         {
             size_t capacity = 0;
@@ -113,9 +126,10 @@ namespace
     {
         Shader* position = initBuiltInPositionShader();
         ASSERT_NE(position, nullptr);
-        // A small triangle around the view axis, five units ahead.
-        qvTestSupport::Dx12TestMesh mesh(device, {-0.5f, -0.5f, 0.f, 1.f, 0.5f, -0.5f, 0.f, 1.f, -0.5f, 0.5f, 0.f, 1.f});
-        mesh.setBounds(BoundingBox(qvMaths::Vector(0, 0, 0), 1.0f));
+        // A right triangle five units ahead, its right angle at the lower left: on the 32 x 16 back buffer it
+        // covers the lower left of the middle and leaves the upper right across its long side.
+        qvTestSupport::Dx12TestMesh mesh(device, {-2.f, -2.f, 0.f, 1.f, 2.f, -2.f, 0.f, 1.f, -2.f, 2.f, 0.f, 1.f});
+        mesh.setBounds(BoundingBox(qvMaths::Vector(0, 0, 0), 3.0f));
         mesh.setVertexCount(3);
         mesh.setIndexCount(3);
         RenderQueue* queue = RenderQueueManager::getInstanceRef().createOrRetrieve("scene");
@@ -151,8 +165,9 @@ namespace
         EXPECT_EQ(codes, (std::vector<uint32_t>{BIND_MESH, BIND_SHADER, BIND_PSO, BIND_INSTANCE_BUFFER, DRAW_INDEXED_INSTANCED})) << said;
         // The camera the pass made active took the context's shape and was put back afterwards.
         EXPECT_FLOAT_EQ(camera->getAspectRatio(), 2.f);
-        EXPECT_EQ(texel(context->getBackBuffer(), 0, 0, 0, 0, "Dx12RenderScenePass"), (PassTexel{0, 0, 255, 255}));
         EXPECT_NE(CameraManager::getInstanceRef().getActiveRenderCam(), camera);
+        // Half grey through the gamma-corrected back buffer inside the triangle, the clear colour elsewhere.
+        expectSceneTriangle({187, 187, 187, 255}, "Dx12RenderScenePassGamma");
 
         // The first frame found the back buffer as its context left it; from the second on every frame is
         // the same, and its lists and sequences reuse their barrier storage.
@@ -169,6 +184,14 @@ namespace
         renderer->flushSystem();
         EXPECT_EQ(barrierCapacity(*compositor->getBakedLists().front()), listCapacity);
         EXPECT_EQ(barrierCapacity(*sceneCommands), sceneCapacity);
+        expectDeviceAlive();
+
+        // Without gamma correction the same half grey is stored as it is.
+        context->setBackBufferGammaCorrected(false);
+        compositor->renderChain();
+        renderer->flushSystem();
+        expectSceneTriangle({128, 128, 128, 255}, "Dx12RenderScenePassLinear");
+        context->setBackBufferGammaCorrected(true);
         expectDeviceAlive();
         queue->eraseEntity(entity);
     }
