@@ -15,6 +15,8 @@
 #include <QuenvarGraphics/dx12/Dx12Passes.h>
 #include <QuenvarGraphics/dx12/Dx12TargetOperations.h>
 #include <QuenvarGraphics/resources/BlendStateManager.h>
+#include <QuenvarGraphics/resources/BuiltInShaderBuilder.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
 #include <QuenvarGraphics/scene/Camera.h>
 #include <QuenvarGraphics/scene/CameraManager.h>
 #include <QuenvarGraphics/scene/Entity.h>
@@ -194,5 +196,51 @@ namespace
         context->setBackBufferGammaCorrected(true);
         expectDeviceAlive();
         queue->eraseEntity(entity);
+    }
+
+    TEST_F(Dx12PassesTest, APostProcessPassFillsItsTargetUnlessItDrawsBehindADepthAlreadyNearer)
+    {
+        static const char* const vertex = "float4 main(float4 position : POSITION) : SV_POSITION\n{\n    return position;\n}\n";
+        static const char* const pixel = "float4 main(float4 position : SV_POSITION) : SV_TARGET\n{\n    return float4(1.0, 0.0, 1.0, 1.0);\n}\n";
+        Shader* filling = buildBuiltInShader({"post filling program", "post filling", vertex, pixel, false, {}, false});
+        ASSERT_NE(filling, nullptr);
+        ASSERT_NE(MeshManager::getInstanceRef().get(MeshManager::POST_PROCESSING_MESH), nullptr);
+        Dx12Texture* colour = renderTarget("post colour", 8, 4);
+        Dx12Texture* depth = renderTarget("post depth", 8, 4, D24_UNORM_S8_UINT, false, 1, 1, DEPTH_RENDER_TARGET);
+
+        Dx12Compositor* compositor = passCompositor();
+        TargetOperations* operations = compositor->addNode()->addOperations();
+        operations->addColorTarget(TargetDescriptor(colour));
+        operations->setDepthTarget(depth);
+        ClearTargetsPass* clear = clearPass(operations, 0, qvMaths::Vector(0.f, 0.f, 1.f, 1.f));
+        clear->setShouldClearDepth(true);
+        PostProcessPass* post = operations->addPostProcessPass(TargetOperations::APPEND);
+        post->setShader(filling);
+
+        const PassTexel filled = {255, 0, 255, 255};
+        const PassTexel cleared = {0, 0, 255, 255};
+        const struct
+        {
+            bool backProcess;
+            float depthBefore;  // 1: nothing drawn yet
+            const char* artifact;
+            PassTexel pixel;
+        } cases[] = {
+            {false, 0.5f, "Dx12PostProcessNoDepth", filled},
+            {true, 0.5f, "Dx12PostProcessBehindNearer", cleared},
+            {true, 1.0f, "Dx12PostProcessBehindNothing", filled},
+        };
+        for (const auto& test : cases)
+        {
+            SCOPED_TRACE(test.artifact);
+            post->setBackProcess(test.backProcess);
+            clear->setClearDepthValue(test.depthBefore);
+            compositor->renderChain();
+            renderer->flushSystem();
+            // The square covers the whole target: first and last texel alike.
+            EXPECT_EQ(texel(colour, 0, 0, 0, 0, test.artifact), test.pixel);
+            EXPECT_EQ(texel(colour, 0, 0, 7, 3), test.pixel);
+        }
+        expectDeviceAlive();
     }
 }
