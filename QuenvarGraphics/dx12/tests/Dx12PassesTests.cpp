@@ -5,6 +5,7 @@
 #include <QuenvarGraphics/composition/ClearTargetsPass.h>
 #include <QuenvarGraphics/composition/CompositorManager.h>
 #include <QuenvarGraphics/composition/CompositorNode.h>
+#include <QuenvarGraphics/composition/InstancingPass.h>
 #include <QuenvarGraphics/composition/ComputePass.h>
 #include <QuenvarGraphics/composition/PostProcessPass.h>
 #include <QuenvarGraphics/composition/RaytracingPass.h>
@@ -14,6 +15,7 @@
 #include <QuenvarGraphics/dx12/Dx12Compositor.h>
 #include <QuenvarGraphics/dx12/Dx12Passes.h>
 #include <QuenvarGraphics/dx12/Dx12TargetOperations.h>
+#include <QuenvarGraphics/resources/BlendState.h>
 #include <QuenvarGraphics/resources/BlendStateManager.h>
 #include <QuenvarGraphics/resources/BuiltInShaderBuilder.h>
 #include <QuenvarGraphics/resources/MeshManager.h>
@@ -240,6 +242,64 @@ namespace
             // The square covers the whole target: first and last texel alike.
             EXPECT_EQ(texel(colour, 0, 0, 0, 0, test.artifact), test.pixel);
             EXPECT_EQ(texel(colour, 0, 0, 7, 3), test.pixel);
+        }
+        expectDeviceAlive();
+    }
+
+    TEST_F(Dx12PassesTest, AnInstancingPassDrawsItsMeshItsInstanceCountOfTimesIndexedOrNot)
+    {
+        // Every instance covers the whole target with a fifth of full intensity, added to what is there: the
+        // stored value counts the instances drawn.
+        static const char* const vertex = "float4 main(float4 position : POSITION) : SV_POSITION\n{\n    return position;\n}\n";
+        static const char* const pixel = "float4 main(float4 position : SV_POSITION) : SV_TARGET\n{\n    return float4(0.2, 0.2, 0.2, 0.2);\n}\n";
+        Shader* fifth = buildBuiltInShader({"instanced fifth program", "instanced fifth", vertex, pixel, false, {}, false});
+        ASSERT_NE(fifth, nullptr);
+        BlendState* adding = BlendStateManager::getInstanceRef().createOrRetrieve("instances adding");
+        adding->setBlendEnabled(true, 0);
+        adding->setBlendOp(BLEND_OP_ADD, 0);
+        adding->setBlendOpAlpha(BLEND_OP_ADD, 0);
+        adding->setSrcBlend(BLEND_ONE, 0);
+        adding->setDestBlend(BLEND_ONE, 0);
+        adding->setSrcBlendAlpha(BLEND_ONE, 0);
+        adding->setDestBlendAlpha(BLEND_ONE, 0);
+        ASSERT_TRUE(adding->load());
+        const std::vector<float> covering = {-1.f, -1.f, 0.5f, 1.f, 3.f, -1.f, 0.5f, 1.f, -1.f, 3.f, 0.5f, 1.f};
+        qvTestSupport::Dx12TestMesh indexed(device, covering);
+        indexed.setVertexCount(3);
+        indexed.setIndexCount(3);
+        qvTestSupport::Dx12TestMesh listed(device, covering);
+        listed.setVertexCount(3);
+        listed.setIndexCount(0);
+        Dx12Texture* colour = renderTarget("instanced colour", 8, 4);
+
+        Dx12Compositor* compositor = passCompositor();
+        TargetOperations* operations = compositor->addNode()->addOperations();
+        operations->addColorTarget(TargetDescriptor(colour));
+        clearPass(operations, 0, qvMaths::Vector(0.f, 0.f, 0.f, 0.f));
+        InstancingPass* instancing = operations->addInstancingPass(TargetOperations::APPEND);
+        instancing->setShader(fifth);
+        instancing->setBlendState(adding);
+
+        const struct
+        {
+            const char* artifact;
+            Mesh* mesh;
+            unsigned int instances;
+            unsigned char stored;
+        } cases[] = {
+            {"Dx12InstancingIndexed", &indexed, 3, 153},
+            {"Dx12InstancingNotIndexed", &listed, 2, 102},
+        };
+        for (const auto& test : cases)
+        {
+            SCOPED_TRACE(test.artifact);
+            instancing->setToRender(test.mesh);
+            instancing->setInstanceNumber(test.instances);
+            compositor->renderChain();
+            renderer->flushSystem();
+            const PassTexel expected = {test.stored, test.stored, test.stored, test.stored};
+            EXPECT_EQ(texel(colour, 0, 0, 0, 0, test.artifact), expected);
+            EXPECT_EQ(texel(colour, 0, 0, 7, 3), expected);
         }
         expectDeviceAlive();
     }
