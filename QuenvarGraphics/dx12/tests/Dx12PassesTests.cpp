@@ -54,6 +54,16 @@ namespace
 
         void expectDeviceAlive() { EXPECT_EQ(device->GetDeviceRemovedReason(), S_OK); }
 
+        // A shader whose vertices are already in clip space and whose pixels all take one colour; its program
+        // is named after it.
+        static Shader* passThroughShader(const std::string& name, const std::string& colour)
+        {
+            static const char* const vertex = "float4 main(float4 position : POSITION) : SV_POSITION\n{\n    return position;\n}\n";
+            const std::string pixel = "float4 main(float4 position : SV_POSITION) : SV_TARGET\n{\n    return " + colour + ";\n}\n";
+            const std::string program = name + " program";
+            return buildBuiltInShader({program.c_str(), qvMemory::StringView(name.data(), name.size()), vertex, pixel.c_str(), false, {}, false});
+        }
+
         // The render-scene test's triangle on the back buffer: a pixel well inside it, one across its long
         // side inside its bounds, and two corners.
         void expectSceneTriangle(const PassTexel& covered, const std::string& artifact)
@@ -202,9 +212,7 @@ namespace
 
     TEST_F(Dx12PassesTest, APostProcessPassFillsItsTargetUnlessItDrawsBehindADepthAlreadyNearer)
     {
-        static const char* const vertex = "float4 main(float4 position : POSITION) : SV_POSITION\n{\n    return position;\n}\n";
-        static const char* const pixel = "float4 main(float4 position : SV_POSITION) : SV_TARGET\n{\n    return float4(1.0, 0.0, 1.0, 1.0);\n}\n";
-        Shader* filling = buildBuiltInShader({"post filling program", "post filling", vertex, pixel, false, {}, false});
+        Shader* filling = passThroughShader("post filling", "float4(1.0, 0.0, 1.0, 1.0)");
         ASSERT_NE(filling, nullptr);
         ASSERT_NE(MeshManager::getInstanceRef().get(MeshManager::POST_PROCESSING_MESH), nullptr);
         Dx12Texture* colour = renderTarget("post colour", 8, 4);
@@ -250,9 +258,7 @@ namespace
     {
         // Every instance covers the whole target with a fifth of full intensity, added to what is there: the
         // stored value counts the instances drawn.
-        static const char* const vertex = "float4 main(float4 position : POSITION) : SV_POSITION\n{\n    return position;\n}\n";
-        static const char* const pixel = "float4 main(float4 position : SV_POSITION) : SV_TARGET\n{\n    return float4(0.2, 0.2, 0.2, 0.2);\n}\n";
-        Shader* fifth = buildBuiltInShader({"instanced fifth program", "instanced fifth", vertex, pixel, false, {}, false});
+        Shader* fifth = passThroughShader("instanced fifth", "float4(0.2, 0.2, 0.2, 0.2)");
         ASSERT_NE(fifth, nullptr);
         BlendState* adding = BlendStateManager::getInstanceRef().createOrRetrieve("instances adding");
         adding->setBlendEnabled(true, 0);
