@@ -5,6 +5,7 @@
 #include <QuenvarGraphics/composition/ClearTargetsPass.h>
 #include <QuenvarGraphics/composition/CompositorManager.h>
 #include <QuenvarGraphics/composition/CompositorNode.h>
+#include <QuenvarGraphics/composition/InstancingPass.h>
 #include <QuenvarGraphics/composition/ComputePass.h>
 #include <QuenvarGraphics/composition/PostProcessPass.h>
 #include <QuenvarGraphics/composition/RaytracingPass.h>
@@ -14,7 +15,10 @@
 #include <QuenvarGraphics/dx12/Dx12Compositor.h>
 #include <QuenvarGraphics/dx12/Dx12Passes.h>
 #include <QuenvarGraphics/dx12/Dx12TargetOperations.h>
+#include <QuenvarGraphics/resources/BlendState.h>
 #include <QuenvarGraphics/resources/BlendStateManager.h>
+#include <QuenvarGraphics/resources/BuiltInShaderBuilder.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
 #include <QuenvarGraphics/scene/Camera.h>
 #include <QuenvarGraphics/scene/CameraManager.h>
 #include <QuenvarGraphics/scene/Entity.h>
@@ -49,6 +53,29 @@ namespace
         }
 
         void expectDeviceAlive() { EXPECT_EQ(device->GetDeviceRemovedReason(), S_OK); }
+
+        // A shader whose vertices are already in clip space and whose pixels all take one colour; its program
+        // is named after it.
+        static Shader* passThroughShader(const std::string& name, const std::string& colour)
+        {
+            static const char* const vertex = "float4 main(float4 position : POSITION) : SV_POSITION\n{\n    return position;\n}\n";
+            const std::string pixel = "float4 main(float4 position : SV_POSITION) : SV_TARGET\n{\n    return " + colour + ";\n}\n";
+            const std::string program = name + " program";
+            return buildBuiltInShader({program.c_str(), qvMemory::StringView(name.data(), name.size()), vertex, pixel.c_str(), false, {}, false});
+        }
+
+        // The render-scene test's triangle on the back buffer: a pixel well inside it, one across its long
+        // side inside its bounds, and two corners.
+        void expectSceneTriangle(const PassTexel& covered, const std::string& artifact)
+        {
+            const PassTexel clearColour = {0, 0, 255, 255};
+            Texture* back = context->getBackBuffer();
+            EXPECT_EQ(texel(back, 0, 0, 10, 12, artifact), covered);
+            EXPECT_EQ(texel(back, 0, 0, 12, 9, ""), covered);
+            EXPECT_EQ(texel(back, 0, 0, 20, 4, ""), clearColour);
+            EXPECT_EQ(texel(back, 0, 0, 0, 0, ""), clearColour);
+            EXPECT_EQ(texel(back, 0, 0, 31, 15, ""), clearColour);
+        }
 
         static size_t barrierCapacity(const Dx12CommandSequence& list)
         {
@@ -113,9 +140,10 @@ namespace
     {
         Shader* position = initBuiltInPositionShader();
         ASSERT_NE(position, nullptr);
-        // A small triangle around the view axis, five units ahead.
-        qvTestSupport::Dx12TestMesh mesh(device, {-0.5f, -0.5f, 0.f, 1.f, 0.5f, -0.5f, 0.f, 1.f, -0.5f, 0.5f, 0.f, 1.f});
-        mesh.setBounds(BoundingBox(qvMaths::Vector(0, 0, 0), 1.0f));
+        // A right triangle five units ahead, its right angle at the lower left: on the 32 x 16 back buffer it
+        // covers the lower left of the middle and leaves the upper right across its long side.
+        qvTestSupport::Dx12TestMesh mesh(device, {-2.f, -2.f, 0.f, 1.f, 2.f, -2.f, 0.f, 1.f, -2.f, 2.f, 0.f, 1.f});
+        mesh.setBounds(BoundingBox(qvMaths::Vector(0, 0, 0), 3.0f));
         mesh.setVertexCount(3);
         mesh.setIndexCount(3);
         RenderQueue* queue = RenderQueueManager::getInstanceRef().createOrRetrieve("scene");
@@ -151,8 +179,9 @@ namespace
         EXPECT_EQ(codes, (std::vector<uint32_t>{BIND_MESH, BIND_SHADER, BIND_PSO, BIND_INSTANCE_BUFFER, DRAW_INDEXED_INSTANCED})) << said;
         // The camera the pass made active took the context's shape and was put back afterwards.
         EXPECT_FLOAT_EQ(camera->getAspectRatio(), 2.f);
-        EXPECT_EQ(texel(context->getBackBuffer(), 0, 0, 0, 0, "Dx12RenderScenePass"), (PassTexel{0, 0, 255, 255}));
         EXPECT_NE(CameraManager::getInstanceRef().getActiveRenderCam(), camera);
+        // Half grey through the gamma-corrected back buffer inside the triangle, the clear colour elsewhere.
+        expectSceneTriangle({187, 187, 187, 255}, "Dx12RenderScenePassGamma");
 
         // The first frame found the back buffer as its context left it; from the second on every frame is
         // the same, and its lists and sequences reuse their barrier storage.
@@ -170,6 +199,114 @@ namespace
         EXPECT_EQ(barrierCapacity(*compositor->getBakedLists().front()), listCapacity);
         EXPECT_EQ(barrierCapacity(*sceneCommands), sceneCapacity);
         expectDeviceAlive();
+
+        // Without gamma correction the same half grey is stored as it is.
+        context->setBackBufferGammaCorrected(false);
+        compositor->renderChain();
+        renderer->flushSystem();
+        expectSceneTriangle({128, 128, 128, 255}, "Dx12RenderScenePassLinear");
+        context->setBackBufferGammaCorrected(true);
+        expectDeviceAlive();
         queue->eraseEntity(entity);
+    }
+
+    TEST_F(Dx12PassesTest, APostProcessPassFillsItsTargetUnlessItDrawsBehindADepthAlreadyNearer)
+    {
+        Shader* filling = passThroughShader("post filling", "float4(1.0, 0.0, 1.0, 1.0)");
+        ASSERT_NE(filling, nullptr);
+        ASSERT_NE(MeshManager::getInstanceRef().get(MeshManager::POST_PROCESSING_MESH), nullptr);
+        Dx12Texture* colour = renderTarget("post colour", 8, 4);
+        Dx12Texture* depth = renderTarget("post depth", 8, 4, D24_UNORM_S8_UINT, false, 1, 1, DEPTH_RENDER_TARGET);
+
+        Dx12Compositor* compositor = passCompositor();
+        TargetOperations* operations = compositor->addNode()->addOperations();
+        operations->addColorTarget(TargetDescriptor(colour));
+        operations->setDepthTarget(depth);
+        ClearTargetsPass* clear = clearPass(operations, 0, qvMaths::Vector(0.f, 0.f, 1.f, 1.f));
+        clear->setShouldClearDepth(true);
+        PostProcessPass* post = operations->addPostProcessPass(TargetOperations::APPEND);
+        post->setShader(filling);
+
+        const PassTexel filled = {255, 0, 255, 255};
+        const PassTexel cleared = {0, 0, 255, 255};
+        const struct
+        {
+            bool backProcess;
+            float depthBefore;  // 1: nothing drawn yet
+            const char* artifact;
+            PassTexel pixel;
+        } cases[] = {
+            {false, 0.5f, "Dx12PostProcessNoDepth", filled},
+            {true, 0.5f, "Dx12PostProcessBehindNearer", cleared},
+            {true, 1.0f, "Dx12PostProcessBehindNothing", filled},
+        };
+        for (const auto& test : cases)
+        {
+            SCOPED_TRACE(test.artifact);
+            post->setBackProcess(test.backProcess);
+            clear->setClearDepthValue(test.depthBefore);
+            compositor->renderChain();
+            renderer->flushSystem();
+            // The square covers the whole target: first and last texel alike.
+            EXPECT_EQ(texel(colour, 0, 0, 0, 0, test.artifact), test.pixel);
+            EXPECT_EQ(texel(colour, 0, 0, 7, 3), test.pixel);
+        }
+        expectDeviceAlive();
+    }
+
+    TEST_F(Dx12PassesTest, AnInstancingPassDrawsItsMeshItsInstanceCountOfTimesIndexedOrNot)
+    {
+        // Every instance covers the whole target with a fifth of full intensity, added to what is there: the
+        // stored value counts the instances drawn.
+        Shader* fifth = passThroughShader("instanced fifth", "float4(0.2, 0.2, 0.2, 0.2)");
+        ASSERT_NE(fifth, nullptr);
+        BlendState* adding = BlendStateManager::getInstanceRef().createOrRetrieve("instances adding");
+        adding->setBlendEnabled(true, 0);
+        adding->setBlendOp(BLEND_OP_ADD, 0);
+        adding->setBlendOpAlpha(BLEND_OP_ADD, 0);
+        adding->setSrcBlend(BLEND_ONE, 0);
+        adding->setDestBlend(BLEND_ONE, 0);
+        adding->setSrcBlendAlpha(BLEND_ONE, 0);
+        adding->setDestBlendAlpha(BLEND_ONE, 0);
+        ASSERT_TRUE(adding->load());
+        const std::vector<float> covering = {-1.f, -1.f, 0.5f, 1.f, 3.f, -1.f, 0.5f, 1.f, -1.f, 3.f, 0.5f, 1.f};
+        qvTestSupport::Dx12TestMesh indexed(device, covering);
+        indexed.setVertexCount(3);
+        indexed.setIndexCount(3);
+        qvTestSupport::Dx12TestMesh listed(device, covering);
+        listed.setVertexCount(3);
+        listed.setIndexCount(0);
+        Dx12Texture* colour = renderTarget("instanced colour", 8, 4);
+
+        Dx12Compositor* compositor = passCompositor();
+        TargetOperations* operations = compositor->addNode()->addOperations();
+        operations->addColorTarget(TargetDescriptor(colour));
+        clearPass(operations, 0, qvMaths::Vector(0.f, 0.f, 0.f, 0.f));
+        InstancingPass* instancing = operations->addInstancingPass(TargetOperations::APPEND);
+        instancing->setShader(fifth);
+        instancing->setBlendState(adding);
+
+        const struct
+        {
+            const char* artifact;
+            Mesh* mesh;
+            unsigned int instances;
+            unsigned char stored;
+        } cases[] = {
+            {"Dx12InstancingIndexed", &indexed, 3, 153},
+            {"Dx12InstancingNotIndexed", &listed, 2, 102},
+        };
+        for (const auto& test : cases)
+        {
+            SCOPED_TRACE(test.artifact);
+            instancing->setToRender(test.mesh);
+            instancing->setInstanceNumber(test.instances);
+            compositor->renderChain();
+            renderer->flushSystem();
+            const PassTexel expected = {test.stored, test.stored, test.stored, test.stored};
+            EXPECT_EQ(texel(colour, 0, 0, 0, 0, test.artifact), expected);
+            EXPECT_EQ(texel(colour, 0, 0, 7, 3), expected);
+        }
+        expectDeviceAlive();
     }
 }
