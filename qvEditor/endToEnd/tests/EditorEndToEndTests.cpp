@@ -139,6 +139,253 @@ namespace
             return true;
         }
 
+
+        // --- Resource panels, driven through their custom-drawn controls ---
+
+        // The containers' "View" menu as it lists its entries; "-" is a separator.
+        static const std::vector<std::string>& viewMenuEntries()
+        {
+            static const std::vector<std::string> entries = {
+                "Engine View", "-", "Log View", "-", "Camera View", "-", "Compositor View", "Graph Interaction View",
+                "-", "Render Queues View", "-", "Buffers View", "Meshes View", "Samplers View", "Textures View", "-",
+                "Materials View", "Shader Programs View", "Shaders View", "-", "Blend States View",
+                "Depth Stencil States View", "Raster States View", "-", "Scripts View"};
+            return entries;
+        }
+
+        static RECT screenRect(HWND window)
+        {
+            RECT area = {};
+            GetWindowRect(window, &area);
+            return area;
+        }
+
+        // The container the panel goes into: the largest one without the log, whose tool bar's first item is
+        // "View". Its left tool bar comes back in bar.
+        HWND panelContainer(const EditorSession& editor, HWND log, HWND& bar) const
+        {
+            HWND best = nullptr;
+            long bestArea = 0;
+            bar = nullptr;
+            // The tool bars' window class.
+            for (HWND candidate : editor.findChildren("WinApiContextMenu"))
+            {
+                HWND parent = GetParent(candidate);
+                if (parent == nullptr || parent == editor.getMainWindow() || IsChild(parent, log))
+                    continue;
+                const RECT area = screenRect(parent);
+                const long size = long(area.right - area.left) * long(area.bottom - area.top);
+                if (size > bestArea || (parent == best && screenRect(candidate).left < screenRect(bar).left))
+                {
+                    best = parent;
+                    bestArea = size;
+                    bar = candidate;
+                }
+            }
+            return best;
+        }
+
+        // Opens the "View" menu of the container's tool bar and chooses the entry. Rows are the menu's text
+        // height plus 12 pixels, separators 13 pixels: the text height follows from the menu's height.
+        static bool chooseView(const EditorSession& editor, HWND bar, const std::string& entry)
+        {
+            RECT barArea = {};
+            GetClientRect(bar, &barArea);
+            EditorSession::clickAt(bar, 6, (barArea.bottom - barArea.top) / 2);
+            HWND menu = nullptr;
+            EditorSession::waitUntil([&] {
+                for (HWND candidate : editor.findInProcess("QV_CONTEXT_MENU"))
+                {
+                    RECT area = {};
+                    GetClientRect(candidate, &area);
+                    if (area.bottom > 200)
+                        menu = candidate;
+                }
+                return menu != nullptr;
+            });
+            if (menu == nullptr)
+                return false;
+            const std::vector<std::string>& entries = viewMenuEntries();
+            const int separators = int(std::count(entries.begin(), entries.end(), std::string("-")));
+            const int items = int(entries.size()) - separators;
+            RECT area = {};
+            GetClientRect(menu, &area);
+            const int row = (area.bottom - separators * 13) / items;
+            int top = 0;
+            for (const std::string& label : entries)
+            {
+                if (label == entry)
+                {
+                    EditorSession::clickAt(menu, 40, top + row / 2);
+                    return true;
+                }
+                top += label == "-" ? 13 : row;
+            }
+            return false;
+        }
+
+        // The visible windows in the container with their classes and texts, for a failure's message.
+        static std::string describeWindows(const EditorSession& editor, HWND container)
+        {
+            std::string description;
+            for (HWND window : within(editor.findChildren(""), container))
+            {
+                char name[64] = {};
+                GetClassNameA(window, name, sizeof(name));
+                description += std::string("\n") + name + " '" + EditorSession::getText(window) + "'";
+            }
+            return description;
+        }
+
+        // Group boxes show no text to other processes: the group is the top-left one holding the check box
+        // of the label (when given) and that many combo boxes.
+        static HWND groupWith(const EditorSession& editor, HWND container, const char* checkLabel, size_t combos)
+        {
+            HWND found = nullptr;
+            for (HWND group : within(editor.findChildren("GroupBox"), container))
+            {
+                if (combosOf(editor, group).size() != combos)
+                    continue;
+                if (checkLabel != nullptr)
+                {
+                    bool holds = false;
+                    for (HWND check : editor.findChildren("CheckBox", checkLabel))
+                        holds = holds || GetParent(check) == group;
+                    if (!holds)
+                        continue;
+                }
+                const RECT area = screenRect(group);
+                if (found == nullptr || area.top < screenRect(found).top ||
+                    (area.top == screenRect(found).top && area.left < screenRect(found).left))
+                    found = group;
+            }
+            return found;
+        }
+
+        static std::vector<HWND> within(const std::vector<HWND>& windows, HWND ancestor)
+        {
+            std::vector<HWND> inside;
+            for (HWND window : windows)
+                if (IsChild(ancestor, window))
+                    inside.push_back(window);
+            return inside;
+        }
+
+        // The combo box's list opens below it, ten rows of its text height plus 4 pixels; a longer list
+        // scrolls by a row per click on the strip's lower arrow. Chooses the entry at the index of the
+        // list's order (by label).
+        static bool chooseComboEntry(const EditorSession& editor, HWND combo, int index, int entryCount)
+        {
+            constexpr int VISIBLE = 10;
+            EditorSession::clickAt(combo, 10, 8);
+            HWND list = nullptr;
+            EditorSession::waitUntil([&] {
+                for (HWND candidate : editor.findInProcess("Combo"))
+                    if (GetParent(candidate) == nullptr && !EditorSession::hasStyle(candidate, WS_CHILD))
+                        list = candidate;
+                return list != nullptr;
+            });
+            if (list == nullptr)
+                return false;
+            const RECT area = screenRect(list);
+            const int rows = std::min(entryCount, VISIBLE);
+            const int row = (area.bottom - area.top - 2) / rows;
+            int shownFirst = 0;
+            if (index >= VISIBLE)
+            {
+                // To the end of the list, one row a notch; it stops at the last full page.
+                SetCursorPos(area.left + 20, area.top + (area.bottom - area.top) / 2);
+                for (int i = 0; i < entryCount; ++i)
+                {
+                    EditorSession::turnWheel(-1);
+                    Sleep(20);
+                }
+                shownFirst = entryCount - VISIBLE;
+            }
+            POINT target = {area.left + 20, area.top + 2 + (index - shownFirst) * row + row / 2};
+            ScreenToClient(combo, &target);
+            EditorSession::clickAt(combo, target.x, target.y);
+            return true;
+        }
+
+        // The panel's "+", the name typed into the creation window and Enter; true once the log holds the
+        // kind's created line, and the panel's list then shows the object selected.
+        bool createInPanel(EditorSession& editor, HWND container, HWND log, const std::string& title,
+                           const std::string& name, const std::string& createdLine)
+        {
+            const std::vector<HWND> add = within(editor.findChildren("BUTTON", "+"), container);
+            if (add.empty())
+                return false;
+            EditorSession::click(add.front());
+            if (!EditorSession::waitUntil([&] { return !editor.findInProcess("", title).empty(); }))
+                return false;
+            EditorSession::typeText(name);
+            EditorSession::pressKey(VK_RETURN);
+            if (!EditorSession::waitUntil([&] { return logShows(log, {createdLine}); }))
+                return false;
+            const std::vector<HWND> lists = within(editor.findChildren("ListBox"), container);
+            if (lists.empty())
+                return false;
+            EditorSession::clickAt(lists.front(), 20, 6);
+            // Selected once the name edit shows it.
+            return EditorSession::waitUntil([&] { return !within(editor.findChildren("RICHEDIT50W", name), container).empty(); });
+        }
+
+        // Saves the selected object through the panel's save button and the system's save dialog, and reads
+        // the declaration the renderer's object wrote: its first entry.
+        qvExport::ExporterLoadResult saveFromPanel(EditorSession& editor, HWND container, HWND log,
+                                                   const std::string& button, const std::string& file,
+                                                   const std::string& savedLine, qvExport::Node*& entry)
+        {
+            entry = nullptr;
+            qvExport::ExporterLoadResult parsed;
+            const std::vector<HWND> save = within(editor.findChildren("BUTTON", button), container);
+            if (save.empty())
+                return parsed;
+            EditorSession::click(save.front());
+            if (!EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }))
+                return parsed;
+            EditorSession::typeText((folder / file).string());
+            EditorSession::pressKey(VK_RETURN);
+            if (!EditorSession::waitUntil([&] { return logShows(log, {savedLine}); }))
+                return parsed;
+            const std::string text = readFile(folder / file);
+            parsed = qvExport::JsonExporter::importIntoTree(qvMemory::StringView(text.data(), text.size()));
+            entry = parsed.root.get();
+            if (entry != nullptr && entry->getArraySize() > 0)
+                entry = entry->getArrayElement(0);
+            return parsed;
+        }
+
+        static std::string stringMember(qvExport::Node* node, const char* name)
+        {
+            qvExport::Node* member = node != nullptr ? node->getMemberValue(name) : nullptr;
+            if (member == nullptr)
+                return std::string();
+            const qvMemory::StringView value = member->getValueAsString();
+            return std::string(value.getData(), value.getSize());
+        }
+
+        // The combo boxes of a group, top to bottom.
+        static std::vector<HWND> combosOf(const EditorSession& editor, HWND group)
+        {
+            std::vector<HWND> combos;
+            for (HWND combo : editor.findChildren("Combo"))
+                if (GetParent(combo) == group)
+                    combos.push_back(combo);
+            std::sort(combos.begin(), combos.end(), [](HWND a, HWND b) {
+                const RECT ra = screenRect(a), rb = screenRect(b);
+                return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+            });
+            return combos;
+        }
+
+        void savePicture(EditorSession& editor, const std::string& name)
+        {
+            picture = editor.captureImage();
+            EXPECT_TRUE(EditorSession::saveBmp(picture, std::string(QV_ARTIFACTS_DIR) + "/" + name));
+        }
+
         std::filesystem::path folder;
         qvImages::Image picture;
         std::string reason;
@@ -240,6 +487,173 @@ namespace
             EXPECT_EQ(editor.close(), 0);
         }
         EXPECT_EQ(savedTabs(), (std::vector<std::string>{"Scene", "New Tab"}));
+    }
+
+    // The windows of the class whose parent is the group, top to bottom, then left to right.
+    std::vector<HWND> resourceGroupParts(const EditorSession& editor, const char* className, HWND group)
+    {
+        std::vector<HWND> parts;
+        for (HWND part : editor.findChildren(className))
+            if (GetParent(part) == group)
+                parts.push_back(part);
+        std::sort(parts.begin(), parts.end(), [](HWND a, HWND b) {
+            RECT ra = {}, rb = {};
+            GetWindowRect(a, &ra);
+            GetWindowRect(b, &rb);
+            return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+        });
+        return parts;
+    }
+
+    // Replaces what the edit holds with the text as a user does: to its end, back over what it shows, then
+    // the text typed.
+    void replaceResourceEditText(HWND edit, const std::string& text)
+    {
+        const size_t shown = EditorSession::getText(edit).size();
+        EditorSession::click(edit);
+        EditorSession::pressKey(VK_END);
+        for (size_t i = 0; i < shown; ++i)
+            EditorSession::pressKey(VK_BACK);
+        EditorSession::typeText(text);
+    }
+
+    // What the edits show, joined with spaces, for comparing and for a failure's message.
+    std::string resourceEditTexts(const std::vector<HWND>& edits)
+    {
+        std::string texts;
+        for (HWND edit : edits)
+            texts += (texts.empty() ? "" : " ") + EditorSession::getText(edit);
+        return texts;
+    }
+
+    // The pixels of the window's part of the main window's picture, row after row, BGRA8; empty when the
+    // window lies outside the picture.
+    std::string resourcePanelPixelsOf(const EditorSession& editor, HWND window)
+    {
+        const qvImages::Image picture = editor.captureImage();
+        RECT area = {};
+        RECT part = {};
+        if (!editor.getCaptureArea(area) || !GetWindowRect(window, &part))
+            return std::string();
+        const int width = int(picture.getWidth(0));
+        const int height = int(picture.getHeight(0));
+        const int left = part.left - area.left, top = part.top - area.top;
+        const int right = part.right - area.left, bottom = part.bottom - area.top;
+        if (left < 0 || top < 0 || right > width || bottom > height || left >= right || top >= bottom)
+            return std::string();
+        const unsigned char* data = picture.getDataPtr();
+        std::string pixels;
+        for (int y = top; y < bottom; ++y)
+            pixels.append(reinterpret_cast<const char*>(data) + (size_t(y) * size_t(width) + size_t(left)) * 4,
+                          size_t(right - left) * 4);
+        return pixels;
+    }
+
+    // One row per kind: the view and the object created in it; each row then drives what its kind has.
+    struct ResourcePanelEndToEndRow
+    {
+        const char* view;
+        const char* creationTitle;
+        const char* name;
+        const char* createdLine;
+    };
+
+    TEST_F(EditorEndToEnd, TheBufferCameraAndRenderQueuePanelsCreateAndChangeTheirObjects)
+    {
+        const std::vector<ResourcePanelEndToEndRow> rows = {
+            {"Buffers View", "Buffer Creation", "b1", "[Editor] Buffer created : b1."},
+            {"Camera View", "Camera Creation", "cam1", "[Editor] Camera created : cam1."},
+            {"Render Queues View", "Render Queue Creation", "rq1", "[Editor] Render queue created : rq1."},
+        };
+        for (const ResourcePanelEndToEndRow& row : rows)
+        {
+            SCOPED_TRACE(row.view);
+            const std::string name = row.name;
+            EditorSession editor;
+            startEditor(editor);
+            HWND log = logOf(editor);
+            ASSERT_NE(log, nullptr);
+            HWND bar = nullptr;
+            HWND container = panelContainer(editor, log, bar);
+            ASSERT_NE(container, nullptr);
+            ASSERT_TRUE(chooseView(editor, bar, row.view));
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
+            ASSERT_TRUE(createInPanel(editor, container, log, row.creationTitle, row.name, row.createdLine))
+                << describeEdits(editor);
+
+            if (name == "b1")
+            {
+                // The settings group holds the size edit above the count edit, and "Update".
+                const std::vector<HWND> update = within(editor.findChildren("BUTTON", "Update"), container);
+                ASSERT_EQ(update.size(), 1u) << describeWindows(editor, container);
+                const std::vector<HWND> edits = resourceGroupParts(editor, "RICHEDIT50W", GetParent(update.front()));
+                ASSERT_EQ(edits.size(), 2u) << describeWindows(editor, container);
+                // A fresh buffer has no elements.
+                ASSERT_TRUE(EditorSession::waitUntil([&] { return resourceEditTexts(edits) == "0 0"; }))
+                    << resourceEditTexts(edits);
+                replaceResourceEditText(edits[0], "16");
+                replaceResourceEditText(edits[1], "1024");
+                EditorSession::click(update.front());
+                // The edits paint what is typed; their window texts are what the panel shows from the reply.
+                EXPECT_TRUE(EditorSession::waitUntil([&] { return resourceEditTexts(edits) == "16 1024"; }))
+                    << resourceEditTexts(edits);
+
+                // The renderer's buffer as it writes its declaration: the save follows the update on the
+                // graphics thread's queue, and the update's reply reads the values back from the buffer.
+                qvExport::Node* saved = nullptr;
+                const qvExport::ExporterLoadResult parsed =
+                    saveFromPanel(editor, container, log, "Save", "b1.qvbu", "[Editor] Saved buffer 'b1' to ", saved);
+                ASSERT_NE(saved, nullptr) << readFile(folder / "b1.qvbu") << describeEdits(editor);
+                ASSERT_NE(saved->getMemberValue("elementByteSize"), nullptr) << readFile(folder / "b1.qvbu");
+                ASSERT_NE(saved->getMemberValue("elementCount"), nullptr) << readFile(folder / "b1.qvbu");
+                EXPECT_EQ(saved->getMemberValue("elementByteSize")->getValueAsInt(), 16);
+                EXPECT_EQ(saved->getMemberValue("elementCount")->getValueAsInt(), 1024);
+                EXPECT_FALSE(logShows(log, {"Could not load buffer 'b1'"})) << EditorSession::getText(log);
+            }
+            else if (name == "cam1")
+            {
+                // The state group shows the camera's position, x, y and z from left to right; the new camera
+                // stands at the origin.
+                const std::vector<HWND> fromActive = within(editor.findChildren("BUTTON", "From active Camera"), container);
+                ASSERT_EQ(fromActive.size(), 1u) << describeWindows(editor, container);
+                const std::vector<HWND> edits = resourceGroupParts(editor, "RICHEDIT50W", GetParent(fromActive.front()));
+                ASSERT_EQ(edits.size(), 3u) << describeWindows(editor, container);
+                EXPECT_TRUE(EditorSession::waitUntil(
+                    [&] { return resourceEditTexts(edits) == "0.000000 0.000000 0.000000"; }))
+                    << resourceEditTexts(edits);
+                // The state edits only show: their buttons stay disabled.
+                EXPECT_FALSE(IsWindowEnabled(fromActive.front()));
+            }
+            else
+            {
+                const std::vector<HWND> raytraced = within(editor.findChildren("CheckBox", "Raytraced"), container);
+                ASSERT_EQ(raytraced.size(), 1u) << describeWindows(editor, container);
+                // The queue's pop-up items and the renderer's flag are not seen from outside: the choosers get
+                // a window only when a panel opens one. What the user sees is the switch drawn ticked.
+                // Both pictures are taken with the pointer away from the switch, once its hover look is gone.
+                const RECT panel = screenRect(container);
+                const auto settled = [&] {
+                    SetCursorPos(panel.right - 4, panel.bottom - 4);
+                    std::string last;
+                    EditorSession::waitUntil([&] {
+                        const std::string shown = resourcePanelPixelsOf(editor, raytraced.front());
+                        const bool same = !shown.empty() && shown == last;
+                        last = shown;
+                        return same;
+                    });
+                    return last;
+                };
+                const std::string unticked = settled();
+                ASSERT_FALSE(unticked.empty());
+                EditorSession::clickAt(raytraced.front(), 8, 6);
+                EXPECT_TRUE(EditorSession::waitUntil([&] {
+                    const std::string ticked = settled();
+                    return !ticked.empty() && ticked != unticked;
+                }));
+            }
+            savePicture(editor, std::string("editor-") + row.name + "-panel.bmp");
+            EXPECT_EQ(editor.close(), 0);
+        }
     }
 
     TEST_F(EditorEndToEnd, TenStartsAndClosesInARowAllEndWithZero)
