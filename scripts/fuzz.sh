@@ -35,7 +35,7 @@ targets=(
     "QuenvarCalverinDeclarationFuzzer *.qvm *.material.json"
     "qvEditorScriptDeclarationFuzzer *.qvsc"
     "qvEditorConfigFuzzer *.qvEditor_cfg.json"
-    "qvEditorPanelLoadFuzzer *.qvbs"
+    "qvEditorPanelLoadFuzzer *.qvbs *.qvds *.qvrs *.qvsa"
 )
 
 mkdir -p "$(dirname "$build")"

@@ -7,6 +7,9 @@
 #include <qvEditor/panels/Interface.h>
 #include <qvEditor/panels/InterfaceCreators.h>
 #include <qvEditor/resourcePanels/BlendStateInterface.h>
+#include <qvEditor/resourcePanels/DepthStencilStateInterface.h>
+#include <qvEditor/resourcePanels/RasterStateInterface.h>
+#include <qvEditor/resourcePanels/SamplerInterface.h>
 #include <qvEditor/startup/StartupPopupLists.h>
 
 #include <QuenvarGraphics/resources/BlendStateManager.h>
@@ -60,6 +63,12 @@ namespace
     const FuzzedKind KINDS[] = {
         {qvEditor::INTERFACE_CONTAINER_TYPE_BLEND_STATE, &qvEditor::BlendStateInterface::registerCreator, ".qvbs",
          &loadWith<qvEditor::BlendStateKind>, &resetKind<qvEditor::BlendStateKind>},
+        {qvEditor::INTERFACE_CONTAINER_TYPE_DEPTH_STENCIL, &qvEditor::DepthStencilStateInterface::registerCreator, ".qvds",
+         &loadWith<qvEditor::DepthStencilStateKind>, &resetKind<qvEditor::DepthStencilStateKind>},
+        {qvEditor::INTERFACE_CONTAINER_TYPE_RASTER_STATE, &qvEditor::RasterStateInterface::registerCreator, ".qvrs",
+         &loadWith<qvEditor::RasterStateKind>, &resetKind<qvEditor::RasterStateKind>},
+        {qvEditor::INTERFACE_CONTAINER_TYPE_SAMPLER, &qvEditor::SamplerInterface::registerCreator, ".qvsa",
+         &loadWith<qvEditor::SamplerKind>, &resetKind<qvEditor::SamplerKind>},
     };
 
     std::vector<std::unique_ptr<qvEditor::Interface>>& openPanels()

@@ -1,6 +1,7 @@
 #include <qvEditor/resourcePanels/BlendStateInterface.h>
 
 #include <qvEditor/resourcePanels/EnumCombo.h>
+#include <qvEditor/resourcePanels/PanelControls.h>
 #include <qvEditor/resourcePanels/PanelTemplate.h>
 
 #include <QuenvarGraphics/resources/StructToString.h>
@@ -15,12 +16,6 @@ namespace qvEditor
         using Callbacks = BlendStateInterfaceCallbacks;
         using Names = qvGraphics::StructToString;
         using ComboCallback = void (*)(qvWinUi::ComboBox*, const qvMemory::StringView&, unsigned int);
-
-        struct EnumListing
-        {
-            EnumFromIndex fromIndex;
-            EnumName name;
-        };
 
         constexpr EnumListing FACTORS{&enumFromIndex<qvGraphics::BLEND, &Names::getBlendFromIndex>,
                                       &enumName<qvGraphics::BLEND, &Names::getBlendString>};
@@ -69,18 +64,6 @@ namespace qvEditor
         {
             if (check != nullptr)
                 check->setCheckCallback(std::move(callback));
-        }
-
-        void setChecked(qvWinUi::CheckBox* check, bool checked)
-        {
-            if (check != nullptr)
-                check->setChecked(checked);
-        }
-
-        void setEnabled(qvWinUi::Component* component, bool enabled)
-        {
-            if (component != nullptr)
-                component->setEnabled(enabled);
         }
 
         ColumnAddress column(unsigned int target, bool alpha) { return ColumnAddress{target, alpha}; }
@@ -194,19 +177,18 @@ namespace qvEditor
 
     void BlendStateInterfaceCallbacks::refresh(BlendStateUiData* shown, const qvMemory::StringView& rootName)
     {
-        if (qvWinUi::Component* name = findPanelPart(rootName, "_NAME_EDIT"))
-            name->setLabel(shown != nullptr ? qvMemory::StringView(shown->name) : qvMemory::StringView(""));
-        setChecked(findPanelPart<qvWinUi::CheckBox>(rootName, "_A_COVERAGE_CHECK"), shown != nullptr && shown->alphaToCoverage);
-        setChecked(findPanelPart<qvWinUi::CheckBox>(rootName, "_INDEPENDENT_CHECK"), shown != nullptr && shown->independentBlend);
+        showName(shown, rootName);
+        setPartChecked(findPanelPart<qvWinUi::CheckBox>(rootName, "_A_COVERAGE_CHECK"), shown != nullptr && shown->alphaToCoverage);
+        setPartChecked(findPanelPart<qvWinUi::CheckBox>(rootName, "_INDEPENDENT_CHECK"), shown != nullptr && shown->independentBlend);
         for (unsigned int target = 0; target < TARGETS; ++target)
         {
             auto* enable = targetPart<qvWinUi::CheckBox>(rootName, "_TARGET_ENABLE_", target);
-            setChecked(enable, shown != nullptr && shown->enabled[target]);
+            setPartChecked(enable, shown != nullptr && shown->enabled[target]);
             // Without a description everything stays editable; with one, target 0 and (under independent
             // blending) the others take their switch, and their combo boxes follow it.
             const bool targetEditable = shown == nullptr || target == 0 || shown->independentBlend;
             const bool combosEditable = shown == nullptr || (targetEditable && shown->enabled[target]);
-            setEnabled(enable, targetEditable);
+            setPartEnabled(enable, targetEditable);
             for (const TargetCombo& combo : TARGET_COMBOS)
             {
                 auto* box = targetPart<qvWinUi::ComboBox>(rootName, combo.suffix, target);
@@ -214,7 +196,7 @@ namespace qvEditor
                     selectEnumValue(box, combo.shown(*shown, target), combo.listing.name);
                 else if (box != nullptr)
                     box->setSelectedEntry(nullptr);
-                setEnabled(box, combosEditable);
+                setPartEnabled(box, combosEditable);
             }
         }
     }

@@ -85,6 +85,8 @@ namespace qvEditor
                 postLogLine(qvMemory::String(Kind::ROW.createFailedText) + m_name + "'. Aborting.");
                 return;
             }
+            if constexpr (Kind::LOADS_ON_CREATE)
+                object->load();
             KindMessageSupport::postToUi(new CreateKindMessage(KindMessageSupport::describe<Kind>(object)));
         }
 

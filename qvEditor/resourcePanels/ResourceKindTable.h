@@ -84,7 +84,7 @@ namespace qvEditor
          "DEPTH_POP_UP_LIST", "DEPTH_POP_UP_LISTLISTBOX", "depth stencil state", "Depth stencil state created : ",
          "Depth stencil state already existant : ", "Depth stencil state loaded : ",
          "Could not create depth stencil state named '", "Saved depth stencil state '",
-         "Could not save depth stencil state '", "Deleting Depth Stencil State '", QUOTED_DELETE_SUFFIX, true, false},
+         "Could not save depth stencil state '", "Deleting Depth Stencil State '", QUOTED_DELETE_SUFFIX, true, true},
         {INTERFACE_CONTAINER_TYPE_RASTER_STATE, "EDITOR_RASTER_", "_NAME_OK", "_SAVE", true, "RASTER_CREATION",
          "Raster State Creation", "EDITOR_RASTER_EXPLO", "Raster State Declaration Files", "qvrs",
          "RASTER_POP_UP_LIST", "RASTER_POP_UP_LISTLISTBOX", "raster state", "Raster state created : ",
@@ -95,7 +95,7 @@ namespace qvEditor
          "SAMPLER_CREATION", "Sampler Creation", "EDITOR_SAMPLER_EXPLO", "Sampler Decl Files", "qvsa",
          "SAMPLER_POP_UP_LIST", "SAMPLER_POP_UP_LISTLISTBOX", "sampler", "Sampler created : ",
          "Sampler already existant : ", "Sampler loaded : ", "Could not create sampler named '", "Saved sampler '",
-         "Could not save sampler '", "Deleting sampler ", ".\nAre you sure ?", true, false},
+         "Could not save sampler '", "Deleting sampler ", ".\nAre you sure ?", true, true},
         {INTERFACE_CONTAINER_TYPE_BUFFER, "EDITOR_BUFFERS_", "_NAME_OK", "_SAVE", true, "BUFFER_CREATION",
          "Buffer Creation", "EDITOR_BUFFER_EXPLO", "Buffer Declaration Files", "qvbu", "TEXTURE_BUFFER_POP_UP_LIST",
          "TEXTURE_BUFFER_POP_UP_LISTLISTBOX", "buffer", "Buffer created : ", "Buffer already existant : ",
@@ -128,5 +128,15 @@ namespace qvEditor
         static constexpr bool EXPLORER_IN_CREATION_WINDOW = ROW.explorerInCreationWindow;
         static constexpr const char* DELETE_PREFIX = ROW.deletePrefix;
         static constexpr std::array<const char*, 1> CHOOSERS{ROW.popupListBox};
+
+        // Departures from the pattern, which a kind declares by hiding these.
+        // The create also loads the new object, so that its back-end object exists from the start.
+        static constexpr bool LOADS_ON_CREATE = false;
+        // The delete question sits on the panel's root window, at the button's place within its group.
+        static constexpr bool DELETE_AT_ROOT = false;
+        // The save completes the chosen path with the extension (unless it ends with it) and logs the text
+        // and the path under "Save" before posting.
+        static constexpr const char* SAVE_EXTENSION = nullptr;
+        static constexpr const char* SAVE_LOG_TEXT = nullptr;
     };
 }

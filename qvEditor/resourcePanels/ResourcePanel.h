@@ -107,7 +107,7 @@ namespace qvEditor
         static void onDelButton(qvWinUi::Component* button, const qvMemory::StringView& rootName)
         {
             DeleteConfirmation<Kind>::onDeleteClicked(button, qvMemory::String(rootName) + "_LIST",
-                                                      Kind::ROW.deletePrefix, Kind::ROW.deleteSuffix);
+                                                      Kind::ROW.deletePrefix, Kind::ROW.deleteSuffix, Kind::DELETE_AT_ROOT);
         }
 
         // A name the tracker lists is refused here: the rename would replace the description the lists and
@@ -132,7 +132,7 @@ namespace qvEditor
             MessageOrchestrator::getInstance()->postToEngine(new typename Kind::RenameMessage(oldName, newName));
         }
 
-        // The path as chosen: the dialog adds no extension.
+        // The path as chosen (the dialog adds no extension), or completed as the kind asks.
         static void onSaveButton(const qvMemory::StringView& rootName)
         {
             qvWinUi::ListBox::Item* selection = findPanelSelection(rootName);
@@ -140,9 +140,18 @@ namespace qvEditor
                 qvWinUi::MainSystem::getInstance()->getComponentManager()->get(Kind::ROW.explorerName));
             if (selection == nullptr || explorer == nullptr)
                 return;
-            const qvMemory::String path = explorer->showDialog(true);
+            qvMemory::String path = explorer->showDialog(true);
             if (path.empty())
                 return;
+            if constexpr (Kind::SAVE_EXTENSION != nullptr)
+            {
+                const qvMemory::StringView extension(Kind::SAVE_EXTENSION);
+                const qvMemory::StringView chosen(path);
+                if (chosen.getSize() < extension.getSize() ||
+                    qvMemory::StringView(chosen.end() - extension.getSize(), extension.getSize()) != extension)
+                    path = path + extension;
+                EditorLogger::getInstance()->log(qvMemory::String(Kind::SAVE_LOG_TEXT) + path, "Save");
+            }
             MessageOrchestrator::getInstance()->postToEngine(new typename Kind::SaveMessage(selection->getLabel(), path));
         }
 

@@ -8,6 +8,9 @@
 #include <qvEditor/picking/AxisControl.h>
 #include <qvEditor/picking/PickingResources.h>
 #include <qvEditor/resourcePanels/BlendStateInterface.h>
+#include <qvEditor/resourcePanels/DepthStencilStateInterface.h>
+#include <qvEditor/resourcePanels/RasterStateInterface.h>
+#include <qvEditor/resourcePanels/SamplerInterface.h>
 #include <qvEditor/scripts/EditorScriptFunctions.h>
 #include <qvEditor/scripts/ScriptInterface.h>
 #include <qvEditor/startup/EditorEngineObjects.h>
@@ -80,6 +83,9 @@ namespace qvEditor
         LogInterface::registerCreator();
         ScriptInterface::registerCreator();
         BlendStateInterface::registerCreator();
+        DepthStencilStateInterface::registerCreator();
+        RasterStateInterface::registerCreator();
+        SamplerInterface::registerCreator();
 
         qvWinUi::TabWindow* tabs = createMainWindow();
         ui->setRunCallback(&onUiLoopTurn);
