@@ -498,6 +498,85 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 
+    // One row per kind: the view, the object created, the switch its combo box waits for (if any), the combo
+    // box's group and place in it, the entry among the list's labels, and what the saved declaration holds.
+    struct StatePanelEndToEndRow
+    {
+        const char* view;
+        const char* creationTitle;
+        const char* name;
+        const char* createdLine;
+        const char* enableCheck;
+        const char* group;
+        size_t comboInGroup;
+        std::vector<std::string> entries;
+        const char* entry;
+        const char* saveButton;
+        const char* file;
+        const char* savedLine;
+        const char* key;
+    };
+
+    TEST_F(EditorEndToEnd, TheStatePanelsCreateAnObjectAndSetOneFieldEach)
+    {
+        const std::vector<StatePanelEndToEndRow> rows = {
+            {"Depth Stencil States View", "Depth Stencil State Creation", "ds1", "[Editor] Depth stencil state created : ds1.",
+             "Enable Depth", "Depth", 1,
+             {"COMPARISON_NEVER", "COMPARISON_LESS", "COMPARISON_EQUAL", "COMPARISON_LESS_EQUAL", "COMPARISON_GREATER",
+              "COMPARISON_NOT_EQUAL", "COMPARISON_GREATER_EQUAL", "COMPARISON_ALWAYS"},
+             "COMPARISON_GREATER", "Save", "ds1.qvds", "[Editor] Saved depth stencil state 'ds1' to ", "depthFunc"},
+            {"Raster States View", "Raster State Creation", "rs1", "[Editor] Raster state created : rs1.", nullptr, "Modes", 1,
+             {"CULL_NONE", "CULL_FRONT", "CULL_BACK"}, "CULL_FRONT", "Save", "rs1.qvrs",
+             "[Editor] Saved raster state 'rs1' to ", "cullMode"},
+            {"Samplers View", "Sampler Creation", "sa1", "[Editor] Sampler created : sa1.", nullptr, "Address Modes", 0,
+             {"TEXTURE_ADDRESS_WRAP", "TEXTURE_ADDRESS_BORDER", "TEXTURE_ADDRESS_CLAMP", "TEXTURE_ADDRESS_MIRROR",
+              "TEXTURE_ADDRESS_MIRROR_ONCE"},
+             "TEXTURE_ADDRESS_CLAMP", "Save", "sa1.qvsa", "[Editor] Saved sampler 'sa1' to ", "addressU"},
+        };
+        EditorSession editor;
+        startEditor(editor);
+        HWND log = logOf(editor);
+        ASSERT_NE(log, nullptr);
+        for (const StatePanelEndToEndRow& row : rows)
+        {
+            SCOPED_TRACE(row.view);
+            HWND bar = nullptr;
+            HWND container = panelContainer(editor, log, bar);
+            ASSERT_NE(container, nullptr);
+            ASSERT_TRUE(chooseView(editor, bar, row.view));
+            ASSERT_TRUE(EditorSession::waitUntil([&] {
+                return !within(editor.findChildren("GroupBox", row.group), container).empty() &&
+                       !within(editor.findChildren("BUTTON", "+"), container).empty();
+            }));
+            ASSERT_TRUE(createInPanel(editor, container, log, row.creationTitle, row.name, row.createdLine))
+                << describeEdits(editor);
+            const std::vector<HWND> groups = within(editor.findChildren("GroupBox", row.group), container);
+            ASSERT_EQ(groups.size(), 1u);
+            const std::vector<HWND> combos = combosOf(editor, groups.front());
+            ASSERT_GT(combos.size(), row.comboInGroup);
+            HWND combo = combos[row.comboInGroup];
+            if (row.enableCheck != nullptr)
+            {
+                const std::vector<HWND> enable = within(editor.findChildren("CheckBox", row.enableCheck), groups.front());
+                ASSERT_EQ(enable.size(), 1u);
+                EditorSession::clickAt(enable.front(), 8, 6);
+            }
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return IsWindowEnabled(combo) != FALSE; }));
+            std::vector<std::string> sorted = row.entries;
+            std::sort(sorted.begin(), sorted.end());
+            const int index = int(std::find(sorted.begin(), sorted.end(), row.entry) - sorted.begin());
+            ASSERT_TRUE(chooseComboEntry(editor, combo, index, int(sorted.size())));
+
+            qvExport::Node* saved = nullptr;
+            const qvExport::ExporterLoadResult parsed =
+                saveFromPanel(editor, container, log, row.saveButton, row.file, row.savedLine, saved);
+            ASSERT_NE(saved, nullptr) << readFile(folder / row.file) << describeEdits(editor);
+            EXPECT_EQ(stringMember(saved, row.key), row.entry);
+            savePicture(editor, std::string("editor-") + row.name + "-panel.bmp");
+        }
+        EXPECT_EQ(editor.close(), 0);
+    }
+
     TEST_F(EditorEndToEnd, TenStartsAndClosesInARowAllEndWithZero)
     {
         for (int run = 0; run < 10; ++run)
