@@ -2,7 +2,7 @@
 
 #include <qvEditor/resourcePanels/NumberText.h>
 #include <qvEditor/resourcePanels/PanelControls.h>
-#include <qvEditor/resourcePanels/PanelTemplate.h>
+#include <qvEditor/resourcePanels/ResourcePanelFrame.h>
 
 #include <QuenvarGraphics/resources/StructToString.h>
 
@@ -105,7 +105,7 @@ namespace qvEditor
 
     qvWinUi::Component* DepthStencilStatePanel::buildComponents(const std::string& rootName)
     {
-        return loadPanelTemplate(expandPanelTemplate(DepthStencilStateInterfaceCreator::TEMPLATE, {{"$basename$", rootName}}));
+        return loadResourcePanel(rootName, Kind::ROW, DepthStencilStateInterfaceCreator::TEMPLATE);
     }
 
     void DepthStencilStatePanel::fillCombos(const qvMemory::StringView& rootName) { qvEditor::fillCombos(rootName, COMBOS); }

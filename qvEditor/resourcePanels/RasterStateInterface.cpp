@@ -2,7 +2,7 @@
 
 #include <qvEditor/resourcePanels/NumberText.h>
 #include <qvEditor/resourcePanels/PanelControls.h>
-#include <qvEditor/resourcePanels/PanelTemplate.h>
+#include <qvEditor/resourcePanels/ResourcePanelFrame.h>
 
 #include <QuenvarGraphics/resources/StructToString.h>
 
@@ -78,7 +78,7 @@ namespace qvEditor
 
     qvWinUi::Component* RasterStatePanel::buildComponents(const std::string& rootName)
     {
-        return loadPanelTemplate(expandPanelTemplate(RasterStateInterfaceCreator::TEMPLATE, {{"$basename$", rootName}}));
+        return loadResourcePanel(rootName, Kind::ROW, RasterStateInterfaceCreator::TEMPLATE);
     }
 
     void RasterStatePanel::fillCombos(const qvMemory::StringView& rootName) { qvEditor::fillCombos(rootName, COMBOS); }

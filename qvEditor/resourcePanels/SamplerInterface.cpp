@@ -2,7 +2,7 @@
 
 #include <qvEditor/resourcePanels/NumberText.h>
 #include <qvEditor/resourcePanels/PanelControls.h>
-#include <qvEditor/resourcePanels/PanelTemplate.h>
+#include <qvEditor/resourcePanels/ResourcePanelFrame.h>
 
 #include <QuenvarGraphics/resources/StructToString.h>
 
@@ -119,7 +119,7 @@ namespace qvEditor
 
     qvWinUi::Component* SamplerPanel::buildComponents(const std::string& rootName)
     {
-        return loadPanelTemplate(expandPanelTemplate(SamplerInterfaceCreator::TEMPLATE, {{"$basename$", rootName}}));
+        return loadResourcePanel(rootName, Kind::ROW, SamplerInterfaceCreator::TEMPLATE);
     }
 
     void SamplerPanel::fillCombos(const qvMemory::StringView& rootName) { qvEditor::fillCombos(rootName, COMBOS); }

@@ -2,19 +2,10 @@
 
 namespace qvEditor
 {
-    // "$basename$" becomes the panel's root name.
+    // "$basename$" becomes the panel's root name. The common frame (list, naming and saving groups) is loaded
+    // first; the root's grid here places it with the kind's groups.
     const char* const SamplerInterfaceCreator::TEMPLATE = R"({
-    "element": {"name": "$basename$", "type": "WINDOW", "label": "Samplers"},
     "children": [
-        {"name": "$basename$_LIST_GROUP", "type": "GROUP_BOX", "label": "Existing Resources"},
-        {"name": "$basename$_LIST", "type": "LIST_BOX"},
-        {"name": "$basename$_ADD", "type": "BUTTON", "label": "+"},
-        {"name": "$basename$_DEL", "type": "BUTTON", "label": "-"},
-        {"name": "$basename$_NAME_GROUP", "type": "GROUP_BOX", "label": "Naming"},
-        {"name": "$basename$_NAME_EDIT", "type": "EDIT_BOX", "placeHolder": "Name"},
-        {"name": "$basename$_NAME_BUTTON", "type": "BUTTON", "label": "Change"},
-        {"name": "$basename$_SAVE_GROUP", "type": "GROUP_BOX", "label": "Saving"},
-        {"name": "$basename$_SAVE_BUTTON", "type": "BUTTON", "label": "Save"},
         {"name": "$basename$_FILTER_GROUP", "type": "GROUP_BOX", "label": "Filtering"},
         {"name": "$basename$_FILTER_COMBO", "type": "COMBO_BOX"},
         {"name": "$basename$_ADDRESS_GROUP", "type": "GROUP_BOX", "label": "Address Modes"},
@@ -55,15 +46,6 @@ namespace qvEditor
             {"x": 3, "y": 2, "width": 2, "height": 1, "name": "$basename$_LOD_GROUP"},
             {"x": 1, "y": 3, "width": 4, "height": 1, "name": "$basename$_COMP_GROUP"},
             {"x": 1, "y": 4, "width": 4, "height": 1, "name": "$basename$_BORDER_GROUP"}]},
-        {"parent": "$basename$_LIST_GROUP", "type": "GRID", "width": 2, "height": 2, "internalBorderWidth": 2, "internalBorderHeight": 2, "fixedSizeRows": [{"index": 1, "size": 30}], "components": [
-            {"x": 0, "y": 0, "width": 2, "height": 1, "name": "$basename$_LIST"},
-            {"x": 0, "y": 1, "width": 1, "height": 1, "name": "$basename$_ADD"},
-            {"x": 1, "y": 1, "width": 1, "height": 1, "name": "$basename$_DEL"}]},
-        {"parent": "$basename$_NAME_GROUP", "type": "GRID", "width": 2, "height": 1, "internalBorderWidth": 2, "internalBorderHeight": 2, "fixedSizeCols": [{"index": 1, "size": 100}], "components": [
-            {"x": 0, "y": 0, "width": 1, "height": 1, "name": "$basename$_NAME_EDIT"},
-            {"x": 1, "y": 0, "width": 1, "height": 1, "name": "$basename$_NAME_BUTTON"}]},
-        {"parent": "$basename$_SAVE_GROUP", "type": "GRID", "width": 1, "height": 1, "internalBorderWidth": 2, "internalBorderHeight": 2, "components": [
-            {"x": 0, "y": 0, "width": 1, "height": 1, "name": "$basename$_SAVE_BUTTON"}]},
         {"parent": "$basename$_FILTER_GROUP", "type": "GRID", "width": 1, "height": 1, "internalBorderWidth": 2, "internalBorderHeight": 2, "components": [
             {"x": 0, "y": 0, "width": 1, "height": 1, "name": "$basename$_FILTER_COMBO"}]},
         {"parent": "$basename$_ADDRESS_GROUP", "type": "GRID", "width": 2, "height": 3, "internalBorderWidth": 2, "internalBorderHeight": 2, "fixedSizeCols": [{"index": 0, "size": 100}], "components": [
