@@ -201,6 +201,15 @@ namespace qvEditorEndToEnd
         send(inputs.data(), UINT(inputs.size()));
     }
 
+    void EditorSession::turnWheel(int notches)
+    {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+        input.mi.mouseData = DWORD(notches * WHEEL_DELTA);
+        send(&input, 1);
+    }
+
     void EditorSession::pressKey(WORD virtualKey)
     {
         const WORD scan = WORD(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));

@@ -50,6 +50,8 @@ namespace qvEditorEndToEnd
         static void click(HWND window);
         static void clickAt(HWND window, int x, int y);
         static void typeText(const std::string& text);
+        // Wheel notches at the pointer's place; negative ones scroll down.
+        static void turnWheel(int notches);
         static void pressKey(WORD virtualKey);
 
         // What the screen shows over the main window's area on the screen, as BGRA8; empty without a main

@@ -222,6 +222,44 @@ namespace
             return false;
         }
 
+        // The visible windows in the container with their classes and texts, for a failure's message.
+        static std::string describeWindows(const EditorSession& editor, HWND container)
+        {
+            std::string description;
+            for (HWND window : within(editor.findChildren(""), container))
+            {
+                char name[64] = {};
+                GetClassNameA(window, name, sizeof(name));
+                description += std::string("\n") + name + " '" + EditorSession::getText(window) + "'";
+            }
+            return description;
+        }
+
+        // Group boxes show no text to other processes: the group is the top-left one holding the check box
+        // of the label (when given) and that many combo boxes.
+        static HWND groupWith(const EditorSession& editor, HWND container, const char* checkLabel, size_t combos)
+        {
+            HWND found = nullptr;
+            for (HWND group : within(editor.findChildren("GroupBox"), container))
+            {
+                if (combosOf(editor, group).size() != combos)
+                    continue;
+                if (checkLabel != nullptr)
+                {
+                    bool holds = false;
+                    for (HWND check : editor.findChildren("CheckBox", checkLabel))
+                        holds = holds || GetParent(check) == group;
+                    if (!holds)
+                        continue;
+                }
+                const RECT area = screenRect(group);
+                if (found == nullptr || area.top < screenRect(found).top ||
+                    (area.top == screenRect(found).top && area.left < screenRect(found).left))
+                    found = group;
+            }
+            return found;
+        }
+
         static std::vector<HWND> within(const std::vector<HWND>& windows, HWND ancestor)
         {
             std::vector<HWND> inside;
@@ -253,11 +291,13 @@ namespace
             int shownFirst = 0;
             if (index >= VISIBLE)
             {
-                // To the end of the list: every click moves it one row, down to the last full page.
-                POINT arrow = {area.right - 8, area.bottom - 6};
-                ScreenToClient(combo, &arrow);
-                for (int i = 0; i < entryCount - VISIBLE; ++i)
-                    EditorSession::clickAt(combo, arrow.x, arrow.y);
+                // To the end of the list, one row a notch; it stops at the last full page.
+                SetCursorPos(area.left + 20, area.top + (area.bottom - area.top) / 2);
+                for (int i = 0; i < entryCount; ++i)
+                {
+                    EditorSession::turnWheel(-1);
+                    Sleep(20);
+                }
                 shownFirst = entryCount - VISIBLE;
             }
             POINT target = {area.left + 20, area.top + 2 + (index - shownFirst) * row + row / 2};
@@ -285,7 +325,8 @@ namespace
             if (lists.empty())
                 return false;
             EditorSession::clickAt(lists.front(), 20, 6);
-            return true;
+            // Selected once the name edit shows it.
+            return EditorSession::waitUntil([&] { return !within(editor.findChildren("RICHEDIT50W", name), container).empty(); });
         }
 
         // Saves the selected object through the panel's save button and the system's save dialog, and reads
@@ -460,10 +501,11 @@ namespace
         ASSERT_TRUE(createInPanel(editor, container, log, "Blend State Creation", "bs1", "[Editor] Blend state created : bs1."))
             << describeEdits(editor);
 
-        const std::vector<HWND> groups = within(editor.findChildren("GroupBox", "Target 0"), container);
-        ASSERT_EQ(groups.size(), 1u);
-        const std::vector<HWND> enable = within(editor.findChildren("CheckBox", "Enable"), groups.front());
-        const std::vector<HWND> combos = combosOf(editor, groups.front());
+        // Target 0's group: the first of the eight.
+        HWND group = groupWith(editor, container, "Enable", 7);
+        ASSERT_NE(group, nullptr) << describeWindows(editor, container);
+        const std::vector<HWND> enable = within(editor.findChildren("CheckBox", "Enable"), group);
+        const std::vector<HWND> combos = combosOf(editor, group);
         ASSERT_EQ(enable.size(), 1u);
         ASSERT_EQ(combos.size(), 7u);
         HWND source = combos.front();
@@ -507,7 +549,8 @@ namespace
         const char* name;
         const char* createdLine;
         const char* enableCheck;
-        const char* group;
+        // The group is found by its check box and its number of combo boxes.
+        size_t combosInGroup;
         size_t comboInGroup;
         std::vector<std::string> entries;
         const char* entry;
@@ -521,14 +564,14 @@ namespace
     {
         const std::vector<StatePanelEndToEndRow> rows = {
             {"Depth Stencil States View", "Depth Stencil State Creation", "ds1", "[Editor] Depth stencil state created : ds1.",
-             "Enable Depth", "Depth", 1,
+             "Enable Depth", 2, 1,
              {"COMPARISON_NEVER", "COMPARISON_LESS", "COMPARISON_EQUAL", "COMPARISON_LESS_EQUAL", "COMPARISON_GREATER",
               "COMPARISON_NOT_EQUAL", "COMPARISON_GREATER_EQUAL", "COMPARISON_ALWAYS"},
              "COMPARISON_GREATER", "Save", "ds1.qvds", "[Editor] Saved depth stencil state 'ds1' to ", "depthFunc"},
-            {"Raster States View", "Raster State Creation", "rs1", "[Editor] Raster state created : rs1.", nullptr, "Modes", 1,
+            {"Raster States View", "Raster State Creation", "rs1", "[Editor] Raster state created : rs1.", nullptr, 2, 1,
              {"CULL_NONE", "CULL_FRONT", "CULL_BACK"}, "CULL_FRONT", "Save", "rs1.qvrs",
              "[Editor] Saved raster state 'rs1' to ", "cullMode"},
-            {"Samplers View", "Sampler Creation", "sa1", "[Editor] Sampler created : sa1.", nullptr, "Address Modes", 0,
+            {"Samplers View", "Sampler Creation", "sa1", "[Editor] Sampler created : sa1.", nullptr, 3, 0,
              {"TEXTURE_ADDRESS_WRAP", "TEXTURE_ADDRESS_BORDER", "TEXTURE_ADDRESS_CLAMP", "TEXTURE_ADDRESS_MIRROR",
               "TEXTURE_ADDRESS_MIRROR_ONCE"},
              "TEXTURE_ADDRESS_CLAMP", "Save", "sa1.qvsa", "[Editor] Saved sampler 'sa1' to ", "addressU"},
@@ -545,19 +588,19 @@ namespace
             ASSERT_NE(container, nullptr);
             ASSERT_TRUE(chooseView(editor, bar, row.view));
             ASSERT_TRUE(EditorSession::waitUntil([&] {
-                return !within(editor.findChildren("GroupBox", row.group), container).empty() &&
+                return groupWith(editor, container, row.enableCheck, row.combosInGroup) != nullptr &&
                        !within(editor.findChildren("BUTTON", "+"), container).empty();
             }));
             ASSERT_TRUE(createInPanel(editor, container, log, row.creationTitle, row.name, row.createdLine))
                 << describeEdits(editor);
-            const std::vector<HWND> groups = within(editor.findChildren("GroupBox", row.group), container);
-            ASSERT_EQ(groups.size(), 1u);
-            const std::vector<HWND> combos = combosOf(editor, groups.front());
+            HWND group = groupWith(editor, container, row.enableCheck, row.combosInGroup);
+            ASSERT_NE(group, nullptr) << describeWindows(editor, container);
+            const std::vector<HWND> combos = combosOf(editor, group);
             ASSERT_GT(combos.size(), row.comboInGroup);
             HWND combo = combos[row.comboInGroup];
             if (row.enableCheck != nullptr)
             {
-                const std::vector<HWND> enable = within(editor.findChildren("CheckBox", row.enableCheck), groups.front());
+                const std::vector<HWND> enable = within(editor.findChildren("CheckBox", row.enableCheck), group);
                 ASSERT_EQ(enable.size(), 1u);
                 EditorSession::clickAt(enable.front(), 8, 6);
             }
