@@ -251,6 +251,7 @@ namespace
         EXPECT_EQ(dataOf(S + "_COMP_COMBO", "COMPARISON_ALWAYS"), 8u);
 
         // The value-0 filter is shown right after another one was.
+        select(component(S + "_LIST"), "st");
         choose(component(S + "_FILTER_COMBO"), "FILTER_ANISOTROPIC");
         runBothSides();
         select(component(S + "_LIST"), "s2");
@@ -370,6 +371,8 @@ namespace
             for (const char* control : stencilControls)
                 EXPECT_EQ(enabled(D + control), stencilOn) << control;
         };
+        // Shown as the program shows it, so that enabling reaches the back-end.
+        component(D)->loadWithChildren();
         for (bool on : {true, false})
         {
             SCOPED_TRACE(on);

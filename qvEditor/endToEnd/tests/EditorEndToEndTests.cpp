@@ -576,13 +576,14 @@ namespace
               "TEXTURE_ADDRESS_MIRROR_ONCE"},
              "TEXTURE_ADDRESS_CLAMP", "Save", "sa1.qvsa", "[Editor] Saved sampler 'sa1' to ", "addressU"},
         };
-        EditorSession editor;
-        startEditor(editor);
-        HWND log = logOf(editor);
-        ASSERT_NE(log, nullptr);
+        // A start of its own per row: each begins from the first start's layout.
         for (const StatePanelEndToEndRow& row : rows)
         {
             SCOPED_TRACE(row.view);
+            EditorSession editor;
+            startEditor(editor);
+            HWND log = logOf(editor);
+            ASSERT_NE(log, nullptr);
             HWND bar = nullptr;
             HWND container = panelContainer(editor, log, bar);
             ASSERT_NE(container, nullptr);
@@ -602,7 +603,9 @@ namespace
             {
                 const std::vector<HWND> enable = within(editor.findChildren("CheckBox", row.enableCheck), group);
                 ASSERT_EQ(enable.size(), 1u);
-                EditorSession::clickAt(enable.front(), 8, 6);
+                // Where the back-end's fresh object has the switch off, the combo box waits for its reply.
+                if (!IsWindowEnabled(combo))
+                    EditorSession::clickAt(enable.front(), 8, 6);
             }
             ASSERT_TRUE(EditorSession::waitUntil([&] { return IsWindowEnabled(combo) != FALSE; }));
             std::vector<std::string> sorted = row.entries;
@@ -616,8 +619,8 @@ namespace
             ASSERT_NE(saved, nullptr) << readFile(folder / row.file) << describeEdits(editor);
             EXPECT_EQ(stringMember(saved, row.key), row.entry);
             savePicture(editor, std::string("editor-") + row.name + "-panel.bmp");
+            EXPECT_EQ(editor.close(), 0);
         }
-        EXPECT_EQ(editor.close(), 0);
     }
 
     TEST_F(EditorEndToEnd, TenStartsAndClosesInARowAllEndWithZero)
