@@ -48,9 +48,27 @@ namespace qvEditorEndToEnd
             auto* search = reinterpret_cast<ChildSearch*>(data);
             char name[256] = {};
             GetClassNameA(window, name, sizeof(name));
-            if (IsWindowVisible(window) && lstrcmpiA(name, search->className.c_str()) == 0 &&
+            if (IsWindowVisible(window) && (search->className.empty() || lstrcmpiA(name, search->className.c_str()) == 0) &&
                 (search->label.empty() || EditorSession::getText(window) == search->label))
                 search->found.push_back(window);
+            return TRUE;
+        }
+
+        struct ProcessSearch
+        {
+            DWORD processId;
+            ChildSearch* children;
+        };
+
+        BOOL CALLBACK collectInProcess(HWND window, LPARAM data)
+        {
+            auto* search = reinterpret_cast<ProcessSearch*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != search->processId || !IsWindowVisible(window))
+                return TRUE;
+            collectChild(window, LPARAM(search->children));
+            EnumChildWindows(window, &collectChild, LPARAM(search->children));
             return TRUE;
         }
 
@@ -124,6 +142,14 @@ namespace qvEditorEndToEnd
         return search.found;
     }
 
+    std::vector<HWND> EditorSession::findInProcess(const std::string& className, const std::string& label) const
+    {
+        ChildSearch children = {className, label, {}};
+        ProcessSearch search = {m_process.dwProcessId, &children};
+        EnumWindows(&collectInProcess, LPARAM(&search));
+        return children.found;
+    }
+
     std::string EditorSession::getText(HWND window)
     {
         // The editor's windows are Unicode ones: the wide messages cross the process boundary intact.
@@ -153,11 +179,13 @@ namespace qvEditorEndToEnd
         POINT point = {x, y};
         ClientToScreen(window, &point);
         SetCursorPos(point.x, point.y);
-        INPUT inputs[2] = {};
-        inputs[0].type = inputs[1].type = INPUT_MOUSE;
-        inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        send(inputs, 2);
+        // A move first: the custom-drawn menus and lists choose the item under the pointer as it moves.
+        INPUT inputs[3] = {};
+        inputs[0].type = inputs[1].type = inputs[2].type = INPUT_MOUSE;
+        inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE;
+        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        send(inputs, 3);
     }
 
     void EditorSession::typeText(const std::string& text)
@@ -171,6 +199,15 @@ namespace qvEditorEndToEnd
             inputs.push_back(keyInput(0, WORD((unsigned char)c), KEYEVENTF_UNICODE | KEYEVENTF_KEYUP));
         }
         send(inputs.data(), UINT(inputs.size()));
+    }
+
+    void EditorSession::turnWheel(int notches)
+    {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+        input.mi.mouseData = DWORD(notches * WHEEL_DELTA);
+        send(&input, 1);
     }
 
     void EditorSession::pressKey(WORD virtualKey)

@@ -39,6 +39,9 @@ namespace qvEditorEndToEnd
         // Visible descendants of the main window of the class (exact, case-insensitive), the label when
         // not empty, in the order Windows lists them.
         std::vector<HWND> findChildren(const std::string& className, const std::string& label = "") const;
+        // Visible windows of the process at any level, top-level ones (pop-ups, dialogs) included; an empty
+        // class name takes any class.
+        std::vector<HWND> findInProcess(const std::string& className, const std::string& label = "") const;
         static std::string getText(HWND window);
         static bool hasStyle(HWND window, LONG style);
 
@@ -47,6 +50,8 @@ namespace qvEditorEndToEnd
         static void click(HWND window);
         static void clickAt(HWND window, int x, int y);
         static void typeText(const std::string& text);
+        // Wheel notches at the pointer's place; negative ones scroll down.
+        static void turnWheel(int notches);
         static void pressKey(WORD virtualKey);
 
         // What the screen shows over the main window's area on the screen, as BGRA8; empty without a main
