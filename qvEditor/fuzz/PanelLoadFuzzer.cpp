@@ -10,6 +10,9 @@
 #include <qvEditor/resourcePanels/ShaderProgramInterface.h>
 #include <qvEditor/resourcePanels/BufferInterface.h>
 #include <qvEditor/resourcePanels/CameraInterface.h>
+#include <qvEditor/resourcePanels/DepthStencilStateInterface.h>
+#include <qvEditor/resourcePanels/RasterStateInterface.h>
+#include <qvEditor/resourcePanels/SamplerInterface.h>
 #include <qvEditor/startup/StartupPopupLists.h>
 
 #include <QuenvarGraphics/resources/BlendStateManager.h>
@@ -77,6 +80,12 @@ namespace
          &loadWith<qvEditor::BufferKind>, &resetKind<qvEditor::BufferKind>},
         {qvEditor::INTERFACE_CONTAINER_TYPE_CAMERA, &qvEditor::CameraInterface::registerCreator, ".qvca",
          &loadWith<qvEditor::CameraKind>, &resetKind<qvEditor::CameraKind>},
+        {qvEditor::INTERFACE_CONTAINER_TYPE_DEPTH_STENCIL, &qvEditor::DepthStencilStateInterface::registerCreator, ".qvds",
+         &loadWith<qvEditor::DepthStencilStateKind>, &resetKind<qvEditor::DepthStencilStateKind>},
+        {qvEditor::INTERFACE_CONTAINER_TYPE_RASTER_STATE, &qvEditor::RasterStateInterface::registerCreator, ".qvrs",
+         &loadWith<qvEditor::RasterStateKind>, &resetKind<qvEditor::RasterStateKind>},
+        {qvEditor::INTERFACE_CONTAINER_TYPE_SAMPLER, &qvEditor::SamplerInterface::registerCreator, ".qvsa",
+         &loadWith<qvEditor::SamplerKind>, &resetKind<qvEditor::SamplerKind>},
     };
 
     std::vector<std::unique_ptr<qvEditor::Interface>>& openPanels()

@@ -25,8 +25,10 @@ namespace qvEditor
         }
 
         // The question is the prefix, the selected name and the suffix.
+        // atRoot: the pop-up's bottom-left lands on the panel's root window (the parent of the button's
+        // group), moved by the button's position in its group, rather than on the button itself.
         static void onDeleteClicked(qvWinUi::Component* button, const qvMemory::StringView& listName,
-                                    const char* prefix, const char* suffix)
+                                    const char* prefix, const char* suffix, bool atRoot = false)
         {
             qvWinUi::ComponentManager* manager = qvWinUi::MainSystem::getInstance()->getComponentManager();
             qvWinUi::Component* component = manager->get(listName);
@@ -39,6 +41,12 @@ namespace qvEditor
 
             qvWinUi::NotificationPositionDescriptor position;
             position.relativeTo = button;
+            qvWinUi::Component* group = button != nullptr ? button->getParentComponent() : nullptr;
+            if (atRoot && group != nullptr && group->getParentComponent() != nullptr)
+            {
+                position.relativeTo = group->getParentComponent();
+                position.offset = button->getPositionInParent();
+            }
             position.popupAnchor = qvWinUi::BOTTOM_LEFT;
             position.targetAnchor = qvWinUi::TOP_LEFT;
             qvWinUi::PopupYesNoDescriptor popup;

@@ -31,6 +31,9 @@ namespace qvEditor
         QV_EDITOR_KIND_HOOK(HasCommonExtras, createCommonExtras)
         // Kind: static constexpr bool FIELD_CHANGE_RELOADS = false;   a field change applies without unload and load
         QV_EDITOR_KIND_HOOK(HasFieldChangeReloads, FIELD_CHANGE_RELOADS)
+        // Kind: static constexpr bool DELETE_AT_ROOT = true;   the delete question sits on the panel's root
+        // window, at the button's place within its group
+        QV_EDITOR_KIND_HOOK(HasDeleteAtRoot, DELETE_AT_ROOT)
     }
 
     template <class Kind>
@@ -49,6 +52,15 @@ namespace qvEditor
             return !Kind::CHOOSER_ITEMS_WITHOUT_DATA;
         else
             return true;
+    }
+
+    template <class Kind>
+    constexpr bool deleteQuestionAtRoot()
+    {
+        if constexpr (kindHooks::HasDeleteAtRoot<Kind>::value)
+            return Kind::DELETE_AT_ROOT;
+        else
+            return false;
     }
 #undef QV_EDITOR_KIND_HOOK
 }

@@ -18,12 +18,6 @@ namespace qvEditor
         using Names = qvGraphics::StructToString;
         using ComboCallback = void (*)(qvWinUi::ComboBox*, const qvMemory::StringView&, unsigned int);
 
-        struct EnumListing
-        {
-            EnumFromIndex fromIndex;
-            EnumName name;
-        };
-
         constexpr EnumListing FACTORS{&enumFromIndex<qvGraphics::BLEND, &Names::getBlendFromIndex>,
                                       &enumName<qvGraphics::BLEND, &Names::getBlendString>};
         constexpr EnumListing OPERATIONS{&enumFromIndex<qvGraphics::BLEND_OP, &Names::getBlendOpFromIndex>,
@@ -78,10 +72,7 @@ namespace qvEditor
         for (unsigned int target = 0; target < TARGETS; ++target)
             loadPanelTemplate(expandPanelTemplate(BlendStateInterfaceCreator::TARGET_TEMPLATE,
                                                   {{"$basename$", rootName}, {"$id$", std::to_string(target)}}));
-        if (loadPanelTemplate(expandFramedPanelTemplate(BlendStateInterfaceCreator::MAIN_TEMPLATE, rootName, Kind::ROW, {"", "", "", true})) ==
-            nullptr)
-            return nullptr;
-        return findPanelPart(qvMemory::String(rootName.c_str()), "");
+        return loadFramedPanel(BlendStateInterfaceCreator::MAIN_TEMPLATE, rootName, Kind::ROW, SPACED_SAVE_GROUP);
     }
 
     void BlendStatePanel::fillCombos(const qvMemory::StringView& rootName)
@@ -178,8 +169,7 @@ namespace qvEditor
 
     void BlendStateInterfaceCallbacks::refresh(BlendStateUiData* shown, const qvMemory::StringView& rootName)
     {
-        if (qvWinUi::Component* name = findPanelPart(rootName, "_NAME_EDIT"))
-            name->setLabel(shown != nullptr ? qvMemory::StringView(shown->name) : qvMemory::StringView(""));
+        showName(shown, rootName);
         setChecked(findPanelPart<qvWinUi::CheckBox>(rootName, "_A_COVERAGE_CHECK"), shown != nullptr && shown->alphaToCoverage);
         setChecked(findPanelPart<qvWinUi::CheckBox>(rootName, "_INDEPENDENT_CHECK"), shown != nullptr && shown->independentBlend);
         for (unsigned int target = 0; target < TARGETS; ++target)

@@ -12,10 +12,7 @@ namespace qvEditor
 
     qvWinUi::Component* BufferPanel::buildComponents(const std::string& rootName)
     {
-        if (loadPanelTemplate(expandFramedPanelTemplate(BufferInterfaceCreator::TEMPLATE, rootName, Kind::ROW)) ==
-            nullptr)
-            return nullptr;
-        return findPanelPart(qvMemory::String(rootName.c_str()), "");
+        return loadFramedPanel(BufferInterfaceCreator::TEMPLATE, rootName, Kind::ROW);
     }
 
     void BufferPanel::bindFields(const qvMemory::String& rootName)

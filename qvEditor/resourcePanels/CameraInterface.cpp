@@ -11,10 +11,7 @@ namespace qvEditor
 
     qvWinUi::Component* CameraPanel::buildComponents(const std::string& rootName)
     {
-        if (loadPanelTemplate(expandFramedPanelTemplate(CameraInterfaceCreator::TEMPLATE, rootName, Kind::ROW,
-                                                        {ONE_LINE_HIGH})) == nullptr)
-            return nullptr;
-        return findPanelPart(qvMemory::String(rootName.c_str()), "");
+        return loadFramedPanel(CameraInterfaceCreator::TEMPLATE, rootName, Kind::ROW, {ONE_LINE_HIGH});
     }
 
     void CameraPanel::bindFields(const qvMemory::String& rootName)

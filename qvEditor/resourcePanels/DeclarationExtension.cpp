@@ -13,4 +13,13 @@ namespace qvEditor
             return qvMemory::String(path);
         return qvMemory::String(path) + extension;
     }
+
+    qvMemory::String withExtensionAtEnd(const qvMemory::StringView& path, const char* extension)
+    {
+        const qvMemory::StringView ending(extension);
+        if (path.getSize() >= ending.getSize() &&
+            qvMemory::StringView(path.end() - ending.getSize(), ending.getSize()) == ending)
+            return qvMemory::String(path);
+        return qvMemory::String(path) + extension;
+    }
 }

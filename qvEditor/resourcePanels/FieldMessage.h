@@ -80,6 +80,21 @@ namespace qvEditor
         static void write(Description& description, Value value, const Address&) { description.*Member = value; }
     };
 
+    // A field sent as the name of its enum value (as a combo box labels it), turned into the value on both
+    // sides by the renderer's name table.
+    template <class Object, class Description, class E, void (Object::*Setter)(E), E Description::*Member,
+              E (*FromName)(const qvMemory::StringView&)>
+    struct NamedField
+    {
+        using Value = qvMemory::String;
+        using Address = NoAddress;
+        static void set(Object& object, const Value& value, const Address&) { (object.*Setter)(FromName(value)); }
+        static void write(Description& description, const Value& value, const Address&)
+        {
+            description.*Member = FromName(value);
+        }
+    };
+
     // Indices past the end address the last slot, as the engine objects treat them.
     template <size_t N>
     unsigned int slotWithin(unsigned int slot)

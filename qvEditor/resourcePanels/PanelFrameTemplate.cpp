@@ -1,5 +1,6 @@
 #include <qvEditor/resourcePanels/PanelFrameTemplate.h>
 
+#include <qvEditor/panels/PanelParts.h>
 #include <qvEditor/resourcePanels/PanelTemplate.h>
 
 namespace qvEditor
@@ -50,5 +51,13 @@ namespace qvEditor
              {"$rename$", row.renameSuffix},
              {"$save$", row.saveSuffix},
              {"$basename$", rootName}});
+    }
+
+    qvWinUi::Component* loadFramedPanel(const char* text, const std::string& rootName, const ResourceKindRow& row,
+                                        const PanelFrameKeys& keys)
+    {
+        if (loadPanelTemplate(expandFramedPanelTemplate(text, rootName, row, keys)) == nullptr)
+            return nullptr;
+        return findPanelPart(qvMemory::String(rootName.c_str()), "");
     }
 }

@@ -4,6 +4,11 @@
 
 #include <string>
 
+namespace qvWinUi
+{
+    class Component;
+}
+
 namespace qvEditor
 {
     // Parts no taller than a line of text.
@@ -20,10 +25,17 @@ namespace qvEditor
         bool saveGroupBorders = false;
     };
 
+    // The state panels' frame: nothing added, the save button spaced within its group.
+    inline constexpr PanelFrameKeys SPACED_SAVE_GROUP{"", "", "", true};
+
     // The frame every resource panel shares: the list group with "+" and "-", the naming group and the
     // saving group, with the kind's rename and save suffixes. A kind's template places the frame's children
     // with "$frameChildren$" and their layouts with "$frameLayouts$", and lays out the three groups in its
     // root's grid itself. The text comes back with "$basename$" replaced by the root name.
     std::string expandFramedPanelTemplate(const char* text, const std::string& rootName, const ResourceKindRow& row,
                                           const PanelFrameKeys& keys = {});
+
+    // The expanded template loaded: the panel's root, or null when the text does not load.
+    qvWinUi::Component* loadFramedPanel(const char* text, const std::string& rootName, const ResourceKindRow& row,
+                                        const PanelFrameKeys& keys = {});
 }

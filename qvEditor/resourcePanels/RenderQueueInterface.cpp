@@ -35,11 +35,8 @@ namespace qvEditor
 
     qvWinUi::Component* RenderQueuePanel::buildComponents(const std::string& rootName)
     {
-        if (loadPanelTemplate(expandFramedPanelTemplate(
-                RenderQueueInterfaceCreator::TEMPLATE, rootName, Kind::ROW,
-                {ONE_LINE_HIGH, ONE_LINE_HIGH, R"(, "maxSize": {"y": 24}, "enabled": false)"})) == nullptr)
-            return nullptr;
-        return findPanelPart(qvMemory::String(rootName.c_str()), "");
+        return loadFramedPanel(RenderQueueInterfaceCreator::TEMPLATE, rootName, Kind::ROW,
+                               {ONE_LINE_HIGH, ONE_LINE_HIGH, R"(, "maxSize": {"y": 24}, "enabled": false)"});
     }
 
     void RenderQueuePanel::bindFields(const qvMemory::String& rootName)

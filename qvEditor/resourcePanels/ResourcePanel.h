@@ -112,7 +112,8 @@ namespace qvEditor
         static void onDelButton(qvWinUi::Component* button, const qvMemory::StringView& rootName)
         {
             DeleteConfirmation<Kind>::onDeleteClicked(button, qvMemory::String(rootName) + "_LIST",
-                                                      Kind::ROW.deletePrefix, Kind::ROW.deleteSuffix);
+                                                      Kind::ROW.deletePrefix, Kind::ROW.deleteSuffix,
+                                                      deleteQuestionAtRoot<Kind>());
         }
 
         // A name the tracker lists is refused here: the rename would replace the description the lists and

@@ -12,6 +12,9 @@
 #include <qvEditor/resourcePanels/BufferInterface.h>
 #include <qvEditor/resourcePanels/CameraInterface.h>
 #include <qvEditor/resourcePanels/RenderQueueInterface.h>
+#include <qvEditor/resourcePanels/DepthStencilStateInterface.h>
+#include <qvEditor/resourcePanels/RasterStateInterface.h>
+#include <qvEditor/resourcePanels/SamplerInterface.h>
 #include <qvEditor/scripts/EditorScriptFunctions.h>
 #include <qvEditor/scripts/ScriptInterface.h>
 #include <qvEditor/startup/EditorEngineObjects.h>
@@ -88,6 +91,9 @@ namespace qvEditor
         BufferInterface::registerCreator();
         CameraInterface::registerCreator();
         RenderQueueInterface::registerCreator();
+        DepthStencilStateInterface::registerCreator();
+        RasterStateInterface::registerCreator();
+        SamplerInterface::registerCreator();
 
         qvWinUi::TabWindow* tabs = createMainWindow();
         ui->setRunCallback(&onUiLoopTurn);

@@ -656,6 +656,142 @@ namespace
         }
     }
 
+    TEST_F(EditorEndToEnd, TheBlendStatePanelCreatesAStateAndSetsItsFirstTarget)
+    {
+        EditorSession editor;
+        startEditor(editor);
+        HWND log = logOf(editor);
+        ASSERT_NE(log, nullptr);
+        HWND bar = nullptr;
+        HWND container = panelContainer(editor, log, bar);
+        ASSERT_NE(container, nullptr);
+        ASSERT_TRUE(chooseView(editor, bar, "Blend States View"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
+        ASSERT_TRUE(createInPanel(editor, container, log, "Blend State Creation", "bs1", "[Editor] Blend state created : bs1."))
+            << describeEdits(editor);
+
+        // Target 0's group: the first of the eight.
+        HWND group = groupWith(editor, container, "Enable", 7);
+        ASSERT_NE(group, nullptr) << describeWindows(editor, container);
+        const std::vector<HWND> enable = within(editor.findChildren("CheckBox", "Enable"), group);
+        const std::vector<HWND> combos = combosOf(editor, group);
+        ASSERT_EQ(enable.size(), 1u);
+        ASSERT_EQ(combos.size(), 7u);
+        HWND source = combos.front();
+        // The fresh state blends on no target: its factors are not editable until the switch's reply.
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !IsWindowEnabled(source) && IsWindowEnabled(enable.front()); }));
+        EditorSession::clickAt(enable.front(), 8, 6);
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return IsWindowEnabled(source) != FALSE; }));
+
+        // The factors as the list orders them, by name.
+        std::vector<std::string> factors = {
+            "BLEND_ZERO", "BLEND_ONE", "BLEND_SRC_COLOR", "BLEND_INV_SRC_COLOR", "BLEND_SRC_ALPHA", "BLEND_INV_SRC_ALPHA",
+            "BLEND_DEST_ALPHA", "BLEND_INV_DEST_ALPHA", "BLEND_DEST_COLOR", "BLEND_INV_DEST_COLOR", "BLEND_SRC_ALPHA_SAT",
+            "BLEND_BLEND_FACTOR", "BLEND_INV_BLEND_FACTOR", "BLEND_SRC1_COLOR", "BLEND_INV_SRC1_COLOR",
+            "BLEND_SRC1_ALPHA", "BLEND_INV_SRC1_ALPHA"};
+        std::sort(factors.begin(), factors.end());
+        const int index = int(std::find(factors.begin(), factors.end(), "BLEND_SRC_ALPHA") - factors.begin());
+        ASSERT_TRUE(chooseComboEntry(editor, source, index, int(factors.size())));
+
+        // The renderer's object, as it writes its declaration: the save follows the field change on the
+        // graphics thread's queue.
+        qvExport::Node* saved = nullptr;
+        const qvExport::ExporterLoadResult parsed =
+            saveFromPanel(editor, container, log, "Save", "bs1.qvbs", "[Editor] Saved blend state 'bs1' to ", saved);
+        qvExport::Node* target = saved != nullptr ? saved->getMemberValue("target0") : nullptr;
+        ASSERT_NE(target, nullptr) << readFile(folder / "bs1.qvbs") << describeEdits(editor);
+        ASSERT_NE(target->getMemberValue("blend"), nullptr);
+        EXPECT_TRUE(target->getMemberValue("blend")->getValueAsBool());
+        EXPECT_EQ(stringMember(target, "srcBlend"), "BLEND_SRC_ALPHA");
+        // The panel showed the switch's reply (the factors became editable) and shows the factor chosen.
+        EXPECT_TRUE(IsWindowEnabled(source));
+        savePicture(editor, "editor-blend-state-panel.bmp");
+        EXPECT_EQ(editor.close(), 0);
+    }
+
+    // One row per kind: the view, the object created, the switch its combo box waits for (if any), the combo
+    // box's group and place in it, the entry among the list's labels, and what the saved declaration holds.
+    struct StatePanelEndToEndRow
+    {
+        const char* view;
+        const char* creationTitle;
+        const char* name;
+        const char* createdLine;
+        const char* enableCheck;
+        // The group is found by its check box and its number of combo boxes.
+        size_t combosInGroup;
+        size_t comboInGroup;
+        std::vector<std::string> entries;
+        const char* entry;
+        const char* saveButton;
+        const char* file;
+        const char* savedLine;
+        const char* key;
+    };
+
+    TEST_F(EditorEndToEnd, TheStatePanelsCreateAnObjectAndSetOneFieldEach)
+    {
+        const std::vector<StatePanelEndToEndRow> rows = {
+            {"Depth Stencil States View", "Depth Stencil State Creation", "ds1", "[Editor] Depth stencil state created : ds1.",
+             "Enable Depth", 2, 1,
+             {"COMPARISON_NEVER", "COMPARISON_LESS", "COMPARISON_EQUAL", "COMPARISON_LESS_EQUAL", "COMPARISON_GREATER",
+              "COMPARISON_NOT_EQUAL", "COMPARISON_GREATER_EQUAL", "COMPARISON_ALWAYS"},
+             "COMPARISON_GREATER", "Save", "ds1.qvds", "[Editor] Saved depth stencil state 'ds1' to ", "depthFunc"},
+            {"Raster States View", "Raster State Creation", "rs1", "[Editor] Raster state created : rs1.", nullptr, 2, 1,
+             {"CULL_NONE", "CULL_FRONT", "CULL_BACK"}, "CULL_FRONT", "Save", "rs1.qvrs",
+             "[Editor] Saved raster state 'rs1' to ", "cullMode"},
+            {"Samplers View", "Sampler Creation", "sa1", "[Editor] Sampler created : sa1.", nullptr, 3, 0,
+             {"TEXTURE_ADDRESS_WRAP", "TEXTURE_ADDRESS_BORDER", "TEXTURE_ADDRESS_CLAMP", "TEXTURE_ADDRESS_MIRROR",
+              "TEXTURE_ADDRESS_MIRROR_ONCE"},
+             "TEXTURE_ADDRESS_CLAMP", "Save", "sa1.qvsa", "[Editor] Saved sampler 'sa1' to ", "addressU"},
+        };
+        // A start of its own per row: each begins from the first start's layout.
+        for (const StatePanelEndToEndRow& row : rows)
+        {
+            SCOPED_TRACE(row.view);
+            EditorSession editor;
+            startEditor(editor);
+            HWND log = logOf(editor);
+            ASSERT_NE(log, nullptr);
+            HWND bar = nullptr;
+            HWND container = panelContainer(editor, log, bar);
+            ASSERT_NE(container, nullptr);
+            ASSERT_TRUE(chooseView(editor, bar, row.view));
+            ASSERT_TRUE(EditorSession::waitUntil([&] {
+                return groupWith(editor, container, row.enableCheck, row.combosInGroup) != nullptr &&
+                       !within(editor.findChildren("BUTTON", "+"), container).empty();
+            }));
+            ASSERT_TRUE(createInPanel(editor, container, log, row.creationTitle, row.name, row.createdLine))
+                << describeEdits(editor);
+            HWND group = groupWith(editor, container, row.enableCheck, row.combosInGroup);
+            ASSERT_NE(group, nullptr) << describeWindows(editor, container);
+            const std::vector<HWND> combos = combosOf(editor, group);
+            ASSERT_GT(combos.size(), row.comboInGroup);
+            HWND combo = combos[row.comboInGroup];
+            if (row.enableCheck != nullptr)
+            {
+                const std::vector<HWND> enable = within(editor.findChildren("CheckBox", row.enableCheck), group);
+                ASSERT_EQ(enable.size(), 1u);
+                // Where the back-end's fresh object has the switch off, the combo box waits for its reply.
+                if (!IsWindowEnabled(combo))
+                    EditorSession::clickAt(enable.front(), 8, 6);
+            }
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return IsWindowEnabled(combo) != FALSE; }));
+            std::vector<std::string> sorted = row.entries;
+            std::sort(sorted.begin(), sorted.end());
+            const int index = int(std::find(sorted.begin(), sorted.end(), row.entry) - sorted.begin());
+            ASSERT_TRUE(chooseComboEntry(editor, combo, index, int(sorted.size())));
+
+            qvExport::Node* saved = nullptr;
+            const qvExport::ExporterLoadResult parsed =
+                saveFromPanel(editor, container, log, row.saveButton, row.file, row.savedLine, saved);
+            ASSERT_NE(saved, nullptr) << readFile(folder / row.file) << describeEdits(editor);
+            EXPECT_EQ(stringMember(saved, row.key), row.entry);
+            savePicture(editor, std::string("editor-") + row.name + "-panel.bmp");
+            EXPECT_EQ(editor.close(), 0);
+        }
+    }
+
     TEST_F(EditorEndToEnd, TenStartsAndClosesInARowAllEndWithZero)
     {
         for (int run = 0; run < 10; ++run)

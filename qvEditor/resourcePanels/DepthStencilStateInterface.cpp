@@ -1,0 +1,134 @@
+#include <qvEditor/resourcePanels/DepthStencilStateInterface.h>
+
+#include <qvEditor/resourcePanels/NumberText.h>
+#include <qvEditor/resourcePanels/PanelControls.h>
+#include <qvEditor/resourcePanels/PanelFrameTemplate.h>
+#include <qvEditor/resourcePanels/PanelTemplate.h>
+
+#include <QuenvarGraphics/resources/StructToString.h>
+
+#include <algorithm>
+
+namespace qvEditor
+{
+    namespace
+    {
+        using D = DepthStencilStateUiData;
+        using Names = qvGraphics::StructToString;
+
+        constexpr EnumListing WRITE_MASKS = listingOf<qvGraphics::DEPTH_WRITE_MASK, &Names::getDepthWriteMaskFromIndex,
+                                                      &Names::getDepthWriteMaskString>();
+        constexpr EnumListing FUNCTIONS = listingOf<qvGraphics::COMPARISON_FUNC, &Names::getComparisonFuncFromIndex,
+                                                    &Names::getComparisonFuncString>();
+        constexpr EnumListing OPERATIONS =
+            listingOf<qvGraphics::STENCIL_OP, &Names::getStencilOpFromIndex, &Names::getStencilOpString>();
+
+        bool depthOn(const D& shown) { return shown.depthEnable; }
+        bool stencilOn(const D& shown) { return shown.stencilEnable; }
+
+        template <class Message>
+        void postValue(const qvMemory::StringView& rootName, qvWinUi::ComboBox* combo)
+        {
+            ResourcePanelCallbacks<DepthStencilStatePanel>::postForSelection<Message>(
+                rootName, typename Message::Value(selectedEnumValue(combo)), NoAddress{});
+        }
+
+        template <class Message>
+        void postCheck(const qvMemory::StringView& rootName, bool checked)
+        {
+            ResourcePanelCallbacks<DepthStencilStatePanel>::postForSelection<Message>(rootName, checked, NoAddress{});
+        }
+
+        // As atoi reads it (clamped to 32 bits), capped at 255, then its low 8 bits: "-1" is 255.
+        unsigned char readStencilMask(const qvMemory::StringView& text)
+        {
+            return static_cast<unsigned char>(std::min<int32_t>(readInt32(text), 255) & 0xff);
+        }
+
+        template <class Message>
+        void postMask(const qvMemory::StringView& rootName, const char* editSuffix)
+        {
+            ResourcePanelCallbacks<DepthStencilStatePanel>::postForSelection<Message>(
+                rootName, readStencilMask(panelText(rootName, editSuffix)), NoAddress{});
+        }
+
+        const CheckControl<D> CHECKS[] = {
+            {"_DEPTH_ENABLE_CHECK", &postCheck<DepthStencilStateDepthEnableMessage>, &depthOn},
+            {"_STENCIL_ENABLE_CHECK", &postCheck<DepthStencilStateStencilEnableMessage>, &stencilOn},
+        };
+
+        const ComboControl<D> COMBOS[] = {
+            {"_DEPTH_MASK_COMBO", WRITE_MASKS, &postValue<DepthStencilStateDepthWriteMaskMessage>,
+             [](const D& d) { return unsigned(d.depthWriteMask); }, &depthOn},
+            {"_DEPTH_FUNCTION_COMBO", FUNCTIONS, &postValue<DepthStencilStateDepthFunctionMessage>,
+             [](const D& d) { return unsigned(d.depthFunction); }, &depthOn},
+            {"_STENCIL_F_FAIL2_COMBO", OPERATIONS, &postValue<DepthStencilStateStencilFrontFailMessage>,
+             [](const D& d) { return unsigned(d.stencilFrontFail); }, &stencilOn},
+            {"_STENCIL_F_FAIL1_COMBO", OPERATIONS, &postValue<DepthStencilStateStencilFrontDepthFailMessage>,
+             [](const D& d) { return unsigned(d.stencilFrontDepthFail); }, &stencilOn},
+            {"_STENCIL_F_PASS_COMBO", OPERATIONS, &postValue<DepthStencilStateStencilFrontPassMessage>,
+             [](const D& d) { return unsigned(d.stencilFrontPass); }, &stencilOn},
+            {"_STENCIL_F_FUNCTION_COMBO", FUNCTIONS, &postValue<DepthStencilStateStencilFrontFunctionMessage>,
+             [](const D& d) { return unsigned(d.stencilFrontFunction); }, &stencilOn},
+            {"_STENCIL_B_FAIL2_COMBO", OPERATIONS, &postValue<DepthStencilStateStencilBackFailMessage>,
+             [](const D& d) { return unsigned(d.stencilBackFail); }, &stencilOn},
+            {"_STENCIL_B_FAIL1_COMBO", OPERATIONS, &postValue<DepthStencilStateStencilBackDepthFailMessage>,
+             [](const D& d) { return unsigned(d.stencilBackDepthFail); }, &stencilOn},
+            {"_STENCIL_B_PASS_COMBO", OPERATIONS, &postValue<DepthStencilStateStencilBackPassMessage>,
+             [](const D& d) { return unsigned(d.stencilBackPass); }, &stencilOn},
+            {"_STENCIL_B_FUNCTION_COMBO", FUNCTIONS, &postValue<DepthStencilStateStencilBackFunctionMessage>,
+             [](const D& d) { return unsigned(d.stencilBackFunction); }, &stencilOn},
+        };
+
+        const TextControl<D> TEXTS[] = {
+            {"_STENCIL_R_MASK_EDIT", [](const D& d) { return writeUint32(d.stencilReadMask); }, &stencilOn},
+            {"_STENCIL_W_MASK_EDIT", [](const D& d) { return writeUint32(d.stencilWriteMask); }, &stencilOn},
+        };
+
+        const ButtonControl<D> BUTTONS[] = {
+            {"_STENCIL_R_MASK_BUTTON",
+             [](const qvMemory::StringView& root) {
+                 postMask<DepthStencilStateStencilReadMaskMessage>(root, "_STENCIL_R_MASK_EDIT");
+             },
+             &stencilOn},
+            {"_STENCIL_W_MASK_BUTTON",
+             [](const qvMemory::StringView& root) {
+                 postMask<DepthStencilStateStencilWriteMaskMessage>(root, "_STENCIL_W_MASK_EDIT");
+             },
+             &stencilOn},
+        };
+    }
+
+    void DepthStencilStateInterface::registerCreator()
+    {
+        DepthStencilStateInterfaceCreator::registerPanel<DepthStencilStateInterface>();
+    }
+
+    qvWinUi::Component* DepthStencilStatePanel::buildComponents(const std::string& rootName)
+    {
+        return loadFramedPanel(DepthStencilStateInterfaceCreator::TEMPLATE, rootName, Kind::ROW, SPACED_SAVE_GROUP);
+    }
+
+    void DepthStencilStatePanel::fillCombos(const qvMemory::StringView& rootName) { qvEditor::fillCombos(rootName, COMBOS); }
+
+    void DepthStencilStatePanel::bindFields(const qvMemory::String& rootName)
+    {
+        bindChecks(rootName, CHECKS);
+        bindCombos(rootName, COMBOS);
+        bindButtons(rootName, BUTTONS);
+    }
+
+    void DepthStencilStatePanel::refresh(DepthStencilStateUiData* shown, const qvMemory::StringView& rootName)
+    {
+        DepthStencilStateInterfaceCallbacks::refresh(shown, rootName);
+    }
+
+    void DepthStencilStateInterfaceCallbacks::refresh(DepthStencilStateUiData* shown, const qvMemory::StringView& rootName)
+    {
+        showName(shown, rootName);
+        showChecks<D>(shown, rootName, CHECKS);
+        showCombos<D>(shown, rootName, COMBOS);
+        showTexts<D>(shown, rootName, TEXTS);
+        showButtons<D>(shown, rootName, BUTTONS);
+    }
+}
