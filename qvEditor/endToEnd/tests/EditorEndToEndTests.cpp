@@ -806,42 +806,6 @@ namespace
 
 namespace
 {
-    // Visible windows of the class anywhere in the editor's process, top-level ones and their descendants:
-    // the container's view menu lives in a frame of its own, outside the main window.
-    struct ProcessWindowSearch
-    {
-        DWORD process;
-        std::string className;
-        std::vector<HWND> found;
-    };
-
-    BOOL CALLBACK collectProcessWindowOfClass(HWND window, LPARAM data)
-    {
-        auto* search = reinterpret_cast<ProcessWindowSearch*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        char name[256] = {};
-        GetClassNameA(window, name, sizeof(name));
-        if (owner == search->process && IsWindowVisible(window) && lstrcmpiA(name, search->className.c_str()) == 0)
-            search->found.push_back(window);
-        return TRUE;
-    }
-
-    BOOL CALLBACK searchTopLevelWindowOfProcess(HWND window, LPARAM data)
-    {
-        collectProcessWindowOfClass(window, data);
-        EnumChildWindows(window, &collectProcessWindowOfClass, data);
-        return TRUE;
-    }
-
-    std::vector<HWND> processWindowsOfClass(const EditorSession& editor, const std::string& className)
-    {
-        ProcessWindowSearch search = {0, className, {}};
-        GetWindowThreadProcessId(editor.getMainWindow(), &search.process);
-        EnumWindows(&searchTopLevelWindowOfProcess, LPARAM(&search));
-        return search.found;
-    }
-
     RECT screenRectOf(HWND window)
     {
         RECT area = {};
@@ -958,7 +922,7 @@ namespace
             GetClientRect(leftBar, &bar);
             pointThenClick(leftBar, 10, bar.bottom / 2);
             EditorSession::waitUntil([&] {
-                const std::vector<HWND> menus = processWindowsOfClass(editor, "QV_CONTEXT_MENU");
+                const std::vector<HWND> menus = editor.findInProcess("QV_CONTEXT_MENU");
                 menu = menus.empty() ? nullptr : menus.front();
                 return menu != nullptr;
             }, std::chrono::milliseconds(3000));
@@ -979,7 +943,7 @@ namespace
 
         // "+", the name, Enter: the creation window's name field has the focus.
         EditorSession::click(editor.findChildren("BUTTON", "+").front());
-        EXPECT_TRUE(EditorSession::waitUntil([&] { return !processWindowsOfClass(editor, "RICHEDIT50W").empty(); }));
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return !editor.findInProcess("RICHEDIT50W").empty(); }));
         EditorSession::typeText("prog");
         EditorSession::pressKey(VK_RETURN);
         ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(sceneLog, {"[Editor] Shader program created : prog."}); }))
