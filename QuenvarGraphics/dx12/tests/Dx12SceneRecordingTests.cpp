@@ -31,8 +31,8 @@
 
 #include <testSupport/ArtifactImages.h>
 
-#include <algorithm>
 #include <cstring>
+#include <map>
 
 using namespace qvGraphics;
 using namespace qvGraphics::dx12;
@@ -244,21 +244,26 @@ namespace
         EXPECT_EQ(once, 300u);
     }
 
-    TEST_F(Dx12SceneRecordingTest, ShadersThatCannotDrawAndMeshesWithoutStreamsDrawNothingAndShiftNoInstance)
+    TEST_F(Dx12SceneRecordingTest, ShadersThatCannotDrawAreDrawnEmptyAndMeshesWithoutStreamsDrawNothingButKeepTheirInstance)
     {
-        // Texels 0 to 2 of an 8 x 2 target: an entity whose shader's program is not loaded, one of a mesh
-        // without streams and one of a real mesh, the last two of one shader.
+        // Texels 0 to 4 of an 8 x 2 target: an entity whose shader's program is not loaded, one of a mesh
+        // without streams and one of a real mesh, both of one shader, and one of a shader without per-
+        // instance inputs, which puts its mesh on texel 4 itself.
         Shader* empty = buildBuiltInShader({"QUENVAR_EMPTY_PROGRAM", ShaderManager::DEFAULT_EMPTY_SHADER,
                                             QV_BUILT_IN_PRELUDE "float4 main() : SV_POSITION\n{\n    return float4(0.0, 0.0, 0.0, 0.0);\n}\n",
                                             QV_BUILT_IN_PRELUDE "float4 main() : SV_TARGET\n{\n    return float4(0.0, 0.0, 0.0, 0.0);\n}\n",
                                             false, {}, false});
-        ASSERT_NE(empty, nullptr);
         Shader* red = placedShader("recorded red", "float4(1.0, 0.0, 0.0, 1.0)");
         Shader* blue = placedShader("recorded blue", "float4(0.0, 0.0, 1.0, 1.0)");
+        Shader* green = buildBuiltInShader({"recorded green program", "recorded green",
+                                            "float4 main(float4 position : POSITION) : SV_POSITION\n{\n"
+                                            "    return position + float4(0.125, 0.5, 0.0, 0.0);\n}\n",
+                                            "float4 main(float4 position : SV_POSITION) : SV_TARGET\n{\n"
+                                            "    return float4(0.0, 1.0, 0.0, 1.0);\n}\n",
+                                            false, {}, false});
         Shader* unloaded = ShaderManager::getInstanceRef().createOrRetrieve("recorded unloaded");
-        ASSERT_NE(red, nullptr);
-        ASSERT_NE(blue, nullptr);
-        ASSERT_NE(unloaded, nullptr);
+        for (Shader* shader : {empty, red, blue, green, unloaded})
+            ASSERT_NE(shader, nullptr);
         Program* neverLoaded = ProgramManager::getInstanceRef().createOrRetrieve("recorded never loaded");
         ASSERT_EQ(neverLoaded->getLoadState(), UNLOADED);
         unloaded->setProgram(neverLoaded);
@@ -272,6 +277,7 @@ namespace
         entityOnTexel(queue, dot.get(), unloaded, 0, 0, 8, 2);
         entityOnTexel(queue, &streamless, red, 1, 0, 8, 2);
         entityOnTexel(queue, dot.get(), red, 2, 0, 8, 2);
+        entityOnTexel(queue, dot.get(), green, 4, 0, 8, 2);
 
         Dx12Texture* own = renderTarget("own shaders", 8, 2);
         Dx12Texture* mono = renderTarget("one shader", 8, 2);
@@ -282,22 +288,26 @@ namespace
         single->setRenderQueue(queue);
         single->setShader(blue);
 
-        // The shader that cannot draw is bound as the empty one, whose instances hold no bytes; the red run
-        // draws one instance, the second of its chunk: the streamless mesh's went first and is not drawn.
+        // The shader that cannot draw is bound as the empty one and draws its instance; the red run draws
+        // one instance, the second of its chunk: the streamless mesh's went first and is not drawn. Shaders
+        // without instance bytes draw the instances they counted.
         Dx12BakedCommandList& sequence = *dynamic_cast<Dx12ScenePassCommands*>(scene)->recordSceneCommands();
-        std::vector<Shader*> bound;
-        for (const BindShaderPayload& binding : payloadsOf<BindShaderPayload>(sequence, BIND_SHADER))
-            bound.push_back(binding.shader);
-        std::sort(bound.begin(), bound.end());
-        std::vector<Shader*> expectedBound = {empty, red};
-        std::sort(expectedBound.begin(), expectedBound.end());
-        EXPECT_EQ(bound, expectedBound);
-        const auto draws = payloadsOf<DrawPayload>(sequence, DRAW_INDEXED_INSTANCED);
-        ASSERT_EQ(draws.size(), 1u);
-        EXPECT_EQ(draws[0].firstInstance, 1u);
-        EXPECT_EQ(draws[0].instances, 1u);
-        // Every entity of the mono-material pass is drawn with the pass's shader, the one of the unloaded
-        // program too; the streamless mesh still draws nothing.
+        std::map<Shader*, std::vector<std::pair<uint32_t, uint32_t>>> drawsByShader;
+        Shader* bound = nullptr;
+        for (const BakedCommand& command : sequence.getCommands())
+        {
+            if (command.code == BIND_SHADER)
+                bound = static_cast<const BindShaderPayload*>(command.payload)->shader;
+            if (command.code == DRAW_INDEXED_INSTANCED)
+            {
+                const auto* draw = static_cast<const DrawPayload*>(command.payload);
+                drawsByShader[bound].push_back({draw->firstInstance, draw->instances});
+            }
+        }
+        using Runs = std::vector<std::pair<uint32_t, uint32_t>>;
+        EXPECT_EQ(drawsByShader, (std::map<Shader*, Runs>{{empty, Runs{{0, 1}}}, {red, Runs{{1, 1}}}, {green, Runs{{0, 1}}}}));
+        // Every entity of the mono-material pass is drawn with the pass's shader, the ones of the unloaded
+        // program and of the shader without instance inputs too; the streamless mesh still draws nothing.
         Dx12BakedCommandList& monoSequence = *dynamic_cast<Dx12ScenePassCommands*>(single)->recordSceneCommands();
         const auto monoBindings = payloadsOf<BindShaderPayload>(monoSequence, BIND_SHADER);
         ASSERT_EQ(monoBindings.size(), 1u);
@@ -305,22 +315,24 @@ namespace
         size_t drawnInstances = 0;
         for (const DrawPayload& draw : payloadsOf<DrawPayload>(monoSequence, DRAW_INDEXED_INSTANCED))
             drawnInstances += draw.instances;
-        EXPECT_EQ(drawnInstances, 2u);
+        EXPECT_EQ(drawnInstances, 3u);
 
         compositor->renderChain();
         renderer->flushSystem();
         EXPECT_EQ(device->GetDeviceRemovedReason(), S_OK);
+        EXPECT_EQ(count("Shader 'QUENVAR_EMPTY_SHADER' has no instance memory for this draw; the draw is skipped.", "Dx12Shader"), 0u);
         const RecordedTexel clear = {0, 0, 0, 0};
         const RecordedTexel redTexel = {255, 0, 0, 255};
+        const RecordedTexel greenTexel = {0, 255, 0, 255};
         const RecordedTexel blueTexel = {0, 0, 255, 255};
         const std::vector<RecordedTexel> ownTexels = allTexels(own, "Dx12SceneOwnShaders");
         const std::vector<RecordedTexel> monoTexels = allTexels(mono, "Dx12SceneMonoMaterial");
         ASSERT_EQ(ownTexels.size(), 16u);
         ASSERT_EQ(monoTexels.size(), 16u);
-        EXPECT_EQ((std::vector<RecordedTexel>(ownTexels.begin(), ownTexels.begin() + 4)),
-                  (std::vector<RecordedTexel>{clear, clear, redTexel, clear}));
-        EXPECT_EQ((std::vector<RecordedTexel>(monoTexels.begin(), monoTexels.begin() + 4)),
-                  (std::vector<RecordedTexel>{blueTexel, clear, blueTexel, clear}));
+        EXPECT_EQ((std::vector<RecordedTexel>(ownTexels.begin(), ownTexels.begin() + 6)),
+                  (std::vector<RecordedTexel>{clear, clear, redTexel, clear, greenTexel, clear}));
+        EXPECT_EQ((std::vector<RecordedTexel>(monoTexels.begin(), monoTexels.begin() + 6)),
+                  (std::vector<RecordedTexel>{blueTexel, clear, blueTexel, clear, blueTexel, clear}));
         EXPECT_EQ(ownTexels[8], clear);
         EXPECT_EQ(monoTexels[8], clear);
     }
