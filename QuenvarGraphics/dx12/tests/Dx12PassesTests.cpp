@@ -253,16 +253,9 @@ namespace
         ASSERT_NE(position, nullptr);
         // A right triangle five units ahead, its right angle at the lower left: on the 32 x 16 back buffer it
         // covers the lower left of the middle and leaves the upper right across its long side.
-        qvTestSupport::Dx12TestMesh mesh(device, {-2.f, -2.f, 0.f, 1.f, 2.f, -2.f, 0.f, 1.f, -2.f, 2.f, 0.f, 1.f});
-        mesh.setBounds(BoundingBox(qvMaths::Vector(0, 0, 0), 3.0f));
-        mesh.setVertexCount(3);
-        mesh.setIndexCount(3);
+        std::unique_ptr<qvTestSupport::Dx12TestMesh> mesh = sceneTriangle();
         RenderQueue* queue = RenderQueueManager::getInstanceRef().createOrRetrieve("scene");
-        Entity* entity = queue->addEntity();
-        Node* at = NodeManager::getInstanceRef().create();
-        at->setPositionRelative(qvMaths::Vector(0.f, 0.f, 5.f));
-        entity->setParentNode(at);
-        entity->setRenderInfo(EntityRenderInfo(&mesh, position));
+        Entity* entity = addPlacedEntity(queue, mesh.get(), position, qvMaths::Vector(0.f, 0.f, 5.f));
         Camera* camera = CameraManager::getInstanceRef().createOrRetrieve("scene camera");
         // It takes the context's aspect, and its projection, when the pass makes it active.
         camera->setAutoUpdateOnContextSwitch(true);

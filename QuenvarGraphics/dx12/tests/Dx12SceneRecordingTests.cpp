@@ -40,6 +40,8 @@ using namespace qvGraphics::dx12;
 namespace
 {
     using RecordedTexel = std::array<unsigned char, 4>;
+    // What every test's clear leaves where nothing is drawn.
+    const RecordedTexel clearedTexel = {0, 0, 0, 0};
 
     // A mesh that has no vertex stream: its draws are left out, its instances still counted.
     class StreamlessTestMesh : public Mesh, public Dx12MeshViews
@@ -105,12 +107,7 @@ namespace
         Entity* entityOnTexel(RenderQueue* queue, Mesh* mesh, Shader* shader, unsigned int x, unsigned int y, unsigned int width,
                               unsigned int height)
         {
-            Entity* entity = queue->addEntity();
-            Node* node = NodeManager::getInstanceRef().create();
-            node->setPositionRelative(qvMaths::Vector(-1.f + (2.f * x + 1.f) / width, 1.f - (2.f * y + 1.f) / height, 0.f));
-            entity->setParentNode(node);
-            entity->setRenderInfo(EntityRenderInfo(mesh, shader));
-            return entity;
+            return addPlacedEntity(queue, mesh, shader, qvMaths::Vector(-1.f + (2.f * x + 1.f) / width, 1.f - (2.f * y + 1.f) / height, 0.f));
         }
 
         // A small triangle around its origin: it covers the centre of the one texel it is put on.
@@ -321,7 +318,6 @@ namespace
         renderer->flushSystem();
         EXPECT_EQ(device->GetDeviceRemovedReason(), S_OK);
         EXPECT_EQ(count("Shader 'QUENVAR_EMPTY_SHADER' has no instance memory for this draw; the draw is skipped.", "Dx12Shader"), 0u);
-        const RecordedTexel clear = {0, 0, 0, 0};
         const RecordedTexel redTexel = {255, 0, 0, 255};
         const RecordedTexel greenTexel = {0, 255, 0, 255};
         const RecordedTexel blueTexel = {0, 0, 255, 255};
@@ -330,11 +326,11 @@ namespace
         ASSERT_EQ(ownTexels.size(), 16u);
         ASSERT_EQ(monoTexels.size(), 16u);
         EXPECT_EQ((std::vector<RecordedTexel>(ownTexels.begin(), ownTexels.begin() + 6)),
-                  (std::vector<RecordedTexel>{clear, clear, redTexel, clear, greenTexel, clear}));
+                  (std::vector<RecordedTexel>{clearedTexel, clearedTexel, redTexel, clearedTexel, greenTexel, clearedTexel}));
         EXPECT_EQ((std::vector<RecordedTexel>(monoTexels.begin(), monoTexels.begin() + 6)),
-                  (std::vector<RecordedTexel>{blueTexel, clear, blueTexel, clear, blueTexel, clear}));
-        EXPECT_EQ(ownTexels[8], clear);
-        EXPECT_EQ(monoTexels[8], clear);
+                  (std::vector<RecordedTexel>{blueTexel, clearedTexel, blueTexel, clearedTexel, blueTexel, clearedTexel}));
+        EXPECT_EQ(ownTexels[8], clearedTexel);
+        EXPECT_EQ(monoTexels[8], clearedTexel);
     }
 
     TEST_F(Dx12SceneRecordingTest, TwoPassesWithTheirOwnCamerasShowTheirOwnPicturesAndPutTheCamerasBack)
@@ -343,17 +339,10 @@ namespace
         // render-scene pass's test five units ahead.
         Shader* position = initBuiltInPositionShader();
         ASSERT_NE(position, nullptr);
-        qvTestSupport::Dx12TestMesh mesh(device, {-2.f, -2.f, 0.f, 1.f, 2.f, -2.f, 0.f, 1.f, -2.f, 2.f, 0.f, 1.f});
-        mesh.setBounds(BoundingBox(qvMaths::Vector(0, 0, 0), 3.0f));
-        mesh.setVertexCount(3);
-        mesh.setIndexCount(3);
+        std::unique_ptr<qvTestSupport::Dx12TestMesh> mesh = sceneTriangle();
         RenderQueue* queue = RenderQueueManager::getInstanceRef().createOrRetrieve("two cameras");
         queues.push_back(queue);
-        Entity* entity = queue->addEntity();
-        Node* at = NodeManager::getInstanceRef().create();
-        at->setPositionRelative(qvMaths::Vector(0.f, 0.f, 5.f));
-        entity->setParentNode(at);
-        entity->setRenderInfo(EntityRenderInfo(&mesh, position));
+        addPlacedEntity(queue, mesh.get(), position, qvMaths::Vector(0.f, 0.f, 5.f));
         CameraManager& cameras = CameraManager::getInstanceRef();
         // The first camera at the origin has its shape given; the second, four units to the right, takes
         // the context's (32 x 16) when its pass makes it active.
@@ -394,16 +383,15 @@ namespace
         // the right it spans -7 to 8: texel (10, 12) is inside the first picture only, (2, 12) inside the
         // second only. Both passes drew with the one shader, each with its own camera's matrices.
         const RecordedTexel grey = {128, 128, 128, 255};
-        const RecordedTexel clear = {0, 0, 0, 0};
         const std::vector<RecordedTexel> centredTexels = allTexels(centredView, "Dx12SceneCentredCamera");
         const std::vector<RecordedTexel> movedTexels = allTexels(movedView, "Dx12SceneMovedCamera");
         ASSERT_EQ(centredTexels.size(), 512u);
         ASSERT_EQ(movedTexels.size(), 512u);
         EXPECT_EQ(centredTexels[12 * 32 + 10], grey);
-        EXPECT_EQ(centredTexels[12 * 32 + 2], clear);
+        EXPECT_EQ(centredTexels[12 * 32 + 2], clearedTexel);
         EXPECT_EQ(movedTexels[12 * 32 + 2], grey);
-        EXPECT_EQ(movedTexels[12 * 32 + 10], clear);
-        EXPECT_EQ(centredTexels[0], clear);
-        EXPECT_EQ(movedTexels[31], clear);
+        EXPECT_EQ(movedTexels[12 * 32 + 10], clearedTexel);
+        EXPECT_EQ(centredTexels[0], clearedTexel);
+        EXPECT_EQ(movedTexels[31], clearedTexel);
     }
 }
