@@ -57,6 +57,14 @@ namespace qvGraphics
                 list->IASetPrimitiveTopology(static_cast<D3D12_PRIMITIVE_TOPOLOGY>(mesh->getTopology()));
             }
 
+            void drawMesh(Mesh* mesh, uint32_t instances, ID3D12GraphicsCommandList* list)
+            {
+                if (mesh->getIndexCount() != 0)
+                    list->DrawIndexedInstanced(mesh->getIndexCount(), instances, 0, 0, 0);
+                else
+                    list->DrawInstanced(mesh->getVertexCount(), instances, 0, 0);
+            }
+
             void clearTargets(void* payload, ID3D12GraphicsCommandList* list)
             {
                 auto* pass = static_cast<ClearTargetsPass*>(payload);
@@ -169,10 +177,27 @@ namespace qvGraphics
                 description.computeKey();
                 bindMeshStreams(mesh, true, list);
                 setPipeline(description, list);
-                if (mesh->getIndexCount() != 0)
-                    list->DrawIndexedInstanced(mesh->getIndexCount(), pass->getInstanceNumber(), 0, 0, 0);
-                else
-                    list->DrawInstanced(mesh->getVertexCount(), pass->getInstanceNumber(), 0, 0);
+                const uint32_t instances = pass->getInstanceNumber();
+                const uint32_t perChunk = shader->getInstancesPerChunk();
+                // A shader without per-instance inputs reads no stream at slot 0.
+                if (perChunk == 0)
+                {
+                    drawMesh(mesh, instances, list);
+                    return;
+                }
+                // The pass draws no entities: each instance is written as one without a node (identity
+                // matrices, custom slots filled by their hooks), so that the stream its pipeline reads at slot 0
+                // holds data, and each chunk is drawn from its own stream.
+                for (uint32_t drawn = 0; drawn < instances;)
+                {
+                    const uint32_t count = std::min(perChunk, instances - drawn);
+                    for (uint32_t instance = 0; instance < count; ++instance)
+                        if (shader->writeInstance(nullptr).view == nullptr)
+                            return;
+                    list->IASetVertexBuffers(0, 1, &shader->getChunk().view);
+                    drawMesh(mesh, count, list);
+                    drawn += count;
+                }
             }
 
             uint64_t tableBytes(const Buffer& table) { return uint64_t(table.getElementCount()) * table.getElementByteSize(); }

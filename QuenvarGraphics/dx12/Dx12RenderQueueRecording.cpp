@@ -53,6 +53,12 @@ namespace qvGraphics
                 // A copy: every chunk of a shader rewrites the one view object it hands out.
                 D3D12_VERTEX_BUFFER_VIEW view = {};
                 uint32_t batchStart = 0;
+                // A shader without per-instance inputs takes no instance memory: its instances are only counted,
+                // since this use of the shader began.
+                uint32_t bytelessInstances = 0;
+
+                bool byteless() const { return shader->getInstanceStride() == 0; }
+                uint32_t instancesSoFar() const { return byteless() ? bytelessInstances : shader->getInstancesInChunk(); }
 
                 void drawUpTo(uint32_t end)
                 {
@@ -87,7 +93,8 @@ namespace qvGraphics
                         }
                         list.addCommand(BIND_SHADER, bindingOf(*recording.shader));
                         recording.view = recording.shader->getChunk().view;
-                        recording.batchStart = recording.shader->getInstancesInChunk();
+                        recording.bytelessInstances = 0;
+                        recording.batchStart = recording.instancesSoFar();
                         break;
                     }
                     case COMMAND_CHANGE_MESH:
@@ -104,6 +111,11 @@ namespace qvGraphics
                     {
                         if (recording.shader == nullptr)
                             break;
+                        if (recording.byteless())
+                        {
+                            ++recording.bytelessInstances;
+                            break;
+                        }
                         const uint32_t written = recording.shader->getInstancesInChunk();
                         const Dx12InstanceWrite write = recording.shader->writeInstance(command.entity);
                         if (write.view == nullptr || !write.startedChunk)
@@ -117,7 +129,7 @@ namespace qvGraphics
                     }
                     case COMMAND_DRAW:
                         if (recording.shader != nullptr)
-                            recording.drawUpTo(recording.shader->getInstancesInChunk());
+                            recording.drawUpTo(recording.instancesSoFar());
                         break;
                     default:
                         break;

@@ -3,6 +3,12 @@
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/core/MainSystem.h>
 #include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
+#include <QuenvarGraphics/scene/BoundingBox.h>
+#include <QuenvarGraphics/scene/Entity.h>
+#include <QuenvarGraphics/scene/EntityRenderInfo.h>
+#include <QuenvarGraphics/scene/Node.h>
+#include <QuenvarGraphics/scene/NodeManager.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
 #include <QuenvarWinUi/MainSystem.h>
 
 #include <testSupport/RecordingUiBackEnd.h>
@@ -158,5 +164,24 @@ namespace qvTestSupport
     {
         return static_cast<size_t>(std::count_if(log.entries.begin(), log.entries.end(),
                                                  [&](const auto& entry) { return entry.message == message && entry.source == source; }));
+    }
+
+    std::unique_ptr<Dx12TestMesh> Dx12CompositionTest::sceneTriangle() const
+    {
+        auto mesh = std::make_unique<Dx12TestMesh>(device, std::vector<float>{-2.f, -2.f, 0.f, 1.f, 2.f, -2.f, 0.f, 1.f, -2.f, 2.f, 0.f, 1.f});
+        mesh->setBounds(BoundingBox(qvMaths::Vector(0, 0, 0), 3.0f));
+        mesh->setVertexCount(3);
+        mesh->setIndexCount(3);
+        return mesh;
+    }
+
+    Entity* Dx12CompositionTest::addPlacedEntity(RenderQueue* queue, Mesh* mesh, Shader* shader, const qvMaths::Vector& position)
+    {
+        Entity* entity = queue->addEntity();
+        Node* node = NodeManager::getInstanceRef().create();
+        node->setPositionRelative(position);
+        entity->setParentNode(node);
+        entity->setRenderInfo(EntityRenderInfo(mesh, shader));
+        return entity;
     }
 }

@@ -15,11 +15,19 @@
 #include <QuenvarGraphics/dx12/portable/Dx12LayoutManager.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Viewport.h>
 #include <QuenvarGraphics/resources/Mesh.h>
+#include <QuenvarMaths/Vector.h>
 
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace qvGraphics
+{
+    class Entity;
+    class RenderQueue;
+    class Shader;
+}
 
 namespace qvTestSupport
 {
@@ -84,6 +92,12 @@ namespace qvTestSupport
                                                                 const char* compute = nullptr);
         // How often the log holds the line from the source.
         size_t count(const std::string& message, const std::string& source) const;
+        // The scene tests' right triangle, four units on its short sides, its right angle at the lower left,
+        // bounded by a box of half size 3.
+        std::unique_ptr<Dx12TestMesh> sceneTriangle() const;
+        // An entity of the queue drawing the mesh with the shader, on a node of its own at the position.
+        static qvGraphics::Entity* addPlacedEntity(qvGraphics::RenderQueue* queue, qvGraphics::Mesh* mesh, qvGraphics::Shader* shader,
+                                                   const qvMaths::Vector& position);
 
         GraphicsLogCapture log;
         qvGraphics::dx12::Dx12Renderer* renderer = nullptr;

@@ -2,6 +2,8 @@
 // with its barrier analysis: pictures read back from the targets and saved under artifacts/.
 #include "Dx12CompositionTestSupport.h"
 
+#include <cstring>
+
 #include <QuenvarGraphics/composition/ClearTargetsPass.h>
 #include <QuenvarGraphics/composition/CompositorManager.h>
 #include <QuenvarGraphics/composition/CompositorNode.h>
@@ -18,7 +20,12 @@
 #include <QuenvarGraphics/resources/BlendState.h>
 #include <QuenvarGraphics/resources/BlendStateManager.h>
 #include <QuenvarGraphics/resources/BuiltInShaderBuilder.h>
+#include <QuenvarGraphics/resources/DepthStencilState.h>
+#include <QuenvarGraphics/resources/DepthStencilStateManager.h>
 #include <QuenvarGraphics/resources/MeshManager.h>
+#include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
+#include <QuenvarGraphics/resources/ShaderInstanceMemorySlot.h>
 #include <QuenvarGraphics/scene/Camera.h>
 #include <QuenvarGraphics/scene/CameraManager.h>
 #include <QuenvarGraphics/scene/Entity.h>
@@ -34,6 +41,40 @@ using namespace qvGraphics::dx12;
 namespace
 {
     using PassTexel = std::array<unsigned char, 4>;
+
+    // Instance i of a frame is moved right by i quarters of the target and shaded 0.2 (i + 1): what a hook
+    // gives an instancing pass's instances, which have no entity of their own.
+    class InstancingBandHook : public ShaderInstanceCustomSlot
+    {
+    public:
+        unsigned int getDataByteSize() override { return 16; }
+        void fillDataBuffer(Entity*, void* destination) override
+        {
+            const float instance = static_cast<float>(calls++ % 4);
+            const float values[4] = {0.5f * instance, 0.f, 0.2f * (instance + 1.f), 0.f};
+            std::memcpy(destination, values, sizeof(values));
+        }
+        unsigned int calls = 0;
+    };
+
+    const char* const instanceBandVertex = "#pragma pack_matrix(row_major)\n"
+                                           "struct VertexInput\n{\n"
+                                           "    float4 position : POSITION;\n"
+                                           "    matrix world : WORLD_MATRIX;\n"
+                                           "    float4 band : INSTANCE_BAND;\n};\n"
+                                           "struct PixelInput\n{\n"
+                                           "    float4 position : SV_POSITION;\n"
+                                           "    float shade : SHADE;\n};\n"
+                                           "PixelInput main(VertexInput input)\n{\n"
+                                           "    PixelInput output;\n"
+                                           "    output.position = mul(input.world, input.position) + float4(input.band.x, 0.0, 0.0, 0.0);\n"
+                                           "    output.shade = input.band.z;\n"
+                                           "    return output;\n}\n";
+    const char* const instanceBandPixel = "struct PixelInput\n{\n"
+                                          "    float4 position : SV_POSITION;\n"
+                                          "    float shade : SHADE;\n};\n"
+                                          "float4 main(PixelInput input) : SV_TARGET\n{\n"
+                                          "    return float4(input.shade, input.shade, input.shade, 1.0);\n}\n";
 
     class Dx12PassesTest : public qvTestSupport::Dx12CompositionTest
     {
@@ -136,22 +177,85 @@ namespace
         EXPECT_EQ(second->getViews().resourceState, static_cast<uint32_t>(D3D12_RESOURCE_STATE_RENDER_TARGET));
     }
 
+    TEST_F(Dx12PassesTest, ADepthOrStencilClearChangesOnlyThePlaneItIsAskedFor)
+    {
+        // The depth plane is read through the depth-stencil map; the stencil through a draw that passes only
+        // where the stencil is 0 (the reference a command list starts with), since this platform's copy may
+        // leave the stencil plane out.
+        Dx12Texture* colour = renderTarget("stencil colour", 8, 4);
+        Dx12Texture* depth = renderTarget("stencil depth", 8, 4, D24_UNORM_S8_UINT, false, 1, 1, DEPTH_RENDER_TARGET);
+        DepthStencilState* stencilZero = DepthStencilStateManager::getInstanceRef().createOrRetrieve("stencil zero only");
+        stencilZero->setDepthEnabled(false);
+        stencilZero->setStencilEnabled(true);
+        stencilZero->setStencilReadMask(0xFF);
+        stencilZero->setStencilWriteMask(0);
+        for (auto face : {&DepthStencilState::setFrontFaceFailOp, &DepthStencilState::setFrontFaceDepthFailOp, &DepthStencilState::setFrontFacePassOp,
+                          &DepthStencilState::setBackFaceFailOp, &DepthStencilState::setBackFaceDepthFailOp, &DepthStencilState::setBackFacePassOp})
+            (stencilZero->*face)(STENCIL_OP_KEEP);
+        stencilZero->setFrontFaceFunc(COMPARISON_EQUAL);
+        stencilZero->setBackFaceFunc(COMPARISON_EQUAL);
+        ASSERT_TRUE(stencilZero->load());
+        Shader* white = passThroughShader("stencil tested white", "float4(1.0, 1.0, 1.0, 1.0)");
+        ASSERT_NE(white, nullptr);
+        qvTestSupport::Dx12TestMesh covering(device, qvTestSupport::fullTargetTriangle());
+        covering.setVertexCount(3);
+        covering.setIndexCount(3);
+
+        Dx12Compositor* compositor = passCompositor();
+        TargetOperations* operations = compositor->addNode()->addOperations();
+        operations->addColorTarget(TargetDescriptor(colour));
+        operations->setDepthTarget(depth);
+        ClearTargetsPass* clear = clearPass(operations, 0, qvMaths::Vector(0.f, 0.f, 0.f, 1.f));
+        InstancingPass* tested = operations->addInstancingPass(TargetOperations::APPEND);
+        tested->setShader(white);
+        tested->setToRender(&covering);
+        tested->setInstanceNumber(1);
+        tested->setDepthStencilState(stencilZero);
+
+        const PassTexel drawn = {255, 255, 255, 255};
+        const PassTexel blocked = {0, 0, 0, 255};
+        // Each frame follows the one before: what a clear leaves alone is the previous frame's.
+        const struct
+        {
+            const char* artifact;
+            bool clearDepth;
+            bool clearStencil;
+            float depthValue;
+            unsigned char stencilValue;
+            double depthAfter;
+            unsigned char stencilAfter;
+        } frames[] = {
+            {"Dx12ClearDepthAndStencil", true, true, 0.25f, 9, 0.25, 9},
+            {"Dx12ClearStencilOnly", false, true, 1.0f, 0, 0.25, 0},
+            {"Dx12ClearDepthOnly", true, false, 0.75f, 9, 0.75, 0},
+            {"Dx12ClearStencilOnlyAgain", false, true, 0.0f, 9, 0.75, 9},
+        };
+        for (const auto& frame : frames)
+        {
+            SCOPED_TRACE(frame.artifact);
+            clear->setShouldClearDepth(frame.clearDepth);
+            clear->setShouldClearStencil(frame.clearStencil);
+            clear->setClearDepthValue(frame.depthValue);
+            clear->setClearStencilValue(frame.stencilValue);
+            compositor->renderChain();
+            renderer->flushSystem();
+            const PassTexel stored = texel(depth, 0, 0, 5, 2);
+            const uint32_t depthBits = stored[0] | (stored[1] << 8) | (stored[2] << 16);
+            EXPECT_NEAR(static_cast<double>(depthBits), frame.depthAfter * 0xFFFFFF, 2.0);
+            EXPECT_EQ(texel(colour, 0, 0, 5, 2, frame.artifact), frame.stencilAfter == 0 ? drawn : blocked);
+        }
+        expectDeviceAlive();
+    }
+
     TEST_F(Dx12PassesTest, ARenderScenePassRecordsItsEntitysDrawIntoItsSequenceFrameAfterFrame)
     {
         Shader* position = initBuiltInPositionShader();
         ASSERT_NE(position, nullptr);
         // A right triangle five units ahead, its right angle at the lower left: on the 32 x 16 back buffer it
         // covers the lower left of the middle and leaves the upper right across its long side.
-        qvTestSupport::Dx12TestMesh mesh(device, {-2.f, -2.f, 0.f, 1.f, 2.f, -2.f, 0.f, 1.f, -2.f, 2.f, 0.f, 1.f});
-        mesh.setBounds(BoundingBox(qvMaths::Vector(0, 0, 0), 3.0f));
-        mesh.setVertexCount(3);
-        mesh.setIndexCount(3);
+        std::unique_ptr<qvTestSupport::Dx12TestMesh> mesh = sceneTriangle();
         RenderQueue* queue = RenderQueueManager::getInstanceRef().createOrRetrieve("scene");
-        Entity* entity = queue->addEntity();
-        Node* at = NodeManager::getInstanceRef().create();
-        at->setPositionRelative(qvMaths::Vector(0.f, 0.f, 5.f));
-        entity->setParentNode(at);
-        entity->setRenderInfo(EntityRenderInfo(&mesh, position));
+        Entity* entity = addPlacedEntity(queue, mesh.get(), position, qvMaths::Vector(0.f, 0.f, 5.f));
         Camera* camera = CameraManager::getInstanceRef().createOrRetrieve("scene camera");
         // It takes the context's aspect, and its projection, when the pass makes it active.
         camera->setAutoUpdateOnContextSwitch(true);
@@ -254,7 +358,7 @@ namespace
         expectDeviceAlive();
     }
 
-    TEST_F(Dx12PassesTest, AnInstancingPassDrawsItsMeshItsInstanceCountOfTimesIndexedOrNot)
+    TEST_F(Dx12PassesTest, AnInstancingPassDrawsItsInstanceCountIndexedOrNotEachInstanceFromItsOwnRecord)
     {
         // Every instance covers the whole target with a fifth of full intensity, added to what is there: the
         // stored value counts the instances drawn.
@@ -306,6 +410,40 @@ namespace
             const PassTexel expected = {test.stored, test.stored, test.stored, test.stored};
             EXPECT_EQ(texel(colour, 0, 0, 0, 0, test.artifact), expected);
             EXPECT_EQ(texel(colour, 0, 0, 7, 3), expected);
+        }
+        expectDeviceAlive();
+
+        // A shader with per-instance inputs: an identity world matrix for an instance without entity, and its
+        // place and shade from the custom slot's hook. Three instances per chunk, so that the fourth is drawn
+        // from a second chunk. A stream missing at slot 0 would read zero matrices and draw
+        // nothing; one stream for all the draws would repeat the first records.
+        Shader* banded = buildBuiltInShader({"instanced bands program", "instanced bands", instanceBandVertex, instanceBandPixel, true, {}, false});
+        ASSERT_NE(banded, nullptr);
+        auto* hook = new InstancingBandHook();
+        ShaderInstanceMemorySlot* band = banded->addInstanceMemorySlot();
+        band->setAsCustom(hook);
+        hook->setSemanticName("INSTANCE_BAND");
+        banded->setMaxInstancePerBuffer(3);
+        // The left quarter of the target, in two triangles wound as the covering one.
+        qvTestSupport::Dx12TestMesh quarter(device, {-1.f, -1.f, 0.5f, 1.f, -0.5f, -1.f, 0.5f, 1.f, -1.f, 1.f, 0.5f, 1.f,
+                                                     -0.5f, -1.f, 0.5f, 1.f, -0.5f, 1.f, 0.5f, 1.f, -1.f, 1.f, 0.5f, 1.f});
+        quarter.setVertexCount(6);
+        quarter.setIndexCount(0);
+        Dx12Texture* bands = renderTarget("instanced bands", 16, 4);
+        operations->setColorTarget(TargetDescriptor(bands), 0);
+        instancing->setShader(banded);
+        instancing->setToRender(&quarter);
+        instancing->setInstanceNumber(4);
+        compositor->renderChain();
+        renderer->flushSystem();
+        EXPECT_EQ(hook->calls, 4u);
+        for (unsigned int instance = 0; instance < 4; ++instance)
+        {
+            SCOPED_TRACE(instance);
+            const unsigned char shade = static_cast<unsigned char>(51 * (instance + 1));
+            const PassTexel expected = {shade, shade, shade, 255};
+            EXPECT_EQ(texel(bands, 0, 0, 4 * instance, 0, instance == 0 ? "Dx12InstancingBands" : ""), expected);
+            EXPECT_EQ(texel(bands, 0, 0, 4 * instance + 3, 3), expected);
         }
         expectDeviceAlive();
     }
