@@ -35,7 +35,8 @@ namespace
             {"_CLEAR_GROUP", qvWinUi::GROUP_BOX, "Clear Pass", "_CLEAR_WIN", 0, 0, 1, 1},
             {"_CLEAR_COLOR_CHECK", qvWinUi::CHECK_BOX, "Clear color", "_CLEAR_GROUP", 0, 0, 2, 1},
             {"_CLEAR_DEPTH_CHECK", qvWinUi::CHECK_BOX, "Clear depth", "_CLEAR_GROUP", 2, 0, 2, 1},
-            {"_CLEAR_SPLIT1", qvWinUi::WINDOW, "", "_CLEAR_GROUP", 0, 2, 5, 1},
+            // Described without a text: it keeps the toolkit's default window title.
+            {"_CLEAR_SPLIT1", qvWinUi::WINDOW, "QvWinUi::Window", "_CLEAR_GROUP", 0, 2, 5, 1},
             {"_CLEAR_COLOR_LABEL", qvWinUi::STATIC, "Color :", "_CLEAR_GROUP", 0, 4, 1, 1},
             {"_CLEAR_R_EDIT", qvWinUi::EDIT_BOX, "R", "_CLEAR_GROUP", 1, 4, 1, 1},
             {"_CLEAR_G_EDIT", qvWinUi::EDIT_BOX, "G", "_CLEAR_GROUP", 2, 4, 1, 1},

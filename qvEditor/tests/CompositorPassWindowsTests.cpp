@@ -413,7 +413,7 @@ namespace qvEditorTests
             press("_COMPUTE_THREADS_BUTTON");
             EXPECT_EQ(pendingRequests(), 0u);
             EXPECT_EQ(shown("_COMPUTE_Z_EDIT"), "-3");
-            EXPECT_EQ(history().back(), "Could not set the compute pass's thread groups z: '-3' is negative.");
+            EXPECT_EQ(history().back(), "[Editor] Could not set the compute pass's thread groups z: '-3' is negative.");
 
             selectPass(passPositionOf(qvGraphics::PASS_RAYTRACING));
             for (const char* edit : {"_RAYTRACING_WIDTH_EDIT", "_RAYTRACING_HEIGHT_EDIT", "_RAYTRACING_DEPTH_EDIT"})
