@@ -472,6 +472,64 @@ namespace qvEditorTests
             EXPECT_EQ(pendingRequests(), 0u);
         }
 
+        // Every shown setting of every kind, from descriptions whose values differ from each other and from
+        // the templates' texts.
+        TEST_F(CompositorPassWindows, EachKindsRefreshWritesEverySettingInItsForm)
+        {
+            *storedPass(0).settingsOf<ClearTargetsSettings>() = {{0.5f, -0.5f, 2.f, 0.f}, 3, true, false};
+            auto& compute = *storedPass(1).settingsOf<ComputeSettings>();
+            compute = {"cs", 1, 2, 4294967295u};
+            *storedPass(2).settingsOf<InstancingSettings>() = {"m", "", "c", "b", "", "d", 17};
+            auto& mono = *storedPass(3).settingsOf<MonoMaterialSettings>();
+            static_cast<RenderSceneSettings&>(mono) = {"", true, "", "mb", "mr", ""};
+            mono.shader = "ms";
+            *storedPass(4).settingsOf<PostProcessSettings>() = {"", "pc", "pb", true};
+            *storedPass(5).settingsOf<RenderSceneSettings>() = {"sq", true, "", "sb", "", "sd"};
+            *storedPass(6).settingsOf<RaytracingSettings>() = {"", "rg", 1920, 1080, 1, 2};
+            const std::pair<uint32_t, std::vector<std::pair<const char*, const char*>>> texts[] = {
+                {0,
+                 {{"_CLEAR_R_EDIT", "0.500000"}, {"_CLEAR_G_EDIT", "-0.500000"}, {"_CLEAR_B_EDIT", "2.000000"},
+                  {"_CLEAR_A_EDIT", "0.000000"}, {"_CLEAR_INDEX_EDIT", "3"}}},
+                {1,
+                 {{"_COMPUTE_SHADER_NAME_LABEL", "cs"}, {"_COMPUTE_X_EDIT", "1"}, {"_COMPUTE_Y_EDIT", "2"},
+                  {"_COMPUTE_Z_EDIT", "4294967295"}}},
+                {2,
+                 {{"_INSTANCING_MESH_NAME_LABEL", "m"}, {"_INSTANCING_SHADER_NAME_LABEL", "-"},
+                  {"_INSTANCING_CAM_NAME_LABEL", "c"}, {"_INSTANCING_BLEND_NAME_LABEL", "b"},
+                  {"_INSTANCING_RASTER_NAME_LABEL", "-"}, {"_INSTANCING_DEPTH_NAME_LABEL", "d"},
+                  {"_INSTANCING_NUMBER_EDIT", "17"}}},
+                {3,
+                 {{"_MONO_SHADER_NAME_LABEL", "ms"}, {"_MONO_RQ_SPECIAL", ""}, {"_MONO_CAM_NAME_LABEL", "-"},
+                  {"_MONO_BLEND_NAME_LABEL", "mb"}, {"_MONO_RASTER_NAME_LABEL", "mr"}, {"_MONO_DEPTH_NAME_LABEL", "-"}}},
+                {4, {{"_POST_SHADER_NAME_LABEL", "-"}, {"_POST_BLEND_NAME_LABEL", "pb"}, {"_POST_CAM_NAME_LABEL", "pc"}}},
+                {5,
+                 {{"_SCENE_RQ_SPECIAL", "sq"}, {"_SCENE_CAM_NAME_LABEL", "-"}, {"_SCENE_BLEND_NAME_LABEL", "sb"},
+                  {"_SCENE_RASTER_NAME_LABEL", "-"}, {"_SCENE_DEPTH_NAME_LABEL", "sd"}}},
+                {6,
+                 {{"_RAYTRACING_SHADER_NAME_LABEL", "rg"}, {"_RAYTRACING_RQ_NAME_LABEL", "-"},
+                  {"_RAYTRACING_WIDTH_EDIT", "1920"}, {"_RAYTRACING_HEIGHT_EDIT", "1080"},
+                  {"_RAYTRACING_DEPTH_EDIT", "1"}, {"_RAYTRACING_RECURSION_EDIT", "2"}}},
+            };
+            for (const auto& [at, expected] : texts)
+            {
+                for (const auto& [suffix, ignored] : expected)
+                    part(suffix)->setLabel("stale");
+                CompositorPassInterfaceCallbacks::refreshPass(&storedPass(at), PASS_PANEL);
+                for (const auto& [suffix, written] : expected)
+                    EXPECT_EQ(shown(suffix), written) << suffix;
+            }
+            const std::pair<const char*, bool> checks[] = {
+                {"_CLEAR_COLOR_CHECK", false}, {"_CLEAR_DEPTH_CHECK", true}, {"_MONO_TRANSPARENT", true},
+                {"_POST_BACK", true}, {"_SCENE_TRANSPARENT", true}};
+            for (const auto& [suffix, checked] : checks)
+                box(suffix)->setChecked(!checked);
+            for (uint32_t at = 0; at < 7; ++at)
+                CompositorPassInterfaceCallbacks::refreshPass(&storedPass(at), PASS_PANEL);
+            for (const auto& [suffix, checked] : checks)
+                EXPECT_EQ(box(suffix)->isChecked(), checked) << suffix;
+            EXPECT_EQ(pendingRequests(), 0u);
+        }
+
         TEST_F(CompositorPassWindows, NoPassUnticksTheKindsAndKeepsTheWindowAndAnUnknownKindOnlyItsName)
         {
             CompositorPassInterfaceCallbacks::refreshPass(&storedPass(1), PASS_PANEL);
