@@ -57,7 +57,7 @@ namespace qvEditor
         std::array<const char*, MAX_SETTING_PARTS> shown;
         size_t parts;
         PASS_SETTING_SHOWN display;
-        // For the log line of a refused number, one per part.
+        // For the log line of a refused count, one per part (floats are never refused).
         std::array<const char*, MAX_SETTING_PARTS> fields;
 
         void (*postCheck)(const SelectedPass& at, bool checked);

@@ -185,6 +185,29 @@ namespace qvEditorTests
                 EXPECT_FALSE(bool(box(inert)->getCheckCallback())) << inert;
         }
 
+        // The second panel has nothing selected: none of its controls may act on the first panel's pass.
+        TEST_F(CompositorPassWindows, APanelsBindingsReadAndChangeOnlyItsOwnComponents)
+        {
+            makePanel(OTHER_PASS_PANEL);
+            selectPass(passPositionOf(qvGraphics::PASS_CLEAR_TARGETS));
+            CompositorPassInterfaceCallbacks::refreshPass(&storedPass(0), PASS_PANEL);
+            toggle("_PASS_COMPUTE_CHECK", OTHER_PASS_PANEL);
+            toggle("_CLEAR_COLOR_CHECK", OTHER_PASS_PANEL);
+            as<qvWinUi::Component>(std::string(OTHER_PASS_PANEL) + "_CLEAR_INDEX_EDIT")->setLabel("5");
+            press("_CLEAR_INDEX_BUTTON", OTHER_PASS_PANEL);
+            press("_COMPUTE_SHADER_BUTTON", OTHER_PASS_PANEL);
+            EXPECT_EQ(pendingRequests(), 0u);
+            EXPECT_FALSE(box("_PASS_COMPUTE_CHECK", OTHER_PASS_PANEL)->isChecked());
+            EXPECT_EQ(tickedKinds(), std::vector<std::string>{"_PASS_CLEAR_CHECK"});
+            EXPECT_TRUE(box("_CLEAR_COLOR_CHECK")->isChecked());
+
+            // And the first panel's clicks post for its own selection.
+            type("_CLEAR_INDEX_EDIT", "2");
+            press("_CLEAR_INDEX_BUTTON");
+            runBothSides();
+            EXPECT_EQ(static_cast<qvGraphics::ClearTargetsPass*>(enginePass(0))->getColorTargetIndex(), 2u);
+        }
+
         TEST_F(CompositorPassWindows, AMissingComponentIsLoggedAndTheOthersAreStillBound)
         {
             const std::string base = "EDITOR_COMPOSITOR_9";
