@@ -85,6 +85,16 @@ namespace qvEditor
         const CompositorAddress& getAddress() const { return m_address; }
         const Value& getValue() const { return m_value; }
 
+        // The setting as the pass description holds it (what the pass windows show); none for a pass of
+        // another kind.
+        static std::optional<Value> describedValue(const PassUiData& pass)
+        {
+            const auto* settings = std::get_if<typename Kind::Settings>(&pass.settings);
+            if (settings == nullptr || pass.type != descriptionTypeOf(Row::KIND))
+                return std::nullopt;
+            return Row::valueOf(*settings);
+        }
+
     private:
         PassParameterMessage(const qvMemory::String& compositor, const CompositorAddress& address, const Value& value)
         : m_compositor(compositor)
@@ -126,6 +136,7 @@ namespace qvEditor
             return referenceName((pass.*Getter)());
         }
         static void applyToUi(typename PassKind<K>::Settings& settings, const Value& name) { settings.*Member = name; }
+        static Value valueOf(const typename PassKind<K>::Settings& settings) { return settings.*Member; }
     };
 
     // One setter and the description field it shows.
@@ -156,6 +167,13 @@ namespace qvEditor
             size_t at = 0;
             ((settings.*Fields::MEMBER = part(value, at++)), ...);
         }
+        static Value valueOf(const typename PassKind<K>::Settings& settings)
+        {
+            if constexpr (COUNT == 1)
+                return ((settings.*Fields::MEMBER), ...);
+            else
+                return Value{settings.*Fields::MEMBER...};
+        }
 
     private:
         static V part(const Value& value, size_t at)
@@ -182,6 +200,11 @@ namespace qvEditor
         static void applyToUi(ClearTargetsSettings& settings, const Value& value)
         {
             settings.clearColor = colorOf(value);
+        }
+        static Value valueOf(const ClearTargetsSettings& settings)
+        {
+            const qvMaths::Vector& color = settings.clearColor;
+            return {color.x, color.y, color.z, color.w};
         }
     };
 
