@@ -14,7 +14,7 @@ namespace qvImages
         unsigned int read16(const unsigned char* bytes) { return bytes[0] | (bytes[1] << 8); }
 
         // Halves away from zero.
-        unsigned char toByte(float value)
+        unsigned char blockValueToByte(float value)
         {
             const long rounded = std::lround(value);
             return static_cast<unsigned char>(rounded < 0 ? 0 : (rounded > 255 ? 255 : rounded));
@@ -61,10 +61,10 @@ namespace qvImages
                 {
                     const Colour& colour = palette[(indices >> (2 * x)) & 3u];
                     unsigned char* texel = row + x * pixelStride;
-                    texel[0] = toByte(colour.r);
-                    texel[1] = toByte(colour.g);
-                    texel[2] = toByte(colour.b);
-                    texel[3] = toByte(alphas != nullptr ? alphas[4 * y + x] : colour.a);
+                    texel[0] = blockValueToByte(colour.r);
+                    texel[1] = blockValueToByte(colour.g);
+                    texel[2] = blockValueToByte(colour.b);
+                    texel[3] = blockValueToByte(alphas != nullptr ? alphas[4 * y + x] : colour.a);
                 }
             }
         }

@@ -27,7 +27,7 @@ namespace qvImages
             "Asking a conversion of an image whose data is smaller than its description. Aborting.";
         const char* const kTooLarge = "Asking a conversion of an image too large to be described. Aborting.";
 
-        void log(const char* message) { LogManager::getInstanceRef().log(message, "ConversionUtils"); }
+        void logConversion(const char* message) { LogManager::getInstanceRef().log(message, "ConversionUtils"); }
 
         // Target pixel writers: bytes take the integer part of the value (the values are already 0..255),
         // floats the value, half floats its narrowing.
@@ -317,7 +317,7 @@ namespace qvImages
         const Family to = getConversionFamily(target);
         if (from == Family::NO_FAMILY || to == Family::NO_FAMILY)
         {
-            log(kUnknownFormat);
+            logConversion(kUnknownFormat);
             return Image();
         }
 
@@ -325,7 +325,7 @@ namespace qvImages
                                         layout.pixelAlignment);
         if (!geometry.valid)
         {
-            log(kTooLarge);
+            logConversion(kTooLarge);
             return Image();
         }
         // RGBA16F and YUV411 have no reader, and a YUV411 target no writer: a zero image of the target
@@ -333,12 +333,12 @@ namespace qvImages
         const bool readable = source.format != RGBA16F && source.format != YUV411;
         if (readable && !sourceCovered(source))
         {
-            log(kShortData);
+            logConversion(kShortData);
             return Image();
         }
         qvMemory::Buffer pixels(static_cast<size_t>(geometry.byteSize));
         if (!readable || target == YUV411)
-            log(kUnsupportedFormat);
+            logConversion(kUnsupportedFormat);
         else if (reordersBytes(source.format, target, geometry))
             reorderBytes(source, target, geometry, pixels.getData());
         else if (target == RGBA16F)

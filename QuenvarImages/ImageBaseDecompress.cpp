@@ -14,7 +14,7 @@ namespace qvImages
     {
         using BlockDecode = void (*)(unsigned char*, const unsigned char*, unsigned int, unsigned int);
 
-        void log(const char* message) { LogManager::getInstanceRef().log(message, "ImageBase"); }
+        void logImageBase(const char* message) { LogManager::getInstanceRef().log(message, "ImageBase"); }
     }
 
     Image ImageBase::decompress(const AlignmentDescriptor& layout) const
@@ -34,7 +34,7 @@ namespace qvImages
             decode = &BlockDecoder::decodeBc3;
             break;
         default:
-            log(PixelFormatUtils::isFormatCompressed(m_format)
+            logImageBase(PixelFormatUtils::isFormatCompressed(m_format)
                     ? "Target format is not a decompressed format. Aborting."
                     : "Requesting a decompression over a format that is not compressed. Aborting.");
             return Image();
@@ -47,7 +47,7 @@ namespace qvImages
 static_cast<unsigned long long>(width) * pixelStride;
         if (rowPitch64 > 0xFFFFFFFFull)
         {
-            log("Requesting a decompression of an image too large to be described. Aborting.");
+            logImageBase("Requesting a decompression of an image too large to be described. Aborting.");
             return Image();
         }
         const unsigned int rowPitch =

@@ -38,7 +38,7 @@ namespace qvImages
 
         // Truncated toward zero and clamped, so 255.9 stores 255, 256 stores 255 and -1 stores 0; NaN
         // stores 0.
-        unsigned char toByte(float value)
+        unsigned char pixelToByte(float value)
         {
             if (!(value > 0.0f))
                 return 0;
@@ -200,7 +200,7 @@ namespace qvImages
         for (unsigned int i = 0; i < channels; ++i)
         {
             if (channelSize == 1)
-                p[i] = toByte(components[i]);
+                p[i] = pixelToByte(components[i]);
             else if (channelSize == 2)
                 writeHalf(p + 2 * i, components[i]);
             else

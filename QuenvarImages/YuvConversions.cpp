@@ -13,7 +13,7 @@ namespace qvImages
     {
         using ColourMatrices::Triple;
 
-        void log(const char* message) { LogManager::getInstanceRef().log(message, "ConversionUtils"); }
+        void logYuvConversion(const char* message) { LogManager::getInstanceRef().log(message, "ConversionUtils"); }
 
         unsigned int lastOf(unsigned int value, unsigned int limit) { return value < limit ? value : limit - 1; }
 
@@ -263,13 +263,13 @@ namespace qvImages
             }
         }
 
-        using Routine = void (*)(const ConversionSource&, Output&);
+        using YuvRoutine = void (*)(const ConversionSource&, Output&);
 
         struct PairEntry
         {
             PIXEL_FORMAT source;
             PIXEL_FORMAT target;
-            Routine routine;
+            YuvRoutine routine;
         };
 
         constexpr PairEntry kPairs[] = {
@@ -294,7 +294,7 @@ namespace qvImages
             {BGR8, YUV444, &rgbToYuv444<true>},          {BGRA8, YUV444, &rgbToYuv444<true>},
         };
 
-        Routine routineOf(PIXEL_FORMAT source, PIXEL_FORMAT target)
+        YuvRoutine routineOf(PIXEL_FORMAT source, PIXEL_FORMAT target)
         {
             for (const PairEntry& pair : kPairs)
                 if (pair.source == source && pair.target == target)
@@ -302,7 +302,7 @@ namespace qvImages
             return nullptr;
         }
 
-        bool isRgbBytes(PIXEL_FORMAT format)
+        bool isYuvRgbBytes(PIXEL_FORMAT format)
         {
             return format == RGB8 || format == RGBA8 || format == BGR8 || format == BGRA8;
         }
@@ -321,7 +321,7 @@ namespace qvImages
     {
         if (routineOf(source, target) == nullptr)
             return false;
-        if (!isRgbBytes(target) && !(target == YUV444 && isRgbBytes(source)))
+        if (!isYuvRgbBytes(target) && !(target == YUV444 && isYuvRgbBytes(source)))
             return true;
         // The rows between YUV and RGB write whole pixels: padded targets keep the family table's road.
         const unsigned int bytes = PixelFormatUtils::getFormatByteSize(target);
@@ -330,19 +330,19 @@ namespace qvImages
 
     Image YuvConversions::convert(const ConversionSource& source, PIXEL_FORMAT target, const AlignmentDescriptor& layout)
     {
-        const Routine routine = handles(source.format, target, layout) ? routineOf(source.format, target) : nullptr;
+        const YuvRoutine routine = handles(source.format, target, layout) ? routineOf(source.format, target) : nullptr;
         if (routine == nullptr)
             return Image();
 
         const ConversionTarget geometry(target, source.width, source.height, layout.rowAlignment, layout.pixelAlignment);
         if (!geometry.valid)
         {
-            log("Asking a conversion of an image too large to be described. Aborting.");
+            logYuvConversion("Asking a conversion of an image too large to be described. Aborting.");
             return Image();
         }
         if (!covered(source))
         {
-            log("Asking a conversion of an image whose data is smaller than its description. Aborting.");
+            logYuvConversion("Asking a conversion of an image whose data is smaller than its description. Aborting.");
             return Image();
         }
         Output output(geometry);

@@ -6,14 +6,22 @@
 #     [WINDOWS_LIBS <system libraries linked on Windows>]
 #     [NATIVE_LIBS <system libraries linked natively>]
 #     [TEST_DIRS <test folders beside tests/>]
-#     [TEST_DEPS <extra libraries of the test program>])
+#     [TEST_DEPS <extra libraries of the test program>]
+#     [UNITY] [UNITY_ALONE <source files compiled apart in a unity build>])
 #
 # Builds a shared library from the .cpp/.c files of its folder and of the named sub-folders, and a test
 # program <name>Tests from tests/*.cpp (GoogleTest), registered with CTest. Public headers are included as
 # <LibraryName/Header.h>, so the repository root is the include root of every library.
+# QV_LIBRARY_UNITY_BATCH: how many files of a library that asks for it (UNITY) are compiled as one unit, sharing
+# the parse of the headers they include; empty for one unit per file. The native presets set it: their builds
+# have no Windows header, whose macros would reach the portable files of the same unit. Files whose file-wide
+# using-directives would reach their neighbours, and those whose functions target another instruction set, are
+# named under UNITY_ALONE and compiled apart.
+set(QV_LIBRARY_UNITY_BATCH "" CACHE STRING "Library files compiled together as one unit")
+
 function(qv_library name)
-    cmake_parse_arguments(ARG "" ""
-        "DEPS;DIRS;WINDOWS_DIRS;NATIVE_DIRS;WINDOWS_LIBS;NATIVE_LIBS;TEST_DIRS;TEST_DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "UNITY" ""
+        "DEPS;DIRS;WINDOWS_DIRS;NATIVE_DIRS;WINDOWS_LIBS;NATIVE_LIBS;TEST_DIRS;TEST_DEPS;UNITY_ALONE" ${ARGN})
 
     set(dirs . ${ARG_DIRS})
     if(WIN32)
@@ -29,6 +37,10 @@ function(qv_library name)
     endforeach()
 
     add_library(${name} SHARED ${sources})
+    if(ARG_UNITY AND QV_LIBRARY_UNITY_BATCH)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_LIBRARY_UNITY_BATCH})
+        set_source_files_properties(${ARG_UNITY_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     qv_fuzz_instrument(${name})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})

@@ -15,7 +15,7 @@ namespace qvGraphics::GltfReaderCommonsInternals
     {
         constexpr const char* SOURCE = "GltfMeshDecoder";
 
-        void log(const std::string& message)
+        void logGltfConversion(const std::string& message)
         {
             LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()),
                                              qvMemory::StringView(SOURCE));
@@ -177,7 +177,7 @@ namespace qvGraphics::GltfReaderCommonsInternals
 
         // Line loops and triangle fans have no GPU topology: they are rewritten as indexed line and
         // triangle lists. Indexed primitives keep their index width; others get 32-bit indices. False, after a
-        // log line, when the index data holds fewer bytes than its count needs (its buffer missing, a data
+        // logGltfConversion line, when the index data holds fewer bytes than its count needs (its buffer missing, a data
         // uri, a buffer without a container): the primitive is then skipped.
         bool convertLoopOrFan(DecodedMeshData& mesh, int32_t mode)
         {
@@ -187,7 +187,7 @@ namespace qvGraphics::GltfReaderCommonsInternals
             const uint32_t width = format == UINT8 ? 1 : format == UINT16 ? 2 : 4;
             if (indexed && mesh._indexBuffer.getSize() < uint64_t(count) * width)
             {
-                log(std::string("Gltf ") + (mode == MODE_TRIANGLE_FAN ? "triangle fan" : "line loop") + " of " +
+                logGltfConversion(std::string("Gltf ") + (mode == MODE_TRIANGLE_FAN ? "triangle fan" : "line loop") + " of " +
                     std::to_string(count) + " indices holds " + std::to_string(mesh._indexBuffer.getSize()) +
                     " bytes of index data. Skipping its primitive.");
                 return false;
@@ -237,13 +237,13 @@ namespace qvGraphics::GltfReaderCommonsInternals
             return attribute;
         }
 
-        // Reads an accessor into a buffer; false, after a log line, when it points outside the file's data.
+        // Reads an accessor into a buffer; false, after a logGltfConversion line, when it points outside the file's data.
         bool readAccessor(const Document& document, int32_t index, const char* role, qvMemory::Buffer& out)
         {
             AccessorData data;
             if (!getAccessorData(document, index, data))
             {
-                log(std::string("Gltf accessor ") + std::to_string(index) + " (" + role +
+                logGltfConversion(std::string("Gltf accessor ") + std::to_string(index) + " (" + role +
                     ") refers to data that the file does not hold. Skipping its primitive.");
                 return false;
             }
@@ -252,7 +252,7 @@ namespace qvGraphics::GltfReaderCommonsInternals
             return true;
         }
 
-        // The vertex count of a primitive: that of its longest attribute. False, after a log line naming it,
+        // The vertex count of a primitive: that of its longest attribute. False, after a logGltfConversion line naming it,
         // when another attribute holds fewer elements, as a draw of the vertex count would read past its
         // buffer.
         bool countVertices(const Document& document, const Primitive& primitive, uint32_t& vertices)
@@ -268,7 +268,7 @@ namespace qvGraphics::GltfReaderCommonsInternals
                 const int64_t count = document.accessors[size_t(accessor)].count;
                 if (count < longest)
                 {
-                    log(std::string("Gltf attribute ") + std::string(name.getData(), name.getSize()) + " holds " +
+                    logGltfConversion(std::string("Gltf attribute ") + std::string(name.getData(), name.getSize()) + " holds " +
                         std::to_string(count) + " elements, fewer than the primitive's " + std::to_string(longest) +
                         " vertices. Skipping its primitive.");
                     return false;

@@ -163,7 +163,7 @@ namespace qvGraphics::GltfReaderCommonsInternals
             });
         }
 
-        void readAccessor(const qvExport::Node& node, Accessor& accessor)
+        void readAccessorRecord(const qvExport::Node& node, Accessor& accessor)
         {
             forEachMember(node, [&accessor](const qvMemory::StringView& name, const qvExport::Node& value) {
                 if (!readNumberMember(name, value, ACCESSOR_NUMBERS, accessor) && named(name, "type", 4) &&
@@ -287,7 +287,7 @@ namespace qvGraphics::GltfReaderCommonsInternals
     {
         readArray(root, "buffers", document.buffers, readBuffer);
         readArray(root, "bufferViews", document.bufferViews, readBufferView);
-        readArray(root, "accessors", document.accessors, readAccessor);
+        readArray(root, "accessors", document.accessors, readAccessorRecord);
         readArray(root, "meshes", document.meshes, readMesh);
         readArray(root, "nodes", document.nodes, readNode);
         readArray(root, "images", document.images, readImage);

@@ -18,14 +18,14 @@ namespace qvGraphics
     {
         bool isBlank(unsigned char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
-        void log(const qvMemory::StringView& message, const char* source)
+        void logGltfEncoder(const qvMemory::StringView& message, const char* source)
         {
             LogManager::getInstanceRef().log(message, qvMemory::StringView(source));
         }
 
         constexpr size_t QUOTED_DATA_URI = 64;
 
-        // False, after a log line, for a uri that would name a file outside the model's folder, and for an
+        // False, after a logGltfEncoder line, for a uri that would name a file outside the model's folder, and for an
         // embedded data uri: this reader takes buffers and images from files only. A data uri's line quotes its
         // start alone, as its payload can be megabytes.
         bool staysInside(const qvMemory::String& uri)
@@ -34,7 +34,7 @@ namespace qvGraphics
             if (uri.getSize() >= scheme.getSize() && qvMemory::StringView(uri.getData(), scheme.getSize()) == scheme)
             {
                 const bool cut = uri.getSize() > QUOTED_DATA_URI;
-                log(qvMemory::StringView("Gltf uri \"") +
+                logGltfEncoder(qvMemory::StringView("Gltf uri \"") +
                         qvMemory::StringView(uri.getData(), cut ? QUOTED_DATA_URI : uri.getSize()) + (cut ? "...\"" : "\"") +
                         " embeds its data, and embedded data uris are not read. Ignored.",
                     "GltfMeshDecoder");
@@ -57,7 +57,7 @@ namespace qvGraphics
                     const qvMemory::String path = folder + buffer.uri;
                     buffer.file = GltfBufferFile::open(path);
                     if (!buffer.file)
-                        log(qvMemory::StringView("Couldn't find file ") + path, "GltfMeshDecoder");
+                        logGltfEncoder(qvMemory::StringView("Couldn't find file ") + path, "GltfMeshDecoder");
                 }
             }
             if (!options._loadTextures)
@@ -77,10 +77,10 @@ namespace qvGraphics
                 qvMemory::StringView(reinterpret_cast<const char*>(text.getData()), text.getSize()));
             if (parsed.failed || !parsed.root)
             {
-                log(qvMemory::StringView("Error while parsing the Json part of the glTF sources :"), "JsonEncoder");
-                log(parsed.message, "JsonDecoder");
+                logGltfEncoder(qvMemory::StringView("Error while parsing the Json part of the glTF sources :"), "JsonEncoder");
+                logGltfEncoder(parsed.message, "JsonDecoder");
                 if (!parsed.report.empty())
-                    log(parsed.report, "JsonDecoder");
+                    logGltfEncoder(parsed.report, "JsonDecoder");
                 return DecodedData();
             }
             Document document;
@@ -110,7 +110,7 @@ namespace qvGraphics
     {
         if (!canDecode(data))
         {
-            log(qvMemory::StringView("Gltf sources can't be decoded. Aborting decoding."), "GltfEncoder");
+            logGltfEncoder(qvMemory::StringView("Gltf sources can't be decoded. Aborting decoding."), "GltfEncoder");
             return DecodedData();
         }
         try
@@ -129,7 +129,7 @@ namespace qvGraphics
         catch (const std::exception& error)
         {
             // Sizes written in a damaged file can ask for more memory than there is.
-            log(qvMemory::StringView("Gltf sources could not be decoded: ") + error.what(), "GltfEncoder");
+            logGltfEncoder(qvMemory::StringView("Gltf sources could not be decoded: ") + error.what(), "GltfEncoder");
             return DecodedData();
         }
     }

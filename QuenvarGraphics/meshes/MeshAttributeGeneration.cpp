@@ -15,7 +15,7 @@ namespace qvGraphics
 
     namespace
     {
-        void log(const std::string& message)
+        void logAttributeGeneration(const std::string& message)
         {
             LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()),
                                              qvMemory::StringView("MeshUtils"));
@@ -123,7 +123,7 @@ namespace qvGraphics
             uint32_t first = 0;
             while (uint32_t(indices[first]) < vertexCount)
                 ++first;
-            log("Requesting to compute attribute data with an index buffer that refers to vertex " +
+            logAttributeGeneration("Requesting to compute attribute data with an index buffer that refers to vertex " +
                 std::to_string(indices[first]) + " while there are only " + std::to_string(vertexCount) +
                 " vertices. Aborting.");
             return false;
@@ -144,7 +144,7 @@ namespace qvGraphics
                     generateIndexed<Attribute, Output, Position, TexCoord, Index>(s, used);
                 return;
             }
-            // The passes refuse an index outside the vertices without naming it: the check names it in the log.
+            // The passes refuse an index outside the vertices without naming it: the check names it in the logAttributeGeneration.
             if (!generateInPasses<Attribute, Output, Position, TexCoord, Index>(s, used, passes))
                 indicesInRange(indices, used, s.vertexCount);
         }
@@ -182,10 +182,10 @@ namespace qvGraphics
         {
             const FORMAT p = call.positionFormat, t = call.texCoordFormat;
             if (p != R32G32B32A32_FLOAT && p != R32G32B32_FLOAT && p != R16G16B16A16_FLOAT)
-                log("Computing an attribute for an unknown position format (" + formatName(p) +
+                logAttributeGeneration("Computing an attribute for an unknown position format (" + formatName(p) +
                     "), results may be incorrect.");
             if (t != R32G32B32A32_FLOAT && t != R32G32B32_FLOAT && t != R16G16B16A16_FLOAT && t != R32G32_FLOAT)
-                log("Computing an attribute for an unknown texture coordinate format (" + formatName(t) +
+                logAttributeGeneration("Computing an attribute for an unknown texture coordinate format (" + formatName(t) +
                     "), results may be incorrect.");
             if (isHalf(p))
                 runWithTexCoords<Attribute, Output, HalfComponents>(call);
@@ -303,12 +303,12 @@ namespace qvGraphics
         const size_t size = info._positionData.getSize();
         if (positionOffset >= size)
         {
-            log(offsetMessage("from position buffer", size, positionOffset));
+            logAttributeGeneration(offsetMessage("from position buffer", size, positionOffset));
             return false;
         }
         if (!fits(size, positionOffset, vertexCount, positionStride, positionBytes(info._positionAttribute._format)))
         {
-            log(strideMessage("from position buffer", size, positionStride, vertexCount));
+            logAttributeGeneration(strideMessage("from position buffer", size, positionStride, vertexCount));
             return false;
         }
         if (!requireTexCoords)
@@ -316,12 +316,12 @@ namespace qvGraphics
         const size_t texSize = info._texCoordData.getSize();
         if (texSize == 0 || texCoordOffset >= texSize)
         {
-            log(offsetMessage("from texture coords buffer", texSize, texSize == 0 ? 0 : texCoordOffset));
+            logAttributeGeneration(offsetMessage("from texture coords buffer", texSize, texSize == 0 ? 0 : texCoordOffset));
             return false;
         }
         if (!fits(texSize, texCoordOffset, vertexCount, texCoordStride, texCoordBytes(info._texCoordAttribute._format)))
         {
-            log(strideMessage("from texture coords buffer", texSize, texCoordStride, vertexCount));
+            logAttributeGeneration(strideMessage("from texture coords buffer", texSize, texCoordStride, vertexCount));
             return false;
         }
         return true;
@@ -333,12 +333,12 @@ namespace qvGraphics
         const size_t size = output.getSize();
         if (offset >= size)
         {
-            log(offsetMessage("into a buffer", size, offset));
+            logAttributeGeneration(offsetMessage("into a buffer", size, offset));
             return false;
         }
         if (!fits(size, offset, vertexCount, stride, elementSize))
         {
-            log(strideMessage("into a buffer", size, stride, vertexCount));
+            logAttributeGeneration(strideMessage("into a buffer", size, stride, vertexCount));
             return false;
         }
         return true;

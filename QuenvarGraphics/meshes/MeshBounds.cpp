@@ -12,7 +12,7 @@ namespace qvGraphics
 {
     namespace
     {
-        void log(const std::string& message)
+        void logMeshBounds(const std::string& message)
         {
             LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()),
                                              qvMemory::StringView("MeshUtils"));
@@ -30,7 +30,7 @@ namespace qvGraphics
             default:
             {
                 const qvMemory::StringView name = StructToString::getFormatString(format);
-                log("Computing bounds for an unknown format (" + std::string(name.getData(), name.getSize()) +
+                logMeshBounds("Computing bounds for an unknown format (" + std::string(name.getData(), name.getSize()) +
                     "), results may be incorrect.");
                 return 3;
             }
@@ -45,7 +45,7 @@ namespace qvGraphics
         uint64_t offset = attribute._offset == MeshInputLayoutAttribute::AUTOMATIC_OFFSET ? 0 : attribute._offset;
         if (offset >= size)
         {
-            log("Requesting a bound computing for a buffer of size " + std::to_string(size) +
+            logMeshBounds("Requesting a bound computing for a buffer of size " + std::to_string(size) +
                 ", however position attribute given (" + std::string(attribute._name.getData(), attribute._name.getSize()) +
                 ") provides an offset of " + std::to_string(offset) + " which is out of the buffer bounds. Defaulting to 0.");
             offset = 0;

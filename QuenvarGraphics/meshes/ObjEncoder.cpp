@@ -27,7 +27,7 @@ namespace qvGraphics
             return false;
         }
 
-        void log(const qvMemory::StringView& message)
+        void logObjEncoder(const qvMemory::StringView& message)
         {
             LogManager::getInstanceRef().log(message, qvMemory::StringView("ObjEncoder"));
         }
@@ -101,7 +101,7 @@ namespace qvGraphics
             Content content;
             readStatements(text, end, counts, settings, names, content);
             if (content.droppedFaces != 0)
-                log(qvMemory::StringView("Obj file with ") + std::to_string(content.droppedFaces).c_str() +
+                logObjEncoder(qvMemory::StringView("Obj file with ") + std::to_string(content.droppedFaces).c_str() +
                     " faces referring to positions, normals or texture coordinates it does not define. They are skipped.");
 
             DecodedData result;
@@ -160,7 +160,7 @@ namespace qvGraphics
         }
         catch (const std::exception& error)
         {
-            log(qvMemory::StringView("Obj file could not be decoded: ") + error.what());
+            logObjEncoder(qvMemory::StringView("Obj file could not be decoded: ") + error.what());
             return DecodedData();
         }
     }

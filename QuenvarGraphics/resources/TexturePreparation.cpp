@@ -15,7 +15,7 @@ namespace qvGraphics
 {
     namespace
     {
-        void logTexture(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, "Texture"); }
+        void logTexturePreparation(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, "Texture"); }
 
         TextureCpuDataSlice placeholder(bool mipToGenerate)
         {
@@ -108,7 +108,7 @@ namespace qvGraphics
         qvImages::ImageView view = source.getView();
         if (view.getDataPtr() == nullptr || view.getMipCount() == 0 || view.getWidth(0) == 0 || view.getHeight(0) == 0)
         {
-            logTexture(qvMemory::String("Texture '") + getResourceName() + "' is being set from an empty image. Aborting.");
+            logTexturePreparation(qvMemory::String("Texture '") + getResourceName() + "' is being set from an empty image. Aborting.");
             return false;
         }
         qvImages::PIXEL_FORMAT target = view.getFormat();
@@ -211,7 +211,7 @@ namespace qvGraphics
                 const size_t available = slice.getData().getSize();
                 if (!slice._isPlaceholder && available < needed)
                 {
-                    logTexture(qvMemory::String("Creating texture ") + getResourceName() + " with provided CPU data slices. However, mip " +
+                    logTexturePreparation(qvMemory::String("Creating texture ") + getResourceName() + " with provided CPU data slices. However, mip " +
                                std::to_string(mip).c_str() +
                                (arraySize > 1 ? " at array index " + std::to_string(entry) : std::string()).c_str() + " needs " +
                                std::to_string(slice._sliceByteSize).c_str() + " bytes (with an offset of " +

@@ -1,28 +1,18 @@
 #include <QuenvarImages/bmp/BmpDibHeader.h>
 
 #include <QuenvarImages/LogManager.h>
+#include <QuenvarImages/bmp/BmpBytes.h>
 
 namespace qvImages
 {
+    using namespace bmpBytes;
+
     namespace
     {
-        bool refuse(const char* message)
+        bool refuseHeader(const char* message)
         {
             LogManager::getInstanceRef().log(message, "BmpDibHeader");
             return false;
-        }
-
-        uint32_t read32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-        uint16_t read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-        void write32(unsigned char* p, uint32_t v)
-        {
-            for (int i = 0; i < 4; ++i)
-                p[i] = static_cast<unsigned char>(v >> (8 * i));
-        }
-        void write16(unsigned char* p, uint16_t v)
-        {
-            p[0] = static_cast<unsigned char>(v);
-            p[1] = static_cast<unsigned char>(v >> 8);
         }
 
         unsigned int sizeOf(DIB_HEADER_VERSION version)
@@ -44,7 +34,7 @@ namespace qvImages
     bool BmpDibHeader::read(const qvMemory::BufferView<const unsigned char>& bytes)
     {
         if (bytes.getSize() < 4)
-            return refuse("Foud a DIB header shorter than its size field. Aborting.");
+            return refuseHeader("Foud a DIB header shorter than its size field. Aborting.");
         const unsigned char* p = bytes.getData();
         const uint32_t size = read32(p);
         switch (size)
@@ -56,7 +46,7 @@ namespace qvImages
             version = INFO;
             break;
         case 64:
-            return refuse("Foud a DIB core header of version OS/2 V2, which is not supported. Aborting.");
+            return refuseHeader("Foud a DIB core header of version OS/2 V2, which is not supported. Aborting.");
         case 108:
             version = V4;
             break;
@@ -64,10 +54,10 @@ namespace qvImages
             version = V5;
             break;
         default:
-            return refuse("Foud a DIB header of unknown version. Aborting.");
+            return refuseHeader("Foud a DIB header of unknown version. Aborting.");
         }
         if (bytes.getSize() < size)
-            return refuse("Foud a DIB header longer than the data. Aborting.");
+            return refuseHeader("Foud a DIB header longer than the data. Aborting.");
         headerSize = size;
         if (version == CORE)
         {
@@ -108,9 +98,9 @@ namespace qvImages
     {
         const unsigned int size = sizeOf(version);
         if (size == 0)
-            return refuse("Requesting encoding of DIB header for a format that is not supported yet. Aborting.");
+            return refuseHeader("Requesting encoding of DIB header for a format that is not supported yet. Aborting.");
         if (bytes.getSize() < size)
-            return refuse("Requesting encoding of DIB header into a buffer too small for it. Aborting.");
+            return refuseHeader("Requesting encoding of DIB header into a buffer too small for it. Aborting.");
         unsigned char* p = bytes.getData();
         write32(p, size);
         write32(p + 4, static_cast<uint32_t>(width));

@@ -6,6 +6,7 @@
 #include <QuenvarImages/ImageCodec.h>
 #include <QuenvarImages/LogManager.h>
 #include <QuenvarImages/PixelFormatUtils.h>
+#include <QuenvarImages/bmp/BmpBytes.h>
 #include <QuenvarImages/bmp/BmpDibHeader.h>
 #include <QuenvarMaths/FloatEncoder.h>
 
@@ -14,21 +15,15 @@
 
 namespace qvImages
 {
+    using namespace bmpBytes;
+
     namespace
     {
-        const CodecRegistration registration(CODEC_SLOT_BMP, &BmpEncoder::canDecode, &BmpEncoder::decode);
+        const CodecRegistration bmpRegistration(CODEC_SLOT_BMP, &BmpEncoder::canDecode, &BmpEncoder::decode);
 
         constexpr uint32_t kSrgb = 0x73524742;
 
         void log(const char* message, const char* source) { LogManager::getInstanceRef().log(message, source); }
-
-        uint32_t read32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-
-        void write32(unsigned char* p, uint32_t v)
-        {
-            for (int i = 0; i < 4; ++i)
-                p[i] = static_cast<unsigned char>(v >> (8 * i));
-        }
 
         // v x 255, clamped, truncated; NaN gives 0.
         unsigned char floatToByte(float value)

@@ -15,7 +15,7 @@ namespace qvImages
 
     namespace
     {
-        const CodecRegistration registration(CODEC_SLOT_DDS, &DdsEncoder::canDecode, &DdsEncoder::decode);
+        const CodecRegistration ddsRegistration(CODEC_SLOT_DDS, &DdsEncoder::canDecode, &DdsEncoder::decode);
 
         qvMemory::Buffer fail(const char* message)
         {

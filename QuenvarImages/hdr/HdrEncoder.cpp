@@ -18,7 +18,7 @@ namespace qvImages
     {
         const char* const source = "HdrEncoder";
 
-        const CodecRegistration registration(CODEC_SLOT_HDR, &HdrEncoder::canDecode, &HdrEncoder::decode);
+        const CodecRegistration hdrRegistration(CODEC_SLOT_HDR, &HdrEncoder::canDecode, &HdrEncoder::decode);
 
         void report(const char* message) { LogManager::getInstanceRef().log(message, source); }
 

@@ -32,7 +32,7 @@ namespace qvImages
             LAYOUT_420
         };
 
-        std::uint64_t alignUp(std::uint64_t size, unsigned int alignment)
+        std::uint64_t alignJpegSize(std::uint64_t size, unsigned int alignment)
         {
             const unsigned int a = alignment == 0 ? 1 : alignment;
             return (size + a - 1) / a * a;
@@ -259,20 +259,20 @@ namespace qvImages
             {
             case LAYOUT_GREY:
             case LAYOUT_444:
-                m_stride = static_cast<unsigned int>(alignUp(3, pixelAlignment));
-                pitch = alignUp(std::uint64_t(8) * m_stride * m_mcuCols, rowAlignment);
+                m_stride = static_cast<unsigned int>(alignJpegSize(3, pixelAlignment));
+                pitch = alignJpegSize(std::uint64_t(8) * m_stride * m_mcuCols, rowAlignment);
                 rows = std::uint64_t(8) * m_mcuRows;
                 m_frame.format = formatYuv444;
                 break;
             case LAYOUT_422:
-                m_stride = static_cast<unsigned int>(alignUp(4, pixelAlignment));
-                pitch = alignUp(std::uint64_t(8) * m_stride * m_mcuCols, rowAlignment);
+                m_stride = static_cast<unsigned int>(alignJpegSize(4, pixelAlignment));
+                pitch = alignJpegSize(std::uint64_t(8) * m_stride * m_mcuCols, rowAlignment);
                 rows = std::uint64_t(8) * m_mcuRows;
                 m_frame.format = formatYuv422;
                 break;
             case LAYOUT_420:
                 m_stride = 1;
-                pitch = alignUp(std::uint64_t(16) * m_mcuCols, rowAlignment);
+                pitch = alignJpegSize(std::uint64_t(16) * m_mcuCols, rowAlignment);
                 // The image model sizes a YUV420 slice as (aligned height + height) rows; the chroma plane's
                 // 8 rows per MCU row are followed by zero rows up to that size.
                 rows = std::uint64_t(16) * m_mcuRows + std::max<std::uint64_t>(std::uint64_t(8) * m_mcuRows, height);

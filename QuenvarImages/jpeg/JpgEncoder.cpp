@@ -14,7 +14,7 @@ namespace qvImages
 {
     namespace
     {
-        const CodecRegistration registration(CODEC_SLOT_JPEG, &JpgEncoder::canDecode, &JpgEncoder::decode);
+        const CodecRegistration jpegRegistration(CODEC_SLOT_JPEG, &JpgEncoder::canDecode, &JpgEncoder::decode);
 
         // A 4:4:4 frame of whole blocks whose rows have the RGB8 image's size holds that image in its own
         // bytes: it is converted in place, sparing a second full-size buffer. Same bytes as the converter.

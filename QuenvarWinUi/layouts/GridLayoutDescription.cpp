@@ -12,7 +12,7 @@ namespace qvWinUi
 {
     namespace
     {
-        constexpr const char* ENTRY_SOURCE = "GridLayout::processComponentNodeEntry";
+        constexpr const char* GRID_ENTRY_SOURCE = "GridLayout::processComponentNodeEntry";
 
         // A described count or index as unsigned: negative counts are 0, and indexes outside 32 bits saturate so
         // that the track setters refuse them (a cast would be undefined, and -1 would land on track 0).
@@ -119,7 +119,7 @@ namespace qvWinUi
 
     void GridLayout::processComponentsNodeEntry(qvExport::Node* node)
     {
-        if (!_checkEntriesArray(node, ENTRY_SOURCE))
+        if (!_checkEntriesArray(node, GRID_ENTRY_SOURCE))
             return;
         for (unsigned int i = 0; i < node->getArraySize(); ++i)
         {
@@ -133,10 +133,10 @@ namespace qvWinUi
             {
                 _log("Lacking or wrong type entry, required list is : 'x' (int), 'y' (int), 'width' (int), "
                      "'height' (int), 'name' (string).",
-                     ENTRY_SOURCE);
+                     GRID_ENTRY_SOURCE);
                 return;
             }
-            Component* component = _findEntryComponent(name, ENTRY_SOURCE);
+            Component* component = _findEntryComponent(name, GRID_ENTRY_SOURCE);
             if (component == nullptr)
                 continue;
             qvExport::Node* resizable = entry->getMemberValue("resizable", qvExport::NODE_VALUE_TYPE_BOOL);

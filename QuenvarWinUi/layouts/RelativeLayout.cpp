@@ -13,7 +13,7 @@ namespace qvWinUi
 {
     namespace
     {
-        constexpr const char* ENTRY_SOURCE = "RelativeLayout::processComponentNodeEntry";
+        constexpr const char* RELATIVE_ENTRY_SOURCE = "RelativeLayout::processComponentNodeEntry";
 
         qvMemory::StringView nameOf(Component* component)
         {
@@ -229,7 +229,7 @@ namespace qvWinUi
 
     void RelativeLayout::processComponentsNodeEntry(qvExport::Node* node)
     {
-        if (!_checkEntriesArray(node, ENTRY_SOURCE))
+        if (!_checkEntriesArray(node, RELATIVE_ENTRY_SOURCE))
             return;
         for (unsigned int i = 0; i < node->getArraySize(); ++i)
         {
@@ -239,16 +239,16 @@ namespace qvWinUi
             {
                 _log("Lacking or wrong type entry, required list is : 'name' (string), 'relativeTo' (string), "
                      "'position' (string).",
-                     ENTRY_SOURCE);
+                     RELATIVE_ENTRY_SOURCE);
                 return;
             }
-            Component* component = _findEntryComponent(name, ENTRY_SOURCE);
+            Component* component = _findEntryComponent(name, RELATIVE_ENTRY_SOURCE);
             if (component == nullptr)
                 continue;
             Component* anchor = nullptr;
             if (qvExport::Node* relativeTo = entry->getMemberValue("relativeTo", qvExport::NODE_VALUE_TYPE_STRING))
             {
-                anchor = _findEntryComponent(relativeTo, ENTRY_SOURCE);
+                anchor = _findEntryComponent(relativeTo, RELATIVE_ENTRY_SOURCE);
                 if (anchor == nullptr)
                     continue;
             }
@@ -259,7 +259,7 @@ namespace qvWinUi
                 if (position == NO_RELATION)
                 {
                     _log(qvMemory::StringView("Relative position incorrect : ") + positionNode->getValueAsString(),
-                         ENTRY_SOURCE);
+                         RELATIVE_ENTRY_SOURCE);
                     continue;
                 }
             }
