@@ -39,6 +39,9 @@ namespace qvMemory
             uint64_t freeTotal = 0;
             // The order of making, from 0.
             size_t number;
+            // The maxima the page index holds for the page (plain, then per placement alignment): an
+            // operation that leaves them as they were skips the index.
+            uint64_t indexed[1 + FreeBlockRuns::ALIGNMENT_CLASSES] = {};
         };
 
         explicit FreeListPager(uint64_t pageSize) : _pageSize(pageSize) {}
@@ -73,10 +76,11 @@ namespace qvMemory
                 const size_t number = (alignmentClass >= 0 ? _largestAligned[alignmentClass] : _largest).lastHolding(limit, size);
                 if (number == LargestBlockIndex::NONE)
                     break;
-                block = _byNumber[number]->freeBlocks.firstFit(size, step);
+                Page& page = *_byNumber[number];
+                block = page.freeBlocks.firstFit(size, step);
                 if (block.first != FreeBlockRuns::NONE)
                 {
-                    chosen = _byNumber[number];
+                    chosen = &page;
                     break;
                 }
                 limit = number;
@@ -169,11 +173,18 @@ namespace qvMemory
             _noteLargest(page);
         }
 
-        void _noteLargest(const Page& page)
+        // Only the maxima that changed climb the index.
+        void _noteLargest(Page& page)
         {
-            _largest.set(page.number, page.freeBlocks.largest());
-            for (int index = 0; index < FreeBlockRuns::ALIGNMENT_CLASSES; ++index)
-                _largestAligned[index].set(page.number, page.freeBlocks.largestAligned(index));
+            for (int kind = 0; kind <= FreeBlockRuns::ALIGNMENT_CLASSES; ++kind)
+            {
+                const uint64_t now = kind == 0 ? page.freeBlocks.largest() : page.freeBlocks.largestAligned(kind - 1);
+                if (now != page.indexed[kind])
+                {
+                    page.indexed[kind] = now;
+                    (kind == 0 ? _largest : _largestAligned[kind - 1]).set(page.number, now);
+                }
+            }
         }
 
         uint64_t _pageSize;

@@ -33,19 +33,30 @@ namespace qvMemory
         }
     }
 
-    size_t LargestBlockIndex::_search(size_t node, size_t first, size_t count, size_t limit, uint64_t size) const
-    {
-        if (first >= limit || _maxima[node] < size)
-            return NONE;
-        if (count == 1)
-            return first;
-        const size_t half = count / 2;
-        const size_t right = _search(2 * node + 1, first + half, half, limit, size);
-        return right != NONE ? right : _search(2 * node, first, half, limit, size);
-    }
-
     size_t LargestBlockIndex::lastHolding(size_t limit, uint64_t size) const
     {
-        return _capacity == 0 ? NONE : _search(1, 0, _capacity, limit, size);
+        if (_capacity == 0 || limit == 0)
+            return NONE;
+        // From the leaf just below the limit leftwards: the newest page usually holds the request, and is
+        // then found at its leaf without a walk down from the root.
+        size_t node = _capacity + std::min(limit, _capacity) - 1;
+        while (_maxima[node] < size)
+        {
+            // Up while the node is a left child: everything before it lies before its parent too.
+            while ((node & 1) == 0)
+            {
+                node /= 2;
+                if (node == 1)
+                    return NONE;
+            }
+            if (node == 1)
+                return NONE;
+            // The subtree just before this one.
+            --node;
+        }
+        // Down to the rightmost leaf of the subtree that holds the request.
+        while (node < _capacity)
+            node = _maxima[2 * node + 1] >= size ? 2 * node + 1 : 2 * node;
+        return node - _capacity;
     }
 }

@@ -21,8 +21,6 @@ namespace qvMemory
         size_t lastHolding(size_t limit, uint64_t size) const;
 
     private:
-        size_t _search(size_t node, size_t first, size_t count, size_t limit, uint64_t size) const;
-
         // A complete binary tree of maxima over _capacity leaves.
         std::vector<uint64_t> _maxima;
         size_t _capacity = 0;
