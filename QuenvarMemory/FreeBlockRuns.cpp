@@ -170,16 +170,13 @@ namespace qvMemory
         _eraseRun(first + 1);
     }
 
-    void FreeBlockRuns::insert(uint64_t offset, uint64_t size)
+    void FreeBlockRuns::_insertAt(size_t run, uint32_t position, uint64_t offset, uint64_t size)
     {
         if (_runs.empty())
         {
             _runs.push_back(_newRun());
             _firsts.push_back(offset);
         }
-        size_t run = _runFor(offset);
-        uint32_t position = static_cast<uint32_t>(
-            std::upper_bound(_runs[run]->offsets, _runs[run]->offsets + _runs[run]->count, offset) - _runs[run]->offsets);
         if (_runs[run]->count == RUN_CAPACITY)
         {
             _splitRun(run);
@@ -199,11 +196,8 @@ namespace qvMemory
         _noteChanged(into, Capacities(), _capacitiesAt(into, position));
     }
 
-    void FreeBlockRuns::erase(uint64_t offset)
+    void FreeBlockRuns::_eraseAt(Place place)
     {
-        const Place place = _find(offset);
-        if (place.run == static_cast<size_t>(NONE))
-            return;
         Run& from = *_runs[place.run];
         const Capacities lost = _capacitiesAt(from, place.position);
         _moveBlocks(from, place.position, from, place.position + 1, from.count - place.position - 1);
@@ -228,17 +222,111 @@ namespace qvMemory
         _joinIfSparse(place.run);
     }
 
-    void FreeBlockRuns::reshape(uint64_t offset, uint64_t newOffset, uint64_t newSize)
+    void FreeBlockRuns::_reshapeAt(Place place, uint64_t newOffset, uint64_t newSize)
     {
-        const Place place = _find(offset);
-        if (place.run == static_cast<size_t>(NONE))
-            return;
         Run& in = *_runs[place.run];
         const Capacities before = _capacitiesAt(in, place.position);
         _setBlock(in, place.position, newOffset, newSize);
         if (place.position == 0)
             _firsts[place.run] = newOffset;
         _noteChanged(in, before, _capacitiesAt(in, place.position));
+    }
+
+    void FreeBlockRuns::insert(uint64_t offset, uint64_t size)
+    {
+        if (_runs.empty())
+        {
+            _insertAt(0, 0, offset, size);
+            return;
+        }
+        const size_t run = _runFor(offset);
+        const Run& in = *_runs[run];
+        _insertAt(run, static_cast<uint32_t>(std::upper_bound(in.offsets, in.offsets + in.count, offset) - in.offsets), offset, size);
+    }
+
+    void FreeBlockRuns::erase(uint64_t offset)
+    {
+        const Place place = _find(offset);
+        if (place.run != static_cast<size_t>(NONE))
+            _eraseAt(place);
+    }
+
+    void FreeBlockRuns::reshape(uint64_t offset, uint64_t newOffset, uint64_t newSize)
+    {
+        const Place place = _find(offset);
+        if (place.run != static_cast<size_t>(NONE))
+            _reshapeAt(place, newOffset, newSize);
+    }
+
+    uint64_t FreeBlockRuns::take(uint64_t size, uint64_t alignment)
+    {
+        const Place place = _firstFit(size, alignment);
+        if (place.run == static_cast<size_t>(NONE))
+            return NONE;
+        const Run& in = *_runs[place.run];
+        const uint64_t offset = in.offsets[place.position];
+        const uint64_t blockSize = in.held[0][place.position];
+        const uint64_t aligned = alignedUp(offset, alignment);
+        const uint64_t rest = offset + blockSize - aligned - size;
+        // The block keeps its place for whichever part of it stays free: the gap before the aligned start,
+        // else the rest after the allocation; only a block with both needs a new entry, just after it.
+        if (aligned != offset)
+        {
+            _reshapeAt(place, offset, aligned - offset);
+            if (rest != 0)
+                _insertAt(place.run, place.position + 1, aligned + size, rest);
+        }
+        else if (rest != 0)
+            _reshapeAt(place, aligned + size, rest);
+        else
+            _eraseAt(place);
+        return aligned;
+    }
+
+    void FreeBlockRuns::give(uint64_t offset, uint64_t size)
+    {
+        if (_runs.empty())
+        {
+            _insertAt(0, 0, offset, size);
+            return;
+        }
+        const size_t runsAfter = static_cast<size_t>(std::upper_bound(_firsts.begin(), _firsts.end(), offset) - _firsts.begin());
+        if (runsAfter == 0)
+        {
+            // Before every block: it joins the first one or comes before it.
+            const Run& first = *_runs[0];
+            if (offset + size == first.offsets[0])
+                _reshapeAt({0, 0}, offset, size + first.held[0][0]);
+            else
+                _insertAt(0, 0, offset, size);
+            return;
+        }
+        const size_t run = runsAfter - 1;
+        const Run& in = *_runs[run];
+        // At least 1: the run's first block is not above offset.
+        const uint32_t next = static_cast<uint32_t>(std::upper_bound(in.offsets, in.offsets + in.count, offset) - in.offsets);
+        const Place previous = {run, next - 1};
+        const bool joinsPrevious = in.offsets[next - 1] + in.held[0][next - 1] == offset;
+        Place after = {static_cast<size_t>(NONE), 0};
+        if (next < in.count)
+            after = {run, next};
+        else if (run + 1 < _runs.size())
+            after = {run + 1, 0};
+        const bool joinsNext = after.run != static_cast<size_t>(NONE) && offset + size == _runs[after.run]->offsets[after.position];
+        if (joinsPrevious)
+        {
+            // Grown first, then the next block erased: the erase may join runs and move the previous block.
+            uint64_t merged = in.held[0][next - 1] + size;
+            if (joinsNext)
+                merged += _runs[after.run]->held[0][after.position];
+            _reshapeAt(previous, in.offsets[next - 1], merged);
+            if (joinsNext)
+                _eraseAt(after);
+        }
+        else if (joinsNext)
+            _reshapeAt(after, offset, size + _runs[after.run]->held[0][after.position]);
+        else
+            _insertAt(run, next, offset, size);
     }
 
     FreeBlockRuns::Neighbours FreeBlockRuns::around(uint64_t offset) const
@@ -264,29 +352,37 @@ namespace qvMemory
         return found;
     }
 
-    FreeBlockRuns::Block FreeBlockRuns::firstFit(uint64_t size, uint64_t alignment) const
+    FreeBlockRuns::Place FreeBlockRuns::_firstFit(uint64_t size, uint64_t alignment) const
     {
         // Any other alignment is bounded by the plain largest block, which may not hold it once aligned.
         const int kind = 1 + classOf(alignment);
         if (_most.of[kind] < size)
-            return {NONE, 0};
-        for (const std::unique_ptr<Run>& run : _runs)
+            return {static_cast<size_t>(NONE), 0};
+        for (size_t index = 0; index < _runs.size(); ++index)
         {
-            if (run->most.of[kind] < size)
+            const Run& run = *_runs[index];
+            if (run.most.of[kind] < size)
                 continue;
-            const uint64_t* held = run->held[kind];
-            for (uint32_t position = 0; position < run->count; ++position)
+            const uint64_t* held = run.held[kind];
+            for (uint32_t position = 0; position < run.count; ++position)
             {
                 if (held[position] < size)
                     continue;
                 // What a block holds at a placement alignment is known; at any other it is found here.
-                const uint64_t blockOffset = run->offsets[position];
-                const uint64_t blockSize = run->held[0][position];
-                if (kind != 0 || alignedUp(blockOffset, alignment) - blockOffset <= blockSize - size)
-                    return {blockOffset, blockSize};
+                const uint64_t blockOffset = run.offsets[position];
+                if (kind != 0 || alignedUp(blockOffset, alignment) - blockOffset <= run.held[0][position] - size)
+                    return {index, position};
             }
         }
-        return {NONE, 0};
+        return {static_cast<size_t>(NONE), 0};
+    }
+
+    FreeBlockRuns::Block FreeBlockRuns::firstFit(uint64_t size, uint64_t alignment) const
+    {
+        const Place place = _firstFit(size, alignment);
+        if (place.run == static_cast<size_t>(NONE))
+            return {NONE, 0};
+        return {_runs[place.run]->offsets[place.position], _runs[place.run]->held[0][place.position]};
     }
 
     std::vector<FreeBlockRuns::Block> FreeBlockRuns::blocks() const

@@ -57,6 +57,13 @@ namespace qvMemory
         // Does nothing when no block starts at offset.
         void reshape(uint64_t offset, uint64_t newOffset, uint64_t newSize);
 
+        // Takes size bytes from the first block that holds them once aligned (see firstFit), leaving what
+        // stays free of it in place; answers the aligned offset, or NONE (and changes nothing).
+        uint64_t take(uint64_t size, uint64_t alignment);
+        // Frees the bytes from offset, which touch no free block's bytes: merged with the free blocks they
+        // touch.
+        void give(uint64_t offset, uint64_t size);
+
         // The block with the greatest offset not above offset, and the one with the smallest offset above
         // it; offset NONE for either that does not exist.
         struct Neighbours
@@ -104,6 +111,11 @@ namespace qvMemory
         size_t _runFor(uint64_t offset) const;
         // Run, position of the block at offset; run NONE when no block starts there.
         Place _find(uint64_t offset) const;
+        Place _firstFit(uint64_t size, uint64_t alignment) const;
+        // The place-based forms of insert, erase and reshape, once the place is known.
+        void _insertAt(size_t run, uint32_t position, uint64_t offset, uint64_t size);
+        void _eraseAt(Place place);
+        void _reshapeAt(Place place, uint64_t newOffset, uint64_t newSize);
         std::unique_ptr<Run> _newRun();
         void _recomputeRun(Run& run);
         void _recomputeSet();

@@ -68,7 +68,7 @@ namespace qvMemory
             const uint64_t step = alignment != 0 ? alignment : 1;
             const int alignmentClass = FreeBlockRuns::classOf(step);
             Page* chosen = nullptr;
-            std::pair<uint64_t, uint64_t> block(FreeBlockRuns::NONE, 0);
+            uint64_t aligned = FreeBlockRuns::NONE;
             // Newest first: the page numbers grow with the pages' making. A page's largest block can be too
             // small once aligned: the search then goes on with the older pages.
             for (size_t limit = _byNumber.size(); limit > 0;)
@@ -76,11 +76,10 @@ namespace qvMemory
                 const size_t number = (alignmentClass >= 0 ? _largestAligned[alignmentClass] : _largest).lastHolding(limit, size);
                 if (number == LargestBlockIndex::NONE)
                     break;
-                Page& page = *_byNumber[number];
-                block = page.freeBlocks.firstFit(size, step);
-                if (block.first != FreeBlockRuns::NONE)
+                aligned = _byNumber[number]->freeBlocks.take(size, step);
+                if (aligned != FreeBlockRuns::NONE)
                 {
-                    chosen = &page;
+                    chosen = _byNumber[number];
                     break;
                 }
                 limit = number;
@@ -92,24 +91,8 @@ namespace qvMemory
                 _byNumber.push_back(chosen);
                 chosen->freeBlocks.insert(0, _pageSize);
                 chosen->freeTotal = _pageSize;
-                block = {0, _pageSize};
+                aligned = chosen->freeBlocks.take(size, step);
             }
-
-            // The block keeps its place among the free blocks for whichever part of it stays free: the gap
-            // before the aligned start, else the rest after the allocation; only a block with both needs a
-            // new entry.
-            const uint64_t aligned = (block.first + step - 1) / step * step;
-            const uint64_t rest = block.first + block.second - aligned - size;
-            if (aligned != block.first)
-            {
-                chosen->freeBlocks.reshape(block.first, block.first, aligned - block.first);
-                if (rest != 0)
-                    chosen->freeBlocks.insert(aligned + size, rest);
-            }
-            else if (rest != 0)
-                chosen->freeBlocks.reshape(block.first, aligned + size, rest);
-            else
-                chosen->freeBlocks.erase(block.first);
             chosen->freeTotal -= size;
             _noteLargest(*chosen);
 
@@ -127,7 +110,10 @@ namespace qvMemory
                 logUnknownPagerIndex("FreeListPager", index);
                 return;
             }
-            _giveBack(*found->page, found->offset, found->size);
+            Page& page = *found->page;
+            page.freeBlocks.give(found->offset, found->size);
+            page.freeTotal += found->size;
+            _noteLargest(page);
             _allocations.erase(index);
         }
 
@@ -145,33 +131,6 @@ namespace qvMemory
             uint64_t offset = 0;
             uint64_t size = 0;
         };
-
-        // Merged with the free blocks it touches.
-        void _giveBack(Page& page, uint64_t offset, uint64_t size)
-        {
-            // A free neighbour grows in place to take the block (and the block after it, when both touch it).
-            const FreeBlockRuns::Neighbours around = page.freeBlocks.around(offset);
-            const std::pair<uint64_t, uint64_t>& previous = around.atOrBefore;
-            const std::pair<uint64_t, uint64_t>& next = around.after;
-            const bool joinsPrevious = previous.first != FreeBlockRuns::NONE && previous.first + previous.second == offset;
-            const bool joinsNext = next.first != FreeBlockRuns::NONE && offset + size == next.first;
-            if (joinsPrevious)
-            {
-                uint64_t merged = previous.second + size;
-                if (joinsNext)
-                {
-                    page.freeBlocks.erase(next.first);
-                    merged += next.second;
-                }
-                page.freeBlocks.reshape(previous.first, previous.first, merged);
-            }
-            else if (joinsNext)
-                page.freeBlocks.reshape(next.first, offset, size + next.second);
-            else
-                page.freeBlocks.insert(offset, size);
-            page.freeTotal += size;
-            _noteLargest(page);
-        }
 
         // Only the maxima that changed climb the index.
         void _noteLargest(Page& page)
