@@ -39,9 +39,9 @@ namespace qvMemory
             uint64_t freeTotal = 0;
             // The order of making, from 0.
             size_t number;
-            // The maxima the page index holds for the page (plain, then per placement alignment): an
-            // operation that leaves them as they were skips the index.
-            uint64_t indexed[1 + FreeBlockRuns::ALIGNMENT_CLASSES] = {};
+            // The maxima the page index holds for the page: an operation that leaves them as they were
+            // skips the index.
+            LargestBlockIndex::Maxima indexed;
         };
 
         explicit FreeListPager(uint64_t pageSize) : _pageSize(pageSize) {}
@@ -73,7 +73,7 @@ namespace qvMemory
             // small once aligned: the search then goes on with the older pages.
             for (size_t limit = _byNumber.size(); limit > 0;)
             {
-                const size_t number = (alignmentClass >= 0 ? _largestAligned[alignmentClass] : _largest).lastHolding(limit, size);
+                const size_t number = _largest.lastHolding(1 + alignmentClass, limit, size);
                 if (number == LargestBlockIndex::NONE)
                     break;
                 aligned = _byNumber[number]->freeBlocks.take(size, step);
@@ -132,18 +132,18 @@ namespace qvMemory
             uint64_t size = 0;
         };
 
-        // Only the maxima that changed climb the index.
+        // Only maxima that changed climb the index.
         void _noteLargest(Page& page)
         {
-            for (int kind = 0; kind <= FreeBlockRuns::ALIGNMENT_CLASSES; ++kind)
+            bool changed = false;
+            for (int kind = 0; kind < LargestBlockIndex::KINDS; ++kind)
             {
                 const uint64_t now = kind == 0 ? page.freeBlocks.largest() : page.freeBlocks.largestAligned(kind - 1);
-                if (now != page.indexed[kind])
-                {
-                    page.indexed[kind] = now;
-                    (kind == 0 ? _largest : _largestAligned[kind - 1]).set(page.number, now);
-                }
+                changed |= now != page.indexed.of[kind];
+                page.indexed.of[kind] = now;
             }
+            if (changed)
+                _largest.set(page.number, page.indexed);
         }
 
         uint64_t _pageSize;
@@ -151,9 +151,8 @@ namespace qvMemory
         // Front: the newest page. A deque keeps the pages where they are while it grows at the front.
         std::deque<Page> _pages;
         std::vector<Page*> _byNumber;
+        // Each page's largest block, plain and once aligned at each placement alignment.
         LargestBlockIndex _largest;
-        // The same once aligned, for the requests made at a placement alignment.
-        LargestBlockIndex _largestAligned[FreeBlockRuns::ALIGNMENT_CLASSES];
         FlatIndexMap<Live> _allocations;
     };
 }
