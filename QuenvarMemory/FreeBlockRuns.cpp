@@ -65,49 +65,51 @@ namespace qvMemory
         return {run, static_cast<uint32_t>(at - found.offsets)};
     }
 
-    void FreeBlockRuns::_recomputeRun(size_t run)
+    void FreeBlockRuns::_recomputeRun(size_t run, int kind)
     {
         const Run& in = _runs[run];
-        Capacities most;
-        for (uint32_t position = 0; position < in.count; ++position)
+        uint64_t most = 0;
+        if (kind == 0)
+            for (uint32_t position = 0; position < in.count; ++position)
+                most = std::max(most, in.sizes[position]);
+        else
         {
-            const Capacities block = _capacitiesAt(in, position);
-            for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
-                most.of[kind] = std::max(most.of[kind], block.of[kind]);
+            const uint64_t mask = PLACEMENT_ALIGNMENTS[kind - 1] - 1;
+            for (uint32_t position = 0; position < in.count; ++position)
+            {
+                const uint64_t gap = (0 - in.offsets[position]) & mask;
+                const uint64_t size = in.sizes[position];
+                most = std::max(most, gap < size ? size - gap : 0);
+            }
         }
-        _runMost[run] = most;
+        _runMost[run].of[kind] = most;
     }
 
-    void FreeBlockRuns::_recomputeSet()
+    void FreeBlockRuns::_recomputeSet(int kind)
     {
-        _most = Capacities();
-        for (const Capacities& most : _runMost)
-            for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
-                _most.of[kind] = std::max(_most.of[kind], most.of[kind]);
+        uint64_t most = 0;
+        for (const Capacities& run : _runMost)
+            most = std::max(most, run.of[kind]);
+        _most.of[kind] = most;
     }
 
     void FreeBlockRuns::_noteChanged(size_t run, const Capacities& before, const Capacities& now)
     {
         // A value above the maximum is the new maximum; a maximum that shrank may have been the only one
-        // of its size, so its run (and then the set) is scanned again.
+        // of its size, so that kind of maximum of its run (and then of the set) is scanned again.
         Capacities& most = _runMost[run];
-        const Capacities runBefore = most;
-        bool runStale = false;
         for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
-            if (now.of[kind] >= most.of[kind])
+        {
+            const uint64_t runBefore = most.of[kind];
+            if (now.of[kind] >= runBefore)
                 most.of[kind] = now.of[kind];
-            else if (before.of[kind] == most.of[kind])
-                runStale = true;
-        if (runStale)
-            _recomputeRun(run);
-        bool setStale = false;
-        for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
+            else if (before.of[kind] == runBefore)
+                _recomputeRun(run, kind);
             if (most.of[kind] >= _most.of[kind])
                 _most.of[kind] = most.of[kind];
-            else if (runBefore.of[kind] == _most.of[kind])
-                setStale = true;
-        if (setStale)
-            _recomputeSet();
+            else if (runBefore == _most.of[kind])
+                _recomputeSet(kind);
+        }
     }
 
     void FreeBlockRuns::_splitRun(size_t run)
@@ -121,8 +123,11 @@ namespace qvMemory
         first.count = half;
         _firsts.insert(_firsts.begin() + static_cast<std::ptrdiff_t>(run + 1), second.offsets[0]);
         _runMost.insert(_runMost.begin() + static_cast<std::ptrdiff_t>(run + 1), Capacities());
-        _recomputeRun(run);
-        _recomputeRun(run + 1);
+        for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
+        {
+            _recomputeRun(run, kind);
+            _recomputeRun(run + 1, kind);
+        }
     }
 
     void FreeBlockRuns::_eraseRun(size_t run)
@@ -193,10 +198,7 @@ namespace qvMemory
             _eraseRun(place.run);
             for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
                 if (lost.of[kind] == _most.of[kind])
-                {
-                    _recomputeSet();
-                    break;
-                }
+                    _recomputeSet(kind);
             // Its neighbours meet: they may both be sparse.
             if (place.run > 0)
                 _joinIfSparse(place.run - 1);

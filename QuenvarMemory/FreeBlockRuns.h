@@ -115,8 +115,9 @@ namespace qvMemory
         void _insertAt(size_t run, uint32_t position, uint64_t offset, uint64_t size);
         void _eraseAt(Place place);
         void _reshapeAt(Place place, uint64_t newOffset, uint64_t newSize);
-        void _recomputeRun(size_t run);
-        void _recomputeSet();
+        // One kind of maximum (0 the size, 1 + class once aligned) worked out again.
+        void _recomputeRun(size_t run, int kind);
+        void _recomputeSet(int kind);
         // After a block of the run went from one set of capacities to another (zero for one inserted or
         // erased): the run's maxima, then the set's.
         void _noteChanged(size_t run, const Capacities& before, const Capacities& now);
