@@ -17,6 +17,8 @@ namespace qvMemory
             const uint64_t rest = offset % alignment;
             return rest == 0 ? offset : offset + (alignment - rest);
         }
+
+        constexpr size_t NO_RUN = ~static_cast<size_t>(0);
     }
 
     FreeBlockRuns::~FreeBlockRuns() = default;
@@ -27,7 +29,8 @@ namespace qvMemory
         capacities.of[0] = size;
         for (int index = 0; index < ALIGNMENT_CLASSES; ++index)
         {
-            const uint64_t gap = alignedUp(offset, PLACEMENT_ALIGNMENTS[index]) - offset;
+            // The placement alignments are powers of two: the gap to the next multiple is a mask away.
+            const uint64_t gap = (0 - offset) & (PLACEMENT_ALIGNMENTS[index] - 1);
             capacities.of[1 + index] = gap < size ? size - gap : 0;
         }
         return capacities;
@@ -35,25 +38,13 @@ namespace qvMemory
 
     FreeBlockRuns::Capacities FreeBlockRuns::_capacitiesAt(const Run& run, uint32_t position)
     {
-        Capacities capacities;
-        for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
-            capacities.of[kind] = run.held[kind][position];
-        return capacities;
-    }
-
-    void FreeBlockRuns::_setBlock(Run& run, uint32_t position, uint64_t offset, uint64_t size)
-    {
-        const Capacities capacities = _capacitiesOf(offset, size);
-        run.offsets[position] = offset;
-        for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
-            run.held[kind][position] = capacities.of[kind];
+        return _capacitiesOf(run.offsets[position], run.sizes[position]);
     }
 
     void FreeBlockRuns::_moveBlocks(Run& to, uint32_t toPosition, const Run& from, uint32_t fromPosition, uint32_t count)
     {
         std::memmove(to.offsets + toPosition, from.offsets + fromPosition, count * sizeof(uint64_t));
-        for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
-            std::memmove(to.held[kind] + toPosition, from.held[kind] + fromPosition, count * sizeof(uint64_t));
+        std::memmove(to.sizes + toPosition, from.sizes + fromPosition, count * sizeof(uint64_t));
     }
 
     size_t FreeBlockRuns::_runFor(uint64_t offset) const
@@ -65,94 +56,92 @@ namespace qvMemory
     FreeBlockRuns::Place FreeBlockRuns::_find(uint64_t offset) const
     {
         if (_runs.empty())
-            return {static_cast<size_t>(NONE), 0};
+            return {NO_RUN, 0};
         const size_t run = _runFor(offset);
-        const Run& found = *_runs[run];
+        const Run& found = _runs[run];
         const uint64_t* at = std::lower_bound(found.offsets, found.offsets + found.count, offset);
         if (at == found.offsets + found.count || *at != offset)
-            return {static_cast<size_t>(NONE), 0};
+            return {NO_RUN, 0};
         return {run, static_cast<uint32_t>(at - found.offsets)};
     }
 
-    std::unique_ptr<FreeBlockRuns::Run> FreeBlockRuns::_newRun()
+    void FreeBlockRuns::_recomputeRun(size_t run, int kind)
     {
-        if (_spare.empty())
-            return std::make_unique<Run>();
-        std::unique_ptr<Run> run = std::move(_spare.back());
-        _spare.pop_back();
-        run->count = 0;
-        run->most = Capacities();
-        return run;
-    }
-
-    void FreeBlockRuns::_recomputeRun(Run& run)
-    {
-        for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
+        const Run& in = _runs[run];
+        uint64_t most = 0;
+        if (kind == 0)
+            for (uint32_t position = 0; position < in.count; ++position)
+                most = std::max(most, in.sizes[position]);
+        else
         {
-            uint64_t most = 0;
-            for (uint32_t position = 0; position < run.count; ++position)
-                most = std::max(most, run.held[kind][position]);
-            run.most.of[kind] = most;
+            const uint64_t mask = PLACEMENT_ALIGNMENTS[kind - 1] - 1;
+            for (uint32_t position = 0; position < in.count; ++position)
+            {
+                const uint64_t gap = (0 - in.offsets[position]) & mask;
+                const uint64_t size = in.sizes[position];
+                most = std::max(most, gap < size ? size - gap : 0);
+            }
         }
+        _runMost[run].of[kind] = most;
     }
 
-    void FreeBlockRuns::_recomputeSet()
+    void FreeBlockRuns::_recomputeSet(int kind)
     {
-        _most = Capacities();
-        for (const std::unique_ptr<Run>& run : _runs)
-            for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
-                _most.of[kind] = std::max(_most.of[kind], run->most.of[kind]);
+        uint64_t most = 0;
+        for (const Capacities& run : _runMost)
+            most = std::max(most, run.of[kind]);
+        _most.of[kind] = most;
     }
 
-    void FreeBlockRuns::_noteChanged(Run& run, const Capacities& before, const Capacities& now)
+    void FreeBlockRuns::_noteChanged(size_t run, const Capacities& before, const Capacities& now)
     {
         // A value above the maximum is the new maximum; a maximum that shrank may have been the only one
-        // of its size, so its run (and then the set) is scanned again.
-        const Capacities runBefore = run.most;
-        bool runStale = false;
+        // of its size, so that kind of maximum of its run (and then of the set) is scanned again.
+        Capacities& most = _runMost[run];
         for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
-            if (now.of[kind] >= run.most.of[kind])
-                run.most.of[kind] = now.of[kind];
-            else if (before.of[kind] == run.most.of[kind])
-                runStale = true;
-        if (runStale)
-            _recomputeRun(run);
-        bool setStale = false;
-        for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
-            if (run.most.of[kind] >= _most.of[kind])
-                _most.of[kind] = run.most.of[kind];
-            else if (runBefore.of[kind] == _most.of[kind])
-                setStale = true;
-        if (setStale)
-            _recomputeSet();
+        {
+            const uint64_t runBefore = most.of[kind];
+            if (now.of[kind] >= runBefore)
+                most.of[kind] = now.of[kind];
+            else if (before.of[kind] == runBefore)
+                _recomputeRun(run, kind);
+            if (most.of[kind] >= _most.of[kind])
+                _most.of[kind] = most.of[kind];
+            else if (runBefore == _most.of[kind])
+                _recomputeSet(kind);
+        }
     }
 
     void FreeBlockRuns::_splitRun(size_t run)
     {
-        Run& first = *_runs[run];
-        std::unique_ptr<Run> second = _newRun();
+        _runs.insert(_runs.begin() + static_cast<std::ptrdiff_t>(run + 1), Run());
+        Run& first = _runs[run];
+        Run& second = _runs[run + 1];
         const uint32_t half = first.count / 2;
-        second->count = first.count - half;
-        _moveBlocks(*second, 0, first, half, second->count);
+        second.count = first.count - half;
+        _moveBlocks(second, 0, first, half, second.count);
         first.count = half;
-        _recomputeRun(first);
-        _recomputeRun(*second);
-        _firsts.insert(_firsts.begin() + static_cast<std::ptrdiff_t>(run + 1), second->offsets[0]);
-        _runs.insert(_runs.begin() + static_cast<std::ptrdiff_t>(run + 1), std::move(second));
+        _firsts.insert(_firsts.begin() + static_cast<std::ptrdiff_t>(run + 1), second.offsets[0]);
+        _runMost.insert(_runMost.begin() + static_cast<std::ptrdiff_t>(run + 1), Capacities());
+        for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
+        {
+            _recomputeRun(run, kind);
+            _recomputeRun(run + 1, kind);
+        }
     }
 
     void FreeBlockRuns::_eraseRun(size_t run)
     {
-        _spare.push_back(std::move(_runs[run]));
         _runs.erase(_runs.begin() + static_cast<std::ptrdiff_t>(run));
         _firsts.erase(_firsts.begin() + static_cast<std::ptrdiff_t>(run));
+        _runMost.erase(_runMost.begin() + static_cast<std::ptrdiff_t>(run));
     }
 
     void FreeBlockRuns::_joinIfSparse(size_t run)
     {
         // Half a run at most, so that a run just split (two halves) never joins again at once.
         const auto sparse = [this](size_t first) {
-            return first + 1 < _runs.size() && _runs[first]->count + _runs[first + 1]->count <= RUN_CAPACITY / 2;
+            return first + 1 < _runs.size() && _runs[first].count + _runs[first + 1].count <= RUN_CAPACITY / 2;
         };
         size_t first;
         if (sparse(run))
@@ -161,50 +150,46 @@ namespace qvMemory
             first = run - 1;
         else
             return;
-        Run& into = *_runs[first];
-        const Run& from = *_runs[first + 1];
+        Run& into = _runs[first];
+        const Run& from = _runs[first + 1];
         _moveBlocks(into, into.count, from, 0, from.count);
         into.count += from.count;
         for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
-            into.most.of[kind] = std::max(into.most.of[kind], from.most.of[kind]);
+            _runMost[first].of[kind] = std::max(_runMost[first].of[kind], _runMost[first + 1].of[kind]);
         _eraseRun(first + 1);
     }
 
-    void FreeBlockRuns::insert(uint64_t offset, uint64_t size)
+    void FreeBlockRuns::_insertAt(size_t run, uint32_t position, uint64_t offset, uint64_t size)
     {
         if (_runs.empty())
         {
-            _runs.push_back(_newRun());
+            _runs.emplace_back();
             _firsts.push_back(offset);
+            _runMost.emplace_back();
         }
-        size_t run = _runFor(offset);
-        uint32_t position = static_cast<uint32_t>(
-            std::upper_bound(_runs[run]->offsets, _runs[run]->offsets + _runs[run]->count, offset) - _runs[run]->offsets);
-        if (_runs[run]->count == RUN_CAPACITY)
+        if (_runs[run].count == RUN_CAPACITY)
         {
             _splitRun(run);
-            const uint32_t half = _runs[run]->count;
+            const uint32_t half = _runs[run].count;
             if (position > half)
             {
                 ++run;
                 position -= half;
             }
         }
-        Run& into = *_runs[run];
+        Run& into = _runs[run];
         _moveBlocks(into, position + 1, into, position, into.count - position);
-        _setBlock(into, position, offset, size);
+        into.offsets[position] = offset;
+        into.sizes[position] = size;
         ++into.count;
         if (position == 0)
             _firsts[run] = offset;
-        _noteChanged(into, Capacities(), _capacitiesAt(into, position));
+        _noteChanged(run, Capacities(), _capacitiesOf(offset, size));
     }
 
-    void FreeBlockRuns::erase(uint64_t offset)
+    void FreeBlockRuns::_eraseAt(Place place)
     {
-        const Place place = _find(offset);
-        if (place.run == static_cast<size_t>(NONE))
-            return;
-        Run& from = *_runs[place.run];
+        Run& from = _runs[place.run];
         const Capacities lost = _capacitiesAt(from, place.position);
         _moveBlocks(from, place.position, from, place.position + 1, from.count - place.position - 1);
         --from.count;
@@ -213,10 +198,7 @@ namespace qvMemory
             _eraseRun(place.run);
             for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
                 if (lost.of[kind] == _most.of[kind])
-                {
-                    _recomputeSet();
-                    break;
-                }
+                    _recomputeSet(kind);
             // Its neighbours meet: they may both be sparse.
             if (place.run > 0)
                 _joinIfSparse(place.run - 1);
@@ -224,21 +206,116 @@ namespace qvMemory
         }
         if (place.position == 0)
             _firsts[place.run] = from.offsets[0];
-        _noteChanged(from, lost, Capacities());
+        _noteChanged(place.run, lost, Capacities());
         _joinIfSparse(place.run);
+    }
+
+    void FreeBlockRuns::_reshapeAt(Place place, uint64_t newOffset, uint64_t newSize)
+    {
+        Run& in = _runs[place.run];
+        const Capacities before = _capacitiesAt(in, place.position);
+        in.offsets[place.position] = newOffset;
+        in.sizes[place.position] = newSize;
+        if (place.position == 0)
+            _firsts[place.run] = newOffset;
+        _noteChanged(place.run, before, _capacitiesOf(newOffset, newSize));
+    }
+
+    void FreeBlockRuns::insert(uint64_t offset, uint64_t size)
+    {
+        if (_runs.empty())
+        {
+            _insertAt(0, 0, offset, size);
+            return;
+        }
+        const size_t run = _runFor(offset);
+        const Run& in = _runs[run];
+        _insertAt(run, static_cast<uint32_t>(std::upper_bound(in.offsets, in.offsets + in.count, offset) - in.offsets), offset, size);
+    }
+
+    void FreeBlockRuns::erase(uint64_t offset)
+    {
+        const Place place = _find(offset);
+        if (place.run != NO_RUN)
+            _eraseAt(place);
     }
 
     void FreeBlockRuns::reshape(uint64_t offset, uint64_t newOffset, uint64_t newSize)
     {
         const Place place = _find(offset);
-        if (place.run == static_cast<size_t>(NONE))
+        if (place.run != NO_RUN)
+            _reshapeAt(place, newOffset, newSize);
+    }
+
+    uint64_t FreeBlockRuns::take(uint64_t size, uint64_t alignment)
+    {
+        const Place place = _firstFit(size, alignment);
+        if (place.run == NO_RUN)
+            return NONE;
+        const Run& in = _runs[place.run];
+        const uint64_t offset = in.offsets[place.position];
+        const uint64_t blockSize = in.sizes[place.position];
+        const uint64_t aligned = alignedUp(offset, alignment);
+        const uint64_t rest = offset + blockSize - aligned - size;
+        // The block keeps its place for whichever part of it stays free: the gap before the aligned start,
+        // else the rest after the allocation; only a block with both needs a new entry, just after it.
+        if (aligned != offset)
+        {
+            _reshapeAt(place, offset, aligned - offset);
+            if (rest != 0)
+                _insertAt(place.run, place.position + 1, aligned + size, rest);
+        }
+        else if (rest != 0)
+            _reshapeAt(place, aligned + size, rest);
+        else
+            _eraseAt(place);
+        return aligned;
+    }
+
+    void FreeBlockRuns::give(uint64_t offset, uint64_t size)
+    {
+        if (_runs.empty())
+        {
+            _insertAt(0, 0, offset, size);
             return;
-        Run& in = *_runs[place.run];
-        const Capacities before = _capacitiesAt(in, place.position);
-        _setBlock(in, place.position, newOffset, newSize);
-        if (place.position == 0)
-            _firsts[place.run] = newOffset;
-        _noteChanged(in, before, _capacitiesAt(in, place.position));
+        }
+        const size_t runsAfter = static_cast<size_t>(std::upper_bound(_firsts.begin(), _firsts.end(), offset) - _firsts.begin());
+        if (runsAfter == 0)
+        {
+            // Before every block: it joins the first one or comes before it.
+            const Run& first = _runs[0];
+            if (offset + size == first.offsets[0])
+                _reshapeAt({0, 0}, offset, size + first.sizes[0]);
+            else
+                _insertAt(0, 0, offset, size);
+            return;
+        }
+        const size_t run = runsAfter - 1;
+        const Run& in = _runs[run];
+        // At least 1: the run's first block is not above offset.
+        const uint32_t next = static_cast<uint32_t>(std::upper_bound(in.offsets, in.offsets + in.count, offset) - in.offsets);
+        const Place previous = {run, next - 1};
+        const uint64_t previousOffset = in.offsets[next - 1];
+        const uint64_t previousSize = in.sizes[next - 1];
+        Place after = {NO_RUN, 0};
+        if (next < in.count)
+            after = {run, next};
+        else if (run + 1 < _runs.size())
+            after = {run + 1, 0};
+        const bool joinsPrevious = previousOffset + previousSize == offset;
+        const bool joinsNext = after.run != NO_RUN && offset + size == _runs[after.run].offsets[after.position];
+        const uint64_t nextSize = joinsNext ? _runs[after.run].sizes[after.position] : 0;
+        if (joinsPrevious)
+        {
+            // Grown first, then the next block erased: the erase may join runs and move the previous block.
+            _reshapeAt(previous, previousOffset, previousSize + size + nextSize);
+            if (joinsNext)
+                _eraseAt(after);
+        }
+        else if (joinsNext)
+            _reshapeAt(after, offset, size + nextSize);
+        else
+            _insertAt(run, next, offset, size);
     }
 
     FreeBlockRuns::Neighbours FreeBlockRuns::around(uint64_t offset) const
@@ -249,52 +326,57 @@ namespace qvMemory
         const size_t runsAfter = static_cast<size_t>(std::upper_bound(_firsts.begin(), _firsts.end(), offset) - _firsts.begin());
         if (runsAfter == 0)
         {
-            found.after = {_runs[0]->offsets[0], _runs[0]->held[0][0]};
+            found.after = {_runs[0].offsets[0], _runs[0].sizes[0]};
             return found;
         }
         const size_t run = runsAfter - 1;
-        const Run& in = *_runs[run];
+        const Run& in = _runs[run];
         // At least 1: the run's first block is not above offset.
         const uint32_t next = static_cast<uint32_t>(std::upper_bound(in.offsets, in.offsets + in.count, offset) - in.offsets);
-        found.atOrBefore = {in.offsets[next - 1], in.held[0][next - 1]};
+        found.atOrBefore = {in.offsets[next - 1], in.sizes[next - 1]};
         if (next < in.count)
-            found.after = {in.offsets[next], in.held[0][next]};
+            found.after = {in.offsets[next], in.sizes[next]};
         else if (run + 1 < _runs.size())
-            found.after = {_runs[run + 1]->offsets[0], _runs[run + 1]->held[0][0]};
+            found.after = {_runs[run + 1].offsets[0], _runs[run + 1].sizes[0]};
         return found;
     }
 
-    FreeBlockRuns::Block FreeBlockRuns::firstFit(uint64_t size, uint64_t alignment) const
+    FreeBlockRuns::Place FreeBlockRuns::_firstFit(uint64_t size, uint64_t alignment) const
     {
         // Any other alignment is bounded by the plain largest block, which may not hold it once aligned.
         const int kind = 1 + classOf(alignment);
         if (_most.of[kind] < size)
-            return {NONE, 0};
-        for (const std::unique_ptr<Run>& run : _runs)
+            return {NO_RUN, 0};
+        for (size_t index = 0; index < _runs.size(); ++index)
         {
-            if (run->most.of[kind] < size)
+            if (_runMost[index].of[kind] < size)
                 continue;
-            const uint64_t* held = run->held[kind];
-            for (uint32_t position = 0; position < run->count; ++position)
+            const Run& run = _runs[index];
+            for (uint32_t position = 0; position < run.count; ++position)
             {
-                if (held[position] < size)
-                    continue;
-                // What a block holds at a placement alignment is known; at any other it is found here.
-                const uint64_t blockOffset = run->offsets[position];
-                const uint64_t blockSize = run->held[0][position];
-                if (kind != 0 || alignedUp(blockOffset, alignment) - blockOffset <= blockSize - size)
-                    return {blockOffset, blockSize};
+                const uint64_t blockOffset = run.offsets[position];
+                const uint64_t blockSize = run.sizes[position];
+                if (blockSize >= size && alignedUp(blockOffset, alignment) - blockOffset <= blockSize - size)
+                    return {index, position};
             }
         }
-        return {NONE, 0};
+        return {NO_RUN, 0};
+    }
+
+    FreeBlockRuns::Block FreeBlockRuns::firstFit(uint64_t size, uint64_t alignment) const
+    {
+        const Place place = _firstFit(size, alignment);
+        if (place.run == NO_RUN)
+            return {NONE, 0};
+        return {_runs[place.run].offsets[place.position], _runs[place.run].sizes[place.position]};
     }
 
     std::vector<FreeBlockRuns::Block> FreeBlockRuns::blocks() const
     {
         std::vector<Block> result;
-        for (const std::unique_ptr<Run>& run : _runs)
-            for (uint32_t position = 0; position < run->count; ++position)
-                result.emplace_back(run->offsets[position], run->held[0][position]);
+        for (const Run& run : _runs)
+            for (uint32_t position = 0; position < run.count; ++position)
+                result.emplace_back(run.offsets[position], run.sizes[position]);
         return result;
     }
 }

@@ -2,8 +2,8 @@
 
 #include <QuenvarMemory/MemoryApi.h>
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -16,7 +16,7 @@ namespace qvMemory
     // offsets and sizes, in order. A page holds some tens of free blocks in steady use, where a scan of a
     // short array costs a fraction of a walk down a tree; a run splits when full and joins a neighbour when
     // both are sparse, so a page fragmented into many thousands of blocks still costs a run count and a
-    // run's length, not the block count. Runs are recycled: steady use allocates nothing.
+    // run's length, not the block count. The arrays keep their room: steady use allocates nothing.
     class QV_MEMORY_API FreeBlockRuns
     {
     public:
@@ -57,6 +57,13 @@ namespace qvMemory
         // Does nothing when no block starts at offset.
         void reshape(uint64_t offset, uint64_t newOffset, uint64_t newSize);
 
+        // Takes size bytes from the first block that holds them once aligned (see firstFit), leaving what
+        // stays free of it in place; answers the aligned offset, or NONE (and changes nothing).
+        uint64_t take(uint64_t size, uint64_t alignment);
+        // Frees the bytes from offset, which touch no free block's bytes: merged with the free blocks they
+        // touch.
+        void give(uint64_t offset, uint64_t size);
+
         // The block with the greatest offset not above offset, and the one with the smallest offset above
         // it; offset NONE for either that does not exist.
         struct Neighbours
@@ -79,14 +86,14 @@ namespace qvMemory
         {
             uint64_t of[1 + ALIGNMENT_CLASSES] = {};
         };
-        // Side by side, so that the maxima and the fit tests scan contiguous values: the block's size,
-        // then what it holds once aligned for each class.
+        // Offsets and sizes side by side, so that the fit tests scan contiguous values. What a block holds
+        // once aligned is worked out from its offset where needed rather than stored: a run then spans
+        // four cache lines, not nine, and a page of many runs stays in the cache.
         struct Run
         {
             uint32_t count = 0;
-            Capacities most;
             uint64_t offsets[RUN_CAPACITY];
-            uint64_t held[1 + ALIGNMENT_CLASSES][RUN_CAPACITY];
+            uint64_t sizes[RUN_CAPACITY];
         };
         // A block's place: its run and its position there.
         struct Place
@@ -95,30 +102,37 @@ namespace qvMemory
             uint32_t position;
         };
 
-        static Capacities _capacitiesOf(uint64_t offset, uint64_t size);
-        static Capacities _capacitiesAt(const Run& run, uint32_t position);
-        static void _setBlock(Run& run, uint32_t position, uint64_t offset, uint64_t size);
-        // Moves count blocks within a run or from one run to another, with their capacities.
+        static inline Capacities _capacitiesOf(uint64_t offset, uint64_t size);
+        static inline Capacities _capacitiesAt(const Run& run, uint32_t position);
+        // Moves count blocks within a run or from one run to another.
         static void _moveBlocks(Run& to, uint32_t toPosition, const Run& from, uint32_t fromPosition, uint32_t count);
         // The run whose first block is the last not above offset; 0 when offset precedes every run.
         size_t _runFor(uint64_t offset) const;
         // Run, position of the block at offset; run NONE when no block starts there.
         Place _find(uint64_t offset) const;
-        std::unique_ptr<Run> _newRun();
-        void _recomputeRun(Run& run);
-        void _recomputeSet();
+        Place _firstFit(uint64_t size, uint64_t alignment) const;
+        // The place-based forms of insert, erase and reshape, once the place is known.
+        void _insertAt(size_t run, uint32_t position, uint64_t offset, uint64_t size);
+        void _eraseAt(Place place);
+        void _reshapeAt(Place place, uint64_t newOffset, uint64_t newSize);
+        // One kind of maximum (0 the size, 1 + class once aligned) worked out again.
+        void _recomputeRun(size_t run, int kind);
+        void _recomputeSet(int kind);
         // After a block of the run went from one set of capacities to another (zero for one inserted or
         // erased): the run's maxima, then the set's.
-        void _noteChanged(Run& run, const Capacities& before, const Capacities& now);
+        void _noteChanged(size_t run, const Capacities& before, const Capacities& now);
         void _splitRun(size_t run);
         void _eraseRun(size_t run);
         // Joins the run with the one after it when both fit in half a run.
         void _joinIfSparse(size_t run);
 
-        std::vector<std::unique_ptr<Run>> _runs;
-        // The first offset of each run, side by side for the binary search.
+        // The runs in offset order, held by value: no pointer to follow from a run to the next. A split or
+        // a join moves the runs after it, a few hundred bytes each, which steady use rarely asks for.
+        std::vector<Run> _runs;
+        // The first offset and the maxima of each run, side by side for the binary search and for the scans
+        // that skip whole runs without touching them.
         std::vector<uint64_t> _firsts;
-        std::vector<std::unique_ptr<Run>> _spare;
+        std::vector<Capacities> _runMost;
         Capacities _most;
     };
 }

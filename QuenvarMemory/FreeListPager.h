@@ -39,6 +39,9 @@ namespace qvMemory
             uint64_t freeTotal = 0;
             // The order of making, from 0.
             size_t number;
+            // The maxima the page index holds for the page: an operation that leaves them as they were
+            // skips the index.
+            LargestBlockIndex::Maxima indexed;
         };
 
         explicit FreeListPager(uint64_t pageSize) : _pageSize(pageSize) {}
@@ -65,16 +68,16 @@ namespace qvMemory
             const uint64_t step = alignment != 0 ? alignment : 1;
             const int alignmentClass = FreeBlockRuns::classOf(step);
             Page* chosen = nullptr;
-            std::pair<uint64_t, uint64_t> block(FreeBlockRuns::NONE, 0);
+            uint64_t aligned = FreeBlockRuns::NONE;
             // Newest first: the page numbers grow with the pages' making. A page's largest block can be too
             // small once aligned: the search then goes on with the older pages.
             for (size_t limit = _byNumber.size(); limit > 0;)
             {
-                const size_t number = (alignmentClass >= 0 ? _largestAligned[alignmentClass] : _largest).lastHolding(limit, size);
+                const size_t number = _largest.lastHolding(1 + alignmentClass, limit, size);
                 if (number == LargestBlockIndex::NONE)
                     break;
-                block = _byNumber[number]->freeBlocks.firstFit(size, step);
-                if (block.first != FreeBlockRuns::NONE)
+                aligned = _byNumber[number]->freeBlocks.take(size, step);
+                if (aligned != FreeBlockRuns::NONE)
                 {
                     chosen = _byNumber[number];
                     break;
@@ -88,24 +91,8 @@ namespace qvMemory
                 _byNumber.push_back(chosen);
                 chosen->freeBlocks.insert(0, _pageSize);
                 chosen->freeTotal = _pageSize;
-                block = {0, _pageSize};
+                aligned = chosen->freeBlocks.take(size, step);
             }
-
-            // The block keeps its place among the free blocks for whichever part of it stays free: the gap
-            // before the aligned start, else the rest after the allocation; only a block with both needs a
-            // new entry.
-            const uint64_t aligned = (block.first + step - 1) / step * step;
-            const uint64_t rest = block.first + block.second - aligned - size;
-            if (aligned != block.first)
-            {
-                chosen->freeBlocks.reshape(block.first, block.first, aligned - block.first);
-                if (rest != 0)
-                    chosen->freeBlocks.insert(aligned + size, rest);
-            }
-            else if (rest != 0)
-                chosen->freeBlocks.reshape(block.first, aligned + size, rest);
-            else
-                chosen->freeBlocks.erase(block.first);
             chosen->freeTotal -= size;
             _noteLargest(*chosen);
 
@@ -123,7 +110,10 @@ namespace qvMemory
                 logUnknownPagerIndex("FreeListPager", index);
                 return;
             }
-            _giveBack(*found->page, found->offset, found->size);
+            Page& page = *found->page;
+            page.freeBlocks.give(found->offset, found->size);
+            page.freeTotal += found->size;
+            _noteLargest(page);
             _allocations.erase(index);
         }
 
@@ -142,38 +132,18 @@ namespace qvMemory
             uint64_t size = 0;
         };
 
-        // Merged with the free blocks it touches.
-        void _giveBack(Page& page, uint64_t offset, uint64_t size)
+        // Only maxima that changed climb the index.
+        void _noteLargest(Page& page)
         {
-            // A free neighbour grows in place to take the block (and the block after it, when both touch it).
-            const FreeBlockRuns::Neighbours around = page.freeBlocks.around(offset);
-            const std::pair<uint64_t, uint64_t>& previous = around.atOrBefore;
-            const std::pair<uint64_t, uint64_t>& next = around.after;
-            const bool joinsPrevious = previous.first != FreeBlockRuns::NONE && previous.first + previous.second == offset;
-            const bool joinsNext = next.first != FreeBlockRuns::NONE && offset + size == next.first;
-            if (joinsPrevious)
+            bool changed = false;
+            for (int kind = 0; kind < LargestBlockIndex::KINDS; ++kind)
             {
-                uint64_t merged = previous.second + size;
-                if (joinsNext)
-                {
-                    page.freeBlocks.erase(next.first);
-                    merged += next.second;
-                }
-                page.freeBlocks.reshape(previous.first, previous.first, merged);
+                const uint64_t now = kind == 0 ? page.freeBlocks.largest() : page.freeBlocks.largestAligned(kind - 1);
+                changed |= now != page.indexed.of[kind];
+                page.indexed.of[kind] = now;
             }
-            else if (joinsNext)
-                page.freeBlocks.reshape(next.first, offset, size + next.second);
-            else
-                page.freeBlocks.insert(offset, size);
-            page.freeTotal += size;
-            _noteLargest(page);
-        }
-
-        void _noteLargest(const Page& page)
-        {
-            _largest.set(page.number, page.freeBlocks.largest());
-            for (int index = 0; index < FreeBlockRuns::ALIGNMENT_CLASSES; ++index)
-                _largestAligned[index].set(page.number, page.freeBlocks.largestAligned(index));
+            if (changed)
+                _largest.set(page.number, page.indexed);
         }
 
         uint64_t _pageSize;
@@ -181,9 +151,8 @@ namespace qvMemory
         // Front: the newest page. A deque keeps the pages where they are while it grows at the front.
         std::deque<Page> _pages;
         std::vector<Page*> _byNumber;
+        // Each page's largest block, plain and once aligned at each placement alignment.
         LargestBlockIndex _largest;
-        // The same once aligned, for the requests made at a placement alignment.
-        LargestBlockIndex _largestAligned[FreeBlockRuns::ALIGNMENT_CLASSES];
         FlatIndexMap<Live> _allocations;
     };
 }

@@ -4,48 +4,69 @@
 
 namespace qvMemory
 {
-    void LargestBlockIndex::set(size_t page, uint64_t largest)
+    namespace
+    {
+        // Whether any kind of the node changed.
+        bool raiseFrom(LargestBlockIndex::Maxima& node, const LargestBlockIndex::Maxima& left, const LargestBlockIndex::Maxima& right)
+        {
+            bool changed = false;
+            for (int kind = 0; kind < LargestBlockIndex::KINDS; ++kind)
+            {
+                const uint64_t maximum = std::max(left.of[kind], right.of[kind]);
+                changed |= node.of[kind] != maximum;
+                node.of[kind] = maximum;
+            }
+            return changed;
+        }
+    }
+
+    void LargestBlockIndex::set(size_t page, const Maxima& maxima)
     {
         if (page >= _capacity)
         {
             size_t capacity = _capacity == 0 ? 16 : _capacity;
             while (capacity <= page)
                 capacity *= 2;
-            std::vector<uint64_t> grown(2 * capacity, 0);
+            std::vector<Maxima> grown(2 * capacity);
             for (size_t leaf = 0; leaf < _capacity; ++leaf)
-                grown[capacity + leaf] = _maxima[_capacity + leaf];
+                grown[capacity + leaf] = _nodes[_capacity + leaf];
             for (size_t node = capacity - 1; node > 0; --node)
-                grown[node] = std::max(grown[2 * node], grown[2 * node + 1]);
-            _maxima.swap(grown);
+                raiseFrom(grown[node], grown[2 * node], grown[2 * node + 1]);
+            _nodes.swap(grown);
             _capacity = capacity;
         }
         size_t node = _capacity + page;
-        if (_maxima[node] == largest)
-            return;
-        _maxima[node] = largest;
-        // Up to the first node whose maximum stays: those above it do not change either.
+        _nodes[node] = maxima;
+        // Up to the first node whose maxima all stay: those above it do not change either.
         for (node /= 2; node > 0; node /= 2)
-        {
-            const uint64_t maximum = std::max(_maxima[2 * node], _maxima[2 * node + 1]);
-            if (_maxima[node] == maximum)
+            if (!raiseFrom(_nodes[node], _nodes[2 * node], _nodes[2 * node + 1]))
                 break;
-            _maxima[node] = maximum;
-        }
     }
 
-    size_t LargestBlockIndex::_search(size_t node, size_t first, size_t count, size_t limit, uint64_t size) const
+    size_t LargestBlockIndex::lastHolding(int kind, size_t limit, uint64_t size) const
     {
-        if (first >= limit || _maxima[node] < size)
+        if (_capacity == 0 || limit == 0)
             return NONE;
-        if (count == 1)
-            return first;
-        const size_t half = count / 2;
-        const size_t right = _search(2 * node + 1, first + half, half, limit, size);
-        return right != NONE ? right : _search(2 * node, first, half, limit, size);
-    }
-
-    size_t LargestBlockIndex::lastHolding(size_t limit, uint64_t size) const
-    {
-        return _capacity == 0 ? NONE : _search(1, 0, _capacity, limit, size);
+        // From the leaf just below the limit leftwards: the newest page usually holds the request, and is
+        // then found at its leaf without a walk down from the root.
+        size_t node = _capacity + std::min(limit, _capacity) - 1;
+        while (_nodes[node].of[kind] < size)
+        {
+            // Up while the node is a left child: everything before it lies before its parent too.
+            while ((node & 1) == 0)
+            {
+                node /= 2;
+                if (node == 1)
+                    return NONE;
+            }
+            if (node == 1)
+                return NONE;
+            // The subtree just before this one.
+            --node;
+        }
+        // Down to the rightmost leaf of the subtree that holds the request.
+        while (node < _capacity)
+            node = _nodes[2 * node + 1].of[kind] >= size ? 2 * node + 1 : 2 * node;
+        return node - _capacity;
     }
 }

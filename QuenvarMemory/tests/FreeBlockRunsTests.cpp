@@ -42,6 +42,38 @@ namespace
             return most;
         }
 
+        // The first fit's aligned offset, what stays free of its block left in place; NONE when none fits.
+        uint64_t take(uint64_t size, uint64_t alignment)
+        {
+            const Block block = firstFit(size, alignment);
+            if (block.first == NONE)
+                return NONE;
+            const uint64_t aligned = (block.first + alignment - 1) / alignment * alignment;
+            blocks.erase(block.first);
+            if (aligned != block.first)
+                blocks[block.first] = aligned - block.first;
+            if (block.first + block.second != aligned + size)
+                blocks[aligned + size] = block.first + block.second - aligned - size;
+            return aligned;
+        }
+
+        // Merged with the blocks it touches.
+        void give(uint64_t offset, uint64_t size)
+        {
+            auto at = blocks.emplace(offset, size).first;
+            const auto next = std::next(at);
+            if (next != blocks.end() && offset + size == next->first)
+            {
+                at->second += next->second;
+                blocks.erase(next);
+            }
+            if (at != blocks.begin() && std::prev(at)->first + std::prev(at)->second == offset)
+            {
+                std::prev(at)->second += at->second;
+                blocks.erase(at);
+            }
+        }
+
         FreeBlockRuns::Neighbours around(uint64_t offset) const
         {
             FreeBlockRuns::Neighbours found = {{NONE, 0}, {NONE, 0}};
@@ -145,6 +177,59 @@ namespace
             expectSame(tested, reference);
             // The runs did split and rejoin: the thousands of blocks were never in one or two runs.
             EXPECT_GT(mostRuns, 3000 / FreeBlockRuns::RUN_CAPACITY);
+        }
+    }
+
+    // Small blocks taken from one large block and given back in random order: the free blocks grow to
+    // some thousands, so that taking and giving back split, empty and join the runs, and every offset
+    // taken and every state is the ordered map's.
+    TEST(FreeBlockRunsTest, TakingAndGivingBackAnswerAsAnOrderedMapDoes)
+    {
+        constexpr uint64_t space = 64ull << 20;
+        for (unsigned int seed : {5u, 13u})
+        {
+            SCOPED_TRACE(seed);
+            std::mt19937_64 random(seed);
+            FreeBlockRuns tested;
+            ReferenceBlocks reference;
+            tested.give(0, space);
+            reference.give(0, space);
+            std::vector<Block> taken;
+            size_t mostRuns = 0;
+            for (int step = 0; step < 20000; ++step)
+            {
+                // Grows to some thousands of blocks taken, then churns.
+                if (taken.empty() || random() % 100 < (taken.size() < 4000 ? 70u : 50u))
+                {
+                    static const uint64_t alignments[] = {1, 256, 768, 64ull << 10, 4ull << 20};
+                    const uint64_t alignment = alignments[random() % 5];
+                    const uint64_t size = 1 + random() % (alignment < (4ull << 20) ? 8192 : (1ull << 20));
+                    const uint64_t expected = reference.take(size, alignment);
+                    ASSERT_EQ(tested.take(size, alignment), expected) << "step " << step << " size " << size << " alignment " << alignment;
+                    if (expected != NONE)
+                        taken.emplace_back(expected, size);
+                }
+                else
+                {
+                    const size_t pick = static_cast<size_t>(random() % taken.size());
+                    tested.give(taken[pick].first, taken[pick].second);
+                    reference.give(taken[pick].first, taken[pick].second);
+                    taken[pick] = taken.back();
+                    taken.pop_back();
+                }
+                mostRuns = std::max(mostRuns, tested.runCount());
+                if (step % 97 == 0)
+                    expectSame(tested, reference);
+            }
+            expectSame(tested, reference);
+            for (const Block& block : taken)
+            {
+                tested.give(block.first, block.second);
+                reference.give(block.first, block.second);
+            }
+            expectSame(tested, reference);
+            EXPECT_EQ(tested.blocks(), (std::vector<Block>{{0, space}}));
+            EXPECT_GT(mostRuns, 1000 / FreeBlockRuns::RUN_CAPACITY);
         }
     }
 
