@@ -50,7 +50,14 @@ namespace qvEditorTests
         void post(qvEditor::Message* request)
         {
             qvEditor::MessageOrchestrator::getInstance()->postToEngine(request);
+            settle();
+        }
+
+        // Both sides, then the preview requests the panels' refreshes posted (they send no reply).
+        void settle()
+        {
             runBothSides();
+            qvEditor::MessageOrchestrator::getInstance()->executeEngineMessages();
         }
 
         void createTexture(const std::string& name) { post(new qvEditor::CreateTextureMessage(view(name))); }
@@ -106,5 +113,53 @@ namespace qvEditorTests
             }
             return file;
         }
+    };
+}
+
+#include <qvEditor/resourcePanels/TextureInterface.h>
+
+namespace qvEditorTests
+{
+    // Texture panels over the texture data fixture, numbered from 0 in each test, with one panel open.
+    class TexturePanelTest : public TextureDataTest
+    {
+    protected:
+        void SetUp() override
+        {
+            TextureDataTest::SetUp();
+            qvEditor::TextureInterfaceCreator::resetInstanceCounter();
+            qvEditor::TextureInterface::registerCreator();
+            ASSERT_NE(open(qvEditor::INTERFACE_CONTAINER_TYPE_TEXTURE), nullptr);
+        }
+
+        // "EDITOR_TEX_<panel><suffix>"
+        qvWinUi::Component* part(const std::string& suffix, int panel = 0) const
+        {
+            return component("EDITOR_TEX_" + std::to_string(panel) + suffix);
+        }
+        std::string shownText(const std::string& suffix, int panel = 0) const { return text(part(suffix, panel)->getLabel()); }
+
+        // Through the creation window, as a user creates it, with both sides run.
+        void createThroughPanel(const std::string& name)
+        {
+            component("EDITOR_VALIDATION_NAME_EDIT_TEXTURE_CREATION")->setLabel(view(name));
+            click(component("EDITOR_VALIDATION_CREATE_TEXTURE_CREATION"));
+            settle();
+        }
+
+        void createAndSelect(const std::string& name, int panel = 0)
+        {
+            createThroughPanel(name);
+            select(part("_LIST", panel), name);
+            settle();
+        }
+
+        // The entry's attached value; -1 without the entry.
+        static long long entryValue(qvWinUi::Component* combo, const std::string& label)
+        {
+            qvWinUi::ComboBox::Entry* entry = static_cast<qvWinUi::ComboBox*>(combo)->getEntryPerLabel(view(label));
+            return entry != nullptr ? (long long)(uintptr_t(entry->getAttachedData())) : -1;
+        }
+        static uint32_t entryCount(qvWinUi::Component* combo) { return static_cast<qvWinUi::ComboBox*>(combo)->getEntryCount(); }
     };
 }
