@@ -1,6 +1,7 @@
 #include <qvEditor/resourcePanels/TextureInterface.h>
 
 #include <qvEditor/resourcePanels/PanelControls.h>
+#include <qvEditor/resourcePanels/PanelFrameTemplate.h>
 #include <qvEditor/resourcePanels/PanelTemplate.h>
 #include <qvEditor/resourcePanels/TexturePreviewMessages.h>
 
@@ -73,7 +74,7 @@ namespace qvEditor
 
     qvWinUi::Component* TexturePanel::buildComponents(const std::string& rootName)
     {
-        return loadPanelTemplate(expandPanelTemplate(TextureInterfaceCreator::TEMPLATE, {{"$basename$", rootName}}));
+        return loadFramedPanel(TextureInterfaceCreator::TEMPLATE, rootName, Kind::ROW);
     }
 
     void TexturePanel::fillCombos(const qvMemory::StringView& rootName)

@@ -2,14 +2,12 @@
 
 namespace qvEditor
 {
-    // "$basename$" becomes the panel's root name. The tools group places its rows below each other.
+    // "$basename$" becomes the panel's root name; the list group is the shared frame's, the naming sits in the
+    // tools group, which places its rows below each other.
     const char* const TextureInterfaceCreator::TEMPLATE = R"({
     "element": {"name": "$basename$", "type": "WINDOW", "label": "Textures"},
     "children": [
-        {"name": "$basename$_LIST_GROUP", "type": "GROUP_BOX", "label": "Existing Resources"},
-        {"name": "$basename$_LIST", "type": "LIST_BOX"},
-        {"name": "$basename$_ADD", "type": "BUTTON", "label": "+"},
-        {"name": "$basename$_DEL", "type": "BUTTON", "label": "-"},
+        $listGroupChildren$,
         {"name": "$basename$_PREV_GROUP", "type": "GROUP_BOX", "label": "Preview"},
         {"name": "$basename$_PREV_MIP_STATIC", "type": "STATIC", "label": "Mip :"},
         {"name": "$basename$_PREV_MIP_COMBO", "type": "COMBO_BOX"},
@@ -47,13 +45,7 @@ namespace qvEditor
             {"x": 1, "y": 0, "width": 1, "height": 1, "name": "$basename$_PREV_GROUP"},
             {"x": 1, "y": 1, "width": 1, "height": 1, "name": "$basename$_PREV_WIN"},
             {"x": 2, "y": 0, "width": 1, "height": 2, "name": "$basename$_TOOLS_GROUP"}]},
-        {"parent": "$basename$_LIST_GROUP", "type": "GRID", "width": 2, "height": 2,
-         "internalBorderWidth": 2, "internalBorderHeight": 2,
-         "fixedSizeRows": [{"index": 1, "size": 30}],
-         "components": [
-            {"x": 0, "y": 0, "width": 2, "height": 1, "name": "$basename$_LIST"},
-            {"x": 0, "y": 1, "width": 1, "height": 1, "name": "$basename$_ADD"},
-            {"x": 1, "y": 1, "width": 1, "height": 1, "name": "$basename$_DEL"}]},
+        $listGroupLayout$,
         {"parent": "$basename$_PREV_GROUP", "type": "GRID", "width": 2, "height": 1,
          "internalBorderWidth": 2, "internalBorderHeight": 2,
          "fixedSizeCols": [{"index": 0, "size": 100}, {"index": 1, "size": 100}],
