@@ -99,7 +99,10 @@ namespace qvEditor
         onPressed(rootName, "_IRR_BUTTON", &Callbacks::onIrradianceButton);
         onPressed(rootName, "_SIZE_BUTTON", &Callbacks::onResizeButton);
         onPressed(rootName, "_FORMAT_BUTTON", &Callbacks::onFormatButton);
-        onPressed(rootName, "_FILE_BUTTON", &Callbacks::onFileButton);
+        // Its modal dialog opens on the completed click: opened from the press, while the button holds the
+        // mouse capture, the capture outlives the dialog and the next click anywhere reaches this button.
+        if (auto* file = findPanelPart<qvWinUi::Button>(rootName, "_FILE_BUTTON"))
+            file->setButtonClickCallback([rootName](qvWinUi::Button* pressed) { Callbacks::onFileButton(pressed, rootName); });
     }
 
     void TexturePanel::refresh(TextureUiData* shown, const qvMemory::StringView& rootName)

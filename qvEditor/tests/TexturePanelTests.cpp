@@ -24,6 +24,14 @@ namespace
         return qvWinUi::MainSystem::getInstance()->getComponentManager()->get(name);
     }
 
+    // "Open File..." acts on the completed click.
+    void clickOpenFile(qvWinUi::Component* button)
+    {
+        auto* file = static_cast<qvWinUi::Button*>(button);
+        ASSERT_TRUE(file->getButtonClickCallback());
+        file->getButtonClickCallback()(file);
+    }
+
     TEST_F(TexturePanel, ThePanelAndItsSharedWindowsAreBuiltAsDescribed)
     {
         using Row = qvEditorTests::TemplateComponentRow;
@@ -219,8 +227,9 @@ namespace
     TEST_F(TexturePanel, TheListControlsPostForTheSelectionOnly)
     {
         // Without a selection nothing is posted.
-        for (const char* button : {"_MIPS_BUTTON", "_IRR_BUTTON", "_SIZE_BUTTON", "_FORMAT_BUTTON", "_FILE_BUTTON"})
+        for (const char* button : {"_MIPS_BUTTON", "_IRR_BUTTON", "_SIZE_BUTTON", "_FORMAT_BUTTON"})
             click(part(button));
+        clickOpenFile(part("_FILE_BUTTON"));
         tick(part("_GAMMA_CHECK"), false);
         choose(part("_RENDER_FLAG_COMBO"), "RENDER_FLAG");
         EXPECT_EQ(pendingRequests(), 0u);
@@ -243,14 +252,14 @@ namespace
         createAndSelect("tex");
         folder->write("picture.bmp", bmpFile(8, 4));
         qvTestSupport::UiJournal::instance().fileDialogAnswers.push_back(absolute("picture.bmp"));
-        click(part("_FILE_BUTTON"));
+        clickOpenFile(part("_FILE_BUTTON"));
         EXPECT_EQ(texturePanelShared("EDITOR_TEXTURE_FROM_FILE_EXPLO")->getParentComponent(), part("_FILE_BUTTON"));
         settle();
         EXPECT_EQ(texture("tex")->width, 8u);
         EXPECT_EQ(shownText("_DIMS_INFO"), "8x4x1");
         // An empty answer (the dialog cancelled) posts nothing.
         qvTestSupport::UiJournal::instance().fileDialogAnswers.push_back("");
-        click(part("_FILE_BUTTON"));
+        clickOpenFile(part("_FILE_BUTTON"));
         EXPECT_EQ(pendingRequests(), 0u);
     }
 
