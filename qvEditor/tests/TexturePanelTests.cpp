@@ -55,7 +55,6 @@ namespace
             {"", 3, 2, 2.f, 2.f, {{0, 200.f}, {2, 220.f}}, {{0, 65.f}}},
             {"_LIST_GROUP", 2, 2, 2.f, 2.f, {}, {{1, 30.f}}},
             {"_PREV_GROUP", 2, 1, 2.f, 2.f, {{0, 100.f}, {1, 100.f}}, {}}});
-        using Relative = qvEditorTests::TemplateRelativeRow;
         qvEditorTests::checkTemplateRelative("EDITOR_TEX_0", {
             {"_NAME_STATIC", "_TOOLS_GROUP", nullptr, qvWinUi::NO_RELATION, 0, 0, 100, 24},
             {"_NAME_BUTTON", "_TOOLS_GROUP", "_NAME_EDIT", qvWinUi::RIGHT, 2, 2, 50, 24},
