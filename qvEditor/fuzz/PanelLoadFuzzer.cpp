@@ -13,6 +13,7 @@
 #include <qvEditor/resourcePanels/DepthStencilStateInterface.h>
 #include <qvEditor/resourcePanels/RasterStateInterface.h>
 #include <qvEditor/resourcePanels/SamplerInterface.h>
+#include <qvEditor/resourcePanels/TextureInterface.h>
 #include <qvEditor/startup/StartupPopupLists.h>
 
 #include <QuenvarGraphics/resources/BlendStateManager.h>
@@ -86,6 +87,8 @@ namespace
          &loadWith<qvEditor::RasterStateKind>, &resetKind<qvEditor::RasterStateKind>},
         {qvEditor::INTERFACE_CONTAINER_TYPE_SAMPLER, &qvEditor::SamplerInterface::registerCreator, ".qvsa",
          &loadWith<qvEditor::SamplerKind>, &resetKind<qvEditor::SamplerKind>},
+        {qvEditor::INTERFACE_CONTAINER_TYPE_TEXTURE, &qvEditor::TextureInterface::registerCreator, ".qvte",
+         &loadWith<qvEditor::TextureKind>, &resetKind<qvEditor::TextureKind>},
     };
 
     std::vector<std::unique_ptr<qvEditor::Interface>>& openPanels()

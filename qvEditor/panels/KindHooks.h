@@ -34,6 +34,9 @@ namespace qvEditor
         // Kind: static constexpr bool DELETE_AT_ROOT = true;   the delete question sits on the panel's root
         // window, at the button's place within its group
         QV_EDITOR_KIND_HOOK(HasDeleteAtRoot, DELETE_AT_ROOT)
+        // Kind: static void forgetErased(Object*);   the editor's engine-side records of an erased object go;
+        // the pointer (null when the name was unknown) is a key only
+        QV_EDITOR_KIND_HOOK(HasForgetErased, forgetErased)
     }
 
     template <class Kind>

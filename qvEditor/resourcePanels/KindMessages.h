@@ -110,7 +110,10 @@ namespace qvEditor
         // Answered even for a name the manager lacks: the tracker then lacks it too, or drops it.
         void executeForEngine() override
         {
+            [[maybe_unused]] typename Kind::Object* erased = Kind::manager()->get(m_name);
             Kind::manager()->erase(m_name);
+            if constexpr (kindHooks::HasForgetErased<Kind>::value)
+                Kind::forgetErased(erased);
             KindMessageSupport::postToUi(new EraseKindMessage(m_name));
         }
 

@@ -31,7 +31,9 @@ namespace qvEditor
     // The frame every resource panel shares: the list group with "+" and "-", the naming group and the
     // saving group, with the kind's rename and save suffixes. A kind's template places the frame's children
     // with "$frameChildren$" and their layouts with "$frameLayouts$", and lays out the three groups in its
-    // root's grid itself. The text comes back with "$basename$" replaced by the root name.
+    // root's grid itself. A kind without the naming and saving groups places the list group alone with
+    // "$listGroupChildren$" and "$listGroupLayout$". The text comes back with "$basename$" replaced by the
+    // root name.
     std::string expandFramedPanelTemplate(const char* text, const std::string& rootName, const ResourceKindRow& row,
                                           const PanelFrameKeys& keys = {});
 

@@ -18,6 +18,7 @@ namespace qvEditor
         RESOURCE_KIND_CAMERA,
         RESOURCE_KIND_RENDER_QUEUE,
         RESOURCE_KIND_SHADER_PROGRAM,
+        RESOURCE_KIND_TEXTURE,
         RESOURCE_KIND_COUNT
     };
 
@@ -119,6 +120,12 @@ namespace qvEditor
          "shader program", "Shader program created : ", "Shader program already existant : ",
          "Shader program loaded : ", "Could not create shader program named '", nullptr, nullptr,
          "Deleting Shader program '", QUOTED_DELETE_SUFFIX, true, true},
+        // Saved with the project only; its panel has no save button.
+        {INTERFACE_CONTAINER_TYPE_TEXTURE, "EDITOR_TEX_", "_NAME_BUTTON", "_SAVE", false, "TEXTURE_CREATION",
+         "Texture Creation", "EDITOR_TEXTURE_EXPLO", "Texture Decl Files", "qvte", "TEXTURE_POP_UP_LIST",
+         "TEXTURE_POP_UP_LISTLISTBOX", "texture", "Texture created : ", "Texture already existant : ",
+         "Texture loaded : ", "Could not create texture named '", nullptr, nullptr, "Deleting Texture '",
+         QUOTED_DELETE_SUFFIX, true, true},
     };
 
     // The constants of one kind as compile-time members, for the templates that take a kind: the tracker

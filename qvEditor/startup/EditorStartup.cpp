@@ -15,6 +15,8 @@
 #include <qvEditor/resourcePanels/DepthStencilStateInterface.h>
 #include <qvEditor/resourcePanels/RasterStateInterface.h>
 #include <qvEditor/resourcePanels/SamplerInterface.h>
+#include <qvEditor/resourcePanels/TextureInterface.h>
+#include <qvEditor/resourcePanels/TextureScriptReporters.h>
 #include <qvEditor/scripts/EditorScriptFunctions.h>
 #include <qvEditor/scripts/ScriptInterface.h>
 #include <qvEditor/startup/EditorEngineObjects.h>
@@ -94,6 +96,7 @@ namespace qvEditor
         DepthStencilStateInterface::registerCreator();
         RasterStateInterface::registerCreator();
         SamplerInterface::registerCreator();
+        TextureInterface::registerCreator();
 
         qvWinUi::TabWindow* tabs = createMainWindow();
         ui->setRunCallback(&onUiLoopTurn);
@@ -114,6 +117,7 @@ namespace qvEditor
         EditorLogger* logger = EditorLogger::getInstance();
         logger->setEnabled(false);
         installEditorScriptFunctions();
+        installTextureScriptReporters();
         logger->setEnabled(true);
 
         EditorConfig::load(CONFIG_FILE_NAME);

@@ -49,10 +49,10 @@ namespace
         }
 
         // Started with the API that has everything under Wine, its window and its tab strip shown.
-        void startEditor(EditorSession& editor)
+        void startEditor(EditorSession& editor, const char* arguments = "--api d3d11")
         {
             const std::string program = (programFolder() / "qvEditor.exe").string();
-            ASSERT_TRUE(editor.start(program, folder.string(), "--api d3d11")) << program;
+            ASSERT_TRUE(editor.start(program, folder.string(), arguments)) << program;
             ASSERT_NE(editor.waitForMainWindow(), nullptr) << "no \"Quenvar Editor\" window";
             if (!waitForTabStrip(editor))
             {
@@ -1042,5 +1042,73 @@ namespace
         picture = editor.captureImage();
         EXPECT_TRUE(EditorSession::saveBmp(picture, std::string(QV_ARTIFACTS_DIR) + "/editor-shader-programs.bmp"));
         EXPECT_EQ(editor.close(), 0);
+    }
+
+    // 8 x 4 texels, each of the eight colours whose channels are 0 or 255, the texel at x, y the colour
+    // (x + y) % 8, as BGRA.
+    qvImages::Image texturePanelFixture()
+    {
+        constexpr unsigned WIDTH = 8, HEIGHT = 4;
+        qvMemory::Buffer pixels(WIDTH * HEIGHT * 4);
+        for (unsigned y = 0; y < HEIGHT; ++y)
+            for (unsigned x = 0; x < WIDTH; ++x)
+            {
+                const unsigned colour = (x + y) % 8;
+                unsigned char* texel = pixels.getData() + (y * WIDTH + x) * 4;
+                texel[0] = (colour & 4) ? 255 : 0;
+                texel[1] = (colour & 2) ? 255 : 0;
+                texel[2] = (colour & 1) ? 255 : 0;
+                texel[3] = 255;
+            }
+        return qvImages::Image(std::move(pixels), WIDTH, HEIGHT, 1, qvImages::BGRA8, 0, 0, 0);
+    }
+
+    // On each back-end: a texture made in the panel, filled from a BMP through "Open File..." and the system's
+    // dialog, then given its mips; the panel shows the file's size and the full chain.
+    TEST_F(EditorEndToEnd, TheTexturePanelFillsATextureFromAFileAndGivesItMips)
+    {
+        const qvImages::Image texels = texturePanelFixture();
+        ASSERT_TRUE(EditorSession::saveBmp(texels, (folder / "picture.bmp").string()));
+        for (const char* api : {"--api d3d11", "--api gles"})
+        {
+            SCOPED_TRACE(api);
+            EditorSession editor;
+            startEditor(editor, api);
+            HWND log = logOf(editor);
+            ASSERT_NE(log, nullptr);
+            HWND bar = nullptr;
+            HWND container = panelContainer(editor, log, bar);
+            ASSERT_NE(container, nullptr);
+            ASSERT_TRUE(chooseView(editor, bar, "Textures View"));
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
+            ASSERT_TRUE(createInPanel(editor, container, log, "Texture Creation", "tex", "[Editor] Texture created : tex."))
+                << describeEdits(editor);
+
+            const std::vector<HWND> open = within(editor.findChildren("BUTTON", "Open File..."), container);
+            ASSERT_EQ(open.size(), 1u) << describeWindows(editor, container);
+            EditorSession::click(open.front());
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }));
+            EditorSession::typeText((folder / "picture.bmp").string());
+            // The dialog's own button: an Enter's release would reach the focused "Open File..." after it.
+            const std::vector<HWND> accept = editor.findInProcess("Button", "&Open");
+            ASSERT_FALSE(accept.empty());
+            EditorSession::click(accept.front());
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Texture updated : tex."}); }))
+                << EditorSession::getText(log);
+
+            // The dialog gone, the next click reaches the button under the pointer.
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return editor.findInProcess("#32770").empty(); }));
+            EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "8x4x1"), container).empty(); }))
+                << describeWindows(editor, container);
+            const std::vector<HWND> generate = within(editor.findChildren("BUTTON", "Generate Mips"), container);
+            ASSERT_EQ(generate.size(), 1u) << describeWindows(editor, container);
+            EditorSession::click(generate.front());
+            EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "4 / 4"), container).empty(); }))
+                << describeWindows(editor, container);
+            EXPECT_TRUE(editor.findInProcess("#32770").empty());
+            savePicture(editor, std::string("editor-texture-") + (api + 6) + ".bmp");
+            EXPECT_FALSE(logShows(log, {"Could not open source"})) << EditorSession::getText(log);
+            EXPECT_EQ(editor.close(), 0);
+        }
     }
 }

@@ -1,0 +1,35 @@
+#include <qvEditor/resourcePanels/PreviewFrame.h>
+
+#include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarGraphics/core/RenderContext.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/core/Renderer.h>
+
+namespace qvEditor
+{
+    bool renderPreviewFrame(qvWinUi::Window* window, qvGraphics::Compositor* compositor, bool flushFirst)
+    {
+        qvGraphics::RenderContextManager* contexts = qvGraphics::RenderContextManager::getInstance();
+        qvGraphics::RenderContext* context = contexts->getRenderContextOf(window);
+        if (context == nullptr)
+            context = contexts->createRenderContext(qvGraphics::RenderContextDescriptor(window));
+        if (context == nullptr)
+            return false;
+        context->setCompositor(compositor);
+        contexts->activateContext(context);
+        qvGraphics::MainSystem* system = qvGraphics::MainSystem::getInstance();
+        if (flushFirst && system->getRenderer() != nullptr)
+            system->getRenderer()->flushRendering();
+        return system->frame(context);
+    }
+
+    void resizePreviewContext(qvWinUi::Window* window)
+    {
+        qvGraphics::RenderContext* context = qvGraphics::RenderContextManager::getInstance()->getRenderContextOf(window);
+        if (context == nullptr)
+            return;
+        // 0 x 0: the back buffer takes the window's size.
+        context->resize(0, 0);
+        context->refreshViewportSize();
+    }
+}
