@@ -39,7 +39,7 @@ namespace
         Dx12Renderer renderer;
         EXPECT_EQ(Dx12Renderer::getCurrent(), &renderer);
         EXPECT_EQ(renderer.getRenderApi(), D3D12);
-        ASSERT_TRUE(renderer.initialize(Configuration()));
+        ASSERT_TRUE(renderer.initialize(qvTestSupport::dx12Configuration()));
         ASSERT_NE(renderer.getActiveAdapter(), nullptr);
         const std::string adapter = descriptionOfAdapter(renderer.getActiveAdapter());
         DXGI_ADAPTER_DESC1 description;
