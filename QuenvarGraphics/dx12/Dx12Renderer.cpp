@@ -2,6 +2,7 @@
 
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/core/Configuration.h>
+#include <QuenvarGraphics/core/FactoryManager.h>
 #include <QuenvarGraphics/declarations/AsyncWorker.h>
 #include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
 #include <QuenvarGraphics/dx12/Dx12ConstantBufferProbe.h>
@@ -228,6 +229,10 @@ namespace qvGraphics
             BOOL tearing = FALSE;
             _tearingSupport = SUCCEEDED(factory->CheckFeatureSupport(DXGI_FEATURE_PRESENT_ALLOW_TEARING, &tearing, sizeof(tearing))) && tearing;
 
+            // The defaults live in the core managers, which make objects through the current data allocator:
+            // a renderer started outside the main system (a device probe) has none to make them with.
+            if (getCurrentDataAllocator() != _dataAllocator)
+                return true;
             _initDefaultShaders();
             _initDefaultTex();
             _initDefaultSampler();

@@ -333,16 +333,18 @@ namespace qvGraphics
             const EngineFences fences = currentEngineFences();
             if (!fences.ready())
                 return;
-            Dx12MipGenerator& mips = Dx12MipGenerator::getInstanceRef();
+            // Not made here: the shut-down flushes after the generator is gone.
+            Dx12MipGenerator* mips = Dx12MipGenerator::getInstanceIfExisting();
             do
             {
-                mips.processNextRequest();
+                if (mips != nullptr)
+                    mips->processNextRequest();
                 waitFor(Dx12FenceManager::DIRECT_QUEUE_SLOT, signalDirectAfterWork(*fences.renderer, fences.direct));
                 updateRequests();
                 waitFor(Dx12FenceManager::COPY_QUEUE_SLOT, signalCopyQueue(fences.copy));
                 updateRequests();
                 // A texture whose mips the generator still has to draw is not finished either.
-            } while (getQueuedCount() != 0 || mips.getActionableCount() != 0);
+            } while (getQueuedCount() != 0 || (mips != nullptr && mips->getActionableCount() != 0));
         }
 
         MapResult Dx12ResourceEngine::mapResource(Dx12Buffer& resource)

@@ -51,7 +51,14 @@ namespace qvGraphics
             _copyTemplate();
         }
 
-        Dx12Texture::~Dx12Texture() { unload(); }
+        Dx12Texture::~Dx12Texture()
+        {
+            // A default texture going with its manager is no longer copied from by the textures after it.
+            for (const Dx12TextureViews** published : {&s_flatTemplate, &s_cubeTemplate})
+                if (*published == _views.get())
+                    *published = nullptr;
+            unload();
+        }
 
         void Dx12Texture::setDefaultViews(const Dx12TextureViews* flat, const Dx12TextureViews* cube)
         {

@@ -1,0 +1,336 @@
+// The renderer started and stopped through the graphics main system by name, as an application does: its
+// hidden defaults, its frame routines and compute dispatch, and the order it tears its services down in.
+
+#include "Dx12TestSupport.h"
+
+#include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/composition/ComputePass.h>
+#include <QuenvarGraphics/composition/Compositor.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
+#include <QuenvarGraphics/composition/CompositorNode.h>
+#include <QuenvarGraphics/composition/TargetOperations.h>
+#include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarGraphics/core/RenderContextDescriptor.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
+#include <QuenvarGraphics/dx12/Dx12DescriptorHeapPool.h>
+#include <QuenvarGraphics/dx12/Dx12FenceManager.h>
+#include <QuenvarGraphics/dx12/Dx12Mesh.h>
+#include <QuenvarGraphics/dx12/Dx12MipGenerator.h>
+#include <QuenvarGraphics/dx12/Dx12Program.h>
+#include <QuenvarGraphics/dx12/Dx12Pso.h>
+#include <QuenvarGraphics/dx12/Dx12RootSignatureManager.h>
+#include <QuenvarGraphics/dx12/Dx12Sampler.h>
+#include <QuenvarGraphics/dx12/Dx12Texture.h>
+#include <QuenvarGraphics/dx12/Dx12UploadBufferPool.h>
+#include <QuenvarGraphics/dx12/portable/Dx12LayoutManager.h>
+#include <QuenvarGraphics/dx12/portable/Dx12ValueCalls.h>
+#include <QuenvarGraphics/resources/BlendStateManager.h>
+#include <QuenvarGraphics/resources/BufferManager.h>
+#include <QuenvarGraphics/resources/DepthStencilStateManager.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
+#include <QuenvarGraphics/resources/RasterStateManager.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
+#include <QuenvarWinUi/MainSystem.h>
+
+#include <testSupport/RecordingUiBackEnd.h>
+
+#include <dxguids.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace qvGraphics;
+using namespace qvGraphics::dx12;
+
+namespace
+{
+    // The system's own factory and libraries: "d3d12" must make this back-end's renderer by itself.
+    bool startDx12System(qvTestSupport::GraphicsLogCapture& log, RENDERING_API api = D3D12)
+    {
+        qvWinUi::MainSystem::setBackEndFactory(qvTestSupport::RecordingWindowingSystem::create);
+        MainSystem& system = MainSystem::getInstanceRef();
+        LogManager::getInstanceRef().setReceiver(&log);
+        Configuration configuration;
+        configuration.setWantedApi(api);
+        return system.initialize(configuration);
+    }
+
+    template <class Manager>
+    void expectHiddenIn(Manager& manager, const char* name)
+    {
+        auto* object = manager.get(name);
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_TRUE(object->getHidden()) << name;
+    }
+
+    // A compute program whose load has not finished.
+    class StillLoadingComputeProgram : public Dx12Program
+    {
+    public:
+        StillLoadingComputeProgram()
+        {
+            ProgramSourcesHolder sources;
+            sources.setComputeMemory("[numthreads(1, 1, 1)]\nvoid main ()\n{\n}\n");
+            setFromMemory(sources);
+            _loadState = LOADING;
+        }
+    };
+
+    class Dx12StartupTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            const bool started = startDx12System(log);
+            std::string said;
+            for (const auto& entry : log.entries)
+                said += entry.source + ": " + entry.message + "\n";
+            ASSERT_TRUE(started) << said;
+            renderer = Dx12Renderer::getCurrent();
+            ASSERT_NE(renderer, nullptr);
+        }
+
+        void TearDown() override { MainSystem::kill(); }
+
+        qvTestSupport::GraphicsLogCapture log;
+        Dx12Renderer* renderer = nullptr;
+    };
+
+    TEST_F(Dx12StartupTest, StartingByNameMakesEveryHiddenDefaultAndTheBuiltInPrograms)
+    {
+        EXPECT_EQ(MainSystem::getInstanceRef().getRenderer()->getRenderApi(), D3D12);
+        ProgramManager& programs = ProgramManager::getInstanceRef();
+        ShaderManager& shaders = ShaderManager::getInstanceRef();
+        for (const char* name : {"DX12_QUENVAR_DEFAULT_PROGRAM", "DX12_QUENVAR_COMPUTE_PROGRAM", "DX12_MIP_GENERATION_GRAPHICS"})
+        {
+            expectHiddenIn(programs, name);
+            EXPECT_EQ(programs.get(name)->getLoadState(), LOADED) << name;
+        }
+        for (const char* name : {"DX12_QUENVAR_DEFAULT_SHADER", "DX12_QUENVAR_COMPUTE_SHADER", "DX12_MIP_GENERATION_GRAPHICS"})
+            expectHiddenIn(shaders, name);
+        for (const char* name : {"DX12_QUENVAR_DEFAULT_CUBE_TEX", "DX12_QUENVAR_DEFAULT_2D_TEX"})
+        {
+            expectHiddenIn(TextureManager::getInstanceRef(), name);
+            EXPECT_EQ(TextureManager::getInstanceRef().get(name)->getLoadState(), LOADED) << name;
+        }
+        expectHiddenIn(SamplerManager::getInstanceRef(), "DX12_QUENVAR_DEFAULT_SAMPLER");
+        expectHiddenIn(BlendStateManager::getInstanceRef(), "DX12_DEFAULT_BLEND_STATE");
+        expectHiddenIn(DepthStencilStateManager::getInstanceRef(), "DX12_DEFAULT_DEPTH_STENCIL_STATE");
+        expectHiddenIn(RasterStateManager::getInstanceRef(), "DX12_DEFAULT_RASTER_STATE");
+        expectHiddenIn(BufferManager::getInstanceRef(), "DX12_DEFAULT_SRV_BUFFER");
+        expectHiddenIn(BufferManager::getInstanceRef(), "DX12_DEFAULT_UAV_BUFFER");
+        // This device does not raytrace: no raytracing defaults.
+        ASSERT_FALSE(renderer->getRendererSupportInfo().raytracingSupported);
+        EXPECT_EQ(programs.get("DX12_QUENVAR_RAYGEN_MISS_PROGRAM"), nullptr);
+        EXPECT_EQ(programs.get("QUENVAR_HIT_PROGRAM"), nullptr);
+        EXPECT_EQ(shaders.get("QUENVAR_HIT_SHADER"), nullptr);
+
+        // The mip generator's sampler clamps and filters linearly.
+        auto* mipSampler = static_cast<Dx12Sampler*>(SamplerManager::getInstanceRef().get("DX12_MIP_GENERATION_SAMPLER"));
+        ASSERT_NE(mipSampler, nullptr);
+        EXPECT_TRUE(mipSampler->getHidden());
+        const D3D12_SAMPLER_DESC& sampling = mipSampler->getDescription();
+        EXPECT_EQ(sampling.Filter, 21);
+        EXPECT_EQ(sampling.AddressU, 3);
+        EXPECT_EQ(sampling.AddressV, 3);
+        EXPECT_EQ(sampling.AddressW, 3);
+        EXPECT_EQ(sampling.BorderColor[0] + sampling.BorderColor[1] + sampling.BorderColor[2] + sampling.BorderColor[3], 0.f);
+
+        // The three default meshes: 36 zero bytes, one three-float position, in their topologies.
+        const struct
+        {
+            const char* name;
+            PRIMITIVE_TOPOLOGY topology;
+        } meshes[] = {{"DX12_QUENVAR_DEFAULT_POINT_MESH", PRIMITIVE_TOPOLOGY_POINTLIST},
+                      {"DX12_QUENVAR_DEFAULT_LINE_MESH", PRIMITIVE_TOPOLOGY_LINELIST},
+                      {"DX12_QUENVAR_DEFAULT_TRI_MESH", PRIMITIVE_TOPOLOGY_TRIANGLELIST}};
+        for (const auto& row : meshes)
+        {
+            expectHiddenIn(MeshManager::getInstanceRef(), row.name);
+            Mesh* mesh = MeshManager::getInstanceRef().get(row.name);
+            EXPECT_EQ(mesh->getTopology(), row.topology) << row.name;
+            EXPECT_EQ(mesh->getLoadState(), LOADED) << row.name;
+            ASSERT_EQ(mesh->getVertexBufferCount(), 1u) << row.name;
+            const qvMemory::BufferView<unsigned char> bytes = mesh->getVertexBuffer(0);
+            ASSERT_EQ(bytes.getSize(), 36u) << row.name;
+            EXPECT_TRUE(std::all_of(bytes.getData(), bytes.getData() + 36, [](unsigned char byte) { return byte == 0; })) << row.name;
+            ASSERT_EQ(mesh->getInputLayout().getAttributeCount(), 1u);
+            const MeshInputLayoutAttribute* position = mesh->getInputLayout().getAttribute(0);
+            EXPECT_EQ(std::string(position->_name.getData(), position->_name.getSize()), "POSITION");
+            EXPECT_EQ(position->_format, R32G32B32_FLOAT);
+        }
+
+        // The compute compositor: one node, one target operations, one compute pass with the compute shader.
+        Compositor* compute = CompositorManager::getInstanceRef().get("DX12_QUENVAR_COMPUTE_COMPOSITOR");
+        ASSERT_NE(compute, nullptr);
+        EXPECT_TRUE(compute->getHidden());
+        ASSERT_EQ(compute->getNodeCount(), 1u);
+        ASSERT_EQ(compute->getNode(0)->getOperationsCount(), 1u);
+        TargetOperations* operations = compute->getNode(0)->getOperations(0);
+        ASSERT_EQ(operations->getPassCount(), 1u);
+        ASSERT_EQ(operations->getPass(0)->getType(), PASS_COMPUTE);
+        EXPECT_EQ(static_cast<ComputePass*>(operations->getPass(0))->getShader(), shaders.get("DX12_QUENVAR_COMPUTE_SHADER"));
+
+        // The four default pipelines were built.
+        for (DX12_DEFAULT_PSO slot : {DEFAULT_POINT_PSO, DEFAULT_LINE_PSO, DEFAULT_TRIANGLE_PSO, DEFAULT_COMPUTE_PSO})
+            EXPECT_NE(Dx12PsoManager::getInstanceRef().getDefault(slot), nullptr) << slot;
+
+        // Programs fill unbound slots from the defaults' own views.
+        auto* flat = static_cast<Dx12Texture*>(TextureManager::getInstanceRef().get("DX12_QUENVAR_DEFAULT_2D_TEX"));
+        auto* cube = static_cast<Dx12Texture*>(TextureManager::getInstanceRef().get("DX12_QUENVAR_DEFAULT_CUBE_TEX"));
+        const Dx12ProgramDefaultViews& views = Dx12Program::defaultViews();
+        EXPECT_EQ(views.texture2d.ptr, cpuHeapStart(flat->getViews().shaderResourceViewHeap).ptr);
+        EXPECT_EQ(views.textureCube.ptr, cpuHeapStart(cube->getViews().shaderResourceViewHeap).ptr);
+        EXPECT_NE(views.constantBuffer.ptr, 0u);
+        EXPECT_NE(views.sampler.ptr, 0u);
+        EXPECT_NE(views.shaderResourceBuffer.ptr, 0u);
+        EXPECT_NE(views.unorderedAccessBuffer.ptr, 0u);
+
+        // New objects start from the defaults: a line strip from the line record, textures from the views of
+        // their kind, a sampler from the default record.
+        auto* strip = static_cast<Dx12Mesh*>(MeshManager::getInstanceRef().createOrRetrieve("strip"));
+        strip->setTopology(PRIMITIVE_TOPOLOGY_LINESTRIP);
+        strip->unload();
+        const auto* line = static_cast<Dx12Mesh*>(MeshManager::getInstanceRef().get("DX12_QUENVAR_DEFAULT_LINE_MESH"));
+        ASSERT_EQ(strip->getVertexBufferViewCount(), 1u);
+        EXPECT_EQ(strip->getVertexBufferViews()[0].BufferLocation, line->getVertexBufferViews()[0].BufferLocation);
+        auto* unloaded = static_cast<Dx12Texture*>(TextureManager::getInstanceRef().createOrRetrieve("unloaded"));
+        EXPECT_EQ(unloaded->getViews().resource, flat->getViews().resource);
+        auto* unloadedCube = static_cast<Dx12Texture*>(TextureManager::getInstanceRef().createOrRetrieve("unloaded cube"));
+        unloadedCube->prepareAsCubemap();
+        unloadedCube->unload();
+        EXPECT_EQ(unloadedCube->getViews().resource, cube->getViews().resource);
+        auto* sampler = static_cast<Dx12Sampler*>(SamplerManager::getInstanceRef().createOrRetrieve("fresh"));
+        EXPECT_EQ(sampler->getHeapRecord(),
+                  static_cast<Dx12Sampler*>(SamplerManager::getInstanceRef().get("DX12_QUENVAR_DEFAULT_SAMPLER"))->getHeapRecord());
+
+        for (const char* name : {"QUENVAR_EMPTY_PROGRAM", "QUENVAR_POSITION_PROGRAM", "QUENVAR_NORMAL_PROGRAM", "QUENVAR_UV_PROGRAM",
+                                 "QUENVAR_UV_NORMAL_PROGRAM"})
+        {
+            ASSERT_NE(programs.get(name), nullptr) << name;
+            EXPECT_EQ(programs.get(name)->getLoadState(), LOADED) << name;
+        }
+    }
+
+    TEST_F(Dx12StartupTest, AnOffscreenFrameRecyclesStepsAndSignalsAndAComputeLaunchRunsOnlyALoadedComputeProgram)
+    {
+        RenderContextManager::getInstanceRef().activateContext(
+            RenderContextManager::getInstanceRef().createRenderContext(RenderContextDescriptor(16, 16, true, false)));
+        Dx12CommandAllocatorPool& allocators = Dx12CommandAllocatorPool::getInstanceRef();
+        const size_t pending = allocators.getPendingCount();
+        allocators.releaseDeferred(allocators.acquire());
+        ASSERT_EQ(allocators.getPendingCount(), pending + 1);
+        // Handed back before the flush: released by the next frame's end.
+        renderer->flushSystem();
+        const uint64_t frames = renderer->getCurrentFrameCounter();
+        const uint64_t signal = renderer->getCurrentFenceValue();
+        Dx12ConstantBufferPool& constants = Dx12ConstantBufferPool::getInstanceRef();
+        Dx12UploadPager<Dx12ConstantBufferKind>* pager = constants.getCurrentPager();
+        MainSystem::getInstanceRef().frame(RenderContextManager::getInstanceRef().getActiveRenderContext());
+        // Only the allocator the frame's own list gave back is still held, tagged after the flush.
+        EXPECT_LE(allocators.getPendingCount(), 1u);
+        if (allocators.getPendingCount() != 0)
+            EXPECT_GE(allocators.getFirstPendingValue(), signal);
+        EXPECT_EQ(renderer->getCurrentFrameCounter(), frames + 1);
+        EXPECT_EQ(renderer->getCurrentFenceValue(), signal + 1);
+        // The frame's constant page is parked with the frame's value, another one taken.
+        EXPECT_NE(constants.getCurrentPager(), pager);
+
+        // Shaders a dispatch cannot run: nothing is recorded, signalled or taken.
+        ShaderManager& shaders = ShaderManager::getInstanceRef();
+        Shader* withoutProgram = shaders.createOrRetrieve("no program");
+        StillLoadingComputeProgram loading;
+        Shader* onLoading = shaders.createOrRetrieve("on loading");
+        onLoading->setProgram(&loading);
+        Shader* pipeline = shaders.get(ShaderManager::DEFAULT_POSITION_SHADER);
+        ASSERT_NE(pipeline, nullptr);
+        const size_t taken = allocators.getInUseCount();
+        const uint64_t before = renderer->getCurrentFenceValue();
+        for (Shader* shader : {static_cast<Shader*>(nullptr), withoutProgram, onLoading, pipeline})
+            EXPECT_FALSE(renderer->launchComputeShader(shader, 1, 1, 1));
+        EXPECT_EQ(renderer->getCurrentFenceValue(), before);
+        EXPECT_EQ(allocators.getInUseCount(), taken);
+        onLoading->setProgram(nullptr);
+
+        Dx12FenceManager& fences = Dx12FenceManager::getInstanceRef();
+        EXPECT_TRUE(renderer->launchComputeShader(shaders.get("DX12_QUENVAR_COMPUTE_SHADER"), 2, 1, 1));
+        // Waited for: the signal after the dispatch is complete on return.
+        EXPECT_GE(fences.getFence(Dx12FenceManager::DIRECT_QUEUE_SLOT)->GetCompletedValue(), renderer->getCurrentFenceValue() - 1);
+        EXPECT_FALSE(log.contains("Could not create Compute PSO. Aborting.", "Dx12Pso"));
+    }
+
+    // Shut-down lines of the renderer, in order.
+    std::vector<std::string> destroyingLines(const qvTestSupport::GraphicsLogCapture& log)
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : log.messagesFrom("Dx12Renderer"))
+            if (line.rfind("Destroying ", 0) == 0 || line == "Flushing system...")
+                lines.push_back(line);
+        return lines;
+    }
+
+    TEST(Dx12ShutdownTest, TheServicesGoInTheirOrderTheDeviceLastAndASecondStartWorks)
+    {
+        const std::vector<std::string> expected = {
+            "Flushing system...", "Destroying Dx12RootSignatureManager...", "Destroying Dx12PsoManager...",
+            "Destroying Dx12MipGenerator...", "Destroying Dx12RtvHeapPool...", "Destroying Dx12ShaderSrvHeapPool...",
+            "Destroying Dx12SrvHeapPool...", "Destroying Dx12ShaderSamplerHeapPool...", "Destroying Dx12SamplerHeapPool...",
+            "Destroying Dx12ConstantBufferPool...", "Destroying Dx12InstanceBufferPool...", "Destroying Dx12AllocatorPool...",
+            "Destroying Dx12CommandListPool...", "Destroying Dx12MemoryManager...", "Destroying Dx12ResourceEngine...",
+            "Destroying Dx12FenceManager...", "Destroying Dx12LayoutManager..."};
+        for (int start = 0; start < 2; ++start)
+        {
+            qvTestSupport::GraphicsLogCapture log;
+            ASSERT_TRUE(startDx12System(log)) << start;
+            ID3D12Device* device = currentDx12Device();
+            ASSERT_NE(device, nullptr);
+            device->AddRef();
+            log.entries.clear();
+            MainSystem::kill();
+            EXPECT_EQ(destroyingLines(log), expected) << start;
+            EXPECT_EQ(Dx12Renderer::getCurrent(), nullptr);
+            EXPECT_EQ(Dx12ResourceEngine::getInstanceIfExisting(), nullptr);
+            EXPECT_EQ(Dx12MipGenerator::getInstanceIfExisting(), nullptr);
+            EXPECT_EQ(Dx12PsoManager::getInstanceIfExisting(), nullptr);
+            EXPECT_EQ(Dx12RootSignatureManager::getInstanceIfExisting(), nullptr);
+            EXPECT_EQ(Dx12CommandAllocatorPool::getInstanceIfExisting(), nullptr);
+            EXPECT_EQ(Dx12RtvHeapPool::getInstanceIfExisting(), nullptr);
+            EXPECT_EQ(Dx12ConstantBufferPool::getInstanceIfExisting(), nullptr);
+            EXPECT_EQ(Dx12FenceManager::getInstanceIfExisting(), nullptr);
+            EXPECT_EQ(Dx12LayoutManager::getInstanceIfExisting(), nullptr);
+            EXPECT_EQ(currentDx12Device(), nullptr);
+            // The test's own reference is the last one.
+            EXPECT_EQ(device->Release(), 0u) << start;
+        }
+    }
+
+    TEST(Dx12AutomaticChoiceTest, ADeviceThatReadsZerosThroughTablesIsPassedOverForDirect3d11)
+    {
+        qvTestSupport::GraphicsLogCapture log;
+        ASSERT_TRUE(startDx12System(log, AUTOMATIC));
+        const RENDERING_API chosen = MainSystem::getInstanceRef().getRenderer()->getRenderApi();
+        const bool refused = log.contains("Dx12 shaders read zeros through descriptor tables on this device, so no texture could be "
+                                          "sampled: the automatic choice passes over Dx12.",
+                                          "GraphicSystem");
+        MainSystem::kill();
+        if (Dx12RootSignatureManager::getDeviceConstantBufferBinding() == Dx12ConstantBufferBinding::ROOT_VIEW)
+        {
+            EXPECT_TRUE(refused);
+            EXPECT_EQ(chosen, D3D11);
+        }
+        else
+        {
+            EXPECT_FALSE(refused);
+            EXPECT_EQ(chosen, D3D12);
+        }
+        // Nothing of the refused device stays.
+        EXPECT_EQ(currentDx12Device(), nullptr);
+        EXPECT_EQ(Dx12FenceManager::getInstanceIfExisting(), nullptr);
+    }
+}
