@@ -14,6 +14,8 @@
 #include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
 #include <QuenvarGraphics/dx12/Dx12DescriptorHeapPool.h>
+#include <QuenvarGraphics/dx12/Dx12DeviceSeams.h>
+#include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
 #include <QuenvarGraphics/dx12/Dx12Mesh.h>
 #include <QuenvarGraphics/dx12/Dx12MipGenerator.h>
@@ -42,6 +44,7 @@
 #include <dxguids.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -332,5 +335,164 @@ namespace
         // Nothing of the refused device stays.
         EXPECT_EQ(currentDx12Device(), nullptr);
         EXPECT_EQ(Dx12FenceManager::getInstanceIfExisting(), nullptr);
+    }
+}
+
+namespace
+{
+    // A texture whose lower mips are generated from its uploaded top level, every texel of it the byte given.
+    Dx12Texture* mippedTexture(const char* name, unsigned int size, unsigned int mips, bool cube, bool gamma, FORMAT format = R8G8B8A8_UNORM,
+                               unsigned char value = 0x40)
+    {
+        auto* texture = static_cast<Dx12Texture*>(TextureManager::getInstanceRef().createOrRetrieve(name));
+        if (cube)
+            texture->prepareAsCubemap();
+        texture->setTextureFormat(format);
+        texture->setGammaCorrected(gamma);
+        texture->setWidth(size);
+        texture->setHeight(size);
+        texture->setMips(mips);
+        texture->setGenerateMips(true);
+        texture->setMightManuallyGenerateMip(true);
+        const unsigned int texelBytes = format == R16G16B16A16_FLOAT ? 8 : 4;
+        std::vector<unsigned char> bytes(static_cast<size_t>(size) * size * texelBytes, value);
+        texture->addCpuDataSliceCopy(qvMemory::BufferView<unsigned char>(bytes.data(), bytes.size()), 0, 0, 0);
+        if (cube)
+            for (int face = 1; face < 6; ++face)
+                texture->addCpuDataSliceRelativeToLast(0, 0, 0);
+        texture->load();
+        return texture;
+    }
+
+    TEST_F(Dx12StartupTest, TheMipGeneratorDrawsEachSliceDownTheChainThroughOnePipelinePerFormat)
+    {
+        Dx12ResourceEngine& engine = Dx12ResourceEngine::getInstanceRef();
+        Dx12MipGenerator& mips = Dx12MipGenerator::getInstanceRef();
+
+        // Nothing queued: nothing recorded, nothing taken.
+        const size_t allocatorsTaken = Dx12CommandAllocatorPool::getInstanceRef().getInUseCount();
+        mips.processNextRequest();
+        EXPECT_EQ(Dx12CommandAllocatorPool::getInstanceRef().getInUseCount(), allocatorsTaken);
+        EXPECT_TRUE(mips.getLastRecording().draws.empty());
+
+        Dx12Texture* flat = mippedTexture("flat", 256, 9, false, false);
+        engine.flushRequests();
+        EXPECT_EQ(flat->getLoadState(), LOADED);
+        const Dx12MipRecording& recording = mips.getLastRecording();
+        ASSERT_EQ(recording.draws.size(), 8u);
+        EXPECT_EQ(recording.heapPairs, 8u);
+        EXPECT_EQ(recording.renderTargetFormat, static_cast<uint32_t>(R8G8B8A8_UNORM));
+        EXPECT_EQ(recording.draws[0].viewportWidth, 128u);
+        EXPECT_EQ(recording.draws[7].viewportWidth, 1u);
+        // The level drawn from keeps its uploaded bytes.
+        const MapResult top = flat->map(MapRequestDescriptor(MAP_READ, 0, 0));
+        ASSERT_NE(top._data, nullptr);
+        EXPECT_EQ(top._data[0], 0x40);
+        EXPECT_EQ(top._data[4 * 255 + 3], 0x40);
+        flat->unmap(UnmapRequestDescriptor());
+
+        // Six slices of four generated mips: 24 draws in one list, each giving its two heaps back.
+        Dx12Texture* cube = mippedTexture("cube", 16, 5, true, false);
+        engine.flushRequests();
+        ASSERT_EQ(cube->getLoadState(), LOADED);
+        const size_t views = Dx12ShaderSrvHeapPool::getInstanceRef().getPendingCount();
+        const size_t samplers = Dx12ShaderSamplerHeapPool::getInstanceRef().getPendingCount();
+        cube->generateMips(0);
+        engine.flushRequests();
+        EXPECT_EQ(recording.draws.size(), 24u);
+        EXPECT_EQ(recording.heapPairs, 24u);
+        EXPECT_EQ(Dx12ShaderSrvHeapPool::getInstanceRef().getPendingCount(), views + 24);
+        EXPECT_EQ(Dx12ShaderSamplerHeapPool::getInstanceRef().getPendingCount(), samplers + 24);
+        EXPECT_EQ(mips.getCachedPsoCount(), 1u);
+
+        // Gamma-corrected: drawn through the sRGB format, a second cached pipeline.
+        Dx12Texture* gamma = mippedTexture("gamma", 8, 4, false, true);
+        engine.flushRequests();
+        EXPECT_EQ(gamma->getLoadState(), LOADED);
+        EXPECT_EQ(recording.renderTargetFormat, static_cast<uint32_t>(R8G8B8A8_UNORM_SRGB));
+        EXPECT_EQ(mips.getCachedPsoCount(), 2u);
+        EXPECT_EQ(mips.getPso(R8G8B8A8_UNORM_SRGB), mips.getPso(R8G8B8A8_UNORM_SRGB));
+
+        // Again from mip 2 of the 256 texture: mip 3 is drawn at 32 and mip 4 at 16.
+        flat->generateMips(2);
+        engine.flushRequests();
+        ASSERT_GE(recording.draws.size(), 2u);
+        EXPECT_EQ(recording.draws[0].targetMip, 3u);
+        EXPECT_EQ(recording.draws[0].viewportWidth, 32u);
+        EXPECT_EQ(recording.draws[1].viewportHeight, 16u);
+        EXPECT_FALSE(log.contains("Could not create PSO for mip map generation, beware.", "Dx12MipGenerator"));
+    }
+
+    TEST_F(Dx12StartupTest, AMipRequestWaitsForTheGeneratorAndOneWithoutPipelineStillEndsItsTextureLoad)
+    {
+        Dx12ResourceEngine& engine = Dx12ResourceEngine::getInstanceRef();
+        // A generator not initialised yet keeps the request.
+        Dx12MipGenerator::kill();
+        Dx12MipGenerator& waiting = Dx12MipGenerator::getInstanceRef();
+        Dx12Texture* early = mippedTexture("early", 8, 4, false, false);
+        engine.flushRequests();
+        EXPECT_EQ(early->getLoadState(), LOADING);
+        EXPECT_EQ(waiting.getQueuedCount(), 1u);
+        waiting.initialize();
+        engine.flushRequests();
+        EXPECT_EQ(early->getLoadState(), LOADED);
+        EXPECT_EQ(waiting.getLastRecording().draws.size(), 3u);
+
+        // A format whose pipeline the device refuses: not drawn, logged, and the texture loaded all the same.
+        dx12DeviceSeams().createGraphicsPipelineState = [](const D3D12_GRAPHICS_PIPELINE_STATE_DESC&, ComPtr<ID3D12PipelineState>&) {
+            return E_FAIL;
+        };
+        Dx12Texture* refused = mippedTexture("refused", 8, 4, false, false, R16G16B16A16_FLOAT);
+        engine.flushRequests();
+        dx12DeviceSeams().createGraphicsPipelineState = nullptr;
+        EXPECT_EQ(refused->getLoadState(), LOADED);
+        EXPECT_TRUE(log.contains("Could not create PSO for mip map generation, beware.", "Dx12MipGenerator"));
+        EXPECT_TRUE(log.contains("The mips of texture 'refused' are not generated: no pipeline could be made for its format. It keeps the "
+                                 "mips it has.",
+                                 "Dx12MipGenerator"));
+        EXPECT_EQ(waiting.getQueuedCount(), 0u);
+    }
+}
+
+namespace
+{
+    // A request that is not ready until told, and one that counts its calls.
+    struct Dx12HeldRequest : Dx12ResourceEngineRequest
+    {
+        bool* ready;
+        explicit Dx12HeldRequest(bool* flag) : ready(flag) {}
+        REQUEST_RESULT afterDirectFence() override { return *ready ? REQUEST_DONE : REQUEST_NOT_READY; }
+    };
+    struct Dx12CountedRequest : Dx12ResourceEngineRequest
+    {
+        int* calls;
+        explicit Dx12CountedRequest(int* counter) : calls(counter) {}
+        REQUEST_RESULT afterDirectFence() override
+        {
+            ++*calls;
+            return REQUEST_DONE;
+        }
+    };
+
+    using Dx12ShutdownDrainTest = qvTestSupport::Dx12FreshEngineTest;
+
+    TEST_F(Dx12ShutdownDrainTest, TheDrainStopsAtTheFirstRequestNotReadyAndADirectQueueReleaseKeepsNoReference)
+    {
+        bool ready = false;
+        int calls = 0;
+        engine->queueAfterDirectFence(UINT64_MAX, new Dx12HeldRequest(&ready));
+        engine->queueAfterDirectFence(UINT64_MAX, new Dx12CountedRequest(&calls));
+        engine->drainAfterDirectFence();
+        EXPECT_EQ(calls, 0);
+        ready = true;
+        engine->drainAfterDirectFence();
+        EXPECT_EQ(calls, 1);
+
+        ID3D12Fence* fence = nullptr;
+        ASSERT_EQ(device->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&fence)), S_OK);
+        fence->AddRef();
+        engine->queueOnDirect(new Dx12FreeDxResourceRequest(fence));
+        engine->flushRequests();
+        EXPECT_EQ(fence->Release(), 0u);
     }
 }
