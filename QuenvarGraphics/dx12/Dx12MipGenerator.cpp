@@ -156,21 +156,18 @@ namespace qvGraphics
                     _shader->forgetSampler(0, 0);
                 _shader->load();
             }
-            // A list of its own rather than the pool's: tests and restarts replace the pools while the
-            // generator lives on.
+            // A list of its own rather than the pool's, made with an allocator of its own: tests and restarts
+            // replace the pools while the generator lives on, and the pools' counts stay the frames' own.
             if (!_commandList)
             {
-                Dx12CommandAllocatorPool& allocators = Dx12CommandAllocatorPool::getInstanceRef();
-                ID3D12CommandAllocator* allocator = allocators.acquire();
-                if (allocator == nullptr || FAILED(createDx12DirectCommandList(allocator, _commandList)) || !_commandList)
+                if (FAILED(createDx12DirectAllocator(_listAllocator)) || !_listAllocator ||
+                    FAILED(createDx12DirectCommandList(_listAllocator.Get(), _commandList)) || !_commandList)
                 {
                     _commandList.Reset();
                     log("Could not create the command list of mip generation.");
                 }
                 else
                     _commandList->Close();
-                if (allocator != nullptr)
-                    allocators.releaseDeferred(allocator);
             }
             if (_renderTargetHeap == nullptr)
             {

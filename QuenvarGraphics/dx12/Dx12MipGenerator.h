@@ -69,6 +69,7 @@ namespace qvGraphics
             void _record(Dx12TextureMipsRequest& request, ID3D12PipelineState* pso, uint32_t format);
             void _handOn(Dx12TextureMipsRequest* request);
 
+            ComPtr<ID3D12CommandAllocator> _listAllocator;
             ComPtr<ID3D12GraphicsCommandList> _commandList;
             std::deque<Dx12TextureMipsRequest*> _queue;
             std::unordered_map<uint32_t, ID3D12PipelineState*> _psos;

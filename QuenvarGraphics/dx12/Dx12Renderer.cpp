@@ -231,20 +231,24 @@ namespace qvGraphics
 
             // The defaults live in the core managers, which make objects through the current data allocator:
             // a renderer started outside the main system (a device probe) has none to make them with.
-            if (getCurrentDataAllocator() != _dataAllocator)
-                return true;
-            _initDefaultShaders();
-            _initDefaultTex();
-            _initDefaultSampler();
-            _initDefaultMesh();
-            _initDefaultStates();
-            _initDefaultConstantBuffer();
-            _initDefaultSrvBuffer();
-            _initDefaultUavBuffer();
+            const bool managed = getCurrentDataAllocator() == _dataAllocator;
+            if (managed)
+            {
+                _initDefaultShaders();
+                _initDefaultTex();
+                _initDefaultSampler();
+                _initDefaultMesh();
+                _initDefaultStates();
+                _initDefaultConstantBuffer();
+                _initDefaultSrvBuffer();
+                _initDefaultUavBuffer();
+            }
             // Says once whether raytraced queues and passes will do anything on this device.
             Dx12RaytracingState::createDefault();
             Dx12MipGenerator::getInstanceRef().initialize();
-            Dx12ResourceEngine::getInstanceRef().flushRequests();
+            // Completes the defaults' uploads; a device probe queued nothing and keeps its first signal values.
+            if (managed)
+                Dx12ResourceEngine::getInstanceRef().flushRequests();
             return true;
         }
 

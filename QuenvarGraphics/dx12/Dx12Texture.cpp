@@ -449,7 +449,6 @@ namespace qvGraphics
             }
             if (_swapChainWrap)
             {
-                _swapChainHolder.reset();
                 _holder.unload();
                 _swapChainWrap = false;
             }
@@ -509,18 +508,11 @@ namespace qvGraphics
             _views->depthStencilViewHeap = nullptr;
             _views->shaderResourceViewHeap = nullptr;
             _views->resourceState = D3D12_RESOURCE_STATE_COMMON;
-            if (!_swapChainHolder)
-                _swapChainHolder = std::make_unique<Dx12Buffer>();
-            _swapChainHolder->setTextureMode(true);
-            _swapChainHolder->_borrowResource(buffer, D3D12_RESOURCE_STATE_COMMON);
-            _swapChainHolder->setResourceName(getResourceName());
             _loadState = LOADED;
         }
 
-        void Dx12Texture::_repointSwapChainBuffers(ID3D12Resource* presented, uint32_t presentedState, ID3D12Resource* current)
+        void Dx12Texture::_repointSwapChainBuffer(ID3D12Resource* current)
         {
-            if (_swapChainHolder)
-                _swapChainHolder->_borrowResource(presented, presentedState);
             _holder._borrowResource(current, D3D12_RESOURCE_STATE_COMMON);
             _views->resource = current;
             _views->resourceState = D3D12_RESOURCE_STATE_COMMON;
