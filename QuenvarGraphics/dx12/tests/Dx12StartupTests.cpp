@@ -421,6 +421,23 @@ namespace
         EXPECT_EQ(recording.draws[0].viewportWidth, 32u);
         EXPECT_EQ(recording.draws[1].viewportHeight, 16u);
         EXPECT_FALSE(log.contains("Could not create PSO for mip map generation, beware.", "Dx12MipGenerator"));
+
+        // Two textures whose uploads end together are generated one per call.
+        Dx12Texture* first = mippedTexture("first", 8, 4, false, false);
+        Dx12Texture* second = mippedTexture("second", 8, 4, false, false);
+        for (int pass = 0; pass < 200 && mips.getQueuedCount() < 2; ++pass)
+        {
+            engine.updateRequests();
+            Sleep(5);
+        }
+        ASSERT_EQ(mips.getQueuedCount(), 2u);
+        mips.processNextRequest();
+        EXPECT_EQ(mips.getQueuedCount(), 1u);
+        mips.processNextRequest();
+        EXPECT_EQ(mips.getQueuedCount(), 0u);
+        engine.flushRequests();
+        EXPECT_EQ(first->getLoadState(), LOADED);
+        EXPECT_EQ(second->getLoadState(), LOADED);
     }
 
     TEST_F(Dx12StartupTest, AMipRequestWaitsForTheGeneratorAndOneWithoutPipelineStillEndsItsTextureLoad)
