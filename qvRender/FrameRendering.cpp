@@ -46,6 +46,8 @@ namespace qvRender
     {
         if (name == "d3d11")
             api = qvGraphics::D3D11;
+        else if (name == "d3d12")
+            api = qvGraphics::D3D12;
         else if (name == "gles")
             api = qvGraphics::GLES;
         else
@@ -58,7 +60,7 @@ namespace qvRender
         qvGraphics::RENDERING_API api;
         if (!apiFromName(apiName, api))
         {
-            log("Unknown back-end '" + apiName + "': expected d3d11 or gles.");
+            log("Unknown back-end '" + apiName + "': expected d3d11, d3d12 or gles.");
             return false;
         }
         // Through the configuration's own declaration, so that the name means what it means in a file.
@@ -84,6 +86,9 @@ namespace qvRender
             return false;
         }
         qvGraphics::CompositorManager::getInstanceRef().setActiveCompositor(compositor);
+        // A back-end that uploads through queues finishes here, so that the set is on the device when drawn.
+        if (qvGraphics::Renderer* renderer = qvGraphics::MainSystem::getInstanceRef().getRenderer())
+            renderer->flushRendering();
         return true;
     }
 

@@ -12,7 +12,7 @@ namespace qvGraphics
 
 namespace qvRender
 {
-    // The back-end named on a command line or in a test: "d3d11" or "gles". False for any other text.
+    // The back-end named on a command line or in a test: "d3d11", "d3d12" or "gles". False for any other text.
     bool apiFromName(const std::string& name, qvGraphics::RENDERING_API& api);
 
     // Starts the renderer's main system on the back-end asked for by name, as a configuration declaring

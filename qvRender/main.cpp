@@ -1,5 +1,5 @@
 // Renders one frame of a resource set off screen and writes it as an image:
-//   qvRender [--api d3d11|gles] <resource-set file> <image.bmp|image.jpg>
+//   qvRender [--api d3d11|d3d12|gles] <resource-set file> <image.bmp|image.jpg>
 
 #include <qvRender/FrameRendering.h>
 
@@ -32,7 +32,7 @@ namespace
 
     int usage()
     {
-        std::fprintf(stderr, "usage: qvRender [--api d3d11|gles] <resource-set file> <image.bmp|image.jpg>\n");
+        std::fprintf(stderr, "usage: qvRender [--api d3d11|d3d12|gles] <resource-set file> <image.bmp|image.jpg>\n");
         return 2;
     }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Renders one frame of a resource set with the engine and writes it as an image:
-#   scripts/render.sh [--api d3d11|gles] [set file] [image]
+#   scripts/render.sh [--api d3d11|d3d12|gles] [set file] [image]
 # Defaults: the Direct3D 11 back-end, the test scene (QuenvarGraphics/tests/fixtures/firstFrame) and
 # build/windows/artifacts/first-frame.bmp. The image is BMP or JPEG by its extension. Builds the Windows
 # program when needed (windows preset, that target only) and runs it under Wine and Xvfb. Exits non-zero
@@ -14,11 +14,11 @@ build="$build_root/windows"
 api=d3d11
 if [ "${1:-}" = "--api" ]; then
     api=${2:-}
-    shift 2 || { echo "render: --api needs d3d11 or gles"; exit 2; }
+    shift 2 || { echo "render: --api needs d3d11, d3d12 or gles"; exit 2; }
 fi
 case "$api" in
-    d3d11 | gles) ;;
-    *) echo "render: unknown back-end '$api' (d3d11 or gles)"; exit 2 ;;
+    d3d11 | d3d12 | gles) ;;
+    *) echo "render: unknown back-end '$api' (d3d11, d3d12 or gles)"; exit 2 ;;
 esac
 set_file=${1:-$root/QuenvarGraphics/tests/fixtures/firstFrame/firstFrame.qvs}
 image=${2:-$build/artifacts/first-frame.bmp}

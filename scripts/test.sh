@@ -194,6 +194,10 @@ windows_chain() {
     # The engine end to end: the test scene drawn by the render program, the picture kept in artifacts/.
     echo "== first frame (scripts/render.sh)"
     QV_BUILD_ROOT="$build_root" QV_JOBS="$jobs" timed "render: first frame" bash scripts/render.sh || rc=1
+    # The same scene on Direct3D 12.
+    echo "== first frame on Direct3D 12 (scripts/render.sh --api d3d12)"
+    QV_BUILD_ROOT="$build_root" QV_JOBS="$jobs" timed "render: first frame d3d12" bash scripts/render.sh \
+        --api d3d12 QuenvarGraphics/tests/fixtures/firstFrame/firstFrame.qvs "$build_root/windows/artifacts/first-frame-d3d12.bmp" || rc=1
     # The physically based scene on OpenGL: the project's materials file is read before its resource set.
     echo "== physically based scene (scripts/render.sh --api gles)"
     QV_BUILD_ROOT="$build_root" QV_JOBS="$jobs" timed "render: physically based scene" bash scripts/render.sh \

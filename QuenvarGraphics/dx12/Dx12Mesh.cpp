@@ -76,6 +76,10 @@ namespace qvGraphics
 
         Dx12Mesh::~Dx12Mesh()
         {
+            // A default mesh going with its manager is no longer copied from by the meshes that go after it.
+            for (const Dx12MeshDrawInfo*& published : s_defaults)
+                if (published == _drawInfo.get())
+                    published = nullptr;
             unload();
             // A copy still queued may name the index buffer: it goes once no queue can use it.
             if (Dx12ResourceEngine* engine = Dx12ResourceEngine::getInstanceIfExisting())

@@ -264,8 +264,7 @@ namespace qvGraphics
                 WaitForSingleObject(_event, INFINITE);
             }
             if (auto* backBuffer = static_cast<Dx12Texture*>(_backBuffer))
-                backBuffer->_repointSwapChainBuffers(_backBuffers[presented], backBuffer->getHolder().getCurrentState(),
-                                                     _backBuffers[_currentBuffer]);
+                backBuffer->_repointSwapChainBuffer(_backBuffers[_currentBuffer]);
         }
 
         void Dx12RenderContext::resize(unsigned int width, unsigned int height)

@@ -1,13 +1,20 @@
 #include <QuenvarGraphics/dx12/Dx12Renderer.h>
 
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/core/Configuration.h>
+#include <QuenvarGraphics/core/FactoryManager.h>
+#include <QuenvarGraphics/declarations/AsyncWorker.h>
 #include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
 #include <QuenvarGraphics/dx12/Dx12ConstantBufferProbe.h>
 #include <QuenvarGraphics/dx12/Dx12DataAllocator.h>
 #include <QuenvarGraphics/dx12/Dx12DescriptorHeapPool.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
+#include <QuenvarGraphics/dx11/Dx11BuiltInShaders.h>
+#include <QuenvarGraphics/dx12/Dx12BuiltInShaders.h>
+#include <QuenvarGraphics/dx12/Dx12ConstantBuffer.h>
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
 #include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
+#include <QuenvarGraphics/dx12/Dx12MipGenerator.h>
 #include <QuenvarGraphics/dx12/Dx12Pso.h>
 #include <QuenvarGraphics/dx12/Dx12RaytracingState.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
@@ -78,13 +85,41 @@ namespace qvGraphics
 
             // Every object a pool holds back is free to go once the GPU is idle.
             template <class Pool>
-            void killPool(const char* line)
+            void killPool()
             {
-                log(line);
                 if (Pool* pool = Pool::getInstanceIfExisting())
                     pool->flushPendingReleases();
                 Pool::kill();
             }
+
+            template <class Service>
+            void killService()
+            {
+                Service::kill();
+            }
+
+            // The back-end's services in the order they go: the pools before the memory their objects live in,
+            // the engine and the fences after everything that queues or waits on them.
+            struct Dx12ServiceShutdown
+            {
+                const char* line;
+                void (*destroy)();
+            };
+            const Dx12ServiceShutdown dx12ServiceShutdowns[] = {
+                {"Destroying Dx12RtvHeapPool...", killPool<Dx12RtvHeapPool>},
+                {"Destroying Dx12ShaderSrvHeapPool...", killPool<Dx12ShaderSrvHeapPool>},
+                {"Destroying Dx12SrvHeapPool...", killPool<Dx12SrvHeapPool>},
+                {"Destroying Dx12ShaderSamplerHeapPool...", killPool<Dx12ShaderSamplerHeapPool>},
+                {"Destroying Dx12SamplerHeapPool...", killPool<Dx12SamplerHeapPool>},
+                {"Destroying Dx12ConstantBufferPool...", killPool<Dx12ConstantBufferPool>},
+                {"Destroying Dx12InstanceBufferPool...", killPool<Dx12InstanceBufferPool>},
+                {"Destroying Dx12AllocatorPool...", killPool<Dx12CommandAllocatorPool>},
+                {"Destroying Dx12CommandListPool...", killService<Dx12CommandListPool>},
+                {"Destroying Dx12MemoryManager...", killService<Dx12MemoryManager>},
+                {"Destroying Dx12ResourceEngine...", killService<Dx12ResourceEngine>},
+                {"Destroying Dx12FenceManager...", killService<Dx12FenceManager>},
+                {"Destroying Dx12LayoutManager...", killService<Dx12LayoutManager>},
+            };
 
             void logMaximumFeatureLevel(ID3D12Device* device)
             {
@@ -128,7 +163,7 @@ namespace qvGraphics
 
         Dx12Renderer* Dx12Renderer::getCurrent() { return s_current; }
 
-        bool Dx12Renderer::initialize(const Configuration&)
+        bool Dx12Renderer::initialize(const Configuration& configuration)
         {
             ComPtr<IDXGIFactory6> factory;
             if (FAILED(createDxgiFactory(0, IID_PPV_ARGS(factory.GetAddressOf()))))
@@ -180,50 +215,129 @@ namespace qvGraphics
             log(constantBuffers == Dx12ConstantBufferBinding::DESCRIPTOR_TABLE
                     ? "The device reads constant buffers through descriptor tables."
                     : "The device reads zeros through descriptor tables: constant buffers are bound as root constant-buffer views.");
+            // Textures and samplers reach shaders only through tables: a device that reads zeros there draws no
+            // texture, which an automatic choice must not settle for; asked for by name, it still starts.
+            if (constantBuffers != Dx12ConstantBufferBinding::DESCRIPTOR_TABLE && configuration.getWantedApi() != D3D12)
+            {
+                LogManager::getInstanceRef().log("Dx12 shaders read zeros through descriptor tables on this device, so no texture "
+                                                 "could be sampled: the automatic choice passes over Dx12.",
+                                                 "GraphicSystem");
+                _releaseDevice();
+                return false;
+            }
 
             BOOL tearing = FALSE;
             _tearingSupport = SUCCEEDED(factory->CheckFeatureSupport(DXGI_FEATURE_PRESENT_ALLOW_TEARING, &tearing, sizeof(tearing))) && tearing;
+
+            // The defaults live in the core managers, which make objects through the current data allocator:
+            // a renderer started outside the main system (a device probe) has none to make them with.
+            const bool managed = getCurrentDataAllocator() == _dataAllocator;
+            if (managed)
+            {
+                _initDefaultShaders();
+                _initDefaultTex();
+                _initDefaultSampler();
+                _initDefaultMesh();
+                _initDefaultStates();
+                _initDefaultConstantBuffer();
+                _initDefaultSrvBuffer();
+                _initDefaultUavBuffer();
+            }
             // Says once whether raytraced queues and passes will do anything on this device.
             Dx12RaytracingState::createDefault();
+            Dx12MipGenerator::getInstanceRef().initialize();
+            // Completes the defaults' uploads; a device probe queued nothing and keeps its first signal values.
+            if (managed)
+                Dx12ResourceEngine::getInstanceRef().flushRequests();
+            return true;
+        }
+
+        bool Dx12Renderer::initiateBuiltInShaders()
+        {
+            dx11::initBuiltInEmptyShader();
+            initBuiltInPositionShader();
+            dx11::initBuiltInNormalShader();
+            dx11::initBuiltInUvShader();
+            initBuiltInUvNormalShader();
+            return true;
+        }
+
+        bool Dx12Renderer::_raytracingDevice() const
+        {
+            ID3D12Device6* device = dx12DeviceState().device6.Get();
+            if (device == nullptr)
+                return false;
+            D3D12_FEATURE_DATA_D3D12_OPTIONS5 options = {};
+            return SUCCEEDED(device->CheckFeatureSupport(D3D12_FEATURE_D3D12_OPTIONS5, &options, sizeof(options))) &&
+                   options.RaytracingTier != D3D12_RAYTRACING_TIER_NOT_SUPPORTED;
+        }
+
+        bool Dx12Renderer::postGraphicSystemInit()
+        {
+            _initDefaultComputeShader();
+            _initDefaultComputeCompositor();
+            _initDefaultPso();
+            if (_raytracingDevice())
+            {
+                _initDefaultRaygenMissShader();
+                _initDefaultHitShader();
+            }
+            Dx12ResourceEngine::getInstanceRef().flushRequests();
+            flushSystem();
             return true;
         }
 
         void Dx12Renderer::prepareForRelease()
         {
+            log("Flushing system...");
+            Dx12ResourceEngine::getInstanceRef().flushRequests();
+            // The loads still running on the pool finish here, while every manager they complete into exists.
+            if (AsyncWorker* worker = AsyncWorker::getInstanceIfExisting())
+            {
+                worker->waitForWork();
+                worker->finalizeWork();
+            }
+            flushSystem();
+            // Each fetched first, so that one never made is made and destroyed with its line all the same.
             log("Destroying Dx12RootSignatureManager...");
+            Dx12RootSignatureManager::getInstanceRef();
             Dx12RootSignatureManager::kill();
             log("Destroying Dx12PsoManager...");
+            Dx12PsoManager::getInstanceRef();
             Dx12PsoManager::kill();
+            log("Destroying Dx12MipGenerator...");
+            Dx12MipGenerator::getInstanceRef();
+            Dx12MipGenerator::kill();
         }
 
         bool Dx12Renderer::shutdown()
         {
-            // Nothing may be released while the GPU still runs work that uses it.
-            if (currentDirectQueue() != nullptr)
-                flushSystem();
+            _defaultConstantBuffer.reset();
+            _defaultUavBuffer = nullptr;
             Dx12RaytracingState::releaseDefault();
-            // The engine's last requests release objects of the pools and places of the memory manager.
-            if (Dx12ResourceEngine* engine = Dx12ResourceEngine::getInstanceIfExisting())
-                engine->flushRequests();
-            // Root signatures belong to this device; a later renderer makes its own.
+            // What a start without the main system's release step left: the caches of this device's objects.
+            Dx12MipGenerator::kill();
+            Dx12PsoManager::kill();
             Dx12RootSignatureManager::kill();
-            log("Destroying Dx12LayoutManager...");
-            Dx12LayoutManager::kill();
-            killPool<Dx12RtvHeapPool>("Destroying Dx12RtvHeapPool...");
-            killPool<Dx12ShaderSrvHeapPool>("Destroying Dx12ShaderSrvHeapPool...");
-            killPool<Dx12SrvHeapPool>("Destroying Dx12SrvHeapPool...");
-            killPool<Dx12ShaderSamplerHeapPool>("Destroying Dx12ShaderSamplerHeapPool...");
-            killPool<Dx12SamplerHeapPool>("Destroying Dx12SamplerHeapPool...");
-            killPool<Dx12ConstantBufferPool>("Destroying Dx12ConstantBufferPool...");
-            killPool<Dx12InstanceBufferPool>("Destroying Dx12InstanceBufferPool...");
-            killPool<Dx12CommandAllocatorPool>("Destroying Dx12AllocatorPool...");
-            log("Destroying Dx12CommandListPool...");
-            Dx12CommandListPool::kill();
-            log("Destroying Dx12MemoryManager...");
-            Dx12MemoryManager::kill();
-            Dx12ResourceEngine::kill();
-            // The fences hold the device too.
-            log("Destroying Dx12FenceManager...");
+            if (currentDirectQueue() != nullptr)
+            {
+                Dx12ResourceEngine::getInstanceRef().flushRequests();
+                Dx12ResourceEngine::getInstanceRef().drainAfterDirectFence();
+                // Nothing may be released while the GPU still runs work that uses it.
+                flushSystem();
+            }
+            for (const Dx12ServiceShutdown& service : dx12ServiceShutdowns)
+            {
+                log(service.line);
+                service.destroy();
+            }
+            _forgetDefaults();
+            _releaseDevice();
+            return true;
+        }
+
+        void Dx12Renderer::_releaseDevice()
+        {
             Dx12FenceManager::kill();
             Dx12DeviceState& state = dx12DeviceState();
             state.directQueue.Reset();
@@ -236,7 +350,6 @@ namespace qvGraphics
             state.device5.Reset();
             state.device6.Reset();
             _activeAdapter.Reset();
-            return true;
         }
 
         RendererSupportInfo Dx12Renderer::getRendererSupportInfo() const

@@ -10,10 +10,12 @@
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
 #include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
+#include <QuenvarGraphics/dx12/Dx12MipGenerator.h>
 #include <QuenvarGraphics/dx12/Dx12Renderer.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
 #include <QuenvarGraphics/dx12/portable/Dx12DeferredReleases.h>
 
+#include <cstdint>
 #include <string>
 
 QV_DEFINE_SINGLETON(qvGraphics::dx12::Dx12ResourceEngine);
@@ -320,19 +322,29 @@ namespace qvGraphics
                                [](Dx12ResourceEngineRequest* request) { return request->afterDirectFence(); });
         }
 
+        void Dx12ResourceEngine::drainAfterDirectFence()
+        {
+            _runAfterFence(_afterDirectFence, UINT64_MAX,
+                           [](Dx12ResourceEngineRequest* request) { return request->afterDirectFence(); });
+        }
+
         void Dx12ResourceEngine::flushRequests()
         {
             const EngineFences fences = currentEngineFences();
             if (!fences.ready())
                 return;
+            // Not made here: the shut-down flushes after the generator is gone.
+            Dx12MipGenerator* mips = Dx12MipGenerator::getInstanceIfExisting();
             do
             {
-                // The mip generator's step joins here once it exists.
+                if (mips != nullptr)
+                    mips->processNextRequest();
                 waitFor(Dx12FenceManager::DIRECT_QUEUE_SLOT, signalDirectAfterWork(*fences.renderer, fences.direct));
                 updateRequests();
                 waitFor(Dx12FenceManager::COPY_QUEUE_SLOT, signalCopyQueue(fences.copy));
                 updateRequests();
-            } while (getQueuedCount() != 0);
+                // A texture whose mips the generator still has to draw is not finished either.
+            } while (getQueuedCount() != 0 || (mips != nullptr && mips->getActionableCount() != 0));
         }
 
         MapResult Dx12ResourceEngine::mapResource(Dx12Buffer& resource)

@@ -84,6 +84,9 @@ namespace qvGraphics
             void updateRequests();
             // Passes, waiting for both queues, until every queue is empty; one full pass even when idle.
             void flushRequests();
+            // For the shut-down, with the GPU idle: runs the after-direct-fence queue front to back whatever the
+            // values, stopping at the first request not ready.
+            void drainAfterDirectFence();
 
             // Where the copy batches run: the engine's own queue, or the direct queue when it could not be made.
             ID3D12CommandQueue* getCopyBatchQueue() const;

@@ -82,6 +82,8 @@ namespace qvGraphics
         public:
             explicit Dx12FreeDxResourceRequest(IUnknown* object) : _object(object) {}
             REQUEST_RESULT recordOnCopy(ID3D12GraphicsCommandList*) override { return handOverAfterDirect(this); }
+            // Pipelines are given back on the direct-record queue: finished there, the reference would be lost.
+            REQUEST_RESULT recordOnDirect(ID3D12GraphicsCommandList*) override { return handOverAfterDirect(this); }
             REQUEST_RESULT afterDirectFence() override;
 
         private:

@@ -34,7 +34,12 @@ namespace qvGraphics
             setDefaultDescription();
         }
 
-        Dx12Sampler::~Dx12Sampler() { unload(); }
+        Dx12Sampler::~Dx12Sampler()
+        {
+            if (_ownRecord != nullptr && s_defaultRecord == _ownRecord)
+                s_defaultRecord = nullptr;
+            unload();
+        }
 
         bool Dx12Sampler::load()
         {

@@ -51,7 +51,14 @@ namespace qvGraphics
             _copyTemplate();
         }
 
-        Dx12Texture::~Dx12Texture() { unload(); }
+        Dx12Texture::~Dx12Texture()
+        {
+            // A default texture going with its manager is no longer copied from by the textures after it.
+            for (const Dx12TextureViews** published : {&s_flatTemplate, &s_cubeTemplate})
+                if (*published == _views.get())
+                    *published = nullptr;
+            unload();
+        }
 
         void Dx12Texture::setDefaultViews(const Dx12TextureViews* flat, const Dx12TextureViews* cube)
         {
@@ -442,7 +449,6 @@ namespace qvGraphics
             }
             if (_swapChainWrap)
             {
-                _swapChainHolder.reset();
                 _holder.unload();
                 _swapChainWrap = false;
             }
@@ -502,18 +508,11 @@ namespace qvGraphics
             _views->depthStencilViewHeap = nullptr;
             _views->shaderResourceViewHeap = nullptr;
             _views->resourceState = D3D12_RESOURCE_STATE_COMMON;
-            if (!_swapChainHolder)
-                _swapChainHolder = std::make_unique<Dx12Buffer>();
-            _swapChainHolder->setTextureMode(true);
-            _swapChainHolder->_borrowResource(buffer, D3D12_RESOURCE_STATE_COMMON);
-            _swapChainHolder->setResourceName(getResourceName());
             _loadState = LOADED;
         }
 
-        void Dx12Texture::_repointSwapChainBuffers(ID3D12Resource* presented, uint32_t presentedState, ID3D12Resource* current)
+        void Dx12Texture::_repointSwapChainBuffer(ID3D12Resource* current)
         {
-            if (_swapChainHolder)
-                _swapChainHolder->_borrowResource(presented, presentedState);
             _holder._borrowResource(current, D3D12_RESOURCE_STATE_COMMON);
             _views->resource = current;
             _views->resourceState = D3D12_RESOURCE_STATE_COMMON;

@@ -80,8 +80,8 @@ namespace qvGraphics
             bool postLoad();
             // Makes the texture stand for a swap chain's buffer, viewed through the context's heap.
             void _setFromSwapChainBuffer(ID3D12Resource* buffer, ID3D12DescriptorHeap* renderTargetViewHeap);
-            // Points the two holders at the buffer presented last and at the one drawn next.
-            void _repointSwapChainBuffers(ID3D12Resource* presented, uint32_t presentedState, ID3D12Resource* current);
+            // Points the holder at the buffer drawn next.
+            void _repointSwapChainBuffer(ID3D12Resource* current);
             bool canGenerateMips() const;
             // The record the views of textures not on the GPU yet are copied from; null until published.
             static void setDefaultViews(const Dx12TextureViews* flat, const Dx12TextureViews* cube);
@@ -91,8 +91,9 @@ namespace qvGraphics
             void setViewsResourceState(uint32_t state) { _views->resourceState = state; }
             Dx12Buffer& getHolder() { return _holder; }
             const Dx12Buffer& getHolder() const { return _holder; }
-            // The buffer maps read: the one presented last for a swap chain's texture.
-            Dx12Buffer& getMappedHolder() { return _swapChainHolder ? *_swapChainHolder : _holder; }
+            // The buffer maps read; for a swap chain's texture the one drawn this frame, so that a frame read
+            // back before its present is that frame and not the one presented before it.
+            Dx12Buffer& getMappedHolder() { return _holder; }
             uint64_t getTargetKey() const { return _targetKey; }
             bool isReloadPending() const { return _reloadPending; }
             bool isDiscardPending() const { return _discardPending; }
@@ -126,7 +127,6 @@ namespace qvGraphics
 
             std::unique_ptr<Dx12TextureViews> _views;
             Dx12Buffer _holder;
-            std::unique_ptr<Dx12Buffer> _swapChainHolder;
             std::shared_ptr<Dx12TextureLoadTicket> _ticket;
             uint64_t _targetKey = 0;
             bool _swapChainWrap = false;

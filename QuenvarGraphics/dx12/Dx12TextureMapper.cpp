@@ -4,6 +4,7 @@
 #include <QuenvarGraphics/dx12/Dx12BufferMapper.h>
 #include <QuenvarGraphics/dx12/Dx12CpuDescriptorHeaps.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
+#include <QuenvarGraphics/dx12/Dx12MipGenerator.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12Texture.h>
 
@@ -244,7 +245,13 @@ namespace qvGraphics
                     heap->Release();
         }
 
-        REQUEST_RESULT Dx12TextureMipsRequest::afterCopyFence() { return handOverAfterDirect(this); }
+        Dx12Texture* Dx12TextureMipsRequest::getTexture() const { return _ticket ? _ticket->texture : nullptr; }
+
+        REQUEST_RESULT Dx12TextureMipsRequest::afterCopyFence()
+        {
+            Dx12MipGenerator::getInstanceRef().queueRequest(this);
+            return REQUEST_HANDED_OVER;
+        }
 
         REQUEST_RESULT Dx12TextureMipsRequest::afterDirectFence()
         {

@@ -43,8 +43,7 @@ namespace qvGraphics
                                    ID3D12DescriptorHeap* shaderResourceViewHeap, ID3D12DescriptorHeap* renderTargetViewHeap,
                                    uint32_t generatedMips, uint32_t firstSourceMip, bool finishLoad);
             ~Dx12TextureMipsRequest() override;
-            // Without a mip generator to render them, the views go and the load finishes with the mips as
-            // they are.
+            // The upload it waited for is done: the mip generator draws it next.
             REQUEST_RESULT afterCopyFence() override;
             REQUEST_RESULT afterDirectFence() override;
 
@@ -52,6 +51,10 @@ namespace qvGraphics
             ID3D12DescriptorHeap* getRenderTargetViewHeap() const { return _renderTargetViewHeap; }
             uint32_t getGeneratedMips() const { return _generatedMips; }
             uint32_t getFirstSourceMip() const { return _firstSourceMip; }
+            bool getFinishLoad() const { return _finishLoad; }
+            ID3D12Resource* getResource() const { return _resource; }
+            // Null once the load it was made for was given up.
+            Dx12Texture* getTexture() const;
 
         private:
             std::shared_ptr<Dx12TextureLoadTicket> _ticket;

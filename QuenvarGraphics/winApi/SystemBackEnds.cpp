@@ -1,5 +1,6 @@
 #include <QuenvarGraphics/core/BackEnds.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
+#include <QuenvarGraphics/dx12/Dx12RendererMaker.h>
 #include <QuenvarGraphics/gles/wgl/GlesRenderer.h>
 
 #include <windows.h>
@@ -26,12 +27,12 @@ namespace qvGraphics
         return probe;
     }
 
-    // Each back-end folder adds its renderer here as it lands.
     Renderer* createSystemRenderer(RENDERING_API api)
     {
         switch (api)
         {
         case D3D11: return new dx11::Dx11Renderer();
+        case D3D12: return dx12::makeDx12Renderer();
         case GLES: return new gles::GlesRenderer();
         default: return nullptr;
         }

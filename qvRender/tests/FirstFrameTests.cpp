@@ -211,15 +211,15 @@ namespace
         EXPECT_EQ(different, 0u);
     }
 
-    INSTANTIATE_TEST_SUITE_P(BackEnds, FirstFrame, ::testing::Values("d3d11", "gles"),
+    INSTANTIATE_TEST_SUITE_P(BackEnds, FirstFrame, ::testing::Values("d3d11", "d3d12", "gles"),
                              [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
-    // One process starts each back-end in turn on the same set and context size: the two pictures must be the
-    // same within rounding.
-    TEST(FirstFrameOnBothBackEnds, TheDirect3dAndOpenGlPicturesAgreeWithinTwoPerChannel)
+    // One process starts each back-end in turn on the same set and context size: every two pictures must be
+    // the same within rounding.
+    TEST(FirstFrameOnEveryBackEnd, TheDirect3d11Direct3d12AndOpenGlPicturesAgreeWithinTwoPerChannel)
     {
         qvWinUi::MainSystem::setBackEndFactory(qvWinUi::winApi::createWinApiWindowingSystem);
-        const char* const apis[] = {"d3d11", "gles"};
+        const char* const apis[] = {"d3d11", "d3d12", "gles"};
         std::vector<Frame> frames;
         for (const char* api : apis)
         {
@@ -236,16 +236,22 @@ namespace
             frames.push_back(packed(image));
             MainSystem::kill();
         }
-        ASSERT_EQ(frames[0].width, frames[1].width);
-        ASSERT_EQ(frames[0].height, frames[1].height);
-        ASSERT_EQ(frames[0].rgba.size(), frames[1].rgba.size());
-        ASSERT_FALSE(frames[0].rgba.empty());
-        unsigned int different = 0;
-        for (size_t byte = 0; byte < frames[0].rgba.size(); ++byte)
-            if (std::abs(frames[0].rgba[byte] - frames[1].rgba[byte]) > 2 && ++different <= 5)
-                ADD_FAILURE() << "byte " << byte << " (pixel " << byte / 4 % frames[0].width << "," << byte / 4 / frames[0].width
-                              << ") is " << int(frames[0].rgba[byte]) << " on Direct3D 11 and " << int(frames[1].rgba[byte])
-                              << " on OpenGL";
-        EXPECT_EQ(different, 0u);
+        for (size_t first = 0; first < frames.size(); ++first)
+            for (size_t second = first + 1; second < frames.size(); ++second)
+            {
+                const Frame& a = frames[first];
+                const Frame& b = frames[second];
+                ASSERT_EQ(a.width, b.width);
+                ASSERT_EQ(a.height, b.height);
+                ASSERT_EQ(a.rgba.size(), b.rgba.size());
+                ASSERT_FALSE(a.rgba.empty());
+                unsigned int different = 0;
+                for (size_t byte = 0; byte < a.rgba.size(); ++byte)
+                    if (std::abs(a.rgba[byte] - b.rgba[byte]) > 2 && ++different <= 5)
+                        ADD_FAILURE() << "byte " << byte << " (pixel " << byte / 4 % a.width << "," << byte / 4 / a.width << ") is "
+                                      << int(a.rgba[byte]) << " on " << apis[first] << " and " << int(b.rgba[byte]) << " on "
+                                      << apis[second];
+                EXPECT_EQ(different, 0u) << apis[first] << " against " << apis[second];
+            }
     }
 }

@@ -20,7 +20,7 @@
 
 namespace
 {
-    TEST(FrameFiles, OnlyTheTwoBackEndsAreNamed)
+    TEST(FrameFiles, OnlyTheThreeBackEndsAreNamed)
     {
         const struct
         {
@@ -28,7 +28,7 @@ namespace
             bool known;
             qvGraphics::RENDERING_API api;
         } names[] = {{"d3d11", true, qvGraphics::D3D11}, {"gles", true, qvGraphics::GLES},     {"D3D11", false, qvGraphics::AUTOMATIC},
-                     {"auto", false, qvGraphics::AUTOMATIC}, {"d3d12", false, qvGraphics::AUTOMATIC}, {"", false, qvGraphics::AUTOMATIC}};
+                     {"auto", false, qvGraphics::AUTOMATIC}, {"d3d12", true, qvGraphics::D3D12}, {"", false, qvGraphics::AUTOMATIC}};
         for (const auto& name : names)
         {
             qvGraphics::RENDERING_API api = qvGraphics::AUTOMATIC;

@@ -239,18 +239,20 @@ namespace
             const uint64_t signal = renderer->addGpuSignal(fence);
             EXPECT_EQ(context->getFenceValues()[presented], signal) << "the value of the end-of-frame signal that follows";
             if (frame == 0)
-            {
                 firstFrameSignal = signal;
-                expectGrey(mappedPixels(back, "Dx12WindowGreyPresented"), 188, "the buffer presented last");
-            }
         }
         EXPECT_GE(fence->GetCompletedValue(), firstFrameSignal) << "the third present waited for the first frame";
 
-        context->setBackBufferGammaCorrected(false);
+        // After a present a map reads the buffer drawn next, not the one presented: the sRGB grey went out with
+        // the buffer presented, the linear grey is this frame's.
         clearGrey(back->getHolder().getResource(), context->getCurrentRenderTargetView(), D3D12_RESOURCE_STATE_PRESENT);
         context->present();
         renderer->addGpuSignal(fence);
-        expectGrey(mappedPixels(back, "Dx12WindowGreyLinear"), 128, "linear after the present");
+        context->setBackBufferGammaCorrected(false);
+        clearGrey(back->getHolder().getResource(), context->getCurrentRenderTargetView(), D3D12_RESOURCE_STATE_PRESENT);
+        expectGrey(mappedPixels(back, "Dx12WindowGreyLinear"), 128, "linear, the buffer drawn after the present");
+        context->present();
+        renderer->addGpuSignal(fence);
 
         ComPtr<ID3D12Device> deviceInterface;
         for (int frame = 0; frame < 100; ++frame)

@@ -39,7 +39,7 @@ namespace
         Dx12Renderer renderer;
         EXPECT_EQ(Dx12Renderer::getCurrent(), &renderer);
         EXPECT_EQ(renderer.getRenderApi(), D3D12);
-        ASSERT_TRUE(renderer.initialize(Configuration()));
+        ASSERT_TRUE(renderer.initialize(qvTestSupport::dx12Configuration()));
         ASSERT_NE(renderer.getActiveAdapter(), nullptr);
         const std::string adapter = descriptionOfAdapter(renderer.getActiveAdapter());
         DXGI_ADAPTER_DESC1 description;
@@ -116,13 +116,13 @@ namespace
         log.entries.clear();
         EXPECT_TRUE(renderer->shutdown());
         EXPECT_EQ(log.messagesFrom("Dx12Renderer"),
-                  (std::vector<std::string>{"Destroying Dx12LayoutManager...", "Destroying Dx12RtvHeapPool...",
-                                            "Destroying Dx12ShaderSrvHeapPool...",
+                  (std::vector<std::string>{"Destroying Dx12RtvHeapPool...", "Destroying Dx12ShaderSrvHeapPool...",
                                             "Destroying Dx12SrvHeapPool...", "Destroying Dx12ShaderSamplerHeapPool...",
                                             "Destroying Dx12SamplerHeapPool...", "Destroying Dx12ConstantBufferPool...",
                                             "Destroying Dx12InstanceBufferPool...", "Destroying Dx12AllocatorPool...",
                                             "Destroying Dx12CommandListPool...", "Destroying Dx12MemoryManager...",
-                                            "Destroying Dx12FenceManager..."}));
+                                            "Destroying Dx12ResourceEngine...", "Destroying Dx12FenceManager...",
+                                            "Destroying Dx12LayoutManager..."}));
         EXPECT_EQ(Dx12FenceManager::getInstanceIfExisting(), nullptr);
         EXPECT_EQ(Dx12ConstantBufferPool::getInstanceIfExisting(), nullptr);
         EXPECT_EQ(Dx12ResourceEngine::getInstanceIfExisting(), nullptr);

@@ -21,13 +21,22 @@
 
 namespace qvTestSupport
 {
+    // Direct3D 12 by name: left to automatic choice, a device whose shaders read zeros through descriptor
+    // tables (Wine's) is passed over.
+    inline qvGraphics::Configuration dx12Configuration()
+    {
+        qvGraphics::Configuration configuration;
+        configuration.setWantedApi(qvGraphics::D3D12);
+        return configuration;
+    }
+
     class Dx12Test : public ::testing::Test
     {
     protected:
         void SetUp() override
         {
             renderer = std::make_unique<qvGraphics::dx12::Dx12Renderer>();
-            ASSERT_TRUE(renderer->initialize(qvGraphics::Configuration()));
+            ASSERT_TRUE(renderer->initialize(dx12Configuration()));
             device = qvGraphics::dx12::currentDx12Device();
             queue = qvGraphics::dx12::currentDirectQueue();
             ASSERT_NE(device, nullptr);
@@ -55,7 +64,7 @@ namespace qvTestSupport
         static void SetUpTestSuite()
         {
             s_renderer = new qvGraphics::dx12::Dx12Renderer();
-            if (!s_renderer->initialize(qvGraphics::Configuration()))
+            if (!s_renderer->initialize(dx12Configuration()))
             {
                 delete s_renderer;
                 s_renderer = nullptr;
