@@ -134,11 +134,11 @@ namespace qvCalverin
         // The weights of one row at the columns of a ColumnFold, as FoldedWeights.
         struct RowWeights
         {
-            struct alignas(16) Pair
+            struct alignas(32) Copies
             {
-                double lanes[2];
+                double lanes[4];
             };
-            std::vector<Pair> storage;
+            std::vector<Copies> storage;
             const double* w[WEIGHTS - 1];
 
             explicit RowWeights(unsigned int columns) : storage(size_t(columns) * (WEIGHTS - 1))
@@ -152,10 +152,16 @@ namespace qvCalverin
             {
                 for (int i = 0; i < WEIGHTS - 1; ++i)
                 {
-                    Pair* weight = &storage[size_t(i) * columns + column];
-                    _mm_store_pd(weight[0].lanes, _mm_unpacklo_pd(values[i], values[i]));
+                    Copies* weight = &storage[size_t(i) * columns + column];
+                    const __m128d first = _mm_unpacklo_pd(values[i], values[i]);
+                    _mm_store_pd(weight[0].lanes, first);
+                    _mm_store_pd(weight[0].lanes + 2, first);
                     if (column + 1 < columns)
-                        _mm_store_pd(weight[1].lanes, _mm_unpackhi_pd(values[i], values[i]));
+                    {
+                        const __m128d second = _mm_unpackhi_pd(values[i], values[i]);
+                        _mm_store_pd(weight[1].lanes, second);
+                        _mm_store_pd(weight[1].lanes + 2, second);
+                    }
                 }
             }
         };

@@ -9,14 +9,14 @@ namespace qvCalverin::shIrradianceAvx
 {
     namespace
     {
-        // A texel's four channels in one register; the weights broadcast from their first copy.
+        // A texel's four channels in one register.
         struct AvxLanes
         {
             using Vector = __m256d;
             static Vector zero() { return _mm256_setzero_pd(); }
             static Vector add(Vector a, Vector b) { return _mm256_add_pd(a, b); }
             static Vector sub(Vector a, Vector b) { return _mm256_sub_pd(a, b); }
-            static Vector mul(Vector a, const double* weight) { return _mm256_mul_pd(a, _mm256_broadcast_sd(weight)); }
+            static Vector mul(Vector a, const double* weight) { return _mm256_mul_pd(a, _mm256_loadu_pd(weight)); }
             static Vector load(const double* values) { return _mm256_loadu_pd(values); }
             static void store(Vector value, double* values) { _mm256_storeu_pd(values, value); }
         };

@@ -36,8 +36,8 @@ namespace qvCalverin
             bool hasMiddle() const { return width % 2 == 0 && width > 1; }
         };
 
-        // The five weights after the first of one row: weights[i][2 k] is weight i at column k of the fold,
-        // twice (the second copy for two-lane loads).
+        // The five weights after the first of one row: weights[i][4 k] is weight i at column k of the fold,
+        // four times, so that a register of either width loads it as it is.
         using FoldedWeights = const double* const (&)[WEIGHTS - 1];
 
         // What a row's loop needs, as a value of its own: with the weights' pointers in the caller's memory, the
@@ -69,7 +69,7 @@ namespace qvCalverin
             for (int i = 0; i < WEIGHTS; ++i)
                 sum[i] = Lanes::zero();
             const auto add = [&](unsigned int column, Vector value, Vector partner) {
-                const size_t at = 2 * size_t(column);
+                const size_t at = 4 * size_t(column);
                 const Vector even = Lanes::add(value, partner), odd = Lanes::sub(value, partner);
                 sum[0] = Lanes::add(sum[0], even);
                 sum[1] = Lanes::add(sum[1], Lanes::mul(even, w[0] + at));
@@ -108,7 +108,7 @@ namespace qvCalverin
                 f[i] = Lanes::load(factor[i]);
             // The value at the column and at its partner.
             const auto evaluate = [&](unsigned int column, Vector& value, Vector& partner) {
-                const size_t at = 2 * size_t(column);
+                const size_t at = 4 * size_t(column);
                 Vector even = Lanes::add(f[0], Lanes::mul(f[1], w[0] + at));
                 even = Lanes::add(even, Lanes::mul(f[2], w[1] + at));
                 even = Lanes::add(even, Lanes::mul(f[3], w[2] + at));
