@@ -147,7 +147,8 @@ namespace qvCalverin
                     w[i] = storage[size_t(i) * columns].lanes;
             }
 
-            // The weights of two columns, one to a lane; the second is left out past the last column.
+            // The weights of two columns, one to a lane, each stored four times; the second is left out past the
+            // last column.
             void put(unsigned int column, unsigned int columns, const __m128d (&values)[WEIGHTS - 1])
             {
                 for (int i = 0; i < WEIGHTS - 1; ++i)
