@@ -17,11 +17,14 @@
 #include <cpuid.h>
 #endif
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <emmintrin.h>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -485,6 +488,29 @@ namespace qvCalverin
             blockMoments = moments;
         }
 
+        // The blocks' moments added in block order, the coefficients, then the irradiance over π as a
+        // combination of monomials.
+        void irradianceOf(const std::vector<Moments>& blockMoments, double texels, double (&irradiance)[MONOMIALS][3])
+        {
+            Moments moments;
+            for (const Moments& block : blockMoments)
+                for (int j = 0; j < MONOMIALS; ++j)
+                    for (int channel = 0; channel < 3; ++channel)
+                        moments.values[j][channel] += block.values[j][channel];
+            static const auto basis = basisOfMonomials();
+            const double weight = FOUR_PI_FLOAT / texels;
+            for (int k = 0; k < 9; ++k)
+                for (int channel = 0; channel < 3; ++channel)
+                {
+                    double coefficient = 0.0;
+                    for (int j = 0; j < MONOMIALS; ++j)
+                        coefficient += basis[k][j] * moments.values[j][channel];
+                    coefficient *= weight * BAND_FACTORS[k];
+                    for (int j = 0; j < MONOMIALS; ++j)
+                        irradiance[j][channel] += coefficient * basis[k][j];
+                }
+        }
+
         // Writes the irradiance of rows [first, end) of every slice over the slice's own bytes, the fourth
         // element the shape's scale, the row padding zero.
         template <class Rows, class Layout>
@@ -527,35 +553,37 @@ namespace qvCalverin
             };
             const auto threads = threadsFor(slices.size() * shape.height * size_t(shape.width));
 
+            // Both passes in one run of the threads, so that the helpers are woken once: whoever finishes the
+            // projection's last block works out the irradiance, and whoever comes to an evaluation block
+            // before that waits for it. The blocks are handed out in order, so every projection block is
+            // already being worked on by then, and the wait always ends.
             std::vector<Moments> blockMoments(blocks);
-            threads.run(blocks, [&](uint32_t block) {
-                const auto range = rowsOf(block);
-                projectRows(shape, slices, layout, rows, range.first, range.second, blockMoments[block]);
-            });
-            Moments moments;
-            for (const Moments& block : blockMoments)
-                for (int j = 0; j < MONOMIALS; ++j)
-                    for (int channel = 0; channel < 3; ++channel)
-                        moments.values[j][channel] += block.values[j][channel];
-
-            // The coefficients, then the irradiance over π as a combination of monomials.
-            static const auto basis = basisOfMonomials();
-            const double weight =
-                FOUR_PI_FLOAT / (double(slices.size()) * double(shape.height) * double(shape.width));
             double irradiance[MONOMIALS][3] = {};
-            for (int k = 0; k < 9; ++k)
-                for (int channel = 0; channel < 3; ++channel)
+            std::atomic<unsigned int> projected{0};
+            std::mutex mutex;
+            std::condition_variable evaluable;
+            bool irradianceKnown = false;
+            threads.run(2 * blocks, [&](uint32_t pass) {
+                if (pass < blocks)
                 {
-                    double coefficient = 0.0;
-                    for (int j = 0; j < MONOMIALS; ++j)
-                        coefficient += basis[k][j] * moments.values[j][channel];
-                    coefficient *= weight * BAND_FACTORS[k];
-                    for (int j = 0; j < MONOMIALS; ++j)
-                        irradiance[j][channel] += coefficient * basis[k][j];
+                    const auto range = rowsOf(pass);
+                    projectRows(shape, slices, layout, rows, range.first, range.second, blockMoments[pass]);
+                    if (projected.fetch_add(1, std::memory_order_acq_rel) + 1 < blocks)
+                        return;
+                    irradianceOf(blockMoments, double(slices.size()) * double(shape.height) * double(shape.width),
+                                 irradiance);
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        irradianceKnown = true;
+                    }
+                    evaluable.notify_all();
+                    return;
                 }
-
-            threads.run(blocks, [&](uint32_t block) {
-                const auto range = rowsOf(block);
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    evaluable.wait(lock, [&] { return irradianceKnown; });
+                }
+                const auto range = rowsOf(pass - blocks);
                 evaluateRows(shape, slices, layout, rows, irradiance, range.first, range.second);
             });
 
