@@ -1,21 +1,30 @@
 #include <QuenvarCalverin/ShIrradiance.h>
 
 #include <QuenvarCalverin/LogManager.h>
+#include <QuenvarCalverin/ShIrradianceAvx.h>
+#include <QuenvarCalverin/ShIrradianceRows.h>
 #include <QuenvarGraphics/meshes/MeshAttributePasses.h>
 #include <QuenvarGraphics/resources/MapDescriptors.h>
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarMaths/FloatEncoder.h>
+#include <QuenvarMaths/FloatEncoderVectors.h>
 #include <QuenvarMemory/UniquePtr.h>
 #include <QuenvarTasks/LambdaTask.h>
 #include <QuenvarTasks/ThreadPool.h>
 
 #include <algorithm>
+#if defined(QV_SH_IRRADIANCE_AVX)
+#include <cpuid.h>
+#endif
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <emmintrin.h>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -86,33 +95,25 @@ namespace qvCalverin
             return sizeof(typename Element<T>::Stored);
         }
 
-        // Every monomial of degree at most 2 of a texel's direction (1, x, y, z, xy, yz, zx, x², y², z²) is,
-        // along one row of a face or of an equirectangular map, a combination of six per-texel weights (the
-        // first being 1) with factors that are constant along the row. The projection then needs six sums per
-        // channel and row, and the evaluation six products per channel and texel, instead of nine basis values
-        // per texel in both passes.
-        constexpr int WEIGHTS = 6;
+        // The monomials of degree at most 2 of a texel's direction (see WEIGHTS).
         constexpr int MONOMIALS = 10;
         enum Monomial
         {
             M_1, M_X, M_Y, M_Z, M_XY, M_YZ, M_ZX, M_XX, M_YY, M_ZZ
         };
-        using WeightVector = std::array<double, WEIGHTS>;
-        // rowMap[i][j]: the factor of weight i in monomial j along the row.
-        using RowMap = std::array<std::array<double, MONOMIALS>, WEIGHTS>;
-
-        // The three coordinates and their six products as weight vectors.
-        RowMap rowMapOf(const WeightVector (&axis)[3], const WeightVector (&product)[3][3])
+        // Along a row every monomial is one of the weights times a factor of the row.
+        struct Term
         {
-            const WeightVector one = {1, 0, 0, 0, 0, 0};
-            const WeightVector* monomials[MONOMIALS] = {&one,           &axis[0],       &axis[1],      &axis[2],
-                                                        &product[0][1], &product[1][2], &product[2][0], &product[0][0],
-                                                        &product[1][1], &product[2][2]};
-            RowMap map{};
-            for (int j = 0; j < MONOMIALS; ++j)
-                for (int i = 0; i < WEIGHTS; ++i)
-                    map[i][j] = (*monomials[j])[i];
-            return map;
+            int weight;
+            double factor;
+        };
+        using RowTerms = std::array<Term, MONOMIALS>;
+
+        // The monomials from the three coordinates and their six products.
+        RowTerms rowTermsOf(const Term (&axis)[3], const Term (&product)[3][3])
+        {
+            return {Term{0, 1.0}, axis[0],       axis[1],       axis[2],       product[0][1],
+                    product[1][2], product[2][0], product[0][0], product[1][1], product[2][2]};
         }
 
         // The basis functions as combinations of the monomials.
@@ -133,185 +134,298 @@ namespace qvCalverin
             return b;
         }
 
+        // The weights of one row at the columns of a ColumnFold, as FoldedWeights.
+        struct RowWeights
+        {
+            struct alignas(32) Copies
+            {
+                double lanes[4];
+            };
+            std::vector<Copies> storage;
+            const double* w[WEIGHTS - 1];
+
+            explicit RowWeights(unsigned int columns) : storage(size_t(columns) * (WEIGHTS - 1))
+            {
+                for (int i = 0; i < WEIGHTS - 1; ++i)
+                    w[i] = storage[size_t(i) * columns].lanes;
+            }
+
+            // The weights of two columns, one to a lane, each stored four times; the second is left out past the
+            // last column.
+            void put(unsigned int column, unsigned int columns, const __m128d (&values)[WEIGHTS - 1])
+            {
+                for (int i = 0; i < WEIGHTS - 1; ++i)
+                {
+                    Copies* weight = &storage[size_t(i) * columns + column];
+                    const __m128d first = _mm_unpacklo_pd(values[i], values[i]);
+                    _mm_store_pd(weight[0].lanes, first);
+                    _mm_store_pd(weight[0].lanes + 2, first);
+                    if (column + 1 < columns)
+                    {
+                        const __m128d second = _mm_unpackhi_pd(values[i], values[i]);
+                        _mm_store_pd(weight[1].lanes, second);
+                        _mm_store_pd(weight[1].lanes + 2, second);
+                    }
+                }
+            }
+        };
+
         // A cube face's texel (column, row) looks along (s, t, 1) / length in the face's own frame, with
-        // s = 2 column / width − 1 and t = 2 row / height − 1. With l = 1 / length the weights are
-        // 1, l, s l, l², s l², s² l², and the face frame's coordinates a = s l, b = t l, c = l.
+        // s = 2 column / width − 1 and t = 2 row / height − 1. With l = 1 / length the weights are 1, then the
+        // even l, l², s² l², then the odd s l, s l²; the face frame's coordinates are a = s l, b = t l, c = l.
         struct CubeLayout
         {
+            static constexpr bool WEIGHTS_BY_ROW = true;
             unsigned int width, height;
 
-            void weights(unsigned int row, double* const (&w)[WEIGHTS - 1]) const
+            // Two columns to a register: square roots and divisions are most of this.
+            void weights(unsigned int row, RowWeights& out) const
             {
                 const double t = 2.0 * row / height - 1.0;
-                for (unsigned int column = 0; column < width; ++column)
+                const __m128d tt = _mm_set1_pd(t * t), one = _mm_set1_pd(1.0), size = _mm_set1_pd(width);
+                const unsigned int columns = ColumnFold{width}.columns();
+                for (unsigned int column = 0; column < columns; column += 2)
                 {
-                    const double s = 2.0 * column / width - 1.0;
-                    const double l = 1.0 / std::sqrt(s * s + t * t + 1.0);
-                    w[0][column] = l;
-                    w[1][column] = s * l;
-                    w[2][column] = l * l;
-                    w[3][column] = s * l * l;
-                    w[4][column] = s * s * l * l;
+                    const __m128d s =
+                        _mm_sub_pd(_mm_div_pd(_mm_set_pd(2.0 * (column + 1), 2.0 * column), size), one);
+                    const __m128d ss = _mm_mul_pd(s, s);
+                    const __m128d l = _mm_div_pd(one, _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(ss, tt), one)));
+                    const __m128d ll = _mm_mul_pd(l, l);
+                    const __m128d sl = _mm_mul_pd(s, l);
+                    out.put(column, columns, {l, ll, _mm_mul_pd(_mm_mul_pd(ss, l), l), sl, _mm_mul_pd(sl, l)});
                 }
             }
 
-            RowMap rowMap(unsigned int face, unsigned int row) const
+            RowTerms rowTerms(unsigned int face, unsigned int row) const
             {
+                constexpr int L = 1, LL = 2, SSLL = 3, SL = 4, SLL = 5;
                 const double t = 2.0 * row / height - 1.0;
-                const WeightVector local[3] = {{0, 0, 1, 0, 0, 0}, {0, t, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}};
-                const WeightVector localProduct[3][3] = {
-                    {{0, 0, 0, 0, 0, 1}, {0, 0, 0, 0, t, 0}, {0, 0, 0, 0, 1, 0}},
-                    {{0, 0, 0, 0, t, 0}, {0, 0, 0, t * t, 0, 0}, {0, 0, 0, t, 0, 0}},
-                    {{0, 0, 0, 0, 1, 0}, {0, 0, 0, t, 0, 0}, {0, 0, 0, 1, 0, 0}}};
+                const Term local[3] = {{SL, 1}, {L, t}, {L, 1}};
+                const Term localProduct[3][3] = {{{SSLL, 1}, {SLL, t}, {SLL, 1}},
+                                                 {{SLL, t}, {LL, t * t}, {LL, t}},
+                                                 {{SLL, 1}, {LL, t}, {LL, 1}}};
                 // Which face coordinate, and its sign, each of x, y, z is (see getCubeTexelDirection).
                 constexpr int A = 0, B = 1, C = 2;
                 constexpr int frame[6][3][2] = {{{C, 1}, {B, -1}, {A, 1}},  {{C, -1}, {B, -1}, {A, -1}},
                                                 {{A, -1}, {C, 1}, {B, 1}},  {{A, -1}, {C, -1}, {B, -1}},
                                                 {{A, -1}, {B, -1}, {C, 1}}, {{A, 1}, {B, -1}, {C, -1}}};
                 const auto& axes = frame[face < 6 ? face : 5];
-                WeightVector axis[3], product[3][3];
+                Term axis[3], product[3][3];
                 for (int i = 0; i < 3; ++i)
                 {
-                    for (int k = 0; k < WEIGHTS; ++k)
-                        axis[i][k] = axes[i][1] * local[axes[i][0]][k];
+                    const Term& coordinate = local[axes[i][0]];
+                    axis[i] = {coordinate.weight, axes[i][1] * coordinate.factor};
                     for (int j = 0; j < 3; ++j)
-                        for (int k = 0; k < WEIGHTS; ++k)
-                            product[i][j][k] = axes[i][1] * axes[j][1] * localProduct[axes[i][0]][axes[j][0]][k];
+                    {
+                        const Term& both = localProduct[axes[i][0]][axes[j][0]];
+                        product[i][j] = {both.weight, axes[i][1] * axes[j][1] * both.factor};
+                    }
                 }
-                return rowMapOf(axis, product);
+                return rowTermsOf(axis, product);
             }
         };
 
         // An equirectangular texel looks along (sin θ cos φ, sin θ sin φ, cos θ), θ = π row / height and
-        // φ = 2π column / width: the weights are 1, cos φ, sin φ, cos φ sin φ, cos² φ, sin² φ.
+        // φ = 2π column / width: the weights are 1, then the even cos φ, cos² φ, sin² φ, then the odd sin φ,
+        // cos φ sin φ. They are the same on every row.
         struct SphericalLayout
         {
+            static constexpr bool WEIGHTS_BY_ROW = false;
             unsigned int width, height;
 
-            void weights(unsigned int, double* const (&w)[WEIGHTS - 1]) const
+            void weights(unsigned int, RowWeights& out) const
             {
-                for (unsigned int column = 0; column < width; ++column)
+                const unsigned int columns = ColumnFold{width}.columns();
+                for (unsigned int column = 0; column < columns; column += 2)
                 {
-                    const double phi = 2.0 * PI_FLOAT * column / width;
-                    const double c = std::cos(phi), s = std::sin(phi);
-                    w[0][column] = c;
-                    w[1][column] = s;
-                    w[2][column] = c * s;
-                    w[3][column] = c * c;
-                    w[4][column] = s * s;
+                    double value[2][WEIGHTS - 1];
+                    for (unsigned int lane = 0; lane < 2; ++lane)
+                    {
+                        const double phi = 2.0 * PI_FLOAT * (column + lane) / width;
+                        const double c = std::cos(phi), s = std::sin(phi);
+                        const double weights[WEIGHTS - 1] = {c, c * c, s * s, s, c * s};
+                        std::copy(weights, weights + (WEIGHTS - 1), value[lane]);
+                    }
+                    __m128d values[WEIGHTS - 1];
+                    for (int i = 0; i < WEIGHTS - 1; ++i)
+                        values[i] = _mm_set_pd(value[1][i], value[0][i]);
+                    out.put(column, columns, values);
                 }
             }
 
-            RowMap rowMap(unsigned int, unsigned int row) const
+            RowTerms rowTerms(unsigned int, unsigned int row) const
             {
+                constexpr int ONE = 0, COS = 1, COS2 = 2, SIN2 = 3, SIN = 4, COS_SIN = 5;
                 const double theta = PI_FLOAT * row / height;
                 const double st = std::sin(theta), ct = std::cos(theta);
-                const WeightVector axis[3] = {{0, st, 0, 0, 0, 0}, {0, 0, st, 0, 0, 0}, {ct, 0, 0, 0, 0, 0}};
-                const WeightVector xy = {0, 0, 0, st * st, 0, 0}, yz = {0, 0, st * ct, 0, 0, 0},
-                                   zx = {0, st * ct, 0, 0, 0, 0};
-                const WeightVector product[3][3] = {{{0, 0, 0, 0, st * st, 0}, xy, zx},
-                                                    {xy, {0, 0, 0, 0, 0, st * st}, yz},
-                                                    {zx, yz, {ct * ct, 0, 0, 0, 0, 0}}};
-                return rowMapOf(axis, product);
+                const Term axis[3] = {{COS, st}, {SIN, st}, {ONE, ct}};
+                const Term xy = {COS_SIN, st * st}, yz = {SIN, st * ct}, zx = {COS, st * ct};
+                const Term product[3][3] = {
+                    {{COS2, st * st}, xy, zx}, {xy, {SIN2, st * st}, yz}, {zx, yz, {ONE, ct * ct}}};
+                return rowTermsOf(axis, product);
             }
         };
 
-        // The weights of one row, refilled when the row changes.
-        struct RowWeights
+        // Two-lane registers: a texel's red and green in one, its blue and a fourth lane in the other.
+        struct Sse2Lanes
         {
-            std::vector<double> storage;
-            double* w[WEIGHTS - 1];
-
-            explicit RowWeights(unsigned int width) : storage(size_t(width) * (WEIGHTS - 1))
+            struct Vector
             {
-                for (int i = 0; i < WEIGHTS - 1; ++i)
-                    w[i] = storage.data() + size_t(i) * width;
+                __m128d rg, ba;
+            };
+            static Vector zero() { return {_mm_setzero_pd(), _mm_setzero_pd()}; }
+            static Vector add(Vector a, Vector b) { return {_mm_add_pd(a.rg, b.rg), _mm_add_pd(a.ba, b.ba)}; }
+            static Vector sub(Vector a, Vector b) { return {_mm_sub_pd(a.rg, b.rg), _mm_sub_pd(a.ba, b.ba)}; }
+            static Vector mul(Vector a, const double* weight)
+            {
+                const __m128d both = _mm_load_pd(weight);
+                return {_mm_mul_pd(a.rg, both), _mm_mul_pd(a.ba, both)};
+            }
+            static Vector load(const double* values) { return {_mm_loadu_pd(values), _mm_loadu_pd(values + 2)}; }
+            static void store(Vector value, double* values)
+            {
+                _mm_storeu_pd(values, value.rg);
+                _mm_storeu_pd(values + 2, value.ba);
             }
         };
+        using Rgba = Sse2Lanes::Vector;
 
-        // Red, green and blue of one row as doubles, one array per channel.
+        // Texels read and written element by element: any element type, any number of channels.
         template <class T>
-        void readRow(const unsigned char* line, unsigned int width, unsigned int channels, double* const (&out)[3])
+        struct ElementTexels
         {
-            constexpr size_t size = elementSize<T>();
-            if constexpr (std::is_same_v<T, HalfTag>)
-            {
-                // The table once per row: its guarded look-up would otherwise be paid for every element.
-                const float* values = Element<HalfTag>::table();
-                for (unsigned int column = 0; column < width; ++column)
-                    for (int channel = 0; channel < 3; ++channel)
-                    {
-                        uint16_t half;
-                        std::memcpy(&half, line + size * (size_t(column) * channels + channel), sizeof half);
-                        out[channel][column] = values[half];
-                    }
-            }
-            else
-                for (unsigned int column = 0; column < width; ++column)
-                    for (int channel = 0; channel < 3; ++channel)
-                        out[channel][column] = Element<T>::read(line + size * (size_t(column) * channels + channel));
-        }
+            using Lanes = Sse2Lanes;
+            using Stored = typename Element<T>::Stored;
+            unsigned int channels;
 
-        // The six sums of one channel along a row, in one pass over the row. Each sum runs in four lanes (the
-        // columns by their remainder of 4) added in a fixed order, two lanes to a register with exactly the
-        // scalar operations (SSE2 is part of every x86-64 processor; the compiler does not vectorise the
-        // sums by itself), so that the result does not depend on the compiler's choices.
-        inline WeightVector rowSums(const double* values, double* const (&w)[WEIGHTS - 1], unsigned int width)
-        {
-            __m128d low[WEIGHTS], high[WEIGHTS];
-            for (int i = 0; i < WEIGHTS; ++i)
-                low[i] = high[i] = _mm_setzero_pd();
-            unsigned int column = 0;
-            for (; column + 4 <= width; column += 4)
+            size_t texelBytes() const { return sizeof(Stored) * channels; }
+
+            Rgba load(const unsigned char* texel) const
             {
-                const __m128d vLow = _mm_loadu_pd(values + column), vHigh = _mm_loadu_pd(values + column + 2);
-                low[0] = _mm_add_pd(low[0], vLow);
-                high[0] = _mm_add_pd(high[0], vHigh);
-                for (int i = 1; i < WEIGHTS; ++i)
+                return {_mm_set_pd(Element<T>::read(texel + sizeof(Stored)), Element<T>::read(texel)),
+                        _mm_set_pd(0.0, Element<T>::read(texel + 2 * sizeof(Stored)))};
+            }
+
+            // The elements after the fourth are zero.
+            void store(unsigned char* texel, const Rgba& value) const
+            {
+                double rgba[4];
+                Lanes::store(value, rgba);
+                for (unsigned int channel = 0; channel < channels; ++channel)
                 {
-                    const double* weight = w[i - 1] + column;
-                    low[i] = _mm_add_pd(low[i], _mm_mul_pd(vLow, _mm_loadu_pd(weight)));
-                    high[i] = _mm_add_pd(high[i], _mm_mul_pd(vHigh, _mm_loadu_pd(weight + 2)));
+                    const Stored element = channel < 4 ? Element<T>::encode(rgba[channel]) : Stored(0);
+                    std::memcpy(texel + sizeof(Stored) * channel, &element, sizeof element);
                 }
             }
-            double lanes[WEIGHTS][4];
-            for (int i = 0; i < WEIGHTS; ++i)
+        };
+
+        // Four-channel float texels, one load and one store each.
+        struct FloatTexels
+        {
+            using Lanes = Sse2Lanes;
+
+            size_t texelBytes() const { return 4 * sizeof(float); }
+
+            static __m128 floatsOf(const Rgba& value)
             {
-                _mm_storeu_pd(lanes[i], low[i]);
-                _mm_storeu_pd(lanes[i] + 2, high[i]);
+                return _mm_movelh_ps(_mm_cvtpd_ps(value.rg), _mm_cvtpd_ps(value.ba));
             }
-            for (; column < width; ++column)
+
+            Rgba load(const unsigned char* texel) const
             {
-                lanes[0][0] += values[column];
-                for (int i = 1; i < WEIGHTS; ++i)
-                    lanes[i][0] += values[column] * w[i - 1][column];
+                const __m128 values = _mm_loadu_ps(reinterpret_cast<const float*>(texel));
+                return {_mm_cvtps_pd(values), _mm_cvtps_pd(_mm_movehl_ps(values, values))};
             }
-            WeightVector sums;
-            for (int i = 0; i < WEIGHTS; ++i)
-                sums[i] = (lanes[i][0] + lanes[i][1]) + (lanes[i][2] + lanes[i][3]);
-            return sums;
+
+            void store(unsigned char* texel, const Rgba& value) const
+            {
+                _mm_storeu_ps(reinterpret_cast<float*>(texel), floatsOf(value));
+            }
+        };
+
+        // Four-channel half-float texels: read through the table of every half's value, written through the
+        // four-lane conversion.
+        struct HalfTexels
+        {
+            using Lanes = Sse2Lanes;
+            const float* values = Element<HalfTag>::table();
+
+            size_t texelBytes() const { return 4 * sizeof(uint16_t); }
+
+            Rgba load(const unsigned char* texel) const
+            {
+                uint16_t half[3];
+                std::memcpy(half, texel, sizeof half);
+                const __m128 rg = _mm_unpacklo_ps(_mm_load_ss(values + half[0]), _mm_load_ss(values + half[1]));
+                return {_mm_cvtps_pd(rg), _mm_cvtps_pd(_mm_load_ss(values + half[2]))};
+            }
+
+            void store(unsigned char* texel, const Rgba& value) const
+            {
+                const __m128i halves = qvMaths::floatsToHalves(FloatTexels::floatsOf(value));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(texel), _mm_packs_epi32(halves, halves));
+            }
+        };
+
+        // The row work over the texels of one format, on two-lane registers.
+        template <class Texels>
+        struct Sse2Rows
+        {
+            Texels texels;
+
+            size_t texelBytes() const { return texels.texelBytes(); }
+            void sums(const unsigned char* line, unsigned int width, FoldedWeights w, double (&out)[3][WEIGHTS]) const
+            {
+                rowSums(texels, line, width, w, out);
+            }
+            void evaluate(unsigned char* line, unsigned int width, FoldedWeights w,
+                          const double (&factor)[WEIGHTS][4]) const
+            {
+                evaluateRow(texels, line, width, w, factor);
+            }
+        };
+
+#if defined(QV_SH_IRRADIANCE_AVX)
+        // The same on four-lane registers, where the processor has them (and the half-float conversions).
+        bool hasAvx()
+        {
+            static const bool has = [] {
+                unsigned int a = 0, b = 0, c = 0, d = 0;
+                constexpr unsigned int OSXSAVE = 1u << 27, AVX = 1u << 28, F16C = 1u << 29;
+                if (!__get_cpuid(1, &a, &b, &c, &d) || (c & (OSXSAVE | AVX | F16C)) != (OSXSAVE | AVX | F16C))
+                    return false;
+                // The system must also save the upper halves of the registers.
+                unsigned int low = 0, high = 0;
+                __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+                return (low & 6u) == 6u;
+            }();
+            return has;
         }
 
-        // factor[0] + Σ factor[i] × w[i − 1] for every column of a row, two columns to a register, with the
-        // scalar formula's operations in its order.
-        inline void evaluateRow(const double (&factor)[WEIGHTS], double* const (&w)[WEIGHTS - 1], unsigned int width,
-                                double* out)
+        template <size_t TEXEL_BYTES, void (*SUMS)(const unsigned char*, unsigned int, FoldedWeights, double (&)[3][WEIGHTS]),
+                  void (*EVALUATE)(unsigned char*, unsigned int, FoldedWeights, const double (&)[WEIGHTS][4])>
+        struct AvxRows
         {
-            unsigned int column = 0;
-            __m128d f[WEIGHTS];
-            for (int i = 0; i < WEIGHTS; ++i)
-                f[i] = _mm_set1_pd(factor[i]);
-            for (; column + 2 <= width; column += 2)
+            size_t texelBytes() const { return TEXEL_BYTES; }
+            void sums(const unsigned char* line, unsigned int width, FoldedWeights w, double (&out)[3][WEIGHTS]) const
             {
-                __m128d value = _mm_add_pd(f[0], _mm_mul_pd(f[1], _mm_loadu_pd(w[0] + column)));
-                for (int i = 2; i < WEIGHTS; ++i)
-                    value = _mm_add_pd(value, _mm_mul_pd(f[i], _mm_loadu_pd(w[i - 1] + column)));
-                _mm_storeu_pd(out + column, value);
+                SUMS(line, width, w, out);
             }
-            for (; column < width; ++column)
-                out[column] = factor[0] + factor[1] * w[0][column] + factor[2] * w[1][column] +
-                              factor[3] * w[2][column] + factor[4] * w[3][column] + factor[5] * w[4][column];
-        }
+            void evaluate(unsigned char* line, unsigned int width, FoldedWeights w,
+                          const double (&factor)[WEIGHTS][4]) const
+            {
+                EVALUATE(line, width, w, factor);
+            }
+        };
+        using AvxFloatRows =
+            AvxRows<4 * sizeof(float), shIrradianceAvx::floatRowSums, shIrradianceAvx::floatEvaluateRow>;
+        using AvxHalfRows =
+            AvxRows<4 * sizeof(uint16_t), shIrradianceAvx::halfRowSums, shIrradianceAvx::halfEvaluateRow>;
+#else
+        // No four-lane rows in this build.
+        using AvxFloatRows = void;
+        using AvxHalfRows = void;
+#endif
 
         // Rows are shared out in blocks of this many, the same blocks whatever the number of threads, and the
         // blocks' sums are added in block order: the result never depends on how many threads took part.
@@ -348,137 +462,43 @@ namespace qvCalverin
             double values[MONOMIALS][3] = {};
         };
 
-        // What one block's rows need for themselves: their weights, one row of channel values, one row of
-        // output texels.
-        template <class T>
-        struct BlockScratch
-        {
-            using Stored = typename Element<T>::Stored;
-            RowWeights weights;
-            std::vector<double> rowValues;
-            double* values[3];
-            std::vector<Stored> texels;
-
-            BlockScratch(const ShSourceShape& shape)
-                : weights(shape.width), rowValues(size_t(shape.width) * 3),
-                  values{rowValues.data(), rowValues.data() + shape.width, rowValues.data() + 2 * size_t(shape.width)},
-                  texels(size_t(shape.width) * shape.channels)
-            {
-                // The fourth element is the same in every texel and the ones after it stay zero, so they are
-                // encoded once here.
-                if (shape.channels > 3)
-                {
-                    const Stored fourth = Element<T>::encode(shape.scale);
-                    for (unsigned int column = 0; column < shape.width; ++column)
-                        texels[size_t(column) * shape.channels + 3] = fourth;
-                }
-            }
-        };
-
         // The moments of rows [first, end) of every slice.
-        template <class T, class Layout>
+        template <class Rows, class Layout>
         void projectRows(const ShSourceShape& shape, const std::vector<TextureSliceCopy>& slices, const Layout& layout,
-                         unsigned int first, unsigned int end, Moments& blockMoments)
+                         const Rows& rows, unsigned int first, unsigned int end, Moments& blockMoments)
         {
             // Summed here, stored once: the blocks' moments lie side by side in memory.
             Moments moments;
-            BlockScratch<T> scratch(shape);
-            const unsigned int width = shape.width;
+            RowWeights weights(ColumnFold{shape.width}.columns());
             for (unsigned int row = first; row < end; ++row)
             {
-                layout.weights(row, scratch.weights.w);
+                if (Layout::WEIGHTS_BY_ROW || row == first)
+                    layout.weights(row, weights);
                 for (size_t slice = 0; slice < slices.size(); ++slice)
                 {
-                    const RowMap map = layout.rowMap(static_cast<unsigned int>(slice), row);
-                    readRow<T>(slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch, width,
-                               shape.channels, scratch.values);
-                    for (int channel = 0; channel < 3; ++channel)
-                    {
-                        const WeightVector sums = rowSums(scratch.values[channel], scratch.weights.w, width);
-                        for (int j = 0; j < MONOMIALS; ++j)
-                        {
-                            double moment = 0.0;
-                            for (int i = 0; i < WEIGHTS; ++i)
-                                moment += map[i][j] * sums[i];
-                            moments.values[j][channel] += moment;
-                        }
-                    }
+                    const RowTerms terms = layout.rowTerms(static_cast<unsigned int>(slice), row);
+                    double sums[3][WEIGHTS];
+                    rows.sums(slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch, shape.width,
+                              weights.w, sums);
+                    for (int j = 0; j < MONOMIALS; ++j)
+                        for (int channel = 0; channel < 3; ++channel)
+                            moments.values[j][channel] += terms[j].factor * sums[channel][terms[j].weight];
                 }
             }
             blockMoments = moments;
         }
 
-        // Writes the irradiance of rows [first, end) of every slice over the slice's own bytes, the row
-        // padding set to zero.
-        template <class T, class Layout>
-        void evaluateRows(const ShSourceShape& shape, std::vector<TextureSliceCopy>& slices, const Layout& layout,
-                          const double (&irradiance)[MONOMIALS][3], unsigned int first, unsigned int end)
+        // The blocks' moments added in block order, the coefficients, then the irradiance over π as a
+        // combination of monomials.
+        void irradianceOf(const std::vector<Moments>& blockMoments, double texels, double (&irradiance)[MONOMIALS][3])
         {
-            BlockScratch<T> scratch(shape);
-            const unsigned int width = shape.width;
-            const size_t rowBytes = elementSize<T>() * shape.channels * width;
-            double* const(&w)[WEIGHTS - 1] = scratch.weights.w;
-            for (unsigned int row = first; row < end; ++row)
-            {
-                layout.weights(row, w);
-                for (size_t slice = 0; slice < slices.size(); ++slice)
-                {
-                    const RowMap map = layout.rowMap(static_cast<unsigned int>(slice), row);
-                    for (int channel = 0; channel < 3; ++channel)
-                    {
-                        double factor[WEIGHTS];
-                        for (int i = 0; i < WEIGHTS; ++i)
-                        {
-                            factor[i] = 0.0;
-                            for (int j = 0; j < MONOMIALS; ++j)
-                                factor[i] += map[i][j] * irradiance[j][channel];
-                        }
-                        evaluateRow(factor, w, width, scratch.values[channel]);
-                    }
-                    for (int channel = 0; channel < 3; ++channel)
-                    {
-                        const double* in = scratch.values[channel];
-                        auto* out = scratch.texels.data() + channel;
-                        for (unsigned int column = 0; column < width; ++column)
-                            out[size_t(column) * shape.channels] = Element<T>::encode(in[column]);
-                    }
-                    unsigned char* line = slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch;
-                    std::memcpy(line, scratch.texels.data(), rowBytes);
-                    std::memset(line + rowBytes, 0, slices[slice].rowPitch - rowBytes);
-                }
-            }
-        }
-
-        // Projection onto the basis, then evaluation for every texel, over one element type and one layout.
-        // The slice's element values are used as they are: the scale of 8-bit values cancels between the
-        // two passes. The output of each slice is written over the slice's own copy, whose pages the copy
-        // has just made resident: fresh pages would cost more to fault in than the whole computation.
-        template <class T, class Layout>
-        std::vector<qvMemory::Buffer> compute(const ShSourceShape& shape, std::vector<TextureSliceCopy>& slices,
-                                              const Layout& layout)
-        {
-            const unsigned int blocks = (shape.height + ROWS_PER_BLOCK - 1) / ROWS_PER_BLOCK;
-            const auto rowsOf = [&](uint32_t block) {
-                return std::make_pair(block * ROWS_PER_BLOCK, std::min(shape.height, (block + 1) * ROWS_PER_BLOCK));
-            };
-            const auto threads = threadsFor(slices.size() * shape.height * size_t(shape.width));
-
-            std::vector<Moments> blockMoments(blocks);
-            threads.run(blocks, [&](uint32_t block) {
-                const auto rows = rowsOf(block);
-                projectRows<T>(shape, slices, layout, rows.first, rows.second, blockMoments[block]);
-            });
             Moments moments;
             for (const Moments& block : blockMoments)
                 for (int j = 0; j < MONOMIALS; ++j)
                     for (int channel = 0; channel < 3; ++channel)
                         moments.values[j][channel] += block.values[j][channel];
-
-            // The coefficients, then the irradiance over π as a combination of monomials.
             static const auto basis = basisOfMonomials();
-            const double weight =
-                FOUR_PI_FLOAT / (double(slices.size()) * double(shape.height) * double(shape.width));
-            double irradiance[MONOMIALS][3] = {};
+            const double weight = FOUR_PI_FLOAT / texels;
             for (int k = 0; k < 9; ++k)
                 for (int channel = 0; channel < 3; ++channel)
                 {
@@ -489,10 +509,82 @@ namespace qvCalverin
                     for (int j = 0; j < MONOMIALS; ++j)
                         irradiance[j][channel] += coefficient * basis[k][j];
                 }
+        }
 
-            threads.run(blocks, [&](uint32_t block) {
-                const auto rows = rowsOf(block);
-                evaluateRows<T>(shape, slices, layout, irradiance, rows.first, rows.second);
+        // Writes the irradiance of rows [first, end) of every slice over the slice's own bytes, the fourth
+        // element the shape's scale, the row padding zero.
+        template <class Rows, class Layout>
+        void evaluateRows(const ShSourceShape& shape, std::vector<TextureSliceCopy>& slices, const Layout& layout,
+                          const Rows& rows, const double (&irradiance)[MONOMIALS][3], unsigned int first,
+                          unsigned int end)
+        {
+            const size_t rowBytes = rows.texelBytes() * shape.width;
+            RowWeights weights(ColumnFold{shape.width}.columns());
+            for (unsigned int row = first; row < end; ++row)
+            {
+                if (Layout::WEIGHTS_BY_ROW || row == first)
+                    layout.weights(row, weights);
+                for (size_t slice = 0; slice < slices.size(); ++slice)
+                {
+                    const RowTerms terms = layout.rowTerms(static_cast<unsigned int>(slice), row);
+                    // The fourth element comes out as the scale: its factors are the scale and zeros.
+                    double factor[WEIGHTS][4] = {{0.0, 0.0, 0.0, shape.scale}};
+                    for (int j = 0; j < MONOMIALS; ++j)
+                        for (int channel = 0; channel < 3; ++channel)
+                            factor[terms[j].weight][channel] += terms[j].factor * irradiance[j][channel];
+                    unsigned char* line = slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch;
+                    rows.evaluate(line, shape.width, weights.w, factor);
+                    std::memset(line + rowBytes, 0, slices[slice].rowPitch - rowBytes);
+                }
+            }
+        }
+
+        // Projection onto the basis, then evaluation for every texel, over one element type and one layout.
+        // The slice's element values are used as they are: the scale of 8-bit values cancels between the
+        // two passes. The output of each slice is written over the slice's own copy, whose pages the copy
+        // has just made resident: fresh pages would cost more to fault in than the whole computation.
+        template <class Rows, class Layout>
+        std::vector<qvMemory::Buffer> compute(const ShSourceShape& shape, std::vector<TextureSliceCopy>& slices,
+                                              const Layout& layout, const Rows& rows)
+        {
+            const unsigned int blocks = (shape.height + ROWS_PER_BLOCK - 1) / ROWS_PER_BLOCK;
+            const auto rowsOf = [&](uint32_t block) {
+                return std::make_pair(block * ROWS_PER_BLOCK, std::min(shape.height, (block + 1) * ROWS_PER_BLOCK));
+            };
+            const auto threads = threadsFor(slices.size() * shape.height * size_t(shape.width));
+
+            // Both passes in one run of the threads, so that the helpers are woken once: whoever finishes the
+            // projection's last block works out the irradiance, and whoever comes to an evaluation block
+            // before that waits for it. The blocks are handed out in order, so every projection block is
+            // already being worked on by then, and the wait always ends.
+            std::vector<Moments> blockMoments(blocks);
+            double irradiance[MONOMIALS][3] = {};
+            std::atomic<unsigned int> projected{0};
+            std::mutex mutex;
+            std::condition_variable evaluable;
+            bool irradianceKnown = false;
+            threads.run(2 * blocks, [&](uint32_t pass) {
+                if (pass < blocks)
+                {
+                    const auto range = rowsOf(pass);
+                    projectRows(shape, slices, layout, rows, range.first, range.second, blockMoments[pass]);
+                    if (projected.fetch_add(1, std::memory_order_acq_rel) + 1 < blocks)
+                        return;
+                    irradianceOf(blockMoments, double(slices.size()) * double(shape.height) * double(shape.width),
+                                 irradiance);
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        irradianceKnown = true;
+                    }
+                    evaluable.notify_all();
+                    return;
+                }
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    evaluable.wait(lock, [&] { return irradianceKnown; });
+                }
+                const auto range = rowsOf(pass - blocks);
+                evaluateRows(shape, slices, layout, rows, irradiance, range.first, range.second);
             });
 
             std::vector<qvMemory::Buffer> outputs;
@@ -520,6 +612,35 @@ namespace qvCalverin
             return true;
         }
 
+        // The four-lane rows where the processor has them, else the two-lane ones: both give the same bits.
+        template <class AvxRowsOfFormat, class Sse2Texels, class Layout>
+        std::vector<qvMemory::Buffer> computeFastest(const ShSourceShape& shape, std::vector<TextureSliceCopy>& slices,
+                                                     const Layout& layout)
+        {
+#if defined(QV_SH_IRRADIANCE_AVX)
+            if (hasAvx())
+                return compute(shape, slices, layout, AvxRowsOfFormat{});
+#endif
+            return compute(shape, slices, layout, Sse2Rows<Sse2Texels>{});
+        }
+
+        // Four-channel float and half-float texels, the formats of environment maps, go through their own
+        // loads and stores; everything else element by element.
+        template <class T, class Layout>
+        std::vector<qvMemory::Buffer> computeAs(const ShSourceShape& shape, std::vector<TextureSliceCopy>& slices,
+                                                const Layout& layout)
+        {
+            if (!slicesCover(shape, slices, elementSize<T>()))
+                return {};
+            if constexpr (std::is_same_v<T, float>)
+                if (shape.channels == 4)
+                    return computeFastest<AvxFloatRows, FloatTexels>(shape, slices, layout);
+            if constexpr (std::is_same_v<T, HalfTag>)
+                if (shape.channels == 4)
+                    return computeFastest<AvxHalfRows, HalfTexels>(shape, slices, layout);
+            return compute(shape, slices, layout, Sse2Rows<ElementTexels<T>>{{shape.channels}});
+        }
+
         template <class Layout>
         std::vector<qvMemory::Buffer> dispatch(const ShSourceShape& shape, std::vector<TextureSliceCopy>& slices,
                                                ShElement element, const Layout& layout)
@@ -527,25 +648,19 @@ namespace qvCalverin
             switch (element)
             {
             case ShElement::FLOAT32:
-                return slicesCover(shape, slices, 4) ? compute<float>(shape, slices, layout)
-                                                     : std::vector<qvMemory::Buffer>();
+                return computeAs<float>(shape, slices, layout);
             case ShElement::UINT32:
-                return slicesCover(shape, slices, 4) ? compute<uint32_t>(shape, slices, layout)
-                                                     : std::vector<qvMemory::Buffer>();
+                return computeAs<uint32_t>(shape, slices, layout);
             case ShElement::INT32:
-                return slicesCover(shape, slices, 4) ? compute<int32_t>(shape, slices, layout)
-                                                     : std::vector<qvMemory::Buffer>();
+                return computeAs<int32_t>(shape, slices, layout);
             case ShElement::INT8:
-                return slicesCover(shape, slices, 1) ? compute<int8_t>(shape, slices, layout)
-                                                     : std::vector<qvMemory::Buffer>();
+                return computeAs<int8_t>(shape, slices, layout);
             case ShElement::HALF:
-                return slicesCover(shape, slices, 2) ? compute<HalfTag>(shape, slices, layout)
-                                                     : std::vector<qvMemory::Buffer>();
+                return computeAs<HalfTag>(shape, slices, layout);
             case ShElement::UINT8:
                 break;
             }
-            return slicesCover(shape, slices, 1) ? compute<uint8_t>(shape, slices, layout)
-                                                 : std::vector<qvMemory::Buffer>();
+            return computeAs<uint8_t>(shape, slices, layout);
         }
     }
 

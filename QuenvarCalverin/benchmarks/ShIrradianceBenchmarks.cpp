@@ -3,7 +3,7 @@
 // over them, so every round hands it fresh copies, made (and the last round's output freed) outside the
 // timing: in use the copies come straight from the texture's map. The copy into freshly allocated buffers
 // shows what first writes into new memory cost, which that saves. Wall time: the computation shares its
-// work out among helper threads.
+// work out among helper threads; the CPU time of all of them beside it.
 
 #include <QuenvarCalverin/ShIrradiance.h>
 #include <QuenvarMaths/FloatEncoder.h>
@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -47,15 +48,21 @@ namespace
     {
         const auto slices = cubeSlices(elementSize, element == qvCalverin::ShElement::HALF);
         std::vector<qvMemory::Buffer> outputs;
+        // The CPU time of every thread of the process, steadier than the wall time on a shared machine.
+        double cpuSeconds = 0.0;
         for (auto _ : state)
         {
             state.PauseTiming();
             outputs.clear();
             std::vector<qvCalverin::TextureSliceCopy> copies = slices;
             state.ResumeTiming();
+            const std::clock_t start = std::clock();
             outputs = qvCalverin::computeShIrradianceCube({SIDE, SIDE, 4, 1.0}, std::move(copies), element);
+            cpuSeconds += double(std::clock() - start) / CLOCKS_PER_SEC;
             benchmark::DoNotOptimize(outputs.data());
         }
+        state.counters["all_threads_cpu_ms"] =
+            benchmark::Counter(cpuSeconds * 1e3 / double(state.iterations()));
     }
 
     void copyOf(benchmark::State& state, unsigned int elementSize)

@@ -283,6 +283,52 @@ namespace qvCalverinTests
             }
     }
 
+    // Column k and column width - k are computed together: odd and even widths, one column, a middle column.
+    TEST(ShIrradiance, OddAndEvenSizesMatchTheDirectEvaluation)
+    {
+        const unsigned int sizes[][2] = {{1, 1}, {2, 3}, {5, 3}, {7, 4}, {6, 5}};
+        for (const auto& size : sizes)
+            for (const bool cube : {true, false})
+            {
+                SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << (cube ? " cube" : " spherical"));
+                const ShSourceShape shape{size[0], size[1], 4, 1.0};
+                std::vector<Direction> directions;
+                std::vector<Rgb> radiance;
+                if (cube)
+                    cubeScene(shape, [](const Direction& d) {
+                        const Rgb c = colourOf(d);
+                        return Rgb{float(c[0]), float(c[1]), float(c[2])};
+                    }, directions, radiance);
+                else
+                {
+                    sphericalScene(shape, directions, radiance);
+                    for (Rgb& c : radiance)
+                        c = {float(c[0]), float(c[1]), float(c[2])};
+                }
+                const unsigned int count = cube ? 6 : 1;
+                const auto slices = slicesOf<float>(shape, count, [&](unsigned int slice, unsigned int row,
+                                                                       unsigned int column, float* t) {
+                    const Rgb& c = radiance[(slice * shape.height + row) * shape.width + column];
+                    t[0] = float(c[0]), t[1] = float(c[1]), t[2] = float(c[2]), t[3] = 0.0f;
+                });
+                const std::vector<Rgb> expected = referenceIrradiance(directions, radiance);
+                const auto out = cube ? qvCalverin::computeShIrradianceCube(shape, slices, ShElement::FLOAT32)
+                                      : qvCalverin::computeShIrradianceSpherical(shape, slices, ShElement::FLOAT32);
+                ASSERT_EQ(out.size(), count);
+                size_t index = 0;
+                for (unsigned int slice = 0; slice < count; ++slice)
+                    for (unsigned int row = 0; row < shape.height; ++row)
+                        for (unsigned int column = 0; column < shape.width; ++column, ++index)
+                        {
+                            for (unsigned int c = 0; c < 3; ++c)
+                                ASSERT_NEAR(elementAt<float>(out[slice], slices[slice], shape, row, column, c),
+                                            expected[index][c], 1e-5)
+                                    << slice << ": " << row << "," << column << "," << c;
+                            ASSERT_EQ(elementAt<float>(out[slice], slices[slice], shape, row, column, 3), 1.0f);
+                        }
+            }
+    }
+
     TEST(ShIrradiance, SlicesShorterThanTheirShapeOrFewerThanThreeChannelsComputeNothing)
     {
         ShSourceShape shape{4, 4, 4, 1.0};
@@ -336,5 +382,39 @@ namespace qvCalverinTests
             EXPECT_EQ(first[face].getData()[first[face].getSize() - 1], 0) << face;
         }
         EXPECT_LT(worst, 1e-5);
+    }
+
+    // Half-float texels hold values that float texels hold exactly, so the half-float output must be the float
+    // output converted by the image library's encoder, to the bit, whatever the map's width.
+    TEST(ShIrradianceThreads, AHalfFloatCubeGivesTheFloatCubesOutputEncoded)
+    {
+        const ShSourceShape shape{75, 64, 4, 1.0};
+        const auto texel = [](unsigned int face, unsigned int row, unsigned int column, unsigned int c) {
+            // Dark and bright texels, a few below zero, so that the output spans several exponents.
+            const unsigned int mixed = (face * 7919u + row * 104729u + column * 1299709u + c * 15485863u) % 1000u;
+            return qvMaths::FloatEncoder::floatToHalf((float(mixed) - 30.0f) * (row % 3 == 0 ? 0.5f : 0.001f));
+        };
+        const auto halves = slicesOf<uint16_t>(shape, 6, [&](unsigned int face, unsigned int row, unsigned int column,
+                                                             uint16_t* t) {
+            for (unsigned int c = 0; c < 4; ++c)
+                t[c] = texel(face, row, column, c);
+        });
+        const auto floats = slicesOf<float>(shape, 6, [&](unsigned int face, unsigned int row, unsigned int column,
+                                                          float* t) {
+            for (unsigned int c = 0; c < 4; ++c)
+                t[c] = qvMaths::FloatEncoder::halfToFloat(texel(face, row, column, c));
+        });
+        const auto halfOut = qvCalverin::computeShIrradianceCube(shape, halves, ShElement::HALF);
+        const auto floatOut = qvCalverin::computeShIrradianceCube(shape, floats, ShElement::FLOAT32);
+        ASSERT_EQ(halfOut.size(), 6u);
+        ASSERT_EQ(floatOut.size(), 6u);
+        for (unsigned int face = 0; face < 6; ++face)
+            for (unsigned int row = 0; row < shape.height; ++row)
+                for (unsigned int column = 0; column < shape.width; ++column)
+                    for (unsigned int c = 0; c < 4; ++c)
+                        ASSERT_EQ(elementAt<uint16_t>(halfOut[face], halves[face], shape, row, column, c),
+                                  qvMaths::FloatEncoder::floatToHalf(
+                                      elementAt<float>(floatOut[face], floats[face], shape, row, column, c)))
+                            << face << ": " << row << "," << column << "," << c;
     }
 }

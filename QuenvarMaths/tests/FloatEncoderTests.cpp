@@ -1,11 +1,16 @@
 #include <QuenvarMaths/FloatEncoder.h>
+#include <QuenvarMaths/FloatEncoderVectors.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <set>
+#include <vector>
+#include <xmmintrin.h>
 
 using qvMaths::FloatEncoder;
 
@@ -134,4 +139,44 @@ TEST(FloatEncoderTests, ExactHalvesRoundTripAsFloats)
 {
     for (float value : {0.5f, 1024.0f, -3.75f, 65504.0f, -65504.0f, 0.000122070312f})
         EXPECT_EQ(value, FloatEncoder::halfToFloat(FloatEncoder::floatToHalf(value)));
+}
+
+// The four-lane conversion against the scalar one: every sign, exponent and top fraction bits, with the low bits
+// that decide the rounding (each tie and its neighbours for every position a tie can fall on), with and
+// without subnormals flushed to zero. (It was also checked once over all 2^32 floats.)
+TEST(FloatEncoderTests, TheFourLaneEncoderGivesTheScalarBits)
+{
+    std::set<uint32_t> rounding;
+    for (uint32_t bit = 0; bit < 13; ++bit)
+        for (uint32_t low : {1u << bit, (1u << bit) - 1, (1u << bit) + 1})
+            for (uint32_t kept = 0; kept < 8; ++kept)
+                rounding.insert((low | kept << 13) & 0xFFFFu);
+    const std::vector<uint32_t> allLows(rounding.begin(), rounding.end());
+    // Flushing could only matter where the subnormal path adds: a few low bits are enough there.
+    const std::vector<uint32_t> someLows = {0x0000, 0x0FFF, 0x1000, 0x2000, 0x3000, 0x5000, 0x8000, 0xFFFF};
+    const unsigned int control = _mm_getcsr();
+    for (const unsigned int flush : {0u, 0x8040u})
+    {
+        const std::vector<uint32_t>& lows = flush ? someLows : allLows;
+        _mm_setcsr(control | flush);
+        for (uint32_t high = 0; high <= 0xFFFFu; ++high)
+            for (size_t first = 0; first < lows.size(); first += 4)
+            {
+                uint32_t bits[4];
+                for (size_t lane = 0; lane < 4; ++lane)
+                    bits[lane] = high << 16 | lows[std::min(first + lane, lows.size() - 1)];
+                __m128 values;
+                std::memcpy(&values, bits, sizeof values);
+                int16_t halves[8];
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(halves),
+                                 _mm_packs_epi32(qvMaths::floatsToHalves(values), _mm_setzero_si128()));
+                for (size_t lane = 0; lane < 4; ++lane)
+                    if (static_cast<uint16_t>(halves[lane]) != FloatEncoder::floatToHalf(floatOf(bits[lane])))
+                    {
+                        _mm_setcsr(control);
+                        FAIL() << std::hex << bits[lane] << " gives " << halves[lane] << " flush " << flush;
+                    }
+            }
+    }
+    _mm_setcsr(control);
 }
