@@ -8,6 +8,7 @@
 #include <qvEditor/resourcePanels/TextureEngineDataTracker.h>
 #include <qvEditor/viewport/EngineWindowChangeCompositorMessage.h>
 #include <qvEditor/viewport/EngineWindowEngineData.h>
+#include <qvEditor/viewport/EngineWindowTakeScreenMessage.h>
 #include <qvEditor/viewport/EngineWindowTearDownMessages.h>
 #include <qvEditor/core/EngineWindowPickingData.h>
 #include <qvEditor/core/InputTracker.h>
@@ -34,7 +35,12 @@
 #include <QuenvarGraphics/scene/Camera.h>
 #include <QuenvarGraphics/scene/CameraManager.h>
 #include <QuenvarWinUi/ComponentManager.h>
+#include <QuenvarImages/CompositeEncoder.h>
 #include <testSupport/nullGraphics/NullTexture.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <memory>
 #include <string>
@@ -435,4 +441,60 @@ TEST_F(EngineWindowDataTest, ClosingErasesTheViewsResourcesAndItsComponentsOnlyA
     EXPECT_EQ(EngineWindowUiDataTracker::getInstance()->find(DATA_VIEW), nullptr);
     EXPECT_EQ(qvGraphics::MainSystem::getInstanceRef().getUiSystem()->getComponentManager()->get(view + "_ENGINE"), nullptr);
     InputTracker::kill();
+}
+
+TEST_F(EngineWindowDataTest, TakeScreenWritesTheBackBufferAsAJpegWhereTheUserChose)
+{
+    auto* backBuffer = static_cast<qvTestSupport::NullTexture*>(context->getBackBuffer());
+    ASSERT_NE(backBuffer, nullptr);
+    // What the view drew, painted straight into the back buffer's memory.
+    ASSERT_TRUE(backBuffer->load());
+    ASSERT_FALSE(backBuffer->gpu.subresources.empty());
+    std::vector<unsigned char>& texels = backBuffer->gpu.subresources[0].bytes;
+    for (size_t i = 0; i + 3 < texels.size(); i += 4)
+    {
+        texels[i] = 40;
+        texels[i + 1] = 120;
+        texels[i + 2] = 200;
+        texels[i + 3] = 255;
+    }
+    const std::string workingFolder = qvEditorTests::text(qvResources::ResourceManager::getInstanceRef().getWorkingPathAbsolute());
+    struct PathCase
+    {
+        const char* answer;
+        const char* written;
+    };
+    const PathCase cases[] = {{"shot", "shot.jpg"}, {"kept.jpg", "kept.jpg"}, {"upper.JPG", "upper.JPG.jpg"}};
+    for (const PathCase& c : cases)
+    {
+        qvTestSupport::UiJournal::instance().fileDialogAnswers.push_back(workingFolder + c.answer);
+        EngineWindowTakeScreenMessage::request(std::make_unique<EngineWindowTakeScreenMessage>(window));
+        runBothSides();
+        std::ifstream file(workingFolder + c.written, std::ios::binary);
+        ASSERT_TRUE(file.good()) << c.written;
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const qvImages::Image decoded = qvImages::CompositeEncoder::decode(
+            qvMemory::BufferView<unsigned char>(const_cast<unsigned char*>(bytes.data()), bytes.size()),
+            qvImages::AlignmentDescriptor{1, 1, 0, true, true});
+        ASSERT_FALSE(decoded.getDescriptors().empty()) << c.written;
+        const qvImages::MipDescriptor& level = decoded.getDescriptors()[0].mips[0];
+        EXPECT_EQ(level.width, unsigned(context->getWidth())) << c.written;
+        EXPECT_EQ(level.height, unsigned(context->getHeight())) << c.written;
+        const unsigned char* centre = decoded.getDataPtr() + size_t(level.height / 2) * level.rowByteSize +
+                                      size_t(level.width / 2) * decoded.getPixelByteSize();
+        EXPECT_NEAR(centre[0], 40, 3) << c.written;
+        EXPECT_NEAR(centre[1], 120, 3) << c.written;
+        EXPECT_NEAR(centre[2], 200, 3) << c.written;
+    }
+    EXPECT_EQ(qvTestSupport::UiJournal::instance().count("save dialog SCREEN_SAVE_EXPLORER"), 3u);
+
+    // A cancelled dialog writes nothing; a view without a context captures nothing and asks nothing.
+    const size_t filesBefore = size_t(std::distance(std::filesystem::directory_iterator(workingFolder), {}));
+    EngineWindowTakeScreenMessage::request(std::make_unique<EngineWindowTakeScreenMessage>(window));
+    runBothSides();
+    qvGraphics::RenderContextManager::getInstanceRef().eraseFor(window);
+    EngineWindowTakeScreenMessage::request(std::make_unique<EngineWindowTakeScreenMessage>(window));
+    runBothSides();
+    EXPECT_EQ(size_t(std::distance(std::filesystem::directory_iterator(workingFolder), {})), filesBefore);
+    EXPECT_EQ(qvTestSupport::UiJournal::instance().count("save dialog SCREEN_SAVE_EXPLORER"), 4u);
 }
