@@ -9,15 +9,12 @@ namespace qvEditor
 {
     void OrbitalController::step(qvInputs::MouseDevice& mouse)
     {
-        const int32_t dx = mouse.getMoveX();
-        const int32_t dy = mouse.getMoveY();
-        if (dx == 0 && dy == 0)
-            return;
-        qvGraphics::Camera* camera = renderCameraOf(*this);
+        const MouseTurn moved = mouseTurnOf(*this, mouse);
+        qvGraphics::Camera* camera = moved.camera;
         if (camera == nullptr)
             return;
-        const qvMaths::Quaternion aroundUp(qvMaths::Vector(0.0f, 1.0f, 0.0f, 0.0f), float(dx) * ORBIT_FACTOR);
-        const qvMaths::Quaternion aroundRight(camera->getAbsoluteRight(), float(dy) * ORBIT_FACTOR);
+        const qvMaths::Quaternion aroundUp(qvMaths::Vector(0.0f, 1.0f, 0.0f, 0.0f), float(moved.dx) * ORBIT_FACTOR);
+        const qvMaths::Quaternion aroundRight(camera->getAbsoluteRight(), float(moved.dy) * ORBIT_FACTOR);
         const qvMaths::Quaternion turn = aroundUp * aroundRight;
         // Position and orientation turn alike, so the camera keeps facing the origin.
         camera->setPositionAbsolute(camera->getPositionAbsolute() * turn);
