@@ -84,6 +84,11 @@ namespace qvEditor
     {
         if (m_picking == nullptr)
             return;
+        // The graphics loop must not draw freed picking data of a window still registered.
+        EngineHandler* handler = EngineHandler::getInstance();
+        for (size_t i = 0; i < handler->getWindowCount(); ++i)
+            if (handler->getPickingData(i) == m_picking.get())
+                handler->setPickingData(i, nullptr);
         qvGraphics::CompositorManager::getInstanceRef().erase(
             viewResourceName(m_picking->viewName, PICKING_COMPOSITOR_SUFFIX));
         m_picking.reset();

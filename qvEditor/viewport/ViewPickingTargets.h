@@ -13,13 +13,14 @@ namespace qvEditor
         const char* suffix;
         qvGraphics::TEX_RENDER_FLAG renderFlag;
         qvGraphics::FORMAT format;
-        bool gammaCorrected;
+        // Ids are integers, not colours.
+        bool gammaOff;
     };
 
     constexpr std::array<ViewPickingTarget, 4> VIEW_PICKING_TARGETS{{
-        {"_PICK_BUFFER", qvGraphics::RENDER_TARGET, qvGraphics::R32_UINT, false},
-        {"_SELECT_BUFFER", qvGraphics::RENDER_TARGET, qvGraphics::R8G8B8A8_UNORM, true},
-        {"_PICK_DEPTH", qvGraphics::DEPTH_RENDER_TARGET, qvGraphics::R32_FLOAT, true},
-        {"_SELECT_DEPTH", qvGraphics::DEPTH_RENDER_TARGET, qvGraphics::R32_FLOAT, true},
+        {"_PICK_BUFFER", qvGraphics::RENDER_TARGET, qvGraphics::R32_UINT, true},
+        {"_SELECT_BUFFER", qvGraphics::RENDER_TARGET, qvGraphics::R8G8B8A8_UNORM, false},
+        {"_PICK_DEPTH", qvGraphics::DEPTH_RENDER_TARGET, qvGraphics::R32_FLOAT, false},
+        {"_SELECT_DEPTH", qvGraphics::DEPTH_RENDER_TARGET, qvGraphics::R32_FLOAT, false},
     }};
 }
