@@ -2,6 +2,7 @@
 // render camera, switched as the view's clicks switch it, stepped as the graphics loop steps it.
 
 #include "GraphTestSupport.h"
+#include "ViewTestSupport.h"
 #include "ScriptedInputDevices.h"
 
 #include <qvEditor/core/InputTracker.h>
@@ -52,10 +53,7 @@ namespace
         void SetUp() override
         {
             GraphEditorTest::SetUp();
-            qvWinUi::ComponentManager* components =
-                qvGraphics::MainSystem::getInstanceRef().getUiSystem()->getComponentManager();
-            view = static_cast<qvWinUi::Window*>(components->createOrRetrieve("CAMERA_VIEW", qvWinUi::WINDOW));
-            view->setAreaInParent(qvMaths::Rectangle(0.f, 0.f, 64.f, 64.f));
+            view = makeTestViewWindow("CAMERA_VIEW", 64.f, 64.f);
             context = qvGraphics::RenderContextManager::getInstanceRef().createRenderContext(
                 qvGraphics::RenderContextDescriptor(view));
             ASSERT_NE(context, nullptr);

@@ -2,6 +2,7 @@
 // a view of the null renderer set up as its panel's set-up leaves it, both threads' sides run here.
 
 #include "ResourcePanelTestSupport.h"
+#include "ViewTestSupport.h"
 
 #include <qvEditor/compositors/CompositorEngineDataTracker.h>
 #include <qvEditor/core/EngineHandler.h>
@@ -77,11 +78,7 @@ namespace
         void SetUp() override
         {
             ResourcePanelTest::SetUp();
-            qvWinUi::ComponentManager* components =
-                qvGraphics::MainSystem::getInstanceRef().getUiSystem()->getComponentManager();
-            window = static_cast<qvWinUi::Window*>(
-                components->createOrRetrieve(qvMemory::String(DATA_VIEW) + "_ENGINE", qvWinUi::WINDOW));
-            window->setAreaInParent(qvMaths::Rectangle(0.f, 0.f, 64.f, 48.f));
+            window = qvEditorTests::makeTestViewWindow(qvMemory::String(DATA_VIEW) + "_ENGINE", 64.f, 48.f);
             context = qvGraphics::RenderContextManager::getInstanceRef().createRenderContext(
                 qvGraphics::RenderContextDescriptor(window));
             ASSERT_NE(context, nullptr);

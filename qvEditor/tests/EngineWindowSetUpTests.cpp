@@ -2,6 +2,7 @@
 // and the hand-over of its picking data to the panel, or its freeing when the panel is gone.
 
 #include "GraphTestSupport.h"
+#include "ViewTestSupport.h"
 
 #include <qvEditor/core/EngineWindowPickingData.h>
 #include <qvEditor/viewport/EngineWindowEngineData.h>
@@ -36,11 +37,7 @@ namespace
         void SetUp() override
         {
             GraphEditorTest::SetUp();
-            qvWinUi::ComponentManager* components =
-                qvGraphics::MainSystem::getInstanceRef().getUiSystem()->getComponentManager();
-            window = static_cast<qvWinUi::Window*>(
-                components->createOrRetrieve(qvMemory::String(SET_UP_VIEW) + "_ENGINE", qvWinUi::WINDOW));
-            window->setAreaInParent(qvMaths::Rectangle(0.f, 0.f, 40.f, 30.f));
+            window = makeTestViewWindow(qvMemory::String(SET_UP_VIEW) + "_ENGINE", 40.f, 30.f);
             EngineWindowFinalizeMessage::setPickingReceiver(
                 [this](const qvMemory::StringView& viewName, std::unique_ptr<EngineWindowPickingData>& data) {
                     if (!panelOpen)
