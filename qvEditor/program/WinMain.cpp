@@ -1,5 +1,6 @@
 // The editor program: qvEditor.exe [--api auto|d3d11|d3d12|gles]
 
+#include <qvEditor/program/DirectInputDeviceSource.h>
 #include <qvEditor/startup/EditorArguments.h>
 #include <qvEditor/startup/EditorStartup.h>
 
@@ -49,7 +50,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     }
     // Its result is not needed: without it the camera controllers make no devices.
     qvInputs::MainSystem::getInstance()->initialize();
+    qvEditor::DirectInputDeviceSource devices;
+    qvEditor::InputDeviceSource::install(&devices);
     const int status = qvEditor::runEditor(configuration);
+    qvEditor::InputDeviceSource::install(nullptr);
     qvInputs::MainSystem::getInstance()->shutdown();
     return status;
 }

@@ -23,6 +23,7 @@
 #include <qvEditor/startup/MainWindowBuild.h>
 #include <qvEditor/startup/RenderingPropertyWindow.h>
 #include <qvEditor/startup/StartupPopupLists.h>
+#include <qvEditor/viewport/SwitchInputControllerMessage.h>
 #include <qvEditor/window/ComponentClose.h>
 #include <qvEditor/window/EditorConfig.h>
 #include <qvEditor/window/EditorWindowNames.h>
@@ -138,6 +139,7 @@ namespace qvEditor
     {
         EngineHandler::getInstance();
         EngineHandler::kill();
+        destroyDeviceHandlers();
         destroyContainers();
         qvCalverin::Engine::shutdown();
         EditorLogger::getInstance()->detachLoggers();
