@@ -23,7 +23,6 @@
 #include <qvEditor/startup/MainWindowBuild.h>
 #include <qvEditor/startup/RenderingPropertyWindow.h>
 #include <qvEditor/startup/StartupPopupLists.h>
-#include <qvEditor/viewport/EngineWindowInterface.h>
 #include <qvEditor/viewport/SwitchInputControllerMessage.h>
 #include <qvEditor/window/ComponentClose.h>
 #include <qvEditor/window/EditorConfig.h>
@@ -99,7 +98,6 @@ namespace qvEditor
         RasterStateInterface::registerCreator();
         SamplerInterface::registerCreator();
         TextureInterface::registerCreator();
-        EngineWindowInterface::registerCreator();
 
         qvWinUi::TabWindow* tabs = createMainWindow();
         ui->setRunCallback(&onUiLoopTurn);
