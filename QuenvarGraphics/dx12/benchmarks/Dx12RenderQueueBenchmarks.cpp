@@ -4,6 +4,10 @@
 // buffers of the shader's maximum instances each, the same draw calls into a 64 x 64 target. The Direct3D 11
 // back-end draws the same scene in the same run (its benchmarks share the scene and the frame clock).
 
+// First: the DirectX headers' Direct3D 12 declarations (and their interface identifiers) before any of the
+// compiler's own that the Direct3D 11 helpers include.
+#include <QuenvarGraphics/dx12/Dx12Api.h>
+
 #include "../../dx11/benchmarks/DrawGridScene.h"
 #include "../../dx11/benchmarks/MeasureFrames.h"
 #include "../../dx11/tests/Dx11TestPrograms.h"
@@ -31,7 +35,7 @@
 #include <testSupport/RecordingUiBackEnd.h>
 #include <testSupport/ScriptedRenderStrategy.h>
 
-#include <d3dcompiler.h>
+#include <dxguids.h>
 
 #include <algorithm>
 #include <map>
