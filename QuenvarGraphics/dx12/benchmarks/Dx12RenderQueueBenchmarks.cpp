@@ -12,6 +12,7 @@
 #include "../../dx11/benchmarks/MeasureFrames.h"
 #include "../../dx11/tests/Dx11TestPrograms.h"
 #include "../../dx11/tests/Dx11TestSupport.h"
+#include "../tests/Dx12TestSupport.h"
 
 #include <QuenvarGraphics/core/MainSystem.h>
 #include <QuenvarGraphics/dx12/Dx12BakedCommandList.h>
@@ -38,6 +39,7 @@
 #include <dxguids.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +52,10 @@ using namespace qvBenchmarks;
 namespace
 {
     constexpr unsigned int targetSize = 64;
+    // The back-end's pipelines take counter-clockwise triangles for their front faces, where the Direct3D 11
+    // back-end takes clockwise ones: the triangle is indexed the other way round on both Direct3D 12 paths, so
+    // that they light the pixels the Direct3D 11 ones light.
+    const std::vector<uint16_t> counterClockwiseIndices = {0, 2, 1};
 
     class Dx12EngineFrame;
     std::map<unsigned int, std::unique_ptr<Dx12EngineFrame>> dx12EngineFrames;
@@ -85,6 +91,25 @@ namespace
         renderer->preRenderRoutine();
     }
 
+    // Reports the lit pixels of the last frame's target (resting in RENDER_TARGET) and saves it: every path
+    // must light the same ones as the Direct3D 11 benchmarks.
+    void reportDx12Pixels(benchmark::State& state, ID3D12Resource* target, const std::string& name)
+    {
+        Dx12Renderer* renderer = dx12Renderer();
+        ID3D12Device* device = currentDx12Device();
+        qvTestSupport::Recording recording(device);
+        if (!recording.valid())
+            return;
+        qvTestSupport::transition(recording.list(), target, D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_COPY_SOURCE);
+        const std::vector<unsigned char> pixels = qvTestSupport::readTexture(device, recording, *renderer, target, 4, name);
+        qvTestSupport::transition(recording.list(), target, D3D12_RESOURCE_STATE_COPY_SOURCE, D3D12_RESOURCE_STATE_RENDER_TARGET);
+        recording.submit(*renderer);
+        size_t lit = 0;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+            lit += pixels[i] == 255 ? 1 : 0;
+        state.counters["lit_pixels"] = double(lit);
+    }
+
     // The queue's frame: a scripted strategy's list of one shader, one mesh and that many entities, recorded
     // between the target's set-up and end into a baked list of the renderer's own.
     class Dx12EngineFrame
@@ -99,7 +124,7 @@ namespace
             program->setFromMemory(qvTestSupport::sourcesOf(offsetVertex, whitePixel));
             Mesh* mesh = MeshManager::getInstanceRef().createOrRetrieve(name.c_str());
             qvTestSupport::fillMesh(*mesh, name.c_str(), {qvTestSupport::meshAttribute("POSITION", R32G32B32_FLOAT)},
-                                    {qvTestSupport::bytesOf(trianglePositions)}, 3, qvTestSupport::bytesOf(triangleIndices),
+                                    {qvTestSupport::bytesOf(trianglePositions)}, 3, qvTestSupport::bytesOf(counterClockwiseIndices),
                                     qvGraphics::UINT16, 3);
             auto* shader = static_cast<Dx12Shader*>(ShaderManager::getInstanceRef().createOrRetrieve(name.c_str()));
             _target.setResourceName(("GridTarget" + std::to_string(draws)).c_str());
@@ -130,6 +155,7 @@ namespace
         }
 
         bool ready() const { return _ready; }
+        ID3D12Resource* target() const { return _target.getViews().resource; }
 
         // As the compositor records and submits its baked list each frame.
         void render()
@@ -180,16 +206,7 @@ namespace
         }
         settleDx12Frame();
         measureFrames(state, [&frame] { frame->render(); }, settleDx12Frame);
-    }
-
-    ComPtr<ID3DBlob> compiledStage(const char* text, const char* target)
-    {
-        ComPtr<ID3DBlob> code;
-        ComPtr<ID3DBlob> errors;
-        if (FAILED(D3DCompile(text, std::strlen(text), nullptr, nullptr, nullptr, "main", target, 0, 0, code.GetAddressOf(),
-                              errors.GetAddressOf())))
-            return nullptr;
-        return code;
+        reportDx12Pixels(state, frame->target(), "Dx12RenderQueueBenchmark" + std::to_string(draws));
     }
 
     D3D12_RESOURCE_DESC bufferDescription(uint64_t size)
@@ -219,8 +236,8 @@ namespace
 
         bool make(ID3D12Device* device)
         {
-            ComPtr<ID3DBlob> vertexCode = compiledStage(offsetVertex, "vs_5_0");
-            ComPtr<ID3DBlob> pixelCode = compiledStage(whitePixel, "ps_5_0");
+            ComPtr<ID3DBlob> vertexCode = qvTestSupport::compileStage(offsetVertex, "vs_5_0", nullptr);
+            ComPtr<ID3DBlob> pixelCode = qvTestSupport::compileStage(whitePixel, "ps_5_0", nullptr);
             if (!vertexCode || !pixelCode || !_makeRootSignature(device))
                 return false;
             const D3D12_INPUT_ELEMENT_DESC elements[] = {
@@ -234,6 +251,7 @@ namespace
             pipeline.SampleMask = UINT_MAX;
             pipeline.RasterizerState.FillMode = D3D12_FILL_MODE_SOLID;
             pipeline.RasterizerState.CullMode = D3D12_CULL_MODE_BACK;
+            pipeline.RasterizerState.FrontCounterClockwise = TRUE;
             pipeline.RasterizerState.DepthClipEnable = TRUE;
             pipeline.InputLayout = {elements, 2};
             pipeline.PrimitiveTopologyType = D3D12_PRIMITIVE_TOPOLOGY_TYPE_TRIANGLE;
@@ -243,7 +261,7 @@ namespace
 
             const size_t chunks = (_offsets.size() + instancesPerBuffer - 1) / instancesPerBuffer;
             const uint64_t vertexBytes = trianglePositions.size() * sizeof(float);
-            const uint64_t indexBytes = triangleIndices.size() * sizeof(uint16_t);
+            const uint64_t indexBytes = counterClockwiseIndices.size() * sizeof(uint16_t);
             bool made = SUCCEEDED(device->CreateGraphicsPipelineState(&pipeline, IID_PPV_ARGS(_pipeline.GetAddressOf()))) &&
                         _makeTarget(device) && _upload(device, vertexBytes, _vertices) && _upload(device, indexBytes, _indices) &&
                         _upload(device, 256, _constants) &&
@@ -258,7 +276,7 @@ namespace
             if (!made || _event == nullptr)
                 return false;
             _write(_vertices.Get(), trianglePositions.data(), vertexBytes);
-            _write(_indices.Get(), triangleIndices.data(), indexBytes);
+            _write(_indices.Get(), counterClockwiseIndices.data(), indexBytes);
             return true;
         }
 
@@ -285,7 +303,7 @@ namespace
             _list->SetGraphicsRootConstantBufferView(0, _constants->GetGPUVirtualAddress());
             _list->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
             const D3D12_VERTEX_BUFFER_VIEW vertices = {_vertices->GetGPUVirtualAddress(), UINT(trianglePositions.size() * sizeof(float)), 12};
-            const D3D12_INDEX_BUFFER_VIEW indices = {_indices->GetGPUVirtualAddress(), UINT(triangleIndices.size() * sizeof(uint16_t)),
+            const D3D12_INDEX_BUFFER_VIEW indices = {_indices->GetGPUVirtualAddress(), UINT(counterClockwiseIndices.size() * sizeof(uint16_t)),
                                                      DXGI_FORMAT_R16_UINT};
             _list->IASetVertexBuffers(0, 1, &vertices);
             _list->IASetIndexBuffer(&indices);
@@ -303,6 +321,8 @@ namespace
             queue->ExecuteCommandLists(1, lists);
             queue->Signal(_fence.Get(), ++_signalled);
         }
+
+        ID3D12Resource* target() const { return _target.Get(); }
 
         // Outside the timed part, as the queue's frame waits through the renderer's flush.
         void waitIdle()
@@ -391,7 +411,8 @@ namespace
             state.SkipWithError("no Direct3D 12 device");
             return;
         }
-        PlainD3D12Loop loop(static_cast<unsigned int>(state.range(0)));
+        const unsigned int draws = static_cast<unsigned int>(state.range(0));
+        PlainD3D12Loop loop(draws);
         if (!loop.make(currentDx12Device()))
         {
             state.SkipWithError("the plain loop's device objects could not be made");
@@ -399,6 +420,7 @@ namespace
         }
         ID3D12CommandQueue* queue = currentDirectQueue();
         measureFrames(state, [&loop, queue] { loop.frame(queue); }, [&loop] { loop.waitIdle(); });
+        reportDx12Pixels(state, loop.target(), "PlainD3D12LoopBenchmark" + std::to_string(draws));
     }
 
     BENCHMARK(QuenvarDx12RenderQueueFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
