@@ -209,19 +209,6 @@ namespace
         reportDx12Pixels(state, frame->target(), "Dx12RenderQueueBenchmark" + std::to_string(draws));
     }
 
-    D3D12_RESOURCE_DESC bufferDescription(uint64_t size)
-    {
-        D3D12_RESOURCE_DESC description = {};
-        description.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
-        description.Width = size;
-        description.Height = 1;
-        description.DepthOrArraySize = 1;
-        description.MipLevels = 1;
-        description.SampleDesc.Count = 1;
-        description.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
-        return description;
-    }
-
     // What the queue's frame does, written by hand against the device: buffers in upload memory written each
     // frame, one root constant view, one pipeline, a list and allocator of its own, waited for with a fence.
     class PlainD3D12Loop
@@ -324,6 +311,17 @@ namespace
 
         ID3D12Resource* target() const { return _target.Get(); }
 
+        // A new target holds whatever its memory held: cleared once, outside the timed part.
+        void clearTarget(ID3D12Device* device)
+        {
+            qvTestSupport::Recording recording(device);
+            if (!recording.valid())
+                return;
+            const float transparent[4] = {0.f, 0.f, 0.f, 0.f};
+            recording.list()->ClearRenderTargetView(cpuHeapStart(_rtvHeap.Get()), transparent, 0, nullptr);
+            recording.submit(*dx12Renderer());
+        }
+
         // Outside the timed part, as the queue's frame waits through the renderer's flush.
         void waitIdle()
         {
@@ -350,31 +348,16 @@ namespace
 
         bool _makeTarget(ID3D12Device* device)
         {
-            D3D12_DESCRIPTOR_HEAP_DESC heap = {D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1, D3D12_DESCRIPTOR_HEAP_FLAG_NONE, 0};
-            D3D12_RESOURCE_DESC description = {};
-            description.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D;
-            description.Width = targetSize;
-            description.Height = targetSize;
-            description.DepthOrArraySize = 1;
-            description.MipLevels = 1;
-            description.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-            description.SampleDesc.Count = 1;
-            description.Flags = D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET;
-            const D3D12_HEAP_PROPERTIES properties = {D3D12_HEAP_TYPE_DEFAULT, D3D12_CPU_PAGE_PROPERTY_UNKNOWN, D3D12_MEMORY_POOL_UNKNOWN, 1, 1};
-            if (FAILED(device->CreateDescriptorHeap(&heap, IID_PPV_ARGS(_rtvHeap.GetAddressOf()))) ||
-                FAILED(device->CreateCommittedResource(&properties, D3D12_HEAP_FLAG_NONE, &description, D3D12_RESOURCE_STATE_RENDER_TARGET,
-                                                       nullptr, IID_PPV_ARGS(_target.GetAddressOf()))))
-                return false;
-            device->CreateRenderTargetView(_target.Get(), nullptr, cpuHeapStart(_rtvHeap.Get()));
-            return true;
+            _rtvHeap = qvTestSupport::descriptorHeap(device, D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1);
+            _target = _rtvHeap ? qvTestSupport::committedTarget(device, targetSize, targetSize, DXGI_FORMAT_R8G8B8A8_UNORM, _rtvHeap.Get())
+                               : nullptr;
+            return _target != nullptr;
         }
 
         static bool _upload(ID3D12Device* device, uint64_t size, ComPtr<ID3D12Resource>& buffer)
         {
-            const D3D12_HEAP_PROPERTIES properties = {D3D12_HEAP_TYPE_UPLOAD, D3D12_CPU_PAGE_PROPERTY_UNKNOWN, D3D12_MEMORY_POOL_UNKNOWN, 1, 1};
-            const D3D12_RESOURCE_DESC description = bufferDescription(size);
-            return SUCCEEDED(device->CreateCommittedResource(&properties, D3D12_HEAP_FLAG_NONE, &description,
-                                                             D3D12_RESOURCE_STATE_GENERIC_READ, nullptr, IID_PPV_ARGS(buffer.GetAddressOf())));
+            buffer = qvTestSupport::committedBuffer(device, D3D12_HEAP_TYPE_UPLOAD, size);
+            return buffer != nullptr;
         }
 
         static void _write(ID3D12Resource* buffer, const void* data, size_t size)
@@ -418,6 +401,7 @@ namespace
             state.SkipWithError("the plain loop's device objects could not be made");
             return;
         }
+        loop.clearTarget(currentDx12Device());
         ID3D12CommandQueue* queue = currentDirectQueue();
         measureFrames(state, [&loop, queue] { loop.frame(queue); }, [&loop] { loop.waitIdle(); });
         reportDx12Pixels(state, loop.target(), "PlainD3D12LoopBenchmark" + std::to_string(draws));
