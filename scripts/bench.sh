@@ -8,7 +8,7 @@
 #                               on an Xvfb display of their own (QV_BENCH_DISPLAY), their repetitions interleaved at
 #                               random, compared by the submitting thread's CPU time per frame (and wall time beside it)
 # A ratio above 1 means the peer takes longer. Benchmarks pair up by name: a peer is named for its library
-# (stb..., glm..., tbb..., std..., libjpeg-turbo..., RapidJson..., Nlohmann..., Memcpy..., PlainD3D11..., PlainLua...) in one segment of
+# (stb..., glm..., tbb..., std..., libjpeg-turbo..., RapidJson..., Nlohmann..., Memcpy..., PlainD3D11..., PlainD3D12..., PlainLua...) in one segment of
 # the name, and is compared with this engine's benchmarks just before it that share the rest of its name,
 # else with those whose name ends as the peer's does, else with all of them.
 set -uo pipefail
@@ -70,7 +70,7 @@ for program in $programs; do
     python3 - "$result" <<'PY'
 import json, os, re, sys
 
-PEERS = ("libjpeg-turbo", "stb", "glm", "tbb", "std", "rapidjson", "nlohmann", "memcpy", "plaind3d11", "plainlua")
+PEERS = ("libjpeg-turbo", "stb", "glm", "tbb", "std", "rapidjson", "nlohmann", "memcpy", "plaind3d11", "plaind3d12", "plainlua")
 NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 TIME = os.environ.get("QV_BENCH_TIME", "real_time")

@@ -5,8 +5,9 @@
 // CPU time is the submitting thread's own (the counter cpu_us; wall_us beside it). Beside them, the instance
 // hook's calls alone, which the queue makes on top of everything the plain loop does.
 
-#include "FrameClock.h"
+#include "DrawGridScene.h"
 #include "InstanceHookCalls.h"
+#include "MeasureFrames.h"
 
 #include "../tests/Dx11TestPrograms.h"
 #include "../tests/Dx11TestSupport.h"
@@ -16,7 +17,6 @@
 #include <QuenvarGraphics/resources/MeshManager.h>
 #include <QuenvarGraphics/resources/ProgramManager.h>
 #include <QuenvarGraphics/scene/RenderQueueManager.h>
-#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
 #include <QuenvarGraphics/resources/ShaderManager.h>
 #include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 #include <QuenvarGraphics/dx11/Dx11LayoutManager.h>
@@ -43,51 +43,7 @@ using qvGraphics::dx11::ComPtr;
 
 namespace
 {
-    using Offset = std::array<float, 4>;
-
-    const char* const offsetVertex =
-        "cbuffer Shift : register(b0) { float4 shift; };\n"
-        "struct VertexInput { float3 position : POSITION; float4 offset : INSTANCE_OFFSET; };\n"
-        "float4 main(VertexInput input) : SV_POSITION { return float4(input.position + input.offset.xyz + shift.xyz, 1.0); }\n";
-    const char* const whitePixel = "float4 main() : SV_TARGET { return float4(1.0, 1.0, 1.0, 1.0); }\n";
-
-    // About two by two pixels of the target, clockwise.
-    const std::vector<float> trianglePositions = {-0.03f, -0.03f, 0.5f, 0.f, 0.03f, 0.5f, 0.03f, -0.03f, 0.5f};
-    const std::vector<uint16_t> triangleIndices = {0, 1, 2};
-    constexpr unsigned int instancesPerBuffer = 256;
-    constexpr UINT offsetStride = sizeof(Offset);
-
-    // Draw i on a 16 x 16 grid over the target, so that every frame lights the same pixels on both paths.
-    std::vector<Offset> gridOffsets(unsigned int count)
-    {
-        std::vector<Offset> offsets(count);
-        for (unsigned int i = 0; i < count; ++i)
-            offsets[i] = {-0.9f + 0.12f * float(i % 16), -0.9f + 0.12f * float(i / 16 % 16), 0.f, 0.f};
-        return offsets;
-    }
-
-    // Writes the entities' offsets in the order the frame walks them, as the plain loop reads its array.
-    class GridSlot : public ShaderInstanceCustomSlot
-    {
-    public:
-        explicit GridSlot(const std::vector<Offset>& offsets) : _first(offsets.data()), _end(offsets.data() + offsets.size()), _next(_first)
-        {
-            _semanticName = "INSTANCE_OFFSET";
-        }
-        unsigned int getDataByteSize() override { return offsetStride; }
-        void fillDataBuffer(Entity*, void* destination) override
-        {
-            std::memcpy(destination, _next, offsetStride);
-            ++_next;
-            if (_next == _end)
-                _next = _first;
-        }
-
-    private:
-        const Offset* const _first;
-        const Offset* const _end;
-        const Offset* _next;
-    };
+    using namespace qvBenchmarks;
 
     // The renderer on the real device, started once for every benchmark.
     struct Device : qvTestSupport::Dx11Test
@@ -99,11 +55,22 @@ namespace
         using Dx11Test::TearDown;
     };
     Device* started = nullptr;
+    class EngineFrame;
+    std::map<unsigned int, std::unique_ptr<EngineFrame>> engineFrames;
 
-    // Lets the frame's work finish outside the timed part, so that no frame waits on the one before.
-    void waitIdle(benchmark::State& state)
+    bool startDx11()
     {
-        state.PauseTiming();
+        static Device device;
+        device.SetUp();
+        started = device.device != nullptr ? &device : nullptr;
+        return started != nullptr;
+    }
+    void stopDx11();
+    const BenchmarkBackEnd dx11BackEnd = {startDx11, stopDx11};
+
+    // Lets the frame's work finish, so that no frame waits on the one before.
+    void waitIdle()
+    {
         const D3D11_QUERY_DESC description = {D3D11_QUERY_EVENT, 0};
         ComPtr<ID3D11Query> query;
         started->device->CreateQuery(&description, query.GetAddressOf());
@@ -112,39 +79,19 @@ namespace
         while (started->context->GetData(query.Get(), &done, sizeof(done), 0) != S_OK)
         {
         }
-        state.ResumeTiming();
     }
 
-    const qvBenchmarks::FrameClock& frameClock()
-    {
-        static const qvBenchmarks::FrameClock clock;
-        return clock;
-    }
-
-    // Runs one frame per iteration, up to its flush when it draws. Besides the library's own columns it reports
-    // per frame the submitting thread's CPU time (cpu_us, from a precise clock where there is one) and the wall
-    // time (wall_us), both read around the frame alone: the library's thread times come in 10 ms ticks under Wine.
+    // One frame per iteration, up to its flush.
     template <class Frame>
-    void measureFrames(benchmark::State& state, Frame frame, bool draws = true)
+    void measureDx11Frames(benchmark::State& state, Frame frame)
     {
-        const qvBenchmarks::FrameClock& clock = frameClock();
-        int64_t cpu = 0;
-        int64_t wall = 0;
-        for (auto _ : state)
-        {
-            const int64_t cpuStart = clock.threadCpuNanoseconds();
-            const int64_t wallStart = clock.wallNanoseconds();
-            frame();
-            if (draws)
+        measureFrames(
+            state,
+            [&frame] {
+                frame();
                 started->context->Flush();
-            wall += clock.wallNanoseconds() - wallStart;
-            cpu += clock.threadCpuNanoseconds() - cpuStart - clock.cpuOverheadNanoseconds();
-            if (draws)
-                waitIdle(state);
-        }
-        state.counters["cpu_us"] = benchmark::Counter(double(cpu) * 1e-3, benchmark::Counter::kAvgIterations);
-        state.counters["wall_us"] = benchmark::Counter(double(wall) * 1e-3, benchmark::Counter::kAvgIterations);
-        state.counters["precise_cpu"] = clock.isPrecise() ? 1.0 : 0.0;
+            },
+            waitIdle);
     }
 
     // Reports the lit pixels of the last frame and saves it: both paths must light the same ones.
@@ -200,10 +147,21 @@ namespace
         Dx11RenderQueue* _queue = nullptr;
         bool _ready = false;
     };
-    std::map<unsigned int, std::unique_ptr<EngineFrame>> engineFrames;
+    void stopDx11()
+    {
+        engineFrames.clear();
+        if (started != nullptr)
+            started->TearDown();
+        started = nullptr;
+    }
 
     void engineFrame(benchmark::State& state, void (EngineFrame::*render)(), const std::string& artifact)
     {
+        if (!useBackEnd(dx11BackEnd))
+        {
+            state.SkipWithError("no Direct3D 11 device");
+            return;
+        }
         const unsigned int draws = static_cast<unsigned int>(state.range(0));
         std::unique_ptr<EngineFrame>& frame = engineFrames[draws];
         if (!frame)
@@ -217,7 +175,7 @@ namespace
         target.bind();
         // Binding the target cleared the context: no layout is bound any more.
         Dx11LayoutManager::getInstanceRef().setLastBoundLayout(nullptr);
-        measureFrames(state, [&frame, render] { ((*frame).*render)(); });
+        measureDx11Frames(state, [&frame, render] { ((*frame).*render)(); });
         reportPixels(state, target, artifact + std::to_string(draws));
     }
 
@@ -312,6 +270,11 @@ namespace
     void PlainD3D11LoopFrame(benchmark::State& state)
     {
         const unsigned int draws = static_cast<unsigned int>(state.range(0));
+        if (!useBackEnd(dx11BackEnd))
+        {
+            state.SkipWithError("no Direct3D 11 device");
+            return;
+        }
         PlainLoop loop(draws);
         if (!loop.make(started->device))
         {
@@ -320,7 +283,7 @@ namespace
         }
         qvTestSupport::OffscreenTarget target(started->device, started->context);
         target.bind();
-        measureFrames(state, [&loop] { loop.frame(started->context); });
+        measureDx11Frames(state, [&loop] { loop.frame(started->context); });
         reportPixels(state, target, "PlainD3D11LoopBenchmark" + std::to_string(draws));
     }
 
@@ -333,7 +296,7 @@ namespace
         const std::vector<Offset> offsets = gridOffsets(draws);
         GridSlot slot(offsets);
         std::vector<unsigned char> instances(size_t(draws) * offsetStride);
-        measureFrames(state, [&] { qvBenchmarks::callInstanceHook(slot, draws, offsetStride, instances.data()); }, false);
+        measureFrames(state, [&] { qvBenchmarks::callInstanceHook(slot, draws, offsetStride, instances.data()); }, [] {});
     }
 
     void QuenvarRenderQueueFrame(benchmark::State& state) { engineFrame(state, &EngineFrame::render, "Dx11RenderQueueBenchmark"); }
@@ -350,18 +313,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    Device device;
-    device.SetUp();
-    if (device.device == nullptr)
-    {
-        std::fprintf(stderr, "no Direct3D 11 device\n");
-        return 1;
-    }
-    started = &device;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    engineFrames.clear();
-    started = nullptr;
-    device.TearDown();
+    stopBackEnd();
     return 0;
 }
