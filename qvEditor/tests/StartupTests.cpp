@@ -4,8 +4,11 @@
 #include <qvEditor/containers/InterfaceContainer.h>
 #include <qvEditor/core/EngineHandler.h>
 #include <qvEditor/core/InputTracker.h>
+#include <qvEditor/graph/GraphElementUiDataTracker.h>
+#include <qvEditor/graph/GraphManager.h>
 #include <qvEditor/panels/InterfaceCreators.h>
 #include <qvEditor/panels/PopupList.h>
+#include <qvEditor/picking/InteractionManager.h>
 #include <qvEditor/startup/EditorStartup.h>
 #include <qvEditor/window/ComponentClose.h>
 
@@ -80,6 +83,11 @@ namespace
                 qvEditor::InterfaceCreators::registerCreator(qvEditor::INTERFACE_CONTAINER_TYPE(kind), {});
             qvEditor::EditorPopups::setHandlers({}, {});
             qvEditor::InputTracker::kill();
+            // The editor's graph keeps the entities of the scene the shut-down destroyed: a later test that
+            // builds a graph must not find them.
+            qvEditor::GraphElementUiDataTracker::kill();
+            qvEditor::GraphManager::kill();
+            qvEditor::InteractionManager::kill();
             qvEditor::EditorLogger::kill();
             qvEditor::MessageOrchestrator::kill();
             qvGraphics::RenderContextManager::kill();
