@@ -80,6 +80,9 @@ namespace qvEditor
         material->setAlbedoColor(qvMaths::Vector(0.5f, 0.5f, 0.5f, 0.f));
         material->setLightColor(qvMaths::Vector(0.5f, 0.5f, 0.5f, 0.f));
         material->setLightDirection(qvMaths::Vector(0.f, -1.f, 1.f, 0.f));
+        // Scalar maps are read from alpha unless the user picks another channel, as the panel shows them.
+        material->setMetalnessTexture(nullptr, qvCalverin::ONE_CHANNEL_PACK_A);
+        material->setRoughnessGlossinessTexture(nullptr, qvCalverin::ONE_CHANNEL_PACK_A);
         material->load();
     }
 }

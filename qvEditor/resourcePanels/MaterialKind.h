@@ -83,7 +83,8 @@ namespace qvEditor
 
         // Graphics thread.
         static PbsMaterialRegistry* manager();
-        // A new material gets a grey albedo, a grey light from above and in front, and its program.
+        // A new material gets a grey albedo, a grey light from above and in front, alpha as the channel of its
+        // scalar maps, and its program.
         static void prepareCreated(qvCalverin::PbsMaterial* material);
     };
 

@@ -285,9 +285,9 @@ namespace
         // Opened, then the material erased, or the panel closed: the choice does nothing.
         click(materialPart("_NORMAL_TEXTURE_SEARCH"));
         postMaterialRequest(new qvEditor::EraseMaterialMessage("mat"));
-        createAndSelectMaterial("mat");
         chooser->onChoice("tex");
         EXPECT_EQ(pendingRequests(), 0u);
+        createAndSelectMaterial("mat");
         click(materialPart("_NORMAL_TEXTURE_SEARCH"));
         close(panels.front().get());
         settleMaterials();
