@@ -1,0 +1,165 @@
+// The material preview on OpenGL under Wine: a material made and drawn on the preview's sphere through the
+// panel's messages, the window's back buffer read back (a child window's presented picture does not reach
+// Xvfb here, the render target does), then the metalness and the albedo changed. Pictures under artifacts/.
+
+#include <qvEditor/core/MessageOrchestrator.h>
+#include <qvEditor/log/EditorLogger.h>
+#include <qvEditor/resourcePanels/MaterialKind.h>
+#include <qvEditor/resourcePanels/MaterialPreviewMessages.h>
+#include <qvEditor/resourcePanels/PanelTemplate.h>
+#include <qvEditor/resourcePanels/PbsMaterialParameters.h>
+
+#include <QuenvarCalverin/EffectManager.h>
+#include <QuenvarCalverin/ImageEnvironmentEffect.h>
+#include <QuenvarCalverin/MaterialManager.h>
+#include <QuenvarCalverin/PbsProgramTracker.h>
+#include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarGraphics/core/RenderContext.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/resources/Texture.h>
+#include <QuenvarImages/Image.h>
+#include <QuenvarWinUi/Controls.h>
+#include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
+#include <testSupport/ArtifactImages.h>
+#include <testSupport/GraphicsLogCapture.h>
+#include <testSupport/GraphicsStart.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+    constexpr unsigned int PREVIEW_SIZE = 128;
+    constexpr const char* PREVIEW_BASE = "EDITOR_MATERIAL_9";
+
+    // The window's back buffer, top row first as the driver holds it, tightly packed RGBA8.
+    struct PreviewPicture
+    {
+        std::vector<unsigned char> bytes;
+        unsigned int width = 0;
+        unsigned int height = 0;
+
+        const unsigned char* at(unsigned int x, unsigned int y) const { return &bytes[(size_t(y) * width + x) * 4]; }
+
+        // The mean of each channel over the square of that half size about the centre.
+        std::vector<double> centreMean(unsigned int half) const
+        {
+            std::vector<double> sums(3, 0.0);
+            unsigned int count = 0;
+            for (unsigned int y = height / 2 - half; y < height / 2 + half; ++y)
+                for (unsigned int x = width / 2 - half; x < width / 2 + half; ++x, ++count)
+                    for (int c = 0; c < 3; ++c)
+                        sums[c] += at(x, y)[c];
+            for (double& sum : sums)
+                sum /= count;
+            return sums;
+        }
+
+        bool sameAt(const PreviewPicture& other, unsigned int x, unsigned int y) const
+        {
+            return std::memcmp(at(x, y), other.at(x, y), 3) == 0;
+        }
+    };
+
+    class MaterialPreviewWineTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            started = qvTestSupport::startGraphics(qvGraphics::GLES, qvWinUi::winApi::createWinApiWindowingSystem, log);
+            qvEditor::MessageOrchestrator::getInstance()->setUiWakeUp([] {});
+        }
+
+        void TearDown() override
+        {
+            qvEditor::MaterialUiDataTracker::kill();
+            qvCalverin::EffectManager::kill();
+            qvCalverin::ImageEnvironmentProgramTracker::kill();
+            qvCalverin::MaterialManager::kill();
+            qvCalverin::PbsProgramTracker::kill();
+            qvEditor::MessageOrchestrator::kill();
+            qvEditor::EditorLogger::kill();
+            qvGraphics::MainSystem::kill();
+        }
+
+        // Posted as the panel posts it; both sides run until nothing is left, as the two threads would.
+        static void request(qvEditor::Message* message)
+        {
+            qvEditor::MessageOrchestrator* orchestrator = qvEditor::MessageOrchestrator::getInstance();
+            orchestrator->postToEngine(message);
+            for (int turn = 0; turn < 4; ++turn)
+            {
+                orchestrator->executeEngineMessages();
+                orchestrator->executeUiMessages();
+            }
+        }
+
+        static PreviewPicture readBack(qvWinUi::Window* window, const std::string& artifact)
+        {
+            PreviewPicture picture;
+            qvGraphics::RenderContext* context = qvGraphics::RenderContextManager::getInstance()->getRenderContextOf(window);
+            if (context == nullptr || context->getBackBuffer() == nullptr)
+                return picture;
+            const qvImages::Image image = context->getBackBuffer()->convertToImage(0, 0);
+            picture.width = image.getWidth();
+            picture.height = image.getHeight();
+            picture.bytes.resize(size_t(picture.width) * picture.height * 4);
+            for (unsigned int row = 0; row < picture.height; ++row)
+                std::memcpy(&picture.bytes[size_t(row) * picture.width * 4],
+                            image.getDataPtr() + size_t(row) * image.getRowByteSize(0), size_t(picture.width) * 4);
+            qvTestSupport::saveArtifact(artifact, picture.bytes.data(), picture.width, picture.height, true);
+            return picture;
+        }
+
+        qvTestSupport::GraphicsLogCapture log;
+        bool started = false;
+    };
+}
+
+TEST_F(MaterialPreviewWineTest, TheSphereStandsOverItsBackgroundAndFollowsMetalnessAndAlbedo)
+{
+    ASSERT_TRUE(started);
+    const std::string windowText = qvEditor::expandPanelTemplate(R"({
+    "element": {"name": "MATERIAL_PREVIEW_WINE_WINDOW", "type": "WINDOW", "label": "Preview",
+                "width": $size$, "height": $size$}
+})",
+                                                                 {{"$size$", std::to_string(PREVIEW_SIZE)}});
+    auto* window = static_cast<qvWinUi::Window*>(qvEditor::loadPanelTemplate(windowText));
+    ASSERT_NE(window, nullptr);
+
+    request(new qvEditor::FinalizeMaterialPreviewWindowMessage(PREVIEW_BASE, window));
+    request(new qvEditor::CreateMaterialMessage("mat"));
+    ASSERT_NE(qvEditor::MaterialUiDataTracker::getInstance()->find("mat"), nullptr);
+    request(new qvEditor::UpdateMaterialPreviewMessage(PREVIEW_BASE, "mat", window));
+    const PreviewPicture first = readBack(window, "gles_editor_material_preview_grey");
+    ASSERT_GE(first.width, 64u);
+    ASSERT_GE(first.height, 64u);
+    const unsigned int cx = first.width / 2;
+    const unsigned int cy = first.height / 2;
+    // The sphere differs from the background in the corners.
+    EXPECT_NE(std::memcmp(first.at(cx, cy), first.at(2, 2), 3), 0);
+    EXPECT_NE(std::memcmp(first.at(cx, cy), first.at(first.width - 3, first.height - 3), 3), 0);
+
+    request(new qvEditor::ChangePbsMaterialParameterMessage("mat", qvEditor::METALNESS, 1.f));
+    request(new qvEditor::UpdateMaterialPreviewMessage(PREVIEW_BASE, "mat", window));
+    const PreviewPicture metal = readBack(window, "gles_editor_material_preview_metal");
+    ASSERT_EQ(metal.width, first.width);
+    EXPECT_FALSE(metal.sameAt(first, cx, cy));
+    for (const auto& corner : {std::pair<unsigned, unsigned>{2, 2}, {first.width - 3, 2}, {2, first.height - 3}})
+        EXPECT_TRUE(metal.sameAt(first, corner.first, corner.second)) << corner.first << ", " << corner.second;
+
+    // Back to a dielectric, then a blue albedo typed in: the sphere's mean moves towards blue.
+    request(new qvEditor::ChangePbsMaterialParameterMessage("mat", qvEditor::METALNESS, 0.f));
+    request(new qvEditor::UpdateMaterialPreviewMessage(PREVIEW_BASE, "mat", window));
+    const std::vector<double> grey = readBack(window, "gles_editor_material_preview_dielectric").centreMean(8);
+    request(new qvEditor::ChangePbsMaterialParameterMessage("mat", qvEditor::ALBEDO_COLOR, qvMaths::Vector(0.f, 0.f, 1.f, 0.f)));
+    request(new qvEditor::UpdateMaterialPreviewMessage(PREVIEW_BASE, "mat", window));
+    const std::vector<double> blue = readBack(window, "gles_editor_material_preview_blue").centreMean(8);
+    EXPECT_GT(blue[2] - blue[0], grey[2] - grey[0]);
+    EXPECT_GT(blue[2] - blue[1], grey[2] - grey[1]);
+    for (const auto& entry : log.entries)
+        EXPECT_EQ(entry.message.find("Error"), std::string::npos) << entry.message;
+}
