@@ -6,7 +6,6 @@
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/resourcePanels/MaterialKind.h>
 #include <qvEditor/resourcePanels/MaterialPreviewMessages.h>
-#include <qvEditor/resourcePanels/PanelTemplate.h>
 #include <qvEditor/resourcePanels/PbsMaterialParameters.h>
 
 #include <QuenvarCalverin/EffectManager.h>
@@ -18,7 +17,9 @@
 #include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarImages/Image.h>
+#include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
+#include <QuenvarWinUi/MainSystem.h>
 #include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
 #include <testSupport/ArtifactImages.h>
 #include <testSupport/GraphicsLogCapture.h>
@@ -104,8 +105,8 @@ namespace
             if (context == nullptr || context->getBackBuffer() == nullptr)
                 return picture;
             const qvImages::Image image = context->getBackBuffer()->convertToImage(0, 0);
-            picture.width = image.getWidth();
-            picture.height = image.getHeight();
+            picture.width = image.getWidth(0);
+            picture.height = image.getHeight(0);
             picture.bytes.resize(size_t(picture.width) * picture.height * 4);
             for (unsigned int row = 0; row < picture.height; ++row)
                 std::memcpy(&picture.bytes[size_t(row) * picture.width * 4],
@@ -122,12 +123,14 @@ namespace
 TEST_F(MaterialPreviewWineTest, TheSphereStandsOverItsBackgroundAndFollowsMetalnessAndAlbedo)
 {
     ASSERT_TRUE(started);
-    const std::string windowText = qvEditor::expandPanelTemplate(R"({
-    "element": {"name": "MATERIAL_PREVIEW_WINE_WINDOW", "type": "WINDOW", "label": "Preview",
-                "width": $size$, "height": $size$}
-})",
-                                                                 {{"$size$", std::to_string(PREVIEW_SIZE)}});
-    auto* window = static_cast<qvWinUi::Window*>(qvEditor::loadPanelTemplate(windowText));
+    // The renderer's own windowing system, as the editor's is at start-up.
+    qvWinUi::MainSystem* ui = qvGraphics::MainSystem::getInstance()->getUiSystem();
+    ASSERT_NE(ui, nullptr);
+    auto* window = static_cast<qvWinUi::Window*>(
+        ui->getComponentManager()->createOrRetrieve("MATERIAL_PREVIEW_WINE_WINDOW", qvWinUi::WINDOW));
+    ASSERT_NE(window, nullptr);
+    window->setSize(float(PREVIEW_SIZE), float(PREVIEW_SIZE));
+    window->load();
     ASSERT_NE(window, nullptr);
 
     request(new qvEditor::FinalizeMaterialPreviewWindowMessage(PREVIEW_BASE, window));
