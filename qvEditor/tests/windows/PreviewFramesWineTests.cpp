@@ -1,11 +1,14 @@
-// The material preview on OpenGL under Wine: a material made and drawn on the preview's sphere through the
-// panel's messages, the window's back buffer read back (a child window's presented picture does not reach
-// Xvfb here, the render target does), then the metalness and the albedo changed. Pictures under artifacts/.
+// The previews' frames under Wine, each window's back buffer read back (a child window's presented picture
+// does not reach Xvfb here, the render target does); pictures under artifacts/. The material preview on
+// OpenGL (the physically based programs hold loops Wine's HLSL compiler runs wrong): a material made and
+// drawn on the sphere through the panel's messages, then its metalness and albedo changed. The mesh preview
+// on Direct3D 11, with the renderer's default shaders: a decoded OBJ quad over the clear colour, zoomed.
 
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/resourcePanels/MaterialKind.h>
 #include <qvEditor/resourcePanels/MaterialPreviewMessages.h>
+#include <qvEditor/resourcePanels/MeshPreviewMessages.h>
 #include <qvEditor/resourcePanels/PbsMaterialParameters.h>
 
 #include <QuenvarCalverin/EffectManager.h>
@@ -15,6 +18,9 @@
 #include <QuenvarGraphics/core/MainSystem.h>
 #include <QuenvarGraphics/core/RenderContext.h>
 #include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/meshes/MeshUtils.h>
+#include <QuenvarGraphics/meshes/ObjEncoder.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarImages/Image.h>
 #include <QuenvarWinUi/ComponentManager.h>
@@ -27,7 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,6 +44,7 @@ namespace
 {
     constexpr unsigned int PREVIEW_SIZE = 128;
     constexpr const char* PREVIEW_BASE = "EDITOR_MATERIAL_9";
+    constexpr const char* MESH_PREVIEW_BASE = "EDITOR_MESH_9";
 
     // The window's back buffer, top row first as the driver holds it, tightly packed RGBA8.
     struct PreviewPicture
@@ -63,15 +73,40 @@ namespace
         {
             return std::memcmp(at(x, y), other.at(x, y), 3) == 0;
         }
+
+        // The pixels that are not of the colour given (within 2 per channel).
+        size_t countOtherThan(const unsigned char (&rgb)[3]) const
+        {
+            size_t count = 0;
+            for (size_t i = 0; i + 3 < bytes.size(); i += 4)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(bytes[i + c]) - int(rgb[c])) > 2)
+                    {
+                        ++count;
+                        break;
+                    }
+            return count;
+        }
     };
 
-    class MaterialPreviewWineTest : public ::testing::Test
+    class PreviewFramesWineTest : public ::testing::Test
     {
     protected:
-        void SetUp() override
+        // The renderer on the back-end with a top-level window of the preview's size, made in the renderer's
+        // own windowing system as the editor's is at start-up.
+        qvWinUi::Window* start(qvGraphics::RENDERING_API api)
         {
-            started = qvTestSupport::startGraphics(qvGraphics::GLES, qvWinUi::winApi::createWinApiWindowingSystem, log);
+            if (!qvTestSupport::startGraphics(api, qvWinUi::winApi::createWinApiWindowingSystem, log))
+                return nullptr;
             qvEditor::MessageOrchestrator::getInstance()->setUiWakeUp([] {});
+            qvWinUi::MainSystem* ui = qvGraphics::MainSystem::getInstance()->getUiSystem();
+            if (ui == nullptr)
+                return nullptr;
+            auto* window = static_cast<qvWinUi::Window*>(
+                ui->getComponentManager()->createOrRetrieve("PREVIEW_WINE_WINDOW", qvWinUi::WINDOW));
+            window->setSize(float(PREVIEW_SIZE), float(PREVIEW_SIZE));
+            window->load();
+            return window;
         }
 
         void TearDown() override
@@ -116,23 +151,13 @@ namespace
         }
 
         qvTestSupport::GraphicsLogCapture log;
-        bool started = false;
     };
 }
 
-TEST_F(MaterialPreviewWineTest, TheSphereStandsOverItsBackgroundAndFollowsMetalnessAndAlbedo)
+TEST_F(PreviewFramesWineTest, TheSphereStandsOverItsBackgroundAndFollowsMetalnessAndAlbedoOnOpenGl)
 {
-    ASSERT_TRUE(started);
-    // The renderer's own windowing system, as the editor's is at start-up.
-    qvWinUi::MainSystem* ui = qvGraphics::MainSystem::getInstance()->getUiSystem();
-    ASSERT_NE(ui, nullptr);
-    auto* window = static_cast<qvWinUi::Window*>(
-        ui->getComponentManager()->createOrRetrieve("MATERIAL_PREVIEW_WINE_WINDOW", qvWinUi::WINDOW));
+    qvWinUi::Window* window = start(qvGraphics::GLES);
     ASSERT_NE(window, nullptr);
-    window->setSize(float(PREVIEW_SIZE), float(PREVIEW_SIZE));
-    window->load();
-    ASSERT_NE(window, nullptr);
-
     request(new qvEditor::FinalizeMaterialPreviewWindowMessage(PREVIEW_BASE, window));
     request(new qvEditor::CreateMaterialMessage("mat"));
     ASSERT_NE(qvEditor::MaterialUiDataTracker::getInstance()->find("mat"), nullptr);
@@ -165,4 +190,39 @@ TEST_F(MaterialPreviewWineTest, TheSphereStandsOverItsBackgroundAndFollowsMetaln
     EXPECT_GT(blue[2] - blue[1], grey[2] - grey[1]);
     for (const auto& entry : log.entries)
         EXPECT_EQ(entry.message.find("Error"), std::string::npos) << entry.message;
+}
+
+TEST_F(PreviewFramesWineTest, AnObjQuadShowsOverTheClearColourAndGrowsWithAZoomNotch)
+{
+    qvWinUi::Window* window = start(qvGraphics::GLES);
+    ASSERT_NE(window, nullptr);
+    std::ifstream file(std::string(QV_RENDERER_FIXTURES_DIR) + "/quad.obj", std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    qvGraphics::DecodedData decoded =
+        qvGraphics::ObjEncoder::decode(qvMemory::BufferView<unsigned char>(bytes.data(), bytes.size()), {});
+    ASSERT_GE(decoded._meshes.getSize(), 1u);
+    qvGraphics::Mesh* quad = qvGraphics::MeshManager::getInstance()->createOrRetrieve("quad");
+    qvGraphics::MeshFillOptions fill;
+    fill._loadAfterFill = true;
+    qvGraphics::MeshUtils::fillMeshFromDecodedData(decoded._meshes[0], quad, fill);
+    ASSERT_FALSE(quad->isUnloaded());
+
+    request(new qvEditor::UpdateMeshPreviewMessage(MESH_PREVIEW_BASE, "quad", window, false));
+    const PreviewPicture before = readBack(window, "gles_editor_mesh_preview");
+    ASSERT_GE(before.width, 64u);
+    // 0.05, 0.05, 0.07 around it, as the back buffer encodes it (sRGB on OpenGL here).
+    const bool srgb = qvGraphics::RenderContextManager::getInstance()->getRenderContextOf(window)->getBackBuffer()->isGammaCorrected();
+    const unsigned char linear[3] = {13, 13, 18};
+    const unsigned char encoded[3] = {63, 63, 75};
+    const unsigned char(&clear)[3] = srgb ? encoded : linear;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(before.at(2, 2)[c], clear[c], 1) << c;
+    const size_t drawn = before.countOtherThan(clear);
+    EXPECT_GT(drawn, 0u);
+
+    request(new qvEditor::ZoomMeshPreviewMessage(MESH_PREVIEW_BASE, 1.f));
+    request(new qvEditor::UpdateMeshPreviewMessage(MESH_PREVIEW_BASE, "quad", window, false));
+    const PreviewPicture zoomed = readBack(window, "gles_editor_mesh_preview_zoomed");
+    EXPECT_GT(zoomed.countOtherThan(clear), drawn);
 }
