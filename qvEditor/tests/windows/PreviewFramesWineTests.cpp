@@ -1,8 +1,9 @@
 // The previews' frames under Wine, each window's back buffer read back (a child window's presented picture
 // does not reach Xvfb here, the render target does); pictures under artifacts/. The material preview on
 // OpenGL (the physically based programs hold loops Wine's HLSL compiler runs wrong): a material made and
-// drawn on the sphere through the panel's messages, then its metalness and albedo changed. The mesh preview
-// on Direct3D 11, with the renderer's default shaders: a decoded OBJ quad over the clear colour, zoomed.
+// drawn on the sphere through the panel's messages, then its metalness and albedo changed. The mesh preview,
+// with the renderer's default shaders: a decoded OBJ quad over the clear colour, zoomed; on OpenGL too, as a
+// Direct3D 11 window's swap-chain buffer reads back black once presented here.
 
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
