@@ -19,6 +19,7 @@ namespace qvEditor
         RESOURCE_KIND_RENDER_QUEUE,
         RESOURCE_KIND_SHADER_PROGRAM,
         RESOURCE_KIND_TEXTURE,
+        RESOURCE_KIND_SHADER,
         RESOURCE_KIND_COUNT
     };
 
@@ -125,6 +126,11 @@ namespace qvEditor
          "Texture Creation", "EDITOR_TEXTURE_EXPLO", "Texture Decl Files", "qvte", "TEXTURE_POP_UP_LIST",
          "TEXTURE_POP_UP_LISTLISTBOX", "texture", "Texture created : ", "Texture already existant : ",
          "Texture loaded : ", "Could not create texture named '", nullptr, nullptr, "Deleting Texture '",
+         QUOTED_DELETE_SUFFIX, true, true},
+        {INTERFACE_CONTAINER_TYPE_SHADER, "EDITOR_SHADER_", "_NAME_CHANGE", "_SAVE", true, "SHADER_CREATION",
+         "Shader Creation", "EDITOR_SHADER_EXPLO", "Shader Decl Files", "qvsh", "SHADER_POP_UP_LIST",
+         "SHADER_POP_UP_LISTLISTBOX", "shader", "Shader created : ", "Shader already existant : ", "Shader loaded : ",
+         "Could not create shader named '", "Saved shader '", "Could not save shader '", "Deleting Shader '",
          QUOTED_DELETE_SUFFIX, true, true},
     };
 
