@@ -28,13 +28,20 @@ namespace qvEditor
                 return text;
             return qvMemory::StringView(at + 1, static_cast<size_t>(text.end() - at - 1));
         }
+
+        // Binds what was found at space 0; binding null binds nothing.
+        template <class Bound, class Found>
+        bool addFound(qvGraphics::Shader& shader, void (qvGraphics::Shader::*add)(Bound*, unsigned int, unsigned int), Found* found,
+                      uint32_t slot)
+        {
+            (shader.*add)(found, slot, 0);
+            return found != nullptr;
+        }
     }
 
     bool ShaderTextureBindings::add(qvGraphics::Shader& shader, const qvMemory::StringView& name, uint32_t slot)
     {
-        qvGraphics::Texture* texture = qvGraphics::TextureManager::getInstance()->get(name);
-        shader.addTexture(texture, slot, 0);
-        return texture != nullptr;
+        return addFound(shader, &qvGraphics::Shader::addTexture, qvGraphics::TextureManager::getInstance()->get(name), slot);
     }
 
     qvGraphics::ShaderResource* ShaderTextureBindings::source(const qvMemory::StringView& text, qvMemory::String& shown,
@@ -60,9 +67,7 @@ namespace qvEditor
 
     bool ShaderSamplerBindings::add(qvGraphics::Shader& shader, const qvMemory::StringView& name, uint32_t slot)
     {
-        qvGraphics::Sampler* sampler = qvGraphics::SamplerManager::getInstance()->get(name);
-        shader.addSampler(sampler, slot, 0);
-        return sampler != nullptr;
+        return addFound(shader, &qvGraphics::Shader::addSampler, qvGraphics::SamplerManager::getInstance()->get(name), slot);
     }
 
     qvGraphics::Sampler* ShaderSamplerBindings::source(const qvMemory::StringView& text, qvMemory::String& shown,
@@ -75,9 +80,7 @@ namespace qvEditor
 
     bool ShaderUavBindings::add(qvGraphics::Shader& shader, const qvMemory::StringView& name, uint32_t slot)
     {
-        qvGraphics::Buffer* buffer = qvGraphics::BufferManager::getInstance()->get(name);
-        shader.addUavBuffer(buffer, slot, 0);
-        return buffer != nullptr;
+        return addFound(shader, &qvGraphics::Shader::addUavBuffer, qvGraphics::BufferManager::getInstance()->get(name), slot);
     }
 
     qvGraphics::Buffer* ShaderUavBindings::source(const qvMemory::StringView& text, qvMemory::String& shown,

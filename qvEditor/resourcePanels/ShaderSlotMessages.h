@@ -105,6 +105,12 @@ namespace qvEditor
     protected:
         // Null when the list is gone on that side.
         typename List::Owner* owner(qvGraphics::Shader& shader) const { return List::owner(shader, m_address); }
+        // Null as well when the list holds no slot at the index.
+        typename List::Owner* ownerOfIndexed(qvGraphics::Shader& shader) const
+        {
+            typename List::Owner* found = owner(shader);
+            return found != nullptr && m_index < List::count(*found) ? found : nullptr;
+        }
         std::vector<typename List::Record>* records(ShaderUiData& data) const { return List::records(data, m_address); }
 
         typename List::Address m_address{};
@@ -142,8 +148,8 @@ namespace qvEditor
 
         bool applyToShader(qvGraphics::Shader& shader)
         {
-            typename List::Owner* owner = this->owner(shader);
-            if (owner == nullptr || this->m_index >= List::count(*owner))
+            typename List::Owner* owner = this->ownerOfIndexed(shader);
+            if (owner == nullptr)
                 return false;
             List::remove(*owner, this->m_index);
             return true;
@@ -169,8 +175,8 @@ namespace qvEditor
 
         bool applyToShader(qvGraphics::Shader& shader)
         {
-            typename List::Owner* owner = this->owner(shader);
-            if (owner == nullptr || this->m_index >= List::count(*owner))
+            typename List::Owner* owner = this->ownerOfIndexed(shader);
+            if (owner == nullptr)
                 return false;
             List::move(*owner, this->m_index, neighbour());
             return true;
