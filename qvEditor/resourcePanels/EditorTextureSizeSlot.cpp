@@ -22,7 +22,8 @@ namespace qvEditor
             TextureEngineDataTracker* textures = TextureEngineDataTracker::getInstanceIfExisting();
             qvGraphics::RenderContextManager* contexts = qvGraphics::RenderContextManager::getInstanceIfExisting();
             EngineWindowEngineDataTracker* windows = EngineWindowEngineDataTracker::getInstanceIfExisting();
-            if (textures == nullptr || contexts == nullptr || windows == nullptr || !textures->followsBackBufferSize(texture))
+            if (textures == nullptr || contexts == nullptr || windows == nullptr ||
+                !textures->followsBackBufferSize(texture))
                 return texture;
             const EngineWindowEngineData* window = windows->find(contexts->getActiveRenderContext());
             if (window == nullptr)

@@ -31,8 +31,8 @@ namespace qvEditor
 
         // Binds what was found at space 0; binding null binds nothing.
         template <class Bound, class Found>
-        bool addFound(qvGraphics::Shader& shader, void (qvGraphics::Shader::*add)(Bound*, unsigned int, unsigned int), Found* found,
-                      uint32_t slot)
+        bool addFound(qvGraphics::Shader& shader, void (qvGraphics::Shader::*add)(Bound*, unsigned int, unsigned int),
+                      Found* found, uint32_t slot)
         {
             (shader.*add)(found, slot, 0);
             return found != nullptr;
@@ -41,7 +41,8 @@ namespace qvEditor
 
     bool ShaderTextureBindings::add(qvGraphics::Shader& shader, const qvMemory::StringView& name, uint32_t slot)
     {
-        return addFound(shader, &qvGraphics::Shader::addTexture, qvGraphics::TextureManager::getInstance()->get(name), slot);
+        return addFound(shader, &qvGraphics::Shader::addTexture, qvGraphics::TextureManager::getInstance()->get(name),
+                        slot);
     }
 
     qvGraphics::ShaderResource* ShaderTextureBindings::source(const qvMemory::StringView& text, qvMemory::String& shown,
@@ -67,7 +68,8 @@ namespace qvEditor
 
     bool ShaderSamplerBindings::add(qvGraphics::Shader& shader, const qvMemory::StringView& name, uint32_t slot)
     {
-        return addFound(shader, &qvGraphics::Shader::addSampler, qvGraphics::SamplerManager::getInstance()->get(name), slot);
+        return addFound(shader, &qvGraphics::Shader::addSampler, qvGraphics::SamplerManager::getInstance()->get(name),
+                        slot);
     }
 
     qvGraphics::Sampler* ShaderSamplerBindings::source(const qvMemory::StringView& text, qvMemory::String& shown,
@@ -80,7 +82,8 @@ namespace qvEditor
 
     bool ShaderUavBindings::add(qvGraphics::Shader& shader, const qvMemory::StringView& name, uint32_t slot)
     {
-        return addFound(shader, &qvGraphics::Shader::addUavBuffer, qvGraphics::BufferManager::getInstance()->get(name), slot);
+        return addFound(shader, &qvGraphics::Shader::addUavBuffer, qvGraphics::BufferManager::getInstance()->get(name),
+                        slot);
     }
 
     qvGraphics::Buffer* ShaderUavBindings::source(const qvMemory::StringView& text, qvMemory::String& shown,

@@ -45,7 +45,10 @@ namespace qvEditor
         static constexpr const char* WORDS = "texture";
 
         static bool add(qvGraphics::Shader& shader, const qvMemory::StringView& name, uint32_t slot);
-        static Record record(const qvMemory::StringView& name, uint32_t slot) { return Record{qvMemory::String(name), 0, slot}; }
+        static Record record(const qvMemory::StringView& name, uint32_t slot)
+        {
+            return Record{qvMemory::String(name), 0, slot};
+        }
         // "T. " + a texture, "B. " + a buffer (made when missing), "AS. " + a render queue, whose
         // acceleration structure is bound; the name shown is the text after its first blank.
         static Resource* source(const qvMemory::StringView& text, qvMemory::String& shown, const char*& words);
@@ -65,7 +68,10 @@ namespace qvEditor
         static constexpr const char* WORDS = "sampler";
 
         static bool add(qvGraphics::Shader& shader, const qvMemory::StringView& name, uint32_t slot);
-        static Record record(const qvMemory::StringView& name, uint32_t slot) { return Record{qvMemory::String(name), 0, slot}; }
+        static Record record(const qvMemory::StringView& name, uint32_t slot)
+        {
+            return Record{qvMemory::String(name), 0, slot};
+        }
         // A missing sampler is made.
         static Resource* source(const qvMemory::StringView& text, qvMemory::String& shown, const char*& words);
     };
@@ -84,7 +90,10 @@ namespace qvEditor
         static constexpr const char* WORDS = "buffer";
 
         static bool add(qvGraphics::Shader& shader, const qvMemory::StringView& name, uint32_t slot);
-        static Record record(const qvMemory::StringView& name, uint32_t slot) { return Record{qvMemory::String(name), 0, slot}; }
+        static Record record(const qvMemory::StringView& name, uint32_t slot)
+        {
+            return Record{qvMemory::String(name), 0, slot};
+        }
         static Resource* source(const qvMemory::StringView& text, qvMemory::String& shown, const char*& words);
     };
 

@@ -35,8 +35,8 @@ namespace qvEditor
         // Among the records whose other key is `fixed`, the last one at oldValue takes newValue and the last
         // one at newValue, if any, takes oldValue: the renderer's exchange.
         template <class Record>
-        bool exchangeKey(std::vector<Record>& records, uint32_t Record::*key, uint32_t Record::*other, uint32_t oldValue,
-                         uint32_t newValue, uint32_t fixed)
+        bool exchangeKey(std::vector<Record>& records, uint32_t Record::*key, uint32_t Record::*other,
+                         uint32_t oldValue, uint32_t newValue, uint32_t fixed)
         {
             Record* moving = nullptr;
             Record* displaced = nullptr;
@@ -70,12 +70,17 @@ namespace qvEditor
         // The slot of a request is not read: the engine side chooses it.
         template <class B = Bindings, std::enable_if_t<(B::DEFAULT_NAME != nullptr), int> = 0>
         ShaderAddBindingMessage(const qvMemory::StringView& shaderName, uint32_t slot)
-            : Base(shaderName), m_resourceName(Bindings::DEFAULT_NAME), m_slot(slot)
+        : Base(shaderName)
+        , m_resourceName(Bindings::DEFAULT_NAME)
+        , m_slot(slot)
         {
         }
         template <class B = Bindings, std::enable_if_t<(B::DEFAULT_NAME == nullptr), int> = 0>
-        ShaderAddBindingMessage(const qvMemory::StringView& shaderName, const qvMemory::StringView& resourceName, uint32_t slot)
-            : Base(shaderName), m_resourceName(resourceName), m_slot(slot)
+        ShaderAddBindingMessage(const qvMemory::StringView& shaderName, const qvMemory::StringView& resourceName,
+                                uint32_t slot)
+        : Base(shaderName)
+        , m_resourceName(resourceName)
+        , m_slot(slot)
         {
         }
 
@@ -114,7 +119,9 @@ namespace qvEditor
 
     public:
         ShaderDeleteBindingMessage(const qvMemory::StringView& shaderName, uint32_t space, uint32_t slot)
-            : Base(shaderName), m_space(space), m_slot(slot)
+        : Base(shaderName)
+        , m_space(space)
+        , m_slot(slot)
         {
         }
 
@@ -124,7 +131,10 @@ namespace qvEditor
             return true;
         }
 
-        bool applyToDescription(ShaderUiData& data) { return ShaderRecords::removeFirst(data.*Bindings::RECORDS, m_space, m_slot); }
+        bool applyToDescription(ShaderUiData& data)
+        {
+            return ShaderRecords::removeFirst(data.*Bindings::RECORDS, m_space, m_slot);
+        }
 
     private:
         uint32_t m_space;
@@ -140,9 +150,13 @@ namespace qvEditor
         using Record = typename Bindings::Record;
 
     public:
-        ShaderRebindMessage(const qvMemory::StringView& shaderName, uint32_t oldSpace, uint32_t oldSlot, uint32_t newSpace,
-                            uint32_t newSlot)
-            : Base(shaderName), m_oldSpace(oldSpace), m_oldSlot(oldSlot), m_newSpace(newSpace), m_newSlot(newSlot)
+        ShaderRebindMessage(const qvMemory::StringView& shaderName, uint32_t oldSpace, uint32_t oldSlot,
+                            uint32_t newSpace, uint32_t newSlot)
+        : Base(shaderName)
+        , m_oldSpace(oldSpace)
+        , m_oldSlot(oldSlot)
+        , m_newSpace(newSpace)
+        , m_newSlot(newSlot)
         {
         }
 
@@ -156,7 +170,8 @@ namespace qvEditor
         bool applyToDescription(ShaderUiData& data)
         {
             std::vector<Record>& records = data.*Bindings::RECORDS;
-            const bool slotMoved = ShaderRecords::exchangeKey(records, &Record::slot, &Record::space, m_oldSlot, m_newSlot, m_oldSpace);
+            const bool slotMoved =
+                ShaderRecords::exchangeKey(records, &Record::slot, &Record::space, m_oldSlot, m_newSlot, m_oldSpace);
             const bool spaceMoved =
                 ShaderRecords::exchangeKey(records, &Record::space, &Record::slot, m_oldSpace, m_newSpace, m_newSlot);
             return slotMoved || spaceMoved;
@@ -179,9 +194,12 @@ namespace qvEditor
         using Record = typename Bindings::Record;
 
     public:
-        ShaderBindingSourceMessage(const qvMemory::StringView& shaderName, const qvMemory::StringView& source, uint32_t space,
-                                   uint32_t slot)
-            : Base(shaderName), m_source(source), m_space(space), m_slot(slot)
+        ShaderBindingSourceMessage(const qvMemory::StringView& shaderName, const qvMemory::StringView& source,
+                                   uint32_t space, uint32_t slot)
+        : Base(shaderName)
+        , m_source(source)
+        , m_space(space)
+        , m_slot(slot)
         {
         }
 

@@ -22,7 +22,10 @@ namespace qvEditor
         uint32_t space = 0;
         uint32_t slot = 0;
 
-        qvGraphics::ConstantBuffer* find(const qvGraphics::Shader& shader) const { return shader.getConstantBuffer(slot, space); }
+        qvGraphics::ConstantBuffer* find(const qvGraphics::Shader& shader) const
+        {
+            return shader.getConstantBuffer(slot, space);
+        }
         ShaderConstantBufferUiData* find(ShaderUiData& data) const
         {
             for (ShaderConstantBufferUiData& buffer : data.constantBuffers)

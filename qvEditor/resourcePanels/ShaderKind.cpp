@@ -32,12 +32,14 @@ namespace qvEditor
         }
 
         template <class Resource>
-        void describeBindings(std::vector<ShaderBindingUiData>& records, const qvGraphics::Shader* shader,
-                              const qvGraphics::ShaderBoundResourceDesc<Resource>* (qvGraphics::Shader::*perIndex)(unsigned int) const)
+        void describeBindings(
+            std::vector<ShaderBindingUiData>& records, const qvGraphics::Shader* shader,
+            const qvGraphics::ShaderBoundResourceDesc<Resource>* (qvGraphics::Shader::*perIndex)(unsigned int) const)
         {
             records.clear();
             for (unsigned int index = 0; const auto* binding = (shader->*perIndex)(index); ++index)
-                records.push_back(ShaderBindingUiData{qvMemory::String(binding->_resource->getResourceName()), binding->_space, binding->_slot});
+                records.push_back(ShaderBindingUiData{qvMemory::String(binding->_resource->getResourceName()),
+                                                      binding->_space, binding->_slot});
         }
     }
 
@@ -72,7 +74,8 @@ namespace qvEditor
         else if (slot.getType() == Slot::TEXTURE_SIZE)
             record.resourceName = shownTextureName(static_cast<const qvGraphics::Texture*>(slot.getData()));
         else if (slot.getType() == Slot::TIME)
-            record.setTimeModulo(static_cast<uint32_t>(static_cast<const qvGraphics::ShaderPassTimeData*>(slot.getData())->moduloMs));
+            record.setTimeModulo(
+                static_cast<uint32_t>(static_cast<const qvGraphics::ShaderPassTimeData*>(slot.getData())->moduloMs));
         else if (ShaderMessageInternals::cameraSetterOf(slot.getType()) != nullptr && slot.getData() != nullptr)
             record.resourceName = static_cast<const qvGraphics::Camera*>(slot.getData())->getName();
         return record;
@@ -108,7 +111,8 @@ namespace qvEditor
             ShaderConstantBufferUiData& buffer = constantBuffers.emplace_back();
             buffer.space = binding->_space;
             buffer.slot = binding->_slot;
-            for (unsigned int position = 0; const Slot* slot = binding->_resource->getPassMemorySlotReadOnly(position); ++position)
+            for (unsigned int position = 0; const Slot* slot = binding->_resource->getPassMemorySlotReadOnly(position);
+                 ++position)
                 buffer.slots.push_back(describePassSlot(*slot));
         }
         describeBindings(textures, shader, &qvGraphics::Shader::getTexturePerIndex);

@@ -85,9 +85,11 @@ namespace qvEditor
     public:
         using Value = typename Values::Value;
 
-        ShaderPassSlotValueMessage(const qvMemory::StringView& shaderName, uint32_t space, uint32_t slot, uint32_t index,
-                                   const Value& value)
-            : Base(shaderName), m_address{{space, slot}, index}, m_value(value)
+        ShaderPassSlotValueMessage(const qvMemory::StringView& shaderName, uint32_t space, uint32_t slot,
+                                   uint32_t index, const Value& value)
+        : Base(shaderName)
+        , m_address{{space, slot}, index}
+        , m_value(value)
         {
         }
 

@@ -33,7 +33,8 @@ namespace qvEditor
     bool ChangeShaderProgramMessage::applyToDescription(ShaderUiData& data)
     {
         data.programName = m_programName;
-        const ShaderProgramUiData* program = m_programName.empty() ? nullptr : ShaderProgramUiDataTracker::getInstance()->find(m_programName);
+        const ShaderProgramUiData* program =
+            m_programName.empty() ? nullptr : ShaderProgramUiDataTracker::getInstance()->find(m_programName);
         data.programKind = program != nullptr ? shaderProgramKindOf(program->type) : SHADER_PROGRAM_KIND_NONE;
         return true;
     }

@@ -12,7 +12,8 @@ namespace qvEditor
     {
     public:
         ChangeShaderMaxInstanceSlotMessage(const qvMemory::StringView& shaderName, uint32_t count)
-            : ShaderEditMessage(shaderName), m_count(count)
+        : ShaderEditMessage(shaderName)
+        , m_count(count)
         {
         }
 
@@ -29,7 +30,8 @@ namespace qvEditor
     {
     public:
         ChangeShaderProgramMessage(const qvMemory::StringView& shaderName, const qvMemory::StringView& programName)
-            : ShaderEditMessage(shaderName), m_programName(programName)
+        : ShaderEditMessage(shaderName)
+        , m_programName(programName)
         {
         }
 

@@ -44,7 +44,10 @@ namespace qvEditor
             record.values[3] = 1.f;
             return record;
         }
-        static void move(Owner& buffer, unsigned int from, unsigned int to) { buffer.changePassMemorySlotOrder(from, to); }
+        static void move(Owner& buffer, unsigned int from, unsigned int to)
+        {
+            buffer.changePassMemorySlotOrder(from, to);
+        }
         static void remove(Owner& buffer, unsigned int index) { buffer.deletePassMemorySlot(index); }
     };
 
@@ -68,7 +71,10 @@ namespace qvEditor
             return slot != nullptr;
         }
         static Record added() { return qvGraphics::ShaderInstanceMemorySlot::WORLD_MATRIX; }
-        static void move(Owner& shader, unsigned int from, unsigned int to) { shader.changeInstanceMemorySlotOrder(from, to); }
+        static void move(Owner& shader, unsigned int from, unsigned int to)
+        {
+            shader.changeInstanceMemorySlotOrder(from, to);
+        }
         static void remove(Owner& shader, unsigned int index) { shader.deleteInstanceMemorySlot(index); }
     };
 
@@ -90,12 +96,15 @@ namespace qvEditor
             static_assert(!ADDRESSED, "the list's address is missing");
         }
         ShaderSlotListMessage(const qvMemory::StringView& shaderName, uint32_t space, uint32_t slot)
-            : Base(shaderName), m_address{space, slot}
+        : Base(shaderName)
+        , m_address{space, slot}
         {
             static_assert(ADDRESSED, "the list has no address");
         }
         ShaderSlotListMessage(const qvMemory::StringView& shaderName, uint32_t space, uint32_t slot, uint32_t index)
-            : Base(shaderName), m_address{space, slot}, m_index(index)
+        : Base(shaderName)
+        , m_address{space, slot}
+        , m_index(index)
         {
             static_assert(ADDRESSED, "the list has no address");
         }

@@ -19,8 +19,8 @@ namespace qvEditor
         void forEachPassSlot(qvGraphics::Shader* shader, Visit visit)
         {
             for (unsigned int buffer = 0; const auto* binding = shader->getConstantBufferPerIndex(buffer); ++buffer)
-                for (unsigned int index = 0; ShaderPassMemorySlot* slot = binding->_resource->getPassMemorySlotReadOnly(index);
-                     ++index)
+                for (unsigned int index = 0;
+                     ShaderPassMemorySlot* slot = binding->_resource->getPassMemorySlotReadOnly(index); ++index)
                     visit(buffer, index, slot);
         }
 
@@ -45,7 +45,8 @@ namespace qvEditor
                     texture = static_cast<qvGraphics::Texture*>(slot->getData());
                 else if (!isHookPlaceholder(slot))
                     return;
-                slot->setAsCustom(new EditorTextureSizeSlot(texture != nullptr ? texture : EditorTextureSizeSlot::defaultTexture()));
+                slot->setAsCustom(
+                    new EditorTextureSizeSlot(texture != nullptr ? texture : EditorTextureSizeSlot::defaultTexture()));
             });
         }
 
@@ -59,8 +60,10 @@ namespace qvEditor
             forEachPassSlot(shader, [buffers](unsigned int buffer, unsigned int index, ShaderPassMemorySlot* slot) {
                 const EditorTextureSizeSlot* hook = EditorTextureSizeSlot::of(slot);
                 qvExport::Node* bufferNode = buffers->getArrayElement(buffer, qvExport::NODE_NATURE_OBJECT);
-                qvExport::Node* slots = bufferNode != nullptr ? bufferNode->getMemberValue("slots", qvExport::NODE_NATURE_ARRAY) : nullptr;
-                qvExport::Node* slotNode = slots != nullptr ? slots->getArrayElement(index, qvExport::NODE_NATURE_OBJECT) : nullptr;
+                qvExport::Node* slots =
+                    bufferNode != nullptr ? bufferNode->getMemberValue("slots", qvExport::NODE_NATURE_ARRAY) : nullptr;
+                qvExport::Node* slotNode =
+                    slots != nullptr ? slots->getArrayElement(index, qvExport::NODE_NATURE_OBJECT) : nullptr;
                 if (hook == nullptr || slotNode == nullptr)
                     return;
                 slotNode->deleteMember("typename");

@@ -54,7 +54,8 @@ namespace
         const std::vector<qvEditor::ShaderPassSlotUiData>& slots = data.constantBuffers[0].slots;
         ASSERT_EQ(slots.size(), 8u);
         EXPECT_EQ(slots[0].type, 1);
-        EXPECT_EQ((std::vector<float>(slots[0].values.begin(), slots[0].values.begin() + 4)), (std::vector<float>{1, 2, 3, 4}));
+        EXPECT_EQ((std::vector<float>(slots[0].values.begin(), slots[0].values.begin() + 4)),
+                  (std::vector<float>{1, 2, 3, 4}));
         EXPECT_EQ(slots[1].type, 2);
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(slots[1].values[size_t(i)], float(i)) << i;
@@ -161,7 +162,8 @@ namespace
         // After the entries of the renderer's built-in shaders, which the start-up lists.
         const auto labels = [chooser] {
             std::vector<std::string> found = ResourcePanelTest::labels(chooser);
-            found.erase(std::remove_if(found.begin(), found.end(), [](const std::string& label) { return label.rfind("QUENVAR_", 0) == 0; }),
+            found.erase(std::remove_if(found.begin(), found.end(),
+                                       [](const std::string& label) { return label.rfind("QUENVAR_", 0) == 0; }),
                         found.end());
             return found;
         };
@@ -237,7 +239,8 @@ namespace
         EXPECT_EQ(EditorTextureSizeSlot::of(buffer->getPassMemorySlotReadOnly(0)), nullptr);
         qvGraphics::Texture* fallback = qvGraphics::TextureManager::getInstance()->get("QUENVAR_DEFAULT_TEXTURE");
         ASSERT_NE(fallback, nullptr);
-        const qvGraphics::Texture* expected[] = {qvGraphics::TextureManager::getInstance()->get("sized"), fallback, fallback};
+        const qvGraphics::Texture* expected[] = {qvGraphics::TextureManager::getInstance()->get("sized"), fallback,
+                                                 fallback};
         for (unsigned int index = 1; index < 4; ++index)
         {
             EditorTextureSizeSlot* hook = EditorTextureSizeSlot::of(buffer->getPassMemorySlotReadOnly(index));

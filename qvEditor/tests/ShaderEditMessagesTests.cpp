@@ -88,7 +88,8 @@ namespace
             buffer->addPassMemorySlot()->setFromVector(qvMaths::Vector(1.f, 2.f, 3.f, 4.f));
             buffer->addPassMemorySlot()->setAsViewMatrix(nullptr);
             buffer->addPassMemorySlot()->setAsTime(500);
-            buffer->addPassMemorySlot()->setAsCustom(new EditorTextureSizeSlot(EditorTextureSizeSlot::defaultTexture()));
+            buffer->addPassMemorySlot()->setAsCustom(
+                new EditorTextureSizeSlot(EditorTextureSizeSlot::defaultTexture()));
             owner->addConstantBuffer(1, 0);
             owner->addConstantBuffer(3, 0);
             owner->addInstanceMemorySlot()->setAsWorldMatrix();
@@ -134,7 +135,10 @@ namespace
         EXPECT_EQ(shaderEditSummary(fresh), before);
     }
 
-    qvEditor::ShaderPassSlotUiData slotRecord(const ShaderUiData& data, size_t index) { return data.constantBuffers[0].slots.at(index); }
+    qvEditor::ShaderPassSlotUiData slotRecord(const ShaderUiData& data, size_t index)
+    {
+        return data.constantBuffers[0].slots.at(index);
+    }
 
     const std::vector<EditRow>& editRows()
     {
@@ -148,9 +152,11 @@ namespace
                  EXPECT_EQ(data.constantBuffers.back().slot, 2u);
                  EXPECT_TRUE(data.constantBuffers.back().slots.empty());
              }},
-            {"add instance slot", [](const qvMemory::StringView& s) { return new ChangeShaderAddInstanceSlotMessage(s); },
+            {"add instance slot",
+             [](const qvMemory::StringView& s) { return new ChangeShaderAddInstanceSlotMessage(s); },
              [](Shader* owner, const ShaderUiData& data, const std::string&) {
-                 EXPECT_EQ(owner->getInstanceMemorySlotReadOnly(2)->getType(), qvGraphics::ShaderInstanceMemorySlot::WORLD_MATRIX);
+                 EXPECT_EQ(owner->getInstanceMemorySlotReadOnly(2)->getType(),
+                           qvGraphics::ShaderInstanceMemorySlot::WORLD_MATRIX);
                  EXPECT_EQ(data.instanceSlotTypes, (std::vector<int32_t>{1, 2, 1}));
              }},
             {"add pass slot", [](const qvMemory::StringView& s) { return new ChangeShaderAddPassSlotMessage(s, 0, 1); },
@@ -160,11 +166,12 @@ namespace
                  EXPECT_EQ(data.constantBuffers[1].slots.at(0).type, 1);
                  EXPECT_EQ(data.constantBuffers[1].slots.at(0).values[3], 1.f);
              }},
-            {"add pass slot to a missing buffer", [](const qvMemory::StringView& s) { return new ChangeShaderAddPassSlotMessage(s, 5, 5); },
-             unchanged},
+            {"add pass slot to a missing buffer",
+             [](const qvMemory::StringView& s) { return new ChangeShaderAddPassSlotMessage(s, 5, 5); }, unchanged},
             {"add sampler", [](const qvMemory::StringView& s) { return new ChangeShaderAddSamplerMessage(s, 0); },
              [](Shader*, const ShaderUiData& data, const std::string&) {
-                 EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.samplers), (Bindings{"0:0:QUENVAR_DEFAULT_SAMPLER", "0:1:QUENVAR_DEFAULT_SAMPLER"}));
+                 EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.samplers),
+                           (Bindings{"0:0:QUENVAR_DEFAULT_SAMPLER", "0:1:QUENVAR_DEFAULT_SAMPLER"}));
              }},
             {"add texture", [](const qvMemory::StringView& s) { return new ChangeShaderAddTextureMessage(s, 0); },
              [](Shader*, const ShaderUiData& data, const std::string&) {
@@ -174,173 +181,250 @@ namespace
              [](Shader*, const ShaderUiData& data, const std::string&) {
                  EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.uavBuffers), (Bindings{"0:0:uavA", "0:1:uavB"}));
              }},
-            {"add UAV of a missing buffer binds nothing", [](const qvMemory::StringView& s) { return new ChangeShaderAddUavMessage(s, "ghost", 0); },
-             unchanged, true, "No buffer named 'ghost' for shader '"},
-            {"constant buffer bindings exchange", [](const qvMemory::StringView& s) { return new ChangeShaderConstantBufferBindingsMessage(s, 0, 1, 0, 3); },
+            {"add UAV of a missing buffer binds nothing",
+             [](const qvMemory::StringView& s) { return new ChangeShaderAddUavMessage(s, "ghost", 0); }, unchanged,
+             true, "No buffer named 'ghost' for shader '"},
+            {"constant buffer bindings exchange",
+             [](const qvMemory::StringView& s) { return new ChangeShaderConstantBufferBindingsMessage(s, 0, 1, 0, 3); },
              [](Shader*, const ShaderUiData& data, const std::string&) {
                  EXPECT_EQ(data.constantBuffers[1].slot, 3u);
                  EXPECT_EQ(data.constantBuffers[2].slot, 1u);
              }},
-            {"delete constant buffer", [](const qvMemory::StringView& s) { return new ChangeShaderDelConstantBufferMessage(s, 0, 1); },
+            {"delete constant buffer",
+             [](const qvMemory::StringView& s) { return new ChangeShaderDelConstantBufferMessage(s, 0, 1); },
              [](Shader* owner, const ShaderUiData& data, const std::string&) {
                  EXPECT_EQ(owner->getConstantBuffer(1, 0), nullptr);
                  EXPECT_EQ(data.constantBuffers.size(), 2u);
              }},
-            {"delete instance slot", [](const qvMemory::StringView& s) { return new ChangeShaderDelInstanceSlotMessage(s, 0); },
-             [](Shader*, const ShaderUiData& data, const std::string&) { EXPECT_EQ(data.instanceSlotTypes, (std::vector<int32_t>{2})); }},
-            {"delete pass slot", [](const qvMemory::StringView& s) { return new ChangeShaderDelPassSlotMessage(s, 0, 0, 1); },
+            {"delete instance slot",
+             [](const qvMemory::StringView& s) { return new ChangeShaderDelInstanceSlotMessage(s, 0); },
+             [](Shader*, const ShaderUiData& data, const std::string&) {
+                 EXPECT_EQ(data.instanceSlotTypes, (std::vector<int32_t>{2}));
+             }},
+            {"delete pass slot",
+             [](const qvMemory::StringView& s) { return new ChangeShaderDelPassSlotMessage(s, 0, 0, 1); },
              [](Shader*, const ShaderUiData& data, const std::string&) {
                  EXPECT_EQ(data.constantBuffers[0].slots.size(), 3u);
                  EXPECT_EQ(slotRecord(data, 1).type, 14);
              }},
-            {"delete pass slot past the end", [](const qvMemory::StringView& s) { return new ChangeShaderDelPassSlotMessage(s, 0, 0, 9); }, unchanged},
+            {"delete pass slot past the end",
+             [](const qvMemory::StringView& s) { return new ChangeShaderDelPassSlotMessage(s, 0, 0, 9); }, unchanged},
             {"delete sampler", [](const qvMemory::StringView& s) { return new ChangeShaderDelSamplerMessage(s, 0, 0); },
              [](Shader*, const ShaderUiData& data, const std::string&) { EXPECT_TRUE(data.samplers.empty()); }},
             {"delete texture", [](const qvMemory::StringView& s) { return new ChangeShaderDelTextureMessage(s, 0, 1); },
              [](Shader*, const ShaderUiData& data, const std::string&) {
-                 EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.textures), (Bindings{"0:0:QUENVAR_DEFAULT_TEXTURE", "0:3:normals", "1:0:albedo"}));
+                 EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.textures),
+                           (Bindings{"0:0:QUENVAR_DEFAULT_TEXTURE", "0:3:normals", "1:0:albedo"}));
              }},
             {"delete UAV", [](const qvMemory::StringView& s) { return new ChangeShaderDelUavMessage(s, 0, 0); },
              [](Shader*, const ShaderUiData& data, const std::string&) { EXPECT_TRUE(data.uavBuffers.empty()); }},
-            {"down instance slot", [](const qvMemory::StringView& s) { return new ChangeShaderDownInstanceSlotMessage(s, 0); },
-             [](Shader*, const ShaderUiData& data, const std::string&) { EXPECT_EQ(data.instanceSlotTypes, (std::vector<int32_t>{2, 1})); }},
-            {"down instance slot at the last index", [](const qvMemory::StringView& s) { return new ChangeShaderDownInstanceSlotMessage(s, 1); }, unchanged},
-            {"down pass slot", [](const qvMemory::StringView& s) { return new ChangeShaderDownPassSlotMessage(s, 0, 0, 0); },
+            {"down instance slot",
+             [](const qvMemory::StringView& s) { return new ChangeShaderDownInstanceSlotMessage(s, 0); },
+             [](Shader*, const ShaderUiData& data, const std::string&) {
+                 EXPECT_EQ(data.instanceSlotTypes, (std::vector<int32_t>{2, 1}));
+             }},
+            {"down instance slot at the last index",
+             [](const qvMemory::StringView& s) { return new ChangeShaderDownInstanceSlotMessage(s, 1); }, unchanged},
+            {"down pass slot",
+             [](const qvMemory::StringView& s) { return new ChangeShaderDownPassSlotMessage(s, 0, 0, 0); },
              [](Shader*, const ShaderUiData& data, const std::string&) {
                  EXPECT_EQ(slotRecord(data, 0).type, 8);
                  EXPECT_EQ(slotRecord(data, 1).type, 1);
              }},
-            {"down pass slot at the last index", [](const qvMemory::StringView& s) { return new ChangeShaderDownPassSlotMessage(s, 0, 0, 3); }, unchanged},
-            {"maximum instances", [](const qvMemory::StringView& s) { return new ChangeShaderMaxInstanceSlotMessage(s, 64); },
+            {"down pass slot at the last index",
+             [](const qvMemory::StringView& s) { return new ChangeShaderDownPassSlotMessage(s, 0, 0, 3); }, unchanged},
+            {"maximum instances",
+             [](const qvMemory::StringView& s) { return new ChangeShaderMaxInstanceSlotMessage(s, 64); },
              [](Shader* owner, const ShaderUiData& data, const std::string&) {
                  EXPECT_EQ(owner->getMaxInstancePerBuffer(), 64u);
                  EXPECT_EQ(data.maxInstancePerBuffer, 64u);
              }},
-            {"pass slot kind 7: a hook on the default texture", [](const qvMemory::StringView& s) { return new ChangeShaderPassSlotTypeMessage(s, 0, 0, 0, 7); },
+            {"pass slot kind 7: a hook on the default texture",
+             [](const qvMemory::StringView& s) { return new ChangeShaderPassSlotTypeMessage(s, 0, 0, 0, 7); },
              [](Shader* owner, const ShaderUiData& data, const std::string&) {
-                 EditorTextureSizeSlot* hook = EditorTextureSizeSlot::of(owner->getConstantBuffer(0, 0)->getPassMemorySlotReadOnly(0));
+                 EditorTextureSizeSlot* hook =
+                     EditorTextureSizeSlot::of(owner->getConstantBuffer(0, 0)->getPassMemorySlotReadOnly(0));
                  ASSERT_NE(hook, nullptr);
                  EXPECT_EQ(hook->getTexture(), EditorTextureSizeSlot::defaultTexture());
                  EXPECT_EQ(slotRecord(data, 0).type, 7);
                  EXPECT_EQ(text(slotRecord(data, 0).resourceName), "");
              }},
-            {"pass slot kind 14: 1000 ms", [](const qvMemory::StringView& s) { return new ChangeShaderPassSlotTypeMessage(s, 0, 0, 0, 14); },
+            {"pass slot kind 14: 1000 ms",
+             [](const qvMemory::StringView& s) { return new ChangeShaderPassSlotTypeMessage(s, 0, 0, 0, 14); },
              [](Shader* owner, const ShaderUiData& data, const std::string&) {
                  const PassSlot* slot = owner->getConstantBuffer(0, 0)->getPassMemorySlotReadOnly(0);
                  EXPECT_EQ(static_cast<const qvGraphics::ShaderPassTimeData*>(slot->getData())->moduloMs, 1000.f);
                  EXPECT_EQ(slotRecord(data, 0).getTimeModulo(), 1000u);
              }},
-            {"pass slot kind 2: identity", [](const qvMemory::StringView& s) { return new ChangeShaderPassSlotTypeMessage(s, 0, 0, 1, 2); },
+            {"pass slot kind 2: identity",
+             [](const qvMemory::StringView& s) { return new ChangeShaderPassSlotTypeMessage(s, 0, 0, 1, 2); },
              [](Shader*, const ShaderUiData& data, const std::string&) {
                  EXPECT_EQ(slotRecord(data, 1).type, 2);
                  EXPECT_EQ(slotRecord(data, 1).values[0], 1.f);
                  EXPECT_EQ(slotRecord(data, 1).values[1], 0.f);
                  EXPECT_EQ(slotRecord(data, 1).values[15], 1.f);
              }},
-            {"pass slot kind outside 1 to 14", [](const qvMemory::StringView& s) { return new ChangeShaderPassSlotTypeMessage(s, 0, 0, 0, 15); }, unchanged},
-            {"pass slot kind past the end", [](const qvMemory::StringView& s) { return new ChangeShaderPassSlotTypeMessage(s, 0, 0, 4, 1); }, unchanged},
-            {"program", [](const qvMemory::StringView& s) { return new ChangeShaderProgramMessage(s, "computeProgram"); },
+            {"pass slot kind outside 1 to 14",
+             [](const qvMemory::StringView& s) { return new ChangeShaderPassSlotTypeMessage(s, 0, 0, 0, 15); },
+             unchanged},
+            {"pass slot kind past the end",
+             [](const qvMemory::StringView& s) { return new ChangeShaderPassSlotTypeMessage(s, 0, 0, 4, 1); },
+             unchanged},
+            {"program",
+             [](const qvMemory::StringView& s) { return new ChangeShaderProgramMessage(s, "computeProgram"); },
              [](Shader* owner, const ShaderUiData& data, const std::string&) {
                  EXPECT_EQ(owner->getProgram(), qvGraphics::ProgramManager::getInstance()->get("computeProgram"));
                  EXPECT_EQ(text(data.programName), "computeProgram");
                  EXPECT_EQ(data.programKind, 3);
              }},
-            {"unknown program: none", [](const qvMemory::StringView& s) { return new ChangeShaderProgramMessage(s, "ghost"); },
+            {"unknown program: none",
+             [](const qvMemory::StringView& s) { return new ChangeShaderProgramMessage(s, "ghost"); },
              [](Shader* owner, const ShaderUiData& data, const std::string&) {
                  EXPECT_EQ(owner->getProgram(), nullptr);
                  EXPECT_EQ(text(data.programName), "");
                  EXPECT_EQ(data.programKind, 0);
              },
              true, "No program named 'ghost' for shader '"},
-            {"sampler bindings", [](const qvMemory::StringView& s) { return new ChangeShaderSamplerBindingsMessage(s, 0, 0, 2, 4); },
+            {"sampler bindings",
+             [](const qvMemory::StringView& s) { return new ChangeShaderSamplerBindingsMessage(s, 0, 0, 2, 4); },
              [](Shader*, const ShaderUiData& data, const std::string&) {
-                 EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.samplers), (Bindings{"2:4:QUENVAR_DEFAULT_SAMPLER"}));
+                 EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.samplers),
+                           (Bindings{"2:4:QUENVAR_DEFAULT_SAMPLER"}));
              }},
-            {"sampler source: a missing one is made", [](const qvMemory::StringView& s) { return new ChangeShaderSamplerSourceMessage(s, "made", 0, 0); },
+            {"sampler source: a missing one is made",
+             [](const qvMemory::StringView& s) { return new ChangeShaderSamplerSourceMessage(s, "made", 0, 0); },
              [](Shader*, const ShaderUiData& data, const std::string&) {
                  EXPECT_NE(qvGraphics::SamplerManager::getInstance()->get("made"), nullptr);
                  EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.samplers), (Bindings{"0:0:made"}));
              }},
-            {"texture bindings exchange", [](const qvMemory::StringView& s) { return new ChangeShaderTextureBindingsMessage(s, 0, 1, 0, 3); },
+            {"texture bindings exchange",
+             [](const qvMemory::StringView& s) { return new ChangeShaderTextureBindingsMessage(s, 0, 1, 0, 3); },
              [](Shader*, const ShaderUiData& data, const std::string&) {
-                 EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.textures), (Bindings{"0:0:QUENVAR_DEFAULT_TEXTURE", "0:3:albedo", "0:1:normals", "1:0:albedo"}));
+                 EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.textures),
+                           (Bindings{"0:0:QUENVAR_DEFAULT_TEXTURE", "0:3:albedo", "0:1:normals", "1:0:albedo"}));
              }},
-            {"texture source T.", [](const qvMemory::StringView& s) { return new ChangeShaderTextureSourceMessage(s, "T. normals", 0, 0); },
-             [](Shader*, const ShaderUiData& data, const std::string&) { EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.textures).front(), "0:0:normals"); }},
-            {"texture source B. at a new place", [](const qvMemory::StringView& s) { return new ChangeShaderTextureSourceMessage(s, "B. data", 0, 7); },
-             [](Shader*, const ShaderUiData& data, const std::string&) { EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.textures).back(), "0:7:data"); }},
+            {"texture source T.",
+             [](const qvMemory::StringView& s) { return new ChangeShaderTextureSourceMessage(s, "T. normals", 0, 0); },
+             [](Shader*, const ShaderUiData& data, const std::string&) {
+                 EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.textures).front(), "0:0:normals");
+             }},
+            {"texture source B. at a new place",
+             [](const qvMemory::StringView& s) { return new ChangeShaderTextureSourceMessage(s, "B. data", 0, 7); },
+             [](Shader*, const ShaderUiData& data, const std::string&) {
+                 EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.textures).back(), "0:7:data");
+             }},
             {"texture source AS. without raytracing drops the binding",
              [](const qvMemory::StringView& s) { return new ChangeShaderTextureSourceMessage(s, "AS. queue", 0, 3); },
              [](Shader*, const ShaderUiData& data, const std::string&) {
-                 EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.textures), (Bindings{"0:0:QUENVAR_DEFAULT_TEXTURE", "0:1:albedo", "1:0:albedo"}));
+                 EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.textures),
+                           (Bindings{"0:0:QUENVAR_DEFAULT_TEXTURE", "0:1:albedo", "1:0:albedo"}));
              },
              true, "No render queue with an acceleration structure named 'queue' for shader '"},
             {"texture source of a missing texture drops the binding",
              [](const qvMemory::StringView& s) { return new ChangeShaderTextureSourceMessage(s, "T. ghost", 0, 1); },
              [](Shader*, const ShaderUiData& data, const std::string&) { EXPECT_EQ(data.textures.size(), 3u); }, true,
              "No texture named 'ghost' for shader '"},
-            {"UAV bindings", [](const qvMemory::StringView& s) { return new ChangeShaderUavBindingsMessage(s, 0, 0, 1, 0); },
-             [](Shader*, const ShaderUiData& data, const std::string&) { EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.uavBuffers), (Bindings{"1:0:uavA"})); }},
-            {"UAV source", [](const qvMemory::StringView& s) { return new ChangeShaderUavSourceMessage(s, "uavB", 0, 0); },
-             [](Shader*, const ShaderUiData& data, const std::string&) { EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.uavBuffers), (Bindings{"0:0:uavB"})); }},
-            {"UAV source of a missing buffer drops the binding", [](const qvMemory::StringView& s) { return new ChangeShaderUavSourceMessage(s, "ghost", 0, 0); },
+            {"UAV bindings",
+             [](const qvMemory::StringView& s) { return new ChangeShaderUavBindingsMessage(s, 0, 0, 1, 0); },
+             [](Shader*, const ShaderUiData& data, const std::string&) {
+                 EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.uavBuffers), (Bindings{"1:0:uavA"}));
+             }},
+            {"UAV source",
+             [](const qvMemory::StringView& s) { return new ChangeShaderUavSourceMessage(s, "uavB", 0, 0); },
+             [](Shader*, const ShaderUiData& data, const std::string&) {
+                 EXPECT_EQ(qvEditorTests::shaderBindingLabels(data.uavBuffers), (Bindings{"0:0:uavB"}));
+             }},
+            {"UAV source of a missing buffer drops the binding",
+             [](const qvMemory::StringView& s) { return new ChangeShaderUavSourceMessage(s, "ghost", 0, 0); },
              [](Shader*, const ShaderUiData& data, const std::string&) { EXPECT_TRUE(data.uavBuffers.empty()); }, true,
              "No buffer named 'ghost' for shader '"},
-            {"up instance slot", [](const qvMemory::StringView& s) { return new ChangeShaderUpInstanceSlotMessage(s, 1); },
-             [](Shader*, const ShaderUiData& data, const std::string&) { EXPECT_EQ(data.instanceSlotTypes, (std::vector<int32_t>{2, 1})); }},
-            {"up instance slot at 0", [](const qvMemory::StringView& s) { return new ChangeShaderUpInstanceSlotMessage(s, 0); }, unchanged},
-            {"up pass slot", [](const qvMemory::StringView& s) { return new ChangeShaderUpPassSlotMessage(s, 0, 0, 2); },
+            {"up instance slot",
+             [](const qvMemory::StringView& s) { return new ChangeShaderUpInstanceSlotMessage(s, 1); },
+             [](Shader*, const ShaderUiData& data, const std::string&) {
+                 EXPECT_EQ(data.instanceSlotTypes, (std::vector<int32_t>{2, 1}));
+             }},
+            {"up instance slot at 0",
+             [](const qvMemory::StringView& s) { return new ChangeShaderUpInstanceSlotMessage(s, 0); }, unchanged},
+            {"up pass slot",
+             [](const qvMemory::StringView& s) { return new ChangeShaderUpPassSlotMessage(s, 0, 0, 2); },
              [](Shader*, const ShaderUiData& data, const std::string&) {
                  EXPECT_EQ(slotRecord(data, 1).type, 14);
                  EXPECT_EQ(slotRecord(data, 2).type, 8);
              }},
-            {"up pass slot at 0", [](const qvMemory::StringView& s) { return new ChangeShaderUpPassSlotMessage(s, 0, 0, 0); }, unchanged},
-            {"up pass slot past the end", [](const qvMemory::StringView& s) { return new ChangeShaderUpPassSlotMessage(s, 0, 0, 9); }, unchanged},
-            {"camera slot", [](const qvMemory::StringView& s) { return new ChangeShaderUpdateCameraSlotMessage(s, 0, 0, 1, "cam"); },
+            {"up pass slot at 0",
+             [](const qvMemory::StringView& s) { return new ChangeShaderUpPassSlotMessage(s, 0, 0, 0); }, unchanged},
+            {"up pass slot past the end",
+             [](const qvMemory::StringView& s) { return new ChangeShaderUpPassSlotMessage(s, 0, 0, 9); }, unchanged},
+            {"camera slot",
+             [](const qvMemory::StringView& s) { return new ChangeShaderUpdateCameraSlotMessage(s, 0, 0, 1, "cam"); },
              [](Shader* owner, const ShaderUiData& data, const std::string&) {
                  EXPECT_EQ(owner->getConstantBuffer(0, 0)->getPassMemorySlotReadOnly(1)->getData(),
                            qvGraphics::CameraManager::getInstance()->get("cam"));
                  EXPECT_EQ(text(slotRecord(data, 1).resourceName), "cam");
              }},
-            {"camera slot: the context's camera", [](const qvMemory::StringView& s) { return new ChangeShaderUpdateCameraSlotMessage(s, 0, 0, 1, "0. ENGINE_CONTEXT_CAM"); },
+            {"camera slot: the context's camera",
+             [](const qvMemory::StringView& s) {
+                 return new ChangeShaderUpdateCameraSlotMessage(s, 0, 0, 1, "0. ENGINE_CONTEXT_CAM");
+             },
              [](Shader* owner, const ShaderUiData& data, const std::string&) {
                  EXPECT_EQ(owner->getConstantBuffer(0, 0)->getPassMemorySlotReadOnly(1)->getData(), nullptr);
                  EXPECT_EQ(text(slotRecord(data, 1).resourceName), "0. ENGINE_CONTEXT_CAM");
              },
              false},
-            {"camera for a vector slot", [](const qvMemory::StringView& s) { return new ChangeShaderUpdateCameraSlotMessage(s, 0, 0, 0, "cam"); },
+            {"camera for a vector slot",
+             [](const qvMemory::StringView& s) { return new ChangeShaderUpdateCameraSlotMessage(s, 0, 0, 0, "cam"); },
              [](Shader* owner, const ShaderUiData& data, const std::string&) {
-                 EXPECT_EQ(*owner->getConstantBuffer(0, 0)->getPassMemorySlotReadOnly(0)->getDataAsVector(), qvMaths::Vector(1.f, 2.f, 3.f, 4.f));
+                 EXPECT_EQ(*owner->getConstantBuffer(0, 0)->getPassMemorySlotReadOnly(0)->getDataAsVector(),
+                           qvMaths::Vector(1.f, 2.f, 3.f, 4.f));
                  EXPECT_EQ(text(slotRecord(data, 0).resourceName), "cam");
              },
              false},
-            {"matrix slot", [](const qvMemory::StringView& s) { return new ChangeShaderUpdateMatrixSlotMessage(s, 0, 0, 0, editMatrix()); },
+            {"matrix slot",
+             [](const qvMemory::StringView& s) {
+                 return new ChangeShaderUpdateMatrixSlotMessage(s, 0, 0, 0, editMatrix());
+             },
              [](Shader* owner, const ShaderUiData& data, const std::string&) {
-                 EXPECT_EQ(*owner->getConstantBuffer(0, 0)->getPassMemorySlotReadOnly(0)->getDataAsMatrix(), editMatrix());
+                 EXPECT_EQ(*owner->getConstantBuffer(0, 0)->getPassMemorySlotReadOnly(0)->getDataAsMatrix(),
+                           editMatrix());
                  // The description keeps its kind; the values are the matrix row by row.
                  EXPECT_EQ(slotRecord(data, 0).type, 1);
                  EXPECT_EQ(slotRecord(data, 0).values[4], 5.f);
                  EXPECT_EQ(slotRecord(data, 0).values[15], 16.f);
              },
              false},
-            {"texture slot", [](const qvMemory::StringView& s) { return new ChangeShaderUpdateTextureSlotMessage(s, 0, 0, 3, "albedo"); },
+            {"texture slot",
+             [](const qvMemory::StringView& s) {
+                 return new ChangeShaderUpdateTextureSlotMessage(s, 0, 0, 3, "albedo");
+             },
              [](Shader* owner, const ShaderUiData& data, const std::string&) {
-                 EXPECT_EQ(EditorTextureSizeSlot::of(owner->getConstantBuffer(0, 0)->getPassMemorySlotReadOnly(3))->getTexture(),
+                 EXPECT_EQ(EditorTextureSizeSlot::of(owner->getConstantBuffer(0, 0)->getPassMemorySlotReadOnly(3))
+                               ->getTexture(),
                            qvGraphics::TextureManager::getInstance()->get("albedo"));
                  EXPECT_EQ(text(slotRecord(data, 3).resourceName), "albedo");
              }},
             {"texture slot on a missing texture keeps its texture",
-             [](const qvMemory::StringView& s) { return new ChangeShaderUpdateTextureSlotMessage(s, 0, 0, 3, "ghost"); }, unchanged, true,
-             "No texture named 'ghost' for shader '"},
-            {"texture for a vector slot", [](const qvMemory::StringView& s) { return new ChangeShaderUpdateTextureSlotMessage(s, 0, 0, 0, "albedo"); },
+             [](const qvMemory::StringView& s) {
+                 return new ChangeShaderUpdateTextureSlotMessage(s, 0, 0, 3, "ghost");
+             },
+             unchanged, true, "No texture named 'ghost' for shader '"},
+            {"texture for a vector slot",
+             [](const qvMemory::StringView& s) {
+                 return new ChangeShaderUpdateTextureSlotMessage(s, 0, 0, 0, "albedo");
+             },
              [](Shader* owner, const ShaderUiData& data, const std::string&) {
                  EXPECT_EQ(owner->getConstantBuffer(0, 0)->getPassMemorySlotReadOnly(0)->getType(), PassSlot::VECTOR);
                  EXPECT_EQ(text(slotRecord(data, 0).resourceName), "albedo");
              },
              false},
-            {"time slot", [](const qvMemory::StringView& s) { return new ChangeShaderUpdateTimeModSlotMessage(s, 0, 0, 2, 750); },
-             [](Shader*, const ShaderUiData& data, const std::string&) { EXPECT_EQ(slotRecord(data, 2).getTimeModulo(), 750u); }},
-            {"vector slot", [](const qvMemory::StringView& s) { return new ChangeShaderUpdateVectorSlotMessage(s, 0, 0, 0, qvMaths::Vector(5.f, 6.f, 7.f, 8.f)); },
+            {"time slot",
+             [](const qvMemory::StringView& s) { return new ChangeShaderUpdateTimeModSlotMessage(s, 0, 0, 2, 750); },
+             [](Shader*, const ShaderUiData& data, const std::string&) {
+                 EXPECT_EQ(slotRecord(data, 2).getTimeModulo(), 750u);
+             }},
+            {"vector slot",
+             [](const qvMemory::StringView& s) {
+                 return new ChangeShaderUpdateVectorSlotMessage(s, 0, 0, 0, qvMaths::Vector(5.f, 6.f, 7.f, 8.f));
+             },
              [](Shader*, const ShaderUiData& data, const std::string&) {
                  EXPECT_EQ(slotRecord(data, 0).values[0], 5.f);
                  EXPECT_EQ(slotRecord(data, 0).values[3], 8.f);
@@ -366,12 +450,14 @@ namespace
             EXPECT_EQ(qvEditor::MessageOrchestrator::getInstance()->getPendingEngineCount(), 0u);
             row.check(owner, *record(name), before);
             if (row.mirrors)
+            {
                 EXPECT_EQ(shaderEditSummary(*record(name)), rendererSummary(owner));
+            }
             const std::vector<std::string> logged = qvEditorTests::history();
-            if (row.logLine != nullptr)
-                EXPECT_EQ(logged, (std::vector<std::string>{"[Editor] " + std::string(row.logLine) + name + "'."}));
-            else
-                EXPECT_EQ(logged, std::vector<std::string>());
+            const std::vector<std::string> expected =
+                row.logLine != nullptr ? std::vector<std::string>{"[Editor] " + std::string(row.logLine) + name + "'."}
+                                       : std::vector<std::string>();
+            EXPECT_EQ(logged, expected);
             // Nothing else is ever held for the shader.
             qvGraphics::ShaderManager::getInstance()->erase(view(name));
             tracker()->erase(view(name));
@@ -394,7 +480,8 @@ namespace
 
         owner->addTexture(makeTexture("spaceOne"), 0, 1);
         post(new qvEditor::ChangeShaderAddTextureMessage("free", 7));
-        EXPECT_EQ(qvEditorTests::shaderBindingLabels(owner, &qvGraphics::Shader::getTexturePerIndex), (std::vector<std::string>{"1:0:spaceOne", "0:0:QUENVAR_DEFAULT_TEXTURE"}));
+        EXPECT_EQ(qvEditorTests::shaderBindingLabels(owner, &qvGraphics::Shader::getTexturePerIndex),
+                  (std::vector<std::string>{"1:0:spaceOne", "0:0:QUENVAR_DEFAULT_TEXTURE"}));
         EXPECT_EQ(record("free")->textures.back().slot, 0u);
     }
 

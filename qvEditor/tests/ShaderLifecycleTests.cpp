@@ -57,7 +57,8 @@ namespace
         qvEditor::ShaderUiData* held = record("made");
         auto announcement = std::make_unique<qvEditor::ShaderUiData>();
         announcement->name = "made";
-        qvEditor::MessageOrchestrator::getInstance()->postToUi(new qvEditor::CreateShaderMessage(std::move(announcement)));
+        qvEditor::MessageOrchestrator::getInstance()->postToUi(
+            new qvEditor::CreateShaderMessage(std::move(announcement)));
         auto scripted = std::make_unique<qvEditor::ShaderUiData>();
         scripted->name = "made";
         auto* script = new qvEditor::CreateShaderScriptMessage(std::move(scripted));
@@ -66,9 +67,11 @@ namespace
         qvEditor::MessageOrchestrator::getInstance()->postToUi(script);
         auto fresh = std::make_unique<qvEditor::ShaderUiData>();
         fresh->name = "byScript";
-        qvEditor::MessageOrchestrator::getInstance()->postToUi(new qvEditor::CreateShaderScriptMessage(std::move(fresh)));
+        qvEditor::MessageOrchestrator::getInstance()->postToUi(
+            new qvEditor::CreateShaderScriptMessage(std::move(fresh)));
         qvEditor::MessageOrchestrator::getInstance()->executeUiMessages();
-        EXPECT_EQ(history(), (std::vector<std::string>{"[Editor] Shader already existant : made.", "[Editor] Shader already existant : made.",
+        EXPECT_EQ(history(), (std::vector<std::string>{"[Editor] Shader already existant : made.",
+                                                       "[Editor] Shader already existant : made.",
                                                        "[Editor] Shader created : byScript."}));
         EXPECT_EQ(record("made"), held);
         EXPECT_EQ(shader("byScript"), nullptr);
@@ -146,7 +149,8 @@ namespace
         freshLog();
         const std::string unknownPath = absolute("decls/ghost.qvsh");
         post(new qvEditor::SaveShaderDeclMessage("ghost", qvMemory::StringView(unknownPath.c_str())));
-        EXPECT_EQ(history(), (std::vector<std::string>{"[Editor] Could not save shader 'ghost' to file '" + unknownPath + "'. Aborting."}));
+        EXPECT_EQ(history(), (std::vector<std::string>{"[Editor] Could not save shader 'ghost' to file '" +
+                                                       unknownPath + "'. Aborting."}));
         EXPECT_EQ(shader("ghost"), nullptr);
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(unknownPath)));
     }

@@ -35,12 +35,14 @@ namespace qvEditorTests
     {
         std::vector<std::string> found;
         for (const qvEditor::ShaderBindingUiData& binding : records)
-            found.push_back(std::to_string(binding.space) + ":" + std::to_string(binding.slot) + ":" + text(binding.resourceName));
+            found.push_back(std::to_string(binding.space) + ":" + std::to_string(binding.slot) + ":" +
+                            text(binding.resourceName));
         return found;
     }
     template <class Resource>
-    std::vector<std::string> shaderBindingLabels(const qvGraphics::Shader* owner,
-                                                 const qvGraphics::ShaderBoundResourceDesc<Resource>* (qvGraphics::Shader::*perIndex)(unsigned int) const)
+    std::vector<std::string> shaderBindingLabels(
+        const qvGraphics::Shader* owner,
+        const qvGraphics::ShaderBoundResourceDesc<Resource>* (qvGraphics::Shader::*perIndex)(unsigned int) const)
     {
         std::vector<std::string> found;
         for (unsigned int index = 0; const auto* binding = (owner->*perIndex)(index); ++index)
@@ -73,10 +75,16 @@ namespace qvEditorTests
             runBothSides();
         }
 
-        static qvMemory::StringView view(const std::string& name) { return qvMemory::StringView(name.data(), name.size()); }
+        static qvMemory::StringView view(const std::string& name)
+        {
+            return qvMemory::StringView(name.data(), name.size());
+        }
         static qvEditor::ShaderUiDataTracker* tracker() { return qvEditor::ShaderUiDataTracker::getInstance(); }
         static qvEditor::ShaderUiData* record(const std::string& name) { return tracker()->find(view(name)); }
-        static qvGraphics::Shader* shader(const std::string& name) { return qvGraphics::ShaderManager::getInstance()->get(view(name)); }
+        static qvGraphics::Shader* shader(const std::string& name)
+        {
+            return qvGraphics::ShaderManager::getInstance()->get(view(name));
+        }
 
         // Created through its request, so that the tracker holds it too.
         qvGraphics::Shader* createShader(const std::string& name)
@@ -85,10 +93,12 @@ namespace qvEditorTests
             return shader(name);
         }
 
-        static qvTestSupport::NullTexture* makeTexture(const std::string& name, unsigned int width = 4, unsigned int height = 4,
-                                                       unsigned int mips = 1, unsigned int depth = 1)
+        static qvTestSupport::NullTexture* makeTexture(const std::string& name, unsigned int width = 4,
+                                                       unsigned int height = 4, unsigned int mips = 1,
+                                                       unsigned int depth = 1)
         {
-            auto* texture = static_cast<qvTestSupport::NullTexture*>(qvGraphics::TextureManager::getInstance()->createOrRetrieve(view(name)));
+            auto* texture = static_cast<qvTestSupport::NullTexture*>(
+                qvGraphics::TextureManager::getInstance()->createOrRetrieve(view(name)));
             texture->setWidth(width);
             texture->setHeight(height);
             texture->setMips(mips);
