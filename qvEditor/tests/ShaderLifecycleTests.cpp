@@ -1,5 +1,8 @@
 #include "ShaderTestSupport.h"
 
+#include <qvEditor/resourcePanels/ShaderScriptReporters.h>
+#include <qvEditor/scripts/EditorScriptFunctions.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -153,5 +156,31 @@ namespace
                                                        unknownPath + "'. Aborting."}));
         EXPECT_EQ(shader("ghost"), nullptr);
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(unknownPath)));
+    }
+
+    TEST_F(ShaderLifecycle, WhatAScriptDidToAShaderReachesTheTracker)
+    {
+        qvEditor::installShaderScriptReporters();
+        qvEditor::EditorScriptReporters& reporters = qvEditor::EditorScriptReporters::get();
+        qvGraphics::Shader* scripted = qvGraphics::ShaderManager::getInstance()->createOrRetrieve("scripted");
+        scripted->setMaxInstancePerBuffer(12);
+        freshLog();
+        reporters.shaderCreated("scripted");
+        qvEditor::MessageOrchestrator::getInstance()->executeUiMessages();
+        ASSERT_NE(record("scripted"), nullptr);
+        EXPECT_EQ(record("scripted")->maxInstancePerBuffer, 12u);
+        reporters.shaderCreated("scripted");
+        qvEditor::MessageOrchestrator::getInstance()->executeUiMessages();
+        EXPECT_EQ(history(), (std::vector<std::string>{"[Editor] Shader created : scripted.",
+                                                       "[Editor] Shader already existant : scripted."}));
+
+        reporters.shaderRenamed("scripted", "renamed");
+        qvEditor::MessageOrchestrator::getInstance()->executeUiMessages();
+        EXPECT_EQ(record("scripted"), nullptr);
+        ASSERT_NE(record("renamed"), nullptr);
+        reporters.shaderErased("renamed");
+        qvEditor::MessageOrchestrator::getInstance()->executeUiMessages();
+        EXPECT_EQ(record("renamed"), nullptr);
+        qvEditor::EditorScriptReporters::get() = qvEditor::EditorScriptReporters();
     }
 }
