@@ -3,6 +3,8 @@
 #include <qvEditor/resourcePanels/ShaderBindingKinds.h>
 #include <qvEditor/resourcePanels/ShaderEditMessage.h>
 
+#include <QuenvarGraphics/resources/ShaderBoundResourceDesc.h>
+
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -29,31 +31,6 @@ namespace qvEditor
             if (found == nullptr)
                 return false;
             records.erase(records.begin() + (found - records.data()));
-            return true;
-        }
-
-        // Among the records whose other key is `fixed`, the last one at oldValue takes newValue and the last
-        // one at newValue, if any, takes oldValue: the renderer's exchange.
-        template <class Record>
-        bool exchangeKey(std::vector<Record>& records, uint32_t Record::*key, uint32_t Record::*other,
-                         uint32_t oldValue, uint32_t newValue, uint32_t fixed)
-        {
-            Record* moving = nullptr;
-            Record* displaced = nullptr;
-            for (Record& record : records)
-            {
-                if (record.*other != fixed)
-                    continue;
-                if (record.*key == oldValue)
-                    moving = &record;
-                if (record.*key == newValue)
-                    displaced = &record;
-            }
-            if (moving == nullptr)
-                return false;
-            if (displaced != nullptr && displaced != moving)
-                displaced->*key = oldValue;
-            moving->*key = newValue;
             return true;
         }
     }
@@ -171,9 +148,9 @@ namespace qvEditor
         {
             std::vector<Record>& records = data.*Bindings::RECORDS;
             const bool slotMoved =
-                ShaderRecords::exchangeKey(records, &Record::slot, &Record::space, m_oldSlot, m_newSlot, m_oldSpace);
+                qvGraphics::exchangeBindingKey(records, &Record::slot, &Record::space, m_oldSlot, m_newSlot, m_oldSpace);
             const bool spaceMoved =
-                ShaderRecords::exchangeKey(records, &Record::space, &Record::slot, m_oldSpace, m_newSpace, m_newSlot);
+                qvGraphics::exchangeBindingKey(records, &Record::space, &Record::slot, m_oldSpace, m_newSpace, m_newSlot);
             return slotMoved || spaceMoved;
         }
 
