@@ -15,6 +15,32 @@ namespace qvGraphics
         T* _resource;
     };
 
+    // Among the records whose other key is `fixed`, the last one at oldValue moves to newValue and the last
+    // one at newValue, if any, takes oldValue: the two swap. False when none is at oldValue. Written once for
+    // the bindings and for whoever mirrors them (the editor's descriptions), so that both stay alike.
+    template <class Record, class Key>
+    bool exchangeBindingKey(std::vector<Record>& records, Key Record::*key, Key Record::*other, Key oldValue,
+                            Key newValue, Key fixed)
+    {
+        Record* moving = nullptr;
+        Record* displaced = nullptr;
+        for (Record& record : records)
+        {
+            if (record.*other != fixed)
+                continue;
+            if (record.*key == oldValue)
+                moving = &record;
+            if (record.*key == newValue)
+                displaced = &record;
+        }
+        if (moving == nullptr)
+            return false;
+        if (displaced != nullptr && displaced != moving)
+            displaced->*key = oldValue;
+        moving->*key = newValue;
+        return true;
+    }
+
     // The bindings of one kind, in the order they were made. Several may share a (slot, space) key: lookups
     // act on the first, the slot and space swaps on the last, as declarations have always been read.
     template <class T>
@@ -99,27 +125,10 @@ namespace qvGraphics
             return const_cast<ShaderBindingList*>(this)->_first(slot, space);
         }
 
-        // Among the bindings whose other key is `fixed`, the last one at oldValue moves to newValue and the
-        // last one at newValue, if any, takes oldValue: the two swap.
         void _swapKey(unsigned int Desc::*key, unsigned int Desc::*other, unsigned int oldValue, unsigned int newValue,
                       unsigned int fixed)
         {
-            Desc* moving = nullptr;
-            Desc* displaced = nullptr;
-            for (Desc& binding : _bindings)
-            {
-                if (binding.*other != fixed)
-                    continue;
-                if (binding.*key == oldValue)
-                    moving = &binding;
-                if (binding.*key == newValue)
-                    displaced = &binding;
-            }
-            if (moving == nullptr)
-                return;
-            if (displaced != nullptr && displaced != moving)
-                displaced->*key = oldValue;
-            moving->*key = newValue;
+            exchangeBindingKey(_bindings, key, other, oldValue, newValue, fixed);
         }
 
         std::vector<Desc> _bindings;

@@ -20,6 +20,8 @@ namespace qvGraphics
         virtual unsigned int getDataByteSize() = 0;
         // Writes getDataByteSize() bytes.
         virtual void fillDataBuffer(void* destination) = 0;
+        // An object of a manager is going away: a hook that reads it lets go of it, as the built-in kinds do.
+        virtual void forgetObject(const void*) {}
 
         // Names the hook's kind in declarations, so that the owner can put the real hook back after an import.
         qvMemory::StringView getTypeName() const { return _typeName; }

@@ -332,6 +332,8 @@ namespace qvGraphics
             _data = nullptr;
         else if (source == FROM_TEXTURE && objectAddress(static_cast<Texture*>(_data)) == object)
             _data = nullptr;
+        else if (source == FROM_HOOK)
+            static_cast<ShaderPassCustomSlot*>(_data)->forgetObject(object);
     }
 
     void ShaderPassMemorySlot::exportClassToTree(qvExport::Node* node)

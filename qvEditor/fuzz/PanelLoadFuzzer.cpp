@@ -13,6 +13,7 @@
 #include <qvEditor/resourcePanels/DepthStencilStateInterface.h>
 #include <qvEditor/resourcePanels/RasterStateInterface.h>
 #include <qvEditor/resourcePanels/SamplerInterface.h>
+#include <qvEditor/resourcePanels/ShaderKind.h>
 #include <qvEditor/resourcePanels/TextureInterface.h>
 #include <qvEditor/startup/StartupPopupLists.h>
 
@@ -36,7 +37,8 @@
 
 namespace
 {
-    // One kind of the table: its panel opened once, its file loaded and shown for every input.
+    // One kind of the table: its panel opened once, its file loaded and shown for every input. A kind whose
+    // panel is not there yet registers none, and only its loading and tracker are exercised.
     struct FuzzedKind
     {
         qvEditor::INTERFACE_CONTAINER_TYPE type;
@@ -89,6 +91,8 @@ namespace
          &loadWith<qvEditor::SamplerKind>, &resetKind<qvEditor::SamplerKind>},
         {qvEditor::INTERFACE_CONTAINER_TYPE_TEXTURE, &qvEditor::TextureInterface::registerCreator, ".qvte",
          &loadWith<qvEditor::TextureKind>, &resetKind<qvEditor::TextureKind>},
+        {qvEditor::INTERFACE_CONTAINER_TYPE_SHADER, nullptr, ".qvsh", &loadWith<qvEditor::ShaderKind>,
+         &resetKind<qvEditor::ShaderKind>},
     };
 
     std::vector<std::unique_ptr<qvEditor::Interface>>& openPanels()
@@ -110,6 +114,11 @@ namespace
         qvEditor::createResourcePopupLists();
         for (const FuzzedKind& kind : KINDS)
         {
+            if (kind.registerPanel == nullptr)
+            {
+                openPanels().emplace_back();
+                continue;
+            }
             kind.registerPanel();
             openPanels().emplace_back(qvEditor::InterfaceCreators::create(kind.type));
             if (openPanels().back() == nullptr)
@@ -151,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         kind.load(working + name);
         orchestrator->executeEngineMessages();
         orchestrator->executeUiMessages();
-        selectEveryEntry(openPanels()[index].get());
+        if (openPanels()[index] != nullptr)
+            selectEveryEntry(openPanels()[index].get());
     }
     // The editor log keeps every line: drop it now and then.
     qvEditor::EditorLogger::kill();

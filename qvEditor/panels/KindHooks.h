@@ -37,6 +37,11 @@ namespace qvEditor
         // Kind: static void forgetErased(Object*);   the editor's engine-side records of an erased object go;
         // the pointer (null when the name was unknown) is a key only
         QV_EDITOR_KIND_HOOK(HasForgetErased, forgetErased)
+        // Kind: static void prepareLoaded(Object*);   an object a declaration load made or changed, made ready
+        // (and what it uses announced) before it is described
+        QV_EDITOR_KIND_HOOK(HasPrepareLoaded, prepareLoaded)
+        // Kind: static bool saveDeclaration(Object*, relativePath);   the kind writes its declaration itself
+        QV_EDITOR_KIND_HOOK(HasSaveDeclaration, saveDeclaration)
     }
 
     template <class Kind>

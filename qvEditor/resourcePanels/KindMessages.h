@@ -185,7 +185,11 @@ namespace qvEditor
             for (const qvMemory::String& error : result._errors)
                 postLogLine(error);
             for (typename Kind::Object* object : result._objects)
+            {
+                if constexpr (kindHooks::HasPrepareLoaded<Kind>::value)
+                    Kind::prepareLoaded(object);
                 KindMessageSupport::postToUi(new LoadKindDeclMessage(KindMessageSupport::describe<Kind>(object)));
+            }
         }
 
         const Description* getData() const { return m_data.get(); }
@@ -210,8 +214,7 @@ namespace qvEditor
         {
             const qvMemory::String relative = KindMessageSupport::workingRelative(m_path);
             typename Kind::Object* object = Kind::manager()->get(m_name);
-            qvExport::Exportable* exportable = object;
-            if (object != nullptr && qvGraphics::ContentLoader::saveObjectDeclaration(exportable, relative))
+            if (object != nullptr && saveDeclaration(object, relative))
                 postLogLine(qvMemory::String(Kind::ROW.savedText) + m_name + "' to " + relative + ".");
             else
                 postLogLine(qvMemory::String(Kind::ROW.saveFailedText) + m_name + "' to file '" + m_path +
@@ -219,6 +222,17 @@ namespace qvEditor
         }
 
     private:
+        static bool saveDeclaration(typename Kind::Object* object, const qvMemory::StringView& relative)
+        {
+            if constexpr (kindHooks::HasSaveDeclaration<Kind>::value)
+                return Kind::saveDeclaration(object, relative);
+            else
+            {
+                qvExport::Exportable* exportable = object;
+                return qvGraphics::ContentLoader::saveObjectDeclaration(exportable, relative);
+            }
+        }
+
         qvMemory::String m_name;
         qvMemory::String m_path;
     };

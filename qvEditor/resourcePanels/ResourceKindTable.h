@@ -20,6 +20,7 @@ namespace qvEditor
         RESOURCE_KIND_SHADER_PROGRAM,
         RESOURCE_KIND_TEXTURE,
         RESOURCE_KIND_MATERIAL,
+        RESOURCE_KIND_SHADER,
         RESOURCE_KIND_COUNT
     };
 
@@ -133,6 +134,11 @@ namespace qvEditor
          "MATERIAL_POP_UP_LIST", "MATERIAL_POP_UP_LISTLISTBOX", "material", "Material created : ",
          "Material already existant : ", nullptr, "Could not create material named '", nullptr, nullptr,
          "Deleting material ", ".\nAre you sure ?", true, true},
+        {INTERFACE_CONTAINER_TYPE_SHADER, "EDITOR_SHADER_", "_NAME_CHANGE", "_SAVE", true, "SHADER_CREATION",
+         "Shader Creation", "EDITOR_SHADER_EXPLO", "Shader Decl Files", "qvsh", "SHADER_POP_UP_LIST",
+         "SHADER_POP_UP_LISTLISTBOX", "shader", "Shader created : ", "Shader already existant : ", "Shader loaded : ",
+         "Could not create shader named '", "Saved shader '", "Could not save shader '", "Deleting Shader '",
+         QUOTED_DELETE_SUFFIX, true, true},
     };
 
     // The constants of one kind as compile-time members, for the templates that take a kind: the tracker

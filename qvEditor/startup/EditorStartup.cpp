@@ -15,6 +15,7 @@
 #include <qvEditor/resourcePanels/DepthStencilStateInterface.h>
 #include <qvEditor/resourcePanels/RasterStateInterface.h>
 #include <qvEditor/resourcePanels/SamplerInterface.h>
+#include <qvEditor/resourcePanels/ShaderScriptReporters.h>
 #include <qvEditor/resourcePanels/TextureInterface.h>
 #include <qvEditor/resourcePanels/MaterialInterface.h>
 #include <qvEditor/resourcePanels/TextureScriptReporters.h>
@@ -121,6 +122,7 @@ namespace qvEditor
         logger->setEnabled(false);
         installEditorScriptFunctions();
         installTextureScriptReporters();
+        installShaderScriptReporters();
         logger->setEnabled(true);
 
         EditorConfig::load(CONFIG_FILE_NAME);

@@ -1,0 +1,26 @@
+#include <qvEditor/resourcePanels/ShaderScriptReporters.h>
+
+#include <qvEditor/core/MessageOrchestrator.h>
+#include <qvEditor/resourcePanels/ShaderKind.h>
+#include <qvEditor/scripts/EditorScriptFunctions.h>
+
+namespace qvEditor
+{
+    namespace
+    {
+        void toUi(Message* message) { MessageOrchestrator::getInstance()->postToUi(message); }
+    }
+
+    void installShaderScriptReporters()
+    {
+        EditorScriptReporters& reporters = EditorScriptReporters::get();
+        reporters.shaderCreated = [](const qvMemory::StringView& name) {
+            if (qvGraphics::Shader* shader = ShaderKind::manager()->get(name))
+                toUi(new CreateShaderScriptMessage(KindMessageSupport::describe<ShaderKind>(shader)));
+        };
+        reporters.shaderRenamed = [](const qvMemory::StringView& oldName, const qvMemory::StringView& newName) {
+            toUi(new RenameShaderMessage(oldName, newName));
+        };
+        reporters.shaderErased = [](const qvMemory::StringView& name) { toUi(new EraseShaderMessage(name)); };
+    }
+}
