@@ -23,6 +23,7 @@
 #include <qvEditor/startup/MainWindowBuild.h>
 #include <qvEditor/startup/RenderingPropertyWindow.h>
 #include <qvEditor/startup/StartupPopupLists.h>
+#include <qvEditor/viewport/EngineWindowInterface.h>
 #include <qvEditor/viewport/SwitchInputControllerMessage.h>
 #include <qvEditor/window/ComponentClose.h>
 #include <qvEditor/window/EditorConfig.h>
@@ -98,6 +99,7 @@ namespace qvEditor
         RasterStateInterface::registerCreator();
         SamplerInterface::registerCreator();
         TextureInterface::registerCreator();
+        EngineWindowInterface::registerCreator();
 
         qvWinUi::TabWindow* tabs = createMainWindow();
         ui->setRunCallback(&onUiLoopTurn);
