@@ -1,9 +1,11 @@
 // The engine view's panel: its naming, layout and compositor list, its set-up on placement and its
 // tear-down on close, through the graphics thread's queue on the null renderer.
 
+#include "EditorLayoutTestSupport.h"
 #include "GraphTestSupport.h"
 
 #include <qvEditor/compositors/CompositorKind.h>
+#include <qvEditor/containers/InterfaceContainer.h>
 #include <qvEditor/compositors/CompositorUiData.h>
 #include <qvEditor/core/EngineWindowPickingData.h>
 #include <qvEditor/core/InputTracker.h>
@@ -219,6 +221,34 @@ TEST_F(EngineWindowPanelTest, PressesSwitchTheCameraOrGizmoAndAnyReleaseStopsThe
     click(16, false);
     EXPECT_EQ(tracker->mouseHandler, nullptr);
     EXPECT_EQ(tracker->activeRenderContext, nullptr);
+}
+
+TEST_F(EngineWindowPanelTest, AViewReplacedInItsContainerIsHiddenAtOnceAndErasedWithTheUnregisterReply)
+{
+    InterfaceContainerManipulator* container = InterfaceContainerCreator::create();
+    container->getContainer()->setVisibility(true);
+    container->setAs(INTERFACE_CONTAINER_TYPE_ENGINE);
+    runTurn();
+    runTurn();
+    qvWinUi::Component* view = container->getPanel()->getRoot();
+    const qvMemory::String name(view->getComponentName());
+    ASSERT_TRUE(view->getVisibility());
+
+    InterfaceCreators::registerCreator(INTERFACE_CONTAINER_TYPE_BUFFER,
+                                       [] { return new JournalPanel("after the engine view"); });
+    container->setAs(INTERFACE_CONTAINER_TYPE_BUFFER);
+    qvWinUi::ComponentManager* components = qvWinUi::MainSystem::getInstance()->getComponentManager();
+    // The graphics thread may still draw into the view: its tree stays, in the cell the new panel shares,
+    // where a shown tree would take the clicks meant for that panel.
+    ASSERT_EQ(components->get(name), view);
+    EXPECT_FALSE(view->getVisibility());
+    EXPECT_TRUE(container->getPanel()->getRoot()->getVisibility());
+
+    runTurn();
+    runTurn();
+    EXPECT_EQ(components->get(name), nullptr);
+    InterfaceCreators::registerCreator(INTERFACE_CONTAINER_TYPE_BUFFER, {});
+    delete container;
 }
 
 TEST(EngineWindowCursorWrap, LeavingOneSideComesBackInAtTheOther)

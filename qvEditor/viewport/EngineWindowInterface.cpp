@@ -83,9 +83,13 @@ namespace qvEditor
         qvWinUi::Component* root = getRoot();
         if (root == nullptr)
             return;
-        // The unregister reply erases the tree, once the graphics thread no longer draws the window.
+        // The unregister reply erases the tree, once the graphics thread no longer draws the window. Until
+        // then the tree still sits in the container's cell, where the panel that replaces it goes: hidden at
+        // once, it takes none of the clicks meant for that panel. (Taking it out of the container's layout
+        // would rebuild its native windows under no parent, the one the graphics thread draws into with them.)
         setRoot(nullptr);
         root->setData(nullptr);
+        root->setVisibility(false);
         const qvMemory::String name(root->getComponentName());
         qvWinUi::Window* window = viewWindowOf(name);
         if (window != nullptr)
