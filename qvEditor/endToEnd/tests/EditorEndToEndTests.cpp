@@ -398,6 +398,12 @@ namespace
         {
             EditorSession editor;
             startEditor(editor);
+            // The tab's engine view, drawn by the graphics thread in the basic compositor's colour.
+            RECT view = {};
+            EXPECT_TRUE(EditorSession::waitUntil([&] {
+                picture = editor.captureImage();
+                return qvEditorEndToEnd::showsBasicCompositorView(picture, view, reason);
+            })) << reason;
             EXPECT_TRUE(EditorSession::saveBmp(picture, std::string(QV_ARTIFACTS_DIR) + "/editor-start.bmp"));
             EXPECT_TRUE(IsZoomed(editor.getMainWindow()));
             EXPECT_EQ(editor.close(), 0);
