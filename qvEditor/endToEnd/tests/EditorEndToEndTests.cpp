@@ -3,6 +3,7 @@
 
 #include <qvEditor/endToEnd/EditorSession.h>
 #include <qvEditor/endToEnd/ScreenChecks.h>
+#include <qvEditor/endToEnd/ViewReadBack.h>
 
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
@@ -398,13 +399,15 @@ namespace
         {
             EditorSession editor;
             startEditor(editor);
-            // The tab's engine view, drawn by the graphics thread in the basic compositor's colour.
-            RECT view = {};
-            EXPECT_TRUE(EditorSession::waitUntil([&] {
-                picture = editor.captureImage();
-                return qvEditorEndToEnd::showsBasicCompositorView(picture, view, reason);
-            })) << reason;
             EXPECT_TRUE(EditorSession::saveBmp(picture, std::string(QV_ARTIFACTS_DIR) + "/editor-start.bmp"));
+            // The tab's engine view, drawn by the graphics thread in the basic compositor's colour, as its
+            // "Take screen" saves it (the screen does not show it under Wine). Again until its set-up is done.
+            qvImages::Image view;
+            EXPECT_TRUE(EditorSession::waitUntil([&] {
+                return qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), view, reason) &&
+                       qvEditorEndToEnd::showsOnlyBasicClear(view, reason);
+            })) << reason;
+            EXPECT_TRUE(EditorSession::saveBmp(view, std::string(QV_ARTIFACTS_DIR) + "/editor-start-view.bmp"));
             EXPECT_TRUE(IsZoomed(editor.getMainWindow()));
             EXPECT_EQ(editor.close(), 0);
         }
