@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -496,6 +497,87 @@ namespace
             EXPECT_EQ(editor.close(), 0);
         }
         EXPECT_EQ(savedTabs(), (std::vector<std::string>{"Scene", "New Tab"}));
+    }
+
+    // The "Scene" tab's engine view under real input: the right button held in it and W pressed, both through
+    // SendInput with their scan codes, which the editor reads through DirectInput. Its render camera is read
+    // through typed commands while no button is held (the text typed would reach DirectInput as keys too).
+    TEST_F(EditorEndToEnd, TheRightButtonHeldInTheEngineViewAndWMoveItsCameraAlongItsOwnZ)
+    {
+        EditorSession editor;
+        startEditor(editor);
+        HWND log = logOf(editor);
+        HWND command = commandLineOf(editor);
+        ASSERT_NE(log, nullptr);
+        ASSERT_NE(command, nullptr);
+        const std::vector<HWND> takeScreen = editor.findChildren("BUTTON", "Take screen");
+        ASSERT_EQ(takeScreen.size(), 1u);
+
+        // Into the view, above the panel's row of controls.
+        const RECT controls = screenRect(takeScreen.front());
+        const POINT inView = {(controls.left + controls.right) / 2, controls.top - 200};
+        RECT viewArea = {};
+        ASSERT_TRUE(GetClientRect(WindowFromPoint(inView), &viewArea));
+
+        // Position x y z, then the direction through the view's middle pixel (the camera's own +z) x y z, from
+        // the log line the command prints with its own tag.
+        int reads = 0;
+        const auto readCamera = [&](float (&camera)[6]) {
+            const std::string tag = "CAMERA_READ_" + std::to_string(++reads) + " ";
+            EditorSession::click(command);
+            EditorSession::typeText("local c = qvGraphics.CameraManager.createOrRetrieve('ENGINE_WINDOW_0_CAMERA') "
+                                    "local p = c:getPositionAbsolute() local f = c:getDirectionAtPixelWorld(" +
+                                    std::to_string(viewArea.right / 2) + ", " + std::to_string(viewArea.bottom / 2) +
+                                    ") print('" + tag + "' .. p._x .. ' ' .. p._y .. ' ' .. p._z .. ' ' .. f._x .. "
+                                    "' ' .. f._y .. ' ' .. f._z)");
+            EditorSession::pressKey(VK_RETURN);
+            const std::string printed = "[GraphicsThread] " + tag;
+            std::string line;
+            EditorSession::waitUntil([&] {
+                const std::string text = EditorSession::getText(log);
+                const size_t at = text.find(printed);
+                if (at == std::string::npos)
+                    return false;
+                line = text.substr(at + printed.size(), text.find_first_of("\r\n", at) - at - printed.size());
+                return true;
+            });
+            return std::sscanf(line.c_str(), "%f %f %f %f %f %f", &camera[0], &camera[1], &camera[2], &camera[3],
+                               &camera[4], &camera[5]) == 6;
+        };
+        // A first right click makes the camera's devices: DirectInput reports only keys pressed after that.
+        // The command read after it runs once the graphics thread has handled the click.
+        SetCursorPos(inView.x, inView.y);
+        EditorSession::sendRightButton(true);
+        EditorSession::sendRightButton(false);
+        float before[6] = {};
+        ASSERT_TRUE(readCamera(before)) << describeEdits(editor);
+
+        constexpr WORD W_SCAN_CODE = 17;
+        // The key is held a second, at 2 units a second.
+        SetCursorPos(inView.x, inView.y);
+        EditorSession::sendRightButton(true);
+        EditorSession::sendKey(W_SCAN_CODE, true);
+        Sleep(1000);
+        EditorSession::sendKey(W_SCAN_CODE, false);
+        EditorSession::sendRightButton(false);
+
+        float after[6] = {};
+        ASSERT_TRUE(readCamera(after)) << describeEdits(editor);
+        const float moved[3] = {after[0] - before[0], after[1] - before[1], after[2] - before[2]};
+        const float length = std::sqrt(moved[0] * moved[0] + moved[1] * moved[1] + moved[2] * moved[2]);
+        EXPECT_GT(length, 0.5f) << "the camera did not move" << describeEdits(editor);
+        EXPECT_LT(length, 4.f);
+        std::printf("The view's camera moved %.3f %.3f %.3f with W held a second, its own +z %.3f %.3f %.3f\n", moved[0],
+                    moved[1], moved[2], after[3], after[4], after[5]);
+        // Along its own +z as the move ended (a first step may turn it by the pointer's placing before it moves).
+        const float* forward = after + 3;
+        const float forwardLength = std::sqrt(forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2]);
+        if (length > 0.f && forwardLength > 0.f)
+            EXPECT_GT((moved[0] * forward[0] + moved[1] * forward[1] + moved[2] * forward[2]) / (length * forwardLength),
+                      0.98f)
+                << moved[0] << " " << moved[1] << " " << moved[2] << " against " << forward[0] << " " << forward[1]
+                << " " << forward[2];
+        EXPECT_EQ(editor.close(), 0);
     }
 
     // The windows of the class whose parent is the group, top to bottom, then left to right.
