@@ -27,13 +27,8 @@ namespace qvEditorEndToEnd
             const qvMemory::BufferView<unsigned char> view(const_cast<unsigned char*>(bytes.data()), bytes.size());
             if (bytes.empty() || !qvImages::JpgEncoder::canDecode(view))
                 return false;
-            qvImages::AlignmentDescriptor layout;
-            layout.rowAlignment = 1;
-            layout.pixelAlignment = 1;
-            layout.alphaMode = qvImages::ALPHA_MODE_DROP;
-            layout.convertToRgb = true;
-            layout.rgbOrder = true;
-            picture = qvImages::JpgEncoder::decode(view, layout);
+            // Packed RGB8 rows.
+            picture = qvImages::JpgEncoder::decode(view, {1, 1, qvImages::ALPHA_MODE_DROP, true, true});
             return picture.getFormat() == qvImages::RGB8 && picture.getDataByteSize() > 0;
         }
     }
