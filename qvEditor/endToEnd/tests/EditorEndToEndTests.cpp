@@ -583,6 +583,75 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 
+    // The engine view follows the real window: made smaller, its back buffer (as "Take screen" saves it) takes
+    // the view's new client size. Another view chosen in its container tears it down: its components and its
+    // picking targets go, and the graphics thread reports nothing while it does.
+    TEST_F(EditorEndToEnd, TheEngineViewFollowsTheWindowsSizeAndGoesWithItsContainersNextView)
+    {
+        EditorSession editor;
+        startEditor(editor);
+        HWND log = logOf(editor);
+        HWND command = commandLineOf(editor);
+        ASSERT_NE(log, nullptr);
+        ASSERT_NE(command, nullptr);
+        const std::vector<HWND> takeScreen = editor.findChildren("BUTTON", "Take screen");
+        ASSERT_EQ(takeScreen.size(), 1u);
+        const RECT controls = screenRect(takeScreen.front());
+        HWND view = WindowFromPoint(POINT{(controls.left + controls.right) / 2, controls.top - 200});
+        ASSERT_NE(view, nullptr);
+
+        ShowWindow(editor.getMainWindow(), SW_RESTORE);
+        SetWindowPos(editor.getMainWindow(), nullptr, 40, 30, 1280, 800, SWP_NOZORDER);
+        RECT shrunk = {};
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            GetClientRect(view, &shrunk);
+            return shrunk.right > 0 && shrunk.right < 1200 && shrunk.bottom < 760;
+        }));
+        qvImages::Image shown;
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            GetClientRect(view, &shrunk);
+            return qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), shown, reason) &&
+                   long(shown.getWidth(0)) == shrunk.right && long(shown.getHeight(0)) == shrunk.bottom;
+        })) << reason << " " << shown.getWidth(0) << " x " << shown.getHeight(0) << " against " << shrunk.right << " x "
+            << shrunk.bottom;
+        EXPECT_TRUE(qvEditorEndToEnd::showsOnlyBasicClear(shown, reason)) << reason;
+
+        // Whether the view's pick target is gone, as the graphics thread sees it (no spaces, as the camera
+        // row's commands).
+        const auto targetGone = [&](const std::string& tag) {
+            EditorSession::click(command);
+            EditorSession::typeText("print('" + tag + "|'..tostring(qvGraphics.TextureManager.get("
+                                    "'ENGINE_WINDOW_0_PICK_BUFFER')==nil))");
+            EditorSession::pressKey(VK_RETURN);
+            std::string answer;
+            EditorSession::waitUntil([&] {
+                const std::string text = EditorSession::getText(log);
+                const std::string printed = "[GraphicsThread] " + tag + "|";
+                const size_t at = text.find(printed);
+                if (at != std::string::npos)
+                    answer = text.substr(at + printed.size(), 4);
+                return at != std::string::npos;
+            });
+            return answer;
+        };
+        EXPECT_EQ(targetGone("PICK_TARGET_SHOWN"), "fals") << describeEdits(editor);
+
+        const size_t logSize = EditorSession::getText(log).size();
+        HWND bar = nullptr;
+        HWND container = panelContainer(editor, log, bar);
+        ASSERT_NE(container, nullptr);
+        ASSERT_TRUE(IsChild(container, view));
+        ASSERT_TRUE(chooseView(editor, bar, "Buffers View"));
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return editor.findChildren("BUTTON", "Take screen").empty(); }));
+        EXPECT_EQ(targetGone("PICK_TARGET_CLOSED"), "true") << describeEdits(editor);
+        const std::string added = EditorSession::getText(log).substr(logSize);
+        size_t reports = 0;
+        for (size_t at = added.find("[GraphicsThread]"); at != std::string::npos; at = added.find("[GraphicsThread]", at + 1))
+            ++reports;
+        EXPECT_EQ(reports, 1u) << added;
+        EXPECT_EQ(editor.close(), 0);
+    }
+
     // The windows of the class whose parent is the group, top to bottom, then left to right.
     std::vector<HWND> resourceGroupParts(const EditorSession& editor, const char* className, HWND group)
     {
