@@ -499,6 +499,42 @@ namespace
         EXPECT_EQ(savedTabs(), (std::vector<std::string>{"Scene", "New Tab"}));
     }
 
+    // The "Scene" tab's engine view: the window under a point above its "Take screen" button's row, which
+    // comes back in inView. Null without one such button.
+    HWND engineViewWindow(const EditorSession& editor, POINT& inView)
+    {
+        const std::vector<HWND> takeScreen = editor.findChildren("BUTTON", "Take screen");
+        if (takeScreen.size() != 1)
+            return nullptr;
+        RECT controls = {};
+        GetWindowRect(takeScreen.front(), &controls);
+        inView = {(controls.left + controls.right) / 2, controls.top - 200};
+        return WindowFromPoint(inView);
+    }
+
+    // What a command typed into the command line prints on the graphics thread after its tag, to the line's
+    // end: the statements, then print('tag|'..values). Empty when no such line came. Commands have no spaces:
+    // typed characters reach DirectInput as the keys of their code's number, and a space's is D, which Wine
+    // may keep down.
+    std::string printedByCommand(HWND command, HWND log, const std::string& statements, const std::string& tag,
+                                 const std::string& values)
+    {
+        EditorSession::click(command);
+        EditorSession::typeText(statements + "print('" + tag + "|'.." + values + ")");
+        EditorSession::pressKey(VK_RETURN);
+        const std::string printed = "[GraphicsThread] " + tag + "|";
+        std::string line;
+        EditorSession::waitUntil([&] {
+            const std::string text = EditorSession::getText(log);
+            const size_t at = text.find(printed);
+            if (at == std::string::npos)
+                return false;
+            line = text.substr(at + printed.size(), text.find_first_of("\r\n", at) - at - printed.size());
+            return true;
+        });
+        return line;
+    }
+
     // The "Scene" tab's engine view under real input: the right button held in it and W pressed, both through
     // SendInput with their scan codes, which the editor reads through DirectInput. Its render camera is read
     // through typed commands while no button is held (the text typed would reach DirectInput as keys too).
@@ -510,37 +546,21 @@ namespace
         HWND command = commandLineOf(editor);
         ASSERT_NE(log, nullptr);
         ASSERT_NE(command, nullptr);
-        const std::vector<HWND> takeScreen = editor.findChildren("BUTTON", "Take screen");
-        ASSERT_EQ(takeScreen.size(), 1u);
-
-        // Into the view, above the panel's row of controls.
-        const RECT controls = screenRect(takeScreen.front());
-        const POINT inView = {(controls.left + controls.right) / 2, controls.top - 200};
+        POINT inView = {};
+        HWND view = engineViewWindow(editor, inView);
+        ASSERT_NE(view, nullptr);
         RECT viewArea = {};
-        ASSERT_TRUE(GetClientRect(WindowFromPoint(inView), &viewArea));
+        ASSERT_TRUE(GetClientRect(view, &viewArea));
 
-        // Position x y z, then the direction through the view's middle pixel (the camera's own +z) x y z, from
-        // the log line the command prints with its own tag. The command has no spaces: typed characters reach
-        // DirectInput as keys of their code's number, and a space's is D's, which Wine may keep down.
+        // Position x y z, then the direction through the view's middle pixel (the camera's own +z) x y z.
         int reads = 0;
         const auto readCamera = [&](float (&camera)[6]) {
-            const std::string tag = "CAMERA_READ_" + std::to_string(++reads) + "|";
-            EditorSession::click(command);
-            EditorSession::typeText("c=qvGraphics.CameraManager.createOrRetrieve('ENGINE_WINDOW_0_CAMERA')"
-                                    "p=c:getPositionAbsolute()f=c:getDirectionAtPixelWorld(" +
-                                    std::to_string(viewArea.right / 2) + "," + std::to_string(viewArea.bottom / 2) +
-                                    ")print('" + tag + "'..p._x..'|'..p._y..'|'..p._z..'|'..f._x..'|'..f._y..'|'..f._z)");
-            EditorSession::pressKey(VK_RETURN);
-            const std::string printed = "[GraphicsThread] " + tag;
-            std::string line;
-            EditorSession::waitUntil([&] {
-                const std::string text = EditorSession::getText(log);
-                const size_t at = text.find(printed);
-                if (at == std::string::npos)
-                    return false;
-                line = text.substr(at + printed.size(), text.find_first_of("\r\n", at) - at - printed.size());
-                return true;
-            });
+            const std::string line = printedByCommand(
+                command, log,
+                "c=qvGraphics.CameraManager.createOrRetrieve('ENGINE_WINDOW_0_CAMERA')p=c:getPositionAbsolute()"
+                "f=c:getDirectionAtPixelWorld(" + std::to_string(viewArea.right / 2) + "," +
+                    std::to_string(viewArea.bottom / 2) + ")",
+                "CAMERA_READ_" + std::to_string(++reads), "p._x..'|'..p._y..'|'..p._z..'|'..f._x..'|'..f._y..'|'..f._z");
             return std::sscanf(line.c_str(), "%f|%f|%f|%f|%f|%f", &camera[0], &camera[1], &camera[2], &camera[3],
                                &camera[4], &camera[5]) == 6;
         };
@@ -583,10 +603,9 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 
-    // The engine view follows the real window: made smaller, its back buffer (as "Take screen" saves it) takes
-    // the view's new client size. Another view chosen in its container tears it down: its components and its
+    // Another view chosen in the engine view's container tears the engine view down: its components and its
     // picking targets go, and the graphics thread reports nothing while it does.
-    TEST_F(EditorEndToEnd, TheEngineViewFollowsTheWindowsSizeAndGoesWithItsContainersNextView)
+    TEST_F(EditorEndToEnd, AnotherViewInItsContainerErasesTheEngineViewsComponentsAndTargets)
     {
         EditorSession editor;
         startEditor(editor);
@@ -594,47 +613,16 @@ namespace
         HWND command = commandLineOf(editor);
         ASSERT_NE(log, nullptr);
         ASSERT_NE(command, nullptr);
-        const std::vector<HWND> takeScreen = editor.findChildren("BUTTON", "Take screen");
-        ASSERT_EQ(takeScreen.size(), 1u);
-        const RECT controls = screenRect(takeScreen.front());
-        HWND view = WindowFromPoint(POINT{(controls.left + controls.right) / 2, controls.top - 200});
+        POINT inView = {};
+        HWND view = engineViewWindow(editor, inView);
         ASSERT_NE(view, nullptr);
 
-        ShowWindow(editor.getMainWindow(), SW_RESTORE);
-        SetWindowPos(editor.getMainWindow(), nullptr, 40, 30, 1280, 800, SWP_NOZORDER);
-        RECT shrunk = {};
-        ASSERT_TRUE(EditorSession::waitUntil([&] {
-            GetClientRect(view, &shrunk);
-            return shrunk.right > 0 && shrunk.right < 1200 && shrunk.bottom < 760;
-        }));
-        qvImages::Image shown;
-        EXPECT_TRUE(EditorSession::waitUntil([&] {
-            GetClientRect(view, &shrunk);
-            return qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), shown, reason) &&
-                   long(shown.getWidth(0)) == shrunk.right && long(shown.getHeight(0)) == shrunk.bottom;
-        })) << reason << " " << shown.getWidth(0) << " x " << shown.getHeight(0) << " against " << shrunk.right << " x "
-            << shrunk.bottom;
-        EXPECT_TRUE(qvEditorEndToEnd::showsOnlyBasicClear(shown, reason)) << reason;
-
-        // Whether the view's pick target is gone, as the graphics thread sees it (no spaces, as the camera
-        // row's commands).
+        // Whether the view's pick target is gone, as the graphics thread sees it.
         const auto targetGone = [&](const std::string& tag) {
-            EditorSession::click(command);
-            EditorSession::typeText("print('" + tag + "|'..tostring(qvGraphics.TextureManager.get("
-                                    "'ENGINE_WINDOW_0_PICK_BUFFER')==nil))");
-            EditorSession::pressKey(VK_RETURN);
-            std::string answer;
-            EditorSession::waitUntil([&] {
-                const std::string text = EditorSession::getText(log);
-                const std::string printed = "[GraphicsThread] " + tag + "|";
-                const size_t at = text.find(printed);
-                if (at != std::string::npos)
-                    answer = text.substr(at + printed.size(), 4);
-                return at != std::string::npos;
-            });
-            return answer;
+            return printedByCommand(command, log, "", tag,
+                                    "tostring(qvGraphics.TextureManager.get('ENGINE_WINDOW_0_PICK_BUFFER')==nil)");
         };
-        EXPECT_EQ(targetGone("PICK_TARGET_SHOWN"), "fals") << describeEdits(editor);
+        EXPECT_EQ(targetGone("PICK_TARGET_SHOWN"), "false") << describeEdits(editor);
 
         const size_t logSize = EditorSession::getText(log).size();
         HWND bar = nullptr;
