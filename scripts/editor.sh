@@ -5,7 +5,9 @@
 # build/windows/editor/, where its qvEditor_cfg.json stays between runs. With an X server on DISPLAY and
 # without --screenshot, the editor opens there until the user closes it; the script exits with its status.
 # Otherwise it starts its own Xvfb and Wine session, waits until the main window shows its tab strip,
-# writes build/windows/artifacts/editor.bmp, closes the editor with WM_CLOSE and exits non-zero unless the
+# writes build/windows/artifacts/editor.bmp, saves the "Scene" tab's engine view through its "Take screen"
+# button until it shows the basic compositor's colour (build/windows/artifacts/editor-view.bmp, with the time
+# from the start), closes the editor with WM_CLOSE and exits non-zero unless the view was drawn and the
 # editor ended with 0. Leaves no process behind. Default API: d3d11 (under Wine "auto" takes Direct3D 12,
 # which has no raytracing there).
 set -uo pipefail

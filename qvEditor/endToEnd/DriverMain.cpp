@@ -1,12 +1,17 @@
 // Runs the editor once as a user would and checks what it shows:
 //   qvEditorDriver <qvEditor.exe> <working folder> <picture.bmp> [editor arguments...]
 // Starts the editor in the folder, waits for its main window and its tab strip, writes the main window's
-// picture, closes it with WM_CLOSE and exits with the editor's exit code; 3 when the editor showed no
-// window or no tab strip in time, or when the picture could not be written.
+// picture, then saves the "Scene" tab's engine view through its "Take screen" button until it shows the basic
+// compositor's colour (see ViewReadBack.h) and writes that picture next to the first one ("-view" before
+// ".bmp"). Prints the time from the start to the click whose picture showed the colour.
+// Closes the editor with WM_CLOSE and exits with its exit code; 3 when the editor showed no window, no tab
+// strip or no drawn view in time, or when a picture could not be written.
 
 #include <qvEditor/endToEnd/EditorSession.h>
 #include <qvEditor/endToEnd/ScreenChecks.h>
+#include <qvEditor/endToEnd/ViewReadBack.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -27,6 +32,7 @@ int main(int argc, char** argv)
         arguments += std::string(i > 4 ? " " : "") + argv[i];
 
     qvEditorEndToEnd::EditorSession editor;
+    const auto started = std::chrono::steady_clock::now();
     if (!editor.start(argv[1], argv[2], arguments))
     {
         std::fprintf(stderr, "driver: %s did not start\n", argv[1]);
@@ -51,6 +57,24 @@ int main(int argc, char** argv)
     GetWindowRect(main, &area);
     std::printf("driver: main window %ld x %ld, picture %s\n", area.right - area.left, area.bottom - area.top,
                 saved ? argv[3] : "not written");
+
+    // Taken again until the view shows the basic compositor: the first click may come before its set-up.
+    qvImages::Image view;
+    auto asked = started;
+    const bool viewDrawn = drawn && qvEditorEndToEnd::EditorSession::waitUntil([&] {
+        asked = std::chrono::steady_clock::now();
+        return qvEditorEndToEnd::takeScreenOfView(editor, argv[2], view, reason) &&
+               qvEditorEndToEnd::showsOnlyBasicClear(view, reason);
+    });
+    std::string viewPath = argv[3];
+    viewPath.insert(viewPath.size() >= 4 ? viewPath.size() - 4 : viewPath.size(), "-view");
+    const bool viewSaved = view.getDataByteSize() > 0 && qvEditorEndToEnd::EditorSession::saveBmp(view, viewPath);
+    if (viewDrawn)
+        std::printf("driver: the engine view (%u x %u) showed the basic compositor when taken %lld ms after the "
+                    "start, picture %s\n",
+                    view.getWidth(0), view.getHeight(0),
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(asked - started).count()),
+                    viewSaved ? viewPath.c_str() : "not written");
     const int code = editor.close();
     std::printf("driver: the editor ended with %d\n", code);
     if (!drawn)
@@ -58,7 +82,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "driver: the tab strip was not drawn: %s\n", reason.c_str());
         return DRIVER_FAILURE;
     }
-    if (!saved)
+    if (!viewDrawn)
+    {
+        std::fprintf(stderr, "driver: the engine view was not drawn in the basic compositor's colour: %s\n",
+                     reason.c_str());
+        return DRIVER_FAILURE;
+    }
+    if (!saved || !viewSaved)
         return DRIVER_FAILURE;
     return code;
 }

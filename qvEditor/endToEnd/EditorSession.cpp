@@ -217,6 +217,20 @@ namespace qvEditorEndToEnd
         send(inputs, 2);
     }
 
+    void EditorSession::sendKey(WORD scanCode, bool down)
+    {
+        INPUT input = keyInput(WORD(MapVirtualKeyA(scanCode, MAPVK_VSC_TO_VK)), scanCode, down ? 0 : KEYEVENTF_KEYUP);
+        send(&input, 1);
+    }
+
+    void EditorSession::sendRightButton(bool down)
+    {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+        send(&input, 1);
+    }
+
     bool EditorSession::getCaptureArea(RECT& area) const
     {
         RECT window = {};

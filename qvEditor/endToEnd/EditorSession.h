@@ -53,6 +53,11 @@ namespace qvEditorEndToEnd
         // Wheel notches at the pointer's place; negative ones scroll down.
         static void turnWheel(int notches);
         static void pressKey(WORD virtualKey);
+        // One half of a key press or of a right click, for input held over time: the key by its scan code
+        // (what DirectInput reads; Wine's keyboard mapping may give no scan code for a virtual key), the
+        // right button where the pointer is.
+        static void sendKey(WORD scanCode, bool down);
+        static void sendRightButton(bool down);
 
         // What the screen shows over the main window's area on the screen, as BGRA8; empty without a main
         // window.

@@ -25,6 +25,7 @@
 #include <qvEditor/startup/MainWindowBuild.h>
 #include <qvEditor/startup/RenderingPropertyWindow.h>
 #include <qvEditor/startup/StartupPopupLists.h>
+#include <qvEditor/viewport/EngineWindowInterface.h>
 #include <qvEditor/viewport/SwitchInputControllerMessage.h>
 #include <qvEditor/window/ComponentClose.h>
 #include <qvEditor/window/EditorConfig.h>
@@ -101,6 +102,7 @@ namespace qvEditor
         SamplerInterface::registerCreator();
         TextureInterface::registerCreator();
         MaterialInterface::registerCreator();
+        EngineWindowInterface::registerCreator();
 
         qvWinUi::TabWindow* tabs = createMainWindow();
         ui->setRunCallback(&onUiLoopTurn);

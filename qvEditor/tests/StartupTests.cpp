@@ -337,11 +337,14 @@ namespace
         EXPECT_NE(qvEditor::InterfaceContainerManipulator::of(left), nullptr);
         EXPECT_NE(qvEditor::InterfaceContainerManipulator::of(right), nullptr);
         EXPECT_TRUE(right->getVisibility());
-        // The scene graph and the engine view have no panel kind yet: both asked, both reported.
+        // The scene graph has no panel kind yet: asked and reported. The engine view has its panel.
         size_t unknown = 0;
         for (const std::string& line : qvEditorTests::history())
             unknown += line == "[Editor] Trying to create an interface from an unknown container type. Aborting.";
-        EXPECT_EQ(unknown, 2u);
+        EXPECT_EQ(unknown, 1u);
+        qvEditor::Interface* view = qvEditor::InterfaceContainerManipulator::of(right)->getPanel();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(qvEditorTests::text(view->getTitle()), "Engine");
         closeAndShutDown();
     }
 

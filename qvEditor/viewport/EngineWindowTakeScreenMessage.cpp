@@ -1,7 +1,11 @@
 #include <qvEditor/viewport/EngineWindowTakeScreenMessage.h>
 
+#include <QuenvarGraphics/composition/Compositor.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
+#include <QuenvarGraphics/core/MainSystem.h>
 #include <QuenvarGraphics/core/RenderContext.h>
 #include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/core/Renderer.h>
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarImages/jpeg/JpgEncoder.h>
 #include <QuenvarResources/ResourceManager.h>
@@ -38,6 +42,23 @@ namespace qvEditor
             }
             return explorer;
         }
+
+        // The swap chain discards what it presented, so the back buffer between two turns holds no picture (under
+        // Wine it reads as black): the view's frame is drawn again and read before it is presented.
+        qvImages::Image drawAndReadBackBuffer(qvGraphics::RenderContext* context)
+        {
+            qvGraphics::MainSystem* graphics = qvGraphics::MainSystem::getInstanceIfExisting();
+            qvGraphics::Renderer* renderer = graphics != nullptr ? graphics->getRenderer() : nullptr;
+            if (renderer == nullptr)
+                return context->getBackBuffer()->convertToImage(0, 0);
+            graphics->tickForNewFrame(context);
+            renderer->preRenderRoutine();
+            if (qvGraphics::Compositor* compositor = qvGraphics::CompositorManager::getInstanceRef().getActiveCompositor())
+                compositor->renderChain();
+            qvImages::Image image = context->getBackBuffer()->convertToImage(0, 0);
+            renderer->postRenderRoutine();
+            return image;
+        }
     }
 
     std::unique_ptr<EngineWindowTakeScreenMessage> EngineWindowTakeScreenMessage::answer()
@@ -47,7 +68,7 @@ namespace qvEditor
         // A view closed, or never set up, has nothing to capture.
         if (context == nullptr || context->getBackBuffer() == nullptr)
             return nullptr;
-        const qvImages::Image image = context->getBackBuffer()->convertToImage(0, 0);
+        const qvImages::Image image = drawAndReadBackBuffer(context);
         qvImages::JpgCompressionSettings settings;
         settings.subsampling = 0;
         settings.quality = JPEG_QUALITY;

@@ -3,6 +3,7 @@
 
 #include <qvEditor/endToEnd/EditorSession.h>
 #include <qvEditor/endToEnd/ScreenChecks.h>
+#include <qvEditor/endToEnd/ViewReadBack.h>
 
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -399,6 +401,14 @@ namespace
             EditorSession editor;
             startEditor(editor);
             EXPECT_TRUE(EditorSession::saveBmp(picture, std::string(QV_ARTIFACTS_DIR) + "/editor-start.bmp"));
+            // The tab's engine view, drawn by the graphics thread in the basic compositor's colour, as its
+            // "Take screen" saves it (the screen does not show it under Wine). Again until its set-up is done.
+            qvImages::Image view;
+            EXPECT_TRUE(EditorSession::waitUntil([&] {
+                return qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), view, reason) &&
+                       qvEditorEndToEnd::showsOnlyBasicClear(view, reason);
+            })) << reason;
+            EXPECT_TRUE(EditorSession::saveBmp(view, std::string(QV_ARTIFACTS_DIR) + "/editor-start-view.bmp"));
             EXPECT_TRUE(IsZoomed(editor.getMainWindow()));
             EXPECT_EQ(editor.close(), 0);
         }
@@ -487,6 +497,147 @@ namespace
             EXPECT_EQ(editor.close(), 0);
         }
         EXPECT_EQ(savedTabs(), (std::vector<std::string>{"Scene", "New Tab"}));
+    }
+
+    // The "Scene" tab's engine view: the window under a point above its "Take screen" button's row, which
+    // comes back in inView. Null without one such button.
+    HWND engineViewWindow(const EditorSession& editor, POINT& inView)
+    {
+        const std::vector<HWND> takeScreen = editor.findChildren("BUTTON", "Take screen");
+        if (takeScreen.size() != 1)
+            return nullptr;
+        RECT controls = {};
+        GetWindowRect(takeScreen.front(), &controls);
+        inView = {(controls.left + controls.right) / 2, controls.top - 200};
+        return WindowFromPoint(inView);
+    }
+
+    // What a command typed into the command line prints on the graphics thread after its tag, to the line's
+    // end: the statements, then print('tag|'..values). Empty when no such line came. Commands have no spaces:
+    // typed characters reach DirectInput as the keys of their code's number, and a space's is D, which Wine
+    // may keep down.
+    std::string printedByCommand(HWND command, HWND log, const std::string& statements, const std::string& tag,
+                                 const std::string& values)
+    {
+        EditorSession::click(command);
+        EditorSession::typeText(statements + "print('" + tag + "|'.." + values + ")");
+        EditorSession::pressKey(VK_RETURN);
+        const std::string printed = "[GraphicsThread] " + tag + "|";
+        std::string line;
+        EditorSession::waitUntil([&] {
+            const std::string text = EditorSession::getText(log);
+            const size_t at = text.find(printed);
+            if (at == std::string::npos)
+                return false;
+            line = text.substr(at + printed.size(), text.find_first_of("\r\n", at) - at - printed.size());
+            return true;
+        });
+        return line;
+    }
+
+    // The "Scene" tab's engine view under real input: the right button held in it and W pressed, both through
+    // SendInput with their scan codes, which the editor reads through DirectInput. Its render camera is read
+    // through typed commands while no button is held (the text typed would reach DirectInput as keys too).
+    TEST_F(EditorEndToEnd, TheRightButtonHeldInTheEngineViewAndWMoveItsCameraAlongItsOwnZ)
+    {
+        EditorSession editor;
+        startEditor(editor);
+        HWND log = logOf(editor);
+        HWND command = commandLineOf(editor);
+        ASSERT_NE(log, nullptr);
+        ASSERT_NE(command, nullptr);
+        POINT inView = {};
+        HWND view = engineViewWindow(editor, inView);
+        ASSERT_NE(view, nullptr);
+        RECT viewArea = {};
+        ASSERT_TRUE(GetClientRect(view, &viewArea));
+
+        // Position x y z, then the direction through the view's middle pixel (the camera's own +z) x y z.
+        int reads = 0;
+        const auto readCamera = [&](float (&camera)[6]) {
+            const std::string line = printedByCommand(
+                command, log,
+                "c=qvGraphics.CameraManager.createOrRetrieve('ENGINE_WINDOW_0_CAMERA')p=c:getPositionAbsolute()"
+                "f=c:getDirectionAtPixelWorld(" + std::to_string(viewArea.right / 2) + "," +
+                    std::to_string(viewArea.bottom / 2) + ")",
+                "CAMERA_READ_" + std::to_string(++reads), "p._x..'|'..p._y..'|'..p._z..'|'..f._x..'|'..f._y..'|'..f._z");
+            return std::sscanf(line.c_str(), "%f|%f|%f|%f|%f|%f", &camera[0], &camera[1], &camera[2], &camera[3],
+                               &camera[4], &camera[5]) == 6;
+        };
+        // A first right click makes the camera's devices: DirectInput reports only keys pressed after that.
+        // The command read after it runs once the graphics thread has handled the click.
+        SetCursorPos(inView.x, inView.y);
+        EditorSession::sendRightButton(true);
+        EditorSession::sendRightButton(false);
+        float before[6] = {};
+        ASSERT_TRUE(readCamera(before)) << describeEdits(editor);
+
+        constexpr WORD W_SCAN_CODE = 17;
+        // The key is held two seconds; the camera moves 2 units a second.
+        SetCursorPos(inView.x, inView.y);
+        EditorSession::sendRightButton(true);
+        EditorSession::sendKey(W_SCAN_CODE, true);
+        Sleep(2000);
+        EditorSession::sendKey(W_SCAN_CODE, false);
+        EditorSession::sendRightButton(false);
+
+        float after[6] = {};
+        ASSERT_TRUE(readCamera(after)) << describeEdits(editor);
+        const float moved[3] = {after[0] - before[0], after[1] - before[1], after[2] - before[2]};
+        const float length = std::sqrt(moved[0] * moved[0] + moved[1] * moved[1] + moved[2] * moved[2]);
+        // The press reaches the graphics thread a few of its turns late (under Wine's software rasteriser a
+        // turn may take a few hundred milliseconds), the release reaches DirectInput at once: the camera
+        // moves for less than the two seconds, at most the 4 units they allow.
+        EXPECT_GT(length, 0.05f) << "the camera did not move" << describeEdits(editor);
+        EXPECT_LT(length, 4.2f);
+        std::printf("The view's camera moved %.3f %.3f %.3f with W held two seconds, its own +z %.3f %.3f %.3f\n", moved[0],
+                    moved[1], moved[2], after[3], after[4], after[5]);
+        // Along its own +z as the move ended (a first step may turn it by the pointer's placing before it moves).
+        const float* forward = after + 3;
+        const float forwardLength = std::sqrt(forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2]);
+        if (length > 0.f && forwardLength > 0.f)
+            EXPECT_GT((moved[0] * forward[0] + moved[1] * forward[1] + moved[2] * forward[2]) / (length * forwardLength),
+                      0.98f)
+                << moved[0] << " " << moved[1] << " " << moved[2] << " against " << forward[0] << " " << forward[1]
+                << " " << forward[2];
+        EXPECT_EQ(editor.close(), 0);
+    }
+
+    // Another view chosen in the engine view's container tears the engine view down: its components and its
+    // picking targets go, and the graphics thread reports nothing while it does.
+    TEST_F(EditorEndToEnd, AnotherViewInItsContainerErasesTheEngineViewsComponentsAndTargets)
+    {
+        EditorSession editor;
+        startEditor(editor);
+        HWND log = logOf(editor);
+        HWND command = commandLineOf(editor);
+        ASSERT_NE(log, nullptr);
+        ASSERT_NE(command, nullptr);
+        POINT inView = {};
+        HWND view = engineViewWindow(editor, inView);
+        ASSERT_NE(view, nullptr);
+
+        // Whether the view's pick target is gone, as the graphics thread sees it.
+        const auto targetGone = [&](const std::string& tag) {
+            return printedByCommand(command, log, "", tag,
+                                    "tostring(qvGraphics.TextureManager.get('ENGINE_WINDOW_0_PICK_BUFFER')==nil)");
+        };
+        EXPECT_EQ(targetGone("PICK_TARGET_SHOWN"), "false") << describeEdits(editor);
+
+        const size_t logSize = EditorSession::getText(log).size();
+        HWND bar = nullptr;
+        HWND container = panelContainer(editor, log, bar);
+        ASSERT_NE(container, nullptr);
+        ASSERT_TRUE(IsChild(container, view));
+        ASSERT_TRUE(chooseView(editor, bar, "Buffers View"));
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return editor.findChildren("BUTTON", "Take screen").empty(); }));
+        EXPECT_EQ(targetGone("PICK_TARGET_CLOSED"), "true") << describeEdits(editor);
+        const std::string added = EditorSession::getText(log).substr(logSize);
+        size_t reports = 0;
+        for (size_t at = added.find("[GraphicsThread]"); at != std::string::npos; at = added.find("[GraphicsThread]", at + 1))
+            ++reports;
+        EXPECT_EQ(reports, 1u) << added;
+        EXPECT_EQ(editor.close(), 0);
     }
 
     // The windows of the class whose parent is the group, top to bottom, then left to right.

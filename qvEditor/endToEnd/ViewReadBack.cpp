@@ -1,0 +1,90 @@
+#include <qvEditor/endToEnd/ViewReadBack.h>
+
+#include <QuenvarImages/jpeg/JpgEncoder.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace qvEditorEndToEnd
+{
+    namespace
+    {
+        constexpr const char* SCREEN_FILE = "qvEditorViewScreen.jpg";
+        // The basic compositor's clear colour (0.0011, 0.009, 0.035) as the view's sRGB back buffer holds
+        // it; red, green, blue.
+        constexpr int BASIC_CLEAR[3] = {4, 24, 53};
+        // The JPEG's rounding on top of the back buffer's.
+        constexpr int JPEG_TOLERANCE = 2;
+
+        bool decodeFile(const std::filesystem::path& path, qvImages::Image& picture)
+        {
+            std::ifstream file(path, std::ios::binary);
+            const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const qvMemory::BufferView<unsigned char> view(const_cast<unsigned char*>(bytes.data()), bytes.size());
+            if (bytes.empty() || !qvImages::JpgEncoder::canDecode(view))
+                return false;
+            // Packed RGB8 rows.
+            picture = qvImages::JpgEncoder::decode(view, {1, 1, qvImages::ALPHA_MODE_DROP, true, true});
+            return picture.getFormat() == qvImages::RGB8 && picture.getDataByteSize() > 0;
+        }
+    }
+
+    bool takeScreenOfView(EditorSession& editor, const std::string& folder, qvImages::Image& picture,
+                          std::string& reason)
+    {
+        const std::vector<HWND> buttons = editor.findChildren("BUTTON", "Take screen");
+        if (buttons.empty())
+        {
+            reason = "no \"Take screen\" button";
+            return false;
+        }
+        const std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(folder) / SCREEN_FILE);
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        EditorSession::click(buttons.front());
+        if (!EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }))
+        {
+            reason = "\"Take screen\" opened no save dialog";
+            return false;
+        }
+        EditorSession::typeText(path.string());
+        EditorSession::pressKey(VK_RETURN);
+        // The file may be seen while it is still being written: decoded once it is whole.
+        if (!EditorSession::waitUntil([&] { return decodeFile(path, picture); }))
+        {
+            reason = "no JPEG at " + path.string();
+            return false;
+        }
+        return true;
+    }
+
+    bool showsOnlyBasicClear(const qvImages::Image& picture, std::string& reason)
+    {
+        const unsigned int width = picture.getWidth(0);
+        const unsigned int height = picture.getHeight(0);
+        if (picture.getFormat() != qvImages::RGB8 || width == 0 || height == 0)
+        {
+            reason = "no RGB8 picture";
+            return false;
+        }
+        const unsigned char* data = picture.getDataPtr();
+        for (size_t i = 0; i < size_t(width) * height; ++i)
+        {
+            const unsigned char* pixel = data + i * 3;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(pixel[c]) - BASIC_CLEAR[c]) > JPEG_TOLERANCE)
+                {
+                    char text[160];
+                    std::snprintf(text, sizeof(text), "%u x %u picture, pixel (%zu, %zu) is %d %d %d", width, height,
+                                  i % width, i / width, pixel[0], pixel[1], pixel[2]);
+                    reason = text;
+                    return false;
+                }
+        }
+        return true;
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <qvEditor/endToEnd/EditorSession.h>
+
+#include <QuenvarImages/Image.h>
+
+#include <string>
+
+namespace qvEditorEndToEnd
+{
+    // Under Wine the screen does not show what Direct3D presents into a child window: an engine view is
+    // checked through its own "Take screen" button instead, as a user saves a picture of it. The button is
+    // clicked, the save dialog given a file in the folder, and the JPEG it writes read back as RGB8. False
+    // with the reason when no picture came within the session's default timeout.
+    bool takeScreenOfView(EditorSession& editor, const std::string& folder, qvImages::Image& picture,
+                          std::string& reason);
+
+    // Whether every pixel of an RGB8 picture is the basic compositor's clear colour, as the view's back
+    // buffer encodes it, within the JPEG's rounding. The reason when not.
+    bool showsOnlyBasicClear(const qvImages::Image& picture, std::string& reason);
+}
