@@ -35,7 +35,10 @@ function(qv_unity_build target)
     if(NOT WIN32)
         return()
     endif()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+    # wingdi.h's RELATIVE and ABSOLUTE would rename the UI toolkit's and the renderer's enumerators in the next
+    # file of a unit: each platform file drops them after its own use, as its own later includes would.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP
+        UNITY_BUILD_CODE_AFTER_INCLUDE "#undef RELATIVE\n#undef ABSOLUTE")
     foreach(dir IN LISTS ARG_PLATFORM_DIRS)
         file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
         string(MAKE_C_IDENTIFIER "${dir}" kind)
