@@ -35,8 +35,8 @@ function(qv_unity_build target)
     if(NOT WIN32)
         return()
     endif()
-    # wingdi.h's RELATIVE and ABSOLUTE would rename the UI toolkit's and the renderer's enumerators in the next
-    # file of a unit: each platform file drops them after its own use, as its own later includes would.
+    # wingdi.h's RELATIVE and ABSOLUTE macros would rename the UI toolkit's enumerators in the next files of a
+    # unit: they end with the file that included windows.h, as the platform headers end them after their use.
     set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP
         UNITY_BUILD_CODE_AFTER_INCLUDE "#undef RELATIVE\n#undef ABSOLUTE")
     foreach(dir IN LISTS ARG_PLATFORM_DIRS)
