@@ -4,10 +4,12 @@
 #include <QuenvarGraphics/core/RenderContext.h>
 #include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/core/Renderer.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
 
 namespace qvEditor
 {
-    bool renderPreviewFrame(qvWinUi::Window* window, qvGraphics::Compositor* compositor, bool flushFirst)
+    bool renderPreviewFrame(qvWinUi::Window* window, qvGraphics::Compositor* compositor, bool flushFirst,
+                            qvGraphics::Camera* camera)
     {
         qvGraphics::RenderContextManager* contexts = qvGraphics::RenderContextManager::getInstance();
         qvGraphics::RenderContext* context = contexts->getRenderContextOf(window);
@@ -16,6 +18,8 @@ namespace qvEditor
         if (context == nullptr)
             return false;
         context->setCompositor(compositor);
+        if (camera != nullptr)
+            qvGraphics::CameraManager::getInstance()->setContextRenderCam(context, camera);
         contexts->activateContext(context);
         qvGraphics::MainSystem* system = qvGraphics::MainSystem::getInstance();
         if (flushFirst && system->getRenderer() != nullptr)

@@ -19,6 +19,7 @@ namespace qvEditor
         RESOURCE_KIND_RENDER_QUEUE,
         RESOURCE_KIND_SHADER_PROGRAM,
         RESOURCE_KIND_TEXTURE,
+        RESOURCE_KIND_MATERIAL,
         RESOURCE_KIND_COUNT
     };
 
@@ -126,6 +127,12 @@ namespace qvEditor
          "TEXTURE_POP_UP_LISTLISTBOX", "texture", "Texture created : ", "Texture already existant : ",
          "Texture loaded : ", "Could not create texture named '", nullptr, nullptr, "Deleting Texture '",
          QUOTED_DELETE_SUFFIX, true, true},
+        // Comes with projects only: no declaration is loaded or saved, and its panel's save button is unbound.
+        {INTERFACE_CONTAINER_TYPE_MATERIAL, "EDITOR_MATERIAL_", "_NAME_BUTTON", "_SAVE_BUTTON", false,
+         "MATERIAL_CREATION", "Material Creation", "EDITOR_MATERIAL_EXPLO", "Material Decl Files", "qvma",
+         "MATERIAL_POP_UP_LIST", "MATERIAL_POP_UP_LISTLISTBOX", "material", "Material created : ",
+         "Material already existant : ", nullptr, "Could not create material named '", nullptr, nullptr,
+         "Deleting material ", ".\nAre you sure ?", true, true},
     };
 
     // The constants of one kind as compile-time members, for the templates that take a kind: the tracker

@@ -3,7 +3,7 @@
 #include <qvEditor/resourcePanels/PanelControls.h>
 #include <qvEditor/resourcePanels/PanelFrameTemplate.h>
 #include <qvEditor/resourcePanels/PanelTemplate.h>
-#include <qvEditor/resourcePanels/TexturePreviewMessages.h>
+#include <qvEditor/resourcePanels/PreviewWindowRelease.h>
 
 #include <QuenvarGraphics/resources/StructToString.h>
 #include <QuenvarResources/ResourceManager.h>
@@ -61,13 +61,7 @@ namespace qvEditor
     TextureInterface::~TextureInterface()
     {
         qvWinUi::Component* root = getRoot();
-        auto* preview = root != nullptr ? findPanelPart<qvWinUi::Window>(root->getComponentName(), "_PREV_WIN") : nullptr;
-        if (preview == nullptr)
-            return;
-        preview->setResizeCallback({});
-        preview->setVisibility(false);
-        preview->setParentComponent(nullptr, false);
-        MessageOrchestrator::getInstance()->postToEngine(new PreviewWindowClosedMessage(preview));
+        releasePreviewWindow(root != nullptr ? findPanelPart<qvWinUi::Window>(root->getComponentName(), "_PREV_WIN") : nullptr);
     }
 
     void TextureInterface::registerCreator() { TextureInterfaceCreator::registerPanel<TextureInterface>(); }

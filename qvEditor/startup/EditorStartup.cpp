@@ -16,6 +16,7 @@
 #include <qvEditor/resourcePanels/RasterStateInterface.h>
 #include <qvEditor/resourcePanels/SamplerInterface.h>
 #include <qvEditor/resourcePanels/TextureInterface.h>
+#include <qvEditor/resourcePanels/MaterialInterface.h>
 #include <qvEditor/resourcePanels/TextureScriptReporters.h>
 #include <qvEditor/scripts/EditorScriptFunctions.h>
 #include <qvEditor/scripts/ScriptInterface.h>
@@ -98,6 +99,7 @@ namespace qvEditor
         RasterStateInterface::registerCreator();
         SamplerInterface::registerCreator();
         TextureInterface::registerCreator();
+        MaterialInterface::registerCreator();
 
         qvWinUi::TabWindow* tabs = createMainWindow();
         ui->setRunCallback(&onUiLoopTurn);

@@ -792,6 +792,49 @@ namespace
         }
     }
 
+    // The material panel: a material made in it shows the PBS defaults, and a colour typed into the albedo edit
+    // comes back from the graphics thread's reply as the edit's text.
+    // On OpenGL: the panel's preview compiles the material's programs, and under Wine one of the Direct3D 11 texts
+    // ends the editor's process in Wine's HLSL compiler (the abort /work/shared/PLATFORM.md lists).
+    TEST_F(EditorEndToEnd, TheMaterialPanelCreatesAMaterialAndSetsItsAlbedo)
+    {
+        EditorSession editor;
+        startEditor(editor, "--api gles");
+        HWND log = logOf(editor);
+        ASSERT_NE(log, nullptr);
+        HWND bar = nullptr;
+        HWND container = panelContainer(editor, log, bar);
+        ASSERT_NE(container, nullptr);
+        ASSERT_TRUE(chooseView(editor, bar, "Materials View"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }))
+            << describeWindows(editor, container) << EditorSession::getText(log);
+        ASSERT_TRUE(createInPanel(editor, container, log, "Material Creation", "ma1", "[Editor] Material created : ma1."))
+            << describeEdits(editor);
+
+        // A new material's albedo and specular, as the panel writes a colour; the albedo's group is left of the
+        // specular's. (A group box's window text is not its label.)
+        const std::string grey = "0.500000, 0.500000, 0.500000";
+        std::vector<HWND> edits;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            edits = within(editor.findChildren("RICHEDIT50W", grey), container);
+            return edits.size() == 2u;
+        })) << describeWindows(editor, container);
+        std::sort(edits.begin(), edits.end(), [](HWND a, HWND b) {
+            RECT ra = {}, rb = {};
+            GetWindowRect(a, &ra);
+            GetWindowRect(b, &rb);
+            return ra.left < rb.left;
+        });
+        replaceResourceEditText(edits.front(), "0.2 0.4 0.6");
+        EditorSession::pressKey(VK_RETURN);
+        EXPECT_TRUE(EditorSession::waitUntil(
+            [&] { return EditorSession::getText(edits.front()) == "0.200000, 0.400000, 0.600000"; }))
+            << EditorSession::getText(edits.front());
+        EXPECT_EQ(EditorSession::getText(edits.back()), grey);
+        savePicture(editor, "editor-material-panel.bmp");
+        EXPECT_EQ(editor.close(), 0);
+    }
+
     TEST_F(EditorEndToEnd, TenStartsAndClosesInARowAllEndWithZero)
     {
         for (int run = 0; run < 10; ++run)

@@ -1,0 +1,229 @@
+// The previews' frames under Wine, each window's back buffer read back (a child window's presented picture
+// does not reach Xvfb here, the render target does); pictures under artifacts/. The material preview on
+// OpenGL (the physically based programs hold loops Wine's HLSL compiler runs wrong): a material made and
+// drawn on the sphere through the panel's messages, then its metalness and albedo changed. The mesh preview,
+// with the renderer's default shaders: a decoded OBJ quad over the clear colour, zoomed; on OpenGL too, as a
+// Direct3D 11 window's swap-chain buffer reads back black once presented here.
+
+#include <qvEditor/core/MessageOrchestrator.h>
+#include <qvEditor/log/EditorLogger.h>
+#include <qvEditor/resourcePanels/MaterialKind.h>
+#include <qvEditor/resourcePanels/MaterialPreviewMessages.h>
+#include <qvEditor/resourcePanels/MeshPreviewMessages.h>
+#include <qvEditor/resourcePanels/PbsMaterialParameters.h>
+
+#include <QuenvarCalverin/EffectManager.h>
+#include <QuenvarCalverin/ImageEnvironmentEffect.h>
+#include <QuenvarCalverin/MaterialManager.h>
+#include <QuenvarCalverin/PbsProgramTracker.h>
+#include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarGraphics/core/RenderContext.h>
+#include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/meshes/MeshUtils.h>
+#include <QuenvarGraphics/meshes/ObjEncoder.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
+#include <QuenvarGraphics/resources/Texture.h>
+#include <QuenvarImages/Image.h>
+#include <QuenvarWinUi/ComponentManager.h>
+#include <QuenvarWinUi/Controls.h>
+#include <QuenvarWinUi/MainSystem.h>
+#include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
+#include <testSupport/ArtifactImages.h>
+#include <testSupport/GraphicsLogCapture.h>
+#include <testSupport/GraphicsStart.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+    constexpr unsigned int PREVIEW_SIZE = 128;
+    constexpr const char* PREVIEW_BASE = "EDITOR_MATERIAL_9";
+    constexpr const char* MESH_PREVIEW_BASE = "EDITOR_MESH_9";
+
+    // The window's back buffer, top row first as the driver holds it, tightly packed RGBA8.
+    struct PreviewPicture
+    {
+        std::vector<unsigned char> bytes;
+        unsigned int width = 0;
+        unsigned int height = 0;
+
+        const unsigned char* at(unsigned int x, unsigned int y) const { return &bytes[(size_t(y) * width + x) * 4]; }
+
+        // The mean of each channel over the square of that half size about the centre.
+        std::vector<double> centreMean(unsigned int half) const
+        {
+            std::vector<double> sums(3, 0.0);
+            unsigned int count = 0;
+            for (unsigned int y = height / 2 - half; y < height / 2 + half; ++y)
+                for (unsigned int x = width / 2 - half; x < width / 2 + half; ++x, ++count)
+                    for (int c = 0; c < 3; ++c)
+                        sums[c] += at(x, y)[c];
+            for (double& sum : sums)
+                sum /= count;
+            return sums;
+        }
+
+        bool sameAt(const PreviewPicture& other, unsigned int x, unsigned int y) const
+        {
+            return std::memcmp(at(x, y), other.at(x, y), 3) == 0;
+        }
+
+        // The pixels that are not of the colour given (within 2 per channel).
+        size_t countOtherThan(const unsigned char (&rgb)[3]) const
+        {
+            size_t count = 0;
+            for (size_t i = 0; i + 3 < bytes.size(); i += 4)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(bytes[i + c]) - int(rgb[c])) > 2)
+                    {
+                        ++count;
+                        break;
+                    }
+            return count;
+        }
+    };
+
+    class PreviewFramesWineTest : public ::testing::Test
+    {
+    protected:
+        // The renderer on the back-end with a top-level window of the preview's size, made in the renderer's
+        // own windowing system as the editor's is at start-up.
+        qvWinUi::Window* start(qvGraphics::RENDERING_API api)
+        {
+            if (!qvTestSupport::startGraphics(api, qvWinUi::winApi::createWinApiWindowingSystem, log))
+                return nullptr;
+            qvEditor::MessageOrchestrator::getInstance()->setUiWakeUp([] {});
+            qvWinUi::MainSystem* ui = qvGraphics::MainSystem::getInstance()->getUiSystem();
+            if (ui == nullptr)
+                return nullptr;
+            auto* window = static_cast<qvWinUi::Window*>(
+                ui->getComponentManager()->createOrRetrieve("PREVIEW_WINE_WINDOW", qvWinUi::WINDOW));
+            window->setSize(float(PREVIEW_SIZE), float(PREVIEW_SIZE));
+            window->load();
+            return window;
+        }
+
+        void TearDown() override
+        {
+            qvEditor::MaterialUiDataTracker::kill();
+            qvCalverin::EffectManager::kill();
+            qvCalverin::ImageEnvironmentProgramTracker::kill();
+            qvCalverin::MaterialManager::kill();
+            qvCalverin::PbsProgramTracker::kill();
+            qvEditor::MessageOrchestrator::kill();
+            qvEditor::EditorLogger::kill();
+            qvGraphics::MainSystem::kill();
+        }
+
+        // Posted as the panel posts it; both sides run until nothing is left, as the two threads would.
+        static void request(qvEditor::Message* message)
+        {
+            qvEditor::MessageOrchestrator* orchestrator = qvEditor::MessageOrchestrator::getInstance();
+            orchestrator->postToEngine(message);
+            for (int turn = 0; turn < 4; ++turn)
+            {
+                orchestrator->executeEngineMessages();
+                orchestrator->executeUiMessages();
+            }
+        }
+
+        static PreviewPicture readBack(qvWinUi::Window* window, const std::string& artifact)
+        {
+            PreviewPicture picture;
+            qvGraphics::RenderContext* context = qvGraphics::RenderContextManager::getInstance()->getRenderContextOf(window);
+            if (context == nullptr || context->getBackBuffer() == nullptr)
+                return picture;
+            const qvImages::Image image = context->getBackBuffer()->convertToImage(0, 0);
+            picture.width = image.getWidth(0);
+            picture.height = image.getHeight(0);
+            picture.bytes.resize(size_t(picture.width) * picture.height * 4);
+            for (unsigned int row = 0; row < picture.height; ++row)
+                std::memcpy(&picture.bytes[size_t(row) * picture.width * 4],
+                            image.getDataPtr() + size_t(row) * image.getRowByteSize(0), size_t(picture.width) * 4);
+            qvTestSupport::saveArtifact(artifact, picture.bytes.data(), picture.width, picture.height, true);
+            return picture;
+        }
+
+        qvTestSupport::GraphicsLogCapture log;
+    };
+}
+
+TEST_F(PreviewFramesWineTest, TheSphereStandsOverItsBackgroundAndFollowsMetalnessAndAlbedoOnOpenGl)
+{
+    qvWinUi::Window* window = start(qvGraphics::GLES);
+    ASSERT_NE(window, nullptr);
+    request(new qvEditor::FinalizeMaterialPreviewWindowMessage(PREVIEW_BASE, window));
+    request(new qvEditor::CreateMaterialMessage("mat"));
+    ASSERT_NE(qvEditor::MaterialUiDataTracker::getInstance()->find("mat"), nullptr);
+    request(new qvEditor::UpdateMaterialPreviewMessage(PREVIEW_BASE, "mat", window));
+    const PreviewPicture first = readBack(window, "gles_editor_material_preview_grey");
+    ASSERT_GE(first.width, 64u);
+    ASSERT_GE(first.height, 64u);
+    const unsigned int cx = first.width / 2;
+    const unsigned int cy = first.height / 2;
+    // The sphere differs from the background in the corners.
+    EXPECT_NE(std::memcmp(first.at(cx, cy), first.at(2, 2), 3), 0);
+    EXPECT_NE(std::memcmp(first.at(cx, cy), first.at(first.width - 3, first.height - 3), 3), 0);
+
+    request(new qvEditor::ChangePbsMaterialParameterMessage("mat", qvEditor::METALNESS, 1.f));
+    request(new qvEditor::UpdateMaterialPreviewMessage(PREVIEW_BASE, "mat", window));
+    const PreviewPicture metal = readBack(window, "gles_editor_material_preview_metal");
+    ASSERT_EQ(metal.width, first.width);
+    EXPECT_FALSE(metal.sameAt(first, cx, cy));
+    for (const auto& corner : {std::pair<unsigned, unsigned>{2, 2}, {first.width - 3, 2}, {2, first.height - 3}})
+        EXPECT_TRUE(metal.sameAt(first, corner.first, corner.second)) << corner.first << ", " << corner.second;
+
+    // Back to a dielectric, then a blue albedo typed in: the sphere's mean moves towards blue.
+    request(new qvEditor::ChangePbsMaterialParameterMessage("mat", qvEditor::METALNESS, 0.f));
+    request(new qvEditor::UpdateMaterialPreviewMessage(PREVIEW_BASE, "mat", window));
+    const std::vector<double> grey = readBack(window, "gles_editor_material_preview_dielectric").centreMean(8);
+    request(new qvEditor::ChangePbsMaterialParameterMessage("mat", qvEditor::ALBEDO_COLOR, qvMaths::Vector(0.f, 0.f, 1.f, 0.f)));
+    request(new qvEditor::UpdateMaterialPreviewMessage(PREVIEW_BASE, "mat", window));
+    const std::vector<double> blue = readBack(window, "gles_editor_material_preview_blue").centreMean(8);
+    EXPECT_GT(blue[2] - blue[0], grey[2] - grey[0]);
+    EXPECT_GT(blue[2] - blue[1], grey[2] - grey[1]);
+    for (const auto& entry : log.entries)
+        EXPECT_EQ(entry.message.find("Error"), std::string::npos) << entry.message;
+}
+
+TEST_F(PreviewFramesWineTest, AnObjQuadShowsOverTheClearColourAndGrowsWithAZoomNotch)
+{
+    qvWinUi::Window* window = start(qvGraphics::GLES);
+    ASSERT_NE(window, nullptr);
+    std::ifstream file(std::string(QV_RENDERER_FIXTURES_DIR) + "/quad.obj", std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    qvGraphics::DecodedData decoded =
+        qvGraphics::ObjEncoder::decode(qvMemory::BufferView<unsigned char>(bytes.data(), bytes.size()), {});
+    ASSERT_GE(decoded._meshes.getSize(), 1u);
+    qvGraphics::Mesh* quad = qvGraphics::MeshManager::getInstance()->createOrRetrieve("quad");
+    qvGraphics::MeshFillOptions fill;
+    fill._loadAfterFill = true;
+    qvGraphics::MeshUtils::fillMeshFromDecodedData(decoded._meshes[0], quad, fill);
+    ASSERT_FALSE(quad->isUnloaded());
+
+    request(new qvEditor::UpdateMeshPreviewMessage(MESH_PREVIEW_BASE, "quad", window, false));
+    const PreviewPicture before = readBack(window, "gles_editor_mesh_preview");
+    ASSERT_GE(before.width, 64u);
+    // 0.05, 0.05, 0.07 around it, as the back buffer encodes it (sRGB on OpenGL here).
+    const bool srgb = qvGraphics::RenderContextManager::getInstance()->getRenderContextOf(window)->getBackBuffer()->isGammaCorrected();
+    const unsigned char linear[3] = {13, 13, 18};
+    const unsigned char encoded[3] = {63, 63, 75};
+    const unsigned char(&clear)[3] = srgb ? encoded : linear;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(before.at(2, 2)[c], clear[c], 1) << c;
+    const size_t drawn = before.countOtherThan(clear);
+    EXPECT_GT(drawn, 0u);
+
+    request(new qvEditor::ZoomMeshPreviewMessage(MESH_PREVIEW_BASE, 1.f));
+    request(new qvEditor::UpdateMeshPreviewMessage(MESH_PREVIEW_BASE, "quad", window, false));
+    const PreviewPicture zoomed = readBack(window, "gles_editor_mesh_preview_zoomed");
+    EXPECT_GT(zoomed.countOtherThan(clear), drawn);
+}
