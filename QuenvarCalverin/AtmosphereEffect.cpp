@@ -1,6 +1,7 @@
 #include <QuenvarCalverin/AtmosphereEffect.h>
 
 #include <QuenvarCalverin/AtmosphereSources.h>
+#include <QuenvarCalverin/ComplexEffectParts.h>
 #include <QuenvarCalverin/DefineText.h>
 #include <QuenvarCalverin/OffscreenFrame.h>
 #include <QuenvarCalverin/SharedSampler.h>
@@ -19,7 +20,6 @@ namespace qvCalverin
         constexpr unsigned int VERTEX_BUFFER = 0;
         constexpr unsigned int PIXEL_BUFFER = 1;
         constexpr unsigned int MEDIUM_BUFFER = 2;
-        constexpr unsigned int LUT_BUFFER = 3;
         constexpr unsigned int SHADOW_SLOT = 4;
 
         // The shading works in kilometres: coefficients and factors arrive divided by 1000.
@@ -47,7 +47,7 @@ namespace qvCalverin
         }
 
         // Lit outside the light's view, through the border.
-        qvGraphics::Sampler* shadowSampler()
+        qvGraphics::Sampler* atmosphereShadowSampler()
         {
             SharedSamplerSettings settings = clampedSampler(qvGraphics::FILTER_COMPARISON_MIN_MAG_MIP_LINEAR);
             settings.addressU = qvGraphics::TEXTURE_ADDRESS_BORDER;
@@ -137,13 +137,6 @@ namespace qvCalverin
         }
 
         bool isLoaded(const qvGraphics::Shader* shader) { return shader != nullptr && !shader->isUnloaded(); }
-
-        qvGraphics::Texture* hiddenTexture(const qvMemory::String& name)
-        {
-            qvGraphics::Texture* texture = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
-            texture->setHidden(true);
-            return texture;
-        }
 
         void eraseShader(qvGraphics::Shader* shader)
         {
@@ -293,7 +286,7 @@ namespace qvCalverin
         if (_currentInfo.usesShadows())
         {
             shader.setTexture(_currentInfo._shadowTexture, SHADOW_SLOT, 0);
-            shader.setSampler(shadowSampler(), SHADOW_SLOT, 0);
+            shader.setSampler(atmosphereShadowSampler(), SHADOW_SLOT, 0);
         }
         return true;
     }
@@ -305,7 +298,7 @@ namespace qvCalverin
         _lutShader->setHidden(true);
         _lutShader->setProgram(_lutProgram);
         _bindSharedConstants(*_lutShader);
-        if (qvGraphics::ConstantBuffer* modes = bufferWithSlots(*_lutShader, LUT_BUFFER, 1))
+        if (qvGraphics::ConstantBuffer* modes = bufferWithSlots(*_lutShader, ATMOSPHERE_LUT_BUFFER, 1))
             writeVector(*modes, 0, qvMaths::Vector(0.0f, 0.0f, 0.0f, 0.0f));
         _lutShader->setSampler(lutSampler(), 0, 0);
         return _lutShader->load();

@@ -83,6 +83,9 @@ namespace qvCalverin
         uint64_t operator()(const AtmosphereEffectInfo& info) const;
     };
 
+    // The table program's constant buffer that holds what it renders.
+    inline constexpr unsigned int ATMOSPHERE_LUT_BUFFER = 3;
+
     inline constexpr char ATMOSPHERE_PROGRAM_PREFIX[] = "QUENVAR_ATMOSPHERE_PROGRAM_";
     inline constexpr char ATMOSPHERE_LUT_PROGRAM_PREFIX[] = "QUENVAR_ATMOSPHERE_LUT_PROGRAM_";
     using AtmosphereProgramNameGenerator = PrefixedProgramName<ATMOSPHERE_PROGRAM_PREFIX>;

@@ -9,8 +9,6 @@ namespace qvCalverin
 {
     namespace
     {
-        constexpr unsigned int LUT_BUFFER = 3;
-
         // What the table program renders: the transmittance, the multiple scattering, or nothing between two
         // generations.
         const qvMaths::Vector SUN_TRANSMITTANCE_MODE(1.0f, 0.0f, 0.0f, 0.0f);
@@ -19,7 +17,7 @@ namespace qvCalverin
 
         void setMode(qvGraphics::Shader& shader, const qvMaths::Vector& mode)
         {
-            if (qvGraphics::ConstantBuffer* buffer = shader.getConstantBuffer(LUT_BUFFER, 0))
+            if (qvGraphics::ConstantBuffer* buffer = shader.getConstantBuffer(ATMOSPHERE_LUT_BUFFER, 0))
                 if (qvGraphics::ShaderPassMemorySlot* slot = buffer->getPassMemorySlot(0))
                     slot->setFromVector(mode);
         }

@@ -29,8 +29,7 @@ namespace qvCalverin
 {
     namespace
     {
-        constexpr char LOG_SOURCE[] = "BlurComplexEffect";
-        constexpr unsigned int APPEND = 0xFFFFFFFF;
+        constexpr char BLUR_LOG_SOURCE[] = "BlurComplexEffect";
 
         // Sized after the source and in its format, read as it is; one texel without a source.
         void describeTarget(qvGraphics::Texture& target, const qvGraphics::Texture* source)
@@ -79,7 +78,7 @@ namespace qvCalverin
         {
             operations.setColorTarget(qvGraphics::TargetDescriptor(target), 0);
             operations.setOverloadedViewport(viewport);
-            qvGraphics::PostProcessPass* pass = operations.addPostProcessPass(APPEND);
+            qvGraphics::PostProcessPass* pass = operations.addPostProcessPass(APPEND_PASS);
             pass->setBackProcess(false);
             pass->setShader(shader);
         }
@@ -131,7 +130,7 @@ namespace qvCalverin
     {
         unload();
         if (_compositorNode == nullptr)
-            return _refuseWithoutNode(LOG_SOURCE);
+            return _refuseWithoutNode(BLUR_LOG_SOURCE);
         if (!_prepareTextures())
             return _fail("textures");
         _sampler = qvGraphics::SamplerManager::getInstanceRef().createOrRetrieve(_name + "_SAMPLER");
@@ -241,7 +240,7 @@ namespace qvCalverin
     {
         logMessage(qvMemory::String("Could not load the blurring complex effect ") + what + " for '" + _name +
                        "'. Effect will be unusable as-is, this needs to be addressed within the effect creation.",
-                   LOG_SOURCE);
+                   BLUR_LOG_SOURCE);
         return false;
     }
 }

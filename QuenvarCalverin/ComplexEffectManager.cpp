@@ -26,7 +26,7 @@ namespace qvCalverin
         }};
 
         // Destroyed after the effects, in the order blur, depth of field.
-        const std::array<void (*)(), 2> TRACKER_KILLS{&BlurProgramsTracker::kill, &DofProgramsTracker::kill};
+        const std::array<void (*)(), 2> COMPLEX_TRACKER_KILLS{&BlurProgramsTracker::kill, &DofProgramsTracker::kill};
     }
 
     ComplexEffectManager::ComplexEffectManager()
@@ -38,7 +38,7 @@ namespace qvCalverin
     ComplexEffectManager::~ComplexEffectManager()
     {
         _effects.clear();
-        for (void (*kill)() : TRACKER_KILLS)
+        for (void (*kill)() : COMPLEX_TRACKER_KILLS)
             kill();
     }
 }

@@ -27,6 +27,9 @@ namespace qvCalverin
     // A target read like the source: decoded when the source is and its format has a separate sRGB form.
     bool readsLikeGammaSource(const qvGraphics::Texture& source);
 
+    // The position of addPostProcessPass that puts the pass after the others.
+    constexpr unsigned int APPEND_PASS = 0xFFFFFFFF;
+
     // Hidden, clamped in U and V, mip 0 only, with that filter; loaded, with the load's result.
     bool prepareClampedSampler(qvGraphics::Sampler& sampler, qvGraphics::FILTER filter);
 

@@ -29,8 +29,7 @@ namespace qvCalverin
 {
     namespace
     {
-        constexpr char LOG_SOURCE[] = "DofComplexEffect";
-        constexpr unsigned int APPEND = 0xFFFFFFFF;
+        constexpr char DOF_LOG_SOURCE[] = "DofComplexEffect";
 
         const char* const BLUR_SUFFIXES[] = {"_BLUR_N", "_BLUR_F", "_BLUR_FI"};
         const char* const BLUR_WORDS[] = {"Near", "Far", "Fade Info"};
@@ -187,7 +186,7 @@ namespace qvCalverin
     {
         unload();
         if (_compositorNode == nullptr)
-            return _refuseWithoutNode(LOG_SOURCE);
+            return _refuseWithoutNode(DOF_LOG_SOURCE);
         if (!_prepareTextures())
             return _fail("Error when loading the textures of ComplexEffect '");
         qvGraphics::SamplerManager& samplers = qvGraphics::SamplerManager::getInstanceRef();
@@ -355,27 +354,27 @@ namespace qvCalverin
         _downSamplingOperations->setColorTarget(qvGraphics::TargetDescriptor(_farTexture), 1);
         _downSamplingOperations->setColorTarget(qvGraphics::TargetDescriptor(_fadeInfoTexture), 2);
         _downSamplingOperations->setOverloadedViewport(_downViewport);
-        _downSamplingOperations->addPostProcessPass(APPEND)->setShader(_downSamplingShader);
+        _downSamplingOperations->addPostProcessPass(APPEND_PASS)->setShader(_downSamplingShader);
 
         for (unsigned int layer = 0; layer < BLUR_COUNT; ++layer)
             if (_blurs[layer] == nullptr || !_blurs[layer]->load())
             {
                 logMessage(qvMemory::String("Error when loading a sub-component of ComplexEffect '") + _name +
                                "' : blurring effect (" + BLUR_WORDS[layer] + ") could not load. Aborting.",
-                           LOG_SOURCE);
+                           DOF_LOG_SOURCE);
                 return false;
             }
 
         _blendOperations = _compositorNode->addOperations();
         _blendOperations->setColorTarget(qvGraphics::TargetDescriptor(_outputTexture), 0);
         _blendOperations->setOverloadedViewport(_highViewport);
-        _blendOperations->addPostProcessPass(APPEND)->setShader(_blendShader);
+        _blendOperations->addPostProcessPass(APPEND_PASS)->setShader(_blendShader);
         return true;
     }
 
     bool DofComplexEffect::_fail(const qvMemory::String& what) const
     {
-        logMessage(what + _name + "'. Aborting.", LOG_SOURCE);
+        logMessage(what + _name + "'. Aborting.", DOF_LOG_SOURCE);
         return false;
     }
 }

@@ -29,7 +29,7 @@ namespace qvCalverin
 {
     namespace
     {
-        const char* const LOG_SOURCE = "EnvironmentRenderer";
+        const char* const ENVIRONMENT_LOG_SOURCE = "EnvironmentRenderer";
         const char* const SPHERICAL_NAME = "QV_SPHERICAL_MAP_RENDERER";
 
         // Faces +X, −X, +Y, −Y, +Z, −Z: look-at targets and up vectors.
@@ -140,13 +140,15 @@ namespace qvCalverin
         // A null texture or shader would be dereferenced or drawn with nothing.
         if (cubemap == nullptr || shader == nullptr)
         {
-            logMessage("No cubemap texture or no shader given to render the cubemap. Aborting generation.", LOG_SOURCE);
+            logMessage("No cubemap texture or no shader given to render the cubemap. Aborting generation.",
+                       ENVIRONMENT_LOG_SOURCE);
             return;
         }
         const bool gamma = format != qvGraphics::TextureUtils::getFormatSrgbEquivalent(format);
         if (!prepareTarget(*cubemap, size, size, format, gamma, true))
         {
-            logMessage("Error while loading the cubemap to render the effect in. Aborting generation.", LOG_SOURCE);
+            logMessage("Error while loading the cubemap to render the effect in. Aborting generation.",
+                       ENVIRONMENT_LOG_SOURCE);
             return;
         }
         renderInto(*cubemap, prepareCubemapRendererCompositor(shader, cubemap));
@@ -157,7 +159,8 @@ namespace qvCalverin
     {
         if (sphericalMap == nullptr)
         {
-            logMessage("No spherical map texture given to render the cubemap in. Aborting generation.", LOG_SOURCE);
+            logMessage("No spherical map texture given to render the cubemap in. Aborting generation.",
+                       ENVIRONMENT_LOG_SOURCE);
             return;
         }
         if (cubemap == nullptr || cubemap->isUnloaded() ||
@@ -165,7 +168,7 @@ namespace qvCalverin
         {
             logMessage("The input texture for spherical map conversion is either not loaded, either not a cubemap. "
                        "Aborting.",
-                       LOG_SOURCE);
+                       ENVIRONMENT_LOG_SOURCE);
             return;
         }
         const qvGraphics::FORMAT format = qvGraphics::TextureUtils::isFormatCompressed(cubemap->getTextureFormat())
@@ -174,7 +177,7 @@ namespace qvCalverin
         if (!prepareTarget(*sphericalMap, width, height, format, cubemap->isGammaCorrected(), false))
         {
             logMessage("Error while loading the spherical map to render the cubemap in. Aborting generation.",
-                       LOG_SOURCE);
+                       ENVIRONMENT_LOG_SOURCE);
             return;
         }
         renderInto(*sphericalMap, prepareFullScreenCompositor(SPHERICAL_NAME, sphericalMap,

@@ -14,7 +14,7 @@ namespace qvCalverin
     namespace
     {
         // Point sampling of mip 0; addressing stays at the sampler's defaults.
-        qvGraphics::Sampler* ownSampler()
+        qvGraphics::Sampler* filmGrainSampler()
         {
             SharedSamplerSettings settings = pointSamplingOfMipZero();
             settings.hidden = false;
@@ -67,7 +67,7 @@ namespace qvCalverin
         if (!_currentInfo._blendGrainInTarget)
         {
             shader.setTexture(_currentInfo._sourceTexture, 0, 0);
-            shader.setSampler(ownSampler(), 0, 0);
+            shader.setSampler(filmGrainSampler(), 0, 0);
         }
         return true;
     }

@@ -24,7 +24,7 @@ namespace qvCalverin
         constexpr unsigned int TEXTURE_SIZE_SLOT = 1;
 
         // Bilinear between texels for the edge search and the final resampling, no mips, clamped at the edges.
-        qvGraphics::Sampler* ownSampler()
+        qvGraphics::Sampler* fxaaSampler()
         {
             SharedSamplerSettings settings = pointSamplingOfMipZero();
             settings.filter = qvGraphics::FILTER_MIN_MAG_LINEAR_MIP_POINT;
@@ -108,7 +108,7 @@ namespace qvCalverin
             _currentInfo._minContrast, _currentInfo._minLuminance, _currentInfo._smoothingStrength, 1.0f));
         buffer->addPassMemorySlot()->setAsTextureSize(_currentInfo._sourceTexture);
         shader.setTexture(_currentInfo._sourceTexture, 0, 0);
-        shader.setSampler(ownSampler(), 0, 0);
+        shader.setSampler(fxaaSampler(), 0, 0);
         return true;
     }
 }

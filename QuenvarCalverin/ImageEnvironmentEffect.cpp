@@ -14,7 +14,7 @@ namespace qvCalverin
     namespace
     {
         // Bilinear on mip 0, clamped, transparent black border, hidden.
-        qvGraphics::Sampler* ownSampler()
+        qvGraphics::Sampler* imageEnvironmentSampler()
         {
             SharedSamplerSettings settings = pointSamplingOfMipZero();
             settings.filter = qvGraphics::FILTER_MIN_MAG_MIP_LINEAR;
@@ -101,7 +101,7 @@ namespace qvCalverin
         // Out of the shader manager's listings from its first load on.
         shader.setHidden(true);
         shader.setTexture(_currentInfo._sourceTexture, 0, 0);
-        qvGraphics::Sampler* own = ownSampler();
+        qvGraphics::Sampler* own = imageEnvironmentSampler();
         shader.setSampler(_currentInfo._sourceSampler != nullptr ? _currentInfo._sourceSampler : own, 0, 0);
         if (getRequiredProjection(_currentInfo) != PROJECTION_FLAT)
         {

@@ -31,7 +31,7 @@ namespace qvCalverin
 {
     namespace
     {
-        const char* const LOG_SOURCE = "PbsEnvMapFilter";
+        const char* const PREFILTER_LOG_SOURCE = "PbsEnvMapFilter";
 
         // Faces in the order of the destination's slices: camera, look-at target, up (zero: world +Y).
         struct FaceCamera
@@ -208,14 +208,14 @@ namespace qvCalverin
         if (source == nullptr || destination == nullptr || size < 4)
         {
             logMessage("Environment map filtering needs a source, a destination and a size of at least 4. Aborting.",
-                       LOG_SOURCE);
+                       PREFILTER_LOG_SOURCE);
             return;
         }
         if (source->isUnloaded())
         {
             logMessage(qvMemory::String("Environment map provided is unloaded, cannot proceed with the filtering. [") +
                            source->getResourceName() + "]",
-                       LOG_SOURCE);
+                       PREFILTER_LOG_SOURCE);
             return;
         }
         using qvGraphics::TextureUtils;
@@ -239,7 +239,7 @@ namespace qvCalverin
                                         "within the engine and needs to be fixed there, please give a notice about "
                                         "this. [") +
                            source->getResourceName() + "]",
-                       LOG_SOURCE);
+                       PREFILTER_LOG_SOURCE);
             return;
         }
         qvGraphics::CameraManager& cameras = qvGraphics::CameraManager::getInstanceRef();

@@ -15,8 +15,6 @@ namespace qvCalverin
     {
         constexpr int32_t LIGHT_DIRECTION_SLOT = 0;
         constexpr int32_t LIGHT_COLOR_SLOT = 1;
-
-        qvMaths::Vector factor(float value) { return qvMaths::Vector(value, 0.0f, 0.0f, 1.0f); }
     }
 
     bool PbsMaterial::_isShaderLoaded() const { return _shader != nullptr && !_shader->isUnloaded(); }
@@ -45,7 +43,7 @@ namespace qvCalverin
         _currentSettings.*field = value;
         const bool mixed = mix != nullptr && _loadedSettings.*mix;
         if (_isShaderLoaded() && (_loadedSettings.*textureSlot == -1 || mixed))
-            _setMaterialSlot(_loadedSettings.*slot, factor(value));
+            _setMaterialSlot(_loadedSettings.*slot, scalarRow(value));
     }
 
     void PbsMaterial::setLightDirection(const qvMaths::Vector& direction)
@@ -101,7 +99,7 @@ namespace qvCalverin
                        &PbsMaterialInfo::_mixRoughnessGlossinessFactorAndTexture);
     }
 
-    // A mixed alpha texture still takes its new factor only at the next load.
+    // A mixed alpha texture still takes its new scalarRow only at the next load.
     void PbsMaterial::setAlpha(float value)
     {
         _setLiveFactor(&PbsMaterialInfo::_alpha, value, &PbsMaterialInfo::_alphaSlot,

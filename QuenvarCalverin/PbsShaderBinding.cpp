@@ -17,8 +17,6 @@ namespace qvCalverin
         using Info = PbsMaterialInfo;
         using Slot = qvGraphics::ShaderPassMemorySlot;
 
-        qvMaths::Vector factor(float value) { return qvMaths::Vector(value, 0.0f, 0.0f, 1.0f); }
-
         // One row of the material buffer: added, at the next index, when its condition holds; the index goes
         // to the named field (none for the fixed rows).
         struct MaterialBufferRow
@@ -47,14 +45,14 @@ namespace qvCalverin
              },
              [](Slot& s, const Info& i) { s.setFromVector(i._environmentColor); }, &Info::_environmentColorSlot},
             {[](const Info& i) { return i._metalnessTexture == nullptr || i._mixMetalnessFactorAndTexture; },
-             [](Slot& s, const Info& i) { s.setFromVector(factor(i._metalness)); }, &Info::_metalnessSlot},
+             [](Slot& s, const Info& i) { s.setFromVector(scalarRow(i._metalness)); }, &Info::_metalnessSlot},
             {[](const Info& i) {
                  return i._roughnessGlossinessTexture == nullptr || i._mixRoughnessGlossinessFactorAndTexture;
              },
-             [](Slot& s, const Info& i) { s.setFromVector(factor(i._roughnessGlossiness)); },
+             [](Slot& s, const Info& i) { s.setFromVector(scalarRow(i._roughnessGlossiness)); },
              &Info::_roughnessGlossinessSlot},
             {[](const Info& i) { return i._alphaTexture == nullptr || i._mixAlphaFactorAndTexture; },
-             [](Slot& s, const Info& i) { s.setFromVector(factor(i._alpha)); }, &Info::_alphaSlot},
+             [](Slot& s, const Info& i) { s.setFromVector(scalarRow(i._alpha)); }, &Info::_alphaSlot},
             {[](const Info& i) { return i._shadowMapTexture != nullptr; },
              [](Slot& s, const Info& i) { s.setAsTextureSize(i._shadowMapTexture); }, &Info::_shadowMapSizeSlot},
             {[](const Info& i) { return i._shadowMapTexture != nullptr; },
@@ -65,7 +63,7 @@ namespace qvCalverin
         };
 
         // Made by the first material with a shadow map, reused unchanged by the others.
-        qvGraphics::Sampler* shadowSampler()
+        qvGraphics::Sampler* pbsShadowSampler()
         {
             const SharedSamplerSettings settings = {qvGraphics::FILTER_COMPARISON_MIN_MAG_MIP_LINEAR,
                                                     qvGraphics::TEXTURE_ADDRESS_BORDER,
@@ -117,7 +115,7 @@ namespace qvCalverin
         if (info._shadowMapTexture != nullptr)
         {
             shader.addTexture(info._shadowMapTexture, PBS_SHADOW_TEXTURE_SLOT, 0);
-            shader.addSampler(shadowSampler(), PBS_SHADOW_TEXTURE_SLOT, 0);
+            shader.addSampler(pbsShadowSampler(), PBS_SHADOW_TEXTURE_SLOT, 0);
         }
         if (info._environmentTexture != nullptr)
         {

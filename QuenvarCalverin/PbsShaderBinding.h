@@ -15,6 +15,9 @@ namespace qvCalverin
     // shader's load result.
     bool bindPbsShader(qvGraphics::Shader& shader, qvGraphics::Program* program, PbsMaterialInfo& info);
 
+    // A single value as a row of the material buffer holds it: in x, with w 1.
+    inline qvMaths::Vector scalarRow(float value) { return qvMaths::Vector(value, 0.0f, 0.0f, 1.0f); }
+
     // The material's fixed binding slots.
     constexpr unsigned int PBS_MATERIAL_BUFFER_SLOT = 1;
     constexpr unsigned int PBS_SHADOW_TEXTURE_SLOT = 8;

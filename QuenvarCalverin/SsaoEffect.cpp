@@ -25,11 +25,11 @@ namespace qvCalverin
 
         // Slots of constant buffer (0, 0).
         constexpr unsigned int SAMPLING_SLOT = 0;
-        constexpr unsigned int PROJECTION_SLOT = 1;
+        constexpr unsigned int SSAO_PROJECTION_SLOT = 1;
 
         // One texel per sample, and outside the image the transparent black border, which a G-buffer reads as
         // "nothing written". Shared, and listed.
-        qvGraphics::Sampler* ownSampler()
+        qvGraphics::Sampler* ssaoSampler()
         {
             SharedSamplerSettings settings = pointSamplingOfMipZero();
             settings.addressU = qvGraphics::TEXTURE_ADDRESS_BORDER;
@@ -99,7 +99,7 @@ namespace qvCalverin
         _currentInfo._camera = camera;
         if (!_isLive())
             return;
-        if (qvGraphics::ShaderPassMemorySlot* projection = slotOf(*_shader, 0, PROJECTION_SLOT))
+        if (qvGraphics::ShaderPassMemorySlot* projection = slotOf(*_shader, 0, SSAO_PROJECTION_SLOT))
             projection->setAsProjectionMatrix(camera);
         if (!_loadedInfo.readsGBuffer())
             if (qvGraphics::ShaderPassMemorySlot* corners = slotOf(*_shader, 1, 0))
@@ -181,7 +181,7 @@ namespace qvCalverin
                 return false;
             corners->addPassMemorySlot()->setAsCamCornersView(_currentInfo._camera);
         }
-        shader.addSampler(ownSampler(), 0, 0);
+        shader.addSampler(ssaoSampler(), 0, 0);
         return true;
     }
 }

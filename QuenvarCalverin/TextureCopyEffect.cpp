@@ -14,7 +14,7 @@ namespace qvCalverin
     namespace
     {
         // Point sampling of mip 0 only: a copy into a target of another size takes the nearest texel.
-        qvGraphics::Sampler* ownSampler()
+        qvGraphics::Sampler* textureCopySampler()
         {
             const SharedSamplerSettings settings = pointSamplingOfMipZero();
             return prepareSharedSampler(TextureCopyEffect::OWN_SAMPLER, settings);
@@ -49,7 +49,7 @@ namespace qvCalverin
     bool TextureCopyEffect::_bindShader(qvGraphics::Shader& shader)
     {
         shader.setTexture(_currentInfo._sourceTexture, 0, 0);
-        qvGraphics::Sampler* own = ownSampler();
+        qvGraphics::Sampler* own = textureCopySampler();
         shader.setSampler(_currentInfo._sourceSampler != nullptr ? _currentInfo._sourceSampler : own, 0, 0);
         return true;
     }

@@ -14,7 +14,7 @@ namespace qvCalverin
     namespace
     {
         // One texel per pixel of mip 0, clamped at the edges.
-        qvGraphics::Sampler* ownSampler()
+        qvGraphics::Sampler* toneMappingSampler()
         {
             const SharedSamplerSettings settings = pointSamplingOfMipZero();
             return prepareSharedSampler(ToneMappingEffect::OWN_SAMPLER, settings);
@@ -109,7 +109,7 @@ namespace qvCalverin
         else
             _writeLookTransform(*buffer);
         shader.setTexture(_currentInfo._sourceTexture, 0, 0);
-        shader.setSampler(ownSampler(), 0, 0);
+        shader.setSampler(toneMappingSampler(), 0, 0);
         return true;
     }
 }

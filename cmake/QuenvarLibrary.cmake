@@ -13,11 +13,68 @@
 # program <name>Tests from tests/*.cpp (GoogleTest), registered with CTest. Public headers are included as
 # <LibraryName/Header.h>, so the repository root is the include root of every library.
 # QV_LIBRARY_UNITY_BATCH: how many files of a library that asks for it (UNITY) are compiled as one unit, sharing
-# the parse of the headers they include; empty for one unit per file. The native presets set it: their builds
-# have no Windows header, whose macros would reach the portable files of the same unit. Files whose file-wide
-# using-directives would reach their neighbours, and those whose functions target another instruction set, are
-# named under UNITY_ALONE and compiled apart.
+# the parse of the headers they include; empty for one unit per file. See qv_unity_build.
 set(QV_LIBRARY_UNITY_BATCH "" CACHE STRING "Library files compiled together as one unit")
+
+# qv_unity_build(<target> [ALONE <source files compiled apart>] [PLATFORM_DIRS <folders of Windows-only files>])
+#
+# Compiles the target's files QV_LIBRARY_UNITY_BATCH to a unit. Files whose file-wide using-directives would
+# reach their neighbours, and those whose functions target another instruction set, are named under ALONE.
+# On Windows the files of the platform folders include windows.h (through their folder's platform header),
+# whose macros must not reach a portable file: each platform folder's files are combined among themselves
+# only, and the portable files among themselves in the same order as natively, so that a portable unit holds
+# the same files in both builds. Files that the library's own list later gives options of their own, or sets
+# apart, stay apart (the grouping is made when the folder's list has been read).
+function(qv_unity_build target)
+    cmake_parse_arguments(ARG "" "" "ALONE;PLATFORM_DIRS" ${ARGN})
+    if(NOT QV_LIBRARY_UNITY_BATCH)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_LIBRARY_UNITY_BATCH})
+    set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    if(NOT WIN32)
+        return()
+    endif()
+    # wingdi.h's RELATIVE and ABSOLUTE macros would rename the UI toolkit's enumerators in the next files of a
+    # unit: they end with the file that included windows.h, as the platform headers end them after their use.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP
+        UNITY_BUILD_CODE_AFTER_INCLUDE "#undef RELATIVE\n#undef ABSOLUTE")
+    foreach(dir IN LISTS ARG_PLATFORM_DIRS)
+        file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
+        string(MAKE_C_IDENTIFIER "${dir}" kind)
+        set_source_files_properties(${found} PROPERTIES QV_UNITY_KIND ${kind})
+    endforeach()
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL qv_unity_group_sources ${target})")
+endfunction()
+
+# Gives the target's combinable files their units: QV_LIBRARY_UNITY_BATCH files of one kind (portable, or
+# one platform folder) a unit, in the target's order.
+function(qv_unity_group_sources target)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+        set(apart OFF)
+        foreach(property IN ITEMS SKIP_UNITY_BUILD_INCLUSION COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS
+                INCLUDE_DIRECTORIES)
+            get_source_file_property(value ${source} ${property})
+            if(value)
+                set(apart ON)
+            endif()
+        endforeach()
+        if(apart)
+            continue()
+        endif()
+        get_source_file_property(kind ${source} QV_UNITY_KIND)
+        if(NOT kind)
+            set(kind portable)
+        endif()
+        if(NOT DEFINED count_${kind})
+            set(count_${kind} 0)
+        endif()
+        math(EXPR unit "${count_${kind}} / ${QV_LIBRARY_UNITY_BATCH}")
+        math(EXPR count_${kind} "${count_${kind}} + 1")
+        set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${kind}_${unit})
+    endforeach()
+endfunction()
 
 function(qv_library name)
     cmake_parse_arguments(ARG "UNITY" ""
@@ -37,9 +94,8 @@ function(qv_library name)
     endforeach()
 
     add_library(${name} SHARED ${sources})
-    if(ARG_UNITY AND QV_LIBRARY_UNITY_BATCH)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_LIBRARY_UNITY_BATCH})
-        set_source_files_properties(${ARG_UNITY_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    if(ARG_UNITY)
+        qv_unity_build(${name} ALONE ${ARG_UNITY_ALONE} PLATFORM_DIRS ${ARG_WINDOWS_DIRS})
     endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     qv_fuzz_instrument(${name})

@@ -36,14 +36,14 @@ namespace qvCalverin
                     return binding;
                 }
 
-                Matrix sum(const Matrix& a, const Matrix& b) { return a + b; }
-                Matrix difference(const Matrix& a, const Matrix& b) { return a - b; }
-                Matrix product(const Matrix& a, const Matrix& b) { return a * b; }
-                bool equal(const Matrix& a, const Matrix& b) { return a == b; }
+                Matrix matrixSum(const Matrix& a, const Matrix& b) { return a + b; }
+                Matrix matrixDifference(const Matrix& a, const Matrix& b) { return a - b; }
+                Matrix matrixProduct(const Matrix& a, const Matrix& b) { return a * b; }
+                bool matrixEqual(const Matrix& a, const Matrix& b) { return a == b; }
 
                 // "Mat", "(" and each row on a line of its own after a tab; every element but the last is
                 // followed by ", ", and nothing follows the closing parenthesis.
-                qvMemory::String text(const Matrix& matrix)
+                qvMemory::String matrixText(const Matrix& matrix)
                 {
                     qvMemory::String result("Mat\n(\n");
                     for (int row = 0; row < 4; ++row)
@@ -71,7 +71,7 @@ namespace qvCalverin
                     type.setAttribute(storage);
                 }
 
-                Bindings makeBindings()
+                Bindings matrixBindings()
                 {
                     using Part = Vector (Matrix::*)() const;
                     using Copy = Matrix (Matrix::*)() const;
@@ -108,18 +108,18 @@ namespace qvCalverin
                                &Matrix::getDeterminantMat4});
                     addFamily(bindings, "getTrace", MAT_SUFFIXES,
                               {Number(&Matrix::getTraceMat2), &Matrix::getTraceMat3, &Matrix::getTraceMat4});
-                    bindings.push_back(operatorBinding(qvScripts::TO_STRING, &text));
-                    bindings.push_back(operatorBinding(qvScripts::ADD, &sum));
-                    bindings.push_back(operatorBinding(qvScripts::SUBTRACT, &difference));
-                    bindings.push_back(operatorBinding(qvScripts::MULTIPLY, &product));
-                    bindings.push_back(operatorBinding(qvScripts::EQUAL, &equal));
+                    bindings.push_back(operatorBinding(qvScripts::TO_STRING, &matrixText));
+                    bindings.push_back(operatorBinding(qvScripts::ADD, &matrixSum));
+                    bindings.push_back(operatorBinding(qvScripts::SUBTRACT, &matrixDifference));
+                    bindings.push_back(operatorBinding(qvScripts::MULTIPLY, &matrixProduct));
+                    bindings.push_back(operatorBinding(qvScripts::EQUAL, &matrixEqual));
                     return bindings;
                 }
             }
 
             void MatrixWrapper::updateEnvironment(qvScripts::Environment* environment)
             {
-                static const Bindings bindings = makeBindings();
+                static const Bindings bindings = matrixBindings();
                 qvScripts::UserType& type = userType(environment, MATRIX);
                 registerDefaultLifetime<Matrix>(type);
                 registerStorage(type);

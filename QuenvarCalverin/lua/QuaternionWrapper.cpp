@@ -13,8 +13,8 @@ namespace qvCalverin
                 using qvMaths::Vector;
 
                 Quaternion newQuat4(float x, float y, float z, float w) { return Quaternion(x, y, z, w); }
-                Quaternion product(const Quaternion& a, const Quaternion& b) { return a * b; }
-                qvMemory::String text(const Quaternion& q) { return components::text("Quat", q); }
+                Quaternion quaternionProduct(const Quaternion& a, const Quaternion& b) { return a * b; }
+                qvMemory::String quaternionText(const Quaternion& q) { return components::text("Quat", q); }
 
                 // The vector argument is rotated in place and handed back as the same script object.
                 qvScripts::FunctionParameter apply(const qvScripts::FunctionParameters& args)
@@ -23,7 +23,7 @@ namespace qvCalverin
                     return qvScripts::FunctionParameter(qvScripts::ScriptObjectReference(args[1]._view));
                 }
 
-                Bindings makeBindings()
+                Bindings quaternionBindings()
                 {
                     Binding applyBinding;
                     applyBinding._kind = Binding::METHOD;
@@ -39,10 +39,10 @@ namespace qvCalverin
                         method("setFromEuler", &Quaternion::setFromEuler),
                         method("setFromOrientationMatrix", &Quaternion::setFromOrientationMatrix),
                         method("setFromTransformationMatrix", &Quaternion::setFromTransformationMatrix),
-                        operatorBinding(qvScripts::TO_STRING, &text),
+                        operatorBinding(qvScripts::TO_STRING, &quaternionText),
                         operatorBinding(qvScripts::ADD, &components::sum<Quaternion>),
                         operatorBinding(qvScripts::SUBTRACT, &components::difference<Quaternion>),
-                        operatorBinding(qvScripts::MULTIPLY, &product),
+                        operatorBinding(qvScripts::MULTIPLY, &quaternionProduct),
                         operatorBinding(qvScripts::DIVIDE, &components::quotient<Quaternion>),
                         operatorBinding(qvScripts::EQUAL, &components::equal<Quaternion>),
                     };
@@ -51,7 +51,7 @@ namespace qvCalverin
 
             void QuaternionWrapper::updateEnvironment(qvScripts::Environment* environment)
             {
-                static const Bindings bindings = makeBindings();
+                static const Bindings bindings = quaternionBindings();
                 qvScripts::UserType& type = userType(environment, QUATERNION);
                 registerDefaultLifetime<Quaternion>(type);
                 components::registerAttributes<Quaternion>(type);

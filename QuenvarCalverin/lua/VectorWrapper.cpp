@@ -16,10 +16,10 @@ namespace qvCalverin
                 Vector newVec2(float x, float y) { return Vector(x, y); }
                 Vector newVec3(float x, float y, float z) { return Vector(x, y, z); }
                 Vector newVec4(float x, float y, float z, float w) { return Vector(x, y, z, w); }
-                Vector product(const Vector& a, const Vector& b) { return a * b; }
-                qvMemory::String text(const Vector& v) { return components::text("Vec", v); }
+                Vector vectorProduct(const Vector& a, const Vector& b) { return a * b; }
+                qvMemory::String vectorText(const Vector& v) { return components::text("Vec", v); }
 
-                Bindings makeBindings()
+                Bindings vectorBindings()
                 {
                     Bindings bindings;
                     using Length = float (Vector::*)() const;
@@ -45,13 +45,13 @@ namespace qvCalverin
                               {ToOther(&Vector::dotProductVec2), &Vector::dotProductVec3, &Vector::dotProductVec4});
                     bindings.push_back(method("setAsCrossVec3", &Vector::setAsCrossVec3));
                     bindings.push_back(method("getCrossVec3", &Vector::getCrossVec3));
-                    bindings.push_back(operatorBinding(qvScripts::TO_STRING, &text));
+                    bindings.push_back(operatorBinding(qvScripts::TO_STRING, &vectorText));
                     bindings.push_back(staticFunction("newVec2", &newVec2));
                     bindings.push_back(staticFunction("newVec3", &newVec3));
                     bindings.push_back(staticFunction("newVec4", &newVec4));
                     bindings.push_back(operatorBinding(qvScripts::ADD, &components::sum<Vector>));
                     bindings.push_back(operatorBinding(qvScripts::SUBTRACT, &components::difference<Vector>));
-                    bindings.push_back(operatorBinding(qvScripts::MULTIPLY, &product));
+                    bindings.push_back(operatorBinding(qvScripts::MULTIPLY, &vectorProduct));
                     bindings.push_back(operatorBinding(qvScripts::DIVIDE, &components::quotient<Vector>));
                     bindings.push_back(operatorBinding(qvScripts::EQUAL, &components::equal<Vector>));
                     addFamily(bindings, "distance", VEC_SUFFIXES,
@@ -68,7 +68,7 @@ namespace qvCalverin
             void VectorWrapper::updateEnvironment(qvScripts::Environment* environment)
             {
                 // Made once: the same closures serve every environment, on any thread.
-                static const Bindings bindings = makeBindings();
+                static const Bindings bindings = vectorBindings();
                 qvScripts::UserType& type = userType(environment, VECTOR);
                 registerDefaultLifetime<Vector>(type);
                 components::registerAttributes<Vector>(type);

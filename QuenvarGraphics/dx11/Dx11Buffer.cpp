@@ -14,7 +14,10 @@ namespace qvGraphics
     {
         namespace
         {
-            void log(const qvMemory::StringView& message, const char* source = "Dx11Buffer") { logDx11(message, source); }
+            void logBuffer(const qvMemory::StringView& message, const char* source = "Dx11Buffer")
+            {
+                logDx11(message, source);
+            }
 
             UINT roundUpTo4(UINT value) { return (value + 3u) & ~3u; }
         }
@@ -58,16 +61,17 @@ namespace qvGraphics
             const unsigned long long byteWidth = static_cast<unsigned long long>(_elementCount) * _elementByteSize;
             if (byteWidth > std::numeric_limits<UINT>::max() - 3u)
             {
-                log(qvMemory::String("Buffer '") + getResourceName() + "' would be " + decimal(byteWidth) +
-                    " bytes large, more than a buffer can hold. Aborting.");
+                logBuffer(qvMemory::String("Buffer '") + getResourceName() + "' would be " + decimal(byteWidth) +
+                          " bytes large, more than a buffer can hold. Aborting.");
                 return false;
             }
             const bool structured = (_description.MiscFlags & D3D11_RESOURCE_MISC_BUFFER_STRUCTURED) != 0;
             if (structured && _elementByteSize % 4 != 0)
             {
                 // Rounding the stride up would make shaders read the elements at the wrong places.
-                log(qvMemory::String("Buffer '") + getResourceName() + "' is structured with an element byte size of " +
-                    decimal(_elementByteSize) + ", which is not a multiple of 4. Aborting.");
+                logBuffer(qvMemory::String("Buffer '") + getResourceName() +
+                          "' is structured with an element byte size of " + decimal(_elementByteSize) +
+                          ", which is not a multiple of 4. Aborting.");
                 return false;
             }
             _description.StructureByteStride = _elementByteSize != 0 ? _elementByteSize : 1;
@@ -109,19 +113,19 @@ namespace qvGraphics
             if (FAILED(result))
             {
                 _buffer.Reset();
-                log("", "-");
-                log("Buffer creation failure !");
+                logBuffer("", "-");
+                logBuffer("Buffer creation failure !");
                 if (result == E_INVALIDARG)
                 {
-                    log("Invalid Arg error risen from :");
-                    log(qvMemory::String("Buffer size : ") + decimal(_description.ByteWidth));
-                    log(qvMemory::String("Buffer stride : ") + decimal(_description.StructureByteStride));
-                    log(qvMemory::String("Buffer usage : ") + decimal(_description.Usage));
-                    log(qvMemory::String("Buffer CPU Access Flags : ") + decimal(_description.CPUAccessFlags));
-                    log(qvMemory::String("Buffer Bind Flags : ") + decimal(_description.BindFlags));
-                    log(qvMemory::String("Buffer Misc Flags : ") + decimal(_description.MiscFlags));
+                    logBuffer("Invalid Arg error risen from :");
+                    logBuffer(qvMemory::String("Buffer size : ") + decimal(_description.ByteWidth));
+                    logBuffer(qvMemory::String("Buffer stride : ") + decimal(_description.StructureByteStride));
+                    logBuffer(qvMemory::String("Buffer usage : ") + decimal(_description.Usage));
+                    logBuffer(qvMemory::String("Buffer CPU Access Flags : ") + decimal(_description.CPUAccessFlags));
+                    logBuffer(qvMemory::String("Buffer Bind Flags : ") + decimal(_description.BindFlags));
+                    logBuffer(qvMemory::String("Buffer Misc Flags : ") + decimal(_description.MiscFlags));
                 }
-                log("", "-");
+                logBuffer("", "-");
                 return false;
             }
             if ((_shaderUse || _computeUse) && !_createViews())
@@ -144,7 +148,7 @@ namespace qvGraphics
                 view->_resource = _buffer.Get();
                 if (!view->create())
                 {
-                    log("ShaderResourceView creation failed...");
+                    logBuffer("ShaderResourceView creation failed...");
                     return false;
                 }
             }
@@ -159,7 +163,7 @@ namespace qvGraphics
                 view->_resource = _buffer.Get();
                 if (!view->create())
                 {
-                    log("UnorderedAccessView creation failed...");
+                    logBuffer("UnorderedAccessView creation failed...");
                     return false;
                 }
             }
@@ -188,8 +192,8 @@ namespace qvGraphics
                 copy->prepareForShaderResourceUsage(false);
                 if (!copy->load())
                 {
-                    log(qvMemory::String("Could not map directly buffer '") + name +
-                        "', but failed staging buffer creation for map access. Aborting.");
+                    logBuffer(qvMemory::String("Could not map directly buffer '") + name +
+                              "', but failed staging buffer creation for map access. Aborting.");
                     return MapResult();
                 }
                 if (request._type == MAP_READ || request._type == MAP_READ_WRITE)
@@ -200,8 +204,8 @@ namespace qvGraphics
             D3D11_MAPPED_SUBRESOURCE mapped = {};
             if (FAILED(currentContext()->Map(_map.mapped->_buffer.Get(), subresource, static_cast<D3D11_MAP>(request._type), 0, &mapped)))
             {
-                log(qvMemory::String("Failed map operation on resource '") + name +
-                    "'. Check that resource has right accesses (STAGING, CPU_READ or CPU_WRITE)");
+                logBuffer(qvMemory::String("Failed map operation on resource '") + name +
+                          "'. Check that resource has right accesses (STAGING, CPU_READ or CPU_WRITE)");
                 _map.clear();
                 return MapResult();
             }
@@ -242,7 +246,7 @@ namespace qvGraphics
                 _description.BindFlags &= ~bindFlag;
             if (_loadState == UNLOADED || _loadState == LOADING)
                 return;
-            log(reloadMessage);
+            logBuffer(reloadMessage);
             _release();
             load();
         }

@@ -10,7 +10,7 @@ namespace qvGraphics
     {
         namespace
         {
-            void log(const qvMemory::StringView& message) { logDx11(message, "Dx11Mesh"); }
+            void logMesh(const qvMemory::StringView& message) { logDx11(message, "Dx11Mesh"); }
         }
 
         Dx11Mesh::Dx11Mesh() : _indexBuffer(std::make_unique<Dx11Buffer>())
@@ -82,8 +82,9 @@ namespace qvGraphics
                     _apiVertexBuffers.push_back(buffer.getApiBuffer());
                     continue;
                 }
-                log(qvMemory::String("Failed to create Mesh Vertex Buffer. This might hold unexpected results for mesh '") +
-                    getResourceName() + "'.");
+                logMesh(qvMemory::String(
+                            "Failed to create Mesh Vertex Buffer. This might hold unexpected results for mesh '") +
+                        getResourceName() + "'.");
                 _apiVertexBuffers.push_back(nullptr);
             }
         }
@@ -113,7 +114,8 @@ namespace qvGraphics
                 return true;
             if (_createGpuBuffer(*_indexBuffer))
                 return true;
-            log(qvMemory::String("Failed to create Mesh Index Buffer for mesh '") + getResourceName() + "'. Aborting.");
+            logMesh(qvMemory::String("Failed to create Mesh Index Buffer for mesh '") + getResourceName() +
+                    "'. Aborting.");
             return false;
         }
     }

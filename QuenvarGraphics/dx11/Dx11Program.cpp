@@ -9,7 +9,7 @@ namespace qvGraphics
     {
         namespace
         {
-            void log(const qvMemory::StringView& message) { logDx11(message, "Dx11Program"); }
+            void logProgram(const qvMemory::StringView& message) { logDx11(message, "Dx11Program"); }
         }
 
         Dx11Program::Dx11Program() { setFileExtensions("hlsl"); }
@@ -75,10 +75,10 @@ namespace qvGraphics
 
         void Dx11Program::_logFailure() const
         {
-            log("Shader program failure. Error from the shader compilation try :");
-            log(qvMemory::StringView("In ") +
-                StructToString::getShaderTypeString(_lastCompilationResult.getStage()) + " stage :");
-            log(_lastCompilationResult.getErrorMessage());
+            logProgram("Shader program failure. Error from the shader compilation try :");
+            logProgram(qvMemory::StringView("In ") +
+                       StructToString::getShaderTypeString(_lastCompilationResult.getStage()) + " stage :");
+            logProgram(_lastCompilationResult.getErrorMessage());
         }
     }
 }

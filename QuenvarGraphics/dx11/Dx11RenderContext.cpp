@@ -13,7 +13,7 @@ namespace qvGraphics
     {
         namespace
         {
-            void log(const qvMemory::StringView& message) { logDx11(message, "Dx11RenderContext"); }
+            void logRenderContext(const qvMemory::StringView& message) { logDx11(message, "Dx11RenderContext"); }
 
             Dx11Texture* makeTarget(const char* name, FORMAT format, TEX_RENDER_FLAG flag, unsigned int width, unsigned int height)
             {
@@ -49,7 +49,7 @@ namespace qvGraphics
             ComPtr<IDXGISwapChain> replacement;
             _swapChain.Reset();
             if (FAILED(factory->CreateSwapChain(currentDevice(), &description, replacement.GetAddressOf())))
-                return log("Couldn't create Swap Chain, can't proceed for Render Context creation...");
+                return logRenderContext("Couldn't create Swap Chain, can't proceed for Render Context creation...");
             _swapChain = replacement;
         }
 
@@ -105,20 +105,22 @@ namespace qvGraphics
             HWND hwnd = window != nullptr ? static_cast<HWND>(window->getHwnd()) : nullptr;
             if (hwnd == nullptr)
             {
-                log(qvMemory::String("Specified window '") + (window != nullptr ? window->getComponentName() : qvMemory::StringView("")) +
-                    "' from qvWinUi is not initialized using the WinAPI windowing system. Cannot retrieve the HWND out of it, and "
-                    "cannot initialize the rendering context.");
+                logRenderContext(qvMemory::String("Specified window '") +
+                                 (window != nullptr ? window->getComponentName() : qvMemory::StringView("")) +
+                                 "' from qvWinUi is not initialized using the WinAPI windowing system. Cannot retrieve "
+                                 "the HWND out of it, and "
+                                 "cannot initialize the rendering context.");
                 return;
             }
             ComPtr<IDXGIFactory> factory;
             if (FAILED(createDxgiFactory(factory.GetAddressOf())))
-                return log("Couldn't create DXGI Factory, can't proceed for Render Context creation...");
+                return logRenderContext("Couldn't create DXGI Factory, can't proceed for Render Context creation...");
             ComPtr<IDXGIAdapter> adapter;
             if (FAILED(factory->EnumAdapters(0, adapter.GetAddressOf())))
-                return log("Couldn't enumerate adapters, can't proceed for Render Context creation...");
+                return logRenderContext("Couldn't enumerate adapters, can't proceed for Render Context creation...");
             ComPtr<IDXGIOutput> output;
             if (FAILED(adapter->EnumOutputs(0, output.GetAddressOf())))
-                return log("Couldn't enumerate outputs, can't proceed for Render Context creation...");
+                return logRenderContext("Couldn't enumerate outputs, can't proceed for Render Context creation...");
 
             RECT client = {};
             GetClientRect(hwnd, &client);
@@ -141,7 +143,7 @@ namespace qvGraphics
             if (FAILED(factory->CreateSwapChain(currentDevice(), &description, _swapChain.GetAddressOf())))
             {
                 _swapChain.Reset();
-                return log("Couldn't create Swap Chain, can't proceed for Render Context creation...");
+                return logRenderContext("Couldn't create Swap Chain, can't proceed for Render Context creation...");
             }
             _backBuffer = makeTarget("QUENVAR_BACK_BUFFER", R8G8B8A8_UNORM_SRGB, RENDER_TARGET, width, height);
             if (!_wrapSwapChainBuffer("Couldn't get Swap Chain back buffer, can't proceed for Render Context creation..."))
@@ -166,7 +168,7 @@ namespace qvGraphics
             ID3D11Texture2D* buffer = nullptr;
             if (FAILED(_swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&buffer))))
             {
-                log(failureMessage);
+                logRenderContext(failureMessage);
                 return false;
             }
             auto* backBuffer = static_cast<Dx11Texture*>(_backBuffer);
@@ -239,7 +241,8 @@ namespace qvGraphics
                 _resizeSwapChain(0, 0, gammaCorrected ? DXGI_FORMAT_R8G8B8A8_UNORM_SRGB : DXGI_FORMAT_R8G8B8A8_UNORM);
                 ID3D11Texture2D* buffer = nullptr;
                 if (FAILED(_swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&buffer))))
-                    return log("Couldn't recreate the swap chain buffer with current gamma correction settings.");
+                    return logRenderContext(
+                        "Couldn't recreate the swap chain buffer with current gamma correction settings.");
                 static_cast<Dx11Texture*>(_backBuffer)->setExternalTexture(buffer);
             }
             else

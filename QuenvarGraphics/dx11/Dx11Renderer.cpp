@@ -25,7 +25,7 @@ namespace qvGraphics
         {
             Dx11Renderer* s_current = nullptr;
 
-            void log(const char* message) { LogManager::getInstanceRef().log(message, "Dx11Renderer"); }
+            void logRenderer(const char* message) { LogManager::getInstanceRef().log(message, "Dx11Renderer"); }
 
             template <class Dx11State, class State>
             auto stateObjectOf(State* state) -> decltype(static_cast<Dx11State*>(state)->getStateObject())
@@ -112,7 +112,7 @@ namespace qvGraphics
 
         void Dx11Renderer::prepareForRelease()
         {
-            log("Resetting actual render state...");
+            logRenderer("Resetting actual render state...");
             _context->Flush();
             clearDeviceState();
             _context->Flush();
@@ -120,7 +120,7 @@ namespace qvGraphics
 
         bool Dx11Renderer::shutdown()
         {
-            log("Destroying Shader - Mesh Layout Manager...");
+            logRenderer("Destroying Shader - Mesh Layout Manager...");
             Dx11LayoutManager::kill();
             _context.Reset();
             _device.Reset();

@@ -9,7 +9,10 @@ namespace qvGraphics
     {
         namespace
         {
-            void log(const char* message, const char* source) { LogManager::getInstanceRef().log(message, source); }
+            void logViews(const char* message, const char* source)
+            {
+                LogManager::getInstanceRef().log(message, source);
+            }
 
             constexpr UINT EVERY = 0xFFFFFFFFu;
 
@@ -32,7 +35,7 @@ namespace qvGraphics
                 if (SUCCEEDED((currentDevice()->*create)(record._resource, description, record._view.GetAddressOf())))
                     return true;
                 record._view.Reset();
-                log(message, source);
+                logViews(message, source);
                 return false;
             }
         }
@@ -42,28 +45,32 @@ namespace qvGraphics
         void Dx11ShaderResourceView::setMipFirst(unsigned int value)
         {
             if (isBufferOrMultisampled(_description.ViewDimension))
-                return log("Error while setting MipFirst : format doesn't allow this (Multi Sampled or Buffer)", "ShaderResourceView");
+                return logViews("Error while setting MipFirst : format doesn't allow this (Multi Sampled or Buffer)",
+                                "ShaderResourceView");
             _description.Texture1D.MostDetailedMip = value;
         }
 
         void Dx11ShaderResourceView::setMipCount(unsigned int value)
         {
             if (isBufferOrMultisampled(_description.ViewDimension))
-                return log("Error while setting MipFirst : format doesn't allow this (Multi Sampled or Buffer)", "ShaderResourceView");
+                return logViews("Error while setting MipFirst : format doesn't allow this (Multi Sampled or Buffer)",
+                                "ShaderResourceView");
             _description.Texture1D.MipLevels = value;
         }
 
         void Dx11ShaderResourceView::setElementOffset(unsigned int value)
         {
             if (!isBuffer(_description.ViewDimension))
-                return log("Error while setting Element Offset : format doesn't allow this (no Buffer)", "ShaderResourceView");
+                return logViews("Error while setting Element Offset : format doesn't allow this (no Buffer)",
+                                "ShaderResourceView");
             _description.Buffer.FirstElement = value;
         }
 
         void Dx11ShaderResourceView::setElementWidth(unsigned int value)
         {
             if (!isBuffer(_description.ViewDimension))
-                return log("Error while setting Element Width : format doesn't allow this (no Buffer)", "ShaderResourceView");
+                return logViews("Error while setting Element Width : format doesn't allow this (no Buffer)",
+                                "ShaderResourceView");
             _description.Buffer.NumElements = value;
         }
 
@@ -137,7 +144,8 @@ namespace qvGraphics
         {
             const D3D11_DSV_DIMENSION dimension = _description.ViewDimension;
             if (dimension == D3D11_DSV_DIMENSION_TEXTURE2DMS || dimension == D3D11_DSV_DIMENSION_TEXTURE2DMSARRAY)
-                return log("Error while setting MipFirst : format doesn't allow this (Multi Sampled)", "DepthStencilView");
+                return logViews("Error while setting MipFirst : format doesn't allow this (Multi Sampled)",
+                                "DepthStencilView");
             _description.Texture1D.MipSlice = value;
         }
 
@@ -149,14 +157,16 @@ namespace qvGraphics
         void Dx11UnorderedAccessView::setFirstElement(unsigned int value)
         {
             if (_description.ViewDimension != D3D11_UAV_DIMENSION_BUFFER)
-                return log("Error while setting First Element : format doesn't allow this (not Buffer)", "UnorderedAccessView");
+                return logViews("Error while setting First Element : format doesn't allow this (not Buffer)",
+                                "UnorderedAccessView");
             _description.Buffer.FirstElement = value;
         }
 
         void Dx11UnorderedAccessView::setElementNumber(unsigned int value)
         {
             if (_description.ViewDimension != D3D11_UAV_DIMENSION_BUFFER)
-                return log("Error while setting Element Number : format doesn't allow this (not Buffer)", "UnorderedAccessView");
+                return logViews("Error while setting Element Number : format doesn't allow this (not Buffer)",
+                                "UnorderedAccessView");
             _description.Buffer.NumElements = value;
         }
 

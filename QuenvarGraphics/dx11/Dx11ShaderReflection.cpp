@@ -12,7 +12,7 @@ namespace qvGraphics
     {
         namespace
         {
-            void log(const qvMemory::StringView& message) { logDx11(message, "Dx11Program"); }
+            void logReflection(const qvMemory::StringView& message) { logDx11(message, "Dx11Program"); }
 
             unsigned int componentCountOf(BYTE mask)
             {
@@ -118,8 +118,8 @@ namespace qvGraphics
             ComPtr<ID3D11ShaderReflection> reflection;
             if (bytecode == nullptr || FAILED(reflectBytecode(bytecode, reflection.GetAddressOf())))
             {
-                log(qvMemory::StringView("Could not retrieve reflection for '") + programName +
-                    "' program's bytecode. Input semantic parsing may be incorrect / incomplete.");
+                logReflection(qvMemory::StringView("Could not retrieve reflection for '") + programName +
+                              "' program's bytecode. Input semantic parsing may be incorrect / incomplete.");
                 return nullptr;
             }
             return reflection;
@@ -130,7 +130,8 @@ namespace qvGraphics
             ComPtr<ID3D11ShaderReflection> reflection;
             if (FAILED(reflectBytecode(bytecode, reflection.GetAddressOf())))
             {
-                log("Could not retrieve reflection for shader bytecode. Output semantic parsing may be incorrect / "
+                logReflection(
+                    "Could not retrieve reflection for shader bytecode. Output semantic parsing may be incorrect / "
                     "incomplete.");
                 return {};
             }
@@ -184,8 +185,8 @@ namespace qvGraphics
             ComPtr<ID3D11ShaderReflection> reflection;
             if (FAILED(reflectBytecode(vertex, reflection.GetAddressOf())))
             {
-                log("Could not retrieve reflection for vertex bytecode. Semantic parsing may be incorrect / "
-                    "incomplete.");
+                logReflection("Could not retrieve reflection for vertex bytecode. Semantic parsing may be incorrect / "
+                              "incomplete.");
                 return semantics;
             }
             D3D11_SHADER_DESC description = {};
@@ -202,7 +203,8 @@ namespace qvGraphics
             ComPtr<ID3D11ShaderReflection> geometryReflection;
             if (streamOutput && geometry != nullptr &&
                 FAILED(reflectBytecode(geometry, geometryReflection.GetAddressOf())))
-                log("Could not retrieve reflection for geometry bytecode. Output semantic parsing may be incorrect / "
+                logReflection(
+                    "Could not retrieve reflection for geometry bytecode. Output semantic parsing may be incorrect / "
                     "incomplete.");
             return semantics;
         }
@@ -220,8 +222,9 @@ namespace qvGraphics
                 ComPtr<ID3D11ShaderReflection> reflection;
                 if (FAILED(reflectBytecode(bytecode, reflection.GetAddressOf())))
                 {
-                    log(qvMemory::StringView("Could not retrieve reflection for bytecode at stage ") +
-                        StructToString::getShaderTypeString(stage) + ". Signature may be incorrect / incomplete.");
+                    logReflection(qvMemory::StringView("Could not retrieve reflection for bytecode at stage ") +
+                                  StructToString::getShaderTypeString(stage) +
+                                  ". Signature may be incorrect / incomplete.");
                     continue;
                 }
                 D3D11_SHADER_DESC description = {};
@@ -247,7 +250,8 @@ namespace qvGraphics
                         // Unordered-access buffers are bound to the compute stage as a whole.
                         break;
                     default:
-                        log(qvMemory::StringView("Unknown resource binding during signature parsing. Will need "
+                        logReflection(
+                            qvMemory::StringView("Unknown resource binding during signature parsing. Will need "
                                                  "implementation for stage analysis. "
                                                  "Program : ") +
                             programName + ".");

@@ -14,7 +14,7 @@ namespace qvEditor
 {
     namespace
     {
-        struct Binding
+        struct PassInterfaceBinding
         {
             const char* suffix;
             CompositorPassInterfaceCallbacks::CheckEntry onCheck;
@@ -22,9 +22,9 @@ namespace qvEditor
         };
 
         // The seven kind boxes, then every setting's trigger.
-        std::vector<Binding> bindings()
+        std::vector<PassInterfaceBinding> bindings()
         {
-            std::vector<Binding> all;
+            std::vector<PassInterfaceBinding> all;
             for (const PassWindowKind& kind : PASS_WINDOW_KINDS)
                 all.push_back({kind.check, &CompositorPassInterfaceCallbacks::passTypeCheckCall, nullptr});
             for (const PassSettingRow& row : passSettingRows())
@@ -39,13 +39,13 @@ namespace qvEditor
         qvWinUi::ComponentManager* manager = system != nullptr ? system->getComponentManager() : nullptr;
         if (manager == nullptr)
             return;
-        const std::vector<Binding> table = bindings();
+        const std::vector<PassInterfaceBinding> table = bindings();
         std::vector<qvWinUi::Component*> found;
-        for (const Binding& binding : table)
+        for (const PassInterfaceBinding& binding : table)
             found.push_back(manager->get(baseName + binding.suffix));
         for (size_t at = 0; at < table.size(); ++at)
         {
-            const Binding& binding = table[at];
+            const PassInterfaceBinding& binding = table[at];
             // A hand-edited description may lack the component or give it another type.
             const qvWinUi::COMPONENT_TYPE expected = binding.onCheck != nullptr ? qvWinUi::CHECK_BOX : qvWinUi::BUTTON;
             if (found[at] == nullptr || found[at]->getComponentType() != expected)

@@ -8,6 +8,7 @@
 #include <qvEditor/panels/Interface.h>
 #include <qvEditor/panels/InterfaceCreators.h>
 #include <qvEditor/panels/LeadingInteger.h>
+#include <qvEditor/panels/PanelParts.h>
 
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
@@ -21,14 +22,9 @@ namespace qvEditor
 {
     namespace
     {
-        qvWinUi::ComponentManager* components()
-        {
-            return qvWinUi::MainSystem::getInstance()->getComponentManager();
-        }
-
         qvWinUi::Component* part(const qvMemory::String& name, const char* suffix, qvWinUi::COMPONENT_TYPE type)
         {
-            return components()->createOrRetrieve(name + suffix, type);
+            return uiComponents()->createOrRetrieve(name + suffix, type);
         }
 
         // The "View" menu in its order; NONE marks a separator.
@@ -183,7 +179,7 @@ namespace qvEditor
         const qvMemory::String name(("CONTAINER_" + std::to_string(containerCounter()++)).c_str());
         auto* container = new InterfaceContainerManipulator(name);
 
-        qvWinUi::Component* window = components()->createOrRetrieve(name, qvWinUi::WINDOW);
+        qvWinUi::Component* window = uiComponents()->createOrRetrieve(name, qvWinUi::WINDOW);
         container->m_container = window;
         window->setData(container);
         auto* grid = static_cast<qvWinUi::GridLayout*>(window->setLayout(qvWinUi::GRID));

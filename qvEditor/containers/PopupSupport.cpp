@@ -1,6 +1,7 @@
 #include <qvEditor/containers/PopupSupport.h>
 
 #include <qvEditor/panels/EditorPopups.h>
+#include <qvEditor/panels/PanelParts.h>
 
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
@@ -14,20 +15,15 @@ namespace qvEditor
     {
         constexpr uint32_t KEY_ENTER = 13;
 
-        qvWinUi::ComponentManager* components()
-        {
-            return qvWinUi::MainSystem::getInstance()->getComponentManager();
-        }
-
         qvWinUi::Component* part(const std::string& name, qvWinUi::COMPONENT_TYPE type)
         {
-            return components()->createOrRetrieve(qvMemory::StringView(name.data(), name.size()), type);
+            return uiComponents()->createOrRetrieve(qvMemory::StringView(name.data(), name.size()), type);
         }
     }
 
     qvWinUi::ContextMenu* emptiedContextMenu(const qvMemory::StringView& name)
     {
-        qvWinUi::Component* component = components()->createOrRetrieve(name, qvWinUi::CONTEXT_MENU);
+        qvWinUi::Component* component = uiComponents()->createOrRetrieve(name, qvWinUi::CONTEXT_MENU);
         if (component == nullptr || component->getComponentType() != qvWinUi::CONTEXT_MENU)
             return nullptr;
         auto* menu = static_cast<qvWinUi::ContextMenu*>(component);

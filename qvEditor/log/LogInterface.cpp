@@ -2,6 +2,7 @@
 
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/panels/InterfaceCreators.h>
+#include <qvEditor/panels/PanelParts.h>
 #include <qvEditor/scripts/CommandLineInterpreter.h>
 
 #include <QuenvarWinUi/ComponentManager.h>
@@ -16,11 +17,6 @@ namespace qvEditor
 {
     namespace
     {
-        qvWinUi::ComponentManager* components()
-        {
-            return qvWinUi::MainSystem::getInstance()->getComponentManager();
-        }
-
         qvMemory::String suffixed(const qvMemory::StringView& rootName, const char* suffix)
         {
             return qvMemory::String(rootName) + suffix;
@@ -29,12 +25,12 @@ namespace qvEditor
         template <class T>
         T* find(const qvMemory::StringView& rootName, const char* suffix)
         {
-            return static_cast<T*>(components()->get(suffixed(rootName, suffix)));
+            return static_cast<T*>(uiComponents()->get(suffixed(rootName, suffix)));
         }
 
         LogInterface* panelOf(const qvMemory::StringView& rootName)
         {
-            qvWinUi::Component* root = components()->get(rootName);
+            qvWinUi::Component* root = uiComponents()->get(rootName);
             return root != nullptr ? static_cast<LogInterface*>(root->getData()) : nullptr;
         }
 
@@ -83,7 +79,7 @@ namespace qvEditor
     {
         static unsigned int counter = 0;
         const qvMemory::String rootName(("COMMAND_LINE_" + std::to_string(counter++)).c_str());
-        qvWinUi::ComponentManager* manager = components();
+        qvWinUi::ComponentManager* manager = uiComponents();
 
         qvWinUi::Component* root = manager->createOrRetrieve(rootName, qvWinUi::WINDOW);
         auto* grid = static_cast<qvWinUi::GridLayout*>(root->setLayout(qvWinUi::GRID));

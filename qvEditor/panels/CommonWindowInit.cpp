@@ -26,18 +26,19 @@ namespace qvEditor
             float border;
         };
 
-        constexpr int WINDOW = 0;
+        constexpr int DIALOG = 0;
         constexpr int LOAD_GROUP = 1;
         constexpr int CREATE_GROUP = 5;
 
         // Column 15 of the load group and column 6 of the create group stay empty as gaps.
         constexpr Part PARTS[] = {
             {"EDITOR_VALIDATION_", qvWinUi::WINDOW, -1, 0, 0, 0, 0, nullptr, nullptr, 10, 12, 2.f},
-            {"EDITOR_VALIDATION_LOAD_GROUP_", qvWinUi::GROUP_BOX, WINDOW, 0, 0, 10, 6, "Load", nullptr, 20, 1, 2.f},
+            {"EDITOR_VALIDATION_LOAD_GROUP_", qvWinUi::GROUP_BOX, DIALOG, 0, 0, 10, 6, "Load", nullptr, 20, 1, 2.f},
             {"EDITOR_VALIDATION_LOAD_EDIT_", qvWinUi::EDIT_BOX, LOAD_GROUP, 0, 0, 12, 1, nullptr, "Path", 0, 0, 0.f},
             {"EDITOR_VALIDATION_LOAD_SEARCH_", qvWinUi::BUTTON, LOAD_GROUP, 12, 0, 3, 1, "...", nullptr, 0, 0, 0.f},
             {"EDITOR_VALIDATION_LOAD_", qvWinUi::BUTTON, LOAD_GROUP, 16, 0, 4, 1, "Load", nullptr, 0, 0, 0.f},
-            {"EDITOR_VALIDATION_CREATE_GROUP_", qvWinUi::GROUP_BOX, WINDOW, 0, 6, 10, 6, "Create", nullptr, 10, 1, -1.f},
+            {"EDITOR_VALIDATION_CREATE_GROUP_", qvWinUi::GROUP_BOX, DIALOG, 0, 6, 10, 6, "Create", nullptr, 10, 1,
+             -1.f},
             {"EDITOR_VALIDATION_NAME_EDIT_", qvWinUi::EDIT_BOX, CREATE_GROUP, 0, 0, 6, 1, nullptr, "Name", 0, 0, 0.f},
             {"EDITOR_VALIDATION_CREATE_", qvWinUi::BUTTON, CREATE_GROUP, 7, 0, 3, 1, "Create", nullptr, 0, 0, 0.f},
         };
@@ -82,6 +83,6 @@ namespace qvEditor
                 }
             }
         }
-        return made[WINDOW];
+        return made[DIALOG];
     }
 }

@@ -7,6 +7,12 @@
 
 namespace qvEditor
 {
+    // The UI system's components; the system must exist.
+    inline qvWinUi::ComponentManager* uiComponents()
+    {
+        return qvWinUi::MainSystem::getInstance()->getComponentManager();
+    }
+
     // A panel's component by its root's name and the part's suffix; null once the panel is gone.
     template <class T = qvWinUi::Component>
     T* findPanelPart(const qvMemory::StringView& rootName, const char* suffix)

@@ -33,7 +33,7 @@ namespace qvEditor
         // Past the last pass: appended.
         constexpr unsigned int AT_END = ~0u;
 
-        qvMemory::String named(const qvMemory::StringView& baseName, const char* suffix)
+        qvMemory::String materialPreviewName(const qvMemory::StringView& baseName, const char* suffix)
         {
             return qvMemory::String(baseName) + suffix;
         }
@@ -49,19 +49,21 @@ namespace qvEditor
 
             explicit PreviewObjects(const qvMemory::StringView& baseName)
             {
-                camera = qvGraphics::CameraManager::getInstance()->get(named(baseName, MaterialPreviewNames::CAMERA));
-                qvCalverin::Effect* effect =
-                    qvCalverin::EffectManager::getInstance()->get(named(baseName, MaterialPreviewNames::BACKGROUND));
+                camera = qvGraphics::CameraManager::getInstance()->get(
+                    materialPreviewName(baseName, MaterialPreviewNames::CAMERA));
+                qvCalverin::Effect* effect = qvCalverin::EffectManager::getInstance()->get(
+                    materialPreviewName(baseName, MaterialPreviewNames::BACKGROUND));
                 if (effect != nullptr && effect->getType() == qvCalverin::IMAGE_ENVIRONMENT)
                     background = static_cast<qvCalverin::ImageEnvironmentEffect*>(effect);
-                qvGraphics::RenderQueue* queue =
-                    qvGraphics::RenderQueueManager::getInstance()->get(named(baseName, MaterialPreviewNames::RENDER_QUEUE));
+                qvGraphics::RenderQueue* queue = qvGraphics::RenderQueueManager::getInstance()->get(
+                    materialPreviewName(baseName, MaterialPreviewNames::RENDER_QUEUE));
                 qvGraphics::Entity* entity = queue != nullptr && queue->getEntityCount() != 0 ? queue->getEntity(0) : nullptr;
                 qvGraphics::EntityRenderInfoSlot* slot = entity != nullptr ? entity->getRenderInfo().getSlot(0) : nullptr;
                 sphereSlot = slot != nullptr ? slot->getLod(0) : nullptr;
                 if (sphereSlot != nullptr && sphereSlot->getMesh() == nullptr)
                     sphereSlot = nullptr;
-                compositor = qvGraphics::CompositorManager::getInstance()->get(named(baseName, MaterialPreviewNames::COMPOSITOR));
+                compositor = qvGraphics::CompositorManager::getInstance()->get(
+                    materialPreviewName(baseName, MaterialPreviewNames::COMPOSITOR));
             }
 
             bool complete() const
@@ -75,7 +77,7 @@ namespace qvEditor
                              qvCalverin::Effect* background)
         {
             qvGraphics::CompositorManager* compositors = qvGraphics::CompositorManager::getInstance();
-            const qvMemory::String name = named(baseName, MaterialPreviewNames::COMPOSITOR);
+            const qvMemory::String name = materialPreviewName(baseName, MaterialPreviewNames::COMPOSITOR);
             compositors->erase(name);
             qvGraphics::Compositor* compositor = compositors->createOrRetrieve(name);
             if (compositor == nullptr)
@@ -103,8 +105,8 @@ namespace qvEditor
     void buildMaterialPreview(const qvMemory::StringView& baseName)
     {
         qvGraphics::Mesh* sphere = MaterialPreviewSphere::ensureMesh();
-        qvGraphics::Camera* camera =
-            qvGraphics::CameraManager::getInstance()->createOrRetrieve(named(baseName, MaterialPreviewNames::CAMERA));
+        qvGraphics::Camera* camera = qvGraphics::CameraManager::getInstance()->createOrRetrieve(
+            materialPreviewName(baseName, MaterialPreviewNames::CAMERA));
         if (camera != nullptr)
         {
             camera->setPositionAbsolute(qvMaths::Vector(0.f, 0.f, -5.f));
@@ -112,11 +114,11 @@ namespace qvEditor
             camera->setHidden(true);
         }
         qvCalverin::Effect* background = qvCalverin::EffectManager::getInstance()->createOrRetrieve(
-            named(baseName, MaterialPreviewNames::BACKGROUND), qvCalverin::IMAGE_ENVIRONMENT);
+            materialPreviewName(baseName, MaterialPreviewNames::BACKGROUND), qvCalverin::IMAGE_ENVIRONMENT);
         if (background != nullptr)
             background->load();
-        qvGraphics::RenderQueue* queue =
-            qvGraphics::RenderQueueManager::getInstance()->createOrRetrieve(named(baseName, MaterialPreviewNames::RENDER_QUEUE));
+        qvGraphics::RenderQueue* queue = qvGraphics::RenderQueueManager::getInstance()->createOrRetrieve(
+            materialPreviewName(baseName, MaterialPreviewNames::RENDER_QUEUE));
         if (queue != nullptr)
         {
             queue->setHidden(true);
@@ -152,7 +154,8 @@ namespace qvEditor
 
     void ZoomMaterialPreviewMessage::executeForEngine()
     {
-        zoomPreviewCamera(qvGraphics::CameraManager::getInstance()->get(named(m_baseName, MaterialPreviewNames::CAMERA)),
+        zoomPreviewCamera(qvGraphics::CameraManager::getInstance()->get(
+                              materialPreviewName(m_baseName, MaterialPreviewNames::CAMERA)),
                           m_notches);
     }
 }

@@ -23,7 +23,7 @@ namespace qvEditor
 {
     namespace
     {
-        qvMemory::String named(const qvMemory::StringView& baseName, const char* suffix)
+        qvMemory::String meshPreviewName(const qvMemory::StringView& baseName, const char* suffix)
         {
             return qvMemory::String(baseName) + suffix;
         }
@@ -68,15 +68,16 @@ namespace qvEditor
 
     void MeshMessageInternals::createPreviewResources(const qvMemory::StringView& baseName)
     {
-        qvGraphics::Camera* camera = qvGraphics::CameraManager::getInstance()->createOrRetrieve(named(baseName, MeshPreviewNames::CAMERA));
+        qvGraphics::Camera* camera = qvGraphics::CameraManager::getInstance()->createOrRetrieve(
+            meshPreviewName(baseName, MeshPreviewNames::CAMERA));
         if (camera != nullptr)
         {
             camera->setHidden(true);
             camera->setPositionAbsolute(qvMaths::Vector(0.f, 1.f, -5.f));
             camera->setAutoUpdateOnContextSwitch(true);
         }
-        if (qvGraphics::RenderQueue* queue =
-                qvGraphics::RenderQueueManager::getInstance()->createOrRetrieve(named(baseName, MeshPreviewNames::RENDER_QUEUE)))
+        if (qvGraphics::RenderQueue* queue = qvGraphics::RenderQueueManager::getInstance()->createOrRetrieve(
+                meshPreviewName(baseName, MeshPreviewNames::RENDER_QUEUE)))
             queue->setHidden(true);
         createPreviewCompositor(baseName);
     }
@@ -88,15 +89,15 @@ namespace qvEditor
             return;
         qvGraphics::CameraManager* cameras = qvGraphics::CameraManager::getInstance();
         qvGraphics::CompositorManager* compositors = qvGraphics::CompositorManager::getInstance();
-        const qvMemory::String cameraName = named(m_baseName, MeshPreviewNames::CAMERA);
-        const qvMemory::String compositorName = named(m_baseName, MeshPreviewNames::COMPOSITOR);
+        const qvMemory::String cameraName = meshPreviewName(m_baseName, MeshPreviewNames::CAMERA);
+        const qvMemory::String compositorName = meshPreviewName(m_baseName, MeshPreviewNames::COMPOSITOR);
         // A script or a new project may have erased any of them.
         if (cameras->get(cameraName) == nullptr || compositors->get(compositorName) == nullptr)
             MeshMessageInternals::createPreviewResources(m_baseName);
         qvGraphics::Camera* camera = cameras->get(cameraName);
         qvGraphics::Compositor* compositor = compositors->get(compositorName);
-        qvGraphics::RenderQueue* queue =
-            qvGraphics::RenderQueueManager::getInstance()->createOrRetrieve(named(m_baseName, MeshPreviewNames::RENDER_QUEUE));
+        qvGraphics::RenderQueue* queue = qvGraphics::RenderQueueManager::getInstance()->createOrRetrieve(
+            meshPreviewName(m_baseName, MeshPreviewNames::RENDER_QUEUE));
         if (camera == nullptr || compositor == nullptr || queue == nullptr)
             return;
         qvGraphics::Entity* entity = queue->getEntityCount() != 0 ? queue->getEntity(0) : queue->addEntity();
@@ -111,7 +112,9 @@ namespace qvEditor
 
     void ZoomMeshPreviewMessage::executeForEngine()
     {
-        zoomPreviewCamera(qvGraphics::CameraManager::getInstance()->get(named(m_baseName, MeshPreviewNames::CAMERA)), m_notches);
+        zoomPreviewCamera(
+            qvGraphics::CameraManager::getInstance()->get(meshPreviewName(m_baseName, MeshPreviewNames::CAMERA)),
+            m_notches);
     }
 
     void PreviewWindowRegistrationMessage::executeForEngine()

@@ -2,6 +2,7 @@
 
 #include <qvEditor/containers/InterfaceContainer.h>
 #include <qvEditor/panels/CommonWindowInit.h>
+#include <qvEditor/panels/PanelParts.h>
 #include <qvEditor/startup/EditorIcon.h>
 #include <qvEditor/window/EditorWindowNames.h>
 #include <qvEditor/window/ProjectInterfaceCallbacks.h>
@@ -32,8 +33,6 @@ namespace qvEditor
 
         constexpr MenuEntry SEPARATOR = {nullptr, nullptr};
 
-        qvWinUi::ComponentManager* components() { return qvWinUi::MainSystem::getInstance()->getComponentManager(); }
-
         void addMenu(qvWinUi::ToolBar* bar, const char* label, std::initializer_list<MenuEntry> entries)
         {
             qvWinUi::ToolBar::Item* item = bar->addItem(label, {});
@@ -53,7 +52,8 @@ namespace qvEditor
 
         void createToolBar(qvWinUi::Component* main, qvWinUi::GridLayout* grid)
         {
-            auto* bar = static_cast<qvWinUi::ToolBar*>(components()->createOrRetrieve("QV_EDITOR_TOOL_BAR", qvWinUi::TOOL_BAR));
+            auto* bar = static_cast<qvWinUi::ToolBar*>(
+                uiComponents()->createOrRetrieve("QV_EDITOR_TOOL_BAR", qvWinUi::TOOL_BAR));
             bar->setParentComponent(main, true);
             bar->load();
             addMenu(bar, "File",
@@ -75,7 +75,7 @@ namespace qvEditor
 
     qvWinUi::TabWindow* createMainWindow()
     {
-        auto* main = static_cast<qvWinUi::Window*>(components()->createOrRetrieve(MAIN_WINDOW_NAME, qvWinUi::WINDOW));
+        auto* main = static_cast<qvWinUi::Window*>(uiComponents()->createOrRetrieve(MAIN_WINDOW_NAME, qvWinUi::WINDOW));
         main->setLabel("Quenvar Editor");
         main->setAreaInParent(qvMaths::Rectangle(0.f, 0.f, 0.f, 0.f));
         main->setVisibleOnLoad(true);
@@ -85,7 +85,8 @@ namespace qvEditor
         grid->setGridWidth(1);
         grid->setGridHeight(2);
 
-        auto* tabs = static_cast<qvWinUi::TabWindow*>(components()->createOrRetrieve(TAB_WINDOW_NAME, qvWinUi::TAB_WIN));
+        auto* tabs =
+            static_cast<qvWinUi::TabWindow*>(uiComponents()->createOrRetrieve(TAB_WINDOW_NAME, qvWinUi::TAB_WIN));
         tabs->setParentComponent(main, true);
         tabs->load();
         grid->addComponent(tabs, 0, 1, 1, 1, false, true);
@@ -98,7 +99,7 @@ namespace qvEditor
 
         // Made without a callback: each tab's window fills its own menu of this kind at the click.
         auto* context = static_cast<qvWinUi::ContextMenu*>(
-            components()->createOrRetrieve("TAB_MANIPULATION_CONTEXT", qvWinUi::CONTEXT_MENU));
+            uiComponents()->createOrRetrieve("TAB_MANIPULATION_CONTEXT", qvWinUi::CONTEXT_MENU));
         context->addItem("Add View Container", {});
 
         grid->setFixedSizeRow(0, TOOL_BAR_HEIGHT);
@@ -131,7 +132,7 @@ namespace qvEditor
     void createSceneFileExplorer()
     {
         auto* explorer = static_cast<qvWinUi::FileExplorer*>(
-            components()->createOrRetrieve("EDITOR_SAVE_SCENE_EXPLO", qvWinUi::FILE_EXPLORER));
+            uiComponents()->createOrRetrieve("EDITOR_SAVE_SCENE_EXPLO", qvWinUi::FILE_EXPLORER));
         explorer->addFilter("Scene Files", "qvs");
         explorer->setFollowSelfDir(true);
         explorer->setCurrentDir(qvResources::ResourceManager::getInstance()->getWorkingPathAbsolute());

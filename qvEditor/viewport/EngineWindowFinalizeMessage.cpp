@@ -27,8 +27,6 @@ namespace qvEditor
 {
     namespace
     {
-        constexpr const char* SELECT_BLEND_SUFFIX = "_SELECT_BLEND";
-
         EngineWindowFinalizeMessage::PickingReceiver& pickingReceiver()
         {
             static EngineWindowFinalizeMessage::PickingReceiver receiver;
@@ -66,8 +64,8 @@ namespace qvEditor
                     target->setGammaCorrected(false);
                 target->load();
             }
-            qvGraphics::Shader* blend =
-                qvGraphics::ShaderManager::getInstanceRef().createOrRetrieve(viewResourceName(viewName, SELECT_BLEND_SUFFIX));
+            qvGraphics::Shader* blend = qvGraphics::ShaderManager::getInstanceRef().createOrRetrieve(
+                viewResourceName(viewName, VIEW_SELECT_BLEND_SUFFIX));
             if (blend == nullptr)
                 return;
             blend->setHidden(true);

@@ -9,6 +9,8 @@ namespace qvEditor
     constexpr const char* VIEW_WINDOW_SUFFIX = "_ENGINE";
     constexpr const char* VIEW_CAMERA_SUFFIX = "_CAMERA";
     constexpr const char* VIEW_COMPOSITOR_SUFFIX = "_COMPOSITOR";
+    // The picking selection's blend shader.
+    constexpr const char* VIEW_SELECT_BLEND_SUFFIX = "_SELECT_BLEND";
 
     inline qvMemory::String viewResourceName(const qvMemory::StringView& viewName, const char* suffix)
     {

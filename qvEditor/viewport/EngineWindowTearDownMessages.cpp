@@ -22,8 +22,6 @@ namespace qvEditor
 {
     namespace
     {
-        constexpr const char* SELECT_BLEND_SUFFIX = "_SELECT_BLEND";
-
         // A button still held in the closing view must not leave the handlers stepping a camera that is gone.
         void releaseInputOf(qvGraphics::RenderContext* context)
         {
@@ -49,7 +47,7 @@ namespace qvEditor
         qvGraphics::TextureManager& textures = qvGraphics::TextureManager::getInstanceRef();
         for (const ViewPickingTarget& row : VIEW_PICKING_TARGETS)
             textures.erase(viewResourceName(m_viewName, row.suffix));
-        qvGraphics::ShaderManager::getInstanceRef().erase(viewResourceName(m_viewName, SELECT_BLEND_SUFFIX));
+        qvGraphics::ShaderManager::getInstanceRef().erase(viewResourceName(m_viewName, VIEW_SELECT_BLEND_SUFFIX));
         if (record != nullptr)
         {
             if (record->viewCompositor != nullptr)

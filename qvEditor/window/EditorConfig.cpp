@@ -5,6 +5,7 @@
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/panels/CommonWindowInit.h>
 #include <qvEditor/panels/LeadingInteger.h>
+#include <qvEditor/panels/PanelParts.h>
 #include <qvEditor/window/EditorWindowNames.h>
 #include <qvEditor/window/ProjectInterfaceCallbacks.h>
 
@@ -65,14 +66,9 @@ namespace qvEditor
         // A float the toolkit can place: what a double of the file becomes without turning infinite.
         bool fitsFloat(double value) { return std::isfinite(value) && std::fabs(value) <= double(std::numeric_limits<float>::max()); }
 
-        qvWinUi::ComponentManager* components()
-        {
-            return qvWinUi::MainSystem::getInstance()->getComponentManager();
-        }
-
         qvWinUi::Window* mainWindow()
         {
-            qvWinUi::Component* window = components()->createOrRetrieve(MAIN_WINDOW_NAME, qvWinUi::WINDOW);
+            qvWinUi::Component* window = uiComponents()->createOrRetrieve(MAIN_WINDOW_NAME, qvWinUi::WINDOW);
             if (window == nullptr || window->getComponentType() != qvWinUi::WINDOW)
                 return nullptr;
             return static_cast<qvWinUi::Window*>(window);
@@ -80,8 +76,8 @@ namespace qvEditor
 
         qvWinUi::TabWindow* tabWindow(bool create)
         {
-            qvWinUi::Component* tabs = create ? components()->createOrRetrieve(TAB_WINDOW_NAME, qvWinUi::TAB_WIN)
-                                              : components()->get(TAB_WINDOW_NAME);
+            qvWinUi::Component* tabs = create ? uiComponents()->createOrRetrieve(TAB_WINDOW_NAME, qvWinUi::TAB_WIN)
+                                              : uiComponents()->get(TAB_WINDOW_NAME);
             if (tabs == nullptr || tabs->getComponentType() != qvWinUi::TAB_WIN)
                 return nullptr;
             return static_cast<qvWinUi::TabWindow*>(tabs);
@@ -395,7 +391,7 @@ namespace qvEditor
         const bool light = theme != nullptr && theme->getColors().background.getR255() >= LIGHT_THEME_RED;
         root->addMember("theme")->setAsString(light ? "LIGHT" : "DARK");
 
-        qvWinUi::Component* found = components()->get(MAIN_WINDOW_NAME);
+        qvWinUi::Component* found = uiComponents()->get(MAIN_WINDOW_NAME);
         if (found == nullptr || found->getComponentType() != qvWinUi::WINDOW)
             return;
         auto* window = static_cast<qvWinUi::Window*>(found);

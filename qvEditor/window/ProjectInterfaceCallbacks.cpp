@@ -24,7 +24,7 @@ namespace qvEditor
             return qvWinUi::MainSystem::getInstance()->getComponentManager()->get(name);
         }
 
-        qvWinUi::Window* mainWindow()
+        qvWinUi::Window* existingMainWindow()
         {
             qvWinUi::Component* window = component(MAIN_WINDOW_NAME);
             if (window == nullptr || window->getComponentType() != qvWinUi::WINDOW)
@@ -96,13 +96,13 @@ namespace qvEditor
 
     void ProjectInterfaceCallbacks::onLeave()
     {
-        if (qvWinUi::Window* window = mainWindow())
+        if (qvWinUi::Window* window = existingMainWindow())
             onComponentClose(window);
     }
 
     void ProjectInterfaceCallbacks::onSwitchFullscreen()
     {
-        qvWinUi::Window* window = mainWindow();
+        qvWinUi::Window* window = existingMainWindow();
         if (window == nullptr)
             return;
         window->setMaximized(true, !window->isFullscreen());

@@ -20,9 +20,15 @@ namespace qvGraphics::gles
     {
         GlesRenderContext* s_baseContext = nullptr;
 
-        void log(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, "GlesRenderContext"); }
+        void logGlesContext(const qvMemory::StringView& message)
+        {
+            LogManager::getInstanceRef().log(message, "GlesRenderContext");
+        }
 
-        void logWithReport(const char* what) { log(qvMemory::String(what) + "\t- Report : " + lastSystemErrorText()); }
+        void logWithReport(const char* what)
+        {
+            logGlesContext(qvMemory::String(what) + "\t- Report : " + lastSystemErrorText());
+        }
 
         PIXELFORMATDESCRIPTOR windowPixelFormat()
         {
@@ -118,7 +124,8 @@ namespace qvGraphics::gles
         HWND hwnd = window != nullptr ? static_cast<HWND>(window->getHwnd()) : nullptr;
         if (hwnd == nullptr)
         {
-            log(qvMemory::String("Specified window '") +
+            logGlesContext(
+                qvMemory::String("Specified window '") +
                 (window != nullptr ? window->getComponentName() : qvMemory::StringView("")) +
                 "' from qvWinUi is not initialized using the WinAPI windowing system. Cannot retrieve the HWND out "
                 "of it, and cannot initialize the rendering context.");
@@ -132,10 +139,11 @@ namespace qvGraphics::gles
         HGLRC glContext = s_baseContext != nullptr ? s_baseContext->_glContext : wglCreateContext(deviceContext);
         if (glContext == nullptr)
         {
-            log(qvMemory::String("Error while creating the GL context for a window :\n") +
+            logGlesContext(
+                qvMemory::String("Error while creating the GL context for a window :\n") +
                 (s_baseContext != nullptr ? "\t- Base context is available\n" : "\t- Base context is not available\n") +
-                "\t- " + floatText(window->getWidth()) + "x" + floatText(window->getHeight()) + "\t- Report : " +
-                lastSystemErrorText());
+                "\t- " + floatText(window->getWidth()) + "x" + floatText(window->getHeight()) +
+                "\t- Report : " + lastSystemErrorText());
             ReleaseDC(hwnd, deviceContext);
             return;
         }
@@ -194,7 +202,7 @@ namespace qvGraphics::gles
     {
         if (_backBuffer == nullptr)
         {
-            log("Cannot present a render context that has no back buffer.");
+            logGlesContext("Cannot present a render context that has no back buffer.");
             return;
         }
         const int width = _viewport != nullptr ? static_cast<int>(_viewport->getWidth()) : _width;
@@ -236,7 +244,7 @@ namespace qvGraphics::gles
     {
         if (_backBuffer == nullptr)
         {
-            log("Cannot change the gamma correction of a render context that has no back buffer.");
+            logGlesContext("Cannot change the gamma correction of a render context that has no back buffer.");
             return;
         }
         _gammaCorrected = gammaCorrected;

@@ -30,7 +30,10 @@ namespace qvGraphics::gles
     {
         constexpr const char* BASE_WINDOW = "QV_GLES_BASE_WINDOW";
 
-        void log(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, "GlesRenderer"); }
+        void logGlesRenderer(const qvMemory::StringView& message)
+        {
+            LogManager::getInstanceRef().log(message, "GlesRenderer");
+        }
 
         qvWinUi::Window* openBaseWindow()
         {
@@ -83,7 +86,7 @@ namespace qvGraphics::gles
         qvWinUi::Window* window = openBaseWindow();
         if (window == nullptr)
         {
-            log(qvMemory::String("Could not create the window '") + BASE_WINDOW + "'. Aborting launch.");
+            logGlesRenderer(qvMemory::String("Could not create the window '") + BASE_WINDOW + "'. Aborting launch.");
             return false;
         }
 
@@ -95,20 +98,22 @@ namespace qvGraphics::gles
         GlesRenderContext::setBaseContext(_baseContext);
         if (!wglMakeCurrent(_baseContext->getDeviceContext(), _baseContext->getGlContext()))
         {
-            log(qvMemory::String("Could not make the GL context current :\n\t- Report : ") + lastSystemErrorText());
+            logGlesRenderer(qvMemory::String("Could not make the GL context current :\n\t- Report : ") +
+                            lastSystemErrorText());
             return _abortStart();
         }
         if (!loadGlFunctions())
             return _abortStart();
 
-        log("Searching for system GL version...");
+        logGlesRenderer("Searching for system GL version...");
         const GLES_VERSION version = detectGlVersion();
         if (static_cast<int>(version) >= static_cast<int>(GL_VERSION_3_3))
         {
             gl().glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
             return true;
         }
-        log(qvMemory::String("System version of OpenGL detected is ") + glVersionToString(version) +
+        logGlesRenderer(
+            qvMemory::String("System version of OpenGL detected is ") + glVersionToString(version) +
             ", which is too low. Minimum version supported is 3.3, be sure to update your GPU drivers. Aborting "
             "launch.");
         return _abortStart();
@@ -145,7 +150,7 @@ namespace qvGraphics::gles
 
     void GlesRenderer::prepareForRelease()
     {
-        log("Resetting actual render state...");
+        logGlesRenderer("Resetting actual render state...");
         flushRendering();
     }
 
