@@ -97,7 +97,7 @@ namespace qvEditor
             const char* check;
             const char* edit;
             const char* defaultName;
-            // Counts only while enabled: a disabled box would request it against no texture coordinates.
+            // Counts only while a UV attribute is chosen: it would be requested against none otherwise.
             bool needsTexCoords;
         };
 
@@ -116,10 +116,12 @@ namespace qvEditor
             return value != 0 && value <= mesh->attributes.size() ? &mesh->attributes[value - 1] : nullptr;
         }
 
-        qvMemory::String attributeOutputName(const AttributeOutputRow& row)
+        // The kinds that need texture coordinates count only while a UV attribute is chosen, as their
+        // controls are enabled only then.
+        qvMemory::String attributeOutputName(const AttributeOutputRow& row, bool texCoordsChosen)
         {
             auto* check = attributePartAs<qvWinUi::CheckBox>(row.check);
-            if (check == nullptr || !check->isChecked() || (row.needsTexCoords && !check->isEnabled()))
+            if (check == nullptr || !check->isChecked() || (row.needsTexCoords && !texCoordsChosen))
                 return qvMemory::String();
             qvWinUi::Component* edit = attributePart(row.edit);
             const qvMemory::StringView typed = edit != nullptr ? edit->getLabel() : qvMemory::StringView();
@@ -204,11 +206,13 @@ namespace qvEditor
             auto* ccw = attributePartAs<qvWinUi::CheckBox>("MESH_ATTRIBUTE_FRONT_CCW_CHECK");
             settings._frontCcw = ccw != nullptr && ccw->isChecked();
             settings._positionAttribute = position->toLayoutAttribute();
-            if (const MeshAttributeUiData* texture = attributeOfEntry(mesh, "MESH_ATTRIBUTE_TEXTURE_COMBO"))
+            const MeshAttributeUiData* texture = attributeOfEntry(mesh, "MESH_ATTRIBUTE_TEXTURE_COMBO");
+            if (texture != nullptr)
                 settings._texCoordAttribute = texture->toLayoutAttribute();
+            const bool uv = texture != nullptr;
             MessageOrchestrator::getInstance()->postToEngine(new GenerateAttributeMeshMessage(
-                settings, mesh->name, attributeOutputName(ATTRIBUTE_OUTPUT_ROWS[0]),
-                attributeOutputName(ATTRIBUTE_OUTPUT_ROWS[1]), attributeOutputName(ATTRIBUTE_OUTPUT_ROWS[2])));
+                settings, mesh->name, attributeOutputName(ATTRIBUTE_OUTPUT_ROWS[0], uv),
+                attributeOutputName(ATTRIBUTE_OUTPUT_ROWS[1], uv), attributeOutputName(ATTRIBUTE_OUTPUT_ROWS[2], uv)));
         }
         hideAttributeWindow();
         return true;
