@@ -14,10 +14,10 @@ namespace qvEditor
 {
     namespace
     {
-        constexpr uint32_t GENERATED_ATTRIBUTE_BYTES = 12;
+        constexpr uint32_t MESH_GENERATED_ATTRIBUTE_BYTES = 12;
 
         // The generated kinds in buffer order, with their place in the worker record and the engine record.
-        struct GeneratedKindRow
+        struct MeshGeneratedKindRow
         {
             const char* word;
             bool usesTexCoords;
@@ -27,7 +27,7 @@ namespace qvEditor
             void (*compute)(const qvGraphics::AttributeGenerationInfo&, qvGraphics::AttributeGenerationOutput&);
         };
 
-        const GeneratedKindRow GENERATED_KIND_ROWS[] = {
+        const MeshGeneratedKindRow MESH_GENERATED_KIND_ROWS[] = {
             {"normals", false, &MeshAttributeWorkerData::normalsOutputName, &MeshEngineData::normalsOutputName,
              &MeshEngineData::normalsGeneration, &qvGraphics::MeshUtils::computeNormals},
             {"binormals", true, &MeshAttributeWorkerData::binormalsOutputName, &MeshEngineData::binormalsOutputName,
@@ -36,30 +36,30 @@ namespace qvEditor
              &MeshEngineData::tangentsGeneration, &qvGraphics::MeshUtils::computeTangents},
         };
 
-        qvMemory::BufferView<unsigned char> generationView(const qvMemory::Buffer& bytes)
+        qvMemory::BufferView<unsigned char> meshGenerationView(const qvMemory::Buffer& bytes)
         {
             return qvMemory::BufferView<unsigned char>(bytes.getData(), bytes.getSize());
         }
 
-        qvMemory::Buffer copyOfView(const qvMemory::BufferView<unsigned char>& view)
+        qvMemory::Buffer meshGenerationCopy(const qvMemory::BufferView<unsigned char>& view)
         {
             return view.getSize() != 0 ? qvMemory::Buffer(view.getData(), view.getSize()) : qvMemory::Buffer();
         }
 
         // -1 resolved from the layout, so that interleaved data is read at the attribute's own place.
-        void resolveGenerationOffset(qvGraphics::MeshInputLayoutAttribute& attribute, const qvGraphics::MeshInputLayout& layout)
+        void resolveMeshGenerationOffset(qvGraphics::MeshInputLayoutAttribute& attribute, const qvGraphics::MeshInputLayout& layout)
         {
             if (attribute._offset == qvGraphics::MeshInputLayoutAttribute::AUTOMATIC_OFFSET && !attribute._name.empty())
                 attribute._offset = layout.getComputedAttributeOffset(attribute._name);
         }
 
         // The vertex offset and stride the generator derives when the request leaves them open.
-        uint32_t generationOffset(const qvGraphics::MeshInputLayoutAttribute& attribute)
+        uint32_t meshGenerationOffset(const qvGraphics::MeshInputLayoutAttribute& attribute)
         {
             return attribute._offset == qvGraphics::MeshInputLayoutAttribute::AUTOMATIC_OFFSET ? 0 : attribute._offset;
         }
 
-        uint32_t generationStride(uint32_t stride, const qvGraphics::MeshInputLayoutAttribute& attribute)
+        uint32_t meshGenerationStride(uint32_t stride, const qvGraphics::MeshInputLayoutAttribute& attribute)
         {
             return stride != 0 ? stride : qvGraphics::TextureUtils::getFormatByteSize(attribute._format);
         }
@@ -114,25 +114,25 @@ namespace qvEditor
 
         qvGraphics::AttributeGenerationInfo& settings = work->settings;
         const qvGraphics::MeshInputLayout& layout = mesh->getInputLayout();
-        resolveGenerationOffset(settings._positionAttribute, layout);
+        resolveMeshGenerationOffset(settings._positionAttribute, layout);
         work->positionSlot = settings._positionAttribute._bufferIndex;
-        work->positionCopy = copyOfView(mesh->getVertexBuffer(work->positionSlot));
+        work->positionCopy = meshGenerationCopy(mesh->getVertexBuffer(work->positionSlot));
         work->positionBytes = work->positionCopy.getSize();
         work->positionStride = mesh->getVertexBufferStride(work->positionSlot);
-        settings._positionData = generationView(work->positionCopy);
+        settings._positionData = meshGenerationView(work->positionCopy);
         settings._positionStride = work->positionStride;
-        work->indexCopy = copyOfView(mesh->getIndexBuffer());
-        settings._indexData = generationView(work->indexCopy);
+        work->indexCopy = meshGenerationCopy(mesh->getIndexBuffer());
+        settings._indexData = meshGenerationView(work->indexCopy);
         settings._indexFormat = mesh->getIndexFormat();
         work->readsTexCoords = !m_binormalsName.empty() || !m_tangentsName.empty();
         if (work->readsTexCoords)
         {
-            resolveGenerationOffset(settings._texCoordAttribute, layout);
+            resolveMeshGenerationOffset(settings._texCoordAttribute, layout);
             work->texCoordSlot = settings._texCoordAttribute._bufferIndex;
-            work->texCoordCopy = copyOfView(mesh->getVertexBuffer(work->texCoordSlot));
+            work->texCoordCopy = meshGenerationCopy(mesh->getVertexBuffer(work->texCoordSlot));
             work->texCoordBytes = work->texCoordCopy.getSize();
             work->texCoordStride = mesh->getVertexBufferStride(work->texCoordSlot);
-            settings._texCoordData = generationView(work->texCoordCopy);
+            settings._texCoordData = meshGenerationView(work->texCoordCopy);
             settings._texCoordStride = work->texCoordStride;
         }
 
@@ -140,7 +140,7 @@ namespace qvEditor
         MeshEngineData* record = MeshEngineDataTracker::getInstance()->obtain(mesh);
         qvGraphics::AttributeGenerationInfo kept = settings;
         kept._positionData = kept._texCoordData = kept._indexData = qvMemory::BufferView<unsigned char>();
-        for (const GeneratedKindRow& row : GENERATED_KIND_ROWS)
+        for (const MeshGeneratedKindRow& row : MESH_GENERATED_KIND_ROWS)
         {
             if (((*work).*row.name).empty())
                 continue;
@@ -156,13 +156,13 @@ namespace qvEditor
                                                        std::shared_ptr<MeshAttributeWorkerData> work)
     {
         const qvGraphics::AttributeGenerationInfo& settings = work->settings;
-        const uint32_t positionOffset = generationOffset(settings._positionAttribute);
-        const uint32_t positionStride = generationStride(settings._positionStride, settings._positionAttribute);
-        const uint32_t texCoordOffset = generationOffset(settings._texCoordAttribute);
-        const uint32_t texCoordStride = generationStride(settings._texCoordStride, settings._texCoordAttribute);
+        const uint32_t positionOffset = meshGenerationOffset(settings._positionAttribute);
+        const uint32_t positionStride = meshGenerationStride(settings._positionStride, settings._positionAttribute);
+        const uint32_t texCoordOffset = meshGenerationOffset(settings._texCoordAttribute);
+        const uint32_t texCoordStride = meshGenerationStride(settings._texCoordStride, settings._texCoordAttribute);
         // A kind the generator would refuse is left out instead of appending zeros.
         uint32_t kinds = 0;
-        for (const GeneratedKindRow& row : GENERATED_KIND_ROWS)
+        for (const MeshGeneratedKindRow& row : MESH_GENERATED_KIND_ROWS)
         {
             qvMemory::String& name = (*work).*row.name;
             if (name.empty())
@@ -183,12 +183,12 @@ namespace qvEditor
         output._buffer = qvMemory::Buffer(size_t(s) * work->vertexCount * kinds);
         if (output._buffer.getSize() != 0)
             std::memset(output._buffer.getData(), 0, output._buffer.getSize());
-        output._bufferView = generationView(output._buffer);
+        output._bufferView = meshGenerationView(output._buffer);
         output._useBufferView = true;
         output._format = qvGraphics::R32G32B32_FLOAT;
         output._stride = s * kinds;
         output._offset = 0;
-        for (const GeneratedKindRow& row : GENERATED_KIND_ROWS)
+        for (const MeshGeneratedKindRow& row : MESH_GENERATED_KIND_ROWS)
         {
             if (((*work).*row.name).empty())
                 continue;
@@ -227,7 +227,7 @@ namespace qvEditor
         {
             qvGraphics::MeshInputLayout layout = mesh->getInputLayout();
             uint32_t offset = 0;
-            for (const GeneratedKindRow& row : GENERATED_KIND_ROWS)
+            for (const MeshGeneratedKindRow& row : MESH_GENERATED_KIND_ROWS)
             {
                 const qvMemory::String& name = work.*row.name;
                 if (name.empty())
@@ -248,7 +248,7 @@ namespace qvEditor
                 attribute._format = qvGraphics::R32G32B32_FLOAT;
                 attribute._granularity = qvGraphics::PER_VERTEX;
                 layout.addAttribute(attribute);
-                offset += GENERATED_ATTRIBUTE_BYTES;
+                offset += MESH_GENERATED_ATTRIBUTE_BYTES;
             }
             mesh->setInputLayout(layout);
         }

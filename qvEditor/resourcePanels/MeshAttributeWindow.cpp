@@ -74,25 +74,25 @@ namespace qvEditor
 
         // The mesh the window was opened for, by name: its record may be replaced or erased while the
         // pop-up is open, so "Ok" looks it up afresh.
-        qvMemory::String& attributeWindowMesh()
+        qvMemory::String& meshAttributeWindowMesh()
         {
             static qvMemory::String name;
             return name;
         }
 
-        qvWinUi::Component* attributePart(const char* name)
+        qvWinUi::Component* meshAttributePart(const char* name)
         {
             return qvWinUi::MainSystem::getInstance()->getComponentManager()->get(name);
         }
 
         template <class T>
-        T* attributePartAs(const char* name)
+        T* meshAttributePartAs(const char* name)
         {
-            return static_cast<T*>(attributePart(name));
+            return static_cast<T*>(meshAttributePart(name));
         }
 
         // One output kind of the window: its check box, its name edit and its default name.
-        struct AttributeOutputRow
+        struct MeshAttributeOutputRow
         {
             const char* check;
             const char* edit;
@@ -101,16 +101,16 @@ namespace qvEditor
             bool needsTexCoords;
         };
 
-        const AttributeOutputRow ATTRIBUTE_OUTPUT_ROWS[] = {
+        const MeshAttributeOutputRow MESH_ATTRIBUTE_OUTPUT_ROWS[] = {
             {"MESH_ATTRIBUTE_NORMAL_CHECK", "MESH_ATTRIBUTE_NORMAL_EDIT", "NORMAL", false},
             {"MESH_ATTRIBUTE_BINORMAL_CHECK", "MESH_ATTRIBUTE_BINORMAL_EDIT", "BINORMAL", true},
             {"MESH_ATTRIBUTE_TANGENT_CHECK", "MESH_ATTRIBUTE_TANGENT_EDIT", "TANGENT", true},
         };
 
         // Entries carry the attribute's index + 1, never a pointer into a record that may be replaced.
-        const MeshAttributeUiData* attributeOfEntry(const MeshUiData* mesh, const char* comboName)
+        const MeshAttributeUiData* meshAttributeOfEntry(const MeshUiData* mesh, const char* comboName)
         {
-            auto* combo = attributePartAs<qvWinUi::ComboBox>(comboName);
+            auto* combo = meshAttributePartAs<qvWinUi::ComboBox>(comboName);
             qvWinUi::ComboBox::Entry* entry = combo != nullptr ? combo->getCurrentSelection() : nullptr;
             const uintptr_t value = entry != nullptr ? reinterpret_cast<uintptr_t>(entry->getAttachedData()) : 0;
             return value != 0 && value <= mesh->attributes.size() ? &mesh->attributes[value - 1] : nullptr;
@@ -118,35 +118,35 @@ namespace qvEditor
 
         // The kinds that need texture coordinates count only while a UV attribute is chosen, as their
         // controls are enabled only then.
-        qvMemory::String attributeOutputName(const AttributeOutputRow& row, bool texCoordsChosen)
+        qvMemory::String meshAttributeOutputName(const MeshAttributeOutputRow& row, bool texCoordsChosen)
         {
-            auto* check = attributePartAs<qvWinUi::CheckBox>(row.check);
+            auto* check = meshAttributePartAs<qvWinUi::CheckBox>(row.check);
             if (check == nullptr || !check->isChecked() || (row.needsTexCoords && !texCoordsChosen))
                 return qvMemory::String();
-            qvWinUi::Component* edit = attributePart(row.edit);
+            qvWinUi::Component* edit = meshAttributePart(row.edit);
             const qvMemory::StringView typed = edit != nullptr ? edit->getLabel() : qvMemory::StringView();
             return typed.getSize() != 0 ? qvMemory::String(typed) : qvMemory::String(row.defaultName);
         }
 
-        void hideAttributeWindow()
+        void hideMeshAttributeWindow()
         {
-            if (qvWinUi::Component* window = attributePart(MeshInterfaceCallbacks::ATTRIBUTE_WINDOW))
+            if (qvWinUi::Component* window = meshAttributePart(MeshInterfaceCallbacks::ATTRIBUTE_WINDOW))
                 window->setVisibility(false);
         }
     }
 
     qvWinUi::Component* MeshInterfaceCallbacks::attributeWindow()
     {
-        if (qvWinUi::Component* built = attributePart(ATTRIBUTE_WINDOW))
+        if (qvWinUi::Component* built = meshAttributePart(ATTRIBUTE_WINDOW))
             return built;
         qvWinUi::Component* window = loadPanelTemplate(MESH_ATTRIBUTE_WINDOW_TEMPLATE);
         if (window == nullptr)
             return nullptr;
-        attributePartAs<qvWinUi::ComboBox>("MESH_ATTRIBUTE_TEXTURE_COMBO")
+        meshAttributePartAs<qvWinUi::ComboBox>("MESH_ATTRIBUTE_TEXTURE_COMBO")
             ->setSelectionCallback([](qvWinUi::ComboBox* combo) { onAttributeTextureSelected(combo); });
-        qvWinUi::Component* ok = attributePart("MESH_ATTRIBUTE_OK_BUTTON");
+        qvWinUi::Component* ok = meshAttributePart("MESH_ATTRIBUTE_OK_BUTTON");
         bindClick(ok, [ok] { onAttributeOkButton(ok); });
-        qvWinUi::Component* cancel = attributePart("MESH_ATTRIBUTE_CANCEL_BUTTON");
+        qvWinUi::Component* cancel = meshAttributePart("MESH_ATTRIBUTE_CANCEL_BUTTON");
         bindClick(cancel, [cancel] { onAttributeCancelButton(cancel); });
         return window;
     }
@@ -155,9 +155,9 @@ namespace qvEditor
     {
         if (attributeWindow() == nullptr || mesh == nullptr)
             return;
-        attributeWindowMesh() = mesh->name;
-        auto* position = attributePartAs<qvWinUi::ComboBox>("MESH_ATTRIBUTE_POSITION_COMBO");
-        auto* texture = attributePartAs<qvWinUi::ComboBox>("MESH_ATTRIBUTE_TEXTURE_COMBO");
+        meshAttributeWindowMesh() = mesh->name;
+        auto* position = meshAttributePartAs<qvWinUi::ComboBox>("MESH_ATTRIBUTE_POSITION_COMBO");
+        auto* texture = meshAttributePartAs<qvWinUi::ComboBox>("MESH_ATTRIBUTE_TEXTURE_COMBO");
         position->clearEntries();
         texture->clearEntries();
         texture->insertEntry(MESH_ATTRIBUTE_NO_TEXTURE, nullptr);
@@ -170,14 +170,14 @@ namespace qvEditor
             texture->insertEntry(view, enumData(unsigned(i + 1)));
         }
         texture->setSelectedEntryPerLabel(MESH_ATTRIBUTE_NO_TEXTURE);
-        setChecked(attributePartAs<qvWinUi::CheckBox>("MESH_ATTRIBUTE_FRONT_CCW_CHECK"), true);
-        for (const AttributeOutputRow& row : ATTRIBUTE_OUTPUT_ROWS)
+        setChecked(meshAttributePartAs<qvWinUi::CheckBox>("MESH_ATTRIBUTE_FRONT_CCW_CHECK"), true);
+        for (const MeshAttributeOutputRow& row : MESH_ATTRIBUTE_OUTPUT_ROWS)
         {
-            auto* check = attributePartAs<qvWinUi::CheckBox>(row.check);
+            auto* check = meshAttributePartAs<qvWinUi::CheckBox>(row.check);
             setChecked(check, !row.needsTexCoords);
-            setLabel(attributePart(row.edit), "");
+            setLabel(meshAttributePart(row.edit), "");
             setEnabled(check, !row.needsTexCoords);
-            setEnabled(attributePart(row.edit), !row.needsTexCoords);
+            setEnabled(meshAttributePart(row.edit), !row.needsTexCoords);
         }
     }
 
@@ -185,42 +185,42 @@ namespace qvEditor
     {
         qvWinUi::ComboBox::Entry* entry = combo->getCurrentSelection();
         const bool chosen = entry != nullptr && entry->getAttachedData() != nullptr;
-        for (const AttributeOutputRow& row : ATTRIBUTE_OUTPUT_ROWS)
+        for (const MeshAttributeOutputRow& row : MESH_ATTRIBUTE_OUTPUT_ROWS)
             if (row.needsTexCoords)
             {
-                setEnabled(attributePart(row.check), chosen);
-                setEnabled(attributePart(row.edit), chosen);
+                setEnabled(meshAttributePart(row.check), chosen);
+                setEnabled(meshAttributePart(row.edit), chosen);
             }
         return true;
     }
 
     bool MeshInterfaceCallbacks::onAttributeOkButton(qvWinUi::Component*)
     {
-        const MeshUiData* mesh = MeshUiDataTracker::getInstance()->find(attributeWindowMesh());
+        const MeshUiData* mesh = MeshUiDataTracker::getInstance()->find(meshAttributeWindowMesh());
         const MeshAttributeUiData* position =
-            mesh != nullptr ? attributeOfEntry(mesh, "MESH_ATTRIBUTE_POSITION_COMBO") : nullptr;
+            mesh != nullptr ? meshAttributeOfEntry(mesh, "MESH_ATTRIBUTE_POSITION_COMBO") : nullptr;
         // Gone meanwhile, or nothing to read positions from: the window closes without a request.
         if (position != nullptr)
         {
             qvGraphics::AttributeGenerationInfo settings;
-            auto* ccw = attributePartAs<qvWinUi::CheckBox>("MESH_ATTRIBUTE_FRONT_CCW_CHECK");
+            auto* ccw = meshAttributePartAs<qvWinUi::CheckBox>("MESH_ATTRIBUTE_FRONT_CCW_CHECK");
             settings._frontCcw = ccw != nullptr && ccw->isChecked();
             settings._positionAttribute = position->toLayoutAttribute();
-            const MeshAttributeUiData* texture = attributeOfEntry(mesh, "MESH_ATTRIBUTE_TEXTURE_COMBO");
+            const MeshAttributeUiData* texture = meshAttributeOfEntry(mesh, "MESH_ATTRIBUTE_TEXTURE_COMBO");
             if (texture != nullptr)
                 settings._texCoordAttribute = texture->toLayoutAttribute();
             const bool uv = texture != nullptr;
             MessageOrchestrator::getInstance()->postToEngine(new GenerateAttributeMeshMessage(
-                settings, mesh->name, attributeOutputName(ATTRIBUTE_OUTPUT_ROWS[0], uv),
-                attributeOutputName(ATTRIBUTE_OUTPUT_ROWS[1], uv), attributeOutputName(ATTRIBUTE_OUTPUT_ROWS[2], uv)));
+                settings, mesh->name, meshAttributeOutputName(MESH_ATTRIBUTE_OUTPUT_ROWS[0], uv),
+                meshAttributeOutputName(MESH_ATTRIBUTE_OUTPUT_ROWS[1], uv), meshAttributeOutputName(MESH_ATTRIBUTE_OUTPUT_ROWS[2], uv)));
         }
-        hideAttributeWindow();
+        hideMeshAttributeWindow();
         return true;
     }
 
     bool MeshInterfaceCallbacks::onAttributeCancelButton(qvWinUi::Component*)
     {
-        hideAttributeWindow();
+        hideMeshAttributeWindow();
         return true;
     }
 }
