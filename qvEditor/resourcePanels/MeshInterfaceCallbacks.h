@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QuenvarMemory/String.h>
 #include <QuenvarMemory/StringView.h>
 #include <QuenvarWinUi/Controls.h>
+
+#include <cstdint>
 
 namespace qvEditor
 {
@@ -30,6 +33,11 @@ namespace qvEditor
         static bool onAttributeTextureSelected(qvWinUi::ComboBox* combo);
         static bool onAttributeOkButton(qvWinUi::Component* button);
         static bool onAttributeCancelButton(qvWinUi::Component* button);
+
+        // The stats' texts: digits in groups of three apart ("1 234 567"), and a size in the largest unit it
+        // exceeds, truncated ("1025" is "1 KB", "1024" is "1024 B").
+        static qvMemory::String formatCount(uint32_t count);
+        static qvMemory::String formatByteSize(uint32_t bytes);
     };
 
     class MeshInterfaceCreatorInternals

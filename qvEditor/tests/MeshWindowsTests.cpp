@@ -68,3 +68,20 @@ namespace
         EXPECT_FALSE(component(MeshInterfaceCallbacks::ATTRIBUTE_WINDOW)->getVisibility());
     }
 }
+
+namespace
+{
+    TEST(MeshStatsText, CountsGroupDigitsAndSizesTakeTheLargestUnitExceeded)
+    {
+        const std::pair<uint32_t, const char*> counts[] = {{0, "0"},           {123, "123"},         {999, "999"},
+                                                           {1000, "1 000"},    {123456, "123 456"},  {1234567, "1 234 567"},
+                                                           {4294967295u, "4 294 967 295"}};
+        for (const auto& [value, expected] : counts)
+            EXPECT_EQ(qvEditorTests::text(qvEditor::MeshInterfaceCallbacks::formatCount(value)), expected) << value;
+        const std::pair<uint32_t, const char*> sizes[] = {{0, "0 B"},           {1024, "1024 B"},       {1025, "1 KB"},
+                                                          {1048576, "1024 KB"}, {1048577, "1 MB"},      {1073741824, "1024 MB"},
+                                                          {1073741825, "1 GB"}, {4294967295u, "3 GB"}};
+        for (const auto& [value, expected] : sizes)
+            EXPECT_EQ(qvEditorTests::text(qvEditor::MeshInterfaceCallbacks::formatByteSize(value)), expected) << value;
+    }
+}
