@@ -36,6 +36,7 @@ targets=(
     "qvEditorScriptDeclarationFuzzer *.qvsc"
     "qvEditorConfigFuzzer *.qvEditor_cfg.json"
     "qvEditorPanelLoadFuzzer *.qvbs *.qvbu *.qvca *.qvds *.qvrs *.qvsa"
+    "qvEditorMeshDeclarationFuzzer *.qvme"
 )
 
 mkdir -p "$(dirname "$build")"

@@ -71,15 +71,15 @@ namespace qvEditor
         inline constexpr const char* COMPOSITOR = "_EDITOR_MESH_PREVIEW_COMPOSITOR";
     }
 
-    class MeshMessageInternals
+    // A namespace: the mesh kind's other messages add their helpers to it.
+    namespace MeshMessageInternals
     {
-    public:
         // Graphics thread. The base name's camera at (0, 1, -5) and render queue, then its compositor.
-        static void createPreviewResources(const qvMemory::StringView& baseName);
+        void createPreviewResources(const qvMemory::StringView& baseName);
         // Graphics thread. The compositor that clears the window and draws the base name's queue.
-        static void createPreviewCompositor(const qvMemory::StringView& baseName);
+        void createPreviewCompositor(const qvMemory::StringView& baseName);
 
         // "$basename$" stands for the base name.
-        static const char* const PREVIEW_COMPOSITOR_TEMPLATE;
-    };
+        extern const char* const PREVIEW_COMPOSITOR_TEMPLATE;
+    }
 }

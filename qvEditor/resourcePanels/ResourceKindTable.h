@@ -21,6 +21,7 @@ namespace qvEditor
         RESOURCE_KIND_TEXTURE,
         RESOURCE_KIND_MATERIAL,
         RESOURCE_KIND_SHADER,
+        RESOURCE_KIND_MESH,
         RESOURCE_KIND_COUNT
     };
 
@@ -139,6 +140,12 @@ namespace qvEditor
          "SHADER_POP_UP_LISTLISTBOX", "shader", "Shader created : ", "Shader already existant : ", "Shader loaded : ",
          "Could not create shader named '", "Saved shader '", "Could not save shader '", "Deleting Shader '",
          QUOTED_DELETE_SUFFIX, true, true},
+        // Loaded and saved by messages of its own, which log their own outcome; its explorers sit in the
+        // creation window, a second one picking the model sources.
+        {INTERFACE_CONTAINER_TYPE_MESH, "EDITOR_MESH_", "_NAME_BUTTON", "_SAVE_BUTTON", true, "MESH_CREATION",
+         "Mesh Creation", "EDITOR_MESH_DECL_EXPLO", "Mesh Declaration Files", "qvme", "MESH_POP_UP_LIST",
+         "MESH_POP_UP_LISTLISTBOX", "mesh", "Mesh created : ", "Mesh already existant : ", nullptr,
+         "Could not create mesh named '", nullptr, nullptr, "Deleting mesh ", ".\nAre you sure ?", true, true},
     };
 
     // The constants of one kind as compile-time members, for the templates that take a kind: the tracker
