@@ -8,7 +8,7 @@ namespace qvEditor
 {
     namespace
     {
-        void toUi(Message* message) { MessageOrchestrator::getInstance()->postToUi(message); }
+        void postShaderReport(Message* message) { MessageOrchestrator::getInstance()->postToUi(message); }
     }
 
     void installShaderScriptReporters()
@@ -16,11 +16,11 @@ namespace qvEditor
         EditorScriptReporters& reporters = EditorScriptReporters::get();
         reporters.shaderCreated = [](const qvMemory::StringView& name) {
             if (qvGraphics::Shader* shader = ShaderKind::manager()->get(name))
-                toUi(new CreateShaderScriptMessage(KindMessageSupport::describe<ShaderKind>(shader)));
+                postShaderReport(new CreateShaderScriptMessage(KindMessageSupport::describe<ShaderKind>(shader)));
         };
         reporters.shaderRenamed = [](const qvMemory::StringView& oldName, const qvMemory::StringView& newName) {
-            toUi(new RenameShaderMessage(oldName, newName));
+            postShaderReport(new RenameShaderMessage(oldName, newName));
         };
-        reporters.shaderErased = [](const qvMemory::StringView& name) { toUi(new EraseShaderMessage(name)); };
+        reporters.shaderErased = [](const qvMemory::StringView& name) { postShaderReport(new EraseShaderMessage(name)); };
     }
 }

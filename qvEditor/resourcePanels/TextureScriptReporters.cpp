@@ -9,7 +9,7 @@ namespace qvEditor
 {
     namespace
     {
-        void toUi(Message* message) { MessageOrchestrator::getInstance()->postToUi(message); }
+        void postTextureReport(Message* message) { MessageOrchestrator::getInstance()->postToUi(message); }
     }
 
     void installTextureScriptReporters()
@@ -17,17 +17,17 @@ namespace qvEditor
         EditorScriptReporters& reporters = EditorScriptReporters::get();
         reporters.textureCreated = [](const qvMemory::StringView& name) {
             if (qvGraphics::Texture* texture = qvGraphics::TextureManager::getInstance()->get(name))
-                toUi(new CreateTextureScriptMessage(TextureMessageSupport::describe(texture)));
+                postTextureReport(new CreateTextureScriptMessage(TextureMessageSupport::describe(texture)));
         };
         reporters.textureRenamed = [](const qvMemory::StringView& oldName, const qvMemory::StringView& newName) {
-            toUi(new RenameTextureMessage(oldName, newName));
+            postTextureReport(new RenameTextureMessage(oldName, newName));
         };
         // The texture is gone, and with it the key of its engine entry: the create request of a texture at
         // the same address resets that entry.
-        reporters.textureErased = [](const qvMemory::StringView& name) { toUi(new EraseTextureMessage(name)); };
+        reporters.textureErased = [](const qvMemory::StringView& name) { postTextureReport(new EraseTextureMessage(name)); };
         reporters.irradianceComputed = [](qvGraphics::Texture* destination) {
             TextureEngineDataTracker::getInstance()->notifyUpdated(destination);
-            toUi(new UpdateTextureMessage(TextureMessageSupport::describe(destination)));
+            postTextureReport(new UpdateTextureMessage(TextureMessageSupport::describe(destination)));
         };
     }
 }
