@@ -1066,7 +1066,10 @@ namespace
     // On each back-end: a texture made in the panel, filled from a BMP through "Open File..." and the system's
     // dialog, then given its mips; the panel shows the file's size and the full chain.
     // Disabled until the fault it found is mended: after this row's Direct3D 11 start the editor sometimes does not
-    // exit within the close's wait (about one run in three under Wine), so the row would fail at random.
+    // exit within the close's wait (about one run in four under Wine), so the row would fail at random. The editor's
+    // own shut-down ends; the process then hangs in its exit: the preview's swap chain leaves the device referenced
+    // after the renderer's release, so the device's worker thread and its hidden device window outlive the shut-down,
+    // the exit kills that thread (at times while it holds the windowing system's lock) and then destroys the window.
     TEST_F(EditorEndToEnd, DISABLED_TheTexturePanelFillsATextureFromAFileAndGivesItMips)
     {
         const qvImages::Image texels = texturePanelFixture();
