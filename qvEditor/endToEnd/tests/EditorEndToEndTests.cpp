@@ -1064,13 +1064,10 @@ namespace
     }
 
     // On each back-end: a texture made in the panel, filled from a BMP through "Open File..." and the system's
-    // dialog, then given its mips; the panel shows the file's size and the full chain.
-    // Disabled until the fault it found is mended: after this row's Direct3D 11 start the editor sometimes does not
-    // exit within the close's wait (about one run in four under Wine), so the row would fail at random. The editor's
-    // own shut-down ends; the process then hangs in its exit: the preview's swap chain leaves the device referenced
-    // after the renderer's release, so the device's worker thread and its hidden device window outlive the shut-down,
-    // the exit kills that thread (at times while it holds the windowing system's lock) and then destroys the window.
-    TEST_F(EditorEndToEnd, DISABLED_TheTexturePanelFillsATextureFromAFileAndGivesItMips)
+    // dialog, then given its mips; the panel shows the file's size and the full chain. Its close also checks that the
+    // preview's swap chain leaves nothing of the device behind: a device kept alive past the shut-down kept its worker
+    // thread and hidden window into the exit, which at times hung there.
+    TEST_F(EditorEndToEnd, TheTexturePanelFillsATextureFromAFileAndGivesItMips)
     {
         const qvImages::Image texels = texturePanelFixture();
         ASSERT_TRUE(EditorSession::saveBmp(texels, (folder / "picture.bmp").string()));
