@@ -1110,6 +1110,11 @@ namespace
             EXPECT_TRUE(editor.findInProcess("#32770").empty());
             savePicture(editor, std::string("editor-texture-") + (api + 6) + ".bmp");
             EXPECT_FALSE(logShows(log, {"Could not open source"})) << EditorSession::getText(log);
+            // The preview draws on the graphics thread, which must hold the renderer's context (OpenGL's is
+            // current on one thread at a time) to build the preview's program and to draw.
+            EXPECT_FALSE(logShows(log, {"Editor program 'EDITOR_PREVIEW_PROGRAM' did not compile"}))
+                << EditorSession::getText(log);
+            EXPECT_FALSE(logShows(log, {"Error while making current the GL context"})) << EditorSession::getText(log);
             EXPECT_EQ(editor.close(), 0);
         }
     }
