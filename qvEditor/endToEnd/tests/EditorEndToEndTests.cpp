@@ -1064,9 +1064,9 @@ namespace
     }
 
     // On each back-end: a texture made in the panel, filled from a BMP through "Open File..." and the system's
-    // dialog, then given its mips; the panel shows the file's size and the full chain. Its close also checks that the
-    // preview's swap chain leaves nothing of the device behind: a device kept alive past the shut-down kept its worker
-    // thread and hidden window into the exit, which at times hung there.
+    // dialog, then given its mips; the panel shows the file's size and the full chain. Its close's exit code also
+    // guards the preview's swap chain: a swap chain left referenced kept the device, its worker thread and its hidden
+    // window alive into the process's exit, which at times hung there.
     TEST_F(EditorEndToEnd, TheTexturePanelFillsATextureFromAFileAndGivesItMips)
     {
         const qvImages::Image texels = texturePanelFixture();
