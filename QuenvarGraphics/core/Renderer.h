@@ -41,6 +41,11 @@ namespace qvGraphics
         // Releases the device; last step before deletion.
         virtual bool shutdown() = 0;
         virtual void flushRendering() = 0;
+        // A host that renders on another thread than the one that initialised the renderer hands the API's
+        // per-thread state over: the old thread detaches, then the new one attaches. Nothing for an API
+        // without such state (an OpenGL context is current on one thread at a time).
+        virtual void attachToCallingThread() {}
+        virtual void detachFromCallingThread() {}
         virtual void preRenderRoutine() = 0;
         // Presents.
         virtual void postRenderRoutine() = 0;

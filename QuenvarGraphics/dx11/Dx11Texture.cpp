@@ -17,6 +17,14 @@ namespace qvGraphics
     {
         namespace
         {
+            // Takes over the reference the caller holds, without adding one. Not ComPtr::Attach: the MinGW
+            // toolchain's Attach adds a reference, so the texture would never be freed, and a swap chain's
+            // buffer held so keeps its swap chain and the device alive past the renderer's release.
+            void adoptReference(ComPtr<ID3D11Texture2D>& holder, ID3D11Texture2D* texture)
+            {
+                *holder.ReleaseAndGetAddressOf() = texture;
+            }
+
             D3D11_TEXTURE2D_DESC defaultDescription2d()
             {
                 D3D11_TEXTURE2D_DESC description = {};
@@ -226,8 +234,7 @@ namespace qvGraphics
 
         void Dx11Texture::setExternalTexture(ID3D11Texture2D* texture)
         {
-            _texture2d.Reset();
-            _texture2d.Attach(texture);
+            adoptReference(_texture2d, texture);
             _external = texture != nullptr;
             if (texture == nullptr)
                 return;
@@ -285,7 +292,7 @@ namespace qvGraphics
                 unload();
                 if (external != nullptr)
                 {
-                    _texture2d.Attach(external);
+                    adoptReference(_texture2d, external);
                     _external = true;
                 }
             }

@@ -1,5 +1,8 @@
 #include <qvEditor/core/EngineHandler.h>
 
+#include <QuenvarGraphics/core/MainSystem.h>
+#include <QuenvarGraphics/core/Renderer.h>
+
 #include <algorithm>
 
 namespace qvEditor
@@ -12,18 +15,41 @@ namespace qvEditor
         waitForGraphicsThread();
     }
 
+    namespace
+    {
+        qvGraphics::Renderer* runningRenderer()
+        {
+            qvGraphics::MainSystem* graphics = qvGraphics::MainSystem::getInstanceIfExisting();
+            return graphics != nullptr ? graphics->getRenderer() : nullptr;
+        }
+    }
+
+    // The renderer was initialised on the starting thread: its per-thread state (the OpenGL context) moves to
+    // the graphics thread for the thread's life and back afterwards, for the shut-down; otherwise every call
+    // the graphics thread makes on OpenGL finds no context of its own.
     bool EngineHandler::startGraphicsThread()
     {
         if (m_graphicsThread.joinable())
             return false;
-        m_graphicsThread = std::thread([] { graphicsThreadMain(); });
+        if (qvGraphics::Renderer* renderer = runningRenderer())
+            renderer->detachFromCallingThread();
+        m_graphicsThread = std::thread([] {
+            if (qvGraphics::Renderer* renderer = runningRenderer())
+                renderer->attachToCallingThread();
+            graphicsThreadMain();
+            if (qvGraphics::Renderer* renderer = runningRenderer())
+                renderer->detachFromCallingThread();
+        });
         return true;
     }
 
     void EngineHandler::waitForGraphicsThread()
     {
-        if (m_graphicsThread.joinable())
-            m_graphicsThread.join();
+        if (!m_graphicsThread.joinable())
+            return;
+        m_graphicsThread.join();
+        if (qvGraphics::Renderer* renderer = runningRenderer())
+            renderer->attachToCallingThread();
     }
 
     void EngineHandler::registerWindow(qvWinUi::Window* window)

@@ -226,6 +226,21 @@ namespace
                                                       "drain", "idle 32 script 3", "flushRendering"}));
     }
 
+    // The renderer's per-thread state (an OpenGL context) leaves the starting thread before the graphics
+    // thread takes it, is held by that thread for its whole life and comes back to the thread that waited.
+    TEST_F(GraphicsLoopThreads, TheRendererIsHandedToTheGraphicsThreadForItsLifeAndBackAfterwards)
+    {
+        std::vector<std::string> handover;
+        handler->setIdleWait([&](std::chrono::milliseconds) { handler->requestQuit(); });
+        ASSERT_TRUE(handler->startGraphicsThread());
+        handler->waitForGraphicsThread();
+        for (const std::string& call : NullGraphicsJournal::instance().calls)
+            if (call.find("CallingThread") != std::string::npos || call.find("flushRendering") != std::string::npos)
+                handover.push_back(call.substr(call.rfind(' ') + 1));
+        EXPECT_EQ(handover, (std::vector<std::string>{"detachFromCallingThread", "attachToCallingThread", "flushRendering",
+                                                      "detachFromCallingThread", "attachToCallingThread"}));
+    }
+
     TEST_F(GraphicsLoopThreads, TwoWindowsGetTheirFramesInRegistrationOrderWithTheirPickingChain)
     {
         qvWinUi::Window* first = makeView("A");

@@ -68,6 +68,8 @@ namespace qvTestSupport
         void prepareForRelease() override { record("prepareForRelease"); }
         bool shutdown() override { return record("shutdown"); }
         void flushRendering() override { record("flushRendering"); }
+        void attachToCallingThread() override { record("attachToCallingThread"); }
+        void detachFromCallingThread() override { record("detachFromCallingThread"); }
         void preRenderRoutine() override { record("preRenderRoutine"); }
         void postRenderRoutine() override { record("postRenderRoutine"); }
         bool launchComputeShader(qvGraphics::Shader*, unsigned int, unsigned int, unsigned int) override { return record("launchComputeShader"); }

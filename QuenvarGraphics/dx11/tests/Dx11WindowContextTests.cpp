@@ -120,4 +120,32 @@ namespace
 
         contexts.erase(target);
     }
+
+    unsigned long referencesTo(IUnknown* object)
+    {
+        object->AddRef();
+        return object->Release();
+    }
+
+    // A window context gives back every reference it took on the device once it is erased: its swap chain is
+    // not kept by the buffer it wrapped when made, nor by the one it wrapped again when resized.
+    TEST_F(Dx11WindowContextTest, AnErasedWindowContextGivesTheDeviceBackEveryReference)
+    {
+        auto window = std::make_unique<NativeWindow>(MainSystem::getInstanceRef().getUiSystem(), 160, 120);
+        ASSERT_NE(window->getHwnd(), nullptr);
+        RenderContextManager& contexts = RenderContextManager::getInstanceRef();
+        qvTestSupport::waitForGpu(device, context);
+        const unsigned long before = referencesTo(device);
+        RenderContext* target = contexts.createRenderContext(RenderContextDescriptor(window.get()));
+        ASSERT_NE(target, nullptr);
+        window->setClientSize(200, 100);
+        target->resize(0, 0);
+        ASSERT_EQ(swapChainOf(target).BufferDesc.Width, 200u);
+        EXPECT_GT(referencesTo(device), before);
+
+        contexts.erase(target);
+        // Released views may let go of their buffer only when the device runs their queued release.
+        qvTestSupport::waitForGpu(device, context);
+        EXPECT_EQ(referencesTo(device), before);
+    }
 }

@@ -171,6 +171,18 @@ namespace qvGraphics::gles
             gl().glFinish();
     }
 
+    void GlesRenderer::attachToCallingThread()
+    {
+        if (_baseContext != nullptr && !wglMakeCurrent(_baseContext->getDeviceContext(), _baseContext->getGlContext()))
+            log(qvMemory::String("Could not make the GL context current :\n\t- Report : ") + lastSystemErrorText());
+    }
+
+    void GlesRenderer::detachFromCallingThread()
+    {
+        if (_baseContext != nullptr)
+            wglMakeCurrent(nullptr, nullptr);
+    }
+
     void GlesRenderer::preRenderRoutine()
     {
         if (GlesRenderContext* active = activeContext())

@@ -25,6 +25,8 @@ namespace qvGraphics::gles
         void prepareForRelease() override;
         bool shutdown() override;
         void flushRendering() override;
+        void attachToCallingThread() override;
+        void detachFromCallingThread() override;
         // Makes the active context current and applies its per-context switches.
         void preRenderRoutine() override;
         // Presents the active render context.

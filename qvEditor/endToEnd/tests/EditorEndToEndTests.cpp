@@ -1258,10 +1258,10 @@ namespace
     }
 
     // On each back-end: a texture made in the panel, filled from a BMP through "Open File..." and the system's
-    // dialog, then given its mips; the panel shows the file's size and the full chain.
-    // Disabled until the fault it found is mended: after this row's Direct3D 11 start the editor sometimes does not
-    // exit within the close's wait (about one run in three under Wine), so the row would fail at random.
-    TEST_F(EditorEndToEnd, DISABLED_TheTexturePanelFillsATextureFromAFileAndGivesItMips)
+    // dialog, then given its mips; the panel shows the file's size and the full chain. Its close's exit code also
+    // guards the preview's swap chain: a swap chain left referenced kept the device, its worker thread and its hidden
+    // window alive into the process's exit, which at times hung there.
+    TEST_F(EditorEndToEnd, TheTexturePanelFillsATextureFromAFileAndGivesItMips)
     {
         const qvImages::Image texels = texturePanelFixture();
         ASSERT_TRUE(EditorSession::saveBmp(texels, (folder / "picture.bmp").string()));
@@ -1304,6 +1304,11 @@ namespace
             EXPECT_TRUE(editor.findInProcess("#32770").empty());
             savePicture(editor, std::string("editor-texture-") + (api + 6) + ".bmp");
             EXPECT_FALSE(logShows(log, {"Could not open source"})) << EditorSession::getText(log);
+            // The preview draws on the graphics thread, which must hold the renderer's context (OpenGL's is
+            // current on one thread at a time) to build the preview's program and to draw.
+            EXPECT_FALSE(logShows(log, {"Editor program 'EDITOR_PREVIEW_PROGRAM' did not compile"}))
+                << EditorSession::getText(log);
+            EXPECT_FALSE(logShows(log, {"Error while making current the GL context"})) << EditorSession::getText(log);
             EXPECT_EQ(editor.close(), 0);
         }
     }
