@@ -174,7 +174,7 @@ namespace qvGraphics::gles
     void GlesRenderer::attachToCallingThread()
     {
         if (_baseContext != nullptr && !wglMakeCurrent(_baseContext->getDeviceContext(), _baseContext->getGlContext()))
-            log(qvMemory::String("Could not make the GL context current :\n\t- Report : ") + lastSystemErrorText());
+            logGlesRenderer(qvMemory::String("Could not make the GL context current :\n\t- Report : ") + lastSystemErrorText());
     }
 
     void GlesRenderer::detachFromCallingThread()
