@@ -1,6 +1,7 @@
 #include "PanelTemplateChecker.h"
 #include "ShaderPanelTestSupport.h"
 
+#include <algorithm>
 #include <utility>
 
 using qvEditorTests::text;
@@ -216,5 +217,37 @@ namespace
         EXPECT_EQ(text(second->getRoot()->getComponentName()), "EDITOR_SHADER_1");
         EXPECT_EQ(component("EDITOR_VALIDATION_SHADER_CREATION"), window);
         EXPECT_EQ(explorer->getFilterCount(), 1u);
+    }
+}
+
+namespace
+{
+    // Every action the panel binds, counted on its components: clicks, list and combo selections and the
+    // tab switch. Edits, labels, groups and check boxes get none.
+    TEST_F(ShaderPanel, ExactlyTheFortyFourActionsOfTheBindingTableAreBound)
+    {
+        const std::string root = rootOf(0);
+        qvWinUi::ComponentManager* manager = qvWinUi::MainSystem::getInstance()->getComponentManager();
+        std::vector<std::string> bound;
+        for (unsigned int index = 0; qvWinUi::Component* made = manager->getByIndex(index); ++index)
+        {
+            const std::string name = text(made->getComponentName());
+            if (name.compare(0, root.size(), root) != 0)
+                continue;
+            bool hasAction = false;
+            if (made->getComponentType() == qvWinUi::LIST_BOX)
+                hasAction = bool(static_cast<qvWinUi::ListBox*>(made)->getSelectionCallback());
+            else if (made->getComponentType() == qvWinUi::COMBO_BOX)
+                hasAction = bool(static_cast<qvWinUi::ComboBox*>(made)->getSelectionCallback());
+            else if (made->getComponentType() == qvWinUi::TAB_WIN)
+                hasAction = bool(static_cast<qvWinUi::TabWindow*>(made)->getTabSwitchCallback());
+            else
+                hasAction = bool(made->getClickCallback());
+            if (hasAction)
+                bound.push_back(name.substr(root.size()));
+        }
+        EXPECT_EQ(bound.size(), 44u) << ::testing::PrintToString(bound);
+        for (const char* unbound : {"_NAME_EDIT", "_TEX_SPACE_EDIT", "_TYPE_SCENE_CHECK", "_SLOT_VECTOR_X", "_PROGRAM_LABEL"})
+            EXPECT_EQ(std::count(bound.begin(), bound.end(), std::string(unbound)), 0) << unbound;
     }
 }
