@@ -3,6 +3,7 @@
 #include <qvEditor/resourcePanels/DeclarationExtension.h>
 #include <qvEditor/resourcePanels/EnumCombo.h>
 #include <qvEditor/resourcePanels/PanelControls.h>
+#include <qvEditor/resourcePanels/PanelFrameTemplate.h>
 #include <qvEditor/resourcePanels/PanelTemplate.h>
 #include <qvEditor/resourcePanels/ShaderBindingMessages.h>
 
@@ -12,7 +13,7 @@ namespace qvEditor
 {
     namespace
     {
-        constexpr const char* SHADER_MAX_Y_24 = R"(, "maxSize": {"y": 24})";
+        constexpr const char* SHADER_MAX_Y_24 = ONE_LINE_HIGH;
         constexpr const char* SHADER_MIN_24 = R"(, "minSize": {"x": 24, "y": 24})";
         constexpr const char* SHADER_ONE_LINE = R"(, "minSize": {"y": 24}, "maxSize": {"y": 24})";
 
@@ -63,6 +64,21 @@ namespace qvEditor
                                        {"$sizeSourceLabel$", tab.sizes[5]},
                                        {"$sizeSourceName$", tab.sizes[6]},
                                        {"$sizeSourceButton$", tab.sizes[7]}});
+        }
+
+        // A chosen name shown with a chooser button, or an edited number with its Ok button.
+        bool loadShaderOneRowSlot(const std::string& rootName, const char* part, const char* windowLabel,
+                                  const char* nameLabel, bool edited)
+        {
+            return loadShaderTemplate(
+                ShaderInterfaceCreator::ONE_ROW_SLOT_TEMPLATE, rootName,
+                {{"$part$", "$basename$" + std::string(part)},
+                 {"$windowLabel$", windowLabel},
+                 {"$nameLabel$", nameLabel},
+                 {"$valueSuffix$", edited ? "_EDIT" : "_NAME_LABEL"},
+                 {"$valueKeys$", edited ? R"("type": "EDIT_BOX", "placeHolder": "Ms")" : R"("type": "STATIC", "label": "-")"},
+                 {"$buttonSuffix$", edited ? "_OK" : "_SEARCH"},
+                 {"$buttonLabel$", edited ? "Ok" : "..."}});
         }
 
         template <class Request>
@@ -163,19 +179,14 @@ namespace qvEditor
             loadShaderTemplate(ShaderInterfaceCreator::VECTOR_SLOT_TEMPLATE, rootName, {}) &&
             loadShaderTemplate(ShaderInterfaceCreator::MATRIX_SLOT_TEMPLATE, rootName,
                                {{"$matrixEdits$", shaderMatrixEdits(false)}, {"$matrixCells$", shaderMatrixEdits(true)}}) &&
-            loadShaderTemplate(ShaderInterfaceCreator::NAMED_SLOT_TEMPLATE, rootName,
-                               {{"$part$", "$basename$_SLOT_CAM"},
-                                {"$windowLabel$", "Camera parameters"},
-                                {"$nameLabel$", "Forced Camera :"}}) &&
-            loadShaderTemplate(ShaderInterfaceCreator::NAMED_SLOT_TEMPLATE, rootName,
-                               {{"$part$", "$basename$_SLOT_TEX"},
-                                {"$windowLabel$", "Texture parameters"},
-                                {"$nameLabel$", "Texture :"}}) &&
-            loadShaderTemplate(ShaderInterfaceCreator::TIME_SLOT_TEMPLATE, rootName, {});
+            loadShaderOneRowSlot(rootName, "_SLOT_CAM", "Camera parameters", "Forced Camera :", false) &&
+            loadShaderOneRowSlot(rootName, "_SLOT_TEX", "Texture parameters", "Texture :", false) &&
+            loadShaderOneRowSlot(rootName, "_SLOT_TIME", "Time parameters", "Modulo (Ms) :", true);
         if (!slotWindows || !loadShaderTemplate(ShaderInterfaceCreator::CONSTANT_BUFFER_TEMPLATE, rootName, {}) ||
             !loadShaderTemplate(ShaderInterfaceCreator::INSTANCE_TEMPLATE, rootName, {}) ||
             !loadShaderTemplate(ShaderInterfaceCreator::TABS_TEMPLATE, rootName, {}) ||
-            !loadShaderTemplate(ShaderInterfaceCreator::MAIN_TEMPLATE, rootName, {}))
+            loadFramedPanel(ShaderInterfaceCreator::MAIN_TEMPLATE, rootName, ShaderKind::ROW,
+                            PanelFrameKeys{ONE_LINE_HIGH, ONE_LINE_HIGH, ONE_LINE_HIGH, false}) == nullptr)
             return nullptr;
         const qvMemory::StringView root(rootName.data(), rootName.size());
         // The textures show first, whichever back-end made the tabs.

@@ -86,8 +86,7 @@ namespace qvEditor
         static const char* const BINDING_WINDOW_TEMPLATE;
         static const char* const VECTOR_SLOT_TEMPLATE;
         static const char* const MATRIX_SLOT_TEMPLATE;
-        static const char* const NAMED_SLOT_TEMPLATE;
-        static const char* const TIME_SLOT_TEMPLATE;
+        static const char* const ONE_ROW_SLOT_TEMPLATE;
         static const char* const CONSTANT_BUFFER_TEMPLATE;
         static const char* const INSTANCE_TEMPLATE;
         static const char* const TABS_TEMPLATE;

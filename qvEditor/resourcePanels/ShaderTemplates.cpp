@@ -100,14 +100,15 @@ namespace qvEditor
     ]
 })";
 
-    // The camera and texture slot windows: a name chosen through a chooser. "$part$" is the root name and
-    // "_SLOT_CAM" or "_SLOT_TEX".
-    const char* const ShaderInterfaceCreator::NAMED_SLOT_TEMPLATE = R"({
+    // The camera, texture and time slot windows: a label, the value (a name chosen through a chooser, or an
+    // edit) and its button. "$part$" is the root name and "_SLOT_CAM", "_SLOT_TEX" or "_SLOT_TIME"; "$value$"
+    // is the value's suffix and its type and text keys, "$button$" the button's suffix and label.
+    const char* const ShaderInterfaceCreator::ONE_ROW_SLOT_TEMPLATE = R"({
     "element": {"name": "$part$_WIN", "type": "GROUP_BOX", "label": "$windowLabel$", "visibleOnLoad": false},
     "children": [
         {"name": "$part$_LABEL", "type": "STATIC", "label": "$nameLabel$", "minSize": {"y": 16}},
-        {"name": "$part$_NAME_LABEL", "type": "STATIC", "label": "-", "minSize": {"y": 16}},
-        {"name": "$part$_SEARCH", "type": "BUTTON", "label": "...", "minSize": {"y": 16}}
+        {"name": "$part$$valueSuffix$", $valueKeys$, "minSize": {"y": 16}},
+        {"name": "$part$$buttonSuffix$", "type": "BUTTON", "label": "$buttonLabel$", "minSize": {"y": 16}}
     ],
     "layouts": [
         {"parent": "$part$_WIN", "type": "GRID", "width": 3, "height": 1,
@@ -116,27 +117,8 @@ namespace qvEditor
          "fixedSizeRows": [{"index": 0, "size": 30}],
          "components": [
             {"x": 0, "y": 0, "width": 1, "height": 1, "name": "$part$_LABEL"},
-            {"x": 1, "y": 0, "width": 1, "height": 1, "name": "$part$_NAME_LABEL"},
-            {"x": 2, "y": 0, "width": 1, "height": 1, "name": "$part$_SEARCH"}]}
-    ]
-})";
-
-    const char* const ShaderInterfaceCreator::TIME_SLOT_TEMPLATE = R"({
-    "element": {"name": "$basename$_SLOT_TIME_WIN", "type": "GROUP_BOX", "label": "Time parameters", "visibleOnLoad": false},
-    "children": [
-        {"name": "$basename$_SLOT_TIME_LABEL", "type": "STATIC", "label": "Modulo (Ms) :", "minSize": {"y": 16}},
-        {"name": "$basename$_SLOT_TIME_EDIT", "type": "EDIT_BOX", "placeHolder": "Ms", "minSize": {"y": 16}},
-        {"name": "$basename$_SLOT_TIME_OK", "type": "BUTTON", "label": "Ok", "minSize": {"y": 16}}
-    ],
-    "layouts": [
-        {"parent": "$basename$_SLOT_TIME_WIN", "type": "GRID", "width": 3, "height": 1,
-         "internalBorderWidth": 1, "internalBorderHeight": 1,
-         "fixedSizeCols": [{"index": 0, "size": 100}, {"index": 2, "size": 50}],
-         "fixedSizeRows": [{"index": 0, "size": 30}],
-         "components": [
-            {"x": 0, "y": 0, "width": 1, "height": 1, "name": "$basename$_SLOT_TIME_LABEL"},
-            {"x": 1, "y": 0, "width": 1, "height": 1, "name": "$basename$_SLOT_TIME_EDIT"},
-            {"x": 2, "y": 0, "width": 1, "height": 1, "name": "$basename$_SLOT_TIME_OK"}]}
+            {"x": 1, "y": 0, "width": 1, "height": 1, "name": "$part$$valueSuffix$"},
+            {"x": 2, "y": 0, "width": 1, "height": 1, "name": "$part$$buttonSuffix$"}]}
     ]
 })";
 
@@ -277,19 +259,12 @@ namespace qvEditor
     ]
 })";
 
-    // The kind boxes only show the program's kind.
+    // The list, naming and saving groups are the resource panels' frame; the kind boxes only show the
+    // program's kind.
     const char* const ShaderInterfaceCreator::MAIN_TEMPLATE = R"({
     "element": {"name": "$basename$", "type": "WINDOW", "label": "Shaders"},
     "children": [
-        {"name": "$basename$_LIST_GROUP", "type": "GROUP_BOX", "label": "Existing Resources"},
-        {"name": "$basename$_LIST", "type": "LIST_BOX"},
-        {"name": "$basename$_ADD", "type": "BUTTON", "label": "+", "maxSize": {"y": 24}},
-        {"name": "$basename$_DEL", "type": "BUTTON", "label": "-", "maxSize": {"y": 24}},
-        {"name": "$basename$_NAME_GROUP", "type": "GROUP_BOX", "label": "Naming"},
-        {"name": "$basename$_NAME_EDIT", "type": "EDIT_BOX", "placeHolder": "Name", "maxSize": {"y": 24}},
-        {"name": "$basename$_NAME_CHANGE", "type": "BUTTON", "label": "Change", "maxSize": {"y": 24}},
-        {"name": "$basename$_SAVE_GROUP", "type": "GROUP_BOX", "label": "Saving"},
-        {"name": "$basename$_SAVE", "type": "BUTTON", "label": "Save", "maxSize": {"y": 24}},
+        $frameChildren$,
         {"name": "$basename$_TYPE_GROUP", "type": "GROUP_BOX", "label": "Type"},
         {"name": "$basename$_TYPE_SCENE_CHECK", "type": "CHECK_BOX", "label": "Scene", "enabled": false, "maxSize": {"y": 24}},
         {"name": "$basename$_TYPE_POST_CHECK", "type": "CHECK_BOX", "label": "Post-process", "enabled": false,
@@ -314,19 +289,7 @@ namespace qvEditor
             {"x": 1, "y": 1, "width": 1, "height": 1, "name": "$basename$_TYPE_GROUP"},
             {"x": 2, "y": 1, "width": 2, "height": 1, "name": "$basename$_PROGRAM_GROUP"},
             {"x": 1, "y": 2, "width": 3, "height": 1, "name": "$basename$_RES_TYPE_TABS"}]},
-        {"parent": "$basename$_LIST_GROUP", "type": "GRID", "width": 2, "height": 2,
-         "internalBorderWidth": 2, "internalBorderHeight": 2, "fixedSizeRows": [{"index": 1, "size": 30}],
-         "components": [
-            {"x": 0, "y": 0, "width": 2, "height": 1, "name": "$basename$_LIST"},
-            {"x": 0, "y": 1, "width": 1, "height": 1, "name": "$basename$_ADD"},
-            {"x": 1, "y": 1, "width": 1, "height": 1, "name": "$basename$_DEL"}]},
-        {"parent": "$basename$_NAME_GROUP", "type": "GRID", "width": 2, "height": 1,
-         "internalBorderWidth": 2, "internalBorderHeight": 2, "fixedSizeCols": [{"index": 1, "size": 100}],
-         "components": [
-            {"x": 0, "y": 0, "width": 1, "height": 1, "name": "$basename$_NAME_EDIT"},
-            {"x": 1, "y": 0, "width": 1, "height": 1, "name": "$basename$_NAME_CHANGE"}]},
-        {"parent": "$basename$_SAVE_GROUP", "type": "GRID", "width": 1, "height": 1,
-         "components": [{"x": 0, "y": 0, "width": 1, "height": 1, "name": "$basename$_SAVE"}]},
+        $frameLayouts$,
         {"parent": "$basename$_TYPE_GROUP", "type": "GRID", "width": 4, "height": 1,
          "internalBorderWidth": 2, "internalBorderHeight": 2,
          "components": [
