@@ -15,6 +15,7 @@
 #include <qvEditor/resourcePanels/SamplerInterface.h>
 #include <qvEditor/resourcePanels/ShaderKind.h>
 #include <qvEditor/resourcePanels/TextureInterface.h>
+#include <qvEditor/resourcePanels/ShaderInterface.h>
 #include <qvEditor/startup/StartupPopupLists.h>
 
 #include <QuenvarGraphics/resources/BlendStateManager.h>
@@ -91,7 +92,7 @@ namespace
          &loadWith<qvEditor::SamplerKind>, &resetKind<qvEditor::SamplerKind>},
         {qvEditor::INTERFACE_CONTAINER_TYPE_TEXTURE, &qvEditor::TextureInterface::registerCreator, ".qvte",
          &loadWith<qvEditor::TextureKind>, &resetKind<qvEditor::TextureKind>},
-        {qvEditor::INTERFACE_CONTAINER_TYPE_SHADER, nullptr, ".qvsh", &loadWith<qvEditor::ShaderKind>,
+        {qvEditor::INTERFACE_CONTAINER_TYPE_SHADER, &qvEditor::ShaderInterface::registerCreator, ".qvsh", &loadWith<qvEditor::ShaderKind>,
          &resetKind<qvEditor::ShaderKind>},
     };
 

@@ -15,6 +15,7 @@
 #include <qvEditor/resourcePanels/DepthStencilStateInterface.h>
 #include <qvEditor/resourcePanels/RasterStateInterface.h>
 #include <qvEditor/resourcePanels/SamplerInterface.h>
+#include <qvEditor/resourcePanels/ShaderInterface.h>
 #include <qvEditor/resourcePanels/ShaderScriptReporters.h>
 #include <qvEditor/resourcePanels/TextureInterface.h>
 #include <qvEditor/resourcePanels/MaterialInterface.h>
@@ -103,6 +104,7 @@ namespace qvEditor
         TextureInterface::registerCreator();
         MaterialInterface::registerCreator();
         EngineWindowInterface::registerCreator();
+        ShaderInterface::registerCreator();
 
         qvWinUi::TabWindow* tabs = createMainWindow();
         ui->setRunCallback(&onUiLoopTurn);
