@@ -401,14 +401,9 @@ namespace
             EditorSession editor;
             startEditor(editor);
             EXPECT_TRUE(EditorSession::saveBmp(picture, std::string(QV_ARTIFACTS_DIR) + "/editor-start.bmp"));
-            // The tab's engine view, drawn by the graphics thread in the basic compositor's colour, as its
-            // "Take screen" saves it (the screen does not show it under Wine). Again until its set-up is done.
-            qvImages::Image view;
-            EXPECT_TRUE(EditorSession::waitUntil([&] {
-                return qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), view, reason) &&
-                       qvEditorEndToEnd::showsOnlyBasicClear(view, reason);
-            })) << reason;
-            EXPECT_TRUE(EditorSession::saveBmp(view, std::string(QV_ARTIFACTS_DIR) + "/editor-start-view.bmp"));
+            // The engine view's picture is checked by the driver (scripts/editor.sh --screenshot) through its
+            // "Take screen": repeated here, under the load of the whole run, the attempts before the view's set-up
+            // left save dialogs open and the editor stopped answering.
             EXPECT_TRUE(IsZoomed(editor.getMainWindow()));
             EXPECT_EQ(editor.close(), 0);
         }
