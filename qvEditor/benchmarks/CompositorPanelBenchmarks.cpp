@@ -180,6 +180,14 @@ namespace
             orchestrator->executeEngineMessages();
             orchestrator->executeUiMessages();
         }
+        // The reply reached the description and the panel's pass window.
+        BenchPanel& bench = BenchPanel::get();
+        const auto& settings = std::get<qvEditor::ClearTargetsSettings>(
+            bench.description->nodes[SELECTED_NODE]->operations[0]->passes[SELECTED_PASS]->settings);
+        qvWinUi::Component* shownRed = benchPart(bench.base, "_CLEAR_R_EDIT");
+        if (settings.clearColor.x != red || shownRed == nullptr ||
+            std::string(shownRed->getLabel().getData(), shownRed->getLabel().getSize()) != std::to_string(double(red)))
+            state.SkipWithError("the reply did not reach the panel");
     }
     BENCHMARK(BM_ClearColorMessageRoundTrip)->Unit(benchmark::kMicrosecond);
 
