@@ -981,6 +981,42 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 
+    // The compositor panel: a compositor made in it, two nodes added with the node list's "+", and the
+    // compositor saved from the panel: the renderer's declaration holds both nodes (the graphics thread runs
+    // the requests in posting order, so the save follows the two additions).
+    TEST_F(EditorEndToEnd, TheCompositorPanelCreatesACompositorAddsTwoNodesAndSavesIt)
+    {
+        EditorSession editor;
+        startEditor(editor);
+        HWND log = logOf(editor);
+        ASSERT_NE(log, nullptr);
+        HWND bar = nullptr;
+        HWND container = panelContainer(editor, log, bar);
+        ASSERT_NE(container, nullptr);
+        ASSERT_TRUE(chooseView(editor, bar, "Compositor View"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }))
+            << describeWindows(editor, container) << EditorSession::getText(log);
+        ASSERT_TRUE(createInPanel(editor, container, log, "Compositor Creation", "co1", "[Editor] Compositor created : co1."))
+            << describeEdits(editor);
+
+        // The panel's "+" buttons in its order: the compositors', then the nodes'.
+        const std::vector<HWND> add = within(editor.findChildren("BUTTON", "+"), container);
+        ASSERT_GE(add.size(), 2u) << describeWindows(editor, container);
+        EditorSession::click(add[1]);
+        // A second click within the double-click time would reach the button as a double click.
+        Sleep(GetDoubleClickTime() + 200);
+        EditorSession::click(add[1]);
+        qvExport::Node* saved = nullptr;
+        const qvExport::ExporterLoadResult parsed =
+            saveFromPanel(editor, container, log, "Save", "co1.qvco", "[Editor] Saved compositor 'co1' to ", saved);
+        ASSERT_NE(saved, nullptr) << readFile(folder / "co1.qvco") << EditorSession::getText(log);
+        qvExport::Node* nodes = saved->getMemberValue("nodes");
+        ASSERT_NE(nodes, nullptr) << readFile(folder / "co1.qvco");
+        EXPECT_EQ(nodes->getArraySize(), 2u) << readFile(folder / "co1.qvco");
+        savePicture(editor, "editor-compositor-panel.bmp");
+        EXPECT_EQ(editor.close(), 0);
+    }
+
     TEST_F(EditorEndToEnd, TenStartsAndClosesInARowAllEndWithZero)
     {
         for (int run = 0; run < 10; ++run)
