@@ -109,10 +109,11 @@ namespace qvCalverin
         };
         using RowTerms = std::array<Term, MONOMIALS>;
 
-        // The monomials from the three coordinates and their six products.
-        RowTerms rowTermsOf(const Term (&axis)[3], const Term (&product)[3][3])
+        // The monomials from the constant one, the three coordinates and their six products.
+        template <class T>
+        std::array<T, MONOMIALS> monomialsOf(const T& one, const T (&axis)[3], const T (&product)[3][3])
         {
-            return {Term{0, 1.0}, axis[0],       axis[1],       axis[2],       product[0][1],
+            return {one,           axis[0],       axis[1],       axis[2],       product[0][1],
                     product[1][2], product[2][0], product[0][0], product[1][1], product[2][2]};
         }
 
@@ -213,32 +214,61 @@ namespace qvCalverin
                 }
             }
 
+            // A monomial along a row of a face: its weight times its sign times t to a power.
+            struct TermShape
+            {
+                int weight;
+                double sign;
+                int power;
+            };
+            using FaceTerms = std::array<TermShape, MONOMIALS>;
+
+            // What every row of each face has in common, worked out once: the rows differ only in t.
+            static const std::array<FaceTerms, 6>& faceTerms()
+            {
+                static const std::array<FaceTerms, 6> faces = [] {
+                    constexpr int L = 1, LL = 2, SSLL = 3, SL = 4, SLL = 5;
+                    // The face frame's coordinates a = s l, b = t l, c = l, and their products.
+                    const TermShape local[3] = {{SL, 1, 0}, {L, 1, 1}, {L, 1, 0}};
+                    const TermShape localProduct[3][3] = {{{SSLL, 1, 0}, {SLL, 1, 1}, {SLL, 1, 0}},
+                                                          {{SLL, 1, 1}, {LL, 1, 2}, {LL, 1, 1}},
+                                                          {{SLL, 1, 0}, {LL, 1, 1}, {LL, 1, 0}}};
+                    // Which face coordinate, and its sign, each of x, y, z is (see getCubeTexelDirection).
+                    constexpr int A = 0, B = 1, C = 2;
+                    constexpr int frame[6][3][2] = {{{C, 1}, {B, -1}, {A, 1}},  {{C, -1}, {B, -1}, {A, -1}},
+                                                    {{A, -1}, {C, 1}, {B, 1}},  {{A, -1}, {C, -1}, {B, -1}},
+                                                    {{A, -1}, {B, -1}, {C, 1}}, {{A, 1}, {B, -1}, {C, -1}}};
+                    std::array<FaceTerms, 6> all{};
+                    for (int face = 0; face < 6; ++face)
+                    {
+                        const auto& axes = frame[face];
+                        TermShape axis[3], product[3][3];
+                        for (int i = 0; i < 3; ++i)
+                        {
+                            const TermShape& coordinate = local[axes[i][0]];
+                            axis[i] = {coordinate.weight, double(axes[i][1]), coordinate.power};
+                            for (int j = 0; j < 3; ++j)
+                            {
+                                const TermShape& both = localProduct[axes[i][0]][axes[j][0]];
+                                product[i][j] = {both.weight, double(axes[i][1] * axes[j][1]), both.power};
+                            }
+                        }
+                        all[face] = monomialsOf(TermShape{0, 1, 0}, axis, product);
+                    }
+                    return all;
+                }();
+                return faces;
+            }
+
             RowTerms rowTerms(unsigned int face, unsigned int row) const
             {
-                constexpr int L = 1, LL = 2, SSLL = 3, SL = 4, SLL = 5;
                 const double t = 2.0 * row / height - 1.0;
-                const Term local[3] = {{SL, 1}, {L, t}, {L, 1}};
-                const Term localProduct[3][3] = {{{SSLL, 1}, {SLL, t}, {SLL, 1}},
-                                                 {{SLL, t}, {LL, t * t}, {LL, t}},
-                                                 {{SLL, 1}, {LL, t}, {LL, 1}}};
-                // Which face coordinate, and its sign, each of x, y, z is (see getCubeTexelDirection).
-                constexpr int A = 0, B = 1, C = 2;
-                constexpr int frame[6][3][2] = {{{C, 1}, {B, -1}, {A, 1}},  {{C, -1}, {B, -1}, {A, -1}},
-                                                {{A, -1}, {C, 1}, {B, 1}},  {{A, -1}, {C, -1}, {B, -1}},
-                                                {{A, -1}, {B, -1}, {C, 1}}, {{A, 1}, {B, -1}, {C, -1}}};
-                const auto& axes = frame[face < 6 ? face : 5];
-                Term axis[3], product[3][3];
-                for (int i = 0; i < 3; ++i)
-                {
-                    const Term& coordinate = local[axes[i][0]];
-                    axis[i] = {coordinate.weight, axes[i][1] * coordinate.factor};
-                    for (int j = 0; j < 3; ++j)
-                    {
-                        const Term& both = localProduct[axes[i][0]][axes[j][0]];
-                        product[i][j] = {both.weight, axes[i][1] * axes[j][1] * both.factor};
-                    }
-                }
-                return rowTermsOf(axis, product);
+                const double powers[3] = {1.0, t, t * t};
+                const FaceTerms& shapes = faceTerms()[face < 6 ? face : 5];
+                RowTerms terms;
+                for (int j = 0; j < MONOMIALS; ++j)
+                    terms[j] = {shapes[j].weight, shapes[j].sign * powers[shapes[j].power]};
+                return terms;
             }
         };
 
@@ -280,7 +310,7 @@ namespace qvCalverin
                 const Term xy = {COS_SIN, st * st}, yz = {SIN, st * ct}, zx = {COS, st * ct};
                 const Term product[3][3] = {
                     {{COS2, st * st}, xy, zx}, {xy, {SIN2, st * st}, yz}, {zx, yz, {ONE, ct * ct}}};
-                return rowTermsOf(axis, product);
+                return monomialsOf(Term{0, 1.0}, axis, product);
             }
         };
 
