@@ -314,54 +314,75 @@ namespace qvCalverin
             }
         };
 
-        // Two-lane double registers: a texel's red and green in one, its blue and a fourth lane in the other.
-        struct Sse2Lanes
+        // The element-wise operations of SSE2 registers of either precision.
+        inline __m128d addRegisters(__m128d a, __m128d b) { return _mm_add_pd(a, b); }
+        inline __m128 addRegisters(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
+        inline __m128d subtractRegisters(__m128d a, __m128d b) { return _mm_sub_pd(a, b); }
+        inline __m128 subtractRegisters(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
+        inline __m128d zeroRegister(__m128d) { return _mm_setzero_pd(); }
+        inline __m128 zeroRegister(__m128) { return _mm_setzero_ps(); }
+
+        template <class Scalar>
+        struct SseRegister;
+        template <>
+        struct SseRegister<double>
         {
-            using Scalar = double;
-            static constexpr unsigned int COLUMNS = 1;
+            using Type = __m128d;
+        };
+        template <>
+        struct SseRegister<float>
+        {
+            using Type = __m128;
+        };
+
+        // A vector of two SSE2 registers of Scalar lanes, operated on side by side.
+        template <class ScalarType>
+        struct RegisterPairLanes
+        {
+            using Scalar = ScalarType;
+            using Register = typename SseRegister<Scalar>::Type;
             struct Vector
             {
-                __m128d rg, ba;
+                Register first, second;
             };
-            static Vector zero() { return {_mm_setzero_pd(), _mm_setzero_pd()}; }
+            static Vector zero() { return {zeroRegister(Register{}), zeroRegister(Register{})}; }
+            static Vector add(Vector a, Vector b)
+            {
+                return {addRegisters(a.first, b.first), addRegisters(a.second, b.second)};
+            }
+            static Vector sub(Vector a, Vector b)
+            {
+                return {subtractRegisters(a.first, b.first), subtractRegisters(a.second, b.second)};
+            }
+        };
+
+        // Two-lane double registers: a texel's red and green in the first, its blue and a fourth lane in the
+        // second.
+        struct Sse2Lanes : RegisterPairLanes<double>
+        {
+            static constexpr unsigned int COLUMNS = 1;
             static Vector keepFirst(Vector updated, Vector) { return updated; }
             static Vector broadcast(const double (&values)[4]) { return load(values); }
             static void total(Vector value, double (&values)[4]) { store(value, values); }
-            static Vector add(Vector a, Vector b) { return {_mm_add_pd(a.rg, b.rg), _mm_add_pd(a.ba, b.ba)}; }
-            static Vector sub(Vector a, Vector b) { return {_mm_sub_pd(a.rg, b.rg), _mm_sub_pd(a.ba, b.ba)}; }
             static Vector mul(Vector a, const double* weight)
             {
                 const __m128d both = _mm_load_pd(weight);
-                return {_mm_mul_pd(a.rg, both), _mm_mul_pd(a.ba, both)};
+                return {_mm_mul_pd(a.first, both), _mm_mul_pd(a.second, both)};
             }
             static Vector load(const double* values) { return {_mm_loadu_pd(values), _mm_loadu_pd(values + 2)}; }
             static void store(Vector value, double* values)
             {
-                _mm_storeu_pd(values, value.rg);
-                _mm_storeu_pd(values + 2, value.ba);
+                _mm_storeu_pd(values, value.first);
+                _mm_storeu_pd(values + 2, value.second);
             }
         };
         using Rgba = Sse2Lanes::Vector;
 
         // Single-precision registers, two texels to a vector, the second one in a register of its own; the
         // four-channel float and half-float texels go through them, at half the double registers' work.
-        struct Sse2FloatLanes
+        struct Sse2FloatLanes : RegisterPairLanes<float>
         {
-            using Scalar = float;
             static constexpr unsigned int COLUMNS = 2;
-            struct Vector
-            {
-                __m128 first, second;
-            };
-            static Vector zero() { return {_mm_setzero_ps(), _mm_setzero_ps()}; }
-            static Vector add(Vector a, Vector b)
-            {
-                return {_mm_add_ps(a.first, b.first), _mm_add_ps(a.second, b.second)};
-            }
-            static Vector sub(Vector a, Vector b)
-            {
-                return {_mm_sub_ps(a.first, b.first), _mm_sub_ps(a.second, b.second)};
-            }
             static Vector mul(Vector a, const float* weight)
             {
                 return {_mm_mul_ps(a.first, _mm_load_ps(weight)), _mm_mul_ps(a.second, _mm_load_ps(weight + 4))};
@@ -614,6 +635,24 @@ namespace qvCalverin
             double values[MONOMIALS][3] = {};
         };
 
+        // Calls each(slice, row, row terms, weights) for every row of every slice that the folded rows
+        // [first, end) stand for, the weights worked out once for a folded row.
+        template <class Scalar, class Layout, class Each>
+        void forRowsOfBlock(const ShSourceShape& shape, size_t slices, const Layout& layout, unsigned int first,
+                            unsigned int end, const Each& each)
+        {
+            RowWeights<Scalar> weights(ColumnFold{shape.width}.columns());
+            for (unsigned int folded = first; folded < end; ++folded)
+            {
+                if (Layout::WEIGHTS_BY_ROW || folded == first)
+                    layout.weights(folded, weights);
+                forFoldedRow(shape.height, folded, [&](unsigned int row) {
+                    for (size_t slice = 0; slice < slices; ++slice)
+                        each(slice, row, layout.rowTerms(static_cast<unsigned int>(slice), row), weights.w);
+                });
+            }
+        }
+
         // The moments of the folded rows [first, end) of every slice.
         template <class Rows, class Layout>
         void projectRows(const ShSourceShape& shape, const std::vector<TextureSliceCopy>& slices, const Layout& layout,
@@ -621,24 +660,16 @@ namespace qvCalverin
         {
             // Summed here, stored once: the blocks' moments lie side by side in memory.
             Moments moments;
-            RowWeights<typename Rows::Scalar> weights(ColumnFold{shape.width}.columns());
-            for (unsigned int folded = first; folded < end; ++folded)
-            {
-                if (Layout::WEIGHTS_BY_ROW || folded == first)
-                    layout.weights(folded, weights);
-                forFoldedRow(shape.height, folded, [&](unsigned int row) {
-                    for (size_t slice = 0; slice < slices.size(); ++slice)
-                    {
-                        const RowTerms terms = layout.rowTerms(static_cast<unsigned int>(slice), row);
-                        double sums[3][WEIGHTS];
-                        rows.sums(slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch, shape.width,
-                                  weights.w, sums);
-                        for (int j = 0; j < MONOMIALS; ++j)
-                            for (int channel = 0; channel < 3; ++channel)
-                                moments.values[j][channel] += terms[j].factor * sums[channel][terms[j].weight];
-                    }
+            forRowsOfBlock<typename Rows::Scalar>(
+                shape, slices.size(), layout, first, end,
+                [&](size_t slice, unsigned int row, const RowTerms& terms, FoldedWeights<typename Rows::Scalar> w) {
+                    double sums[3][WEIGHTS];
+                    rows.sums(slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch, shape.width, w,
+                              sums);
+                    for (int j = 0; j < MONOMIALS; ++j)
+                        for (int channel = 0; channel < 3; ++channel)
+                            moments.values[j][channel] += terms[j].factor * sums[channel][terms[j].weight];
                 });
-            }
             blockMoments = moments;
         }
 
@@ -673,26 +704,18 @@ namespace qvCalverin
                           unsigned int end)
         {
             const size_t rowBytes = rows.texelBytes() * shape.width;
-            RowWeights<typename Rows::Scalar> weights(ColumnFold{shape.width}.columns());
-            for (unsigned int folded = first; folded < end; ++folded)
-            {
-                if (Layout::WEIGHTS_BY_ROW || folded == first)
-                    layout.weights(folded, weights);
-                forFoldedRow(shape.height, folded, [&](unsigned int row) {
-                    for (size_t slice = 0; slice < slices.size(); ++slice)
-                    {
-                        const RowTerms terms = layout.rowTerms(static_cast<unsigned int>(slice), row);
-                        // The fourth element comes out as the scale: its factors are the scale and zeros.
-                        double factor[WEIGHTS][4] = {{0.0, 0.0, 0.0, shape.scale}};
-                        for (int j = 0; j < MONOMIALS; ++j)
-                            for (int channel = 0; channel < 3; ++channel)
-                                factor[terms[j].weight][channel] += terms[j].factor * irradiance[j][channel];
-                        unsigned char* line = slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch;
-                        rows.evaluate(line, shape.width, weights.w, factor);
-                        std::memset(line + rowBytes, 0, slices[slice].rowPitch - rowBytes);
-                    }
+            forRowsOfBlock<typename Rows::Scalar>(
+                shape, slices.size(), layout, first, end,
+                [&](size_t slice, unsigned int row, const RowTerms& terms, FoldedWeights<typename Rows::Scalar> w) {
+                    // The fourth element comes out as the scale: its factors are the scale and zeros.
+                    double factor[WEIGHTS][4] = {{0.0, 0.0, 0.0, shape.scale}};
+                    for (int j = 0; j < MONOMIALS; ++j)
+                        for (int channel = 0; channel < 3; ++channel)
+                            factor[terms[j].weight][channel] += terms[j].factor * irradiance[j][channel];
+                    unsigned char* line = slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch;
+                    rows.evaluate(line, shape.width, w, factor);
+                    std::memset(line + rowBytes, 0, slices[slice].rowPitch - rowBytes);
                 });
-            }
         }
 
         // Projection onto the basis, then evaluation for every texel, over one element type and one layout.
