@@ -63,8 +63,6 @@ namespace qvMemory
 
     private:
         static constexpr size_t NOWHERE = ~static_cast<size_t>(0);
-        // Consecutive keys placed side by side: two cache lines of slots of 32 bytes.
-        static constexpr size_t NEIGHBOURS = 4;
 
         struct Slot
         {
@@ -73,15 +71,8 @@ namespace qvMemory
         };
 
         size_t _mask() const { return _slots.size() - 1; }
-        // Keys come in increasing order: each group of NEIGHBOURS consecutive keys shares a place, the top bits
-        // of the group's number times 2^64 / golden ratio, and takes its slots in turn there, so that most
-        // inserts land in a cache line the last one brought in; the groups land far apart, so that the runs of
-        // slots stay short (the keys' low bits alone would let new keys pile onto the old ones still alive).
-        size_t _home(uint64_t key) const
-        {
-            const size_t group = static_cast<size_t>(((key / NEIGHBOURS) * 0x9E3779B97F4A7C15ull) >> _shift);
-            return (group & ~(NEIGHBOURS - 1)) | static_cast<size_t>(key % NEIGHBOURS);
-        }
+        // The top bits of the key times 2^64 / golden ratio: consecutive keys land far apart.
+        size_t _home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> _shift); }
 
         size_t _position(uint64_t key) const
         {
