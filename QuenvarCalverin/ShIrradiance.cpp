@@ -543,7 +543,8 @@ namespace qvCalverin
         };
 
 #if defined(QV_SH_IRRADIANCE_AVX)
-        // The same on four-lane registers, where the processor has them (and the half-float conversions).
+        // The same on AVX registers, two texels to one, where the processor has them (and the half-float
+        // conversions).
         bool hasAvx()
         {
             static const bool has = [] {
@@ -582,7 +583,7 @@ namespace qvCalverin
         using AvxHalfRows =
             AvxRows<4 * sizeof(uint16_t), shIrradianceAvx::halfRowSums, shIrradianceAvx::halfEvaluateRow>;
 #else
-        // No four-lane rows in this build.
+        // No AVX rows in this build.
         using AvxFloatRows = void;
         using AvxHalfRows = void;
 #endif
@@ -792,7 +793,7 @@ namespace qvCalverin
             return true;
         }
 
-        // The four-lane rows where the processor has them, else the two-lane ones: both give the same bits.
+        // The AVX rows where the processor has them, else the SSE2 ones: both give the same bits.
         template <class AvxRowsOfFormat, class Sse2Texels, class Layout>
         std::vector<qvMemory::Buffer> computeFastest(const ShSourceShape& shape, std::vector<TextureSliceCopy>& slices,
                                                      const Layout& layout)
