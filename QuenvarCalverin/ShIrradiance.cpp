@@ -109,10 +109,11 @@ namespace qvCalverin
         };
         using RowTerms = std::array<Term, MONOMIALS>;
 
-        // The monomials from the three coordinates and their six products.
-        RowTerms rowTermsOf(const Term (&axis)[3], const Term (&product)[3][3])
+        // The monomials from the constant one, the three coordinates and their six products.
+        template <class T>
+        std::array<T, MONOMIALS> monomialsOf(const T& one, const T (&axis)[3], const T (&product)[3][3])
         {
-            return {Term{0, 1.0}, axis[0],       axis[1],       axis[2],       product[0][1],
+            return {one,           axis[0],       axis[1],       axis[2],       product[0][1],
                     product[1][2], product[2][0], product[0][0], product[1][1], product[2][2]};
         }
 
@@ -134,39 +135,55 @@ namespace qvCalverin
             return b;
         }
 
-        // The weights of one row at the columns of a ColumnFold, as FoldedWeights.
+        // Two weights, one to a lane, stored four times each at two columns' copies.
+        inline void putCopies(double* at, __m128d values, bool both)
+        {
+            const __m128d first = _mm_unpacklo_pd(values, values);
+            _mm_store_pd(at, first);
+            _mm_store_pd(at + 2, first);
+            if (both)
+            {
+                const __m128d second = _mm_unpackhi_pd(values, values);
+                _mm_store_pd(at + 4, second);
+                _mm_store_pd(at + 6, second);
+            }
+        }
+
+        inline void putCopies(float* at, __m128d values, bool both)
+        {
+            const __m128 singles = _mm_cvtpd_ps(values);
+            _mm_store_ps(at, _mm_shuffle_ps(singles, singles, _MM_SHUFFLE(0, 0, 0, 0)));
+            if (both)
+                _mm_store_ps(at + 4, _mm_shuffle_ps(singles, singles, _MM_SHUFFLE(1, 1, 1, 1)));
+        }
+
+        // The weights of one row at the columns of a ColumnFold, as FoldedWeights: worked out in double
+        // precision, kept as the row kernels' Scalar.
+        template <class Scalar>
         struct RowWeights
         {
-            struct alignas(32) Copies
+            struct alignas(4 * sizeof(Scalar)) Copies
             {
-                double lanes[4];
+                Scalar lanes[4];
             };
+            // One column more than the fold's, left zero: a register of two columns reads it beside the last.
             std::vector<Copies> storage;
-            const double* w[WEIGHTS - 1];
+            size_t stride;
+            const Scalar* w[WEIGHTS - 1];
 
-            explicit RowWeights(unsigned int columns) : storage(size_t(columns) * (WEIGHTS - 1))
+            explicit RowWeights(unsigned int columns)
+            : storage(size_t(columns + 1) * (WEIGHTS - 1))
+            , stride(columns + 1)
             {
                 for (int i = 0; i < WEIGHTS - 1; ++i)
-                    w[i] = storage[size_t(i) * columns].lanes;
+                    w[i] = storage[size_t(i) * stride].lanes;
             }
 
-            // The weights of two columns, one to a lane, each stored four times; the second is left out past the
-            // last column.
+            // The weights of two columns, one to a lane; the second is left out past the last column.
             void put(unsigned int column, unsigned int columns, const __m128d (&values)[WEIGHTS - 1])
             {
                 for (int i = 0; i < WEIGHTS - 1; ++i)
-                {
-                    Copies* weight = &storage[size_t(i) * columns + column];
-                    const __m128d first = _mm_unpacklo_pd(values[i], values[i]);
-                    _mm_store_pd(weight[0].lanes, first);
-                    _mm_store_pd(weight[0].lanes + 2, first);
-                    if (column + 1 < columns)
-                    {
-                        const __m128d second = _mm_unpackhi_pd(values[i], values[i]);
-                        _mm_store_pd(weight[1].lanes, second);
-                        _mm_store_pd(weight[1].lanes + 2, second);
-                    }
-                }
+                    putCopies(storage[size_t(i) * stride + column].lanes, values[i], column + 1 < columns);
             }
         };
 
@@ -179,7 +196,8 @@ namespace qvCalverin
             unsigned int width, height;
 
             // Two columns to a register: square roots and divisions are most of this.
-            void weights(unsigned int row, RowWeights& out) const
+            template <class Scalar>
+            void weights(unsigned int row, RowWeights<Scalar>& out) const
             {
                 const double t = 2.0 * row / height - 1.0;
                 const __m128d tt = _mm_set1_pd(t * t), one = _mm_set1_pd(1.0), size = _mm_set1_pd(width);
@@ -196,32 +214,61 @@ namespace qvCalverin
                 }
             }
 
+            // A monomial along a row of a face: its weight times its sign times t to a power.
+            struct TermShape
+            {
+                int weight;
+                double sign;
+                int power;
+            };
+            using FaceTerms = std::array<TermShape, MONOMIALS>;
+
+            // What every row of each face has in common, worked out once: the rows differ only in t.
+            static const std::array<FaceTerms, 6>& faceTerms()
+            {
+                static const std::array<FaceTerms, 6> faces = [] {
+                    constexpr int L = 1, LL = 2, SSLL = 3, SL = 4, SLL = 5;
+                    // The face frame's coordinates a = s l, b = t l, c = l, and their products.
+                    const TermShape local[3] = {{SL, 1, 0}, {L, 1, 1}, {L, 1, 0}};
+                    const TermShape localProduct[3][3] = {{{SSLL, 1, 0}, {SLL, 1, 1}, {SLL, 1, 0}},
+                                                          {{SLL, 1, 1}, {LL, 1, 2}, {LL, 1, 1}},
+                                                          {{SLL, 1, 0}, {LL, 1, 1}, {LL, 1, 0}}};
+                    // Which face coordinate, and its sign, each of x, y, z is (see getCubeTexelDirection).
+                    constexpr int A = 0, B = 1, C = 2;
+                    constexpr int frame[6][3][2] = {{{C, 1}, {B, -1}, {A, 1}},  {{C, -1}, {B, -1}, {A, -1}},
+                                                    {{A, -1}, {C, 1}, {B, 1}},  {{A, -1}, {C, -1}, {B, -1}},
+                                                    {{A, -1}, {B, -1}, {C, 1}}, {{A, 1}, {B, -1}, {C, -1}}};
+                    std::array<FaceTerms, 6> all{};
+                    for (int face = 0; face < 6; ++face)
+                    {
+                        const auto& axes = frame[face];
+                        TermShape axis[3], product[3][3];
+                        for (int i = 0; i < 3; ++i)
+                        {
+                            const TermShape& coordinate = local[axes[i][0]];
+                            axis[i] = {coordinate.weight, double(axes[i][1]), coordinate.power};
+                            for (int j = 0; j < 3; ++j)
+                            {
+                                const TermShape& both = localProduct[axes[i][0]][axes[j][0]];
+                                product[i][j] = {both.weight, double(axes[i][1] * axes[j][1]), both.power};
+                            }
+                        }
+                        all[face] = monomialsOf(TermShape{0, 1, 0}, axis, product);
+                    }
+                    return all;
+                }();
+                return faces;
+            }
+
             RowTerms rowTerms(unsigned int face, unsigned int row) const
             {
-                constexpr int L = 1, LL = 2, SSLL = 3, SL = 4, SLL = 5;
                 const double t = 2.0 * row / height - 1.0;
-                const Term local[3] = {{SL, 1}, {L, t}, {L, 1}};
-                const Term localProduct[3][3] = {{{SSLL, 1}, {SLL, t}, {SLL, 1}},
-                                                 {{SLL, t}, {LL, t * t}, {LL, t}},
-                                                 {{SLL, 1}, {LL, t}, {LL, 1}}};
-                // Which face coordinate, and its sign, each of x, y, z is (see getCubeTexelDirection).
-                constexpr int A = 0, B = 1, C = 2;
-                constexpr int frame[6][3][2] = {{{C, 1}, {B, -1}, {A, 1}},  {{C, -1}, {B, -1}, {A, -1}},
-                                                {{A, -1}, {C, 1}, {B, 1}},  {{A, -1}, {C, -1}, {B, -1}},
-                                                {{A, -1}, {B, -1}, {C, 1}}, {{A, 1}, {B, -1}, {C, -1}}};
-                const auto& axes = frame[face < 6 ? face : 5];
-                Term axis[3], product[3][3];
-                for (int i = 0; i < 3; ++i)
-                {
-                    const Term& coordinate = local[axes[i][0]];
-                    axis[i] = {coordinate.weight, axes[i][1] * coordinate.factor};
-                    for (int j = 0; j < 3; ++j)
-                    {
-                        const Term& both = localProduct[axes[i][0]][axes[j][0]];
-                        product[i][j] = {both.weight, axes[i][1] * axes[j][1] * both.factor};
-                    }
-                }
-                return rowTermsOf(axis, product);
+                const double powers[3] = {1.0, t, t * t};
+                const FaceTerms& shapes = faceTerms()[face < 6 ? face : 5];
+                RowTerms terms;
+                for (int j = 0; j < MONOMIALS; ++j)
+                    terms[j] = {shapes[j].weight, shapes[j].sign * powers[shapes[j].power]};
+                return terms;
             }
         };
 
@@ -233,7 +280,8 @@ namespace qvCalverin
             static constexpr bool WEIGHTS_BY_ROW = false;
             unsigned int width, height;
 
-            void weights(unsigned int, RowWeights& out) const
+            template <class Scalar>
+            void weights(unsigned int, RowWeights<Scalar>& out) const
             {
                 const unsigned int columns = ColumnFold{width}.columns();
                 for (unsigned int column = 0; column < columns; column += 2)
@@ -262,41 +310,133 @@ namespace qvCalverin
                 const Term xy = {COS_SIN, st * st}, yz = {SIN, st * ct}, zx = {COS, st * ct};
                 const Term product[3][3] = {
                     {{COS2, st * st}, xy, zx}, {xy, {SIN2, st * st}, yz}, {zx, yz, {ONE, ct * ct}}};
-                return rowTermsOf(axis, product);
+                return monomialsOf(Term{0, 1.0}, axis, product);
             }
         };
 
-        // Two-lane registers: a texel's red and green in one, its blue and a fourth lane in the other.
-        struct Sse2Lanes
+        // The element-wise operations of SSE2 registers of either precision.
+        inline __m128d addRegisters(__m128d a, __m128d b) { return _mm_add_pd(a, b); }
+        inline __m128 addRegisters(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
+        inline __m128d subtractRegisters(__m128d a, __m128d b) { return _mm_sub_pd(a, b); }
+        inline __m128 subtractRegisters(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
+        inline __m128d zeroRegister(__m128d) { return _mm_setzero_pd(); }
+        inline __m128 zeroRegister(__m128) { return _mm_setzero_ps(); }
+
+        template <class Scalar>
+        struct SseRegister;
+        template <>
+        struct SseRegister<double>
         {
+            using Type = __m128d;
+        };
+        template <>
+        struct SseRegister<float>
+        {
+            using Type = __m128;
+        };
+
+        // A vector of two SSE2 registers of Scalar lanes, operated on side by side.
+        template <class ScalarType>
+        struct RegisterPairLanes
+        {
+            using Scalar = ScalarType;
+            using Register = typename SseRegister<Scalar>::Type;
             struct Vector
             {
-                __m128d rg, ba;
+                Register first, second;
             };
-            static Vector zero() { return {_mm_setzero_pd(), _mm_setzero_pd()}; }
-            static Vector add(Vector a, Vector b) { return {_mm_add_pd(a.rg, b.rg), _mm_add_pd(a.ba, b.ba)}; }
-            static Vector sub(Vector a, Vector b) { return {_mm_sub_pd(a.rg, b.rg), _mm_sub_pd(a.ba, b.ba)}; }
+            static Vector zero() { return {zeroRegister(Register{}), zeroRegister(Register{})}; }
+            static Vector add(Vector a, Vector b)
+            {
+                return {addRegisters(a.first, b.first), addRegisters(a.second, b.second)};
+            }
+            static Vector sub(Vector a, Vector b)
+            {
+                return {subtractRegisters(a.first, b.first), subtractRegisters(a.second, b.second)};
+            }
+        };
+
+        // Two-lane double registers: a texel's red and green in the first, its blue and a fourth lane in the
+        // second.
+        struct Sse2Lanes : RegisterPairLanes<double>
+        {
+            static constexpr unsigned int COLUMNS = 1;
+            static Vector keepFirst(Vector updated, Vector) { return updated; }
+            static Vector broadcast(const double (&values)[4]) { return load(values); }
+            static void total(Vector value, double (&values)[4]) { store(value, values); }
             static Vector mul(Vector a, const double* weight)
             {
                 const __m128d both = _mm_load_pd(weight);
-                return {_mm_mul_pd(a.rg, both), _mm_mul_pd(a.ba, both)};
+                return {_mm_mul_pd(a.first, both), _mm_mul_pd(a.second, both)};
             }
             static Vector load(const double* values) { return {_mm_loadu_pd(values), _mm_loadu_pd(values + 2)}; }
             static void store(Vector value, double* values)
             {
-                _mm_storeu_pd(values, value.rg);
-                _mm_storeu_pd(values + 2, value.ba);
+                _mm_storeu_pd(values, value.first);
+                _mm_storeu_pd(values + 2, value.second);
             }
         };
         using Rgba = Sse2Lanes::Vector;
 
+        // Single-precision registers, two texels to a vector, the second one in a register of its own; the
+        // four-channel float and half-float texels go through them, at half the double registers' work.
+        struct Sse2FloatLanes : RegisterPairLanes<float>
+        {
+            static constexpr unsigned int COLUMNS = 2;
+            static Vector mul(Vector a, const float* weight)
+            {
+                return {_mm_mul_ps(a.first, _mm_load_ps(weight)), _mm_mul_ps(a.second, _mm_load_ps(weight + 4))};
+            }
+            static Vector keepFirst(Vector updated, Vector old) { return {updated.first, old.second}; }
+            static Vector broadcast(const double (&values)[4])
+            {
+                const __m128 singles =
+                    _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(values)), _mm_cvtpd_ps(_mm_loadu_pd(values + 2)));
+                return {singles, singles};
+            }
+            static void total(Vector value, double (&values)[4])
+            {
+                _mm_storeu_pd(values, _mm_add_pd(_mm_cvtps_pd(value.first), _mm_cvtps_pd(value.second)));
+                _mm_storeu_pd(values + 2, _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(value.first, value.first)),
+                                                     _mm_cvtps_pd(_mm_movehl_ps(value.second, value.second))));
+            }
+        };
+
+        // The loads and stores of texels one to a vector, from what Texels reads and writes of one texel.
+        template <class Texels>
+        struct OneTexelVectors
+        {
+            template <class Texel>
+            auto loadOne(const Texel* texel) const
+            {
+                return static_cast<const Texels&>(*this).load(texel);
+            }
+            template <class Texel>
+            auto loadReversed(const Texel* texel) const
+            {
+                return static_cast<const Texels&>(*this).load(texel);
+            }
+            template <class Texel, class Vector>
+            void storeOne(Texel* texel, const Vector& value) const
+            {
+                static_cast<const Texels&>(*this).store(texel, value);
+            }
+            template <class Texel, class Vector>
+            void storeReversed(Texel* texel, const Vector& value) const
+            {
+                static_cast<const Texels&>(*this).store(texel, value);
+            }
+        };
+
         // Texels read and written element by element: any element type, any number of channels.
         template <class T>
-        struct ElementTexels
+        struct ElementTexels : OneTexelVectors<ElementTexels<T>>
         {
             using Lanes = Sse2Lanes;
             using Stored = typename Element<T>::Stored;
-            unsigned int channels;
+            unsigned int channels = 4;
+
+            explicit ElementTexels(unsigned int texelChannels) : channels(texelChannels) {}
 
             size_t texelBytes() const { return sizeof(Stored) * channels; }
 
@@ -319,66 +459,83 @@ namespace qvCalverin
             }
         };
 
-        // Four-channel float texels, one load and one store each.
-        struct FloatTexels
+        // A texel of four floats as a register's four lanes.
+        struct FloatTexelFormat
         {
-            using Lanes = Sse2Lanes;
-
-            size_t texelBytes() const { return 4 * sizeof(float); }
-
-            static __m128 floatsOf(const Rgba& value)
+            static __m128 loadTexel(const unsigned char* texel)
             {
-                return _mm_movelh_ps(_mm_cvtpd_ps(value.rg), _mm_cvtpd_ps(value.ba));
+                return _mm_loadu_ps(reinterpret_cast<const float*>(texel));
             }
-
-            Rgba load(const unsigned char* texel) const
+            static void storeTexel(unsigned char* texel, __m128 value)
             {
-                const __m128 values = _mm_loadu_ps(reinterpret_cast<const float*>(texel));
-                return {_mm_cvtps_pd(values), _mm_cvtps_pd(_mm_movehl_ps(values, values))};
-            }
-
-            void store(unsigned char* texel, const Rgba& value) const
-            {
-                _mm_storeu_ps(reinterpret_cast<float*>(texel), floatsOf(value));
+                _mm_storeu_ps(reinterpret_cast<float*>(texel), value);
             }
         };
 
-        // Four-channel half-float texels: read through the table of every half's value, written through the
-        // four-lane conversion.
-        struct HalfTexels
+        // A texel of four half floats as a register's four lanes: read through the table of every half's value,
+        // written through the four-lane conversion.
+        struct HalfTexelFormat
         {
-            using Lanes = Sse2Lanes;
-            const float* values = Element<HalfTag>::table();
-
-            size_t texelBytes() const { return 4 * sizeof(uint16_t); }
-
-            Rgba load(const unsigned char* texel) const
+            static __m128 loadTexel(const unsigned char* texel)
             {
-                uint16_t half[3];
+                const float* values = Element<HalfTag>::table();
+                uint16_t half[4];
                 std::memcpy(half, texel, sizeof half);
-                const __m128 rg = _mm_unpacklo_ps(_mm_load_ss(values + half[0]), _mm_load_ss(values + half[1]));
-                return {_mm_cvtps_pd(rg), _mm_cvtps_pd(_mm_load_ss(values + half[2]))};
+                return _mm_setr_ps(values[half[0]], values[half[1]], values[half[2]], values[half[3]]);
             }
-
-            void store(unsigned char* texel, const Rgba& value) const
+            static void storeTexel(unsigned char* texel, __m128 value)
             {
-                const __m128i halves = qvMaths::floatsToHalves(FloatTexels::floatsOf(value));
+                const __m128i halves = qvMaths::floatsToHalves(value);
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(texel), _mm_packs_epi32(halves, halves));
             }
         };
 
-        // The row work over the texels of one format, on two-lane registers.
+        // Four-channel texels of one format on the single-precision registers, two at a time.
+        template <class Format, size_t TEXEL_BYTES>
+        struct FloatLaneTexels
+        {
+            using Lanes = Sse2FloatLanes;
+            using Vector = Lanes::Vector;
+
+            size_t texelBytes() const { return TEXEL_BYTES; }
+            Vector load(const unsigned char* texel) const
+            {
+                return {Format::loadTexel(texel), Format::loadTexel(texel + TEXEL_BYTES)};
+            }
+            Vector loadReversed(const unsigned char* texel) const
+            {
+                return {Format::loadTexel(texel + TEXEL_BYTES), Format::loadTexel(texel)};
+            }
+            Vector loadOne(const unsigned char* texel) const { return {Format::loadTexel(texel), _mm_setzero_ps()}; }
+            void store(unsigned char* texel, const Vector& value) const
+            {
+                Format::storeTexel(texel, value.first);
+                Format::storeTexel(texel + TEXEL_BYTES, value.second);
+            }
+            void storeReversed(unsigned char* texel, const Vector& value) const
+            {
+                Format::storeTexel(texel, value.second);
+                Format::storeTexel(texel + TEXEL_BYTES, value.first);
+            }
+            void storeOne(unsigned char* texel, const Vector& value) const { Format::storeTexel(texel, value.first); }
+        };
+        using FloatTexels = FloatLaneTexels<FloatTexelFormat, 4 * sizeof(float)>;
+        using HalfTexels = FloatLaneTexels<HalfTexelFormat, 4 * sizeof(uint16_t)>;
+
+        // The row work over the texels of one format, on SSE2 registers.
         template <class Texels>
         struct Sse2Rows
         {
+            using Scalar = typename Texels::Lanes::Scalar;
             Texels texels;
 
             size_t texelBytes() const { return texels.texelBytes(); }
-            void sums(const unsigned char* line, unsigned int width, FoldedWeights w, double (&out)[3][WEIGHTS]) const
+            void sums(const unsigned char* line, unsigned int width, FoldedWeights<Scalar> w,
+                      double (&out)[3][WEIGHTS]) const
             {
                 rowSums(texels, line, width, w, out);
             }
-            void evaluate(unsigned char* line, unsigned int width, FoldedWeights w,
+            void evaluate(unsigned char* line, unsigned int width, FoldedWeights<Scalar> w,
                           const double (&factor)[WEIGHTS][4]) const
             {
                 evaluateRow(texels, line, width, w, factor);
@@ -386,7 +543,8 @@ namespace qvCalverin
         };
 
 #if defined(QV_SH_IRRADIANCE_AVX)
-        // The same on four-lane registers, where the processor has them (and the half-float conversions).
+        // The same on AVX registers, two texels to one, where the processor has them (and the half-float
+        // conversions).
         bool hasAvx()
         {
             static const bool has = [] {
@@ -402,16 +560,19 @@ namespace qvCalverin
             return has;
         }
 
-        template <size_t TEXEL_BYTES, void (*SUMS)(const unsigned char*, unsigned int, FoldedWeights, double (&)[3][WEIGHTS]),
-                  void (*EVALUATE)(unsigned char*, unsigned int, FoldedWeights, const double (&)[WEIGHTS][4])>
+        template <size_t TEXEL_BYTES,
+                  void (*SUMS)(const unsigned char*, unsigned int, FoldedWeights<float>, double (&)[3][WEIGHTS]),
+                  void (*EVALUATE)(unsigned char*, unsigned int, FoldedWeights<float>, const double (&)[WEIGHTS][4])>
         struct AvxRows
         {
+            using Scalar = float;
             size_t texelBytes() const { return TEXEL_BYTES; }
-            void sums(const unsigned char* line, unsigned int width, FoldedWeights w, double (&out)[3][WEIGHTS]) const
+            void sums(const unsigned char* line, unsigned int width, FoldedWeights<float> w,
+                      double (&out)[3][WEIGHTS]) const
             {
                 SUMS(line, width, w, out);
             }
-            void evaluate(unsigned char* line, unsigned int width, FoldedWeights w,
+            void evaluate(unsigned char* line, unsigned int width, FoldedWeights<float> w,
                           const double (&factor)[WEIGHTS][4]) const
             {
                 EVALUATE(line, width, w, factor);
@@ -422,14 +583,27 @@ namespace qvCalverin
         using AvxHalfRows =
             AvxRows<4 * sizeof(uint16_t), shIrradianceAvx::halfRowSums, shIrradianceAvx::halfEvaluateRow>;
 #else
-        // No four-lane rows in this build.
+        // No AVX rows in this build.
         using AvxFloatRows = void;
         using AvxHalfRows = void;
 #endif
 
-        // Rows are shared out in blocks of this many, the same blocks whatever the number of threads, and the
-        // blocks' sums are added in block order: the result never depends on how many threads took part.
-        constexpr unsigned int ROWS_PER_BLOCK = 8;
+        // Rows are shared out in blocks of this many folded rows (see forFoldedRow), the same blocks whatever the
+        // number of threads, and the blocks' sums are added in block order: the result never depends on how many
+        // threads took part.
+        constexpr unsigned int ROWS_PER_BLOCK = 4;
+
+        // Rows r and height − r of a cube face look in directions mirrored in t, and the weights depend on t only
+        // through t², so the two share the weights of row r: the rows are folded as the columns are, and the
+        // weights are worked out for the folded rows 0 to height / 2 only (an equirectangular map's are the same
+        // on every row anyway). Calls each(row) for the folded row and for its partner, if it has one.
+        template <class Each>
+        void forFoldedRow(unsigned int height, unsigned int folded, const Each& each)
+        {
+            each(folded);
+            if (folded >= 1 && folded < ColumnFold{height}.pairEnd())
+                each(height - folded);
+        }
         // Below this many texels a computation stays on the calling thread: waking helpers costs more than
         // they would save.
         constexpr size_t MIN_SHARED_TEXELS = size_t(1) << 14;
@@ -462,29 +636,41 @@ namespace qvCalverin
             double values[MONOMIALS][3] = {};
         };
 
-        // The moments of rows [first, end) of every slice.
+        // Calls each(slice, row, row terms, weights) for every row of every slice that the folded rows
+        // [first, end) stand for, the weights worked out once for a folded row.
+        template <class Scalar, class Layout, class Each>
+        void forRowsOfBlock(const ShSourceShape& shape, size_t slices, const Layout& layout, unsigned int first,
+                            unsigned int end, const Each& each)
+        {
+            RowWeights<Scalar> weights(ColumnFold{shape.width}.columns());
+            for (unsigned int folded = first; folded < end; ++folded)
+            {
+                if (Layout::WEIGHTS_BY_ROW || folded == first)
+                    layout.weights(folded, weights);
+                forFoldedRow(shape.height, folded, [&](unsigned int row) {
+                    for (size_t slice = 0; slice < slices; ++slice)
+                        each(slice, row, layout.rowTerms(static_cast<unsigned int>(slice), row), weights.w);
+                });
+            }
+        }
+
+        // The moments of the folded rows [first, end) of every slice.
         template <class Rows, class Layout>
         void projectRows(const ShSourceShape& shape, const std::vector<TextureSliceCopy>& slices, const Layout& layout,
                          const Rows& rows, unsigned int first, unsigned int end, Moments& blockMoments)
         {
             // Summed here, stored once: the blocks' moments lie side by side in memory.
             Moments moments;
-            RowWeights weights(ColumnFold{shape.width}.columns());
-            for (unsigned int row = first; row < end; ++row)
-            {
-                if (Layout::WEIGHTS_BY_ROW || row == first)
-                    layout.weights(row, weights);
-                for (size_t slice = 0; slice < slices.size(); ++slice)
-                {
-                    const RowTerms terms = layout.rowTerms(static_cast<unsigned int>(slice), row);
+            forRowsOfBlock<typename Rows::Scalar>(
+                shape, slices.size(), layout, first, end,
+                [&](size_t slice, unsigned int row, const RowTerms& terms, FoldedWeights<typename Rows::Scalar> w) {
                     double sums[3][WEIGHTS];
-                    rows.sums(slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch, shape.width,
-                              weights.w, sums);
+                    rows.sums(slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch, shape.width, w,
+                              sums);
                     for (int j = 0; j < MONOMIALS; ++j)
                         for (int channel = 0; channel < 3; ++channel)
                             moments.values[j][channel] += terms[j].factor * sums[channel][terms[j].weight];
-                }
-            }
+                });
             blockMoments = moments;
         }
 
@@ -511,7 +697,7 @@ namespace qvCalverin
                 }
         }
 
-        // Writes the irradiance of rows [first, end) of every slice over the slice's own bytes, the fourth
+        // Writes the irradiance of the folded rows [first, end) of every slice over the slice's own bytes, the fourth
         // element the shape's scale, the row padding zero.
         template <class Rows, class Layout>
         void evaluateRows(const ShSourceShape& shape, std::vector<TextureSliceCopy>& slices, const Layout& layout,
@@ -519,24 +705,18 @@ namespace qvCalverin
                           unsigned int end)
         {
             const size_t rowBytes = rows.texelBytes() * shape.width;
-            RowWeights weights(ColumnFold{shape.width}.columns());
-            for (unsigned int row = first; row < end; ++row)
-            {
-                if (Layout::WEIGHTS_BY_ROW || row == first)
-                    layout.weights(row, weights);
-                for (size_t slice = 0; slice < slices.size(); ++slice)
-                {
-                    const RowTerms terms = layout.rowTerms(static_cast<unsigned int>(slice), row);
+            forRowsOfBlock<typename Rows::Scalar>(
+                shape, slices.size(), layout, first, end,
+                [&](size_t slice, unsigned int row, const RowTerms& terms, FoldedWeights<typename Rows::Scalar> w) {
                     // The fourth element comes out as the scale: its factors are the scale and zeros.
                     double factor[WEIGHTS][4] = {{0.0, 0.0, 0.0, shape.scale}};
                     for (int j = 0; j < MONOMIALS; ++j)
                         for (int channel = 0; channel < 3; ++channel)
                             factor[terms[j].weight][channel] += terms[j].factor * irradiance[j][channel];
                     unsigned char* line = slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch;
-                    rows.evaluate(line, shape.width, weights.w, factor);
+                    rows.evaluate(line, shape.width, w, factor);
                     std::memset(line + rowBytes, 0, slices[slice].rowPitch - rowBytes);
-                }
-            }
+                });
         }
 
         // Projection onto the basis, then evaluation for every texel, over one element type and one layout.
@@ -547,9 +727,10 @@ namespace qvCalverin
         std::vector<qvMemory::Buffer> compute(const ShSourceShape& shape, std::vector<TextureSliceCopy>& slices,
                                               const Layout& layout, const Rows& rows)
         {
-            const unsigned int blocks = (shape.height + ROWS_PER_BLOCK - 1) / ROWS_PER_BLOCK;
+            const unsigned int foldedRows = ColumnFold{shape.height}.columns();
+            const unsigned int blocks = (foldedRows + ROWS_PER_BLOCK - 1) / ROWS_PER_BLOCK;
             const auto rowsOf = [&](uint32_t block) {
-                return std::make_pair(block * ROWS_PER_BLOCK, std::min(shape.height, (block + 1) * ROWS_PER_BLOCK));
+                return std::make_pair(block * ROWS_PER_BLOCK, std::min(foldedRows, (block + 1) * ROWS_PER_BLOCK));
             };
             const auto threads = threadsFor(slices.size() * shape.height * size_t(shape.width));
 
@@ -612,7 +793,7 @@ namespace qvCalverin
             return true;
         }
 
-        // The four-lane rows where the processor has them, else the two-lane ones: both give the same bits.
+        // The AVX rows where the processor has them, else the SSE2 ones: both give the same bits.
         template <class AvxRowsOfFormat, class Sse2Texels, class Layout>
         std::vector<qvMemory::Buffer> computeFastest(const ShSourceShape& shape, std::vector<TextureSliceCopy>& slices,
                                                      const Layout& layout)
@@ -638,7 +819,7 @@ namespace qvCalverin
             if constexpr (std::is_same_v<T, HalfTag>)
                 if (shape.channels == 4)
                     return computeFastest<AvxHalfRows, HalfTexels>(shape, slices, layout);
-            return compute(shape, slices, layout, Sse2Rows<ElementTexels<T>>{{shape.channels}});
+            return compute(shape, slices, layout, Sse2Rows<ElementTexels<T>>{ElementTexels<T>(shape.channels)});
         }
 
         template <class Layout>

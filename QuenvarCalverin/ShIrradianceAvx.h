@@ -1,6 +1,6 @@
 #pragma once
 
-// The irradiance's row work on four-lane AVX registers, with the F16C half-float conversions, for
+// The irradiance's row work on eight-lane single-precision AVX registers (two texels to a register), with the F16C half-float conversions, for
 // four-channel float and half-float texels (see ShIrradianceRows.h). The file is compiled for AVX and F16C where
 // QV_SH_IRRADIANCE_AVX is defined; callers check that the processor has both first.
 
@@ -8,8 +8,11 @@
 
 namespace qvCalverin::shIrradianceAvx
 {
-    void floatRowSums(const unsigned char* line, unsigned int width, FoldedWeights w, double (&sums)[3][WEIGHTS]);
-    void halfRowSums(const unsigned char* line, unsigned int width, FoldedWeights w, double (&sums)[3][WEIGHTS]);
-    void floatEvaluateRow(unsigned char* line, unsigned int width, FoldedWeights w, const double (&factor)[WEIGHTS][4]);
-    void halfEvaluateRow(unsigned char* line, unsigned int width, FoldedWeights w, const double (&factor)[WEIGHTS][4]);
+    void floatRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w,
+                      double (&sums)[3][WEIGHTS]);
+    void halfRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w, double (&sums)[3][WEIGHTS]);
+    void floatEvaluateRow(unsigned char* line, unsigned int width, FoldedWeights<float> w,
+                          const double (&factor)[WEIGHTS][4]);
+    void halfEvaluateRow(unsigned char* line, unsigned int width, FoldedWeights<float> w,
+                         const double (&factor)[WEIGHTS][4]);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The per-row work of the spherical-harmonics irradiance, written once over the vector registers it runs on:
-// two-lane SSE2 registers in ShIrradiance.cpp, four-lane ones in ShIrradianceAvx.cpp. Every lane does the same
-// operations in the same order in both, so both give the same bits. Everything here has internal linkage on
+// SSE2 registers in ShIrradiance.cpp, AVX ones in ShIrradianceAvx.cpp. Every lane does the same operations in
+// the same order in both, so both give the same bits. Everything here has internal linkage on
 // purpose: the AVX file is compiled for AVX, and no function of it may stand in for one of the baseline build.
 
 #include <cstddef>
@@ -37,34 +37,50 @@ namespace qvCalverin
         };
 
         // The five weights after the first of one row: weights[i][4 k] is weight i at column k of the fold,
-        // four times, so that a register of either width loads it as it is.
-        using FoldedWeights = const double* const (&)[WEIGHTS - 1];
+        // four times, so that a register of any width loads it as it is (one column's copies beyond the last
+        // column are zero, for registers of two columns).
+        template <class Scalar>
+        using FoldedWeights = const Scalar* const (&)[WEIGHTS - 1];
 
         // What a row's loop needs, as a value of its own: with the weights' pointers in the caller's memory, the
         // stores through the line could alias them and the compiler would load them again at every column.
+        template <class Scalar>
         struct RowPlan
         {
             ColumnFold fold;
             size_t step;
-            const double* w[WEIGHTS - 1];
+            const Scalar* w[WEIGHTS - 1];
         };
 
-        inline RowPlan planOf(unsigned int width, size_t texelBytes, FoldedWeights weights)
+        template <class Scalar>
+        RowPlan<Scalar> planOf(unsigned int width, size_t texelBytes, FoldedWeights<Scalar> weights)
         {
             return {{width}, texelBytes, {weights[0], weights[1], weights[2], weights[3], weights[4]}};
         }
 
-        // Red, green and blue of each of the six sums along one row of one slice, each added up column after
-        // column. Texels::Lanes holds the vector operations; Texels loads a texel's channels into a vector (red,
-        // green and blue in its first three lanes) and stores one.
+        // Texels::Lanes holds the vector operations on Scalar values; its Vector holds COLUMNS texels side by
+        // side, each as four lanes (red, green and blue first). Texels loads and stores them: load and store
+        // COLUMNS texels from a place in the line, the Reversed forms the same texels last first (the partner
+        // columns run the other way), the One forms a single texel in the first place, the others zero on
+        // loading and untouched on storing. Lanes::keepFirst(updated, old) takes the first texel's lanes of
+        // updated and the rest of old, and Lanes::total adds the texels of a vector up, in order, in double
+        // precision.
+        //
+        // The paired columns 1, 2, ... go to the places of a vector in turn (column c to place (c − 1) mod
+        // COLUMNS), and the columns without a partner, or one left over at the end, to the first place: each
+        // place adds up the same columns in the same order whatever the register width, so that registers of
+        // one two-texel vector and two one-texel halves give the same bits.
+
+        // Red, green and blue of each of the six sums along one row of one slice.
         template <class Texels>
-        void rowSums(const Texels& texels, const unsigned char* line, unsigned int width, FoldedWeights weights,
-                     double (&sums)[3][WEIGHTS])
+        void rowSums(const Texels& texels, const unsigned char* line, unsigned int width,
+                     FoldedWeights<typename Texels::Lanes::Scalar> weights, double (&sums)[3][WEIGHTS])
         {
-            const RowPlan plan = planOf(width, texels.texelBytes(), weights);
-            const auto& w = plan.w;
             using Lanes = typename Texels::Lanes;
             using Vector = typename Lanes::Vector;
+            constexpr unsigned int COLUMNS = Lanes::COLUMNS;
+            const RowPlan<typename Lanes::Scalar> plan = planOf(width, texels.texelBytes(), weights);
+            const auto& w = plan.w;
             Vector sum[WEIGHTS];
             for (int i = 0; i < WEIGHTS; ++i)
                 sum[i] = Lanes::zero();
@@ -78,16 +94,29 @@ namespace qvCalverin
                 sum[4] = Lanes::add(sum[4], Lanes::mul(odd, w[3] + at));
                 sum[5] = Lanes::add(sum[5], Lanes::mul(odd, w[4] + at));
             };
+            const auto addOne = [&](unsigned int column, Vector value, Vector partner) {
+                Vector before[WEIGHTS];
+                for (int i = 0; i < WEIGHTS; ++i)
+                    before[i] = sum[i];
+                add(column, value, partner);
+                for (int i = 0; i < WEIGHTS; ++i)
+                    sum[i] = Lanes::keepFirst(sum[i], before[i]);
+            };
             // A column without a partner is its own sum and difference.
-            add(0, texels.load(line), Lanes::zero());
-            for (unsigned int column = 1; column < plan.fold.pairEnd(); ++column)
-                add(column, texels.load(line + column * plan.step), texels.load(line + (width - column) * plan.step));
+            addOne(0, texels.loadOne(line), Lanes::zero());
+            unsigned int column = 1;
+            for (; column + COLUMNS <= plan.fold.pairEnd(); column += COLUMNS)
+                add(column, texels.load(line + column * plan.step),
+                    texels.loadReversed(line + (width - column - (COLUMNS - 1)) * plan.step));
+            for (; column < plan.fold.pairEnd(); ++column)
+                addOne(column, texels.loadOne(line + column * plan.step),
+                       texels.loadOne(line + (width - column) * plan.step));
             if (plan.fold.hasMiddle())
-                add(width / 2, texels.load(line + width / 2 * plan.step), Lanes::zero());
+                addOne(width / 2, texels.loadOne(line + width / 2 * plan.step), Lanes::zero());
             for (int i = 0; i < WEIGHTS; ++i)
             {
                 double lanes[4];
-                Lanes::store(sum[i], lanes);
+                Lanes::total(sum[i], lanes);
                 for (int channel = 0; channel < 3; ++channel)
                     sums[channel][i] = lanes[channel];
             }
@@ -96,16 +125,17 @@ namespace qvCalverin
         // Writes every texel of one row over the line: factor[i] holds the factors of weight i along the row
         // for red, green and blue, then the value of the fourth element for weight 0 and zero for the others.
         template <class Texels>
-        void evaluateRow(const Texels& texels, unsigned char* line, unsigned int width, FoldedWeights weights,
-                         const double (&factor)[WEIGHTS][4])
+        void evaluateRow(const Texels& texels, unsigned char* line, unsigned int width,
+                         FoldedWeights<typename Texels::Lanes::Scalar> weights, const double (&factor)[WEIGHTS][4])
         {
-            const RowPlan plan = planOf(width, texels.texelBytes(), weights);
-            const auto& w = plan.w;
             using Lanes = typename Texels::Lanes;
             using Vector = typename Lanes::Vector;
+            constexpr unsigned int COLUMNS = Lanes::COLUMNS;
+            const RowPlan<typename Lanes::Scalar> plan = planOf(width, texels.texelBytes(), weights);
+            const auto& w = plan.w;
             Vector f[WEIGHTS];
             for (int i = 0; i < WEIGHTS; ++i)
-                f[i] = Lanes::load(factor[i]);
+                f[i] = Lanes::broadcast(factor[i]);
             // The value at the column and at its partner.
             const auto evaluate = [&](unsigned int column, Vector& value, Vector& partner) {
                 const size_t at = 4 * size_t(column);
@@ -118,17 +148,24 @@ namespace qvCalverin
             };
             Vector value, partner;
             evaluate(0, value, partner);
-            texels.store(line, value);
-            for (unsigned int column = 1; column < plan.fold.pairEnd(); ++column)
+            texels.storeOne(line, value);
+            unsigned int column = 1;
+            for (; column + COLUMNS <= plan.fold.pairEnd(); column += COLUMNS)
             {
                 evaluate(column, value, partner);
                 texels.store(line + column * plan.step, value);
-                texels.store(line + (width - column) * plan.step, partner);
+                texels.storeReversed(line + (width - column - (COLUMNS - 1)) * plan.step, partner);
+            }
+            for (; column < plan.fold.pairEnd(); ++column)
+            {
+                evaluate(column, value, partner);
+                texels.storeOne(line + column * plan.step, value);
+                texels.storeOne(line + (width - column) * plan.step, partner);
             }
             if (plan.fold.hasMiddle())
             {
                 evaluate(width / 2, value, partner);
-                texels.store(line + width / 2 * plan.step, value);
+                texels.storeOne(line + width / 2 * plan.step, value);
             }
         }
     }

@@ -19,6 +19,23 @@ namespace qvMemory
         }
 
         constexpr size_t NO_RUN = ~static_cast<size_t>(0);
+
+        // How many of the sorted values are not above the key: where std::upper_bound stops, found with a
+        // conditional move at each halving instead of a branch. The offsets freed and taken are random, so
+        // a branch there goes the wrong way half the time, and a wrong guess costs more than the step.
+        size_t countNotAbove(const uint64_t* values, size_t count, uint64_t key)
+        {
+            if (count == 0)
+                return 0;
+            const uint64_t* base = values;
+            while (count > 1)
+            {
+                const size_t half = count / 2;
+                base = base[half] <= key ? base + half : base;
+                count -= half;
+            }
+            return static_cast<size_t>(base - values) + (*base <= key ? 1 : 0);
+        }
     }
 
     FreeBlockRuns::~FreeBlockRuns() = default;
@@ -49,7 +66,7 @@ namespace qvMemory
 
     size_t FreeBlockRuns::_runFor(uint64_t offset) const
     {
-        const size_t after = static_cast<size_t>(std::upper_bound(_firsts.begin(), _firsts.end(), offset) - _firsts.begin());
+        const size_t after = countNotAbove(_firsts.data(), _firsts.size(), offset);
         return after == 0 ? 0 : after - 1;
     }
 
@@ -59,10 +76,11 @@ namespace qvMemory
             return {NO_RUN, 0};
         const size_t run = _runFor(offset);
         const Run& found = _runs[run];
-        const uint64_t* at = std::lower_bound(found.offsets, found.offsets + found.count, offset);
-        if (at == found.offsets + found.count || *at != offset)
+        // The block at offset, if any, is the last one not above it.
+        const size_t notAbove = countNotAbove(found.offsets, found.count, offset);
+        if (notAbove == 0 || found.offsets[notAbove - 1] != offset)
             return {NO_RUN, 0};
-        return {run, static_cast<uint32_t>(at - found.offsets)};
+        return {run, static_cast<uint32_t>(notAbove - 1)};
     }
 
     void FreeBlockRuns::_recomputeRun(size_t run, int kind)
@@ -230,7 +248,7 @@ namespace qvMemory
         }
         const size_t run = _runFor(offset);
         const Run& in = _runs[run];
-        _insertAt(run, static_cast<uint32_t>(std::upper_bound(in.offsets, in.offsets + in.count, offset) - in.offsets), offset, size);
+        _insertAt(run, static_cast<uint32_t>(countNotAbove(in.offsets, in.count, offset)), offset, size);
     }
 
     void FreeBlockRuns::erase(uint64_t offset)
@@ -279,7 +297,7 @@ namespace qvMemory
             _insertAt(0, 0, offset, size);
             return;
         }
-        const size_t runsAfter = static_cast<size_t>(std::upper_bound(_firsts.begin(), _firsts.end(), offset) - _firsts.begin());
+        const size_t runsAfter = countNotAbove(_firsts.data(), _firsts.size(), offset);
         if (runsAfter == 0)
         {
             // Before every block: it joins the first one or comes before it.
@@ -293,7 +311,7 @@ namespace qvMemory
         const size_t run = runsAfter - 1;
         const Run& in = _runs[run];
         // At least 1: the run's first block is not above offset.
-        const uint32_t next = static_cast<uint32_t>(std::upper_bound(in.offsets, in.offsets + in.count, offset) - in.offsets);
+        const uint32_t next = static_cast<uint32_t>(1 + countNotAbove(in.offsets + 1, in.count - 1, offset));
         const Place previous = {run, next - 1};
         const uint64_t previousOffset = in.offsets[next - 1];
         const uint64_t previousSize = in.sizes[next - 1];
@@ -323,7 +341,7 @@ namespace qvMemory
         Neighbours found = {{NONE, 0}, {NONE, 0}};
         if (_runs.empty())
             return found;
-        const size_t runsAfter = static_cast<size_t>(std::upper_bound(_firsts.begin(), _firsts.end(), offset) - _firsts.begin());
+        const size_t runsAfter = countNotAbove(_firsts.data(), _firsts.size(), offset);
         if (runsAfter == 0)
         {
             found.after = {_runs[0].offsets[0], _runs[0].sizes[0]};
@@ -332,7 +350,7 @@ namespace qvMemory
         const size_t run = runsAfter - 1;
         const Run& in = _runs[run];
         // At least 1: the run's first block is not above offset.
-        const uint32_t next = static_cast<uint32_t>(std::upper_bound(in.offsets, in.offsets + in.count, offset) - in.offsets);
+        const uint32_t next = static_cast<uint32_t>(1 + countNotAbove(in.offsets + 1, in.count - 1, offset));
         found.atOrBefore = {in.offsets[next - 1], in.sizes[next - 1]};
         if (next < in.count)
             found.after = {in.offsets[next], in.sizes[next]};

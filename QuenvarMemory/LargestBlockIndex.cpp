@@ -36,7 +36,29 @@ namespace qvMemory
             _capacity = capacity;
         }
         size_t node = _capacity + page;
+        const Maxima before = _nodes[node];
         _nodes[node] = maxima;
+        bool grewOnly = true;
+        for (int kind = 0; kind < KINDS; ++kind)
+            grewOnly &= maxima.of[kind] >= before.of[kind];
+        if (grewOnly)
+        {
+            // A maximum that grew is the new maximum of every node above up to the first that holds as much
+            // already: no sibling needs reading (a free only ever grows a page's maxima).
+            for (node /= 2; node > 0; node /= 2)
+            {
+                bool raised = false;
+                for (int kind = 0; kind < KINDS; ++kind)
+                    if (_nodes[node].of[kind] < maxima.of[kind])
+                    {
+                        _nodes[node].of[kind] = maxima.of[kind];
+                        raised = true;
+                    }
+                if (!raised)
+                    break;
+            }
+            return;
+        }
         // Up to the first node whose maxima all stay: those above it do not change either.
         for (node /= 2; node > 0; node /= 2)
             if (!raiseFrom(_nodes[node], _nodes[2 * node], _nodes[2 * node + 1]))
