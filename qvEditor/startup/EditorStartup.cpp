@@ -3,6 +3,7 @@
 #include <qvEditor/containers/InterfaceContainer.h>
 #include <qvEditor/core/EngineHandler.h>
 #include <qvEditor/core/MessageOrchestrator.h>
+#include <qvEditor/graphPanels/GraphInterface.h>
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/log/LogInterface.h>
 #include <qvEditor/picking/AxisControl.h>
@@ -105,6 +106,7 @@ namespace qvEditor
         MaterialInterface::registerCreator();
         EngineWindowInterface::registerCreator();
         ShaderInterface::registerCreator();
+        GraphInterface::registerCreator();
 
         qvWinUi::TabWindow* tabs = createMainWindow();
         ui->setRunCallback(&onUiLoopTurn);
