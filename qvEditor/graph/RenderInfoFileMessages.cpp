@@ -95,8 +95,8 @@ namespace qvEditor
         if (entity == nullptr)
             return nullptr;
         const qvMemory::String text = qvExport::JsonExporter::exportObjectIntoString(&entity->getRenderInfo());
-        const qvMemory::BufferView<unsigned char> bytes(
-            reinterpret_cast<unsigned char*>(text.getData()), text.getSize());
+        const qvMemory::BufferView<unsigned char> bytes(reinterpret_cast<unsigned char*>(text.getData()),
+                                                        text.getSize());
         if (!qvResources::ResourceManager::getInstance()->saveFileToDisk(m_path, bytes, true))
         {
             postLogLine(qvMemory::String("Could not save render info in '") + m_path + "'. Aborting.");
@@ -107,8 +107,8 @@ namespace qvEditor
 
     void SaveRenderInfoMessage::onReply()
     {
-        GraphMessageSupport::logLine(qvMemory::String("Saved render info in '") +
-                                     qvResources::ResourceManager::getInstance()->getFromWorkingDirFromAbsolute(m_path) +
-                                     "'.");
+        GraphMessageSupport::logLine(
+            qvMemory::String("Saved render info in '") +
+            qvResources::ResourceManager::getInstance()->getFromWorkingDirFromAbsolute(m_path) + "'.");
     }
 }

@@ -23,7 +23,9 @@ namespace qvEditor
         LoadRenderInfoDeclMessage(const qvMemory::StringView& path, int32_t id) : m_path(path), m_id(id) {}
         LoadRenderInfoDeclMessage(const qvMemory::StringView& path, int32_t id,
                                   std::unique_ptr<RenderGroupsUiData> renderGroups)
-            : m_path(path), m_id(id), m_renderGroups(std::move(renderGroups))
+        : m_path(path)
+        , m_id(id)
+        , m_renderGroups(std::move(renderGroups))
         {
         }
 

@@ -132,7 +132,10 @@ namespace qvEditor
         using Value = typename Kind::Value;
 
         SwitchRenderLodMessage(const Value& value, int32_t id, uint32_t group, uint32_t lod)
-            : m_value(value), m_id(id), m_group(group), m_lod(lod)
+        : m_value(value)
+        , m_id(id)
+        , m_group(group)
+        , m_lod(lod)
         {
         }
 

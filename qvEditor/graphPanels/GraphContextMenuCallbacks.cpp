@@ -15,7 +15,6 @@
 #include <qvEditor/panels/PopupList.h>
 #include <qvEditor/resourcePanels/RenderQueueInterface.h>
 
-
 namespace qvEditor
 {
     namespace

@@ -52,15 +52,17 @@ namespace qvEditor
         const qvMaths::Vector scale = readNodeParams(groupName, 6, 1.f);
         if (groupName.getSize() < NODE_GROUP_SUFFIX_LENGTH)
             return;
-        const qvMemory::String treeName =
-            qvMemory::String(qvMemory::StringView(groupName.getData(), groupName.getSize() - NODE_GROUP_SUFFIX_LENGTH)) +
-            "_TREE_TREE";
+        const qvMemory::String treeName = qvMemory::String(qvMemory::StringView(
+                                              groupName.getData(), groupName.getSize() - NODE_GROUP_SUFFIX_LENGTH)) +
+                                          "_TREE_TREE";
         auto* tree = static_cast<qvWinUi::TreeView*>(uiComponents()->get(treeName));
         qvWinUi::TreeView::Item* item = tree != nullptr ? tree->getSelectedItem() : nullptr;
-        const auto* element = item != nullptr ? static_cast<const GraphElementUiData*>(item->getAttachedData()) : nullptr;
+        const auto* element =
+            item != nullptr ? static_cast<const GraphElementUiData*>(item->getAttachedData()) : nullptr;
         if (element == nullptr)
             return;
-        MessageOrchestrator::getInstance()->postToEngine(new UpdateNodeMessage(element->id, position, orientation, scale));
+        MessageOrchestrator::getInstance()->postToEngine(
+            new UpdateNodeMessage(element->id, position, orientation, scale));
         if (button != nullptr)
             button->focusWindow();
     }

@@ -32,6 +32,7 @@ namespace qvEditor
         constexpr float LABEL_WIDTH = 270.f;
         constexpr float LABEL_HEIGHT = 24.f;
 
+        // clang-format off
         const NodeParamRow NODE_PARAM_ROWS[] = {
             {"_POS_LABEL", qvWinUi::STATIC, "Position", {0, 0, LABEL_WIDTH, LABEL_HEIGHT}, qvWinUi::NO_RELATION, nullptr},
             {"_POS_X", qvWinUi::EDIT_BOX, "x", {0, 2, FIELD_WIDTH, FIELD_HEIGHT}, qvWinUi::BOTTOM, "_POS_LABEL"},
@@ -47,6 +48,7 @@ namespace qvEditor
             {"_SCA_Z", qvWinUi::EDIT_BOX, "z", {2, 0, FIELD_WIDTH, FIELD_HEIGHT}, qvWinUi::RIGHT, "_SCA_Y"},
             {"_OK", qvWinUi::BUTTON, "Apply", {0, 12, FIELD_WIDTH, LABEL_HEIGHT}, qvWinUi::BOTTOM, "_SCA_Y"},
         };
+        // clang-format on
 
         // One gizmo button: its suffix and label, its cell and span in the group's grid, and what it posts.
         struct InteractionRow
@@ -82,7 +84,7 @@ namespace qvEditor
         }
 
         void placeInGraphGrid(qvWinUi::GridLayout* grid, qvWinUi::Component* component, uint32_t column, uint32_t row,
-                         uint32_t span = 1)
+                              uint32_t span = 1)
         {
             grid->addComponent(component, column, row, span, 1, false, true);
         }
@@ -158,8 +160,8 @@ namespace qvEditor
         qvWinUi::ComponentManager* manager = uiComponents();
         qvWinUi::Component* group = manager->createOrRetrieve(name, qvWinUi::GROUP_BOX);
         qvWinUi::GridLayout* grid = graphGridOf(group, 1, 1);
-        auto* tree = static_cast<qvWinUi::TreeView*>(manager->createOrRetrieve(graphPart(name, "_TREE"),
-                                                                               qvWinUi::TREE_VIEW));
+        auto* tree =
+            static_cast<qvWinUi::TreeView*>(manager->createOrRetrieve(graphPart(name, "_TREE"), qvWinUi::TREE_VIEW));
         placeInGraphGrid(grid, tree, 0, 0);
         tree->setClickCallback(&GraphInterfaceCallbacks::onSceneTreeClick);
         tree->setSelectionCallback(&GraphInterfaceCallbacks::onSceneTreeSelection);

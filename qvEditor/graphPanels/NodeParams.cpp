@@ -29,7 +29,7 @@ namespace qvEditor
         {
             const qvMaths::Vector angles = transform->orientationAbsolute.getAsEulerAngles();
             values = {transform->positionAbsolute.x, transform->positionAbsolute.y, transform->positionAbsolute.z,
-                      angles.x * DEGREES_PER_RADIAN,  angles.y * DEGREES_PER_RADIAN,  angles.z * DEGREES_PER_RADIAN,
+                      angles.x * DEGREES_PER_RADIAN, angles.y * DEGREES_PER_RADIAN, angles.z * DEGREES_PER_RADIAN,
                       transform->scaleAbsolute.x,    transform->scaleAbsolute.y,    transform->scaleAbsolute.z};
         }
         for (size_t i = 0; i < NODE_PARAM_FIELDS.size(); ++i)

@@ -39,7 +39,10 @@ namespace qvEditor
         }
 
         // "S. name" and "M. name" name a shader and a material; anything else (the "-" entry) is sent whole.
-        bool namesMaterial(const qvMemory::String& label) { return label.getSize() >= SHADER_PREFIX_LENGTH && label[0] == 'M'; }
+        bool namesMaterial(const qvMemory::String& label)
+        {
+            return label.getSize() >= SHADER_PREFIX_LENGTH && label[0] == 'M';
+        }
 
         qvMemory::String shaderChoiceName(const qvMemory::String& label)
         {
@@ -98,7 +101,8 @@ namespace qvEditor
                 return false;
             const std::string text(chosen.getData(), chosen.getSize());
             const size_t found = text.find(RENDER_INFO_EXTENSION);
-            const bool ends = found != std::string::npos && found + std::string(RENDER_INFO_EXTENSION).size() == text.size();
+            const bool ends =
+                found != std::string::npos && found + std::string(RENDER_INFO_EXTENSION).size() == text.size();
             path = ends ? chosen : chosen + RENDER_INFO_EXTENSION;
             return true;
         }
@@ -110,7 +114,8 @@ namespace qvEditor
             int32_t group = -1;
             int32_t lod = -1;
             if (selectedLod(element, group, lod))
-                postRenderInfoRequest(new SwitchRenderLodMessage<Switch>(value, element->id, uint32_t(group), uint32_t(lod)));
+                postRenderInfoRequest(
+                    new SwitchRenderLodMessage<Switch>(value, element->id, uint32_t(group), uint32_t(lod)));
         }
 
         template <class DescriptionMessage>
@@ -119,35 +124,53 @@ namespace qvEditor
             if (GraphElementUiData* element = renderInfoPopupElement())
                 postRenderInfoRequest(new DescriptionMessage(name, element->id));
         }
+
+        template <class Switch>
+        void postLodName(const qvMemory::StringView& name)
+        {
+            postLodSwitch<Switch>(qvMemory::String(name));
+        }
+
+        using PostName = void (*)(const qvMemory::StringView&);
+
+        // The chosen entry to its poster: without a material poster the whole label; with one, the name less
+        // its prefix to the material's poster for an "M. " entry and to the shader's otherwise.
+        void postChosen(qvWinUi::ComboBox* combo, PostName post, PostName postMaterial = nullptr)
+        {
+            qvMemory::String label;
+            if (!chosenLabel(combo, label))
+                return;
+            if (postMaterial == nullptr)
+                post(label);
+            else
+                (namesMaterial(label) ? postMaterial : post)(shaderChoiceName(label));
+        }
     }
 
-    void GraphInterfaceCallbacks::onSimpleCheck(qvWinUi::CheckBox* check) { switchRenderMode(check, "_ADVANCED_CHECK", true); }
+    void GraphInterfaceCallbacks::onSimpleCheck(qvWinUi::CheckBox* check)
+    {
+        switchRenderMode(check, "_ADVANCED_CHECK", true);
+    }
 
-    void GraphInterfaceCallbacks::onAdvancedCheck(qvWinUi::CheckBox* check) { switchRenderMode(check, "_SIMPLE_CHECK", false); }
+    void GraphInterfaceCallbacks::onAdvancedCheck(qvWinUi::CheckBox* check)
+    {
+        switchRenderMode(check, "_SIMPLE_CHECK", false);
+    }
 
     void GraphInterfaceCallbacks::onSimpleMeshCombo(qvWinUi::ComboBox* combo)
     {
-        qvMemory::String label;
-        if (chosenLabel(combo, label))
-            postSimpleChoice<SetEntityMeshMessage>(label);
+        postChosen(combo, &postSimpleChoice<SetEntityMeshMessage>);
     }
 
     void GraphInterfaceCallbacks::onSimpleShaderCombo(qvWinUi::ComboBox* combo)
     {
-        qvMemory::String label;
-        if (!chosenLabel(combo, label))
-            return;
-        if (namesMaterial(label))
-            postSimpleChoice<SetEntityMaterialMessage>(shaderChoiceName(label));
-        else
-            postSimpleChoice<SetEntityShaderPipelineMessage>(shaderChoiceName(label));
+        postChosen(combo, &postSimpleChoice<SetEntityShaderPipelineMessage>,
+                   &postSimpleChoice<SetEntityMaterialMessage>);
     }
 
     void GraphInterfaceCallbacks::onSimpleRtShaderCombo(qvWinUi::ComboBox* combo)
     {
-        qvMemory::String label;
-        if (chosenLabel(combo, label))
-            postSimpleChoice<SetEntityShaderRaytracingMessage>(label);
+        postChosen(combo, &postSimpleChoice<SetEntityShaderRaytracingMessage>);
     }
 
     void GraphInterfaceCallbacks::onLoadButton()
@@ -172,7 +195,7 @@ namespace qvEditor
         const int32_t group = selectedRenderGroupIndex();
         RenderGroupsUiData* groups = element != nullptr ? element->renderGroups.get() : nullptr;
         fillRenderLodList(groups != nullptr && group >= 0 && size_t(group) < groups->size() ? &(*groups)[size_t(group)]
-                                                                                           : nullptr);
+                                                                                            : nullptr);
     }
 
     void GraphInterfaceCallbacks::onAddGroupButton()
@@ -187,10 +210,9 @@ namespace qvEditor
         const int32_t group = selectedRenderGroupIndex();
         if (element == nullptr || group < 0)
             return;
-        confirmRenderInfoErase("Deleting render group " + std::to_string(group) + ".\nAre you sure ?",
-                               [id = element->id, group] {
-                                   postRenderInfoRequest(new EraseRenderGroupMessage(id, uint32_t(group)));
-                               });
+        confirmRenderInfoErase(
+            "Deleting render group " + std::to_string(group) + ".\nAre you sure ?",
+            [id = element->id, group] { postRenderInfoRequest(new EraseRenderGroupMessage(id, uint32_t(group))); });
     }
 
     void GraphInterfaceCallbacks::onLodListSelection(qvWinUi::ListBox*)
@@ -200,7 +222,8 @@ namespace qvEditor
         int32_t lod = -1;
         const RenderLodUiData* shown = nullptr;
         if (selectedLod(element, group, lod) && element->renderGroups != nullptr &&
-            size_t(group) < element->renderGroups->size() && size_t(lod) < (*element->renderGroups)[size_t(group)].size())
+            size_t(group) < element->renderGroups->size() &&
+            size_t(lod) < (*element->renderGroups)[size_t(group)].size())
             shown = &(*element->renderGroups)[size_t(group)][size_t(lod)];
         fillRenderLodParams(shown);
     }
@@ -228,27 +251,17 @@ namespace qvEditor
 
     void GraphInterfaceCallbacks::onLodMeshCombo(qvWinUi::ComboBox* combo)
     {
-        qvMemory::String label;
-        if (chosenLabel(combo, label))
-            postLodSwitch<LodMeshSwitch>(label);
+        postChosen(combo, &postLodName<LodMeshSwitch>);
     }
 
     void GraphInterfaceCallbacks::onLodShaderCombo(qvWinUi::ComboBox* combo)
     {
-        qvMemory::String label;
-        if (!chosenLabel(combo, label))
-            return;
-        if (namesMaterial(label))
-            postLodSwitch<LodMaterialSwitch>(shaderChoiceName(label));
-        else
-            postLodSwitch<LodShaderSwitch>(shaderChoiceName(label));
+        postChosen(combo, &postLodName<LodShaderSwitch>, &postLodName<LodMaterialSwitch>);
     }
 
     void GraphInterfaceCallbacks::onLodRtShaderCombo(qvWinUi::ComboBox* combo)
     {
-        qvMemory::String label;
-        if (chosenLabel(combo, label))
-            postLodSwitch<LodRtShaderSwitch>(label);
+        postChosen(combo, &postLodName<LodRtShaderSwitch>);
     }
 
     void GraphInterfaceCallbacks::onQualityButton()

@@ -10,7 +10,10 @@ namespace qvEditor
     // The render-info pop-up's panel: it exists while the pop-up is open, builds the window and fills its
     // combo boxes with the meshes, materials and shaders the trackers know, adding those announced while it
     // is open. Removals and renames meanwhile are not shown: the choice made then is checked by the engine.
-    class RenderInfoInterface : public Interface, public MaterialUiListener, public MeshUiListener, public ShaderUiListener
+    class RenderInfoInterface : public Interface,
+                                public MaterialUiListener,
+                                public MeshUiListener,
+                                public ShaderUiListener
     {
     public:
         RenderInfoInterface();

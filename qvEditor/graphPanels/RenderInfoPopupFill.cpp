@@ -16,11 +16,11 @@ namespace qvEditor
     {
         constexpr const char* NO_RESOURCE = "-";
 
-        constexpr const char* SIMPLE_COMBOS[] = {"_SIMPLE_MESH_COMBO", "_SIMPLE_SHADER_COMBO", "_SIMPLE_RT_SHADER_COMBO"};
-        constexpr const char* ADVANCED_WIDGETS[] = {"_GROUP_ADD",     "_GROUP_DEL",        "_LOD_ADD",
-                                                    "_LOD_DEL",       "_SAVE",             "_LOAD",
-                                                    "_MESH_COMBO",    "_SHADER_COMBO",     "_RT_SHADER_COMBO",
-                                                    "_QUALITY_EDIT",  "_QUALITY_BUTTON"};
+        constexpr const char* SIMPLE_COMBOS[] = {"_SIMPLE_MESH_COMBO", "_SIMPLE_SHADER_COMBO",
+                                                 "_SIMPLE_RT_SHADER_COMBO"};
+        constexpr const char* ADVANCED_WIDGETS[] = {
+            "_GROUP_ADD",  "_GROUP_DEL",    "_LOD_ADD",         "_LOD_DEL",      "_SAVE",          "_LOAD",
+            "_MESH_COMBO", "_SHADER_COMBO", "_RT_SHADER_COMBO", "_QUALITY_EDIT", "_QUALITY_BUTTON"};
 
         template <class T = qvWinUi::Component>
         T* renderInfoPart(const char* suffix)
@@ -77,23 +77,23 @@ namespace qvEditor
         bool selectPosition(const char* listSuffix, int32_t index, size_t count)
         {
             auto* box = renderInfoPart<qvWinUi::ListBox>(listSuffix);
-            return box != nullptr && index >= 0 && size_t(index) < count && box->setSelectedData(positionData(size_t(index)));
+            return box != nullptr && index >= 0 && size_t(index) < count &&
+                   box->setSelectedData(positionData(size_t(index)));
         }
 
         RenderGroupUiData* groupAt(RenderGroupsUiData* groups, int32_t index)
         {
             return groups != nullptr && index >= 0 && size_t(index) < groups->size() ? &(*groups)[size_t(index)]
-                                                                                       : nullptr;
+                                                                                     : nullptr;
         }
     }
 
     GraphElementUiData* renderInfoPopupElement()
     {
         qvWinUi::MainSystem* system = qvWinUi::MainSystem::getInstanceIfExisting();
-        qvWinUi::Component* window =
-            system != nullptr && system->getComponentManager() != nullptr
-                ? system->getComponentManager()->get(RENDER_INFO_WINDOW_NAME)
-                : nullptr;
+        qvWinUi::Component* window = system != nullptr && system->getComponentManager() != nullptr
+                                         ? system->getComponentManager()->get(RENDER_INFO_WINDOW_NAME)
+                                         : nullptr;
         auto* element = window != nullptr ? static_cast<GraphElementUiData*>(window->getData()) : nullptr;
         GraphElementUiDataTracker* tracker = GraphElementUiDataTracker::getInstanceIfExisting();
         return element != nullptr && tracker != nullptr && tracker->holds(element) ? element : nullptr;

@@ -44,7 +44,8 @@ namespace qvEditorTests
                     if (answerYes && popup.onYes)
                         popup.onYes();
                 },
-                [this](const qvWinUi::NotificationPositionDescriptor& position, const qvWinUi::PopupCustomDescriptor& popup) {
+                [this](const qvWinUi::NotificationPositionDescriptor& position,
+                       const qvWinUi::PopupCustomDescriptor& popup) {
                     shownPopups.push_back(popup.component != nullptr ? qvTestSupport::nameOf(popup.component) : "");
                     customPositions.push_back(position);
                     if (whilePopupOpen)
@@ -69,7 +70,10 @@ namespace qvEditorTests
 
         qvWinUi::MainSystem::BackEndFactory uiBackEnd() override { return &EditorBackEnd::create; }
 
-        static qvEditor::GraphElementUiDataTracker* tracker() { return qvEditor::GraphElementUiDataTracker::getInstance(); }
+        static qvEditor::GraphElementUiDataTracker* tracker()
+        {
+            return qvEditor::GraphElementUiDataTracker::getInstance();
+        }
         static qvEditor::GraphManager* graph() { return qvEditor::GraphManager::getInstance(); }
 
         // The id of the element the tracker heard of last.

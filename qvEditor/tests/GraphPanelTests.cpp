@@ -27,21 +27,25 @@ namespace
         std::vector<std::string> fields(Interface* panel)
         {
             std::vector<std::string> shown;
-            for (const char* suffix : {"_POS_X", "_POS_Y", "_POS_Z", "_ROT_X", "_ROT_Y", "_ROT_Z", "_SCA_X", "_SCA_Y",
-                                       "_SCA_Z"})
+            for (const char* suffix :
+                 {"_POS_X", "_POS_Y", "_POS_Z", "_ROT_X", "_ROT_Y", "_ROT_Z", "_SCA_X", "_SCA_Y", "_SCA_Z"})
                 shown.push_back(text(component(root(panel) + "_NODE" + suffix)->getLabel()));
             return shown;
         }
 
         void type(Interface* panel, const std::vector<std::string>& values)
         {
-            const char* suffixes[] = {"_POS_X", "_POS_Y", "_POS_Z", "_ROT_X", "_ROT_Y", "_ROT_Z", "_SCA_X", "_SCA_Y", "_SCA_Z"};
+            const char* suffixes[] = {"_POS_X", "_POS_Y", "_POS_Z", "_ROT_X", "_ROT_Y",
+                                      "_ROT_Z", "_SCA_X", "_SCA_Y", "_SCA_Z"};
             for (size_t i = 0; i < values.size(); ++i)
                 component(root(panel) + "_NODE" + suffixes[i])->setLabel(qvMemory::String(values[i].c_str()));
         }
     };
 
-    int32_t panelNumber(const std::string& rootName) { return std::stoi(rootName.substr(std::string("GRAPH_").size())); }
+    int32_t panelNumber(const std::string& rootName)
+    {
+        return std::stoi(rootName.substr(std::string("GRAPH_").size()));
+    }
 }
 
 TEST_F(GraphPanelTests, PanelsAreNumberedOnceAndBuiltAsTabled)
@@ -85,9 +89,9 @@ TEST_F(GraphPanelTests, PanelsAreNumberedOnceAndBuiltAsTabled)
     };
     const std::string interaction = root(second) + "_INTERACTION";
     auto* buttons = static_cast<qvWinUi::GridLayout*>(component(interaction)->getLayout());
-    for (const ButtonCase& row : {ButtonCase{"_T", "T", {0, 0, 2, 1}}, ButtonCase{"_R", "R", {2, 0, 2, 1}},
-                                  ButtonCase{"_S", "S", {4, 0, 2, 1}}, ButtonCase{"_ABS", "Local", {0, 1, 3, 1}},
-                                  ButtonCase{"_REL", "Absolute", {3, 1, 3, 1}}})
+    for (const ButtonCase& row :
+         {ButtonCase{"_T", "T", {0, 0, 2, 1}}, ButtonCase{"_R", "R", {2, 0, 2, 1}}, ButtonCase{"_S", "S", {4, 0, 2, 1}},
+          ButtonCase{"_ABS", "Local", {0, 1, 3, 1}}, ButtonCase{"_REL", "Absolute", {3, 1, 3, 1}}})
     {
         qvWinUi::Component* button = component(interaction + row.suffix);
         ASSERT_NE(button, nullptr) << row.suffix;
@@ -110,7 +114,8 @@ TEST_F(GraphPanelTests, TheGizmoButtonsSwitchItsModeAndFrame)
         uint32_t mode;
         uint32_t frame;
     };
-    for (const Case& row : {Case{"_R", 1, 0}, Case{"_S", 2, 0}, Case{"_T", 0, 0}, Case{"_REL", 0, 1}, Case{"_ABS", 0, 0}})
+    for (const Case& row :
+         {Case{"_R", 1, 0}, Case{"_S", 2, 0}, Case{"_T", 0, 0}, Case{"_REL", 0, 1}, Case{"_ABS", 0, 0}})
     {
         click(component(interaction + row.suffix));
         runBothSides();
@@ -143,8 +148,8 @@ TEST_F(GraphPanelTests, ALatePanelShowsTheSceneWithItsHierarchyAndErasingANodeTa
     for (Interface* panel : {early, late})
     {
         EXPECT_EQ(treeOf(panel)->getItemCount(), 3u);
-        EXPECT_EQ(shape(treeOf(panel)), text(element(top)->name) + "(" + text(element(chain[1])->name) + ") " +
-                                            text(element(other)->name));
+        EXPECT_EQ(shape(treeOf(panel)),
+                  text(element(top)->name) + "(" + text(element(chain[1])->name) + ") " + text(element(other)->name));
     }
 }
 
@@ -195,9 +200,11 @@ TEST_F(GraphPanelTests, ApplySetsTheSelectedNodeAndTheFieldsShowWhatTheNodeReads
     EXPECT_NEAR(angles.y, 0.785398f, 1e-4f);
     EXPECT_NEAR(angles.x, 0.f, 1e-4f);
     const std::vector<std::string> shown = fields(panel);
-    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 3), (std::vector<std::string>{"10", "0", "-2.5"}));
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 3),
+              (std::vector<std::string>{"10", "0", "-2.5"}));
     EXPECT_NEAR(std::stof(shown[4]), 45.f, 1e-3f);
-    EXPECT_EQ(std::vector<std::string>(shown.begin() + 6, shown.end()), (std::vector<std::string>{"1.5", "2", "-0.25"}));
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + 6, shown.end()),
+              (std::vector<std::string>{"1.5", "2", "-0.25"}));
 
     // Without a selected item nothing is posted.
     treeOf(panel)->setSelectedItem(nullptr);

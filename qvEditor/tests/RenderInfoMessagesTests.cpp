@@ -288,5 +288,6 @@ TEST_F(RenderInfoMessagesTest, ASaveThatCannotBeWrittenIsReportedInsteadOfSaved)
     const std::string folder = workingFile("aFolder");
     std::filesystem::create_directories(folder);
     roundTrip(std::make_unique<SaveRenderInfoMessage>(entityId, str(folder)));
-    EXPECT_EQ(history(), std::vector<std::string>{"[Editor] Could not save render info in '" + folder + "'. Aborting."});
+    EXPECT_EQ(history(),
+              std::vector<std::string>{"[Editor] Could not save render info in '" + folder + "'. Aborting."});
 }

@@ -22,9 +22,9 @@ using qvTestSupport::UiJournal;
 namespace
 {
     const std::string WINDOW = "GRAPH_RENDER_SETTINGS_WINDOW";
-    const char* const FULL_MODE_WIDGETS[] = {"_GROUP_ADD", "_GROUP_DEL", "_LOD_ADD", "_LOD_DEL", "_SAVE", "_LOAD",
-                                             "_MESH_COMBO", "_SHADER_COMBO", "_RT_SHADER_COMBO", "_QUALITY_EDIT",
-                                             "_QUALITY_BUTTON"};
+    const char* const FULL_MODE_WIDGETS[] = {
+        "_GROUP_ADD",  "_GROUP_DEL",    "_LOD_ADD",         "_LOD_DEL",      "_SAVE",          "_LOAD",
+        "_MESH_COMBO", "_SHADER_COMBO", "_RT_SHADER_COMBO", "_QUALITY_EDIT", "_QUALITY_BUTTON"};
 
     class RenderInfoPopupTests : public GraphPanelTest
     {
@@ -91,11 +91,11 @@ TEST_F(RenderInfoPopupTests, TheWindowIsBuiltAsTabledAndGoesWhenThePopupCloses)
         const qvMaths::Rectangle quality = grid->getComponentCellCoverage(part("_QUALITY_BUTTON"));
         EXPECT_EQ(quality.x, 2.f);
         EXPECT_EQ(quality.y, 3.f);
-        EXPECT_TRUE(holdsEntries("_SHADER_COMBO",
-                                 {"-", "S. " + text(qvGraphics::ShaderManager::DEFAULT_POSITION_SHADER),
-                                  "S. " + text(qvGraphics::ShaderManager::DEFAULT_NORMAL_SHADER),
-                                  "S. " + text(qvGraphics::ShaderManager::DEFAULT_UV_SHADER),
-                                  "S. " + text(qvGraphics::ShaderManager::DEFAULT_UV_NORMAL_SHADER)}));
+        EXPECT_TRUE(
+            holdsEntries("_SHADER_COMBO", {"-", "S. " + text(qvGraphics::ShaderManager::DEFAULT_POSITION_SHADER),
+                                           "S. " + text(qvGraphics::ShaderManager::DEFAULT_NORMAL_SHADER),
+                                           "S. " + text(qvGraphics::ShaderManager::DEFAULT_UV_SHADER),
+                                           "S. " + text(qvGraphics::ShaderManager::DEFAULT_UV_NORMAL_SHADER)}));
         EXPECT_EQ(shownEntry(part("_SHADER_COMBO")), "-");
     });
     ASSERT_EQ(shownPopups, std::vector<std::string>{WINDOW});
