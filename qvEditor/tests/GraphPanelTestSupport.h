@@ -19,6 +19,7 @@
 #include <QuenvarCalverin/MaterialManager.h>
 #include <QuenvarWinUi/controls/TreeView.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,8 +49,13 @@ namespace qvEditorTests
                        const qvWinUi::PopupCustomDescriptor& popup) {
                     shownPopups.push_back(popup.component != nullptr ? qvTestSupport::nameOf(popup.component) : "");
                     customPositions.push_back(position);
+                    // As the notificator shows it: loaded for the time it is open.
+                    if (popup.component != nullptr)
+                        popup.component->loadWithChildren();
                     if (whilePopupOpen)
                         whilePopupOpen();
+                    if (popup.component != nullptr)
+                        popup.component->unloadWithChildren();
                 });
             runBothSides();
             qvEditor::EditorLogger::kill();
@@ -106,7 +112,8 @@ namespace qvEditorTests
 
         static std::string root(qvEditor::Interface* panel) { return text(panel->getRoot()->getComponentName()); }
 
-        // The tree as "label(children...)" per root item, in insertion order.
+        // The tree as "label(children...)" per root item, children in insertion order, roots by label: the
+        // roots of a panel opened late come in the tracker's order.
         static std::string shape(qvWinUi::TreeView* tree)
         {
             std::function<std::string(qvWinUi::TreeView::Item*)> write = [&](qvWinUi::TreeView::Item* item) {
@@ -118,10 +125,14 @@ namespace qvEditorTests
                     out += (i > 0 ? " " : "") + write(item->getChild(i));
                 return out + ")";
             };
-            std::string out;
+            std::vector<std::string> roots;
             for (uint32_t i = 0; i < tree->getItemCount(); ++i)
                 if (tree->getItem(i)->getParentItem() == nullptr)
-                    out += (out.empty() ? "" : " ") + write(tree->getItem(i));
+                    roots.push_back(write(tree->getItem(i)));
+            std::sort(roots.begin(), roots.end());
+            std::string out;
+            for (const std::string& root : roots)
+                out += (out.empty() ? "" : " ") + root;
             return out;
         }
 

@@ -189,7 +189,7 @@ TEST_F(GraphPanelTests, ApplySetsTheSelectedNodeAndTheFieldsShowWhatTheNodeReads
     pickItem(treeOf(panel), element(entity));
     runBothSides();
 
-    type(panel, {"10", "0", "-2.5", "0", "45", "0", "1.5", "2", "-0.25"});
+    type(panel, {"10", "0", "-2.5", "0", "45", "0", "1.5", "2", "10"});
     click(component(root(panel) + "_NODE_OK"));
     runBothSides();
     qvGraphics::Node* engineNode = graph()->getNode(uint32_t(node));
@@ -203,8 +203,11 @@ TEST_F(GraphPanelTests, ApplySetsTheSelectedNodeAndTheFieldsShowWhatTheNodeReads
     EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 3),
               (std::vector<std::string>{"10", "0", "-2.5"}));
     EXPECT_NEAR(std::stof(shown[4]), 45.f, 1e-3f);
-    EXPECT_EQ(std::vector<std::string>(shown.begin() + 6, shown.end()),
-              (std::vector<std::string>{"1.5", "2", "-0.25"}));
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + 6, shown.end()), (std::vector<std::string>{"1.5", "2", "10"}));
+    type(panel, {"-0.25"});
+    click(component(root(panel) + "_NODE_OK"));
+    runBothSides();
+    EXPECT_EQ(fields(panel).front(), "-0.25");
 
     // Without a selected item nothing is posted.
     treeOf(panel)->setSelectedItem(nullptr);

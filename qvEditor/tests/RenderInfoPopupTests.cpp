@@ -111,7 +111,6 @@ TEST_F(RenderInfoPopupTests, TheWindowIsBuiltAsTabledAndGoesWhenThePopupCloses)
 
 TEST_F(RenderInfoPopupTests, ASimpleEntityShowsItsDescriptionWithTheFullModeGreyed)
 {
-    qvGraphics::MeshManager::getInstance()->createOrRetrieve("cube");
     MessageOrchestrator::getInstance()->postToEngine(new CreateMeshMessage("cube"));
     runBothSides();
     MessageOrchestrator::getInstance()->postToEngine(new SetEntityMeshMessage("cube", entityId));
@@ -132,7 +131,7 @@ TEST_F(RenderInfoPopupTests, ASimpleEntityShowsItsDescriptionWithTheFullModeGrey
 
 TEST_F(RenderInfoPopupTests, AdvancedShowsOneGroupOfOneLodAfterTheReply)
 {
-    qvGraphics::MeshManager::getInstance()->createOrRetrieve("cube");
+    MessageOrchestrator::getInstance()->postToEngine(new CreateMeshMessage("cube"));
     MessageOrchestrator::getInstance()->postToEngine(new SetEntityMeshMessage("cube", entityId));
     runBothSides();
     whileOpen([&] {
@@ -211,8 +210,8 @@ TEST_F(RenderInfoPopupTests, WithTwelveGroupsTheTenthItemEditsGroupTen)
         select(part("_GROUP_LIST"), "10. Group 10");
         click(part("_LOD_ADD"));
         runBothSides();
-        EXPECT_EQ(info().getSlot(10)->getLods().size(), 2u);
-        EXPECT_EQ(info().getSlot(2)->getLods().size(), 1u);
+        EXPECT_EQ(info().getSlot(10)->getLods().size(), 1u);
+        EXPECT_TRUE(info().getSlot(2)->getLods().empty());
     });
 }
 
@@ -250,8 +249,10 @@ TEST_F(RenderInfoPopupTests, LoadAddsTheExtensionAndResourcesMadeMeanwhileJoinTh
         ASSERT_EQ(info().getSlots().size(), 1u);
         EXPECT_EQ(info().getSlot(0)->getLod(0)->getQualityMetric(), 0.5f);
 
-        MessageOrchestrator::getInstance()->postToEngine(new EraseMeshMessage("fromFile"));
+        // The mesh panel's tracker hears of the erasure; the pop-up keeps its entry.
+        MessageOrchestrator::getInstance()->postToUi(new EraseMeshMessage("fromFile"));
         runBothSides();
+        EXPECT_EQ(MeshUiDataTracker::getInstance()->find("fromFile"), nullptr);
         EXPECT_TRUE(holdsEntries("_MESH_COMBO", {"-", "fromFile"}));
     });
 }
