@@ -13,7 +13,6 @@
 #include <qvEditor/window/ComponentClose.h>
 
 #include <QuenvarCalverin/LogManager.h>
-#include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/composition/ClearTargetsPass.h>
 #include <QuenvarGraphics/composition/Compositor.h>
 #include <QuenvarGraphics/composition/CompositorManager.h>
@@ -21,6 +20,7 @@
 #include <QuenvarGraphics/composition/TargetOperations.h>
 #include <QuenvarGraphics/core/MainSystem.h>
 #include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/resources/DepthStencilStateManager.h>
 #include <QuenvarGraphics/scene/Camera.h>
 #include <QuenvarGraphics/scene/CameraManager.h>
@@ -69,8 +69,7 @@ namespace
             std::filesystem::create_directories(folder);
             std::filesystem::current_path(folder);
             // No thread sleeps in a test: an idle turn only yields.
-            qvEditor::EngineHandler::getInstance()->setIdleWait(
-                [](std::chrono::milliseconds) { std::this_thread::yield(); });
+            qvEditor::EngineHandler::getInstance()->setIdleWait([](std::chrono::milliseconds) { std::this_thread::yield(); });
         }
 
         void TearDown() override
@@ -99,7 +98,10 @@ namespace
             qvWinUi::MainSystem::setBackEndFactory(previousFactory);
         }
 
-        void writeConfig(const std::string& content) { std::ofstream(folder / "qvEditor_cfg.json") << content; }
+        void writeConfig(const std::string& content)
+        {
+            std::ofstream(folder / "qvEditor_cfg.json") << content;
+        }
 
         qvWinUi::Component* component(const std::string& name) const
         {
@@ -212,8 +214,7 @@ namespace
             {"SAMPLER_POP_UP_LIST", "Samplers", {"QUENVAR_DEFAULT_SAMPLER"}},
             {"SCRIPT_POP_UP_LIST", "Scripts", {"-"}},
             {"SHADER_PROGRAM_POP_UP_LIST", "Shader Programs", {}},
-            {"SHADER_POP_UP_LIST",
-             "Shaders",
+            {"SHADER_POP_UP_LIST", "Shaders",
              {"QUENVAR_POSITION_SHADER", "QUENVAR_NORMAL_SHADER", "QUENVAR_UV_SHADER", "QUENVAR_UV_NORMAL_SHADER"}},
             {"TEXTURE_POP_UP_LIST", "Textures", {"QUENVAR_DEFAULT_TEXTURE"}},
             {"TEXTURE_BUFFER_POP_UP_LIST", "Textures / Compute buffers", {}},
@@ -240,8 +241,7 @@ namespace
     TEST_F(EditorStartup, CreatesTheEditorsHiddenEngineObjectsAndPlacesTheCamera)
     {
         ASSERT_EQ(qvEditor::initEditor(), qvEditor::STARTUP_DONE);
-        qvGraphics::Compositor* compositor =
-            qvGraphics::CompositorManager::getInstance()->get("EDITOR_BASIC_COMPOSITOR");
+        qvGraphics::Compositor* compositor = qvGraphics::CompositorManager::getInstance()->get("EDITOR_BASIC_COMPOSITOR");
         ASSERT_NE(compositor, nullptr);
         EXPECT_TRUE(compositor->getHidden());
         ASSERT_EQ(compositor->getNodeCount(), 1u);
@@ -447,8 +447,7 @@ namespace
 
     TEST_F(EditorStartup, AUiThatDoesNotStartEndsTheEditorWithOneAndStartsNoEngine)
     {
-        qvWinUi::MainSystem::setBackEndFactory(
-            [](qvWinUi::MainSystem*) -> qvWinUi::WindowingSystem* { return nullptr; });
+        qvWinUi::MainSystem::setBackEndFactory([](qvWinUi::MainSystem*) -> qvWinUi::WindowingSystem* { return nullptr; });
         EXPECT_EQ(qvEditor::runEditor(qvCalverin::Configuration()), 1);
         shutDown = true;
         EXPECT_FALSE(qvGraphics::MainSystem::getInstanceRef().isInitialized());

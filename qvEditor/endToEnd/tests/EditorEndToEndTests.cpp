@@ -127,8 +127,7 @@ namespace
             for (HWND edit : editor.findChildren("RICHEDIT50W"))
             {
                 char style[32];
-                std::snprintf(style, sizeof(style), "%08lx",
-                              static_cast<unsigned long>(GetWindowLongA(edit, GWL_STYLE)));
+                std::snprintf(style, sizeof(style), "%08lx", static_cast<unsigned long>(GetWindowLongA(edit, GWL_STYLE)));
                 description += std::string("\n[") + style + "] " + EditorSession::getText(edit);
             }
             return description;
@@ -143,36 +142,17 @@ namespace
             return true;
         }
 
+
         // --- Resource panels, driven through their custom-drawn controls ---
 
         // The containers' "View" menu as it lists its entries; "-" is a separator.
         static const std::vector<std::string>& viewMenuEntries()
         {
-            static const std::vector<std::string> entries = {"Engine View",
-                                                             "-",
-                                                             "Log View",
-                                                             "-",
-                                                             "Camera View",
-                                                             "-",
-                                                             "Compositor View",
-                                                             "Graph Interaction View",
-                                                             "-",
-                                                             "Render Queues View",
-                                                             "-",
-                                                             "Buffers View",
-                                                             "Meshes View",
-                                                             "Samplers View",
-                                                             "Textures View",
-                                                             "-",
-                                                             "Materials View",
-                                                             "Shader Programs View",
-                                                             "Shaders View",
-                                                             "-",
-                                                             "Blend States View",
-                                                             "Depth Stencil States View",
-                                                             "Raster States View",
-                                                             "-",
-                                                             "Scripts View"};
+            static const std::vector<std::string> entries = {
+                "Engine View", "-", "Log View", "-", "Camera View", "-", "Compositor View", "Graph Interaction View",
+                "-", "Render Queues View", "-", "Buffers View", "Meshes View", "Samplers View", "Textures View", "-",
+                "Materials View", "Shader Programs View", "Shaders View", "-", "Blend States View",
+                "Depth Stencil States View", "Raster States View", "-", "Scripts View"};
             return entries;
         }
 
@@ -351,8 +331,7 @@ namespace
                 return false;
             EditorSession::clickAt(lists.front(), 20, 6);
             // Selected once the name edit shows it.
-            return EditorSession::waitUntil(
-                [&] { return !within(editor.findChildren("RICHEDIT50W", name), container).empty(); });
+            return EditorSession::waitUntil([&] { return !within(editor.findChildren("RICHEDIT50W", name), container).empty(); });
         }
 
         // Saves the selected object through the panel's save button and the system's save dialog, and reads
@@ -457,9 +436,8 @@ namespace
         EditorSession::click(command);
         EditorSession::typeText("print(1)");
         EditorSession::pressKey(VK_RETURN);
-        EXPECT_TRUE(EditorSession::waitUntil([&] {
-            return logShows(log, {"[Editor] print(1)", "[GraphicsThread] 1"});
-        })) << describeEdits(editor);
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] print(1)", "[GraphicsThread] 1"}); }))
+            << describeEdits(editor);
 
         EditorSession::click(command);
         EditorSession::typeText("x(");
@@ -572,14 +550,13 @@ namespace
 
         // Position x y z, then the direction through the view's middle pixel (the camera's own +z) x y z.
         int reads = 0;
-        const auto readCamera = [&](float(&camera)[6]) {
+        const auto readCamera = [&](float (&camera)[6]) {
             const std::string line = printedByCommand(
                 command, log,
                 "c=qvGraphics.CameraManager.createOrRetrieve('ENGINE_WINDOW_0_CAMERA')p=c:getPositionAbsolute()"
-                "f=c:getDirectionAtPixelWorld(" +
-                    std::to_string(viewArea.right / 2) + "," + std::to_string(viewArea.bottom / 2) + ")",
-                "CAMERA_READ_" + std::to_string(++reads),
-                "p._x..'|'..p._y..'|'..p._z..'|'..f._x..'|'..f._y..'|'..f._z");
+                "f=c:getDirectionAtPixelWorld(" + std::to_string(viewArea.right / 2) + "," +
+                    std::to_string(viewArea.bottom / 2) + ")",
+                "CAMERA_READ_" + std::to_string(++reads), "p._x..'|'..p._y..'|'..p._z..'|'..f._x..'|'..f._y..'|'..f._z");
             return std::sscanf(line.c_str(), "%f|%f|%f|%f|%f|%f", &camera[0], &camera[1], &camera[2], &camera[3],
                                &camera[4], &camera[5]) == 6;
         };
@@ -609,15 +586,13 @@ namespace
         // moves for less than the two seconds, at most the 4 units they allow.
         EXPECT_GT(length, 0.05f) << "the camera did not move" << describeEdits(editor);
         EXPECT_LT(length, 4.2f);
-        std::printf("The view's camera moved %.3f %.3f %.3f with W held two seconds, its own +z %.3f %.3f %.3f\n",
-                    moved[0], moved[1], moved[2], after[3], after[4], after[5]);
+        std::printf("The view's camera moved %.3f %.3f %.3f with W held two seconds, its own +z %.3f %.3f %.3f\n", moved[0],
+                    moved[1], moved[2], after[3], after[4], after[5]);
         // Along its own +z as the move ended (a first step may turn it by the pointer's placing before it moves).
         const float* forward = after + 3;
-        const float forwardLength =
-            std::sqrt(forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2]);
+        const float forwardLength = std::sqrt(forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2]);
         if (length > 0.f && forwardLength > 0.f)
-            EXPECT_GT((moved[0] * forward[0] + moved[1] * forward[1] + moved[2] * forward[2]) /
-                          (length * forwardLength),
+            EXPECT_GT((moved[0] * forward[0] + moved[1] * forward[1] + moved[2] * forward[2]) / (length * forwardLength),
                       0.98f)
                 << moved[0] << " " << moved[1] << " " << moved[2] << " against " << forward[0] << " " << forward[1]
                 << " " << forward[2];
@@ -655,8 +630,7 @@ namespace
         EXPECT_EQ(targetGone("PICK_TARGET_CLOSED"), "true") << describeEdits(editor);
         const std::string added = EditorSession::getText(log).substr(logSize);
         size_t reports = 0;
-        for (size_t at = added.find("[GraphicsThread]"); at != std::string::npos;
-             at = added.find("[GraphicsThread]", at + 1))
+        for (size_t at = added.find("[GraphicsThread]"); at != std::string::npos; at = added.find("[GraphicsThread]", at + 1))
             ++reports;
         EXPECT_EQ(reports, 1u) << added;
         EXPECT_EQ(editor.close(), 0);
@@ -750,8 +724,7 @@ namespace
             HWND container = panelContainer(editor, log, bar);
             ASSERT_NE(container, nullptr);
             ASSERT_TRUE(chooseView(editor, bar, row.view));
-            ASSERT_TRUE(EditorSession::waitUntil(
-                [&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
             ASSERT_TRUE(createInPanel(editor, container, log, row.creationTitle, row.name, row.createdLine))
                 << describeEdits(editor);
 
@@ -788,15 +761,13 @@ namespace
             {
                 // The state group shows the camera's position, x, y and z from left to right; the new camera
                 // stands at the origin.
-                const std::vector<HWND> fromActive =
-                    within(editor.findChildren("BUTTON", "From active Camera"), container);
+                const std::vector<HWND> fromActive = within(editor.findChildren("BUTTON", "From active Camera"), container);
                 ASSERT_EQ(fromActive.size(), 1u) << describeWindows(editor, container);
-                const std::vector<HWND> edits =
-                    resourceGroupParts(editor, "RICHEDIT50W", GetParent(fromActive.front()));
+                const std::vector<HWND> edits = resourceGroupParts(editor, "RICHEDIT50W", GetParent(fromActive.front()));
                 ASSERT_EQ(edits.size(), 3u) << describeWindows(editor, container);
-                EXPECT_TRUE(EditorSession::waitUntil([&] {
-                    return resourceEditTexts(edits) == "0.000000 0.000000 0.000000";
-                })) << resourceEditTexts(edits);
+                EXPECT_TRUE(EditorSession::waitUntil(
+                    [&] { return resourceEditTexts(edits) == "0.000000 0.000000 0.000000"; }))
+                    << resourceEditTexts(edits);
                 // The state edits only show: their buttons stay disabled.
                 EXPECT_FALSE(IsWindowEnabled(fromActive.front()));
             }
@@ -842,10 +813,8 @@ namespace
         HWND container = panelContainer(editor, log, bar);
         ASSERT_NE(container, nullptr);
         ASSERT_TRUE(chooseView(editor, bar, "Blend States View"));
-        ASSERT_TRUE(
-            EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
-        ASSERT_TRUE(
-            createInPanel(editor, container, log, "Blend State Creation", "bs1", "[Editor] Blend state created : bs1."))
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
+        ASSERT_TRUE(createInPanel(editor, container, log, "Blend State Creation", "bs1", "[Editor] Blend state created : bs1."))
             << describeEdits(editor);
 
         // Target 0's group: the first of the eight.
@@ -857,29 +826,16 @@ namespace
         ASSERT_EQ(combos.size(), 7u);
         HWND source = combos.front();
         // The fresh state blends on no target: its factors are not editable until the switch's reply.
-        ASSERT_TRUE(
-            EditorSession::waitUntil([&] { return !IsWindowEnabled(source) && IsWindowEnabled(enable.front()); }));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !IsWindowEnabled(source) && IsWindowEnabled(enable.front()); }));
         EditorSession::clickAt(enable.front(), 8, 6);
         ASSERT_TRUE(EditorSession::waitUntil([&] { return IsWindowEnabled(source) != FALSE; }));
 
         // The factors as the list orders them, by name.
-        std::vector<std::string> factors = {"BLEND_ZERO",
-                                            "BLEND_ONE",
-                                            "BLEND_SRC_COLOR",
-                                            "BLEND_INV_SRC_COLOR",
-                                            "BLEND_SRC_ALPHA",
-                                            "BLEND_INV_SRC_ALPHA",
-                                            "BLEND_DEST_ALPHA",
-                                            "BLEND_INV_DEST_ALPHA",
-                                            "BLEND_DEST_COLOR",
-                                            "BLEND_INV_DEST_COLOR",
-                                            "BLEND_SRC_ALPHA_SAT",
-                                            "BLEND_BLEND_FACTOR",
-                                            "BLEND_INV_BLEND_FACTOR",
-                                            "BLEND_SRC1_COLOR",
-                                            "BLEND_INV_SRC1_COLOR",
-                                            "BLEND_SRC1_ALPHA",
-                                            "BLEND_INV_SRC1_ALPHA"};
+        std::vector<std::string> factors = {
+            "BLEND_ZERO", "BLEND_ONE", "BLEND_SRC_COLOR", "BLEND_INV_SRC_COLOR", "BLEND_SRC_ALPHA", "BLEND_INV_SRC_ALPHA",
+            "BLEND_DEST_ALPHA", "BLEND_INV_DEST_ALPHA", "BLEND_DEST_COLOR", "BLEND_INV_DEST_COLOR", "BLEND_SRC_ALPHA_SAT",
+            "BLEND_BLEND_FACTOR", "BLEND_INV_BLEND_FACTOR", "BLEND_SRC1_COLOR", "BLEND_INV_SRC1_COLOR",
+            "BLEND_SRC1_ALPHA", "BLEND_INV_SRC1_ALPHA"};
         std::sort(factors.begin(), factors.end());
         const int index = int(std::find(factors.begin(), factors.end(), "BLEND_SRC_ALPHA") - factors.begin());
         ASSERT_TRUE(chooseComboEntry(editor, source, index, int(factors.size())));
@@ -923,47 +879,18 @@ namespace
     TEST_F(EditorEndToEnd, TheStatePanelsCreateAnObjectAndSetOneFieldEach)
     {
         const std::vector<StatePanelEndToEndRow> rows = {
-            {"Depth Stencil States View",
-             "Depth Stencil State Creation",
-             "ds1",
-             "[Editor] Depth stencil state created : ds1.",
-             "Enable Depth",
-             2,
-             1,
+            {"Depth Stencil States View", "Depth Stencil State Creation", "ds1", "[Editor] Depth stencil state created : ds1.",
+             "Enable Depth", 2, 1,
              {"COMPARISON_NEVER", "COMPARISON_LESS", "COMPARISON_EQUAL", "COMPARISON_LESS_EQUAL", "COMPARISON_GREATER",
               "COMPARISON_NOT_EQUAL", "COMPARISON_GREATER_EQUAL", "COMPARISON_ALWAYS"},
-             "COMPARISON_GREATER",
-             "Save",
-             "ds1.qvds",
-             "[Editor] Saved depth stencil state 'ds1' to ",
-             "depthFunc"},
-            {"Raster States View",
-             "Raster State Creation",
-             "rs1",
-             "[Editor] Raster state created : rs1.",
-             nullptr,
-             2,
-             1,
-             {"CULL_NONE", "CULL_FRONT", "CULL_BACK"},
-             "CULL_FRONT",
-             "Save",
-             "rs1.qvrs",
-             "[Editor] Saved raster state 'rs1' to ",
-             "cullMode"},
-            {"Samplers View",
-             "Sampler Creation",
-             "sa1",
-             "[Editor] Sampler created : sa1.",
-             nullptr,
-             3,
-             0,
+             "COMPARISON_GREATER", "Save", "ds1.qvds", "[Editor] Saved depth stencil state 'ds1' to ", "depthFunc"},
+            {"Raster States View", "Raster State Creation", "rs1", "[Editor] Raster state created : rs1.", nullptr, 2, 1,
+             {"CULL_NONE", "CULL_FRONT", "CULL_BACK"}, "CULL_FRONT", "Save", "rs1.qvrs",
+             "[Editor] Saved raster state 'rs1' to ", "cullMode"},
+            {"Samplers View", "Sampler Creation", "sa1", "[Editor] Sampler created : sa1.", nullptr, 3, 0,
              {"TEXTURE_ADDRESS_WRAP", "TEXTURE_ADDRESS_BORDER", "TEXTURE_ADDRESS_CLAMP", "TEXTURE_ADDRESS_MIRROR",
               "TEXTURE_ADDRESS_MIRROR_ONCE"},
-             "TEXTURE_ADDRESS_CLAMP",
-             "Save",
-             "sa1.qvsa",
-             "[Editor] Saved sampler 'sa1' to ",
-             "addressU"},
+             "TEXTURE_ADDRESS_CLAMP", "Save", "sa1.qvsa", "[Editor] Saved sampler 'sa1' to ", "addressU"},
         };
         // A start of its own per row: each begins from the first start's layout.
         for (const StatePanelEndToEndRow& row : rows)
@@ -1026,12 +953,9 @@ namespace
         HWND container = panelContainer(editor, log, bar);
         ASSERT_NE(container, nullptr);
         ASSERT_TRUE(chooseView(editor, bar, "Materials View"));
-        ASSERT_TRUE(EditorSession::waitUntil([&] {
-            return !within(editor.findChildren("BUTTON", "+"), container).empty();
-        })) << describeWindows(editor, container)
-            << EditorSession::getText(log);
-        ASSERT_TRUE(
-            createInPanel(editor, container, log, "Material Creation", "ma1", "[Editor] Material created : ma1."))
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }))
+            << describeWindows(editor, container) << EditorSession::getText(log);
+        ASSERT_TRUE(createInPanel(editor, container, log, "Material Creation", "ma1", "[Editor] Material created : ma1."))
             << describeEdits(editor);
 
         // A new material's albedo and specular, as the panel writes a colour; the albedo's group is left of the
@@ -1050,9 +974,9 @@ namespace
         });
         replaceResourceEditText(edits.front(), "0.2 0.4 0.6");
         EditorSession::pressKey(VK_RETURN);
-        EXPECT_TRUE(EditorSession::waitUntil([&] {
-            return EditorSession::getText(edits.front()) == "0.200000, 0.400000, 0.600000";
-        })) << EditorSession::getText(edits.front());
+        EXPECT_TRUE(EditorSession::waitUntil(
+            [&] { return EditorSession::getText(edits.front()) == "0.200000, 0.400000, 0.600000"; }))
+            << EditorSession::getText(edits.front());
         EXPECT_EQ(EditorSession::getText(edits.back()), grey);
         savePicture(editor, "editor-material-panel.bmp");
         EXPECT_EQ(editor.close(), 0);
@@ -1086,13 +1010,11 @@ namespace
         POINT point = {x, y};
         ClientToScreen(window, &point);
         SetCursorPos(point.x - 1, point.y);
-        EditorSession::waitUntil(
-            [&] {
-                POINT now = {};
-                GetCursorPos(&now);
-                return now.x == point.x - 1;
-            },
-            std::chrono::milliseconds(1000));
+        EditorSession::waitUntil([&] {
+            POINT now = {};
+            GetCursorPos(&now);
+            return now.x == point.x - 1;
+        }, std::chrono::milliseconds(1000));
         EditorSession::clickAt(window, x, y);
     }
 
@@ -1189,13 +1111,11 @@ namespace
             RECT bar = {};
             GetClientRect(leftBar, &bar);
             pointThenClick(leftBar, 10, bar.bottom / 2);
-            EditorSession::waitUntil(
-                [&] {
-                    const std::vector<HWND> menus = editor.findInProcess("QV_CONTEXT_MENU");
-                    menu = menus.empty() ? nullptr : menus.front();
-                    return menu != nullptr;
-                },
-                std::chrono::milliseconds(3000));
+            EditorSession::waitUntil([&] {
+                const std::vector<HWND> menus = editor.findInProcess("QV_CONTEXT_MENU");
+                menu = menus.empty() ? nullptr : menus.front();
+                return menu != nullptr;
+            }, std::chrono::milliseconds(3000));
         }
         ASSERT_NE(menu, nullptr) << "the container's view menu did not open";
         RECT menuArea = {};
@@ -1209,17 +1129,15 @@ namespace
             const std::vector<HWND> lists = editor.findChildren("ListBox");
             list = lists.empty() ? nullptr : lists.front();
             return list != nullptr && !editor.findChildren("BUTTON", "Recompile").empty();
-        })) << "no shader-program panel after choosing its view (menu row height "
-            << row << ")";
+        })) << "no shader-program panel after choosing its view (menu row height " << row << ")";
 
         // "+", the name, Enter: the creation window's name field has the focus.
         EditorSession::click(editor.findChildren("BUTTON", "+").front());
         EXPECT_TRUE(EditorSession::waitUntil([&] { return !editor.findInProcess("RICHEDIT50W").empty(); }));
         EditorSession::typeText("prog");
         EditorSession::pressKey(VK_RETURN);
-        ASSERT_TRUE(EditorSession::waitUntil([&] {
-            return logShows(sceneLog, {"[Editor] Shader program created : prog."});
-        })) << EditorSession::getText(sceneLog);
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(sceneLog, {"[Editor] Shader program created : prog."}); }))
+            << EditorSession::getText(sceneLog);
 
         // The three multi-line edits from top to bottom: macros, sources, log.
         std::vector<HWND> edits;
@@ -1354,10 +1272,8 @@ namespace
             HWND container = panelContainer(editor, log, bar);
             ASSERT_NE(container, nullptr);
             ASSERT_TRUE(chooseView(editor, bar, "Textures View"));
-            ASSERT_TRUE(EditorSession::waitUntil(
-                [&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
-            ASSERT_TRUE(
-                createInPanel(editor, container, log, "Texture Creation", "tex", "[Editor] Texture created : tex."))
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
+            ASSERT_TRUE(createInPanel(editor, container, log, "Texture Creation", "tex", "[Editor] Texture created : tex."))
                 << describeEdits(editor);
 
             const std::vector<HWND> open = within(editor.findChildren("BUTTON", "Open File..."), container);
@@ -1374,15 +1290,13 @@ namespace
 
             // The dialog gone, the next click reaches the button under the pointer.
             ASSERT_TRUE(EditorSession::waitUntil([&] { return editor.findInProcess("#32770").empty(); }));
-            EXPECT_TRUE(EditorSession::waitUntil([&] {
-                return !within(editor.findChildren("Static", "8x4x1"), container).empty();
-            })) << describeWindows(editor, container);
+            EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "8x4x1"), container).empty(); }))
+                << describeWindows(editor, container);
             const std::vector<HWND> generate = within(editor.findChildren("BUTTON", "Generate Mips"), container);
             ASSERT_EQ(generate.size(), 1u) << describeWindows(editor, container);
             EditorSession::click(generate.front());
-            EXPECT_TRUE(EditorSession::waitUntil([&] {
-                return !within(editor.findChildren("Static", "4 / 4"), container).empty();
-            })) << describeWindows(editor, container);
+            EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "4 / 4"), container).empty(); }))
+                << describeWindows(editor, container);
             EXPECT_TRUE(editor.findInProcess("#32770").empty());
             savePicture(editor, std::string("editor-texture-") + (api + 6) + ".bmp");
             EXPECT_FALSE(logShows(log, {"Could not open source"})) << EditorSession::getText(log);
