@@ -39,6 +39,22 @@ namespace
         return content.str();
     }
 
+    // Clicks the entry of a shown menu whose rows are [row] pixels high, separators ("-") 13 pixels.
+    bool clickMenuEntry(HWND menu, const std::vector<std::string>& entries, const std::string& entry, int row)
+    {
+        int top = 0;
+        for (const std::string& label : entries)
+        {
+            if (label == entry)
+            {
+                EditorSession::clickAt(menu, 40, top + row / 2);
+                return true;
+            }
+            top += label == "-" ? 13 : row;
+        }
+        return false;
+    }
+
     class EditorEndToEnd : public ::testing::Test
     {
     protected:
@@ -213,18 +229,7 @@ namespace
             const int items = int(entries.size()) - separators;
             RECT area = {};
             GetClientRect(menu, &area);
-            const int row = (area.bottom - separators * 13) / items;
-            int top = 0;
-            for (const std::string& label : entries)
-            {
-                if (label == entry)
-                {
-                    EditorSession::clickAt(menu, 40, top + row / 2);
-                    return true;
-                }
-                top += label == "-" ? 13 : row;
-            }
-            return false;
+            return clickMenuEntry(menu, entries, entry, (area.bottom - separators * 13) / items);
         }
 
         // The visible windows in the container with their classes and texts, for a failure's message.
@@ -1407,19 +1412,7 @@ namespace
             }
             return false;
         });
-        if (menu == nullptr)
-            return false;
-        int top = 0;
-        for (const std::string& label : entries)
-        {
-            if (label == entry)
-            {
-                EditorSession::clickAt(menu, 40, top + row / 2);
-                return true;
-            }
-            top += label == "-" ? 13 : row;
-        }
-        return false;
+        return menu != nullptr && clickMenuEntry(menu, entries, entry, row);
     }
 
     // A visible top-level window of the process of that outer size: the render-info pop-up is 900 x 400
