@@ -37,6 +37,7 @@ targets=(
     "qvEditorConfigFuzzer *.qvEditor_cfg.json"
     "qvEditorPanelLoadFuzzer *.qvbs *.qvbu *.qvca *.qvds *.qvrs *.qvsa *.qvco"
     "qvEditorMeshDeclarationFuzzer *.qvme"
+    "qvEditorRenderInfoFuzzer *.qvri"
 )
 
 mkdir -p "$(dirname "$build")"

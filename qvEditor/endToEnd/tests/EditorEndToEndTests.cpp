@@ -4,6 +4,7 @@
 #include <qvEditor/endToEnd/EditorSession.h>
 #include <qvEditor/endToEnd/ScreenChecks.h>
 #include <qvEditor/endToEnd/ViewReadBack.h>
+#include <testSupport/ScreenCapture.h>
 
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
@@ -36,6 +37,22 @@ namespace
         std::stringstream content;
         content << file.rdbuf();
         return content.str();
+    }
+
+    // Clicks the entry of a shown menu whose rows are [row] pixels high, separators ("-") 13 pixels.
+    bool clickMenuEntry(HWND menu, const std::vector<std::string>& entries, const std::string& entry, int row)
+    {
+        int top = 0;
+        for (const std::string& label : entries)
+        {
+            if (label == entry)
+            {
+                EditorSession::clickAt(menu, 40, top + row / 2);
+                return true;
+            }
+            top += label == "-" ? 13 : row;
+        }
+        return false;
     }
 
     class EditorEndToEnd : public ::testing::Test
@@ -212,18 +229,7 @@ namespace
             const int items = int(entries.size()) - separators;
             RECT area = {};
             GetClientRect(menu, &area);
-            const int row = (area.bottom - separators * 13) / items;
-            int top = 0;
-            for (const std::string& label : entries)
-            {
-                if (label == entry)
-                {
-                    EditorSession::clickAt(menu, 40, top + row / 2);
-                    return true;
-                }
-                top += label == "-" ? 13 : row;
-            }
-            return false;
+            return clickMenuEntry(menu, entries, entry, (area.bottom - separators * 13) / items);
         }
 
         // The visible windows in the container with their classes and texts, for a failure's message.
@@ -1342,5 +1348,190 @@ namespace
             EXPECT_FALSE(logShows(log, {"Error while making current the GL context"})) << EditorSession::getText(log);
             EXPECT_EQ(editor.close(), 0);
         }
+    }
+
+    // --- The scene-graph panel of the "Scene" tab, driven through its custom-drawn tree and menus ---
+
+    // The tree's client area as the screen shows it.
+    qvImages::Image treePicture(HWND tree)
+    {
+        RECT area = {};
+        GetClientRect(tree, &area);
+        POINT corner = {0, 0};
+        ClientToScreen(tree, &corner);
+        return qvTestSupport::captureScreen({corner.x, corner.y, corner.x + area.right, corner.y + area.bottom});
+    }
+
+    // The tree's rows as the control paints them: bands of lines holding text (light pixels; the hover and
+    // selection fills stay darker), top and bottom in the tree's client coordinates. A band of two lines or
+    // less is the underscore of the row above.
+    std::vector<std::pair<int, int>> paintedTreeRows(HWND tree)
+    {
+        const qvImages::Image shown = treePicture(tree);
+        std::vector<std::pair<int, int>> rows;
+        if (shown.getWidth(0) == 0)
+            return rows;
+        const uint8_t* pixels = shown.getDataPtr();
+        const unsigned width = shown.getWidth(0);
+        const auto light = [&](unsigned x, unsigned y) {
+            const uint8_t* pixel = pixels + (size_t(y) * width + x) * 4;
+            return pixel[0] > 150 && pixel[1] > 150 && pixel[2] > 150;
+        };
+        bool inBand = false;
+        for (unsigned y = 0; y < shown.getHeight(0); ++y)
+        {
+            bool text = false;
+            // The scroll bar's column stays out.
+            for (unsigned x = 0; x + 20 < width && !text; ++x)
+                text = light(x, y);
+            if (text && !inBand)
+                rows.emplace_back(int(y), int(y));
+            if (text)
+                rows.back().second = int(y);
+            else if (inBand && rows.size() > 1 && rows.back().second - rows.back().first < 2)
+            {
+                const int bottom = rows.back().second;
+                rows.pop_back();
+                rows.back().second = bottom;
+            }
+            inBand = text;
+        }
+        return rows;
+    }
+
+    // The right button pressed and released over the tree's client point, after moves onto it: the row under
+    // the pointer as it moves is the one a right click selects.
+    void rightClickAt(HWND window, int x, int y)
+    {
+        POINT point = {x, y};
+        ClientToScreen(window, &point);
+        const auto absolute = [](int px, int py) {
+            INPUT move = {};
+            move.type = INPUT_MOUSE;
+            move.mi.dx = LONG(px * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+            move.mi.dy = LONG(py * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+            move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+            SendInput(1, &move, sizeof(INPUT));
+        };
+        absolute(point.x + 3, point.y + 1);
+        Sleep(150);
+        absolute(point.x, point.y);
+        Sleep(300);
+        INPUT buttons[2] = {};
+        buttons[0].type = buttons[1].type = INPUT_MOUSE;
+        buttons[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+        buttons[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+        SendInput(2, buttons, sizeof(INPUT));
+    }
+
+    bool chooseSceneMenuEntry(const EditorSession& editor, const std::vector<std::string>& entries,
+                              const std::string& entry)
+    {
+        // The menu window is kept between openings: it is the one asked for once it is shown at the height
+        // of these entries (rows of one height, separators of 13 pixels).
+        const int separators = int(std::count(entries.begin(), entries.end(), std::string("-")));
+        const int items = int(entries.size()) - separators;
+        HWND menu = nullptr;
+        int row = 0;
+        EditorSession::waitUntil([&] {
+            for (HWND window : editor.findInProcess("QV_CONTEXT_MENU"))
+            {
+                RECT area = {};
+                GetClientRect(window, &area);
+                const int rows = area.bottom - separators * 13;
+                if (IsWindowVisible(window) && rows >= items * 15 && rows % items == 0)
+                {
+                    menu = window;
+                    row = rows / items;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return menu != nullptr && clickMenuEntry(menu, entries, entry, row);
+    }
+
+    // A visible top-level window of the process of that outer size: the render-info pop-up is 900 x 400
+    // inside a one-pixel frame.
+    HWND popupOfSize(const EditorSession& editor, int width, int height)
+    {
+        for (HWND window : editor.findInProcess(""))
+        {
+            if (GetParent(window) != nullptr && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) != 0)
+                continue;
+            RECT area = {};
+            GetWindowRect(window, &area);
+            if (area.right - area.left == width && area.bottom - area.top == height)
+                return window;
+        }
+        return nullptr;
+    }
+
+    std::string windowSizes(const EditorSession& editor)
+    {
+        std::string sizes;
+        for (HWND window : editor.findInProcess(""))
+        {
+            if (GetParent(window) != nullptr && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) != 0)
+                continue;
+            RECT area = {};
+            GetWindowRect(window, &area);
+            char line[160];
+            char name[64] = {};
+            GetClassNameA(window, name, sizeof(name));
+            std::snprintf(line, sizeof(line), "%s %ldx%ld at %ld,%ld visible %d\n", name, area.right - area.left,
+                          area.bottom - area.top, area.left, area.top, int(IsWindowVisible(window)));
+            sizes += line;
+        }
+        return sizes;
+    }
+
+    // Off for now: under the Wine session the right click on a row does not select it (the tree's hover does
+    // not follow the injected moves), so the node's menu never opens; the first step (a root node through
+    // the menu of the empty tree) works.
+    TEST_F(EditorEndToEnd, DISABLED_TheSceneTreeMenuAddsANodeAnEntityAndOpensItsRenderInfo)
+    {
+        EditorSession editor;
+        startEditor(editor);
+        std::vector<HWND> trees = editor.findChildren("WinApiTreeView_Parent");
+        if (trees.empty())
+            trees = editor.findChildren("WinApiTreeView_Child");
+        ASSERT_EQ(trees.size(), 1u) << "the \"Scene\" tab's scene-graph panel";
+        HWND tree = trees.front();
+        RECT area = {};
+        GetClientRect(tree, &area);
+        ASSERT_TRUE(paintedTreeRows(tree).empty());
+
+        // Nothing selected: the menu holds "Add Node" alone.
+        rightClickAt(tree, 30, area.bottom - 20);
+        ASSERT_TRUE(chooseSceneMenuEntry(editor, {"Add Node"}, "Add Node"));
+        std::vector<std::pair<int, int>> rows;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            rows = paintedTreeRows(tree);
+            return rows.size() == 1;
+        })) << (savePicture(editor, "editor-scene-tree.bmp"), rows.size());
+
+        // A right click on the node's row selects it.
+        rightClickAt(tree, 30, (rows[0].first + rows[0].second) / 2);
+        ASSERT_TRUE(chooseSceneMenuEntry(editor, {"Add child Node", "Add renderable", "-", "Delete", "-", "Properties"},
+                                         "Add renderable"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            rows = paintedTreeRows(tree);
+            return rows.size() == 2;
+        })) << (savePicture(editor, "editor-scene-tree.bmp"), rows.size());
+
+        rightClickAt(tree, 60, (rows[1].first + rows[1].second) / 2);
+        ASSERT_TRUE(chooseSceneMenuEntry(
+            editor, {"Edit render info", "-", "Select render queue", "-", "Delete", "-", "Deselect"},
+            "Edit render info"));
+        HWND popup = nullptr;
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return (popup = popupOfSize(editor, 902, 402)) != nullptr; }))
+            << (savePicture(editor, "editor-scene-tree.bmp"), windowSizes(editor));
+        EXPECT_FALSE(editor.findInProcess("CheckBox", "Advanced").empty());
+        savePicture(editor, "editor-render-info-popup.bmp");
+        // A press outside the modal pop-up closes it.
+        EditorSession::clickAt(tree, 30, area.bottom - 20);
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return popupOfSize(editor, 902, 402) == nullptr; }));
+        EXPECT_EQ(editor.close(), 0);
     }
 }
