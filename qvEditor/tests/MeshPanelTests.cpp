@@ -396,14 +396,16 @@ namespace
 
     TEST_F(MeshPanel, LoadImportsTheChosenFileThroughTheImportWindowBelowTheButton)
     {
+        const auto sourceDialogs = [] { return qvTestSupport::UiJournal::instance().count("open dialog EDITOR_MESH_SRC_EXPLO"); };
         // Nothing selected: no dialog, no task.
         release(meshPart("_LOAD"));
-        EXPECT_TRUE(qvTestSupport::UiJournal::instance().fileDialogAnswers.empty());
+        EXPECT_EQ(sourceDialogs(), 0u);
         createMesh("m");
         select(meshPart("_LIST"), "m");
         settleMeshes();
         // A cancelled dialog queues nothing.
         release(meshPart("_LOAD"));
+        EXPECT_EQ(sourceDialogs(), 1u);
         settleMeshes();
         EXPECT_TRUE(popupPositions.empty());
 
