@@ -40,7 +40,16 @@ namespace
                 });
             qvEditor::MeshInterfaceCreator::resetInstanceCounter();
             qvEditor::MeshInterface::registerCreator();
-            ASSERT_NE(open(qvEditor::INTERFACE_CONTAINER_TYPE_MESH), nullptr);
+            ASSERT_NE(openMeshPanel(), nullptr);
+        }
+
+        // Loaded, as a placed container loads its panel: only loaded parts tell whether they are enabled.
+        qvEditor::Interface* openMeshPanel()
+        {
+            qvEditor::Interface* panel = open(qvEditor::INTERFACE_CONTAINER_TYPE_MESH);
+            if (panel != nullptr)
+                panel->getRoot()->loadWithChildren();
+            return panel;
         }
 
         void TearDown() override
@@ -113,7 +122,7 @@ namespace
         auto* sources = as<qvWinUi::FileExplorer>("EDITOR_MESH_SRC_EXPLO");
         ASSERT_NE(declarations, nullptr);
         ASSERT_NE(sources, nullptr);
-        ASSERT_NE(open(qvEditor::INTERFACE_CONTAINER_TYPE_MESH), nullptr);
+        ASSERT_NE(openMeshPanel(), nullptr);
         EXPECT_EQ(text(panels.back()->getRoot()->getComponentName()), "EDITOR_MESH_1");
         // Built once: the second panel added nothing to them.
         EXPECT_EQ(component("EDITOR_VALIDATION_MESH_CREATION"), creation);
@@ -495,7 +504,7 @@ namespace
 
     TEST_F(MeshPanelOrderings, APanelClosedDuringAnImportLosesNothing)
     {
-        ASSERT_NE(open(qvEditor::INTERFACE_CONTAINER_TYPE_MESH), nullptr);
+        ASSERT_NE(openMeshPanel(), nullptr);
         createMesh("m");
         select(meshPart("_LIST"), "m");
         select(meshPart("_LIST", "EDITOR_MESH_1"), "m");
