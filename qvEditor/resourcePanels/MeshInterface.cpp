@@ -92,12 +92,13 @@ namespace qvEditor
 
     void MeshPanel::bindFields(const qvMemory::String& rootName)
     {
-        // The creation window comes as a pop-up: the common binding of "+" is replaced.
-        if (qvWinUi::Component* add = findPanelPart(rootName, "_ADD"))
-            add->setClickCallback([](qvWinUi::Component* pressed, const qvWinUi::ClickEventData& click) {
-                if (click.pressed)
-                    Callbacks::onAddButton(static_cast<qvWinUi::Button*>(pressed));
-            });
+        // The creation window comes as a modal pop-up, so on the completed click: the common binding of "+"
+        // to the press is replaced.
+        if (auto* add = findPanelPart<qvWinUi::Button>(rootName, "_ADD"))
+        {
+            add->setClickCallback({});
+            add->setButtonClickCallback([](qvWinUi::Button* pressed) { Callbacks::onAddButton(pressed); });
+        }
         onMeshButtonClick(rootName, "_LOAD", &Callbacks::onLoadButton);
         onMeshButtonClick(rootName, "_ATTRIBUTE_GENERATE", &Callbacks::onAttributeGenerateButton);
         onMeshComboSelection<MeshBufferUiData>(rootName, "_VBUFFER_COMBO", &Callbacks::showVertexBuffer);

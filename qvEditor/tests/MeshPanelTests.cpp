@@ -358,7 +358,7 @@ namespace
 
     TEST_F(MeshPanel, TheCreationWindowOpensAsAPopUpAndItsLoadAlwaysCloses)
     {
-        click(meshPart("_ADD"));
+        release(meshPart("_ADD"));
         ASSERT_EQ(popupPositions.size(), 1u);
         EXPECT_EQ(popupPositions[0].relativeTo, meshPart("_ADD"));
         EXPECT_EQ(popupPositions[0].popupAnchor, qvWinUi::BOTTOM_LEFT);
