@@ -21,6 +21,7 @@
 #include <qvEditor/resourcePanels/ShaderScriptReporters.h>
 #include <qvEditor/resourcePanels/TextureInterface.h>
 #include <qvEditor/resourcePanels/MaterialInterface.h>
+#include <qvEditor/resourcePanels/MeshInterface.h>
 #include <qvEditor/resourcePanels/TextureScriptReporters.h>
 #include <qvEditor/scripts/EditorScriptFunctions.h>
 #include <qvEditor/scripts/ScriptInterface.h>
@@ -105,6 +106,7 @@ namespace qvEditor
         SamplerInterface::registerCreator();
         TextureInterface::registerCreator();
         MaterialInterface::registerCreator();
+        MeshInterface::registerCreator();
         EngineWindowInterface::registerCreator();
         ShaderInterface::registerCreator();
         CompositorInterface::registerCreator();

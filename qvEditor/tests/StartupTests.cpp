@@ -6,6 +6,7 @@
 #include <qvEditor/core/InputTracker.h>
 #include <qvEditor/graph/GraphElementUiDataTracker.h>
 #include <qvEditor/graph/GraphManager.h>
+#include <qvEditor/panels/Interface.h>
 #include <qvEditor/panels/InterfaceCreators.h>
 #include <qvEditor/panels/PopupList.h>
 #include <qvEditor/picking/InteractionManager.h>
@@ -38,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 using qvEditorTests::EntryContextMenu;
 using qvEditorTests::ItemToolBar;
@@ -191,6 +193,18 @@ namespace
         EXPECT_FALSE(rendering->getVisibility());
         EXPECT_TRUE(bar->item(2)->menu().choose("RenderingLogic"));
         EXPECT_TRUE(rendering->getVisibility());
+        closeAndShutDown();
+    }
+
+    TEST_F(EditorStartup, TheMeshesViewOpensTheMeshPanel)
+    {
+        ASSERT_EQ(qvEditor::initEditor(), qvEditor::STARTUP_DONE);
+        ASSERT_TRUE(qvEditor::InterfaceCreators::hasCreator(qvEditor::INTERFACE_CONTAINER_TYPE_MESH));
+        std::unique_ptr<qvEditor::Interface> panel(qvEditor::InterfaceCreators::create(qvEditor::INTERFACE_CONTAINER_TYPE_MESH));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(text(panel->getTitle()), "Meshes");
+        EXPECT_NE(component("EDITOR_VALIDATION_MESH_CREATION"), nullptr);
+        panel.reset();
         closeAndShutDown();
     }
 

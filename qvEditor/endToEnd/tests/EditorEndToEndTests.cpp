@@ -394,6 +394,18 @@ namespace
             EXPECT_TRUE(EditorSession::saveBmp(picture, std::string(QV_ARTIFACTS_DIR) + "/" + name));
         }
 
+        // The mesh panel's memory taken: the "Static" in the container whose text ends with " B".
+        static std::string meshMemoryText(const EditorSession& editor, HWND container)
+        {
+            for (HWND candidate : within(editor.findChildren("Static"), container))
+            {
+                const std::string shown = EditorSession::getText(candidate);
+                if (shown.size() > 2 && shown.compare(shown.size() - 2, 2, " B") == 0)
+                    return shown;
+            }
+            return std::string();
+        }
+
         std::filesystem::path folder;
         qvImages::Image picture;
         std::string reason;
@@ -1532,6 +1544,80 @@ namespace
         // A press outside the modal pop-up closes it.
         EditorSession::clickAt(tree, 30, area.bottom - 20);
         EXPECT_TRUE(EditorSession::waitUntil([&] { return popupOfSize(editor, 902, 402) == nullptr; }));
+        EXPECT_EQ(editor.close(), 0);
+    }
+
+    // A mesh made in the panel, filled from the renderer's OBJ fixture through "Load", the system's dialog
+    // and the import window's "Ok", then given normals through "Generate Attribute": the stats follow each
+    // reply, and a glb then imports through "GlTF".
+    TEST_F(EditorEndToEnd, TheMeshPanelImportsAModelAndGeneratesItsNormals)
+    {
+        std::filesystem::copy_file(std::filesystem::path(QV_RENDERER_FIXTURES_DIR) / "quad.obj", folder / "quad.obj");
+        std::filesystem::copy_file(std::filesystem::path(QV_RENDERER_FIXTURES_DIR) / "triangle.glb", folder / "triangle.glb");
+        EditorSession editor;
+        startEditor(editor);
+        HWND log = logOf(editor);
+        ASSERT_NE(log, nullptr);
+        HWND bar = nullptr;
+        HWND container = panelContainer(editor, log, bar);
+        ASSERT_NE(container, nullptr);
+        ASSERT_TRUE(chooseView(editor, bar, "Meshes View"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }))
+            << describeWindows(editor, container);
+        ASSERT_TRUE(createInPanel(editor, container, log, "Mesh Creation", "m", "[Editor] Mesh created : m."))
+            << describeEdits(editor);
+
+        const auto importThrough = [&](const std::string& file, const std::string& detection, int formatIndex) {
+            const std::vector<HWND> load = within(editor.findChildren("BUTTON", "Load"), container);
+            ASSERT_EQ(load.size(), 1u) << describeWindows(editor, container);
+            EditorSession::click(load.front());
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }));
+            EditorSession::typeText((folder / file).string());
+            const std::vector<HWND> accept = editor.findInProcess("Button", "&Open");
+            ASSERT_FALSE(accept.empty());
+            EditorSession::click(accept.front());
+            // The import window below the button. (A static's text given before its window exists is drawn,
+            // not its window text: the detection label is checked natively.)
+            HWND window = nullptr;
+            ASSERT_TRUE(EditorSession::waitUntil([&] {
+                const std::vector<HWND> found = editor.findInProcess("", "Mesh import");
+                window = found.empty() ? nullptr : found.front();
+                return window != nullptr;
+            })) << EditorSession::getText(log);
+            EXPECT_TRUE(logShows(log, {detection})) << EditorSession::getText(log);
+            EXPECT_GE(screenRect(window).top, screenRect(load.front()).bottom);
+            if (formatIndex >= 0)
+            {
+                const std::vector<HWND> combos = within(editor.findInProcess("Combo"), window);
+                ASSERT_EQ(combos.size(), 1u);
+                ASSERT_TRUE(chooseComboEntry(editor, combos.front(), formatIndex, 2));
+            }
+            const std::vector<HWND> ok = editor.findInProcess("BUTTON", "Ok");
+            ASSERT_EQ(ok.size(), 1u);
+            EditorSession::click(ok.front());
+        };
+
+        importThrough("quad.obj", "Detected format : Obj.", -1);
+        // The file's first mesh, its face split into two triangles of their own: six vertices of 32 bytes
+        // (position, texture coordinates, normal), no index.
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            return !within(editor.findChildren("Static", "6"), container).empty() && meshMemoryText(editor, container) == "192 B";
+        })) << describeWindows(editor, container) << EditorSession::getText(log);
+        // Normals into a new buffer of six 12-byte vertices.
+        const std::vector<HWND> generate = within(editor.findChildren("BUTTON", "Generate Attribute"), container);
+        ASSERT_EQ(generate.size(), 1u);
+        EditorSession::click(generate.front());
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return editor.findInProcess("BUTTON", "Ok").size() == 1u; }));
+        EditorSession::click(editor.findInProcess("BUTTON", "Ok").front());
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return meshMemoryText(editor, container) == "264 B"; }))
+            << meshMemoryText(editor, container);
+        savePicture(editor, "editor-mesh-panel.bmp");
+
+        // "GlTF" is the first of the format combo's entries by label.
+        importThrough("triangle.glb", "Detected format : GlTF.", 0);
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "3"), container).empty(); }))
+            << describeWindows(editor, container);
+        EXPECT_FALSE(logShows(log, {"Mesh data parsing failed."})) << EditorSession::getText(log);
         EXPECT_EQ(editor.close(), 0);
     }
 }
