@@ -50,5 +50,6 @@ namespace qvEditor
 
         // Replaces every node record.
         void fillFromEngine(const qvGraphics::Compositor& compositor);
+        void fillFromEngine(const qvGraphics::Compositor* compositor) { fillFromEngine(*compositor); }
     };
 }

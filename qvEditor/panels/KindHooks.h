@@ -37,6 +37,14 @@ namespace qvEditor
         // Kind: static void forgetErased(Object*);   the editor's engine-side records of an erased object go;
         // the pointer (null when the name was unknown) is a key only
         QV_EDITOR_KIND_HOOK(HasForgetErased, forgetErased)
+        // Kind: static bool prepareErase(name, Object*);   before the manager destroys the object (null when
+        // the name is unknown); false refuses the erase, which then gets no reply
+        QV_EDITOR_KIND_HOOK(HasPrepareErase, prepareErase)
+        // Kind: static constexpr bool LOAD_NOTIFIES_STORED_ONLY = true;   a load reply tells the listeners only
+        // of a description that was already stored
+        QV_EDITOR_KIND_HOOK(HasLoadNotifiesStoredOnly, LOAD_NOTIFIES_STORED_ONLY)
+        // Panel: static void bindAll(rootName);   the panel binds its frame's parts too, from its own table
+        QV_EDITOR_KIND_HOOK(HasBindAll, bindAll)
         // Kind: static void prepareLoaded(Object*);   an object a declaration load made or changed, made ready
         // (and what it uses announced) before it is described
         QV_EDITOR_KIND_HOOK(HasPrepareLoaded, prepareLoaded)
@@ -60,6 +68,16 @@ namespace qvEditor
             return !Kind::CHOOSER_ITEMS_WITHOUT_DATA;
         else
             return true;
+    }
+
+    // Whether a load reply notifies, given whether its name was stored before it.
+    template <class Kind>
+    constexpr bool loadReplyNotifies(bool wasStored)
+    {
+        if constexpr (kindHooks::HasLoadNotifiesStoredOnly<Kind>::value)
+            return Kind::ROW.loadNotifies || (Kind::LOAD_NOTIFIES_STORED_ONLY && wasStored);
+        else
+            return Kind::ROW.loadNotifies;
     }
 
     template <class Kind>

@@ -111,6 +111,9 @@ namespace qvEditor
         void executeForEngine() override
         {
             [[maybe_unused]] typename Kind::Object* erased = Kind::manager()->get(m_name);
+            if constexpr (kindHooks::HasPrepareErase<Kind>::value)
+                if (!Kind::prepareErase(m_name, erased))
+                    return;
             Kind::manager()->erase(m_name);
             if constexpr (kindHooks::HasForgetErased<Kind>::value)
                 Kind::forgetErased(erased);
@@ -170,11 +173,12 @@ namespace qvEditor
                 return;
             UiDataTracker<Kind>* tracker = UiDataTracker<Kind>::getInstance();
             const qvMemory::String name(m_data->name);
-            if (Description* stored = tracker->find(name))
+            Description* stored = tracker->find(name);
+            if (stored != nullptr)
                 *stored = std::move(*m_data);
             else
                 tracker->add(std::move(m_data));
-            if (Kind::ROW.loadNotifies)
+            if (loadReplyNotifies<Kind>(stored != nullptr))
                 tracker->notifyUpdated(name);
             KindMessageSupport::log(qvMemory::String(Kind::ROW.loadedText) + name + ".");
         }
