@@ -3,8 +3,6 @@
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/resourcePanels/CameraKind.h>
 #include <qvEditor/resourcePanels/MaterialKind.h>
-#include <qvEditor/resourcePanels/MeshDeclarationMessages.h>
-#include <qvEditor/resourcePanels/MeshEngineDataTracker.h>
 #include <qvEditor/resourcePanels/MeshKind.h>
 #include <qvEditor/resourcePanels/PbsMaterialParameters.h>
 #include <qvEditor/resourcePanels/RenderQueueKind.h>
@@ -40,7 +38,7 @@ namespace qvEditor
             return;
         auto description = std::make_unique<MaterialUiData>();
         description->fillFromEngine(material);
-        const qvMemory::String environment = description->environmentTextureName;
+        const qvMemory::String environment = description->pbs.environmentTextureName;
         postLoadedToUi(new CreateMaterialMessage(std::move(description)));
         if (!environment.empty())
             MessageOrchestrator::getInstance()->postToEngine(
@@ -53,19 +51,12 @@ namespace qvEditor
             postLoadedToUi(new CreateCameraMessage(KindMessageSupport::describe<CameraKind>(camera)));
     }
 
-    // The renderer applied the declaration's decode and generation settings; the editor keeps them so that
-    // the next save writes them again.
-    void EditorLoadResourceDeclAugmentCallback::onMesh(qvGraphics::Mesh* mesh, qvExport::Node* node)
+    // The renderer's mesh loader applied the declaration's decode and generation settings itself; the
+    // node is the resource set's entry that named the file, not the mesh's declaration.
+    void EditorLoadResourceDeclAugmentCallback::onMesh(qvGraphics::Mesh* mesh, qvExport::Node*)
     {
-        if (mesh == nullptr)
-            return;
-        if (node != nullptr)
-        {
-            MeshEngineDataTracker* tracker = MeshEngineDataTracker::getInstance();
-            tracker->erase(mesh);
-            tracker->insert(mesh, MeshMessageInternals::readMeshEditorMembers(node, mesh));
-        }
-        postLoadedToUi(new CreateMeshMessage(KindMessageSupport::describe<MeshKind>(mesh)));
+        if (mesh != nullptr)
+            postLoadedToUi(new CreateMeshMessage(KindMessageSupport::describe<MeshKind>(mesh)));
     }
 
     void EditorLoadResourceDeclAugmentCallback::onRenderQueue(qvGraphics::RenderQueue* queue, qvExport::Node*)

@@ -56,31 +56,6 @@ namespace qvEditor
 {
     namespace
     {
-        template <class T>
-        auto newProjectNameOf(T* object, int) -> decltype(qvMemory::String(object->getResourceName()))
-        {
-            return qvMemory::String(object->getResourceName());
-        }
-
-        template <class T>
-        auto newProjectNameOf(T* object, long) -> decltype(qvMemory::String(object->getName()))
-        {
-            return qvMemory::String(object->getName());
-        }
-
-        // Every object the manager lists (hidden ones are never listed), erased by name from a list taken
-        // first: an erase the manager refuses leaves its object listed, and asking for index 0 again would
-        // never end.
-        template <class Manager>
-        void eraseListed(Manager* manager)
-        {
-            std::vector<qvMemory::String> names;
-            for (unsigned int i = 0; auto* object = manager->getByIndex(i); ++i)
-                names.push_back(newProjectNameOf(object, 0));
-            for (const qvMemory::String& name : names)
-                manager->erase(name);
-        }
-
         // No id, element or selection may outlive the scene, and the gizmo stays on nothing.
         void forgetScene()
         {
@@ -127,26 +102,26 @@ namespace qvEditor
     {
         if (qvGraphics::Renderer* renderer = qvGraphics::MainSystem::getInstanceRef().getRenderer())
             renderer->flushRendering();
-        eraseListed(qvCalverin::MaterialManager::getInstance());
+        ProjectNewInternals::eraseListed(qvCalverin::MaterialManager::getInstance());
         ProjectNewInternals::resetCompositors();
         forgetScene();
-        eraseListed(qvGraphics::NodeManager::getInstance());
-        eraseListed(qvGraphics::ShaderManager::getInstance());
-        eraseListed(qvGraphics::ProgramManager::getInstance());
-        eraseListed(qvGraphics::SamplerManager::getInstance());
-        eraseListed(qvGraphics::TextureManager::getInstance());
+        ProjectNewInternals::eraseListed(qvGraphics::NodeManager::getInstance());
+        ProjectNewInternals::eraseListed(qvGraphics::ShaderManager::getInstance());
+        ProjectNewInternals::eraseListed(qvGraphics::ProgramManager::getInstance());
+        ProjectNewInternals::eraseListed(qvGraphics::SamplerManager::getInstance());
+        ProjectNewInternals::eraseListed(qvGraphics::TextureManager::getInstance());
         TextureEngineDataTracker::getInstance()->clear();
-        eraseListed(qvGraphics::CameraManager::getInstance());
-        eraseListed(qvGraphics::RenderQueueManager::getInstance());
+        ProjectNewInternals::eraseListed(qvGraphics::CameraManager::getInstance());
+        ProjectNewInternals::eraseListed(qvGraphics::RenderQueueManager::getInstance());
         emptyDefaultRenderQueue();
-        eraseListed(qvGraphics::MeshManager::getInstance());
+        ProjectNewInternals::eraseListed(qvGraphics::MeshManager::getInstance());
         // A mesh made later at a freed address must not take another's settings.
         MeshEngineDataTracker::getInstance()->clear();
-        eraseListed(qvGraphics::BufferManager::getInstance());
-        eraseListed(qvGraphics::BlendStateManager::getInstance());
-        eraseListed(qvGraphics::DepthStencilStateManager::getInstance());
-        eraseListed(qvGraphics::RasterStateManager::getInstance());
-        eraseListed(qvScripts::ScriptManager::getInstance());
+        ProjectNewInternals::eraseListed(qvGraphics::BufferManager::getInstance());
+        ProjectNewInternals::eraseListed(qvGraphics::BlendStateManager::getInstance());
+        ProjectNewInternals::eraseListed(qvGraphics::DepthStencilStateManager::getInstance());
+        ProjectNewInternals::eraseListed(qvGraphics::RasterStateManager::getInstance());
+        ProjectNewInternals::eraseListed(qvScripts::ScriptManager::getInstance());
         EngineHandler::getInstance()->setRenderingScript(nullptr);
         MessageOrchestrator::getInstance()->postToUi(new NewProjectMessage());
     }
