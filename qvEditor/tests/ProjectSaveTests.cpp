@@ -12,6 +12,8 @@
 #include <QuenvarGraphics/resources/Program.h>
 #include <QuenvarGraphics/resources/ProgramManager.h>
 #include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
+#include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
 #include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarScripts/ScriptManager.h>
 
@@ -168,13 +170,33 @@ namespace
         const std::string meshes = readFile("out/p_meshes.qvme");
         EXPECT_NE(meshes.find("\"objDecodeOptions\""), std::string::npos) << meshes;
         EXPECT_NE(meshes.find("\"_invertUvY\": true"), std::string::npos) << meshes;
-        const std::string shaders = readFile("out/p_shaders.qvsh");
-        EXPECT_EQ(shaders.find("typename"), std::string::npos) << shaders;
-        EXPECT_EQ(shaders.find("EDITOR_TEXTURE_SIZE"), std::string::npos) << shaders;
-        EXPECT_NE(shaders.find("\"dataType\": \"textureSize\""), std::string::npos) << shaders;
-        EXPECT_NE(shaders.find("\"texName\": \"fixtureTarget\""), std::string::npos) << shaders;
-        const std::string textures = readFile("out/p_textures.qvte");
-        EXPECT_NE(textures.find("\"EDITOR_backBufferSize\": true"), std::string::npos) << textures;
+        // Declarations that keep files of their own are referenced, not written again: the hooks are
+        // seen on their exported trees.
+        qvEditor::EditorSaveResourceDeclAugmentCallback hook;
+        qvGraphics::Shader* shader = qvGraphics::ShaderManager::getInstance()->get("fixtureShader");
+        ASSERT_NE(shader, nullptr);
+        qvExport::Node shaderTree;
+        shader->exportClassToTree(&shaderTree);
+        ASSERT_NE(shaderTree.getMemberValue("constantBuffers[0].slots[0].typename"), nullptr);
+        hook.onShader(shader, &shaderTree);
+        qvExport::Node* slot = shaderTree.getMemberValue("constantBuffers[0].slots[0]");
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->getMemberValue("typename"), nullptr);
+        EXPECT_EQ(text(slot->getMemberValue("slotType")->getValueAsString()), "ShaderPassMemorySlot");
+        EXPECT_EQ(text(slot->getMemberValue("dataType")->getValueAsString()), "textureSize");
+        EXPECT_EQ(text(slot->getMemberValue("texName")->getValueAsString()), "fixtureTarget");
+        for (const char* name : {"fixtureTarget", "fixtureEnvironment"})
+        {
+            SCOPED_TRACE(name);
+            qvGraphics::Texture* texture = qvGraphics::TextureManager::getInstance()->get(name);
+            qvExport::Node textureTree;
+            texture->exportClassToTree(&textureTree);
+            hook.onTexture(texture, &textureTree);
+            qvExport::Node* follows = textureTree.getMemberValue("EDITOR_backBufferSize", qvExport::NODE_VALUE_TYPE_BOOL);
+            EXPECT_EQ(follows != nullptr, std::string(name) == "fixtureTarget");
+            if (follows != nullptr)
+                EXPECT_TRUE(follows->getValueAsBool());
+        }
         const std::string materials = readFile("out/p_materials.qvm");
         EXPECT_NE(materials.find("\"fixtureEnvironment\""), std::string::npos) << materials;
         EXPECT_EQ(materials.find("_PREFILTERED"), std::string::npos) << materials;
@@ -191,8 +213,8 @@ namespace
     {
         copyFixtureProject();
         loadProject("fixture.qvs");
-        programFromMemory("pixelOnly", PIXEL_SOURCE);
         post(new qvEditor::CreateShaderProgramMessage(qvMemory::StringView("pixelOnly")));
+        programFromMemory("pixelOnly", PIXEL_SOURCE);
         const std::vector<std::string> textures = {"fixtureEnvironment", "fixtureTarget", "fixtureNotTarget"};
         ASSERT_EQ(namesIn(qvEditor::TextureUiDataTracker::getInstance(), textures), textures);
         const size_t before = trackedTotal();
