@@ -31,8 +31,8 @@ namespace qvEditor
         }
 
         // A project of which nothing can be read would otherwise leave no trace; one whose resource set
-        // does not parse would be loaded in part (its materials first). Either changes nothing. Null when
-        // the load may go on.
+        // does not parse would be loaded in part (its materials first). Either changes nothing, after one
+        // line; false when the load may go on.
         bool refusedProject(const qvMemory::String& path)
         {
             qvResources::ResourceManager* resources = qvResources::ResourceManager::getInstance();

@@ -22,16 +22,23 @@ using namespace qvEditorTests;
 namespace
 {
     const std::string PIXEL_SOURCE = "float4 main() : SV_Target\r\n{ return 1; }\n";
+    const std::string VERTEX_SOURCE = "float4 main(float4 p : POSITION) : SV_Position { return p; }";
 
     class ProjectSave : public ProjectTest
     {
     protected:
-        static qvGraphics::Program* programFromMemory(const char* name, const std::string& pixel)
+        // The renderer takes sources only as a whole pipeline: a pixel-only program is one whose vertex
+        // stage was emptied afterwards, as an edit of its text does.
+        static qvGraphics::Program* programFromMemory(const char* name, const std::string& pixel, bool keepVertex = false)
         {
             qvGraphics::Program* program = qvGraphics::ProgramManager::getInstance()->createOrRetrieve(name);
             qvGraphics::ProgramSourcesHolder sources;
+            sources.setVertexMemory(VERTEX_SOURCE.c_str());
             sources.setPixelMemory(qvMemory::StringView(pixel.data(), pixel.size()));
             program->setFromMemory(sources);
+            EXPECT_TRUE(program->isFromMemory()) << name;
+            if (!keepVertex)
+                program->getMemory()->setVertexMemory("");
             return program;
         }
 
@@ -55,7 +62,8 @@ namespace
     TEST_F(ProjectSave, APixelOnlyProgramFromMemoryIsExportedAndNamesItsFolder)
     {
         qvGraphics::Program* pixelOnly = programFromMemory("pixelOnly", PIXEL_SOURCE);
-        qvGraphics::Program* empty = programFromMemory("empty", "");
+        qvGraphics::Program* empty = programFromMemory("empty", PIXEL_SOURCE);
+        empty->getMemory()->setPixelMemory("");
         saveProject("saved/p.qvs");
         EXPECT_EQ(filesIn("saved/programs"), std::vector<std::string>{"pixelOnly"});
         EXPECT_EQ(filesIn("saved/programs/pixelOnly"), std::vector<std::string>{"pixelShader.hlsl"});
@@ -165,9 +173,9 @@ namespace
         qvEditor::MeshEngineData* record = qvEditor::MeshEngineDataTracker::getInstance()->obtain(mesh);
         record->objOptions = std::make_unique<qvGraphics::ObjDecodeOptions>();
         record->objOptions->_invertUvY = true;
-        saveProject("out/p.qvs");
+        saveProject("hooks.qvs");
 
-        const std::string meshes = readFile("out/p_meshes.qvme");
+        const std::string meshes = readFile("hooks_meshes.qvme");
         EXPECT_NE(meshes.find("\"objDecodeOptions\""), std::string::npos) << meshes;
         EXPECT_NE(meshes.find("\"_invertUvY\": true"), std::string::npos) << meshes;
         // Declarations that keep files of their own are referenced, not written again: the hooks are
@@ -197,13 +205,13 @@ namespace
             if (follows != nullptr)
                 EXPECT_TRUE(follows->getValueAsBool());
         }
-        const std::string materials = readFile("out/p_materials.qvm");
+        const std::string materials = readFile("hooks_materials.qvm");
         EXPECT_NE(materials.find("\"fixtureEnvironment\""), std::string::npos) << materials;
         EXPECT_EQ(materials.find("_PREFILTERED"), std::string::npos) << materials;
         EXPECT_EQ(materials.find("irradianceTexture"), std::string::npos) << materials;
 
-        const qvExport::ExporterLoadResult specs = parsed("out/p_editorSpecs.qved");
-        ASSERT_FALSE(specs.failed) << readFile("out/p_editorSpecs.qved");
+        const qvExport::ExporterLoadResult specs = parsed("hooks_editorSpecs.qved");
+        ASSERT_FALSE(specs.failed) << readFile("hooks_editorSpecs.qved");
         EXPECT_EQ(text(specs.root->getMemberValue("compositors.ENGINE_WINDOW_0")->getValueAsString()), "fixtureCompositor");
         EXPECT_EQ(text(specs.root->getMemberValue("renderingScript")->getValueAsString()), "fixtureScript");
     }
@@ -214,7 +222,7 @@ namespace
         copyFixtureProject();
         loadProject("fixture.qvs");
         post(new qvEditor::CreateShaderProgramMessage(qvMemory::StringView("pixelOnly")));
-        programFromMemory("pixelOnly", PIXEL_SOURCE);
+        programFromMemory("pixelOnly", PIXEL_SOURCE, true);
         const std::vector<std::string> textures = {"fixtureEnvironment", "fixtureTarget", "fixtureNotTarget"};
         ASSERT_EQ(namesIn(qvEditor::TextureUiDataTracker::getInstance(), textures), textures);
         const size_t before = trackedTotal();
