@@ -24,8 +24,8 @@ namespace qvEditor
 {
     namespace
     {
-        using Pass = qvGraphics::Pass;
-        using AnnounceUse = void (*)(Pass& pass);
+        using UsingPass = qvGraphics::Pass;
+        using AnnounceCompositorUse = void (*)(UsingPass& pass);
 
         void postUsedResourceReply(Message* reply) { MessageOrchestrator::getInstance()->postToUi(reply); }
 
@@ -38,28 +38,28 @@ namespace qvEditor
 
         // The object the pass's getter gives, as a create reply of its kind; nothing when the pass has none.
         template <class PassClass, auto Getter, class Kind>
-        void announcePassUse(Pass& pass)
+        void announcePassUse(UsingPass& pass)
         {
             if (auto* object = (static_cast<PassClass&>(pass).*Getter)())
                 postUsedResourceReply(new typename Kind::CreateMessage(KindMessageSupport::describe<Kind>(object)));
         }
 
         template <class PassClass>
-        constexpr AnnounceUse USED_BLEND = &announcePassUse<PassClass, &PassClass::getBlendState, BlendStateKind>;
+        constexpr AnnounceCompositorUse USED_BLEND = &announcePassUse<PassClass, &PassClass::getBlendState, BlendStateKind>;
         template <class PassClass>
-        constexpr AnnounceUse USED_RASTER = &announcePassUse<PassClass, &PassClass::getRasterState, RasterStateKind>;
+        constexpr AnnounceCompositorUse USED_RASTER = &announcePassUse<PassClass, &PassClass::getRasterState, RasterStateKind>;
         template <class PassClass>
-        constexpr AnnounceUse USED_DEPTH =
+        constexpr AnnounceCompositorUse USED_DEPTH =
             &announcePassUse<PassClass, &PassClass::getDepthStencilState, DepthStencilStateKind>;
         template <class PassClass>
-        constexpr AnnounceUse USED_SHADER = &announcePassUse<PassClass, &PassClass::getShader, ShaderKind>;
+        constexpr AnnounceCompositorUse USED_SHADER = &announcePassUse<PassClass, &PassClass::getShader, ShaderKind>;
 
         // What each pass kind draws with, in the order the replies go; kinds not listed use nothing a panel
         // edits (clear targets, raytracing).
         struct PassUsesRow
         {
             qvGraphics::PASS_TYPE type;
-            std::array<AnnounceUse, 5> uses;
+            std::array<AnnounceCompositorUse, 5> uses;
         };
 
         const PassUsesRow COMPOSITOR_PASS_USES[] = {
@@ -78,13 +78,13 @@ namespace qvEditor
               USED_DEPTH<qvGraphics::RenderScenePass>}},
         };
 
-        void announcePassUses(Pass& pass)
+        void announcePassUses(UsingPass& pass)
         {
             for (const PassUsesRow& row : COMPOSITOR_PASS_USES)
             {
                 if (row.type != pass.getType())
                     continue;
-                for (AnnounceUse use : row.uses)
+                for (AnnounceCompositorUse use : row.uses)
                     if (use != nullptr)
                         use(pass);
             }
@@ -96,7 +96,7 @@ namespace qvEditor
                 for (unsigned int at = 0; qvGraphics::Texture* target = operations.getColorTarget(at); ++at)
                     announceUsedTexture(target);
             announceUsedTexture(operations.getDepthTarget());
-            for (unsigned int at = 0; Pass* pass = operations.getPass(at); ++at)
+            for (unsigned int at = 0; UsingPass* pass = operations.getPass(at); ++at)
                 announcePassUses(*pass);
         }
     }

@@ -1,7 +1,9 @@
 // libFuzzer entry of the resource panels' declaration loading: the input is written as a declaration file
 // of every kind built so far and loaded through the kind's load message with a panel of the kind open;
-// both queues are drained, then every listed entry is selected so that the panel's refresh shows it. Each
+// both queues are drained, then every listed entry is selected so that the panel's refresh shows it (the
+// compositor panel's lists below the compositor too, level by level). Each
 // run starts from an empty tracker and manager, so that the names of earlier inputs do not pile up.
+#include <qvEditor/compositors/CompositorInterface.h>
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/panels/Interface.h>
@@ -47,6 +49,8 @@ namespace
         const char* extension;
         void (*load)(const std::string& path);
         void (*reset)();
+        // The panel's lists below "_LIST", each selected entry by entry under every entry of the one above.
+        std::vector<const char*> lowerLists = {};
     };
 
     template <class Kind>
@@ -58,6 +62,7 @@ namespace
 
     qvMemory::StringView nameOf(qvGraphics::Resource* resource) { return resource->getResourceName(); }
     qvMemory::StringView nameOf(qvGraphics::Camera* camera) { return camera->getName(); }
+    qvMemory::StringView nameOf(qvGraphics::Compositor* compositor) { return compositor->getResourceName(); }
 
     // The names are taken first: erasing changes the manager's order. What the renderer made before the
     // first input (its default camera) stays.
@@ -94,6 +99,9 @@ namespace
          &loadWith<qvEditor::TextureKind>, &resetKind<qvEditor::TextureKind>},
         {qvEditor::INTERFACE_CONTAINER_TYPE_SHADER, &qvEditor::ShaderInterface::registerCreator, ".qvsh", &loadWith<qvEditor::ShaderKind>,
          &resetKind<qvEditor::ShaderKind>},
+        {qvEditor::INTERFACE_CONTAINER_TYPE_COMPOSITOR, &qvEditor::CompositorInterface::registerCreator, ".qvco",
+         &loadWith<qvEditor::CompositorKind>, &resetKind<qvEditor::CompositorKind>,
+         {"_NODE_LIST", "_NODE_OP_LIST", "_OP_PASS_LIST"}},
     };
 
     std::vector<std::unique_ptr<qvEditor::Interface>>& openPanels()
@@ -127,18 +135,27 @@ namespace
         }
     }
 
-    void selectEveryEntry(qvEditor::Interface* panel)
+    void selectEveryEntryFrom(const std::string& root, const std::vector<const char*>& lists, size_t level)
     {
-        const std::string list = std::string(panel->getRoot()->getComponentName().getData(),
-                                             panel->getRoot()->getComponentName().getSize()) +
-                                 "_LIST";
+        const std::string list = root + (level == 0 ? "_LIST" : lists[level - 1]);
         auto* box = static_cast<qvWinUi::ListBox*>(
             qvWinUi::MainSystem::getInstance()->getComponentManager()->get(qvMemory::StringView(list.data(), list.size())));
+        if (box == nullptr)
+            return;
         for (uint32_t index = 0; index < box->getItemCount(); ++index)
         {
             box->setSelectedIndex(index);
             box->getSelectionCallback()(box);
+            if (level < lists.size())
+                selectEveryEntryFrom(root, lists, level + 1);
         }
+    }
+
+    void selectEveryEntry(qvEditor::Interface* panel, const FuzzedKind& kind)
+    {
+        const std::string root(panel->getRoot()->getComponentName().getData(),
+                               panel->getRoot()->getComponentName().getSize());
+        selectEveryEntryFrom(root, kind.lowerLists, 0);
     }
 }
 
@@ -162,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         orchestrator->executeEngineMessages();
         orchestrator->executeUiMessages();
         if (openPanels()[index] != nullptr)
-            selectEveryEntry(openPanels()[index].get());
+            selectEveryEntry(openPanels()[index].get(), kind);
     }
     // The editor log keeps every line: drop it now and then.
     qvEditor::EditorLogger::kill();

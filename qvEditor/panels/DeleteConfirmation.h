@@ -11,6 +11,16 @@
 
 namespace qvEditor
 {
+    // A yes/no question's place: its bottom-left corner on the pressed button's top-left one.
+    inline qvWinUi::NotificationPositionDescriptor questionAboveButton(qvWinUi::Component* button)
+    {
+        qvWinUi::NotificationPositionDescriptor position;
+        position.relativeTo = button;
+        position.popupAnchor = qvWinUi::BOTTOM_LEFT;
+        position.targetAnchor = qvWinUi::TOP_LEFT;
+        return position;
+    }
+
     // What every resource panel's delete button does: without a selection in the panel's list nothing;
     // otherwise a yes/no pop-up just above the button whose yes posts the kind's erase request. The kind
     // adds: static constexpr const char* DELETE_PREFIX;   the text before the name ("Deleting Blend State '")
@@ -39,16 +49,13 @@ namespace qvEditor
                 return;
             const qvMemory::String name(selection->getLabel());
 
-            qvWinUi::NotificationPositionDescriptor position;
-            position.relativeTo = button;
+            qvWinUi::NotificationPositionDescriptor position = questionAboveButton(button);
             qvWinUi::Component* group = button != nullptr ? button->getParentComponent() : nullptr;
             if (atRoot && group != nullptr && group->getParentComponent() != nullptr)
             {
                 position.relativeTo = group->getParentComponent();
                 position.offset = button->getPositionInParent();
             }
-            position.popupAnchor = qvWinUi::BOTTOM_LEFT;
-            position.targetAnchor = qvWinUi::TOP_LEFT;
             qvWinUi::PopupYesNoDescriptor popup;
             popup.text = qvMemory::String(prefix) + name + suffix;
             popup.onYes = [name]() {

@@ -1,5 +1,6 @@
 #include <qvEditor/startup/EditorStartup.h>
 
+#include <qvEditor/compositors/CompositorInterface.h>
 #include <qvEditor/containers/InterfaceContainer.h>
 #include <qvEditor/core/EngineHandler.h>
 #include <qvEditor/core/MessageOrchestrator.h>
@@ -107,6 +108,7 @@ namespace qvEditor
         MaterialInterface::registerCreator();
         EngineWindowInterface::registerCreator();
         ShaderInterface::registerCreator();
+        CompositorInterface::registerCreator();
 
         qvWinUi::TabWindow* tabs = createMainWindow();
         ui->setRunCallback(&onUiLoopTurn);

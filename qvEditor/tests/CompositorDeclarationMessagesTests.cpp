@@ -181,9 +181,13 @@ namespace qvEditorTests
             EXPECT_TRUE(listener.calls.empty());
             EXPECT_EQ(uiListener.heard.back(), "renamed old new");
 
-            EXPECT_EQ(send(new RenameCompositorMessage("new", "taken")), 0u);
+            // The renderer refuses it (its log line is all that comes back) and the panels keep both.
+            CompositorUiData* taken = tracker()->find("taken");
+            send(new RenameCompositorMessage("new", "taken"));
             EXPECT_EQ(compositors()->get("new"), renamed);
-            EXPECT_NE(tracker()->find("taken"), description);
+            EXPECT_EQ(tracker()->find("new"), description);
+            EXPECT_EQ(tracker()->find("taken"), taken);
+            EXPECT_EQ(uiListener.heard.back(), "renamed old new");
         }
 
         TEST_F(CompositorDeclarationMessages, ALoadAnnouncesEveryUseBeforeTheCompositorAndRefillsAListedOneInPlace)
@@ -276,6 +280,37 @@ namespace qvEditorTests
             CompositorMessageInternals::postUsedResourcesToUi(nullptr);
             // The back buffer belongs to no panel; nothing else is used.
             EXPECT_EQ(uiPosts, before);
+        }
+    }
+}
+
+namespace qvEditorTests
+{
+    namespace
+    {
+        TEST_F(CompositorDeclarationMessages, AFileOfTwoCompositorsAnnouncesBothInTheFilesOrder)
+        {
+            const std::string path = fixture("twoCompositors.qvco");
+            freshLog();
+            send(new qvEditor::LoadCompositorDeclMessage(view(path)));
+            std::vector<std::string> loaded;
+            for (const std::string& line : history())
+                if (line.find("Compositor loaded") != std::string::npos)
+                    loaded.push_back(line);
+            EXPECT_EQ(loaded, (std::vector<std::string>{"[Editor] Compositor loaded : deferred.",
+                                                        "[Editor] Compositor loaded : forward."}));
+            for (const char* name : {"deferred", "forward"})
+            {
+                ASSERT_NE(tracker()->find(name), nullptr) << name;
+                EXPECT_EQ(compositorDump(*tracker()->find(name)), engineDump(name));
+            }
+            EXPECT_FALSE(tracker()->find("forward")->nodes.at(0)->active);
+            // Every texture, shader, mesh and state the passes and targets name reached its tracker.
+            EXPECT_NE(qvEditor::TextureUiDataTracker::getInstance()->find("normalBuffer"), nullptr);
+            EXPECT_NE(qvEditor::ShaderUiDataTracker::getInstance()->find("grassShader"), nullptr);
+            EXPECT_NE(qvEditor::MeshUiDataTracker::getInstance()->find("grass"), nullptr);
+            EXPECT_NE(qvEditor::DepthStencilStateUiDataTracker::getInstance()->find("lessEqual"), nullptr);
+            EXPECT_NE(qvEditor::RasterStateUiDataTracker::getInstance()->find("wire"), nullptr);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "CompositorTestSupport.h"
 
+#include <qvEditor/compositors/CompositorInterface.h>
+
 #include <qvEditor/compositors/CompositorPassInterfaceCallbacks.h>
 #include <qvEditor/compositors/CompositorPassInterfaceCreator.h>
 #include <qvEditor/compositors/PassSettingRows.h>
@@ -35,8 +37,9 @@ namespace qvEditorTests
 
         // Pass windows over a compositor with a pass of every kind, in panels made of the components a
         // compositor panel gives them: its four lists, the seven kind boxes carrying their kind numbers, and
-        // the pass name edit.
-        class CompositorPassWindows : public CompositorMessagesTest
+        // the pass name edit; or (the parameter true) in compositor panels as the containers make them, whose
+        // refresh cascade also runs on every reply.
+        class CompositorPassWindows : public CompositorMessagesTest, public ::testing::WithParamInterface<bool>
         {
         protected:
             void SetUp() override
@@ -56,8 +59,22 @@ namespace qvEditorTests
                 makePanel(PASS_PANEL);
             }
 
+            bool inRealPanel() const { return GetParam(); }
+
             void makePanel(const std::string& base)
             {
+                if (inRealPanel())
+                {
+                    if (base == PASS_PANEL)
+                    {
+                        CompositorInterfaceCreator::resetInstanceCounter();
+                        CompositorInterface::registerCreator();
+                    }
+                    qvEditor::Interface* panel = open(INTERFACE_CONTAINER_TYPE_COMPOSITOR);
+                    ASSERT_NE(panel, nullptr);
+                    ASSERT_EQ(text(panel->getRoot()->getComponentName()), base);
+                    return;
+                }
                 auto make = [&](const char* suffix, qvWinUi::COMPONENT_TYPE type) {
                     const std::string name = base + suffix;
                     return components()->createOrRetrieve(qvMemory::StringView(name.data(), name.size()), type);
@@ -77,6 +94,16 @@ namespace qvEditorTests
 
             void selectPass(uint32_t at, const std::string& base = PASS_PANEL)
             {
+                if (inRealPanel())
+                {
+                    // The lists fill as the user's selections run the cascade; the pass is selected alone.
+                    select(component(base + "_LIST"), NAME);
+                    select(component(base + "_NODE_LIST"), "00. ");
+                    select(component(base + "_NODE_OP_LIST"), "00. ");
+                    const std::string label = text(CompositorInterfaceCallbacks::listLabel(at, SECOND_COMPUTE_PASS + 1, ""));
+                    ASSERT_TRUE(as<qvWinUi::ListBox>(base + "_OP_PASS_LIST")->setSelected(label.c_str()));
+                    return;
+                }
                 for (const char* list : {"_LIST", "_NODE_LIST", "_NODE_OP_LIST"})
                     ASSERT_TRUE(as<qvWinUi::ListBox>(base + list)->setSelected(list[1] == 'L' ? NAME : "0"));
                 ASSERT_TRUE(as<qvWinUi::ListBox>(base + "_OP_PASS_LIST")->setSelected(std::to_string(at).c_str()));
@@ -166,7 +193,7 @@ namespace qvEditorTests
             }
         };
 
-        TEST_F(CompositorPassWindows, EveryBoundComponentHasItsCallbackAndTheIntervalRowsNone)
+        TEST_P(CompositorPassWindows, EveryBoundComponentHasItsCallbackAndTheIntervalRowsNone)
         {
             size_t bound = 0;
             for (const PassWindowKind& kind : PASS_WINDOW_KINDS)
@@ -186,7 +213,7 @@ namespace qvEditorTests
         }
 
         // The second panel has nothing selected: none of its controls may act on the first panel's pass.
-        TEST_F(CompositorPassWindows, APanelsBindingsReadAndChangeOnlyItsOwnComponents)
+        TEST_P(CompositorPassWindows, APanelsBindingsReadAndChangeOnlyItsOwnComponents)
         {
             makePanel(OTHER_PASS_PANEL);
             selectPass(passPositionOf(qvGraphics::PASS_CLEAR_TARGETS));
@@ -208,7 +235,7 @@ namespace qvEditorTests
             EXPECT_EQ(static_cast<qvGraphics::ClearTargetsPass*>(enginePass(0))->getColorTargetIndex(), 2u);
         }
 
-        TEST_F(CompositorPassWindows, AMissingComponentIsLoggedAndTheOthersAreStillBound)
+        TEST_P(CompositorPassWindows, AMissingComponentIsLoggedAndTheOthersAreStillBound)
         {
             const std::string base = "EDITOR_COMPOSITOR_9";
             components()->createOrRetrieve(qvMemory::StringView("EDITOR_COMPOSITOR_9_POST_BACK"), qvWinUi::CHECK_BOX);
@@ -228,7 +255,7 @@ namespace qvEditorTests
                       lines.end());
         }
 
-        TEST_F(CompositorPassWindows, AKindBoxAsksForItsUserDataKindOnlyWithACompleteAddressAndANewKind)
+        TEST_P(CompositorPassWindows, AKindBoxAsksForItsUserDataKindOnlyWithACompleteAddressAndANewKind)
         {
             // Nothing selected: the click is undone.
             toggle("_PASS_SCENE_CHECK");
@@ -257,7 +284,7 @@ namespace qvEditorTests
         }
 
         // All seven boxes run the one callback, which reads the kind from the box's data, not its name.
-        TEST_F(CompositorPassWindows, EveryKindBoxPostsTheKindItsDataCarries)
+        TEST_P(CompositorPassWindows, EveryKindBoxPostsTheKindItsDataCarries)
         {
             selectPass(SECOND_COMPUTE_PASS);
             box("_PASS_MONO_CHECK")->setData(reinterpret_cast<void*>(intptr_t(qvGraphics::PASS_INSTANCING)));
@@ -273,11 +300,16 @@ namespace qvEditorTests
                 toggle(check);
                 runBothSides();
                 EXPECT_EQ(enginePass(SECOND_COMPUTE_PASS)->getType(), kind) << check;
-                EXPECT_EQ(tickedKinds(), std::vector<std::string>{check});
+                // A panel's reply refreshes the pass: the box of its new kind is the one ticked.
+                const char* ticked = check;
+                for (const PassWindowKind& each : PASS_WINDOW_KINDS)
+                    if (inRealPanel() && each.passType == kind)
+                        ticked = each.check;
+                EXPECT_EQ(tickedKinds(), std::vector<std::string>{ticked});
             }
         }
 
-        TEST_F(CompositorPassWindows, CheckValuesPostTheNewStateForTheSelectedPass)
+        TEST_P(CompositorPassWindows, CheckValuesPostTheNewStateForTheSelectedPass)
         {
             const std::pair<const char*, qvGraphics::PASS_TYPE> checks[] = {
                 {"_CLEAR_COLOR_CHECK", qvGraphics::PASS_CLEAR_TARGETS}, {"_CLEAR_DEPTH_CHECK", qvGraphics::PASS_CLEAR_TARGETS},
@@ -305,7 +337,7 @@ namespace qvEditorTests
             }
         }
 
-        TEST_F(CompositorPassWindows, AChooserOpensOnlyForACompleteAddressAndReplacesTheConfirmHandler)
+        TEST_P(CompositorPassWindows, AChooserOpensOnlyForACompleteAddressAndReplacesTheConfirmHandler)
         {
             // An object of every chosen kind under one name; the shader serves raytracing passes too.
             shaderWithProgram("chosen");
@@ -349,7 +381,7 @@ namespace qvEditorTests
             EXPECT_EQ(choosers, 23u);
         }
 
-        TEST_F(CompositorPassWindows, TheChoiceGoesToThePassSelectedWhenItIsConfirmed)
+        TEST_P(CompositorPassWindows, TheChoiceGoesToThePassSelectedWhenItIsConfirmed)
         {
             qvGraphics::ShaderManager::getInstanceRef().createOrRetrieve(PASS_SHADER);
             selectPass(passPositionOf(qvGraphics::PASS_COMPUTE));
@@ -363,7 +395,7 @@ namespace qvEditorTests
             EXPECT_FALSE(chooser("SHADER_POP_UP_LIST")->window->getVisibility());
         }
 
-        TEST_F(CompositorPassWindows, TheLastPanelToOpenAChooserReceivesTheChoice)
+        TEST_P(CompositorPassWindows, TheLastPanelToOpenAChooserReceivesTheChoice)
         {
             qvGraphics::BlendStateManager::getInstance()->createOrRetrieve(PASS_BLEND);
             makePanel(OTHER_PASS_PANEL);
@@ -390,7 +422,7 @@ namespace qvEditorTests
             EXPECT_NE(mono->getBlendState(), chosen);
         }
 
-        TEST_F(CompositorPassWindows, ClearColourTextsAreReadAsFloatsAndKeptInTheEdits)
+        TEST_P(CompositorPassWindows, ClearColourTextsAreReadAsFloatsAndKeptInTheEdits)
         {
             struct ColourCase
             {
@@ -414,12 +446,14 @@ namespace qvEditorTests
                 EXPECT_FLOAT_EQ(cleared.y, colour.expected.y);
                 EXPECT_FLOAT_EQ(cleared.z, colour.expected.z);
                 EXPECT_FLOAT_EQ(cleared.w, colour.expected.w);
+                // A panel's reply refreshes the pass window: the edits then show the values read.
+                const float read[] = {colour.expected.x, colour.expected.y, colour.expected.z, colour.expected.w};
                 for (size_t at = 0; at < 4; ++at)
-                    EXPECT_EQ(shown(edits[at]), colour.typed[at]);
+                    EXPECT_EQ(shown(edits[at]), inRealPanel() ? std::to_string(double(read[at])) : colour.typed[at]);
             }
         }
 
-        TEST_F(CompositorPassWindows, CountsFollowTheIntegerRulesAndANegativeCountIsRefused)
+        TEST_P(CompositorPassWindows, CountsFollowTheIntegerRulesAndANegativeCountIsRefused)
         {
             selectPass(passPositionOf(qvGraphics::PASS_COMPUTE));
             type("_COMPUTE_X_EDIT", "12abc");
@@ -453,7 +487,7 @@ namespace qvEditorTests
             EXPECT_EQ(raytracing->getMaxTraceRecursionDepth(), 2u);
         }
 
-        TEST_F(CompositorPassWindows, ANewClearPassShowsTheRenderersDefaults)
+        TEST_P(CompositorPassWindows, ANewClearPassShowsTheRenderersDefaults)
         {
             CompositorPassInterfaceCallbacks::refreshPass(&storedPass(0), PASS_PANEL);
             EXPECT_EQ(shown("_CLEAR_R_EDIT"), "0.200000");
@@ -467,7 +501,7 @@ namespace qvEditorTests
             EXPECT_EQ(tickedKinds(), std::vector<std::string>{"_PASS_CLEAR_CHECK"});
         }
 
-        TEST_F(CompositorPassWindows, EachKindShowsItsWindowAloneWithItsNames)
+        TEST_P(CompositorPassWindows, EachKindShowsItsWindowAloneWithItsNames)
         {
             storedPass(6).settingsOf<RaytracingSettings>()->width = 1920;
             storedPass(2).settingsOf<InstancingSettings>()->camera = "seen";
@@ -497,7 +531,7 @@ namespace qvEditorTests
 
         // Every shown setting of every kind, from descriptions whose values differ from each other and from
         // the templates' texts.
-        TEST_F(CompositorPassWindows, EachKindsRefreshWritesEverySettingInItsForm)
+        TEST_P(CompositorPassWindows, EachKindsRefreshWritesEverySettingInItsForm)
         {
             *storedPass(0).settingsOf<ClearTargetsSettings>() = {{0.5f, -0.5f, 2.f, 0.f}, 3, true, false};
             auto& compute = *storedPass(1).settingsOf<ComputeSettings>();
@@ -553,7 +587,7 @@ namespace qvEditorTests
             EXPECT_EQ(pendingRequests(), 0u);
         }
 
-        TEST_F(CompositorPassWindows, NoPassUnticksTheKindsAndKeepsTheWindowAndAnUnknownKindOnlyItsName)
+        TEST_P(CompositorPassWindows, NoPassUnticksTheKindsAndKeepsTheWindowAndAnUnknownKindOnlyItsName)
         {
             CompositorPassInterfaceCallbacks::refreshPass(&storedPass(1), PASS_PANEL);
             type("_COMPUTE_X_EDIT", "typed");
@@ -573,7 +607,7 @@ namespace qvEditorTests
             EXPECT_EQ(pendingRequests(), 0u);
         }
 
-        TEST_F(CompositorPassWindows, TheMonoWindowEnablesItsNamedQueueRowAndDisablesItsIntervalRow)
+        TEST_P(CompositorPassWindows, TheMonoWindowEnablesItsNamedQueueRowAndDisablesItsIntervalRow)
         {
             CompositorPassInterfaceCallbacks::refreshPass(&storedPass(3), PASS_PANEL);
             EXPECT_TRUE(part("_MONO_RQ_SPECIAL")->isEnabled());
@@ -584,5 +618,6 @@ namespace qvEditorTests
             for (const char* scene : {"_SCENE_RQ_MIN", "_SCENE_RQ_MAX", "_SCENE_RQ_INTERVAL_BUTTON", "_SCENE_RQ_SPECIAL_BUTTON"})
                 EXPECT_TRUE(part(scene)->isEnabled()) << scene;
         }
+        INSTANTIATE_TEST_SUITE_P(OnTheirOwnAndInThePanel, CompositorPassWindows, ::testing::Values(false, true));
     }
 }

@@ -62,6 +62,8 @@ namespace qvTestSupport
             texture->width = width;
             texture->height = height;
             texture->setRenderFlag(flag);
+            // As the back-ends' own: the context's buffers are no resources a panel edits.
+            texture->setBackBufferTex(true);
             return texture;
         }
     };
