@@ -39,6 +39,7 @@ targets=(
     "qvEditorMeshDeclarationFuzzer *.qvme"
     "qvEditorEditorSpecsFuzzer *.qved"
     "qvEditorProjectLoadFuzzer *.qvs"
+    "qvEditorRenderInfoFuzzer *.qvri"
 )
 
 mkdir -p "$(dirname "$build")"

@@ -1,5 +1,8 @@
 #include <qvEditor/graph/GraphElementUiDataTracker.h>
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace qvEditor
 {
     void GraphElementUiDataTracker::add(std::unique_ptr<GraphElementUiData> element)
@@ -43,10 +46,37 @@ namespace qvEditor
         m_elements.clear();
     }
 
+    // Parents before their children, so that a listener that places an element under its parent finds the
+    // parent already placed: the roots in the map's order, each followed by its subtree, then whatever a
+    // broken parent link left unreached.
     void GraphElementUiDataTracker::addListener(GraphUiListener* listener)
     {
         m_listeners.add(listener);
+        std::unordered_set<const GraphElementUiData*> replayed;
+        std::vector<GraphElementUiData*> pending;
         for (const auto& entry : m_elements)
-            listener->onAdded(entry.second.get());
+            if (entry.second->parent == nullptr)
+                pending.push_back(entry.second.get());
+        auto replay = [&](std::vector<GraphElementUiData*>& stack) {
+            while (!stack.empty())
+            {
+                GraphElementUiData* element = stack.back();
+                stack.pop_back();
+                if (!replayed.insert(element).second)
+                    continue;
+                listener->onAdded(element);
+                for (auto child = element->children.rbegin(); child != element->children.rend(); ++child)
+                    if (find((*child)->id) == *child)
+                        stack.push_back(*child);
+            }
+        };
+        std::reverse(pending.begin(), pending.end());
+        replay(pending);
+        for (const auto& entry : m_elements)
+            if (replayed.count(entry.second.get()) == 0)
+            {
+                pending.push_back(entry.second.get());
+                replay(pending);
+            }
     }
 }

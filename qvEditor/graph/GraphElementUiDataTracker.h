@@ -33,7 +33,7 @@ namespace qvEditor
         // Listeners stay registered.
         void clear();
 
-        // The new listener starts with every stored element, in the map's order.
+        // The new listener starts with every stored element, each parent before its children.
         void addListener(GraphUiListener* listener);
         void removeListener(GraphUiListener* listener) { m_listeners.remove(listener); }
         // For the reply handlers that tell of updates and selections.

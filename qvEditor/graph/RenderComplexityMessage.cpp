@@ -2,6 +2,7 @@
 
 #include <qvEditor/graph/GraphElementUiDataTracker.h>
 #include <qvEditor/graph/GraphMessageSupport.h>
+#include <qvEditor/graphPanels/RenderInfoPopupFill.h>
 
 #include <QuenvarGraphics/scene/Entity.h>
 #include <QuenvarGraphics/scene/EntityRenderInfo.h>
@@ -46,6 +47,8 @@ namespace qvEditor
         {
             element->simpleRender = std::move(m_simpleDescription);
             element->renderGroups = std::move(m_renderGroups);
+            if (renderInfoPopupShows(m_id))
+                fillRenderInfoPopup(element);
         }
         GraphMessageSupport::logLine(m_simple ? "Switched entity's render complexity to simple."
                                               : "Switched entity's render complexity to complex.");

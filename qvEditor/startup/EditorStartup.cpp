@@ -4,6 +4,7 @@
 #include <qvEditor/containers/InterfaceContainer.h>
 #include <qvEditor/core/EngineHandler.h>
 #include <qvEditor/core/MessageOrchestrator.h>
+#include <qvEditor/graphPanels/GraphInterface.h>
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/log/LogInterface.h>
 #include <qvEditor/picking/AxisControl.h>
@@ -109,6 +110,7 @@ namespace qvEditor
         EngineWindowInterface::registerCreator();
         ShaderInterface::registerCreator();
         CompositorInterface::registerCreator();
+        GraphInterface::registerCreator();
 
         qvWinUi::TabWindow* tabs = createMainWindow();
         ui->setRunCallback(&onUiLoopTurn);

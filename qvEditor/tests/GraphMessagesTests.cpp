@@ -40,7 +40,10 @@ namespace
             entityId = createEntity(nodeId);
         }
 
-        qvGraphics::Mesh* mesh(const char* name) { return qvGraphics::MeshManager::getInstance()->createOrRetrieve(name); }
+        qvGraphics::Mesh* mesh(const char* name)
+        {
+            return qvGraphics::MeshManager::getInstance()->createOrRetrieve(name);
+        }
         qvGraphics::Shader* shader(const char* name) { return qvGraphics::ShaderManager::getInstance()->get(name); }
         qvGraphics::EntityRenderLodSlot* firstLod(int32_t id)
         {
@@ -223,7 +226,8 @@ TEST_F(GraphMessagesTest, ErasingTheSelectedEntityClearsSelectionAndGizmoInEvery
     picking.viewName = "V";
     ASSERT_TRUE(picking.fillPickingCompositor());
     auto* window = static_cast<qvWinUi::Window*>(
-        qvGraphics::MainSystem::getInstance()->getUiSystem()->getComponentManager()->createOrRetrieve("V_ENGINE", qvWinUi::WINDOW));
+        qvGraphics::MainSystem::getInstance()->getUiSystem()->getComponentManager()->createOrRetrieve("V_ENGINE",
+                                                                                                      qvWinUi::WINDOW));
     EngineHandler::getInstance()->registerWindow(window);
     EngineHandler::getInstance()->setPickingData(0, &picking);
     picking.axisPickingNode->setActive(true);
@@ -246,9 +250,10 @@ TEST_F(GraphMessagesTest, ErasingTheSelectedEntityClearsSelectionAndGizmoInEvery
     qvEditor::EditorLogger::kill();
     roundTrip(std::make_unique<EraseEntityMessage>(entityId));
     roundTrip(std::make_unique<SetEntityMeshMessage>("-", entityId));
-    EXPECT_EQ(history(), (std::vector<std::string>{
-                             "[Editor] Can't erase the entity because entity 4 no longer exists. Ignored.",
-                             "[Editor] Can't change the entity's description because entity 4 no longer exists. Ignored."}));
+    EXPECT_EQ(history(),
+              (std::vector<std::string>{
+                  "[Editor] Can't erase the entity because entity 4 no longer exists. Ignored.",
+                  "[Editor] Can't change the entity's description because entity 4 no longer exists. Ignored."}));
     graph()->selectById(uint32_t(entityId));
     EXPECT_EQ(graph()->selectedEntity, nullptr);
 }
@@ -278,11 +283,10 @@ TEST_F(GraphMessagesTest, ErasingANodeErasesItsWholeSubtreeEntitiesFirst)
         EXPECT_EQ(element(gone), nullptr) << gone;
     }
     EXPECT_EQ(qvGraphics::NodeManager::getInstance()->get(childName), nullptr);
-    EXPECT_EQ(listener.events, (std::vector<std::string>{"erased " + std::to_string(entityId),
-                                                         "erased " + std::to_string(second),
-                                                         "erased " + std::to_string(grandChildEntity),
-                                                         "erased " + std::to_string(child),
-                                                         "erased " + std::to_string(nodeId)}));
+    EXPECT_EQ(listener.events,
+              (std::vector<std::string>{"erased " + std::to_string(entityId), "erased " + std::to_string(second),
+                                        "erased " + std::to_string(grandChildEntity), "erased " + std::to_string(child),
+                                        "erased " + std::to_string(nodeId)}));
     EXPECT_NE(entity(otherEntity), nullptr);
     EXPECT_EQ(element(otherEntity)->parent, element(other));
 }

@@ -128,7 +128,8 @@ namespace
         // A window of the renderer's UI system with its own context whose compositor is named after it.
         qvWinUi::Window* makeView(const std::string& name, bool withContext = true)
         {
-            qvWinUi::ComponentManager* components = qvGraphics::MainSystem::getInstanceRef().getUiSystem()->getComponentManager();
+            qvWinUi::ComponentManager* components =
+                qvGraphics::MainSystem::getInstanceRef().getUiSystem()->getComponentManager();
             auto* window = static_cast<qvWinUi::Window*>(
                 components->createOrRetrieve(qvMemory::StringView(name.data(), name.size()), qvWinUi::WINDOW));
             window->setAreaInParent(qvMaths::Rectangle(0.f, 0.f, 64.f, 64.f));
@@ -222,8 +223,8 @@ namespace
         qvEditor::MessageOrchestrator::getInstance()->postToEngine(new TurnMarker());
         quitAfterIdleTurns(3, [environment] { return "script " + std::to_string(environment->getVar("turns", 0)); });
         runGraphicsThread();
-        EXPECT_EQ(events(), (std::vector<std::string>{"drain", "idle 32 script 1", "drain", "idle 32 script 2",
-                                                      "drain", "idle 32 script 3", "flushRendering"}));
+        EXPECT_EQ(events(), (std::vector<std::string>{"drain", "idle 32 script 1", "drain", "idle 32 script 2", "drain",
+                                                      "idle 32 script 3", "flushRendering"}));
     }
 
     // The renderer's per-thread state (an OpenGL context) leaves the starting thread before the graphics
@@ -237,8 +238,9 @@ namespace
         for (const std::string& call : NullGraphicsJournal::instance().calls)
             if (call.find("CallingThread") != std::string::npos || call.find("flushRendering") != std::string::npos)
                 handover.push_back(call.substr(call.rfind(' ') + 1));
-        EXPECT_EQ(handover, (std::vector<std::string>{"detachFromCallingThread", "attachToCallingThread", "flushRendering",
-                                                      "detachFromCallingThread", "attachToCallingThread"}));
+        EXPECT_EQ(handover,
+                  (std::vector<std::string>{"detachFromCallingThread", "attachToCallingThread", "flushRendering",
+                                            "detachFromCallingThread", "attachToCallingThread"}));
     }
 
     TEST_F(GraphicsLoopThreads, TwoWindowsGetTheirFramesInRegistrationOrderWithTheirPickingChain)
@@ -256,9 +258,9 @@ namespace
                 handler->requestQuit();
         };
         runGraphicsThread();
-        EXPECT_EQ(events(), (std::vector<std::string>{"preRenderRoutine", "chain A", "chain A_EDITOR_PICK",
-                                                      "postRenderRoutine", "preRenderRoutine", "chain B",
-                                                      "postRenderRoutine", "flushRendering"}));
+        EXPECT_EQ(events(),
+                  (std::vector<std::string>{"preRenderRoutine", "chain A", "chain A_EDITOR_PICK", "postRenderRoutine",
+                                            "preRenderRoutine", "chain B", "postRenderRoutine", "flushRendering"}));
     }
 
     TEST_F(GraphicsLoopThreads, AWindowNotUpdatedContinuouslyIsDrawnOnlyWhileItHasTheInput)
@@ -323,9 +325,9 @@ namespace
         handler->requestQuit();
         drawing.release();
         handler->waitForGraphicsThread();
-        EXPECT_EQ(events(), (std::vector<std::string>{"preRenderRoutine", "chain A", "postRenderRoutine",
-                                                      "preRenderRoutine", "chain B", "postRenderRoutine",
-                                                      "flushRendering"}));
+        EXPECT_EQ(events(),
+                  (std::vector<std::string>{"preRenderRoutine", "chain A", "postRenderRoutine", "preRenderRoutine",
+                                            "chain B", "postRenderRoutine", "flushRendering"}));
     }
 
     TEST_F(GraphicsLoopThreads, AFailingRenderingScriptPostsOneLinePerTurnWithTheFailureText)

@@ -66,6 +66,9 @@ namespace qvEditorTests
 
         void SetUp() override
         {
+            // What earlier tests of the process left in the registries would name their destroyed views,
+            // scene and objects.
+            killEditorRegistries();
             ResourcePanelTest::SetUp();
             ASSERT_TRUE(qvCalverin::ScriptsEngine::initialize());
             qvEditor::fillTargetPopupLists();
@@ -79,6 +82,17 @@ namespace qvEditorTests
         }
 
         void TearDown() override
+        {
+            killEditorRegistries();
+            qvCalverin::EffectManager::kill();
+            qvCalverin::ImageEnvironmentProgramTracker::kill();
+            qvCalverin::MaterialManager::kill();
+            qvCalverin::PbsProgramTracker::kill();
+            qvCalverin::ScriptsEngine::shutdown();
+            ResourcePanelTest::TearDown();
+        }
+
+        static void killEditorRegistries()
         {
             qvEditor::EngineWindowEngineDataTracker::kill();
             qvEditor::EngineWindowUiDataTracker::kill();
@@ -102,12 +116,6 @@ namespace qvEditorTests
             qvEditor::DepthStencilStateUiDataTracker::kill();
             qvEditor::RasterStateUiDataTracker::kill();
             qvEditor::ScriptUiDataTracker::kill();
-            qvCalverin::EffectManager::kill();
-            qvCalverin::ImageEnvironmentProgramTracker::kill();
-            qvCalverin::MaterialManager::kill();
-            qvCalverin::PbsProgramTracker::kill();
-            qvCalverin::ScriptsEngine::shutdown();
-            ResourcePanelTest::TearDown();
         }
 
         // Turns of both threads until neither posts anything more.

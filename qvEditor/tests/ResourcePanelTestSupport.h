@@ -31,6 +31,7 @@ namespace qvEditorTests
         {
             NullGraphicsFixture::SetUp();
             ASSERT_TRUE(start());
+            qvWinUi::MainSystem::setBackEndFactory(uiBackEnd());
             qvEditor::MessageOrchestrator::getInstance()->setUiWakeUp([] {});
             ui = qvWinUi::MainSystem::getInstance();
             ASSERT_TRUE(ui->initialize());
@@ -61,6 +62,10 @@ namespace qvEditorTests
             qvWinUi::LogManager::kill();
             NullGraphicsFixture::TearDown();
         }
+
+        // The editor's UI back-end; a test that needs more of the platform (menus that keep their entries)
+        // gives its own.
+        virtual qvWinUi::MainSystem::BackEndFactory uiBackEnd() { return &qvTestSupport::RecordingWindowingSystem::create; }
 
         // A graphics-thread turn's drain, then the UI's.
         void runBothSides()

@@ -337,11 +337,14 @@ namespace
         EXPECT_NE(qvEditor::InterfaceContainerManipulator::of(left), nullptr);
         EXPECT_NE(qvEditor::InterfaceContainerManipulator::of(right), nullptr);
         EXPECT_TRUE(right->getVisibility());
-        // The scene graph has no panel kind yet: asked and reported. The engine view has its panel.
+        // Both panel kinds are registered: nothing is reported unknown, the left one is the scene graph.
         size_t unknown = 0;
         for (const std::string& line : qvEditorTests::history())
             unknown += line == "[Editor] Trying to create an interface from an unknown container type. Aborting.";
-        EXPECT_EQ(unknown, 1u);
+        EXPECT_EQ(unknown, 0u);
+        qvEditor::Interface* graph = qvEditor::InterfaceContainerManipulator::of(left)->getPanel();
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(qvEditorTests::text(graph->getTitle()), "Graph Interaction");
         qvEditor::Interface* view = qvEditor::InterfaceContainerManipulator::of(right)->getPanel();
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(qvEditorTests::text(view->getTitle()), "Engine");

@@ -4,6 +4,7 @@
 #include <qvEditor/endToEnd/EditorSession.h>
 #include <qvEditor/endToEnd/ScreenChecks.h>
 #include <qvEditor/endToEnd/ViewReadBack.h>
+#include <testSupport/ScreenCapture.h>
 
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
@@ -1306,5 +1307,140 @@ namespace
             EXPECT_FALSE(logShows(log, {"Error while making current the GL context"})) << EditorSession::getText(log);
             EXPECT_EQ(editor.close(), 0);
         }
+    }
+
+    // --- The scene-graph panel of the "Scene" tab, driven through its custom-drawn tree and menus ---
+
+    // The tree's rows as the control paints them: bands of lines holding some pixel other than the tree's
+    // background, top and bottom in the tree's client coordinates.
+    std::vector<std::pair<int, int>> paintedTreeRows(HWND tree)
+    {
+        RECT area = {};
+        GetClientRect(tree, &area);
+        POINT corner = {0, 0};
+        ClientToScreen(tree, &corner);
+        const RECT screen = {corner.x, corner.y, corner.x + area.right, corner.y + area.bottom};
+        const qvImages::Image shown = qvTestSupport::captureScreen(screen);
+        std::vector<std::pair<int, int>> rows;
+        if (shown.getWidth(0) == 0)
+            return rows;
+        const uint32_t* pixels = reinterpret_cast<const uint32_t*>(shown.getDataPtr());
+        const unsigned width = shown.getWidth(0);
+        const uint32_t background = pixels[0];
+        bool inRow = false;
+        for (unsigned y = 0; y < shown.getHeight(0); ++y)
+        {
+            bool painted = false;
+            // The scroll bar's column stays out.
+            for (unsigned x = 0; x + 20 < width && !painted; ++x)
+                painted = pixels[size_t(y) * width + x] != background;
+            if (painted && !inRow)
+                rows.emplace_back(int(y), int(y));
+            if (painted)
+                rows.back().second = int(y);
+            inRow = painted;
+        }
+        return rows;
+    }
+
+    // The right button pressed and released over the tree's client point.
+    void rightClickAt(HWND window, int x, int y)
+    {
+        POINT point = {x, y};
+        ClientToScreen(window, &point);
+        SetCursorPos(point.x, point.y);
+        EditorSession::sendRightButton(true);
+        EditorSession::sendRightButton(false);
+    }
+
+    // Chooses the entry of the open scene-tree menu that has these entries ("-" a separator), rows measured
+    // as the "View" menu's are.
+    bool chooseSceneMenuEntry(const EditorSession& editor, const std::vector<std::string>& entries,
+                              const std::string& entry)
+    {
+        HWND menu = nullptr;
+        EditorSession::waitUntil([&] {
+            const std::vector<HWND> menus = editor.findInProcess("QV_CONTEXT_MENU");
+            menu = menus.empty() ? nullptr : menus.front();
+            return menu != nullptr;
+        });
+        if (menu == nullptr)
+            return false;
+        const int separators = int(std::count(entries.begin(), entries.end(), std::string("-")));
+        const int items = int(entries.size()) - separators;
+        RECT area = {};
+        GetClientRect(menu, &area);
+        const int row = (area.bottom - separators * 13) / items;
+        int top = 0;
+        for (const std::string& label : entries)
+        {
+            if (label == entry)
+            {
+                EditorSession::clickAt(menu, 40, top + row / 2);
+                return true;
+            }
+            top += label == "-" ? 13 : row;
+        }
+        return false;
+    }
+
+    // A visible top-level window of the process of that outer size: the render-info pop-up is 900 x 400
+    // inside a one-pixel frame.
+    HWND popupOfSize(const EditorSession& editor, int width, int height)
+    {
+        for (HWND window : editor.findInProcess(""))
+        {
+            if (GetParent(window) != nullptr && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) != 0)
+                continue;
+            RECT area = {};
+            GetWindowRect(window, &area);
+            if (area.right - area.left == width && area.bottom - area.top == height)
+                return window;
+        }
+        return nullptr;
+    }
+
+    TEST_F(EditorEndToEnd, TheSceneTreeMenuAddsANodeAnEntityAndOpensItsRenderInfo)
+    {
+        EditorSession editor;
+        startEditor(editor);
+        std::vector<HWND> trees = editor.findChildren("WinApiTreeView_Parent");
+        if (trees.empty())
+            trees = editor.findChildren("WinApiTreeView_Child");
+        ASSERT_EQ(trees.size(), 1u) << "the \"Scene\" tab's scene-graph panel";
+        HWND tree = trees.front();
+        RECT area = {};
+        GetClientRect(tree, &area);
+        ASSERT_TRUE(paintedTreeRows(tree).empty());
+
+        // Nothing selected: the menu holds "Add Node" alone.
+        rightClickAt(tree, 30, area.bottom - 20);
+        ASSERT_TRUE(chooseSceneMenuEntry(editor, {"Add Node"}, "Add Node"));
+        std::vector<std::pair<int, int>> rows;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            rows = paintedTreeRows(tree);
+            return rows.size() == 1;
+        })) << rows.size();
+
+        // A right click on the node's row selects it.
+        rightClickAt(tree, 30, (rows[0].first + rows[0].second) / 2);
+        ASSERT_TRUE(chooseSceneMenuEntry(editor, {"Add child Node", "Add renderable", "-", "Delete", "-", "Properties"},
+                                         "Add renderable"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            rows = paintedTreeRows(tree);
+            return rows.size() == 2;
+        })) << rows.size();
+
+        rightClickAt(tree, 60, (rows[1].first + rows[1].second) / 2);
+        ASSERT_TRUE(chooseSceneMenuEntry(
+            editor, {"Edit render info", "-", "Select render queue", "-", "Delete", "-", "Deselect"}, "Edit render info"));
+        HWND popup = nullptr;
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return (popup = popupOfSize(editor, 902, 402)) != nullptr; }));
+        EXPECT_FALSE(editor.findInProcess("CheckBox", "Advanced").empty());
+        savePicture(editor, "editor-render-info-popup.bmp");
+        // A press outside the modal pop-up closes it.
+        EditorSession::clickAt(tree, 30, area.bottom - 20);
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return popupOfSize(editor, 902, 402) == nullptr; }));
+        EXPECT_EQ(editor.close(), 0);
     }
 }

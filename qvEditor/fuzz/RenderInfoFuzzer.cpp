@@ -1,0 +1,112 @@
+// libFuzzer entry of the render-info files: the input is written as a ".qvri" file and loaded into one entity
+// through the engine side of the load message, its replies and announcements drained into the trackers,
+// then the entity's render info is saved again. Each run ends with the entity emptied and every mesh and
+// shader the input named erased, so that the names of earlier inputs do not pile up.
+#include <qvEditor/core/MessageOrchestrator.h>
+#include <qvEditor/graph/EntityMessages.h>
+#include <qvEditor/graph/GraphElementUiDataTracker.h>
+#include <qvEditor/graph/GraphManager.h>
+#include <qvEditor/graph/NodeMessages.h>
+#include <qvEditor/graph/RenderInfoFileMessages.h>
+#include <qvEditor/log/EditorLogger.h>
+#include <qvEditor/resourcePanels/MeshKind.h>
+#include <qvEditor/resourcePanels/ShaderKind.h>
+
+#include <QuenvarGraphics/resources/MeshManager.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
+#include <QuenvarGraphics/scene/Entity.h>
+#include <QuenvarGraphics/scene/EntityRenderInfo.h>
+#include <QuenvarResources/ResourceManager.h>
+#include <QuenvarWinUi/MainSystem.h>
+
+#include <testSupport/FuzzScratchFolder.h>
+#include <testSupport/nullGraphics/NullLibraryProbe.h>
+#include <testSupport/nullGraphics/NullRendererStart.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+    void drainRenderInfoQueues()
+    {
+        qvEditor::MessageOrchestrator::getInstance()->executeEngineMessages();
+        qvEditor::MessageOrchestrator::getInstance()->executeUiMessages();
+    }
+
+    // The entity's element id, made once with its node.
+    int32_t startRenderInfoFuzzOnce()
+    {
+        static qvTestSupport::NullLibraryProbe probe;
+        static int32_t entityId = 0;
+        if (entityId != 0)
+            return entityId;
+        if (!qvTestSupport::startNullRenderer(probe) || !qvWinUi::MainSystem::getInstance()->initialize())
+            std::abort();
+        auto* orchestrator = qvEditor::MessageOrchestrator::getInstance();
+        orchestrator->setUiWakeUp([] {});
+        orchestrator->postToEngine(new qvEditor::CreateNodeMessage(0, qvMemory::StringView()));
+        drainRenderInfoQueues();
+        const uint32_t nodeId = qvEditor::GraphManager::NODE_ID_BASE + 1;
+        orchestrator->postToEngine(new qvEditor::CreateEntityMessage(int32_t(nodeId)));
+        drainRenderInfoQueues();
+        entityId = 1;
+        if (qvEditor::GraphManager::getInstance()->getEntity(uint32_t(entityId)) == nullptr)
+            std::abort();
+        return entityId;
+    }
+
+    template <class Manager>
+    std::vector<std::string> resourceNames(Manager* manager)
+    {
+        std::vector<std::string> names;
+        for (unsigned int index = 0; auto* resource = manager->getByIndex(index); ++index)
+            names.emplace_back(resource->getResourceName().getData(), resource->getResourceName().getSize());
+        return names;
+    }
+
+    template <class Manager>
+    void eraseAddedResources(Manager* manager, const std::vector<std::string>& kept)
+    {
+        for (const std::string& name : resourceNames(manager))
+            if (std::find(kept.begin(), kept.end(), name) == kept.end())
+                manager->erase(qvMemory::StringView(name.data(), name.size()));
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static qvTestSupport::FuzzScratchFolder folder("qv-editor-render-info-fuzz");
+    const int32_t entityId = startRenderInfoFuzzOnce();
+    // What the renderer made before the first input stays.
+    static const std::vector<std::string> keptMeshes = resourceNames(qvGraphics::MeshManager::getInstance());
+    static const std::vector<std::string> keptShaders = resourceNames(qvGraphics::ShaderManager::getInstance());
+    folder.clear();
+    const std::string working = folder.path();
+    qvResources::ResourceManager::getInstanceRef().setWorkingPathAbsolute(
+        qvMemory::StringView(working.data(), working.size()));
+
+    folder.write("fuzz.qvri", reinterpret_cast<const char*>(data), size);
+    const std::string loaded = working + "fuzz.qvri";
+    const std::string saved = working + "saved.qvri";
+    auto* orchestrator = qvEditor::MessageOrchestrator::getInstance();
+    orchestrator->postToEngine(
+        new qvEditor::LoadRenderInfoDeclMessage(qvMemory::StringView(loaded.data(), loaded.size()), entityId));
+    drainRenderInfoQueues();
+    orchestrator->postToEngine(
+        new qvEditor::SaveRenderInfoMessage(entityId, qvMemory::StringView(saved.data(), saved.size())));
+    drainRenderInfoQueues();
+
+    qvEditor::GraphManager::getInstance()->getEntity(uint32_t(entityId))->setRenderInfo(qvGraphics::EntityRenderInfo());
+    eraseAddedResources(qvGraphics::MeshManager::getInstance(), keptMeshes);
+    eraseAddedResources(qvGraphics::ShaderManager::getInstance(), keptShaders);
+    qvEditor::MeshUiDataTracker::getInstance()->clear();
+    qvEditor::ShaderUiDataTracker::getInstance()->clear();
+    // The editor log keeps every line: drop it now and then.
+    qvEditor::EditorLogger::kill();
+    return 0;
+}
