@@ -43,7 +43,9 @@ namespace
             EXPECT_EQ(configuration.getWantedApi(), c.api);
             EXPECT_EQ(error, c.error);
             if (c.accepted)
+            {
                 EXPECT_EQ(project, c.project);
+            }
         }
     }
 }

@@ -203,7 +203,9 @@ namespace
             qvExport::Node* follows = textureTree.getMemberValue("EDITOR_backBufferSize", qvExport::NODE_VALUE_TYPE_BOOL);
             EXPECT_EQ(follows != nullptr, std::string(name) == "fixtureTarget");
             if (follows != nullptr)
+            {
                 EXPECT_TRUE(follows->getValueAsBool());
+            }
         }
         const std::string materials = readFile("hooks_materials.qvm");
         EXPECT_NE(materials.find("\"fixtureEnvironment\""), std::string::npos) << materials;
