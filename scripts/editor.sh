@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the editor under Wine:
-#   scripts/editor.sh [--api d3d11|gles|auto] [--screenshot]
+#   scripts/editor.sh [--api d3d11|gles|auto] [--screenshot] [project]
 # Builds what it needs (windows preset; the editor and its driver only) and runs qvEditor.exe from
 # build/windows/editor/, where its qvEditor_cfg.json stays between runs. With an X server on DISPLAY and
 # without --screenshot, the editor opens there until the user closes it; the script exits with its status.
@@ -9,8 +9,11 @@
 # button until it shows the basic compositor's colour (build/windows/artifacts/editor-view.bmp, with the time
 # from the start), closes the editor with WM_CLOSE and exits non-zero unless the view was drawn and the
 # editor ended with 0. Leaves no process behind. Default API: d3d11 (under Wine "auto" takes Direct3D 12,
-# which has no raytracing there).
+# which has no raytracing there). A project (its ".qvs" file, relative to the caller's folder) is loaded once
+# the editor has started, as File, "Load" would.
 set -uo pipefail
+
+caller=$(pwd)
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_root=${QV_BUILD_ROOT:-$root/build}
@@ -18,6 +21,7 @@ build="$build_root/windows"
 
 api=d3d11
 screenshot=0
+project=
 while [ $# -gt 0 ]; do
     case "$1" in
         --api)
@@ -25,13 +29,29 @@ while [ $# -gt 0 ]; do
             shift 2 || { echo "editor: --api needs d3d11, gles or auto"; exit 2; }
             ;;
         --screenshot) screenshot=1; shift ;;
-        *) echo "editor: unknown argument '$1' (usage: scripts/editor.sh [--api d3d11|gles|auto] [--screenshot])"; exit 2 ;;
+        -*) echo "editor: unknown argument '$1' (usage: scripts/editor.sh [--api d3d11|gles|auto] [--screenshot] [project])"; exit 2 ;;
+        *)
+            [ -z "$project" ] || { echo "editor: one project only ('$project', then '$1')"; exit 2; }
+            project=$1
+            shift
+            ;;
     esac
 done
 case "$api" in
     d3d11 | gles | auto) ;;
     *) echo "editor: unknown API '$api' (d3d11, gles or auto)"; exit 2 ;;
 esac
+
+# The editor runs from its own folder: it is given the project as a Windows path.
+editor_project=()
+if [ -n "$project" ]; then
+    case "$project" in
+        /*) absolute=$project ;;
+        *) absolute="$caller/$project" ;;
+    esac
+    [ -f "$absolute" ] || { echo "editor: no project file at $absolute"; exit 2; }
+    editor_project=("Z:${absolute//\//\\}")
+fi
 
 cd "$root"
 if [ ! -f "$build/build.ninja" ]; then
@@ -59,7 +79,7 @@ x_server_answers() {
 if [ $screenshot -eq 0 ] && x_server_answers; then
     export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     cd "$work"
-    wine "$build/bin/qvEditor.exe" --api "$api"
+    wine "$build/bin/qvEditor.exe" --api "$api" "${editor_project[@]}"
     status=$?
     wineserver -w
     exit $status
@@ -71,7 +91,7 @@ start_wine_session ":$((500 + RANDOM % 400))" "$build/wineprefix"
 cd "$build/bin"
 picture="$build/artifacts/editor.bmp"
 rm -f "$picture"
-wine ./qvEditorDriver.exe ./qvEditor.exe "$work" "$picture" --api "$api"
+wine ./qvEditorDriver.exe ./qvEditor.exe "$work" "$picture" --api "$api" "${editor_project[@]}"
 status=$?
 if [ $status -eq 0 ] && [ ! -s "$picture" ]; then
     echo "editor: no picture at $picture"

@@ -37,6 +37,8 @@ targets=(
     "qvEditorConfigFuzzer *.qvEditor_cfg.json"
     "qvEditorPanelLoadFuzzer *.qvbs *.qvbu *.qvca *.qvds *.qvrs *.qvsa *.qvco"
     "qvEditorMeshDeclarationFuzzer *.qvme"
+    "qvEditorEditorSpecsFuzzer *.qved"
+    "qvEditorProjectLoadFuzzer *.qvs"
     "qvEditorRenderInfoFuzzer *.qvri"
 )
 

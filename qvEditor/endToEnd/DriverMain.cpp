@@ -28,8 +28,13 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string arguments;
+    // A project path may hold spaces: each argument stays one on the editor's command line.
     for (int i = 4; i < argc; ++i)
-        arguments += std::string(i > 4 ? " " : "") + argv[i];
+    {
+        const std::string argument = argv[i];
+        const bool quoted = argument.find(' ') != std::string::npos;
+        arguments += std::string(i > 4 ? " " : "") + (quoted ? "\"" + argument + "\"" : argument);
+    }
 
     qvEditorEndToEnd::EditorSession editor;
     const auto started = std::chrono::steady_clock::now();

@@ -87,6 +87,25 @@ namespace qvEditor
             selectById(0);
     }
 
+    void GraphManager::clearScene()
+    {
+        for (auto entry = m_idToEntity.begin(); entry != m_idToEntity.end();)
+        {
+            if (entry->first <= LAST_GIZMO_ID)
+            {
+                ++entry;
+                continue;
+            }
+            m_entityToId.erase(entry->second);
+            entry = m_idToEntity.erase(entry);
+        }
+        m_elementToEntity.clear();
+        m_entityToElement.clear();
+        m_idToNode.clear();
+        m_nodeToId.clear();
+        selectById(0);
+    }
+
     void GraphManager::selectById(uint32_t id)
     {
         qvGraphics::Entity* entity = id != 0 ? getEntity(id) : nullptr;

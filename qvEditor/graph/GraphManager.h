@@ -25,6 +25,8 @@ namespace qvEditor
 
     public:
         static constexpr uint32_t NODE_ID_BASE = 0xFFFF0000u;
+        // The transform gizmo's three handles hold the first entity ids.
+        static constexpr uint32_t LAST_GIZMO_ID = 3;
 
         static bool isNodeId(uint32_t id) { return id > NODE_ID_BASE; }
 
@@ -49,6 +51,10 @@ namespace qvEditor
         // is cleared when it was that entity.
         void eraseEntity(qvGraphics::Entity* entity);
         void eraseNode(qvGraphics::Node* node);
+
+        // A new project: every entry of the scene goes with the selection, so no id or selection reaches a
+        // destroyed object; the gizmo's handles stay registered and the counters keep counting.
+        void clearScene();
 
         // A registered id selects its entity and that entity's parent node; any other id clears both.
         void selectById(uint32_t id);

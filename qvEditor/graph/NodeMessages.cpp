@@ -74,12 +74,14 @@ namespace qvEditor
         if (m_element == nullptr)
             return;
         GraphElementUiDataTracker* tracker = GraphElementUiDataTracker::getInstance();
-        if (!m_parentName.empty())
-            if (GraphElementUiData* parent = tracker->find(m_parentId))
-            {
-                m_element->parent = parent;
-                parent->children.push_back(m_element.get());
-            }
+        // A project's node comes with its parent element already set (the name is then empty); it must be
+        // one the tracker still holds.
+        GraphElementUiData* parent = !m_parentName.empty() ? tracker->find(m_parentId)
+                                     : tracker->holds(m_element->parent) ? m_element->parent
+                                                                          : nullptr;
+        m_element->parent = parent;
+        if (parent != nullptr)
+            parent->children.push_back(m_element.get());
         tracker->add(std::move(m_element));
     }
 

@@ -1,4 +1,4 @@
-// The editor program: qvEditor.exe [--api auto|d3d11|d3d12|gles]
+// The editor program: qvEditor.exe [--api auto|d3d11|d3d12|gles] [project]
 
 #include <qvEditor/program/DirectInputDeviceSource.h>
 #include <qvEditor/startup/EditorArguments.h>
@@ -42,8 +42,9 @@ namespace
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     qvCalverin::Configuration configuration;
+    std::string project;
     std::string error;
-    if (!qvEditor::parseEditorArguments(commandLineArguments(), configuration, error))
+    if (!qvEditor::parseEditorArguments(commandLineArguments(), configuration, project, error))
     {
         std::fprintf(stderr, "qvEditor: %s\n", error.c_str());
         return 2;
@@ -52,7 +53,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     qvInputs::MainSystem::getInstance()->initialize();
     qvEditor::DirectInputDeviceSource devices;
     qvEditor::InputDeviceSource::install(&devices);
-    const int status = qvEditor::runEditor(configuration);
+    const int status = qvEditor::runEditor(configuration, project);
     qvEditor::InputDeviceSource::install(nullptr);
     qvInputs::MainSystem::getInstance()->shutdown();
     return status;

@@ -19,14 +19,24 @@ namespace qvEditor
     }
 
     bool parseEditorArguments(const std::vector<std::string>& arguments, qvCalverin::Configuration& configuration,
-                              std::string& error)
+                              std::string& project, std::string& error)
     {
         bool apiGiven = false;
+        project.clear();
         for (size_t i = 0; i < arguments.size(); ++i)
         {
+            // The project comes last: nothing may follow it.
+            const bool isProject = arguments[i] != "--api" && i + 1 == arguments.size() && !arguments[i].empty() &&
+                                   arguments[i][0] != '-';
+            if (isProject)
+            {
+                project = arguments[i];
+                break;
+            }
             if (arguments[i] != "--api" || apiGiven)
             {
-                error = "Unexpected argument '" + arguments[i] + "'. Usage: qvEditor.exe [--api auto|d3d11|d3d12|gles]";
+                error = "Unexpected argument '" + arguments[i] +
+                        "'. Usage: qvEditor.exe [--api auto|d3d11|d3d12|gles] [project]";
                 return false;
             }
             if (i + 1 == arguments.size())

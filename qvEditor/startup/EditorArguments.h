@@ -7,8 +7,9 @@
 
 namespace qvEditor
 {
-    // The program's command line past its name: `--api auto|d3d11|d3d12|gles`, nothing else. Without the
-    // option the renderer chooses its API itself. False with a line for the user on anything else.
+    // The program's command line past its name: `[--api auto|d3d11|d3d12|gles] [project]`. Without the
+    // option the renderer chooses its API itself; without a project none is loaded (the project is left
+    // empty). False with a line for the user on anything else.
     bool parseEditorArguments(const std::vector<std::string>& arguments, qvCalverin::Configuration& configuration,
-                              std::string& error);
+                              std::string& project, std::string& error);
 }

@@ -34,8 +34,10 @@
 #include <qvEditor/window/ComponentClose.h>
 #include <qvEditor/window/EditorConfig.h>
 #include <qvEditor/window/EditorWindowNames.h>
+#include <qvEditor/window/ProjectInterfaceCallbacks.h>
 
 #include <QuenvarCalverin/Engine.h>
+#include <QuenvarResources/ResourceManager.h>
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/InputSystem.h>
@@ -160,9 +162,20 @@ namespace qvEditor
         qvWinUi::MainSystem::kill();
     }
 
-    int runEditor(const qvCalverin::Configuration& configuration)
+    qvMemory::String projectArgumentPath(const std::string& project)
+    {
+        qvResources::ResourceManager* resources = qvResources::ResourceManager::getInstance();
+        const qvMemory::StringView given(project.data(), project.size());
+        const bool absolute = (!project.empty() && (project[0] == '/' || project[0] == '\\')) ||
+                              (project.size() > 1 && project[1] == ':');
+        return absolute ? resources->getFromWorkingDirFromAbsolute(given) : resources->getFromWorkingDirFromRelative(given);
+    }
+
+    int runEditor(const qvCalverin::Configuration& configuration, const std::string& project)
     {
         const STARTUP_RESULT started = initEditor(configuration);
+        if (started == STARTUP_DONE && !project.empty())
+            ProjectInterfaceCallbacks::loadProject(projectArgumentPath(project));
         if (started == STARTUP_DONE)
             qvWinUi::MainSystem::getInstance()->run();
         shutdownEditor();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QuenvarCalverin/Configuration.h>
+#include <QuenvarMemory/String.h>
+
+#include <string>
 
 namespace qvEditor
 {
@@ -22,9 +25,12 @@ namespace qvEditor
     // After the loop, or at once after a failed start: the graphics thread ends before the engine does,
     // then the loggers are detached and the UI main system destroyed.
     void shutdownEditor();
-    // The whole program past its command line: start-up, loop, shut-down. 0 after a normal close, 1 when
-    // the start-up failed.
-    int runEditor(const qvCalverin::Configuration& configuration);
+    // The whole program past its command line: start-up, the project loaded as File, "Load" loads one when
+    // a path is given (absolute, or relative to the folder the program was started from), loop, shut-down.
+    // 0 after a normal close, 1 when the start-up failed.
+    int runEditor(const qvCalverin::Configuration& configuration, const std::string& project = std::string());
+    // The project argument as the working-folder path that File, "Load" posts.
+    qvMemory::String projectArgumentPath(const std::string& project);
 
     // The UI loop's callback: what the graphics thread posted for the UI runs here. Never ends the loop.
     bool onUiLoopTurn();

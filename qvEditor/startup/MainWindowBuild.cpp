@@ -57,10 +57,10 @@ namespace qvEditor
             bar->setParentComponent(main, true);
             bar->load();
             addMenu(bar, "File",
-                    {{"New", nullptr},
+                    {{"New", &ProjectInterfaceCallbacks::onNewScene},
                      SEPARATOR,
-                     {"Load", nullptr},
-                     {"Save", nullptr},
+                     {"Load", &ProjectInterfaceCallbacks::onLoadScene},
+                     {"Save", &ProjectInterfaceCallbacks::onSaveScene},
                      SEPARATOR,
                      {"Leave", &ProjectInterfaceCallbacks::onLeave}});
             addMenu(bar, "View",

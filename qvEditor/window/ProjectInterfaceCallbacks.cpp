@@ -2,15 +2,21 @@
 
 #include <qvEditor/containers/InterfaceContainer.h>
 #include <qvEditor/containers/PopupSupport.h>
+#include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/panels/CommonWindowInit.h>
 #include <qvEditor/panels/EditorPopups.h>
+#include <qvEditor/project/LoadProjectMessage.h>
+#include <qvEditor/project/NewProjectMessage.h>
+#include <qvEditor/project/SaveProjectMessage.h>
+#include <qvEditor/resourcePanels/DeclarationExtension.h>
 #include <qvEditor/window/ComponentClose.h>
 #include <qvEditor/window/EditorWindowNames.h>
 
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/MainSystem.h>
+#include <QuenvarResources/ResourceManager.h>
 #include <QuenvarWinUi/ThemeManager.h>
 
 #include <vector>
@@ -66,6 +72,18 @@ namespace qvEditor
             themes->setActiveTheme(theme);
         }
 
+        // The project chosen in the scene dialog, relative to the working folder; empty when cancelled.
+        qvMemory::String chosenProject(bool save)
+        {
+            qvWinUi::Component* explorer = component("EDITOR_SAVE_SCENE_EXPLO");
+            if (explorer == nullptr || explorer->getComponentType() != qvWinUi::FILE_EXPLORER)
+                return qvMemory::String();
+            const qvMemory::String path = static_cast<qvWinUi::FileExplorer*>(explorer)->showDialog(save);
+            if (path.empty())
+                return path;
+            return qvResources::ResourceManager::getInstance()->getFromWorkingDirFromAbsolute(path);
+        }
+
         constexpr EditAndOkWindow RENAME_WINDOW = {"EDITOR_TAB_RENAME", 200.f, 36.f, 150.f, "Name", false};
 
         // The containers go first, each with its panel: a tab's window deletes its children only as
@@ -92,6 +110,31 @@ namespace qvEditor
             qvWinUi::TabWindow::Tab* tab = tabWindow->getTabFromPoint(point);
             return tab != nullptr && !isNewTabTab(tab) ? tab : nullptr;
         }
+    }
+
+    void ProjectInterfaceCallbacks::onNewScene() { MessageOrchestrator::getInstance()->postToEngine(new NewProjectMessage()); }
+
+    void ProjectInterfaceCallbacks::onLoadScene()
+    {
+        const qvMemory::String path = chosenProject(false);
+        if (!path.empty())
+            loadProject(path);
+    }
+
+    void ProjectInterfaceCallbacks::loadProject(const qvMemory::StringView& path)
+    {
+        EditorLogger::getInstance()->log(qvMemory::String("Appending scene file : ") + path, "Editor");
+        MessageOrchestrator::getInstance()->postToEngine(new LoadProjectMessage(path));
+    }
+
+    void ProjectInterfaceCallbacks::onSaveScene()
+    {
+        const qvMemory::String chosen = chosenProject(true);
+        if (chosen.empty())
+            return;
+        const qvMemory::String path = withDeclarationExtension(chosen, ".qvs");
+        EditorLogger::getInstance()->log(qvMemory::String("Saving scene file : ") + path, "Editor");
+        MessageOrchestrator::getInstance()->postToEngine(new SaveProjectMessage(path));
     }
 
     void ProjectInterfaceCallbacks::onLeave()

@@ -14,6 +14,16 @@ namespace qvEditor
     class ProjectInterfaceCallbacks
     {
     public:
+        // File, "New": the engine and every panel are emptied.
+        static void onNewScene();
+        // File, "Load": the chosen project is added to what the editor holds.
+        static void onLoadScene();
+        // File, "Save": everything the editor holds, as the chosen project.
+        static void onSaveScene();
+        // What "Load" does with the chosen project, given relative to the working folder; the program's
+        // project argument goes through it too.
+        static void loadProject(const qvMemory::StringView& path);
+
         // File, "Leave": the main window's close callback, which ends the editor.
         static void onLeave();
         // View: full screen and back to maximised (never to the windowed size).

@@ -1,0 +1,106 @@
+#include <qvEditor/project/EditorLoadResourceDeclAugmentCallback.h>
+
+#include <qvEditor/core/MessageOrchestrator.h>
+#include <qvEditor/resourcePanels/CameraKind.h>
+#include <qvEditor/resourcePanels/MaterialKind.h>
+#include <qvEditor/resourcePanels/MeshKind.h>
+#include <qvEditor/resourcePanels/PbsMaterialParameters.h>
+#include <qvEditor/resourcePanels/RenderQueueKind.h>
+#include <qvEditor/resourcePanels/ShaderKind.h>
+#include <qvEditor/resourcePanels/TextureEngineDataTracker.h>
+#include <qvEditor/resourcePanels/TextureKind.h>
+#include <qvEditor/scripts/ScriptKind.h>
+
+#include <QuenvarCalverin/Material.h>
+#include <QuenvarExport/Node.h>
+#include <QuenvarGraphics/resources/Texture.h>
+
+#include <vector>
+
+namespace qvEditor
+{
+    namespace
+    {
+        void postLoadedToUi(Message* message) { MessageOrchestrator::getInstance()->postToUi(message); }
+
+        bool isTarget(const qvGraphics::Texture* texture)
+        {
+            return texture->getRenderFlag() == qvGraphics::RENDER_TARGET ||
+                   texture->getRenderFlag() == qvGraphics::DEPTH_RENDER_TARGET;
+        }
+    }
+
+    // The declaration names the source environment texture; the editor's filtered textures are made from
+    // it anew once the load message has run.
+    void EditorLoadResourceDeclAugmentCallback::onMaterial(qvCalverin::Material* material, qvExport::Node*)
+    {
+        if (material == nullptr)
+            return;
+        auto description = std::make_unique<MaterialUiData>();
+        description->fillFromEngine(material);
+        const qvMemory::String environment = description->pbs.environmentTextureName;
+        postLoadedToUi(new CreateMaterialMessage(std::move(description)));
+        if (!environment.empty())
+            MessageOrchestrator::getInstance()->postToEngine(
+                new ChangePbsMaterialParameterMessage(material->getName(), ENVIRONMENT_TEXTURE, environment));
+    }
+
+    void EditorLoadResourceDeclAugmentCallback::onCamera(qvGraphics::Camera* camera, qvExport::Node*)
+    {
+        if (camera != nullptr)
+            postLoadedToUi(new CreateCameraMessage(KindMessageSupport::describe<CameraKind>(camera)));
+    }
+
+    // The renderer's mesh loader applied the declaration's decode and generation settings itself; the
+    // node is the resource set's entry that named the file, not the mesh's declaration.
+    void EditorLoadResourceDeclAugmentCallback::onMesh(qvGraphics::Mesh* mesh, qvExport::Node*)
+    {
+        if (mesh != nullptr)
+            postLoadedToUi(new CreateMeshMessage(KindMessageSupport::describe<MeshKind>(mesh)));
+    }
+
+    void EditorLoadResourceDeclAugmentCallback::onRenderQueue(qvGraphics::RenderQueue* queue, qvExport::Node*)
+    {
+        if (queue != nullptr)
+            postLoadedToUi(new CreateRenderQueueMessage(KindMessageSupport::describe<RenderQueueKind>(queue)));
+    }
+
+    // Its texture-size slots become the editor's hooks and what it uses is announced before it is.
+    void EditorLoadResourceDeclAugmentCallback::onShader(qvGraphics::Shader* shader, qvExport::Node*)
+    {
+        if (shader == nullptr)
+            return;
+        ShaderKind::prepareLoaded(shader);
+        postLoadedToUi(new CreateShaderMessage(KindMessageSupport::describe<ShaderKind>(shader)));
+    }
+
+    // Only targets follow the back buffer's size: any other texture loses an entry it had.
+    void EditorLoadResourceDeclAugmentCallback::onTexture(qvGraphics::Texture* texture, qvExport::Node* node)
+    {
+        if (texture == nullptr)
+            return;
+        TextureEngineDataTracker* tracker = TextureEngineDataTracker::getInstance();
+        if (isTarget(texture))
+        {
+            qvExport::Node* member =
+                node != nullptr ? node->getMemberValue("EDITOR_backBufferSize", qvExport::NODE_VALUE_TYPE_BOOL) : nullptr;
+            const bool follows = member != nullptr && member->getValueAsBool();
+            if (bool* entry = tracker->find(texture))
+                *entry = follows;
+            else
+                tracker->insert(texture, follows);
+        }
+        else if (tracker->find(texture) != nullptr)
+            tracker->notifyErased(texture);
+        postLoadedToUi(new LoadTextureDeclMessage(TextureMessageSupport::describe(texture)));
+    }
+
+    void EditorLoadResourceDeclAugmentCallback::onScript(qvScripts::Script* script, qvExport::Node*)
+    {
+        if (script == nullptr)
+            return;
+        std::vector<std::unique_ptr<ScriptUiData>> descriptions;
+        descriptions.push_back(ScriptUiData::fillFromEngine(script));
+        postLoadedToUi(new LoadScriptDeclMessage(std::move(descriptions)));
+    }
+}

@@ -1,0 +1,56 @@
+#include <qvEditor/project/EditorSaveResourceDeclAugmentCallback.h>
+
+#include <qvEditor/resourcePanels/MeshDeclarationMessages.h>
+#include <qvEditor/resourcePanels/MeshEngineDataTracker.h>
+#include <qvEditor/resourcePanels/TextureEngineDataTracker.h>
+#include <qvEditor/resourcePanels/TextureSizeHooks.h>
+
+#include <QuenvarCalverin/Material.h>
+#include <QuenvarCalverin/MaterialType.h>
+#include <QuenvarCalverin/PbsMaterial.h>
+#include <QuenvarExport/Node.h>
+
+#include <cstring>
+
+namespace qvEditor
+{
+    // The material holds the filtered texture the editor generated; the declaration names its source, from
+    // which a load generates it again. A material on an ordinary environment texture is written as it is.
+    void EditorSaveResourceDeclAugmentCallback::onMaterial(qvCalverin::Material* material, qvExport::Node* node)
+    {
+        if (material == nullptr || node == nullptr || material->getType() != qvCalverin::PBS ||
+            static_cast<qvCalverin::PbsMaterial*>(material)->getEnvironmentTexture() == nullptr)
+            return;
+        qvExport::Node* environment = node->getMemberValue("environmentTexture", qvExport::NODE_NATURE_OBJECT);
+        qvExport::Node* name =
+            environment != nullptr ? environment->getMemberValue("name", qvExport::NODE_VALUE_TYPE_STRING) : nullptr;
+        if (name == nullptr)
+            return;
+        const qvMemory::StringView written = name->getValueAsString();
+        const size_t suffix = std::strlen(PREFILTERED_SUFFIX);
+        if (written.getSize() < suffix ||
+            std::memcmp(written.getData() + written.getSize() - suffix, PREFILTERED_SUFFIX, suffix) != 0)
+            return;
+        name->setAsString(qvMemory::String(written.getData(), written.getSize() - suffix));
+        node->deleteMember("irradianceTexture");
+    }
+
+    void EditorSaveResourceDeclAugmentCallback::onMesh(qvGraphics::Mesh* mesh, qvExport::Node* node)
+    {
+        if (node != nullptr)
+            MeshMessageInternals::writeMeshEditorMembers(node, MeshEngineDataTracker::getInstance()->find(mesh));
+    }
+
+    void EditorSaveResourceDeclAugmentCallback::onShader(qvGraphics::Shader* shader, qvExport::Node* node)
+    {
+        TextureSizeHooks::writeHooksAsSlots(shader, node);
+    }
+
+    void EditorSaveResourceDeclAugmentCallback::onTexture(qvGraphics::Texture* texture, qvExport::Node* node)
+    {
+        if (node == nullptr)
+            return;
+        if (const bool* follows = TextureEngineDataTracker::getInstance()->find(texture))
+            node->addMember("EDITOR_backBufferSize")->setAsBool(*follows);
+    }
+}

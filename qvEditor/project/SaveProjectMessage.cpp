@@ -1,0 +1,162 @@
+#include <qvEditor/project/SaveProjectMessage.h>
+
+#include <qvEditor/core/EngineHandler.h>
+#include <qvEditor/core/LogMessage.h>
+#include <qvEditor/project/EditorSaveResourceDeclAugmentCallback.h>
+#include <qvEditor/project/ProjectPaths.h>
+#include <qvEditor/resourcePanels/ShaderProgramStages.h>
+#include <qvEditor/viewport/EngineWindowEngineData.h>
+
+#include <QuenvarCalverin/ProjectLoader.h>
+#include <QuenvarExport/JsonExporter.h>
+#include <QuenvarExport/Node.h>
+#include <QuenvarGraphics/composition/Compositor.h>
+#include <QuenvarGraphics/resources/Program.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarMemory/BufferView.h>
+#include <QuenvarResources/ResourceManager.h>
+#include <QuenvarScripts/Script.h>
+
+#include <string>
+
+namespace qvEditor
+{
+    namespace
+    {
+        // The words of the stages, in the order of the stage table, as the export's failure line names them.
+        constexpr const char* EXPORTED_STAGE_WORDS[SHADER_PROGRAM_STAGE_COUNT] = {
+            "vertex", "hull", "domain", "geometry", "pixel", "compute", "raytracing"};
+
+        bool hasStageSource(const qvGraphics::ProgramSourcesHolder& sources)
+        {
+            for (const ShaderProgramStageRow& stage : SHADER_PROGRAM_STAGES)
+                if (!(sources.*stage.text)().empty())
+                    return true;
+            return false;
+        }
+
+        bool writeWholeFile(const qvMemory::StringView& path, const qvMemory::StringView& text)
+        {
+            const qvMemory::BufferView<unsigned char> bytes(
+                reinterpret_cast<unsigned char*>(const_cast<char*>(text.getData())), text.getSize());
+            return qvResources::ResourceManager::getInstance()->saveFileToDisk(path, bytes, true);
+        }
+
+        // What a text-mode write gives on this platform.
+        qvMemory::String withPlatformLineEnds(const qvMemory::StringView& text)
+        {
+#ifdef _WIN32
+            std::string written;
+            for (size_t i = 0; i < text.getSize(); ++i)
+            {
+                if (text[i] == '\n')
+                    written += '\r';
+                written += text[i];
+            }
+            return qvMemory::String(written.data(), written.size());
+#else
+            return qvMemory::String(text);
+#endif
+        }
+
+        qvMemory::String withForwardSlashes(const qvMemory::StringView& path)
+        {
+            qvMemory::String result(path);
+            for (size_t i = 0; i < result.getSize(); ++i)
+                if (result.getData()[i] == '\\')
+                    result.getData()[i] = '/';
+            return result;
+        }
+
+        void exportProgram(qvGraphics::Program* program, const qvMemory::String& root, const qvMemory::String& folder)
+        {
+            const qvMemory::String name(program->getResourceName());
+            const qvMemory::String programFolder = root + name + "/";
+            qvResources::ResourceManager::getInstance()->checkFolderExists(programFolder);
+            const qvGraphics::ProgramSourcesHolder& sources = *program->getMemory();
+            for (unsigned int i = 0; i < SHADER_PROGRAM_STAGE_COUNT; ++i)
+            {
+                const qvMemory::StringView text = (sources.*SHADER_PROGRAM_STAGES[i].text)();
+                if (text.empty())
+                    continue;
+                if (!writeWholeFile(programFolder + SHADER_PROGRAM_STAGES[i].exportedFile, text))
+                    postLogLine(qvMemory::String("Could not create ") + EXPORTED_STAGE_WORDS[i] +
+                                " source file while trying to export sources for " + name + ".");
+            }
+            program->setResourcePath(withForwardSlashes(folder) + "programs/" + name + "/");
+        }
+    }
+
+    namespace ProjectSaveInternals
+    {
+        void exportProgramSources(const qvMemory::StringView& projectPath)
+        {
+            const qvMemory::String folder = ProjectPaths::projectFolder(projectPath);
+            const qvMemory::String root =
+                qvResources::ResourceManager::getInstance()->getAbsoluteFromWorkingDir(folder) + "programs/";
+            bool rootMade = false;
+            qvGraphics::ProgramManager* programs = qvGraphics::ProgramManager::getInstance();
+            for (unsigned int i = 0; qvGraphics::Program* program = programs->getByIndex(i); ++i)
+            {
+                if (program->getHidden() || !program->isFromMemory() || program->getMemory() == nullptr ||
+                    !hasStageSource(*program->getMemory()))
+                    continue;
+                // Its declaration keeps naming its sources as they are, and nothing lands outside "programs/".
+                if (!ProjectPaths::isProgramFolderName(program->getResourceName()))
+                {
+                    postLogLine(qvMemory::String("The sources of program '") + program->getResourceName() +
+                                "' are not exported: its name cannot be a folder name.");
+                    continue;
+                }
+                if (!rootMade)
+                {
+                    qvResources::ResourceManager::getInstance()->checkFolderExists(root);
+                    rootMade = true;
+                }
+                exportProgram(program, root, folder);
+            }
+        }
+
+        void saveEditorSpecs(const qvMemory::StringView& projectPath)
+        {
+            qvExport::Node tree;
+            const EngineWindowEngineDataTracker::Records& records = EngineWindowEngineDataTracker::getInstance()->getRecords();
+            if (!records.empty())
+            {
+                qvExport::Node* compositors = tree.addMember("compositors");
+                // An object even when no view shows a compositor: adding and deleting a member leaves one.
+                compositors->addMember("_");
+                compositors->deleteMember("_");
+                for (const auto& entry : records)
+                    if (entry.second->sourceCompositor != nullptr)
+                        compositors->addMember(entry.second->windowName)
+                            ->setAsString(entry.second->sourceCompositor->getResourceName());
+            }
+            if (qvScripts::Script* script = EngineHandler::getInstance()->getRenderingScript())
+                tree.addMember("renderingScript")->setAsString(script->getName());
+
+            const qvMemory::String text = qvExport::JsonExporter::exportTreeIntoString(&tree);
+            const qvMemory::String file = qvResources::ResourceManager::getInstance()->getAbsoluteFromWorkingDir(
+                ProjectPaths::editorSpecsFile(projectPath));
+            if (!writeWholeFile(file, withPlatformLineEnds(text)))
+                postLogLine(qvMemory::String("Error while exporting editor specific data. File ") + file +
+                            " could not be opened.");
+        }
+    }
+
+    void SaveProjectMessage::executeForEngine()
+    {
+        EditorSaveResourceDeclAugmentCallback hook;
+        qvGraphics::ResourceSetSaveQuery setQuery;
+        setQuery.setAugmentCallback(&hook);
+        ProjectSaveInternals::exportProgramSources(m_path);
+
+        qvCalverin::ProjectSaveQuery query;
+        query._filePath = m_path;
+        query._augmentCallback = &hook;
+        query._resourceSetQuery = setQuery;
+        qvCalverin::ProjectLoader::save(query);
+
+        ProjectSaveInternals::saveEditorSpecs(m_path);
+    }
+}
