@@ -3,6 +3,8 @@
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/resourcePanels/CameraKind.h>
 #include <qvEditor/resourcePanels/MaterialKind.h>
+#include <qvEditor/resourcePanels/MeshDeclarationMessages.h>
+#include <qvEditor/resourcePanels/MeshEngineDataTracker.h>
 #include <qvEditor/resourcePanels/MeshKind.h>
 #include <qvEditor/resourcePanels/PbsMaterialParameters.h>
 #include <qvEditor/resourcePanels/RenderQueueKind.h>
@@ -13,6 +15,7 @@
 
 #include <QuenvarCalverin/Material.h>
 #include <QuenvarExport/Node.h>
+#include <QuenvarGraphics/declarations/ContentLoader.h>
 #include <QuenvarGraphics/resources/Texture.h>
 
 #include <vector>
@@ -51,12 +54,47 @@ namespace qvEditor
             postLoadedToUi(new CreateCameraMessage(KindMessageSupport::describe<CameraKind>(camera)));
     }
 
-    // The renderer's mesh loader applied the declaration's decode and generation settings itself; the
-    // node is the resource set's entry that named the file, not the mesh's declaration.
-    void EditorLoadResourceDeclAugmentCallback::onMesh(qvGraphics::Mesh* mesh, qvExport::Node*)
+    // The renderer's mesh loader applied the declaration's decode and generation settings itself, but the
+    // editor keeps them in its own records, which the next save writes back: without them a project saved
+    // again would lose them. The node is the resource set's entry that named the file, so the mesh's own
+    // declaration is looked up in that file by the mesh's name.
+    void EditorLoadResourceDeclAugmentCallback::onMesh(qvGraphics::Mesh* mesh, qvExport::Node* node)
     {
-        if (mesh != nullptr)
-            postLoadedToUi(new CreateMeshMessage(KindMessageSupport::describe<MeshKind>(mesh)));
+        if (mesh == nullptr)
+            return;
+        if (qvExport::Node* declaration = findMeshDeclaration(mesh, node))
+        {
+            MeshEngineDataTracker* tracker = MeshEngineDataTracker::getInstance();
+            tracker->erase(mesh);
+            tracker->insert(mesh, MeshMessageInternals::readMeshEditorMembers(declaration, mesh));
+        }
+        postLoadedToUi(new CreateMeshMessage(KindMessageSupport::describe<MeshKind>(mesh)));
+    }
+
+    qvExport::Node* EditorLoadResourceDeclAugmentCallback::findMeshDeclaration(qvGraphics::Mesh* mesh, qvExport::Node* entry)
+    {
+        if (entry == nullptr || entry->getNodeNature() != qvExport::NODE_NATURE_VALUE ||
+            entry->getNodeValueType() != qvExport::NODE_VALUE_TYPE_STRING)
+            return nullptr;
+        const qvMemory::StringView path = entry->getValueAsString();
+        const std::string key(path.getData(), path.getSize());
+        auto file = m_meshFiles.find(key);
+        if (file == m_meshFiles.end())
+            file = m_meshFiles.emplace(key, qvGraphics::ContentLoader::inputData(path)).first;
+        qvExport::Node* root = file->second.root.get();
+        if (root == nullptr)
+            return nullptr;
+        auto named = [&](qvExport::Node* candidate) {
+            qvExport::Node* name = candidate->getMemberValue("name", qvExport::NODE_VALUE_TYPE_STRING);
+            return name != nullptr && name->getValueAsString() == mesh->getResourceName();
+        };
+        if (root->getNodeNature() == qvExport::NODE_NATURE_OBJECT)
+            return named(root) ? root : nullptr;
+        if (root->getNodeNature() == qvExport::NODE_NATURE_ARRAY)
+            for (unsigned int i = 0; i < root->getArraySize(); ++i)
+                if (root->getArrayElement(i)->getNodeNature() == qvExport::NODE_NATURE_OBJECT && named(root->getArrayElement(i)))
+                    return root->getArrayElement(i);
+        return nullptr;
     }
 
     void EditorLoadResourceDeclAugmentCallback::onRenderQueue(qvGraphics::RenderQueue* queue, qvExport::Node*)

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QuenvarCalverin/ResourceDeclAugmentCallback.h>
+#include <QuenvarExport/ExporterLoadResult.h>
 #include <QuenvarGraphics/declarations/ResourceDeclAugmentCallback.h>
 #include <QuenvarScripts/declarations/ProjectLoader.h>
+
+#include <map>
+#include <string>
 
 namespace qvEditor
 {
@@ -20,5 +24,11 @@ namespace qvEditor
         void onShader(qvGraphics::Shader* shader, qvExport::Node* node) override;
         void onTexture(qvGraphics::Texture* texture, qvExport::Node* node) override;
         void onScript(qvScripts::Script* script, qvExport::Node* node) override;
+
+    private:
+        qvExport::Node* findMeshDeclaration(qvGraphics::Mesh* mesh, qvExport::Node* entry);
+
+        // The mesh declaration files the set named, each parsed once for the whole load.
+        std::map<std::string, qvExport::ExporterLoadResult> m_meshFiles;
     };
 }

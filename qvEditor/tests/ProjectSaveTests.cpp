@@ -223,6 +223,13 @@ namespace
     {
         copyFixtureProject();
         loadProject("fixture.qvs");
+        // A mesh's editor settings go out with the save and come back with the load, so a project saved
+        // again keeps them.
+        qvGraphics::Mesh* square = qvGraphics::MeshManager::getInstance()->get("fixtureSquare");
+        ASSERT_NE(square, nullptr);
+        qvEditor::MeshEngineData* settings = qvEditor::MeshEngineDataTracker::getInstance()->obtain(square);
+        settings->objOptions = std::make_unique<qvGraphics::ObjDecodeOptions>();
+        settings->objOptions->_invertUvY = true;
         post(new qvEditor::CreateShaderProgramMessage(qvMemory::StringView("pixelOnly")));
         programFromMemory("pixelOnly", PIXEL_SOURCE, true);
         const std::vector<std::string> textures = {"fixtureEnvironment", "fixtureTarget", "fixtureNotTarget"};
@@ -243,6 +250,11 @@ namespace
         EXPECT_NE(qvEditor::ScriptUiDataTracker::getInstance()->find("fixtureScript"), nullptr);
         EXPECT_NE(qvEditor::ShaderProgramUiDataTracker::getInstance()->find("pixelOnly"), nullptr);
         EXPECT_EQ(trackedTotal(), before);
+        const qvEditor::MeshEngineData* reloaded =
+            qvEditor::MeshEngineDataTracker::getInstance()->find(qvGraphics::MeshManager::getInstance()->get("fixtureSquare"));
+        ASSERT_NE(reloaded, nullptr);
+        ASSERT_NE(reloaded->objOptions, nullptr);
+        EXPECT_TRUE(reloaded->objOptions->_invertUvY);
         EXPECT_EQ(viewCompositor(0), "fixtureCompositor");
         EXPECT_EQ(qvEditor::EngineHandler::getInstance()->getRenderingScript(),
                   qvScripts::ScriptManager::getInstance()->get("fixtureScript"));
