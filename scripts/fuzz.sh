@@ -35,7 +35,7 @@ targets=(
     "QuenvarCalverinDeclarationFuzzer *.qvm *.material.json"
     "qvEditorScriptDeclarationFuzzer *.qvsc"
     "qvEditorConfigFuzzer *.qvEditor_cfg.json"
-    "qvEditorPanelLoadFuzzer *.qvbs *.qvbu *.qvca *.qvds *.qvrs *.qvsa"
+    "qvEditorPanelLoadFuzzer *.qvbs *.qvbu *.qvca *.qvds *.qvrs *.qvsa *.qvsh"
     "qvEditorMeshDeclarationFuzzer *.qvme"
 )
 

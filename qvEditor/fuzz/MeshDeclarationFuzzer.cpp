@@ -2,43 +2,27 @@
 // loaded through the mesh kind's load message, then every mesh it made is saved again through the save
 // message, both queues drained each time. Each run starts from empty trackers and manager, so that the
 // names of earlier inputs do not pile up.
+#include "EditorFuzzStart.h"
+
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/resourcePanels/MeshDeclarationMessages.h>
 #include <qvEditor/resourcePanels/MeshEngineDataTracker.h>
 #include <qvEditor/resourcePanels/MeshKind.h>
-#include <qvEditor/startup/StartupPopupLists.h>
 
 #include <QuenvarGraphics/resources/MeshManager.h>
 #include <QuenvarResources/ResourceManager.h>
-#include <QuenvarWinUi/MainSystem.h>
 
 #include <testSupport/FuzzScratchFolder.h>
-#include <testSupport/nullGraphics/NullLibraryProbe.h>
-#include <testSupport/nullGraphics/NullRendererStart.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace
 {
-    void startMeshFuzzOnce()
-    {
-        static qvTestSupport::NullLibraryProbe probe;
-        static bool started = false;
-        if (started)
-            return;
-        started = true;
-        if (!qvTestSupport::startNullRenderer(probe) || !qvWinUi::MainSystem::getInstance()->initialize())
-            std::abort();
-        qvEditor::MessageOrchestrator::getInstance()->setUiWakeUp([] {});
-        qvEditor::createResourcePopupLists();
-    }
-
     std::vector<std::string> meshNames()
     {
         std::vector<std::string> names;
@@ -58,7 +42,7 @@ namespace
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static qvTestSupport::FuzzScratchFolder folder("qv-editor-mesh-decl-fuzz");
-    startMeshFuzzOnce();
+    qvEditorFuzz::startEditorOnce();
     // What the renderer made before the first input (its post-processing quad) stays.
     static const std::vector<std::string> kept = meshNames();
     folder.clear();

@@ -2,6 +2,8 @@
 // of every kind built so far and loaded through the kind's load message with a panel of the kind open;
 // both queues are drained, then every listed entry is selected so that the panel's refresh shows it. Each
 // run starts from an empty tracker and manager, so that the names of earlier inputs do not pile up.
+#include "EditorFuzzStart.h"
+
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/panels/Interface.h>
@@ -25,8 +27,6 @@
 #include <QuenvarWinUi/MainSystem.h>
 
 #include <testSupport/FuzzScratchFolder.h>
-#include <testSupport/nullGraphics/NullLibraryProbe.h>
-#include <testSupport/nullGraphics/NullRendererStart.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -104,15 +104,8 @@ namespace
 
     void startOnce()
     {
-        static qvTestSupport::NullLibraryProbe probe;
-        static bool started = false;
-        if (started)
+        if (!qvEditorFuzz::startEditorOnce())
             return;
-        started = true;
-        if (!qvTestSupport::startNullRenderer(probe) || !qvWinUi::MainSystem::getInstance()->initialize())
-            std::abort();
-        qvEditor::MessageOrchestrator::getInstance()->setUiWakeUp([] {});
-        qvEditor::createResourcePopupLists();
         for (const FuzzedKind& kind : KINDS)
         {
             if (kind.registerPanel == nullptr)

@@ -38,6 +38,8 @@ namespace
         return content.str();
     }
 
+    HWND engineViewWindow(const EditorSession& editor, POINT& inView);
+
     class EditorEndToEnd : public ::testing::Test
     {
     protected:
@@ -67,6 +69,18 @@ namespace
                 FAIL() << reason << " (window " << area.left << " " << area.top << " " << area.right << " "
                        << area.bottom << ", picture " << picture.getWidth(0) << " x " << picture.getHeight(0) << ")";
             }
+        }
+
+        // Started, with the "Scene" tab's log, command line and engine view found (inView: a point in the view).
+        void startWithEngineView(EditorSession& editor, HWND& log, HWND& command, HWND& view, POINT& inView)
+        {
+            ASSERT_NO_FATAL_FAILURE(startEditor(editor));
+            log = logOf(editor);
+            command = commandLineOf(editor);
+            ASSERT_NE(log, nullptr);
+            ASSERT_NE(command, nullptr);
+            view = engineViewWindow(editor, inView);
+            ASSERT_NE(view, nullptr);
         }
 
         bool waitForTabStrip(EditorSession& editor)
@@ -536,14 +550,9 @@ namespace
     TEST_F(EditorEndToEnd, TheRightButtonHeldInTheEngineViewAndWMoveItsCameraAlongItsOwnZ)
     {
         EditorSession editor;
-        startEditor(editor);
-        HWND log = logOf(editor);
-        HWND command = commandLineOf(editor);
-        ASSERT_NE(log, nullptr);
-        ASSERT_NE(command, nullptr);
+        HWND log = nullptr, command = nullptr, view = nullptr;
         POINT inView = {};
-        HWND view = engineViewWindow(editor, inView);
-        ASSERT_NE(view, nullptr);
+        ASSERT_NO_FATAL_FAILURE(startWithEngineView(editor, log, command, view, inView));
         RECT viewArea = {};
         ASSERT_TRUE(GetClientRect(view, &viewArea));
 
@@ -603,14 +612,9 @@ namespace
     TEST_F(EditorEndToEnd, AnotherViewInItsContainerErasesTheEngineViewsComponentsAndTargets)
     {
         EditorSession editor;
-        startEditor(editor);
-        HWND log = logOf(editor);
-        HWND command = commandLineOf(editor);
-        ASSERT_NE(log, nullptr);
-        ASSERT_NE(command, nullptr);
+        HWND log = nullptr, command = nullptr, view = nullptr;
         POINT inView = {};
-        HWND view = engineViewWindow(editor, inView);
-        ASSERT_NE(view, nullptr);
+        ASSERT_NO_FATAL_FAILURE(startWithEngineView(editor, log, command, view, inView));
 
         // Whether the view's pick target is gone, as the graphics thread sees it.
         const auto targetGone = [&](const std::string& tag) {
