@@ -7,12 +7,9 @@
 #include <qvEditor/core/EngineHandler.h>
 #include <qvEditor/core/InputTracker.h>
 #include <qvEditor/core/MessageOrchestrator.h>
-#include <qvEditor/graph/GraphElementUiDataTracker.h>
-#include <qvEditor/graph/GraphManager.h>
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/panels/InterfaceCreators.h>
 #include <qvEditor/picking/AxisControl.h>
-#include <qvEditor/picking/InteractionManager.h>
 #include <qvEditor/picking/PickingResources.h>
 #include <qvEditor/startup/EditorEngineObjects.h>
 #include <qvEditor/viewport/EngineWindowEngineData.h>
@@ -22,6 +19,7 @@
 #include <qvEditor/viewport/EngineWindowUiData.h>
 #include <qvEditor/viewport/EngineWindowViewMessages.h>
 #include <qvEditor/viewport/ViewPickingTargets.h>
+#include <qvEditor/tests/EditorGraphTeardown.h>
 
 #include <QuenvarGraphics/core/MainSystem.h>
 #include <QuenvarGraphics/core/RenderContext.h>
@@ -93,12 +91,7 @@ namespace
             qvEditor::EngineWindowUiDataTracker::kill();
             qvEditor::CompositorUiDataTracker::kill();
             qvEditor::InputTracker::kill();
-            qvEditor::GraphElementUiDataTracker::kill();
-            qvEditor::GraphManager::kill();
-            qvEditor::InteractionManager::kill();
-            qvEditor::EngineHandler::kill();
-            qvEditor::MessageOrchestrator::kill();
-            qvEditor::EditorLogger::kill();
+            qvEditorTests::killEditorGraphSingletons();
             qvGraphics::MainSystem::kill();
             qvWinUi::MainSystem::kill();
         }
