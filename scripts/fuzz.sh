@@ -35,7 +35,7 @@ targets=(
     "QuenvarCalverinDeclarationFuzzer *.qvm *.material.json"
     "qvEditorScriptDeclarationFuzzer *.qvsc"
     "qvEditorConfigFuzzer *.qvEditor_cfg.json"
-    "qvEditorPanelLoadFuzzer *.qvbs *.qvbu *.qvca *.qvds *.qvrs *.qvsa *.qvco"
+    "qvEditorPanelLoadFuzzer *.qvbs *.qvbu *.qvca *.qvds *.qvrs *.qvsa *.qvco *.qvsh"
     "qvEditorMeshDeclarationFuzzer *.qvme"
     "qvEditorEditorSpecsFuzzer *.qved"
     "qvEditorProjectLoadFuzzer *.qvs"

@@ -1,11 +1,10 @@
 #pragma once
 
-// What the editor's fuzz targets share: the renderer on the null back-end with the editor's UI system and
-// its own engine objects, started once per process, a scratch working folder per input, and the turns of
+// What the editor's fuzz targets share: the renderer on the null back-end with the editor's UI system,
+// started once per process, a scratch working folder per input, and the turns of
 // both threads run on the fuzzer's own.
 
 #include <qvEditor/core/MessageOrchestrator.h>
-#include <qvEditor/startup/EditorEngineObjects.h>
 
 #include <QuenvarResources/ResourceManager.h>
 #include <QuenvarWinUi/MainSystem.h>
@@ -19,7 +18,8 @@
 
 namespace qvEditorFuzz
 {
-    // The first call starts everything and then runs the target's own set-up; later calls do nothing.
+    // The first call starts the renderer, the UI system and the orchestrator (with no thread to wake) and
+    // then runs the target's own set-up, which adds what it opens once; later calls do nothing.
     template <class SetUp>
     void startEditorOnce(SetUp setUp)
     {
@@ -31,7 +31,6 @@ namespace qvEditorFuzz
         if (!qvTestSupport::startNullRenderer(probe) || !qvWinUi::MainSystem::getInstance()->initialize())
             std::abort();
         qvEditor::MessageOrchestrator::getInstance()->setUiWakeUp([] {});
-        qvEditor::createEditorEngineObjects();
         setUp();
     }
 

@@ -5,6 +5,7 @@
 
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/project/LoadProjectMessage.h>
+#include <qvEditor/startup/EditorEngineObjects.h>
 #include <qvEditor/viewport/EngineWindowChangeCompositorMessage.h>
 #include <qvEditor/viewport/EngineWindowEngineData.h>
 
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static qvTestSupport::FuzzScratchFolder folder("qv-editor-specs-fuzz");
     qvEditorFuzz::startEditorOnce([] {
+        qvEditor::createEditorEngineObjects();
         qvWinUi::MainSystem::getInstance()->getComponentManager()->createOrRetrieve("RENDERING_SCRIPT_LABEL",
                                                                                    qvWinUi::STATIC);
         // A name the seeds use.

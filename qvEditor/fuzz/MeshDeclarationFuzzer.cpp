@@ -2,6 +2,8 @@
 // loaded through the mesh kind's load message, then every mesh it made is saved again through the save
 // message, both queues drained each time. Each run starts from empty trackers and manager, so that the
 // names of earlier inputs do not pile up.
+#include "EditorFuzzSupport.h"
+
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/resourcePanels/MeshDeclarationMessages.h>
@@ -10,35 +12,17 @@
 #include <qvEditor/startup/StartupPopupLists.h>
 
 #include <QuenvarGraphics/resources/MeshManager.h>
-#include <QuenvarResources/ResourceManager.h>
-#include <QuenvarWinUi/MainSystem.h>
 
 #include <testSupport/FuzzScratchFolder.h>
-#include <testSupport/nullGraphics/NullLibraryProbe.h>
-#include <testSupport/nullGraphics/NullRendererStart.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace
 {
-    void startMeshFuzzOnce()
-    {
-        static qvTestSupport::NullLibraryProbe probe;
-        static bool started = false;
-        if (started)
-            return;
-        started = true;
-        if (!qvTestSupport::startNullRenderer(probe) || !qvWinUi::MainSystem::getInstance()->initialize())
-            std::abort();
-        qvEditor::MessageOrchestrator::getInstance()->setUiWakeUp([] {});
-        qvEditor::createResourcePopupLists();
-    }
-
     std::vector<std::string> meshNames()
     {
         std::vector<std::string> names;
@@ -58,13 +42,10 @@ namespace
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static qvTestSupport::FuzzScratchFolder folder("qv-editor-mesh-decl-fuzz");
-    startMeshFuzzOnce();
+    qvEditorFuzz::startEditorOnce([] { qvEditor::createResourcePopupLists(); });
     // What the renderer made before the first input (its post-processing quad) stays.
     static const std::vector<std::string> kept = meshNames();
-    folder.clear();
-    const std::string working = folder.path();
-    qvResources::ResourceManager::getInstanceRef().setWorkingPathAbsolute(
-        qvMemory::StringView(working.data(), working.size()));
+    const std::string working = qvEditorFuzz::freshWorkingFolder(folder);
 
     folder.write("fuzz.qvme", reinterpret_cast<const char*>(data), size);
     const std::string path = working + "fuzz.qvme";

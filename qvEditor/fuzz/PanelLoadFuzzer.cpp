@@ -3,6 +3,8 @@
 // both queues are drained, then every listed entry is selected so that the panel's refresh shows it (the
 // compositor panel's lists below the compositor too, level by level). Each
 // run starts from an empty tracker and manager, so that the names of earlier inputs do not pile up.
+#include "EditorFuzzSupport.h"
+
 #include <qvEditor/compositors/CompositorInterface.h>
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
@@ -27,8 +29,6 @@
 #include <QuenvarWinUi/MainSystem.h>
 
 #include <testSupport/FuzzScratchFolder.h>
-#include <testSupport/nullGraphics/NullLibraryProbe.h>
-#include <testSupport/nullGraphics/NullRendererStart.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -110,16 +110,8 @@ namespace
         return panels;
     }
 
-    void startOnce()
+    void openEveryPanel()
     {
-        static qvTestSupport::NullLibraryProbe probe;
-        static bool started = false;
-        if (started)
-            return;
-        started = true;
-        if (!qvTestSupport::startNullRenderer(probe) || !qvWinUi::MainSystem::getInstance()->initialize())
-            std::abort();
-        qvEditor::MessageOrchestrator::getInstance()->setUiWakeUp([] {});
         qvEditor::createResourcePopupLists();
         for (const FuzzedKind& kind : KINDS)
         {
@@ -162,7 +154,7 @@ namespace
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static qvTestSupport::FuzzScratchFolder folder("qv-editor-panel-fuzz");
-    startOnce();
+    qvEditorFuzz::startEditorOnce(&openEveryPanel);
     folder.clear();
     const std::string working = folder.path();
     qvResources::ResourceManager::getInstanceRef().setWorkingPathAbsolute(

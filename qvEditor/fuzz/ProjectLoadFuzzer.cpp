@@ -8,6 +8,7 @@
 #include <qvEditor/picking/PickingResources.h>
 #include <qvEditor/project/LoadProjectMessage.h>
 #include <qvEditor/project/NewProjectMessage.h>
+#include <qvEditor/startup/EditorEngineObjects.h>
 #include <qvEditor/startup/EditorStartup.h>
 #include <qvEditor/startup/StartupPopupLists.h>
 
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static qvTestSupport::FuzzScratchFolder folder("qv-editor-project-fuzz");
     qvEditorFuzz::startEditorOnce([] {
+        qvEditor::createEditorEngineObjects();
         qvEditor::createResourcePopupLists();
         qvEditor::fillTargetPopupLists();
         qvEditor::createPickingResources();

@@ -2,6 +2,8 @@
 // through the engine side of the load message, its replies and announcements drained into the trackers,
 // then the entity's render info is saved again. Each run ends with the entity emptied and every mesh and
 // shader the input named erased, so that the names of earlier inputs do not pile up.
+#include "EditorFuzzSupport.h"
+
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/graph/EntityMessages.h>
 #include <qvEditor/graph/GraphElementUiDataTracker.h>
@@ -16,12 +18,8 @@
 #include <QuenvarGraphics/resources/ShaderManager.h>
 #include <QuenvarGraphics/scene/Entity.h>
 #include <QuenvarGraphics/scene/EntityRenderInfo.h>
-#include <QuenvarResources/ResourceManager.h>
-#include <QuenvarWinUi/MainSystem.h>
 
 #include <testSupport/FuzzScratchFolder.h>
-#include <testSupport/nullGraphics/NullLibraryProbe.h>
-#include <testSupport/nullGraphics/NullRendererStart.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -32,32 +30,20 @@
 
 namespace
 {
-    void drainRenderInfoQueues()
-    {
-        qvEditor::MessageOrchestrator::getInstance()->executeEngineMessages();
-        qvEditor::MessageOrchestrator::getInstance()->executeUiMessages();
-    }
-
     // The entity's element id, made once with its node.
-    int32_t startRenderInfoFuzzOnce()
+    int32_t renderInfoEntityId = 0;
+
+    void makeFuzzedEntity()
     {
-        static qvTestSupport::NullLibraryProbe probe;
-        static int32_t entityId = 0;
-        if (entityId != 0)
-            return entityId;
-        if (!qvTestSupport::startNullRenderer(probe) || !qvWinUi::MainSystem::getInstance()->initialize())
-            std::abort();
         auto* orchestrator = qvEditor::MessageOrchestrator::getInstance();
-        orchestrator->setUiWakeUp([] {});
         orchestrator->postToEngine(new qvEditor::CreateNodeMessage(0, qvMemory::StringView()));
-        drainRenderInfoQueues();
+        qvEditorFuzz::runBothSides(1);
         const uint32_t nodeId = qvEditor::GraphManager::NODE_ID_BASE + 1;
         orchestrator->postToEngine(new qvEditor::CreateEntityMessage(int32_t(nodeId)));
-        drainRenderInfoQueues();
-        entityId = 1;
-        if (qvEditor::GraphManager::getInstance()->getEntity(uint32_t(entityId)) == nullptr)
+        qvEditorFuzz::runBothSides(1);
+        renderInfoEntityId = 1;
+        if (qvEditor::GraphManager::getInstance()->getEntity(uint32_t(renderInfoEntityId)) == nullptr)
             std::abort();
-        return entityId;
     }
 
     template <class Manager>
@@ -81,14 +67,12 @@ namespace
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static qvTestSupport::FuzzScratchFolder folder("qv-editor-render-info-fuzz");
-    const int32_t entityId = startRenderInfoFuzzOnce();
+    qvEditorFuzz::startEditorOnce(&makeFuzzedEntity);
+    const int32_t entityId = renderInfoEntityId;
     // What the renderer made before the first input stays.
     static const std::vector<std::string> keptMeshes = resourceNames(qvGraphics::MeshManager::getInstance());
     static const std::vector<std::string> keptShaders = resourceNames(qvGraphics::ShaderManager::getInstance());
-    folder.clear();
-    const std::string working = folder.path();
-    qvResources::ResourceManager::getInstanceRef().setWorkingPathAbsolute(
-        qvMemory::StringView(working.data(), working.size()));
+    const std::string working = qvEditorFuzz::freshWorkingFolder(folder);
 
     folder.write("fuzz.qvri", reinterpret_cast<const char*>(data), size);
     const std::string loaded = working + "fuzz.qvri";
@@ -96,10 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* orchestrator = qvEditor::MessageOrchestrator::getInstance();
     orchestrator->postToEngine(
         new qvEditor::LoadRenderInfoDeclMessage(qvMemory::StringView(loaded.data(), loaded.size()), entityId));
-    drainRenderInfoQueues();
+    qvEditorFuzz::runBothSides(1);
     orchestrator->postToEngine(
         new qvEditor::SaveRenderInfoMessage(entityId, qvMemory::StringView(saved.data(), saved.size())));
-    drainRenderInfoQueues();
+    qvEditorFuzz::runBothSides(1);
 
     qvEditor::GraphManager::getInstance()->getEntity(uint32_t(entityId))->setRenderInfo(qvGraphics::EntityRenderInfo());
     eraseAddedResources(qvGraphics::MeshManager::getInstance(), keptMeshes);

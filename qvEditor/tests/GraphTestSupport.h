@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorGraphTeardown.h"
 #include "EditorTestSupport.h"
 
 #include <qvEditor/core/EngineHandler.h>
@@ -67,12 +68,7 @@ namespace qvEditorTests
 
         void TearDown() override
         {
-            qvEditor::GraphElementUiDataTracker::kill();
-            qvEditor::GraphManager::kill();
-            qvEditor::InteractionManager::kill();
-            qvEditor::EngineHandler::kill();
-            qvEditor::MessageOrchestrator::kill();
-            qvEditor::EditorLogger::kill();
+            killEditorGraphSingletons();
             qvCalverin::MaterialManager::kill();
             NullGraphicsFixture::TearDown();
         }

@@ -24,6 +24,7 @@
 #include <QuenvarGraphics/scene/RenderQueueManager.h>
 #include <QuenvarWinUi/Resources.h>
 
+#include <algorithm>
 #include <cmath>
 
 using qvEditorTests::text;
@@ -178,6 +179,46 @@ namespace
         const size_t last = materialPreviewFrames();
         postMaterialRequest(new qvEditor::UpdateMaterialPreviewMessage("EDITOR_MATERIAL_0", "mat", window));
         EXPECT_EQ(materialPreviewFrames(), last);
+    }
+
+    // The preview's camera frames the whole sphere: every vertex lies between the near and far planes and
+    // inside the picture, the picture of the sphere reaches as far below its centre as above it and to the
+    // left as to the right, and it is round in pixels for the preview window's size.
+    TEST_F(MaterialPreview, ThePreviewCameraSeesTheWholeSphereCentredAndRound)
+    {
+        auto* window = as<qvWinUi::Window>("EDITOR_MATERIAL_0_PREVIEW_WINDOW");
+        createAndSelectMaterial("mat");
+        qvGraphics::RenderContext* context = qvGraphics::RenderContextManager::getInstance()->getRenderContextOf(window);
+        ASSERT_NE(context, nullptr);
+        ASSERT_GT(context->getWidth(), 0);
+        ASSERT_GT(context->getHeight(), 0);
+        qvGraphics::Camera* camera = previewCamera("EDITOR_MATERIAL_0_CAMERA");
+        ASSERT_NE(camera, nullptr);
+        camera->prepareForContext(context);
+        const qvMaths::Matrix viewProjection = camera->getViewProjMatrix();
+        float left = 2.f, right = -2.f, bottom = 2.f, top = -2.f;
+        for (const Sphere::Vertex& vertex : Sphere::vertices())
+        {
+            const qvMaths::Vector clip =
+                viewProjection * qvMaths::Vector(vertex.position[0], vertex.position[1], vertex.position[2], 1.f);
+            ASSERT_GT(clip.w, 0.f);
+            const float depth = clip.z / clip.w;
+            EXPECT_GT(depth, 0.f);
+            EXPECT_LT(depth, 1.f);
+            left = std::min(left, clip.x / clip.w);
+            right = std::max(right, clip.x / clip.w);
+            bottom = std::min(bottom, clip.y / clip.w);
+            top = std::max(top, clip.y / clip.w);
+        }
+        EXPECT_GT(left, -1.f);
+        EXPECT_LT(right, 1.f);
+        EXPECT_GT(bottom, -1.f);
+        EXPECT_LT(top, 1.f);
+        EXPECT_NEAR(top, -bottom, 1e-4f);
+        EXPECT_NEAR(right, -left, 1e-4f);
+        const float widthInPixels = (right - left) * float(context->getWidth());
+        const float heightInPixels = (top - bottom) * float(context->getHeight());
+        EXPECT_NEAR(widthInPixels / heightInPixels, 1.f, 1e-3f);
     }
 
     TEST_F(MaterialPreview, WheelNotchesZoomAndClicksStartAndEndTheDrag)

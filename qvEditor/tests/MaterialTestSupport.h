@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResourcePanelTestSupport.h"
+#include "TargetChooserTestSupport.h"
 
 #include <qvEditor/resourcePanels/MaterialInterface.h>
 #include <qvEditor/resourcePanels/MaterialKind.h>
@@ -23,25 +23,17 @@ namespace qvEditorTests
 {
     // Materials of the real materials library on the null back-end, with the start-up's choosers; requests
     // posted as the panels post them, both sides run.
-    class MaterialDataTest : public ResourcePanelTest
+    class MaterialDataTest : public TargetChooserPanelTest
     {
     protected:
-        void SetUp() override
+        void killKindSingletons() override
         {
-            ResourcePanelTest::SetUp();
-            qvEditor::fillTargetPopupLists();
-        }
-
-        void TearDown() override
-        {
-            panels.clear();
             qvEditor::MaterialUiDataTracker::kill();
             qvEditor::TextureUiDataTracker::kill();
             qvCalverin::EffectManager::kill();
             qvCalverin::ImageEnvironmentProgramTracker::kill();
             qvCalverin::MaterialManager::kill();
             qvCalverin::PbsProgramTracker::kill();
-            ResourcePanelTest::TearDown();
         }
 
         // Both sides, then what the replies posted (previews, which send nothing back).

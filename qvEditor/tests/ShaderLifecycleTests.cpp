@@ -31,18 +31,6 @@ namespace
         std::vector<std::string> heard;
     };
 
-    // Two shaders: the first uses a program, a texture, a texture-size slot and a sampler, the second a
-    // buffer in a texture slot. The renderer reads texture-size slots before the texture bindings, looking
-    // their texture up only, so the test's texture exists beforehand.
-    const char* const twoShaderDeclaration = R"([
-        {"name": "lit", "shaderProgram": {"name": "litProgram"},
-         "constantBuffers": [{"constantSlot": 0, "space": 0,
-                              "slots": [{"slotType": "ShaderPassMemorySlot", "dataType": "textureSize", "texName": "albedo"}]}],
-         "resources": [{"textureSlot": 0, "space": 0, "name": "albedo", "type": "TEXTURE"}],
-         "samplers": [{"samplerSlot": 0, "space": 0, "name": "linear"}]},
-        {"name": "post", "shaderProgram": {"name": "postProgram"}, "resources": [{"textureSlot": 1, "space": 0, "name": "lights", "type": "BUFFER"}]}
-    ])";
-
     TEST_F(ShaderLifecycle, CreationAnnouncementsAndScriptsAreLoggedOnce)
     {
         createShader("made");
@@ -80,14 +68,17 @@ namespace
         EXPECT_EQ(shader("byScript"), nullptr);
     }
 
+    // data/twoShaders.qvsh holds two shaders: the first uses a program, a texture, a texture-size slot and a
+    // sampler, the second a buffer in a texture slot. The renderer reads texture-size slots before the
+    // texture bindings, looking their texture up only, so the test's texture exists beforehand.
     TEST_F(ShaderLifecycle, ADeclarationAnnouncesEachShadersResourcesBeforeItAndReloadsInPlace)
     {
-        std::ofstream(absolute("decls_two.qvsh")) << twoShaderDeclaration;
+        const std::string twoShaders = fixture("twoShaders.qvsh");
         makeTexture("albedo");
         RecordingShaderListener listener;
         tracker()->addListener(&listener);
         freshLog();
-        post(new qvEditor::LoadShaderDeclMessage(qvMemory::StringView(absolute("decls_two.qvsh").c_str())));
+        post(new qvEditor::LoadShaderDeclMessage(qvMemory::StringView(twoShaders.c_str())));
         EXPECT_EQ(history(), (std::vector<std::string>{
                                  "[Editor] Shader program created : litProgram.",
                                  "[Editor] Texture created : albedo.",
@@ -109,7 +100,7 @@ namespace
         // Loaded again: the held descriptions take the new content, and the listeners hear of it.
         qvEditor::ShaderUiData* held = record("lit");
         listener.heard.clear();
-        post(new qvEditor::LoadShaderDeclMessage(qvMemory::StringView(absolute("decls_two.qvsh").c_str())));
+        post(new qvEditor::LoadShaderDeclMessage(qvMemory::StringView(twoShaders.c_str())));
         EXPECT_EQ(record("lit"), held);
         EXPECT_EQ(listener.heard, (std::vector<std::string>{"updated lit", "updated post"}));
         EXPECT_EQ(tracker()->getCount(), 2u);

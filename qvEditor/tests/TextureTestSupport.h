@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResourcePanelTestSupport.h"
+#include "TargetChooserTestSupport.h"
 
 #include <qvEditor/startup/EditorStartup.h>
 
@@ -30,21 +30,13 @@ namespace qvEditorTests
 
     // Textures on the null back-end with the start-up's choosers; requests posted as the panels post them,
     // both sides run.
-    class TextureDataTest : public ResourcePanelTest
+    class TextureDataTest : public TargetChooserPanelTest
     {
     protected:
-        void SetUp() override
+        void killKindSingletons() override
         {
-            ResourcePanelTest::SetUp();
-            qvEditor::fillTargetPopupLists();
-        }
-
-        void TearDown() override
-        {
-            panels.clear();
             qvEditor::TextureUiDataTracker::kill();
             qvEditor::TextureEngineDataTracker::kill();
-            ResourcePanelTest::TearDown();
         }
 
         void post(qvEditor::Message* request)

@@ -55,6 +55,8 @@ namespace
         return false;
     }
 
+    HWND engineViewWindow(const EditorSession& editor, POINT& inView);
+
     class EditorEndToEnd : public ::testing::Test
     {
     protected:
@@ -84,6 +86,18 @@ namespace
                 FAIL() << reason << " (window " << area.left << " " << area.top << " " << area.right << " "
                        << area.bottom << ", picture " << picture.getWidth(0) << " x " << picture.getHeight(0) << ")";
             }
+        }
+
+        // Started, with the "Scene" tab's log, command line and engine view found (inView: a point in the view).
+        void startWithEngineView(EditorSession& editor, HWND& log, HWND& command, HWND& view, POINT& inView)
+        {
+            ASSERT_NO_FATAL_FAILURE(startEditor(editor));
+            log = logOf(editor);
+            command = commandLineOf(editor);
+            ASSERT_NE(log, nullptr);
+            ASSERT_NE(command, nullptr);
+            view = engineViewWindow(editor, inView);
+            ASSERT_NE(view, nullptr);
         }
 
         bool waitForTabStrip(EditorSession& editor)
@@ -279,6 +293,15 @@ namespace
             return inside;
         }
 
+        static std::vector<HWND> outside(const std::vector<HWND>& windows, HWND ancestor)
+        {
+            std::vector<HWND> kept;
+            for (HWND window : windows)
+                if (ancestor == nullptr || !IsChild(ancestor, window))
+                    kept.push_back(window);
+            return kept;
+        }
+
         // The combo box's list opens below it, ten rows of its text height plus 4 pixels; a longer list
         // scrolls by a row per click on the strip's lower arrow. Chooses the entry at the index of the
         // list's order (by label).
@@ -318,10 +341,11 @@ namespace
 
         // The panel's "+", the name typed into the creation window and Enter; true once the log holds the
         // kind's created line, and the panel's list then shows the object selected.
+        // Windows inside apart (a panel's own tabs, say) are not the panel's "+" nor its list.
         bool createInPanel(EditorSession& editor, HWND container, HWND log, const std::string& title,
-                           const std::string& name, const std::string& createdLine)
+                           const std::string& name, const std::string& createdLine, HWND apart = nullptr)
         {
-            const std::vector<HWND> add = within(editor.findChildren("BUTTON", "+"), container);
+            const std::vector<HWND> add = outside(within(editor.findChildren("BUTTON", "+"), container), apart);
             if (add.empty())
                 return false;
             EditorSession::click(add.front());
@@ -331,7 +355,7 @@ namespace
             EditorSession::pressKey(VK_RETURN);
             if (!EditorSession::waitUntil([&] { return logShows(log, {createdLine}); }))
                 return false;
-            const std::vector<HWND> lists = within(editor.findChildren("ListBox"), container);
+            const std::vector<HWND> lists = outside(within(editor.findChildren("ListBox"), container), apart);
             if (lists.empty())
                 return false;
             EditorSession::clickAt(lists.front(), 20, 6);
@@ -554,14 +578,9 @@ namespace
     TEST_F(EditorEndToEnd, TheRightButtonHeldInTheEngineViewAndWMoveItsCameraAlongItsOwnZ)
     {
         EditorSession editor;
-        startEditor(editor);
-        HWND log = logOf(editor);
-        HWND command = commandLineOf(editor);
-        ASSERT_NE(log, nullptr);
-        ASSERT_NE(command, nullptr);
+        HWND log = nullptr, command = nullptr, view = nullptr;
         POINT inView = {};
-        HWND view = engineViewWindow(editor, inView);
-        ASSERT_NE(view, nullptr);
+        ASSERT_NO_FATAL_FAILURE(startWithEngineView(editor, log, command, view, inView));
         RECT viewArea = {};
         ASSERT_TRUE(GetClientRect(view, &viewArea));
 
@@ -621,14 +640,9 @@ namespace
     TEST_F(EditorEndToEnd, AnotherViewInItsContainerErasesTheEngineViewsComponentsAndTargets)
     {
         EditorSession editor;
-        startEditor(editor);
-        HWND log = logOf(editor);
-        HWND command = commandLineOf(editor);
-        ASSERT_NE(log, nullptr);
-        ASSERT_NE(command, nullptr);
+        HWND log = nullptr, command = nullptr, view = nullptr;
         POINT inView = {};
-        HWND view = engineViewWindow(editor, inView);
-        ASSERT_NE(view, nullptr);
+        ASSERT_NO_FATAL_FAILURE(startWithEngineView(editor, log, command, view, inView));
 
         // Whether the view's pick target is gone, as the graphics thread sees it.
         const auto targetGone = [&](const std::string& tag) {
@@ -792,9 +806,8 @@ namespace
             {
                 const std::vector<HWND> raytraced = within(editor.findChildren("CheckBox", "Raytraced"), container);
                 ASSERT_EQ(raytraced.size(), 1u) << describeWindows(editor, container);
-                // The queue's pop-up items and the renderer's flag are not seen from outside: the choosers get
-                // a window only when a panel opens one. What the user sees is the switch drawn ticked.
-                // Both pictures are taken with the pointer away from the switch, once its hover look is gone.
+                // What the user sees first is the switch drawn ticked. Both pictures are taken with the pointer
+                // away from the switch, once its hover look is gone.
                 const RECT panel = screenRect(container);
                 const auto settled = [&] {
                     SetCursorPos(panel.right - 4, panel.bottom - 4);
@@ -814,6 +827,54 @@ namespace
                     const std::string ticked = settled();
                     return !ticked.empty() && ticked != unticked;
                 }));
+
+                // The raytraced queue is offered to the shaders' texture slots. A shader panel's texture binding
+                // opens the chooser "Textures / Compute buffers", whose items go by label: "AS. rq1" comes before
+                // every "B. " and "T. " item. Chosen, its text reaches the graphics thread, which finds the
+                // renderer's queue there and, on Direct3D 11, no acceleration structure to bind: it says so.
+                // (The replies come in the order of the requests: the tick's came before the shader's.)
+                ASSERT_TRUE(chooseView(editor, bar, "Shaders View"));
+                HWND resourceTabs = nullptr;
+                ASSERT_TRUE(EditorSession::waitUntil([&] {
+                    const std::vector<HWND> tabs = within(editor.findChildren("TabWindow"), container);
+                    resourceTabs = tabs.size() == 1 ? tabs.front() : nullptr;
+                    return resourceTabs != nullptr;
+                })) << describeWindows(editor, container);
+                ASSERT_TRUE(createInPanel(editor, container, log, "Shader Creation", "s1", "[Editor] Shader created : s1.",
+                                          resourceTabs))
+                    << describeEdits(editor);
+                const std::vector<HWND> addTexture = within(editor.findChildren("BUTTON", "+"), resourceTabs);
+                const std::vector<HWND> bindings = within(editor.findChildren("ListBox"), resourceTabs);
+                const std::vector<HWND> source = within(editor.findChildren("BUTTON", "..."), resourceTabs);
+                ASSERT_EQ(addTexture.size(), 1u) << describeWindows(editor, container);
+                ASSERT_EQ(bindings.size(), 1u) << describeWindows(editor, container);
+                ASSERT_EQ(source.size(), 1u) << describeWindows(editor, container);
+                EditorSession::click(addTexture.front());
+                // The binding is selected once its source shows the default texture the add bound; the list
+                // has its item only after the reply, so the click is made again until then.
+                ASSERT_TRUE(EditorSession::waitUntil([&] {
+                    EditorSession::clickAt(bindings.front(), 20, 6);
+                    return EditorSession::waitUntil(
+                        [&] { return !within(editor.findChildren("Static", "QUENVAR_DEFAULT_TEXTURE"), resourceTabs).empty(); },
+                        std::chrono::milliseconds(1000));
+                })) << describeWindows(editor, container);
+                EditorSession::click(source.front());
+                HWND chooser = nullptr;
+                ASSERT_TRUE(EditorSession::waitUntil([&] {
+                    const std::vector<HWND> shown = editor.findInProcess("", "Textures / Compute buffers");
+                    chooser = shown.empty() ? nullptr : shown.front();
+                    return chooser != nullptr;
+                }));
+                const std::vector<HWND> offered = within(editor.findInProcess("ListBox"), chooser);
+                const std::vector<HWND> ok = within(editor.findInProcess("BUTTON", "Ok"), chooser);
+                ASSERT_EQ(offered.size(), 1u);
+                ASSERT_EQ(ok.size(), 1u);
+                EditorSession::clickAt(offered.front(), 20, 6);
+                savePicture(editor, "editor-rq1-texture-chooser.bmp");
+                EditorSession::click(ok.front());
+                EXPECT_TRUE(EditorSession::waitUntil([&] {
+                    return logShows(log, {"No render queue with an acceleration structure named 'rq1' for shader 's1'."});
+                })) << EditorSession::getText(log);
             }
             savePicture(editor, std::string("editor-") + row.name + "-panel.bmp");
             EXPECT_EQ(editor.close(), 0);

@@ -34,11 +34,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -68,6 +70,27 @@ namespace
             for (double& sum : sums)
                 sum /= count;
             return sums;
+        }
+
+        // The first and last rows of the centre column that differ from the corner's colour (by more than 2
+        // in a channel); both -1 without one.
+        std::pair<int, int> drawnRowsOfCentreColumn() const
+        {
+            std::pair<int, int> rows{-1, -1};
+            const unsigned char* corner = at(2, 2);
+            for (unsigned int y = 0; y < height; ++y)
+            {
+                const unsigned char* pixel = at(width / 2, y);
+                bool differs = false;
+                for (int c = 0; c < 3; ++c)
+                    differs = differs || std::abs(int(pixel[c]) - int(corner[c])) > 2;
+                if (!differs)
+                    continue;
+                if (rows.first < 0)
+                    rows.first = int(y);
+                rows.second = int(y);
+            }
+            return rows;
         }
 
         bool sameAt(const PreviewPicture& other, unsigned int x, unsigned int y) const
@@ -191,6 +214,34 @@ TEST_F(PreviewFramesWineTest, TheSphereStandsOverItsBackgroundAndFollowsMetalnes
     EXPECT_GT(blue[2] - blue[1], grey[2] - grey[1]);
     for (const auto& entry : log.entries)
         EXPECT_EQ(entry.message.find("Error"), std::string::npos) << entry.message;
+}
+
+// The sphere's lower part faces away from the new material's light (direction 0, -1, 1): without an
+// environment it is as black as the background there, which makes the sphere look cut at the bottom. An
+// ambient environment colour lights it, and then the sphere reaches as far below the picture's centre as above.
+TEST_F(PreviewFramesWineTest, AnAmbientColourShowsTheWholeSphereAsFarBelowTheCentreAsAbove)
+{
+    qvWinUi::Window* window = start(qvGraphics::GLES);
+    ASSERT_NE(window, nullptr);
+    request(new qvEditor::FinalizeMaterialPreviewWindowMessage(PREVIEW_BASE, window));
+    request(new qvEditor::CreateMaterialMessage("mat"));
+    request(new qvEditor::UpdateMaterialPreviewMessage(PREVIEW_BASE, "mat", window));
+    const PreviewPicture unlit = readBack(window, "gles_editor_material_preview_no_ambient");
+    ASSERT_GE(unlit.height, 64u);
+    const std::pair<int, int> shaded = unlit.drawnRowsOfCentreColumn();
+
+    request(new qvEditor::ChangePbsMaterialParameterMessage("mat", qvEditor::ENVIRONMENT_COLOR,
+                                                            qvMaths::Vector(0.4f, 0.4f, 0.4f, 0.f)));
+    request(new qvEditor::UpdateMaterialPreviewMessage(PREVIEW_BASE, "mat", window));
+    const PreviewPicture lit = readBack(window, "gles_editor_material_preview_ambient");
+    ASSERT_EQ(lit.height, unlit.height);
+    const std::pair<int, int> whole = lit.drawnRowsOfCentreColumn();
+    ASSERT_GE(whole.first, 0);
+    const int centre = int(lit.height) / 2;
+    std::printf("Sphere rows at the centre column: %d to %d without ambient light, %d to %d with it (centre %d)\n",
+                shaded.first, shaded.second, whole.first, whole.second, centre);
+    EXPECT_NEAR(centre - whole.first, whole.second + 1 - centre, 2);
+    EXPECT_GT(whole.second - whole.first, shaded.second - shaded.first);
 }
 
 TEST_F(PreviewFramesWineTest, AnObjQuadShowsOverTheClearColourAndGrowsWithAZoomNotch)
