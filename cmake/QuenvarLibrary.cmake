@@ -76,6 +76,41 @@ function(qv_unity_group_sources target)
     endforeach()
 endfunction()
 
+# qv_target_part(<target> <part> MATCHING <regular expression> [OPTIONS <compile options>])
+#
+# Takes the target's files whose path matches out of it into <part>, an object library linked into it, whose
+# files compile as the target's own (its definitions, options and include path, followed as they change, and
+# a library's export symbol) and then with OPTIONS. For files that need options no other file of the target
+# may see (an include path ahead of the system's): options given file by file would keep them out of
+# combined units, while a part of their own can be combined (qv_unity_build; a test program's parts follow
+# QV_TEST_UNITY_BATCH). Nothing is made when no file matches.
+function(qv_target_part target part)
+    cmake_parse_arguments(ARG "" "MATCHING" "OPTIONS" ${ARGN})
+    get_target_property(sources ${target} SOURCES)
+    set(taken ${sources})
+    list(FILTER taken INCLUDE REGEX "${ARG_MATCHING}")
+    if(NOT taken)
+        return()
+    endif()
+    list(FILTER sources EXCLUDE REGEX "${ARG_MATCHING}")
+    set_property(TARGET ${target} PROPERTY SOURCES ${sources})
+    add_library(${part} OBJECT ${taken})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+        target_compile_definitions(${part} PRIVATE ${target}_EXPORTS)
+    endif()
+    # The headers of what the target links (system headers staying system headers), then the target's own
+    # definitions and options as they are when the build is generated (a test program's come last).
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    if(libraries)
+        target_link_libraries(${part} PRIVATE ${libraries})
+    endif()
+    target_compile_definitions(${part} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    target_compile_options(${part} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS> ${ARG_OPTIONS})
+    target_link_libraries(${target} PRIVATE ${part})
+    set_property(TARGET ${target} APPEND PROPERTY QV_PARTS ${part})
+endfunction()
+
 function(qv_library name)
     cmake_parse_arguments(ARG "UNITY" ""
         "DEPS;DIRS;WINDOWS_DIRS;NATIVE_DIRS;WINDOWS_LIBS;NATIVE_LIBS;TEST_DIRS;TEST_DEPS;UNITY_ALONE" ${ARGN})

@@ -23,3 +23,12 @@ if(WIN32)
     file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
     file(COPY ${QV_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 endif()
+
+# The Windows build links with lld where it is installed (scripts/setup.sh installs it): GNU ld took half a
+# minute and more for each large test program, which lld links in about a second (natively GNU ld is as
+# quick as lld: kept there). The MinGW compiler ignores -fuse-ld=lld, its linker being fixed when it was
+# built: -B puts cmake/mingw-lld first, whose collect2 hands the link to lld.
+find_program(QV_LLD ld.lld)
+if(QV_LLD AND MINGW)
+    add_link_options(-B${CMAKE_CURRENT_LIST_DIR}/mingw-lld/)
+endif()

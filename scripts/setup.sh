@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   # build tools and tests
   cmake ninja-build curl g++ googletest libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev libxml2-utils
+  clang libclang-rt-14-dev libxml2-utils lld
   # cross compiler
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
   # Windows runtime

@@ -2,8 +2,6 @@
 
 #include <QuenvarGraphics/LogManager.h>
 
-#include <dxguids.h>
-
 #include <string>
 
 namespace qvGraphics

@@ -11,8 +11,6 @@
 #include <QuenvarGraphics/dx12/portable/Dx12Descriptions.h>
 #include <QuenvarGraphics/resources/ResourceSettingsChecker.h>
 
-#include <dxguids.h>
-
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -23,7 +21,7 @@ namespace qvGraphics
     {
         namespace
         {
-            void log(const std::string& message)
+            void logDx12Buffer(const std::string& message)
             {
                 LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()), "Dx12Buffer");
             }
@@ -170,7 +168,7 @@ namespace qvGraphics
                 if (_placed.index != 0)
                     givePlaceBack(heapType, _placed);
                 _placed = Dx12MemoryAllocation();
-                log("Failed buffer creation : " + name + ". Buffer description : \n\t- Size : " +
+                logDx12Buffer("Failed buffer creation : " + name + ". Buffer description : \n\t- Size : " +
                     std::to_string(_description.Width) + "x" + std::to_string(_description.Height) + "x" +
                     std::to_string(_description.DepthOrArraySize) + "\nAborting.");
                 _loadState = UNLOADED;
@@ -224,7 +222,7 @@ namespace qvGraphics
                 _srvHeap = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 1);
                 if (_srvHeap == nullptr)
                 {
-                    log("Shader resource heap creation failure. Aborting.");
+                    logDx12Buffer("Shader resource heap creation failure. Aborting.");
                     return;
                 }
                 const D3D12_SHADER_RESOURCE_VIEW_DESC view =
@@ -236,7 +234,7 @@ namespace qvGraphics
                 _uavHeap = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 1);
                 if (_uavHeap == nullptr)
                 {
-                    log("UAV heap creation failure. Aborting.");
+                    logDx12Buffer("UAV heap creation failure. Aborting.");
                     return;
                 }
                 const D3D12_UNORDERED_ACCESS_VIEW_DESC view =
@@ -322,7 +320,7 @@ namespace qvGraphics
             auto* buffer = dynamic_cast<Dx12Buffer*>(source);
             if (buffer == nullptr)
             {
-                log("GPU copy into buffer '" + nameOf(*this) + "' refused: its source is not a Direct3D 12 buffer.");
+                logDx12Buffer("GPU copy into buffer '" + nameOf(*this) + "' refused: its source is not a Direct3D 12 buffer.");
                 return;
             }
             if (!Dx12BufferSettingsHelper::checkGpuCopy(
@@ -342,7 +340,7 @@ namespace qvGraphics
             use = value;
             if (_loadState == UNLOADED)
                 return;
-            log(message);
+            logDx12Buffer(message);
             unload();
             load();
         }

@@ -18,7 +18,7 @@ namespace qvGraphics
     {
         namespace
         {
-            void log(const std::string& message)
+            void logDx12BufferCopier(const std::string& message)
             {
                 LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()),
                                                  "Dx12BufferCopier");
@@ -50,7 +50,7 @@ namespace qvGraphics
             if (size < capacity)
             {
                 const qvMemory::StringView name = buffer.getResourceName();
-                log("CPU data of buffer '" + std::string(name.getData(), name.getSize()) + "' holds " +
+                logDx12BufferCopier("CPU data of buffer '" + std::string(name.getData(), name.getSize()) + "' holds " +
                     std::to_string(size) + " bytes of the " + std::to_string(capacity) +
                     " expected. The rest is zero.");
             }
@@ -79,7 +79,7 @@ namespace qvGraphics
             case D3D12_HEAP_TYPE_UPLOAD:
             case D3D12_HEAP_TYPE_READBACK:
                 if (!writeMapped(buffer.getResource(), 0, capacity, data, size))
-                    log("Failure in mapping buffer to copy data into it. Aborting data copy.");
+                    logDx12BufferCopier("Failure in mapping buffer to copy data into it. Aborting data copy.");
                 break;
             default:
                 break;
@@ -112,7 +112,7 @@ namespace qvGraphics
             const MapResult mapped = Dx12ResourceEngine::getInstanceRef().mapResource(*staging);
             if (mapped._data == nullptr)
             {
-                log("Failure in mapping buffer to copy data into it. Aborting data copy.");
+                logDx12BufferCopier("Failure in mapping buffer to copy data into it. Aborting data copy.");
                 return REQUEST_DONE;
             }
             if (capacity != 0)

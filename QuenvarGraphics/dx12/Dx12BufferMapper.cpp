@@ -17,7 +17,7 @@ namespace qvGraphics
     {
         namespace
         {
-            void log(const std::string& message)
+            void logDx12BufferMapper(const std::string& message)
             {
                 LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()),
                                                  "Dx12BufferMapper");
@@ -121,7 +121,7 @@ namespace qvGraphics
             Dx12Buffer* staging = Dx12MemoryManager::getInstanceRef().createBuffer(description);
             if (staging == nullptr)
             {
-                log("Error while creating staging resource for buffer map request. Aborting. [" + nameOf(buffer) + "]");
+                logDx12BufferMapper("Error while creating staging resource for buffer map request. Aborting. [" + nameOf(buffer) + "]");
                 return nullptr;
             }
             const std::string name = nameOf(buffer) + "_MAP_STAGING";
@@ -137,13 +137,13 @@ namespace qvGraphics
             const qvMemory::StringView nameView(name.data(), name.size());
             if (buffer.getLoadState() == UNLOADED)
             {
-                log("Cannot map an uninitialized buffer. [" + name + "]");
+                logDx12BufferMapper("Cannot map an uninitialized buffer. [" + name + "]");
                 return MapResult();
             }
             Dx12MapState& state = buffer.getMapState();
             if (state.target != nullptr)
             {
-                log("Requested map of texture '" + name +
+                logDx12BufferMapper("Requested map of texture '" + name +
                     "', but another map is already ongoing. This is not supported. Aborting.");
                 return MapResult();
             }
@@ -170,7 +170,7 @@ namespace qvGraphics
                     target->getResource()->Map(subresource, reads(request._type) ? nullptr : &nothingRead, &mapped)) ||
                 mapped == nullptr)
             {
-                log("Failed map operation on resource '" + name +
+                logDx12BufferMapper("Failed map operation on resource '" + name +
                     "'. Check that resource has right accesses (STAGING, CPU_READ or CPU_WRITE)");
                 endMap(buffer);
                 return MapResult();
@@ -211,7 +211,7 @@ namespace qvGraphics
                 void* mapped = nullptr;
                 if (upload == nullptr)
                 {
-                    log("Buffer mapped with READ_WRITE request. However, allocation of UPLOAD buffer to upload data "
+                    logDx12BufferMapper("Buffer mapped with READ_WRITE request. However, allocation of UPLOAD buffer to upload data "
                         "back to GPU failed. WRITE "
                         "operation will have no effect. [" +
                         name + "]");
@@ -220,7 +220,7 @@ namespace qvGraphics
                              upload->getResource()->Map(upload == &buffer ? state.subresource : 0, nullptr, &mapped)) ||
                          mapped == nullptr)
                 {
-                    log("Could not map staging buffer for READ_WRITE operation for some reason. WRITE operation will "
+                    logDx12BufferMapper("Could not map staging buffer for READ_WRITE operation for some reason. WRITE operation will "
                         "have no effect. [" +
                         name + "]");
                     if (upload != &buffer)

@@ -5,8 +5,6 @@
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/Dx12Renderer.h>
 
-#include <dxguids.h>
-
 QV_DEFINE_SINGLETON(qvGraphics::dx12::Dx12CommandAllocatorPool);
 QV_DEFINE_SINGLETON(qvGraphics::dx12::Dx12CommandListPool);
 

@@ -3,8 +3,6 @@
 #include <QuenvarGraphics/dx12/portable/Dx12Descriptions.h>
 #include <QuenvarGraphics/dx12/portable/Dx12SignatureMask.h>
 
-#include <dxguids.h>
-
 #include <cstring>
 
 namespace qvGraphics

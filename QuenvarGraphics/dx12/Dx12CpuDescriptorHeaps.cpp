@@ -2,8 +2,6 @@
 
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 
-#include <dxguids.h>
-
 namespace qvGraphics
 {
     namespace dx12

@@ -4,8 +4,6 @@
 #include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 
-#include <dxguids.h>
-
 QV_DEFINE_SINGLETON(qvGraphics::dx12::Dx12RtvHeapPool);
 QV_DEFINE_SINGLETON(qvGraphics::dx12::Dx12SrvHeapPool);
 QV_DEFINE_SINGLETON(qvGraphics::dx12::Dx12ShaderSrvHeapPool);

@@ -3,8 +3,6 @@
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 
-#include <dxguids.h>
-
 QV_DEFINE_SINGLETON(qvGraphics::dx12::Dx12FenceManager);
 
 namespace qvGraphics
@@ -31,7 +29,7 @@ namespace qvGraphics
 
             DeviceFenceSource s_deviceSource;
 
-            void log(const char* message) { LogManager::getInstanceRef().log(message, "Dx12FenceManager"); }
+            void logDx12FenceManager(const char* message) { LogManager::getInstanceRef().log(message, "Dx12FenceManager"); }
         }
 
         Dx12FenceManager::Dx12FenceManager() : _source(&s_deviceSource) {}
@@ -55,7 +53,7 @@ namespace qvGraphics
             ComPtr<ID3D12Fence> fence = _source->createFence();
             if (!fence)
             {
-                log("Could not create Fence. Aborting.");
+                logDx12FenceManager("Could not create Fence. Aborting.");
                 return nullptr;
             }
             ID3D12Fence* result = fence.Get();
@@ -70,7 +68,7 @@ namespace qvGraphics
                 return found->second;
             HANDLE event = _source->createEvent();
             if (event == nullptr)
-                log("Could not create System Event for fencing. Aborting.");
+                logDx12FenceManager("Could not create System Event for fencing. Aborting.");
             _events.emplace(slot, event);
             return event;
         }

@@ -13,7 +13,7 @@ namespace qvGraphics
     {
         namespace
         {
-            void log(const char* message) { LogManager::getInstanceRef().log(message, "Dx12MemoryManager"); }
+            void logDx12MemoryManager(const char* message) { LogManager::getInstanceRef().log(message, "Dx12MemoryManager"); }
 
             template <class Pager>
             Dx12MemoryAllocation placeIn(Pager& pager, DX12_ALLOCATION_TYPE type, uint64_t size, uint64_t alignment)
@@ -35,7 +35,7 @@ namespace qvGraphics
                 case ALLOCATION_TEXTURE:
                     return placeIn(family.textures, type, size, alignment);
                 }
-                log("Requested allocation of unknown allocation type. Aborting.");
+                logDx12MemoryManager("Requested allocation of unknown allocation type. Aborting.");
                 Dx12MemoryAllocation none;
                 none.type = type;
                 return none;
@@ -57,7 +57,7 @@ namespace qvGraphics
                     family.textures.free(index);
                     return;
                 }
-                log(unknownTypeMessage);
+                logDx12MemoryManager(unknownTypeMessage);
             }
         }
 
@@ -128,12 +128,12 @@ namespace qvGraphics
                 buffer->setCpuAccessFlags(CPU_ACCESS_NONE);
                 break;
             default:
-                log("Requested a memory type which is not handled concerning its specificities. This has to be implemented.");
+                logDx12MemoryManager("Requested a memory type which is not handled concerning its specificities. This has to be implemented.");
                 break;
             }
             if (buffer->load())
                 return buffer;
-            log("Failed memory heap creation. Can't return a valid buffer for request.");
+            logDx12MemoryManager("Failed memory heap creation. Can't return a valid buffer for request.");
             delete buffer;
             return nullptr;
         }

@@ -18,7 +18,7 @@ namespace qvGraphics
         {
             const Dx12MeshDrawInfo* s_defaults[3] = {nullptr, nullptr, nullptr};
 
-            void log(const std::string& message)
+            void logDx12Mesh(const std::string& message)
             {
                 LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()), "Dx12Mesh");
             }
@@ -178,7 +178,7 @@ namespace qvGraphics
                 const uint32_t stride = getVertexBufferStride(i);
                 if (stride == 0)
                 {
-                    log("Vertex buffer " + std::to_string(i) + " of mesh '" + name +
+                    logDx12Mesh("Vertex buffer " + std::to_string(i) + " of mesh '" + name +
                         "' has no stride: it has no manual stride and no attribute reads it. Aborting.");
                     return false;
                 }
@@ -189,7 +189,7 @@ namespace qvGraphics
                               D3D12_RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER);
                 if (!_createGpuBuffer(buffer))
                 {
-                    log("Failed to create Mesh Vertex Buffer for mesh '" + name + "'. Aborting.");
+                    logDx12Mesh("Failed to create Mesh Vertex Buffer for mesh '" + name + "'. Aborting.");
                     return false;
                 }
                 // A trailing partial vertex never reaches the GPU.
@@ -203,7 +203,7 @@ namespace qvGraphics
                           D3D12_RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER);
             if (_createGpuBuffer(*_vertexBuffers.back()))
                 return true;
-            log("Failed to create placeholder Mesh Vertex Buffer for mesh '" + name + "'. Aborting.");
+            logDx12Mesh("Failed to create placeholder Mesh Vertex Buffer for mesh '" + name + "'. Aborting.");
             return false;
         }
 
@@ -228,7 +228,7 @@ namespace qvGraphics
                 return true;
             if (!_createGpuBuffer(*_indexBuffer))
             {
-                log("Failed to create Mesh Index Buffer for mesh '" + name + "'. Aborting.");
+                logDx12Mesh("Failed to create Mesh Index Buffer for mesh '" + name + "'. Aborting.");
                 return false;
             }
             queueUpload(*_indexBuffer, data.getData(), size);

@@ -23,8 +23,6 @@
 #include <QuenvarGraphics/resources/ShaderManager.h>
 #include <QuenvarGraphics/resources/TextureUtils.h>
 
-#include <dxguids.h>
-
 #include <string>
 #include <utility>
 
@@ -70,7 +68,7 @@ namespace qvGraphics
                                          "    return referenceMip.Sample(mipSampler, input.uvs);\n"
                                          "}\n";
 
-            void log(const std::string& message)
+            void logDx12MipGenerator(const std::string& message)
             {
                 LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()), "Dx12MipGenerator");
             }
@@ -141,7 +139,7 @@ namespace qvGraphics
                 if (!program->load())
                 {
                     const qvMemory::StringView errors = program->getLastCompilationResult().getErrorMessage();
-                    log("Error while compiling graphics shader for mip generation : " + std::string(errors.getData(), errors.getSize()));
+                    logDx12MipGenerator("Error while compiling graphics shader for mip generation : " + std::string(errors.getData(), errors.getSize()));
                 }
             }
             _shader = ShaderManager::getInstanceRef().createOrRetrieve(GENERATOR_NAME);
@@ -164,7 +162,7 @@ namespace qvGraphics
                     FAILED(createDx12DirectCommandList(_listAllocator.Get(), _commandList)) || !_commandList)
                 {
                     _commandList.Reset();
-                    log("Could not create the command list of mip generation.");
+                    logDx12MipGenerator("Could not create the command list of mip generation.");
                 }
                 else
                     _commandList->Close();
@@ -178,7 +176,7 @@ namespace qvGraphics
                 if (device == nullptr || FAILED(device->CreateDescriptorHeap(&description, IID_PPV_ARGS(&_renderTargetHeap))))
                 {
                     _renderTargetHeap = nullptr;
-                    log("RTV heap creation failure for mip generation. Aborting.");
+                    logDx12MipGenerator("RTV heap creation failure for mip generation. Aborting.");
                 }
             }
             _initialized = true;
@@ -227,7 +225,7 @@ namespace qvGraphics
             }
             if (!created)
             {
-                log("Could not create PSO for mip map generation, beware.");
+                logDx12MipGenerator("Could not create PSO for mip map generation, beware.");
                 return nullptr;
             }
             ID3D12PipelineState* pso = created.Detach();
@@ -288,7 +286,7 @@ namespace qvGraphics
             if (blocker != nullptr)
             {
                 const qvMemory::StringView name = texture->getResourceName();
-                log("The mips of texture '" + std::string(name.getData(), name.getSize()) + "' are not generated: " + blocker +
+                logDx12MipGenerator("The mips of texture '" + std::string(name.getData(), name.getSize()) + "' are not generated: " + blocker +
                     ". It keeps the mips it has.");
                 _handOn(request);
                 return;
@@ -311,7 +309,7 @@ namespace qvGraphics
             {
                 if (allocator != nullptr)
                     allocators.releaseDeferred(allocator);
-                log("The mip generation list could not be opened: the mips are left as they are.");
+                logDx12MipGenerator("The mip generation list could not be opened: the mips are left as they are.");
                 return;
             }
             Dx12Program* program = programOf(_shader);

@@ -10,15 +10,13 @@
 #include <QuenvarGraphics/dx12/portable/Dx12ProgramHash.h>
 #include <QuenvarGraphics/resources/StructToString.h>
 
-#include <dxguids.h>
-
 namespace qvGraphics
 {
     namespace dx12
     {
         namespace
         {
-            void log(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, "Dx12Program"); }
+            void logDx12Program(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, "Dx12Program"); }
 
             ComPtr<ID3D12DescriptorHeap> cpuHeap(D3D12_DESCRIPTOR_HEAP_TYPE type, size_t count)
             {
@@ -58,7 +56,7 @@ namespace qvGraphics
                 case D3D_SRV_DIMENSION_TEXTURECUBE:
                     return views.textureCube;
                 default:
-                    log(qvMemory::StringView("Could not map an SRV slot to a dimension, for program '") + programName +
+                    logDx12Program(qvMemory::StringView("Could not map an SRV slot to a dimension, for program '") + programName +
                         "'. Default heap dimensions might be misaligned.");
                     return views.texture2d;
                 }
@@ -155,9 +153,9 @@ namespace qvGraphics
 
         void Dx12Program::_logFailure() const
         {
-            log("Shader program failure. Error from the shader compilation try :");
-            log(qvMemory::StringView("In ") + StructToString::getShaderTypeString(_lastCompilationResult.getStage()) + " stage :");
-            log(_lastCompilationResult.getErrorMessage());
+            logDx12Program("Shader program failure. Error from the shader compilation try :");
+            logDx12Program(qvMemory::StringView("In ") + StructToString::getShaderTypeString(_lastCompilationResult.getStage()) + " stage :");
+            logDx12Program(_lastCompilationResult.getErrorMessage());
         }
 
         void Dx12Program::_parseInputSemantics()
@@ -187,7 +185,7 @@ namespace qvGraphics
             {
                 defaultCbvSrvUavHeap = cpuHeap(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, tableCount);
                 if (!defaultCbvSrvUavHeap)
-                    log(qvMemory::StringView("Failure while creating default heaps for CBV SRC and UAV in program '") + name +
+                    logDx12Program(qvMemory::StringView("Failure while creating default heaps for CBV SRC and UAV in program '") + name +
                         "'. This will hold unexpected results.");
                 else
                 {
@@ -214,7 +212,7 @@ namespace qvGraphics
             defaultSamplerHeap = cpuHeap(D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER, samplerCount);
             if (!defaultSamplerHeap)
             {
-                log(qvMemory::StringView("Failure while creating default heaps for Samplers in program '") + name +
+                logDx12Program(qvMemory::StringView("Failure while creating default heaps for Samplers in program '") + name +
                     "'. This will hold unexpected results.");
                 return;
             }

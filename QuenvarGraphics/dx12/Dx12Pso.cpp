@@ -17,8 +17,6 @@
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarGraphics/resources/TextureUtils.h>
 
-#include <dxguids.h>
-
 #include <algorithm>
 
 QV_DEFINE_SINGLETON(qvGraphics::dx12::Dx12PsoManager);
@@ -31,7 +29,7 @@ namespace qvGraphics
         {
             constexpr const char* LOG_SOURCE = "Dx12Pso";
 
-            void log(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, LOG_SOURCE); }
+            void logDx12Pso(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, LOG_SOURCE); }
 
             D3D12_SHADER_BYTECODE bytecodeOf(const Dx12Program& program, SHADER_TYPE stage)
             {
@@ -102,7 +100,7 @@ namespace qvGraphics
             unload();
             const bool built = _isCompute() ? createComputePso() : createGraphicsPso();
             if (!built)
-                log("Error while trying to load PSO.");
+                logDx12Pso("Error while trying to load PSO.");
             loadState = LOADED;
             return built;
         }
@@ -123,7 +121,7 @@ namespace qvGraphics
         bool Dx12Pso::createGraphicsPso()
         {
             const auto fail = [this](const char* message) {
-                log(message);
+                logDx12Pso(message);
                 pipelineState = _fallback();
                 usesFallback = true;
                 return false;
@@ -169,7 +167,7 @@ namespace qvGraphics
             Dx12PsoManager& manager = Dx12PsoManager::getInstanceRef();
             if (program == nullptr || program->bytecodes[COMPUTE_SHADER] == nullptr)
             {
-                log(qvMemory::String("Creation of Compute PSO failure. Pass is compute, yet linked program '") +
+                logDx12Pso(qvMemory::String("Creation of Compute PSO failure. Pass is compute, yet linked program '") +
                     (program != nullptr ? program->getResourceName() : qvMemory::StringView()) +
                     "' has no compute shader available. Aborting.");
                 pipelineState = manager.getDefault(DEFAULT_COMPUTE_PSO);
@@ -183,7 +181,7 @@ namespace qvGraphics
             ID3D12Device* device = currentDx12Device();
             if (device == nullptr || FAILED(device->CreateComputePipelineState(&description, IID_PPV_ARGS(created.GetAddressOf()))))
             {
-                log("Could not create Compute PSO. Aborting.");
+                logDx12Pso("Could not create Compute PSO. Aborting.");
                 pipelineState = manager.getDefault(DEFAULT_COMPUTE_PSO);
                 usesFallback = true;
                 return false;

@@ -30,7 +30,7 @@ namespace qvGraphics
         {
             const char* const kSource = "Dx12RaytracingState";
 
-            void log(const char* message) { LogManager::getInstanceRef().log(message, kSource); }
+            void logDx12RaytracingState(const char* message) { LogManager::getInstanceRef().log(message, kSource); }
 
             Dx12RaytracingState*& defaultState()
             {
@@ -295,7 +295,7 @@ namespace qvGraphics
             raytracing.getPrebuildInfo(inputs, info);
             if (info.ResultDataMaxSizeInBytes == 0)
             {
-                log(prebuildMessage);
+                logDx12RaytracingState(prebuildMessage);
                 return nullptr;
             }
 
@@ -303,7 +303,7 @@ namespace qvGraphics
             Dx12Buffer* blas = newAccelerationStructure(name, info.ResultDataMaxSizeInBytes, false);
             if (scratch == nullptr || !blas->load())
             {
-                log(loadMessage);
+                logDx12RaytracingState(loadMessage);
                 delete scratch;
                 delete blas;
                 return nullptr;
@@ -333,7 +333,7 @@ namespace qvGraphics
                     mesh = meshes->get("DX12_QUENVAR_DEFAULT_TRI_MESH");
             if (mesh == nullptr)
             {
-                log("The default triangle mesh DX12_QUENVAR_DEFAULT_TRI_MESH does not exist: no default BLAS.");
+                logDx12RaytracingState("The default triangle mesh DX12_QUENVAR_DEFAULT_TRI_MESH does not exist: no default BLAS.");
                 return nullptr;
             }
             return _buildBlas(mesh, "DEFAULT_BLAS_BUFFER", "Error while requesting default BLAS information. Aborting.",
@@ -372,7 +372,7 @@ namespace qvGraphics
             Dx12Buffer* buffer = createInstanceBuffer(descs);
             count = buffer != nullptr ? static_cast<uint32_t>(descs.size()) : 0;
             if (buffer == nullptr)
-                log(failure);
+                logDx12RaytracingState(failure);
             _recordedInstances = std::move(descs);
             return buffer;
         }
@@ -416,7 +416,7 @@ namespace qvGraphics
             raytracing.getPrebuildInfo(inputs, info);
             if (info.ResultDataMaxSizeInBytes == 0)
             {
-                log("Error while requesting TLAS info for RQ. Aborting.");
+                logDx12RaytracingState("Error while requesting TLAS info for RQ. Aborting.");
                 releaseAfterBuild(instances);
                 releaseAfterBuild(defaultBlas);
                 return;
@@ -428,7 +428,7 @@ namespace qvGraphics
             if (scratch == nullptr || !result->load())
             {
                 // Nothing to build into: the previous TLAS stays in use.
-                log("Error while loading TLAS buffer for RQ. Aborting.");
+                logDx12RaytracingState("Error while loading TLAS buffer for RQ. Aborting.");
                 delete result;
                 releaseAfterBuild(scratch);
                 releaseAfterBuild(instances);
@@ -477,10 +477,10 @@ namespace qvGraphics
                 return;
             if (!dx12RaytracingDevice().isSupported())
             {
-                log("The device has no raytracing: raytraced render queues and raytracing passes stay inert.");
+                logDx12RaytracingState("The device has no raytracing: raytraced render queues and raytracing passes stay inert.");
                 return;
             }
-            log("Creating the default raytracing state...");
+            logDx12RaytracingState("Creating the default raytracing state...");
             defaultState() = new Dx12RaytracingState(nullptr);
         }
 
@@ -488,7 +488,7 @@ namespace qvGraphics
         {
             if (defaultState() == nullptr)
                 return;
-            log("Destroying the default raytracing state...");
+            logDx12RaytracingState("Destroying the default raytracing state...");
             delete defaultState();
             defaultState() = nullptr;
         }

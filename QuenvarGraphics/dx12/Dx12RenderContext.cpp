@@ -10,8 +10,6 @@
 #include <QuenvarGraphics/dx12/Dx12Texture.h>
 #include <QuenvarWinUi/Controls.h>
 
-#include <dxguids.h>
-
 #include <algorithm>
 #include <string>
 
@@ -23,12 +21,12 @@ namespace qvGraphics
         {
             constexpr UINT BUFFER_COUNT = 3;
 
-            void log(const std::string& message)
+            void logDx12RenderContext(const std::string& message)
             {
                 LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()), "Dx12RenderContext");
             }
 
-            std::string text(const qvMemory::StringView& view) { return std::string(view.getData(), view.getSize()); }
+            std::string contextText(const qvMemory::StringView& view) { return std::string(view.getData(), view.getSize()); }
 
             Dx12Texture* makeTarget(const std::string& name, FORMAT format, TEX_RENDER_FLAG flag, unsigned int width, unsigned int height)
             {
@@ -138,11 +136,11 @@ namespace qvGraphics
         void Dx12RenderContext::_prepareForWindow(const RenderContextDescriptor& descriptor)
         {
             auto* window = static_cast<qvWinUi::Window*>(descriptor._target);
-            const std::string name = window != nullptr ? text(window->getComponentName()) : std::string();
+            const std::string name = window != nullptr ? contextText(window->getComponentName()) : std::string();
             HWND hwnd = window != nullptr ? static_cast<HWND>(window->getHwnd()) : nullptr;
             if (hwnd == nullptr)
             {
-                log("Specified window '" + name +
+                logDx12RenderContext("Specified window '" + name +
                     "' from qvWinUi is not initialized using the WinAPI windowing system. Cannot retrieve the HWND out of it, and "
                     "cannot initialize the rendering context.");
                 return;
@@ -170,31 +168,31 @@ namespace qvGraphics
 
             ComPtr<IDXGIFactory4> factory;
             if (FAILED(createDxgiFactory(0, __uuidof(IDXGIFactory4), reinterpret_cast<void**>(factory.GetAddressOf()))))
-                return log("Error when creating DXGI factory. Aborting.");
+                return logDx12RenderContext("Error when creating DXGI factory. Aborting.");
             ComPtr<IDXGISwapChain1> first;
             HRESULT created = factory->CreateSwapChainForHwnd(currentDirectQueue(), hwnd, &description, nullptr, nullptr, first.GetAddressOf());
             if (FAILED(created) && (description.Flags & DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING) != 0)
             {
                 // A platform that reports tearing but refuses the flag still gets a swap chain.
-                log("Swap chain creation with tearing allowed failed. Creating it without.");
+                logDx12RenderContext("Swap chain creation with tearing allowed failed. Creating it without.");
                 description.Flags &= ~DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING;
                 created = factory->CreateSwapChainForHwnd(currentDirectQueue(), hwnd, &description, nullptr, nullptr, first.GetAddressOf());
             }
             if (FAILED(created) || FAILED(first->QueryInterface(__uuidof(IDXGISwapChain4), reinterpret_cast<void**>(&_swapChain))))
             {
                 _swapChain = nullptr;
-                return log("Couldn't create Swap Chain, can't proceed for Render Context creation...");
+                return logDx12RenderContext("Couldn't create Swap Chain, can't proceed for Render Context creation...");
             }
             _swapChainFlags = description.Flags;
             if (FAILED(factory->MakeWindowAssociation(hwnd, DXGI_MWA_NO_ALT_ENTER)))
-                log("Couldn't cut Alt + enter shortcut. Beware and do not use it as it is not supported.");
+                logDx12RenderContext("Couldn't cut Alt + enter shortcut. Beware and do not use it as it is not supported.");
             _swapChain->SetMaximumFrameLatency(1);
             _frameLatency = _swapChain->GetFrameLatencyWaitableObject();
             _currentBuffer = _swapChain->GetCurrentBackBufferIndex();
 
             _rtvHeap = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_RTV, BUFFER_COUNT);
             if (_rtvHeap == nullptr)
-                return log("RTV descriptor heap creation failure.");
+                return logDx12RenderContext("RTV descriptor heap creation failure.");
             _rtvIncrement = device->GetDescriptorHandleIncrementSize(D3D12_DESCRIPTOR_HEAP_TYPE_RTV);
             if (!_takeBuffers())
                 return;
@@ -222,7 +220,7 @@ namespace qvGraphics
                 ID3D12Resource* buffer = nullptr;
                 if (FAILED(_swapChain->GetBuffer(index, IID_PPV_ARGS(&buffer))))
                 {
-                    log("Could not isolate one of the buffer to create RTV view. Aborting.");
+                    logDx12RenderContext("Could not isolate one of the buffer to create RTV view. Aborting.");
                     _releaseBuffers();
                     return false;
                 }
@@ -314,7 +312,7 @@ namespace qvGraphics
             if (FAILED(_swapChain->ResizeBuffers(0, width, height, DXGI_FORMAT_UNKNOWN, description.Flags)))
             {
                 // The buffers released above are forgotten: no present until a later resize succeeds.
-                log("Back buffer resize error...");
+                logDx12RenderContext("Back buffer resize error...");
                 return;
             }
             if (!_takeBuffers())

@@ -23,8 +23,6 @@
 #include <QuenvarGraphics/dx12/portable/Dx12AdapterChoice.h>
 #include <QuenvarGraphics/dx12/portable/Dx12LayoutManager.h>
 
-#include <dxguids.h>
-
 #include <string>
 #include <vector>
 
@@ -36,7 +34,7 @@ namespace qvGraphics
         {
             Dx12Renderer* s_current = nullptr;
 
-            void log(const std::string& message)
+            void logDx12Renderer(const std::string& message)
             {
                 LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()), "Dx12Renderer");
             }
@@ -131,7 +129,7 @@ namespace qvGraphics
                 query.MaxSupportedFeatureLevel = D3D_FEATURE_LEVEL_11_0;
                 if (FAILED(device->CheckFeatureSupport(D3D12_FEATURE_FEATURE_LEVELS, &query, sizeof(query))))
                 {
-                    log("Error while querying max feature level of created device.");
+                    logDx12Renderer("Error while querying max feature level of created device.");
                     return;
                 }
                 const char* name = "11_0";
@@ -142,7 +140,7 @@ namespace qvGraphics
                 case D3D_FEATURE_LEVEL_12_1: name = "12_1"; break;
                 default: break;
                 }
-                log(std::string("Dx12 Device created with a max feature level of ") + name + ".");
+                logDx12Renderer(std::string("Dx12 Device created with a max feature level of ") + name + ".");
             }
         }
 
@@ -168,7 +166,7 @@ namespace qvGraphics
             ComPtr<IDXGIFactory6> factory;
             if (FAILED(createDxgiFactory(0, IID_PPV_ARGS(factory.GetAddressOf()))))
             {
-                log("Error when creating DXGI factory. Aborting.");
+                logDx12Renderer("Error when creating DXGI factory. Aborting.");
                 return false;
             }
 
@@ -192,15 +190,15 @@ namespace qvGraphics
             askFor(device.Get(), state.device4, "ID3D12Device4", interfaces);
             askFor(device.Get(), state.device5, "ID3D12Device5", interfaces);
             askFor(device.Get(), state.device6, "ID3D12Device6", interfaces);
-            log(interfaces);
-            log("Chosen adapter : " + records[static_cast<size_t>(chosen)].description);
+            logDx12Renderer(interfaces);
+            logDx12Renderer("Chosen adapter : " + records[static_cast<size_t>(chosen)].description);
             logMaximumFeatureLevel(device.Get());
 
             const D3D12_COMMAND_QUEUE_DESC queueDescription = {};
             if (FAILED(device->CreateCommandQueue(&queueDescription, IID_PPV_ARGS(state.directQueue.ReleaseAndGetAddressOf()))))
             {
                 state.directQueue.Reset();
-                log("Dx12 Direct Command Queue creation failure...");
+                logDx12Renderer("Dx12 Direct Command Queue creation failure...");
                 return false;
             }
 
@@ -212,7 +210,7 @@ namespace qvGraphics
             // Decided once, before any program asks for a root signature.
             const Dx12ConstantBufferBinding constantBuffers = probeConstantBufferBinding(device.Get(), state.directQueue.Get());
             Dx12RootSignatureManager::setDeviceConstantBufferBinding(constantBuffers);
-            log(constantBuffers == Dx12ConstantBufferBinding::DESCRIPTOR_TABLE
+            logDx12Renderer(constantBuffers == Dx12ConstantBufferBinding::DESCRIPTOR_TABLE
                     ? "The device reads constant buffers through descriptor tables."
                     : "The device reads zeros through descriptor tables: constant buffers are bound as root constant-buffer views.");
             // Textures and samplers reach shaders only through tables: a device that reads zeros there draws no
@@ -289,7 +287,7 @@ namespace qvGraphics
 
         void Dx12Renderer::prepareForRelease()
         {
-            log("Flushing system...");
+            logDx12Renderer("Flushing system...");
             Dx12ResourceEngine::getInstanceRef().flushRequests();
             // The loads still running on the pool finish here, while every manager they complete into exists.
             if (AsyncWorker* worker = AsyncWorker::getInstanceIfExisting())
@@ -299,13 +297,13 @@ namespace qvGraphics
             }
             flushSystem();
             // Each fetched first, so that one never made is made and destroyed with its line all the same.
-            log("Destroying Dx12RootSignatureManager...");
+            logDx12Renderer("Destroying Dx12RootSignatureManager...");
             Dx12RootSignatureManager::getInstanceRef();
             Dx12RootSignatureManager::kill();
-            log("Destroying Dx12PsoManager...");
+            logDx12Renderer("Destroying Dx12PsoManager...");
             Dx12PsoManager::getInstanceRef();
             Dx12PsoManager::kill();
-            log("Destroying Dx12MipGenerator...");
+            logDx12Renderer("Destroying Dx12MipGenerator...");
             Dx12MipGenerator::getInstanceRef();
             Dx12MipGenerator::kill();
         }
@@ -328,7 +326,7 @@ namespace qvGraphics
             }
             for (const Dx12ServiceShutdown& service : dx12ServiceShutdowns)
             {
-                log(service.line);
+                logDx12Renderer(service.line);
                 service.destroy();
             }
             _forgetDefaults();
@@ -366,7 +364,7 @@ namespace qvGraphics
 
         bool Dx12Renderer::launchGeometryShaderStream(Shader*, Mesh*, Mesh*, Buffer*, bool, bool)
         {
-            log("The Dx12 back-end has no stream output: the geometry shader stream is not launched.");
+            logDx12Renderer("The Dx12 back-end has no stream output: the geometry shader stream is not launched.");
             return false;
         }
 

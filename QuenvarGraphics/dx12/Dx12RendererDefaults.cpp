@@ -41,7 +41,7 @@ namespace qvGraphics
     {
         namespace
         {
-            void log(const char* message) { LogManager::getInstanceRef().log(message, "Dx12Renderer"); }
+            void logDx12RendererDefaults(const char* message) { LogManager::getInstanceRef().log(message, "Dx12Renderer"); }
 
             const char* const defaultVertex = "float4 main () : SV_POSITION\n{\n    return float4(0.0, 0.0, -100.0, 1.0);\n}\n";
             const char* const defaultPixel = "float4 main () : SV_TARGET\n{\n    return float4(0.0, 0.0, 0.0, 1.0);\n}\n";
@@ -110,7 +110,7 @@ namespace qvGraphics
                     }
                     program->setFromMemory(sources);
                     if (!program->load() && row.programFailure != nullptr)
-                        log(row.programFailure);
+                        logDx12RendererDefaults(row.programFailure);
                 }
                 Shader* shader = ShaderManager::getInstanceRef().createOrRetrieve(row.shaderName);
                 if (shader == nullptr)
@@ -118,7 +118,7 @@ namespace qvGraphics
                 shader->setHidden(true);
                 shader->setProgram(program);
                 if (!shader->load() && row.shaderFailure != nullptr)
-                    log(row.shaderFailure);
+                    logDx12RendererDefaults(row.shaderFailure);
             }
 
             // The first node's first target operations, or null when the compositor has none.
@@ -268,7 +268,7 @@ namespace qvGraphics
         {
             ContentLoadResult<Compositor> result = ContentLoader::processCompositorSources(computeCompositor);
             if (result._status == 2)
-                log("Could not load default compute compositor, this will cause problems for default pso generation.");
+                logDx12RendererDefaults("Could not load default compute compositor, this will cause problems for default pso generation.");
             if (!result._objects.empty() && result._objects[0] != nullptr)
                 result._objects[0]->setHidden(true);
         }

@@ -29,7 +29,7 @@ namespace qvGraphics
             // Never reused, never 0.
             int s_nextHandle = 1;
 
-            void log(const std::string& message)
+            void logDx12ResourceEngine(const std::string& message)
             {
                 LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()),
                                                  "Dx12ResourceEngine");
@@ -177,7 +177,7 @@ namespace qvGraphics
             const auto found = _handles.find(handle);
             if (found == _handles.end())
             {
-                log("Requested the resource of handle " + std::to_string(handle) +
+                logDx12ResourceEngine("Requested the resource of handle " + std::to_string(handle) +
                     " but it is non existent. Ignoring the request.");
                 return nullptr;
             }
@@ -188,7 +188,7 @@ namespace qvGraphics
         {
             if (_handles.count(handle) == 0)
             {
-                log("Requested a release for resource handle " + std::to_string(handle) +
+                logDx12ResourceEngine("Requested a release for resource handle " + std::to_string(handle) +
                     " but it is non existent. Something is off.");
                 return;
             }
@@ -354,7 +354,7 @@ namespace qvGraphics
             if (resource.getResourceTypeName() == BUFFER)
                 return Dx12BufferMapper::map(resource, MapRequestDescriptor(MAP_WRITE_DISCARD, 0));
             const qvMemory::StringView name = resource.getResourceName();
-            log("Error, can't map for resource type of '" + std::string(name.getData(), name.getSize()) +
+            logDx12ResourceEngine("Error, can't map for resource type of '" + std::string(name.getData(), name.getSize()) +
                 "'. Returning nullptr, beware.");
             return MapResult();
         }
@@ -372,7 +372,7 @@ namespace qvGraphics
             if (resource.getResourceTypeName() == BUFFER)
                 return resource.getResource();
             const qvMemory::StringView name = resource.getResourceName();
-            log("Error, can't retrieve resource for resource type of '" + std::string(name.getData(), name.getSize()) +
+            logDx12ResourceEngine("Error, can't retrieve resource for resource type of '" + std::string(name.getData(), name.getSize()) +
                 "'. Returning nullptr, beware.");
             return nullptr;
         }
@@ -382,7 +382,7 @@ namespace qvGraphics
             if (resource.getResourceTypeName() == BUFFER)
                 return &resource.getDescription();
             const qvMemory::StringView name = resource.getResourceName();
-            log("Error, can't retrieve resource desc for resource type of '" + std::string(name.getData(), name.getSize()) +
+            logDx12ResourceEngine("Error, can't retrieve resource desc for resource type of '" + std::string(name.getData(), name.getSize()) +
                 "'. Returning nullptr, beware.");
             return nullptr;
         }

@@ -4,8 +4,6 @@
 #include <QuenvarGraphics/dx12/Dx12BlobText.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 
-#include <dxguids.h>
-
 #include <string>
 
 QV_DEFINE_SINGLETON(qvGraphics::dx12::Dx12RootSignatureManager);
@@ -16,7 +14,7 @@ namespace qvGraphics
     {
         namespace
         {
-            void log(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, "Dx12RootSignatureManager"); }
+            void logDx12RootSignatureManager(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, "Dx12RootSignatureManager"); }
 
             // The device's highest root-signature version, 1.1 unless it cannot say.
             bool deviceTakesVersion11(ID3D12Device* device)
@@ -55,7 +53,7 @@ namespace qvGraphics
             auto* record = new Dx12RootSignature();
             if (!_buildRootSignature(*record, mask))
             {
-                log("Error while creating Root Signature for signature mask. Aborting");
+                logDx12RootSignatureManager("Error while creating Root Signature for signature mask. Aborting");
                 delete record;
                 return nullptr;
             }
@@ -85,8 +83,8 @@ namespace qvGraphics
             }
             if (FAILED(result) || !serialised)
             {
-                log("Failed Root Signature serialization. Aborting. Dx log : ");
-                log(textOfBlob(errors.Get()));
+                logDx12RootSignatureManager("Failed Root Signature serialization. Aborting. Dx log : ");
+                logDx12RootSignatureManager(textOfBlob(errors.Get()));
                 return false;
             }
             const HRESULT created =
@@ -96,7 +94,7 @@ namespace qvGraphics
             if (FAILED(created) || !record.rootSignature)
             {
                 record.rootSignature.Reset();
-                log("Device failed Root Signature creation. Aborting.");
+                logDx12RootSignatureManager("Device failed Root Signature creation. Aborting.");
                 return false;
             }
             record.cbvIndices = std::move(layout.cbvIndices);

@@ -12,7 +12,7 @@ namespace qvGraphics
     {
         namespace
         {
-            std::string nameOf(const Resource& resource)
+            std::string rtResourceName(const Resource& resource)
             {
                 const qvMemory::StringView name = resource.getResourceName();
                 return std::string(name.getData(), name.getSize());
@@ -21,7 +21,7 @@ namespace qvGraphics
             Dx12RtLibrarySource libraryOf(Program& program)
             {
                 Dx12RtLibrarySource source;
-                source.programName = nameOf(program);
+                source.programName = rtResourceName(program);
                 if (auto* dx12 = dynamic_cast<Dx12Program*>(&program))
                 {
                     if (ID3DBlob* blob = dx12->bytecodes[RAYTRACING_SHADER].Get())
@@ -51,7 +51,7 @@ namespace qvGraphics
 
         const std::wstring* Dx12RtPso::hitGroupNameOf(const Shader& shader) const
         {
-            const auto found = names.hitGroups.find(nameOf(shader));
+            const auto found = names.hitGroups.find(rtResourceName(shader));
             return found != names.hitGroups.end() ? &found->second : nullptr;
         }
 
@@ -68,7 +68,7 @@ namespace qvGraphics
             std::vector<Dx12RtHitShaderSource> shaders;
             for (Shader* shader : hitShaders)
                 if (hasHitGroup(shader))
-                    shaders.push_back(Dx12RtHitShaderSource{nameOf(*shader), libraryOf(*shader->getProgram())});
+                    shaders.push_back(Dx12RtHitShaderSource{rtResourceName(*shader), libraryOf(*shader->getProgram())});
 
             Dx12StateObjectBuilder builder;
             describeRaytracingPipeline(libraryOf(*raygenMissProgram), programs, shaders, maxTraceRecursionDepth, names, builder);

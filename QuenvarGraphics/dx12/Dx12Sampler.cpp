@@ -5,8 +5,6 @@
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
 
-#include <dxguids.h>
-
 #include <string>
 
 namespace qvGraphics
@@ -17,7 +15,7 @@ namespace qvGraphics
         {
             const Dx12SamplerHeapRecord* s_defaultRecord = nullptr;
 
-            void log(const std::string& message)
+            void logDx12Sampler(const std::string& message)
             {
                 LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()), "Dx12Sampler");
             }
@@ -56,7 +54,7 @@ namespace qvGraphics
                 device->CheckFeatureSupport(D3D12_FEATURE_D3D12_OPTIONS, &options, sizeof(options));
                 if (options.TiledResourcesTier < D3D12_TILED_RESOURCES_TIER_2)
                 {
-                    log("Sampler '" + name +
+                    logDx12Sampler("Sampler '" + name +
                         "' requesting a MINIMUM / MAXIMUM filtering, but device doesn't support it (TiledResourceTier "
                         "< 2). Defaulting to a "
                         "simple LINEAR one.");
@@ -70,7 +68,7 @@ namespace qvGraphics
             ComPtr<ID3D12DescriptorHeap> heap;
             if (FAILED(device->CreateDescriptorHeap(&heapDescription, IID_PPV_ARGS(heap.GetAddressOf()))) || !heap)
             {
-                log("Sampler heap creation failure for sampler '" + name + "'. Aborting.");
+                logDx12Sampler("Sampler heap creation failure for sampler '" + name + "'. Aborting.");
                 return false;
             }
             device->CreateSampler(&_description, cpuHeapStart(heap.Get()));

@@ -13,8 +13,6 @@
 #include <QuenvarImages/CompositeEncoder.h>
 #include <QuenvarResources/ResourceManager.h>
 
-#include <dxguids.h>
-
 #include <algorithm>
 #include <string>
 
@@ -24,12 +22,12 @@ namespace qvGraphics
     {
         namespace
         {
-            void log(const std::string& message)
+            void logDx12Texture(const std::string& message)
             {
                 LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()), "Dx12Texture");
             }
 
-            std::string text(const qvMemory::StringView& view) { return std::string(view.getData(), view.getSize()); }
+            std::string textureText(const qvMemory::StringView& view) { return std::string(view.getData(), view.getSize()); }
 
             const Dx12TextureViews* s_flatTemplate = nullptr;
             const Dx12TextureViews* s_cubeTemplate = nullptr;
@@ -76,7 +74,7 @@ namespace qvGraphics
         Dx12TextureSettings Dx12Texture::settings() const
         {
             Dx12TextureSettings result;
-            result.name = text(getResourceName());
+            result.name = textureText(getResourceName());
             result.description = _description();
             result.type = _texType;
             result.renderFlag = _renderFlag;
@@ -150,7 +148,7 @@ namespace qvGraphics
             return getGenerateMips() && (getTextureFormat() < BC1_TYPELESS || getTextureFormat() > BC5_SNORM);
         }
 
-        bool Dx12Texture::canGenerateMips() const { return canGenerateMipsOf(getTextureFormat(), text(getResourceName())); }
+        bool Dx12Texture::canGenerateMips() const { return canGenerateMipsOf(getTextureFormat(), textureText(getResourceName())); }
 
         bool Dx12Texture::load()
         {
@@ -190,14 +188,14 @@ namespace qvGraphics
             const qvMemory::Buffer file = files.loadFileIntoMemory(path, true);
             if (file.getSize() == 0)
             {
-                log("Texture loading from file failed : " + text(path));
+                logDx12Texture("Texture loading from file failed : " + textureText(path));
                 return false;
             }
             qvImages::Image image = qvImages::CompositeEncoder::decode(qvMemory::BufferView<unsigned char>(file.getData(), file.getSize()),
                                                                        qvImages::AlignmentDescriptor{256, 1, 2, true, true});
             if (image.getFormat() == qvImages::UNKNOWN_PIXEL_FORMAT)
             {
-                log("Texture parsing from file failed, format might be not supported : " + text(path));
+                logDx12Texture("Texture parsing from file failed, format might be not supported : " + textureText(path));
                 return false;
             }
             setFromImageForward(std::move(image));
@@ -237,7 +235,7 @@ namespace qvGraphics
             _holder.freeCpuData();
             if (!created)
             {
-                log("Empty texture creation failed. Check parameters for texture '" + text(getResourceName()) + "'.");
+                logDx12Texture("Empty texture creation failed. Check parameters for texture '" + textureText(getResourceName()) + "'.");
                 _loadState = UNLOADED;
                 return false;
             }
@@ -358,8 +356,8 @@ namespace qvGraphics
             ID3D12DescriptorHeap* depthStencil = _createDepthStencilHeap();
             if (!shaderHeap)
             {
-                log("Texture post loading encountered an error while creating heaps for resource views. Faulty texture is '" +
-                    text(getResourceName()) + "'. Aborting load.");
+                logDx12Texture("Texture post loading encountered an error while creating heaps for resource views. Faulty texture is '" +
+                    textureText(getResourceName()) + "'. Aborting load.");
                 for (ID3D12DescriptorHeap* heap : {renderTargets, depthStencil})
                     if (heap != nullptr)
                         heap->Release();
@@ -384,7 +382,7 @@ namespace qvGraphics
             ID3D12DescriptorHeap* heap = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 2);
             if (heap == nullptr)
             {
-                log("Shader resource heap creation failure. Aborting.");
+                logDx12Texture("Shader resource heap creation failure. Aborting.");
                 return false;
             }
             D3D12_SHADER_RESOURCE_VIEW_DESC views[2];
@@ -404,7 +402,7 @@ namespace qvGraphics
             ID3D12DescriptorHeap* heap = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_RTV, count);
             if (heap == nullptr)
             {
-                log("RTV heap creation failure for texture '" + text(getResourceName()) + "'. Aborting.");
+                logDx12Texture("RTV heap creation failure for texture '" + textureText(getResourceName()) + "'. Aborting.");
                 return nullptr;
             }
             const uint32_t mips = count / DX12_BUFFERED_FRAMES / std::max(1u, getDepthOrArraySize());
@@ -428,7 +426,7 @@ namespace qvGraphics
             ID3D12DescriptorHeap* heap = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_DSV, 1);
             if (heap == nullptr)
             {
-                log("DSV heap creation failure. Aborting.");
+                logDx12Texture("DSV heap creation failure. Aborting.");
                 return nullptr;
             }
             const D3D12_DEPTH_STENCIL_VIEW_DESC view = textureDepthStencilViewOf(getTextureFormat());
@@ -471,11 +469,11 @@ namespace qvGraphics
 
         void Dx12Texture::generateMips(unsigned int sourceMip)
         {
-            const std::string name = text(getResourceName());
+            const std::string name = textureText(getResourceName());
             if (_loadState != LOADED)
-                return log("Requesting a mip generation on texture '" + name + "' which is not loaded. Aborting.");
+                return logDx12Texture("Requesting a mip generation on texture '" + name + "' which is not loaded. Aborting.");
             if (!getMightManuallyGenerateMip())
-                return log("Requesting a mip generation on texture '" + name +
+                return logDx12Texture("Requesting a mip generation on texture '" + name +
                            "' but the necessary flag has not been turned on. Please call setMightManuallyGenerateMip(true) if "
                            "manual mip generation is required. Aborting.");
             Dx12TextureMipGenerator::requestMipGeneration(*this, sourceMip + 1);
@@ -490,7 +488,7 @@ namespace qvGraphics
             auto* texture = dynamic_cast<Dx12Texture*>(source);
             if (texture == nullptr)
             {
-                log("GPU copy into texture '" + text(getResourceName()) + "' refused: its source is not a Direct3D 12 texture.");
+                logDx12Texture("GPU copy into texture '" + textureText(getResourceName()) + "' refused: its source is not a Direct3D 12 texture.");
                 return;
             }
             _holder.copyFrom(&texture->_holder, descriptor);

@@ -8,8 +8,6 @@
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12Texture.h>
 
-#include <dxguids.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -20,7 +18,7 @@ namespace qvGraphics
     {
         namespace
         {
-            void log(const std::string& message, const char* source)
+            void logDx12TextureMapper(const std::string& message, const char* source)
             {
                 LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()), source);
             }
@@ -51,14 +49,14 @@ namespace qvGraphics
             const std::string name = nameOf(texture);
             if (request._arrayIndex >= slices)
             {
-                log("Requested map of texture '" + name + "' with an index in array being " + std::to_string(request._arrayIndex) +
+                logDx12TextureMapper("Requested map of texture '" + name + "' with an index in array being " + std::to_string(request._arrayIndex) +
                         ", while the texture only has " + std::to_string(slices) + "entries in its array available. Aborting.",
                     "Dx12TextureMapper");
                 return MapResult();
             }
             if (request._mipIndex >= mips)
             {
-                log("Requested map of texture '" + name + "' with a mip index being " + std::to_string(request._mipIndex) +
+                logDx12TextureMapper("Requested map of texture '" + name + "' with a mip index being " + std::to_string(request._mipIndex) +
                         ", while the texture only has " + std::to_string(mips) + "mips available. Aborting.",
                     "Dx12TextureMapper");
                 return MapResult();
@@ -79,7 +77,7 @@ namespace qvGraphics
             Dx12MapState& state = holder.getMapState();
             if (state.target != nullptr || !state.planarImage.empty())
             {
-                log("Requested map of texture '" + name + "', but another map is already ongoing. This is not supported. Aborting.",
+                logDx12TextureMapper("Requested map of texture '" + name + "', but another map is already ongoing. This is not supported. Aborting.",
                     "Dx12TextureMapper");
                 return MapResult();
             }
@@ -94,7 +92,7 @@ namespace qvGraphics
                     const MapResult mapped = Dx12BufferMapper::map(holder, MapRequestDescriptor(MAP_READ, planeSubresources[plane], 0));
                     if (mapped._data == nullptr)
                     {
-                        log("Failure while mapping the depth plane for texture '" + name + "'. Aborting readback.", "Dx12TextureMapper");
+                        logDx12TextureMapper("Failure while mapping the depth plane for texture '" + name + "'. Aborting readback.", "Dx12TextureMapper");
                         return MapResult();
                     }
                     if (plane == 0)
@@ -146,7 +144,7 @@ namespace qvGraphics
                 if (mapped._data == nullptr)
                 {
                     // Nothing is written through a plane that could not be mapped; the other plane still is.
-                    log("Failure while mapping the " + std::string(plane == 0 ? "depth" : "stencil") + " plane for texture '" +
+                    logDx12TextureMapper("Failure while mapping the " + std::string(plane == 0 ? "depth" : "stencil") + " plane for texture '" +
                             nameOf(texture) + "'. Its write-back is skipped.",
                         "Dx12TextureMapper");
                     continue;
@@ -176,7 +174,7 @@ namespace qvGraphics
             ID3D12DescriptorHeap* shaderViews = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, generated * slices);
             if (shaderViews == nullptr)
             {
-                log("Shader resource heap for mip generation could not be created for texture '" + name +
+                logDx12TextureMapper("Shader resource heap for mip generation could not be created for texture '" + name +
                         "'. Aborting mip generation.",
                     "Dx12TextureMipGenerator");
                 return false;
@@ -184,7 +182,7 @@ namespace qvGraphics
             ID3D12DescriptorHeap* targetViews = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_RTV, generated * slices);
             if (targetViews == nullptr)
             {
-                log("Render target heap for mip generation could not be created for texture '" + name +
+                logDx12TextureMapper("Render target heap for mip generation could not be created for texture '" + name +
                         "'. Aborting mip generation.",
                     "Dx12TextureMipGenerator");
                 shaderViews->Release();
@@ -265,7 +263,7 @@ namespace qvGraphics
             if (_finishLoad && texture != nullptr)
                 texture->_finishLoad();
             else if (_finishLoad)
-                log("Mip generation finished for a texture load that was given up since. Nothing is touched.", "Dx12ResourceEngine");
+                logDx12TextureMapper("Mip generation finished for a texture load that was given up since. Nothing is touched.", "Dx12ResourceEngine");
             return REQUEST_DONE;
         }
     }

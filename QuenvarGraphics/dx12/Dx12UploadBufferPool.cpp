@@ -4,8 +4,6 @@
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Descriptions.h>
 
-#include <dxguids.h>
-
 #include <string>
 
 QV_DEFINE_SINGLETON(qvGraphics::dx12::Dx12ConstantBufferPool);

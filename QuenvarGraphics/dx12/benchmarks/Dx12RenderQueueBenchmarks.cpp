@@ -36,8 +36,6 @@
 #include <testSupport/RecordingUiBackEnd.h>
 #include <testSupport/ScriptedRenderStrategy.h>
 
-#include <dxguids.h>
-
 #include <algorithm>
 #include <cstring>
 #include <map>

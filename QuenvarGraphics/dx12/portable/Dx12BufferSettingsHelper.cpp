@@ -10,12 +10,12 @@ namespace qvGraphics
     {
         namespace
         {
-            void log(const std::string& message, const char* source)
+            void logDx12BufferSettingsHelper(const std::string& message, const char* source)
             {
                 LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()), source);
             }
 
-            void refuse(const std::string& message) { log(message, "Dx12BufferSettingsHelper"); }
+            void refuse(const std::string& message) { logDx12BufferSettingsHelper(message, "Dx12BufferSettingsHelper"); }
 
             uint32_t planesOf(const D3D12_RESOURCE_DESC& description)
             {
@@ -167,7 +167,7 @@ namespace qvGraphics
                     return Dx12GpuCopyKind::BUFFER_RANGE;
                 if (textureDestination)
                     return Dx12GpuCopyKind::TEXTURE_SUBRESOURCES;
-                log("Requested a partial GPU copy. Both resources have the same dimension, but can't process it as it "
+                logDx12BufferSettingsHelper("Requested a partial GPU copy. Both resources have the same dimension, but can't process it as it "
                     "is unsupported.",
                     "Dx12BufferCopier");
                 return Dx12GpuCopyKind::UNSUPPORTED;
@@ -176,7 +176,7 @@ namespace qvGraphics
                 return Dx12GpuCopyKind::TEXTURE_TO_BUFFER;
             if (textureDestination)
                 return Dx12GpuCopyKind::BUFFER_TO_TEXTURE;
-            log("Requested a partial GPU copy. Both resources have different dimensions, but can't process it as it is "
+            logDx12BufferSettingsHelper("Requested a partial GPU copy. Both resources have different dimensions, but can't process it as it is "
                 "unsupported.",
                 "Dx12BufferCopier");
             return Dx12GpuCopyKind::UNSUPPORTED;

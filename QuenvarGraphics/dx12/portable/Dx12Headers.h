@@ -18,6 +18,10 @@
 #endif
 
 #include <d3d12.h>
+// The interface ids of the package's declarations, for IID_PPV_ARGS and __uuidof. Its parts are chosen by the
+// headers included before it and it is read once per unit: here, right after them, every file of a combined
+// unit sees the same ids.
+#include <dxguids.h>
 
 // The GPU reads raytracing instance records as they are laid out here, and the state descriptions are
 // hashed and compared byte by byte: both systems must see the platform's own layouts.

@@ -5,8 +5,6 @@
 #include <QuenvarGraphics/dx12/Dx12MemoryManager.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 
-#include <dxguids.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>

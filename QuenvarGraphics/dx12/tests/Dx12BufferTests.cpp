@@ -6,8 +6,6 @@
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
 
-#include <dxguids.h>
-
 #include <algorithm>
 #include <memory>
 #include <vector>

@@ -31,6 +31,8 @@
 
 using namespace qvGraphics;
 using namespace qvGraphics::dx12;
+using qvTestSupport::floatsAt;
+using qvTestSupport::floatsOf;
 
 namespace
 {
@@ -59,15 +61,6 @@ namespace
 
         qvTestSupport::GraphicsLogCapture log;
     };
-
-    std::vector<float> floatsAt(const void* address, size_t count)
-    {
-        std::vector<float> values(count);
-        std::memcpy(values.data(), address, count * sizeof(float));
-        return values;
-    }
-
-    std::vector<float> floatsOf(const qvMaths::Matrix& matrix) { return floatsAt(&matrix.m[0][0], 16); }
 
     // The size of the stage's constant buffer of that name and the register it was put at.
     struct ReflectedBuffer

@@ -6,8 +6,6 @@
 
 #include <testSupport/CapturingLogger.h>
 
-#include <dxguids.h>
-
 using namespace qvGraphics;
 using namespace qvGraphics::dx12;
 using namespace qvTestSupport;

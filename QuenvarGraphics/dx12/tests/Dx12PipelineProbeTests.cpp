@@ -4,8 +4,6 @@
 // the whole process here: it is never tried in this program.
 #include "Dx12TestSupport.h"
 
-#include <dxguids.h>
-
 #include <cstring>
 #include <sstream>
 

@@ -6,8 +6,6 @@
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
 #include <QuenvarGraphics/dx12/Dx12ProgramHeaps.h>
 
-#include <dxguids.h>
-
 #include <map>
 #include <utility>
 

@@ -1,7 +1,5 @@
 #include "Dx12ProgramTestSupport.h"
 
-#include <dxguids.h>
-
 using namespace qvGraphics;
 using namespace qvGraphics::dx12;
 

@@ -20,8 +20,6 @@
 #include <QuenvarGraphics/scene/EntityRenderInfo.h>
 #include <QuenvarMaths/Vector.h>
 
-#include <dxguids.h>
-
 #include <cstring>
 #include <memory>
 #include <vector>

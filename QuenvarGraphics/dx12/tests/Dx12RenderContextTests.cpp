@@ -11,8 +11,6 @@
 #include <testSupport/ArtifactImages.h>
 #include <testSupport/RecordingUiBackEnd.h>
 
-#include <dxguids.h>
-
 #include <cstring>
 #include <memory>
 #include <string>

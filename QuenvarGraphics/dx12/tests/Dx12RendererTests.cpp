@@ -14,8 +14,6 @@
 #include <QuenvarGraphics/dx12/portable/Dx12ProfilingHelper.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Viewport.h>
 
-#include <dxguids.h>
-
 #include <memory>
 
 using namespace qvGraphics;

@@ -8,8 +8,6 @@
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
 #include <QuenvarGraphics/resources/Resource.h>
 
-#include <dxguids.h>
-
 #include <deque>
 #include <functional>
 #include <string>

@@ -2,8 +2,6 @@
 // probe checks the values read back from the device.
 #include "Dx12TestSupport.h"
 
-#include <dxguids.h>
-
 #include <cstring>
 
 using namespace qvGraphics;

@@ -2,8 +2,6 @@
 
 #include <QuenvarGraphics/dx12/Dx12Sampler.h>
 
-#include <dxguids.h>
-
 #include <cfloat>
 
 using namespace qvGraphics;

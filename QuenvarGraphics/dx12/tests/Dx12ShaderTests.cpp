@@ -23,15 +23,6 @@ namespace
 {
     using Dx12ShaderTest = Dx12SharedDeviceTest;
 
-    std::vector<float> floatsAt(const void* address, size_t count)
-    {
-        std::vector<float> values(count);
-        std::memcpy(values.data(), address, count * sizeof(float));
-        return values;
-    }
-
-    std::vector<float> floatsOf(const Matrix& matrix) { return floatsAt(&matrix.m[0][0], 16); }
-
     // Writes the number of instances it wrote before, as four floats, so that each instance shows where it went.
     class CountingValue : public ShaderInstanceCustomSlot
     {

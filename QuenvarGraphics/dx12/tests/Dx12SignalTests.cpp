@@ -2,8 +2,6 @@
 
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
 
-#include <dxguids.h>
-
 #include <algorithm>
 #include <set>
 #include <thread>

@@ -41,8 +41,6 @@
 
 #include <testSupport/RecordingUiBackEnd.h>
 
-#include <dxguids.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>

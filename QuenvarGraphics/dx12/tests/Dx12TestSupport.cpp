@@ -6,8 +6,6 @@
 
 #include <testSupport/ArtifactImages.h>
 
-#include <dxguids.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -155,6 +153,15 @@ namespace qvTestSupport
             heap.Reset();
         return heap;
     }
+
+    std::vector<float> floatsAt(const void* address, size_t count)
+    {
+        std::vector<float> values(count);
+        std::memcpy(values.data(), address, count * sizeof(float));
+        return values;
+    }
+
+    std::vector<float> floatsOf(const qvMaths::Matrix& matrix) { return floatsAt(&matrix.m[0][0], 16); }
 
     std::vector<unsigned char> mappedBytes(ID3D12Resource* buffer, size_t size)
     {

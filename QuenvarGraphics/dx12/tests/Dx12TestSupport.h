@@ -9,11 +9,13 @@
 #include <QuenvarGraphics/dx12/Dx12Renderer.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Descriptions.h>
+#include <QuenvarMaths/Matrix.h>
 
 #include <testSupport/GraphicsLogCapture.h>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -138,6 +140,10 @@ namespace qvTestSupport
                                                              DXGI_FORMAT format, ID3D12DescriptorHeap* rtvHeap);
     qvGraphics::dx12::ComPtr<ID3D12DescriptorHeap> descriptorHeap(ID3D12Device* device, D3D12_DESCRIPTOR_HEAP_TYPE type, unsigned int count,
                                                                   bool shaderVisible = false);
+
+    // The floats at an address of mapped memory, and a matrix's sixteen as the shaders' constant buffers hold them.
+    std::vector<float> floatsAt(const void* address, size_t count);
+    std::vector<float> floatsOf(const qvMaths::Matrix& matrix);
 
     // The bytes a mapped buffer holds.
     std::vector<unsigned char> mappedBytes(ID3D12Resource* buffer, size_t size);

@@ -8,8 +8,6 @@
 #include <QuenvarImages/CompositeEncoder.h>
 #include <QuenvarResources/ResourceManager.h>
 
-#include <dxguids.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>

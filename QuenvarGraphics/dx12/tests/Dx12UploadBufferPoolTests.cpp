@@ -2,8 +2,6 @@
 
 #include <QuenvarGraphics/dx12/Dx12UploadBufferPool.h>
 
-#include <dxguids.h>
-
 #include <cstring>
 #include <map>
 #include <set>
