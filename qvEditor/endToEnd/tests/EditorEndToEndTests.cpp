@@ -246,6 +246,28 @@ namespace
             return clickMenuEntry(menu, entries, entry, (area.bottom - separators * 13) / items);
         }
 
+        // The log view; where the "Scene" tab shows none (its left container holds the graph panel), the left
+        // container is turned into one through its "View" menu.
+        HWND logViewOf(EditorSession& editor)
+        {
+            if (HWND log = logOf(editor))
+                return log;
+            HWND leftBar = nullptr;
+            for (HWND candidate : editor.findChildren("WinApiContextMenu"))
+            {
+                HWND parent = GetParent(candidate);
+                if (parent == nullptr || parent == editor.getMainWindow())
+                    continue;
+                if (leftBar == nullptr || screenRect(candidate).left < screenRect(leftBar).left)
+                    leftBar = candidate;
+            }
+            if (leftBar == nullptr || !chooseView(editor, leftBar, "Log View"))
+                return nullptr;
+            HWND log = nullptr;
+            EditorSession::waitUntil([&] { return (log = logOf(editor)) != nullptr; });
+            return log;
+        }
+
         // The visible windows in the container with their classes and texts, for a failure's message.
         static std::string describeWindows(const EditorSession& editor, HWND container)
         {
@@ -1180,6 +1202,40 @@ namespace
         return false;
     }
 
+    // The tabs of a tab window as the picture shows them: runs of tab colour on the strip's second row, each
+    // two pixels apart, as x ranges in the tab window (the picture is taken afresh into picture).
+    std::vector<std::pair<int, int>> tabRunsOf(const EditorSession& editor, HWND tabs, qvImages::Image& picture)
+    {
+        std::vector<std::pair<int, int>> tabRuns;
+        const RECT tabsArea = screenRectOf(tabs);
+        RECT captureArea = {};
+        if (!editor.getCaptureArea(captureArea))
+            return tabRuns;
+        picture = editor.captureImage();
+        const int stripY = tabsArea.top - captureArea.top + 1;
+        const int stripLeft = tabsArea.left - captureArea.left;
+        const int stripRight = tabsArea.right - captureArea.left - 1;
+        if (stripY < 0 || stripLeft < 0 || stripY >= int(picture.getHeight(0)) || stripRight > int(picture.getWidth(0)))
+            return tabRuns;
+        const auto pixelAt = [&](int x) {
+            const unsigned char* p = picture.getDataPtr() + (size_t(stripY) * picture.getWidth(0) + size_t(x)) * 4;
+            return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        };
+        const uint32_t background = pixelAt(stripRight - 1);
+        for (int x = stripLeft; x < stripRight; ++x)
+        {
+            if (pixelAt(x) == background)
+                continue;
+            int end = x;
+            while (end < stripRight && pixelAt(end) != background)
+                ++end;
+            if (end - x >= 6)
+                tabRuns.emplace_back(x - stripLeft, end - stripLeft);
+            x = end;
+        }
+        return tabRuns;
+    }
+
     constexpr const char* PIPELINE_VERTEX_OPENING = "qvConstantBufferDecl(PassBuffer, 0)\n{\n\tqvFloat4x4 viewMat;";
     constexpr const char* PIPELINE_PIXEL_OPENING = "#if defined(QV_HLSL)\nfloat4 main () : SV_TARGET\n{\n\t// Opaque";
     // Straight-line code only: Wine's compiler refuses loops, user functions and most intrinsics.
@@ -1294,32 +1350,9 @@ namespace
             if (stages == nullptr || screenRectOf(tabs).top > screenRectOf(stages).top)
                 stages = tabs;
         ASSERT_NE(stages, nullptr);
-        const RECT stagesArea = screenRectOf(stages);
-        RECT captureArea = {};
-        ASSERT_TRUE(editor.getCaptureArea(captureArea));
-        picture = editor.captureImage();
-        const int stripY = stagesArea.top - captureArea.top + 1;
-        const auto pixelAt = [&](int x) {
-            const unsigned char* p = picture.getDataPtr() + (size_t(stripY) * picture.getWidth(0) + size_t(x)) * 4;
-            return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-        };
-        const int stripLeft = stagesArea.left - captureArea.left;
-        const int stripRight = stagesArea.right - captureArea.left - 1;
-        const uint32_t background = pixelAt(stripRight - 1);
-        std::vector<std::pair<int, int>> tabRuns;
-        for (int x = stripLeft; x < stripRight; ++x)
-        {
-            if (pixelAt(x) == background)
-                continue;
-            int end = x;
-            while (end < stripRight && pixelAt(end) != background)
-                ++end;
-            if (end - x >= 6)
-                tabRuns.emplace_back(x, end);
-            x = end;
-        }
+        const std::vector<std::pair<int, int>> tabRuns = tabRunsOf(editor, stages, picture);
         ASSERT_GE(tabRuns.size(), 5u) << "stage tabs on the picture";
-        pointThenClick(stages, (tabRuns[4].first + tabRuns[4].second) / 2 - stripLeft, 4);
+        pointThenClick(stages, (tabRuns[4].first + tabRuns[4].second) / 2, 4);
         ASSERT_TRUE(EditorSession::waitUntil([&] { return sourcesShow(PIPELINE_PIXEL_OPENING); }))
             << withLineFeeds(EditorSession::getText(sources));
 
@@ -1345,6 +1378,116 @@ namespace
 
         picture = editor.captureImage();
         EXPECT_TRUE(EditorSession::saveBmp(picture, std::string(QV_ARTIFACTS_DIR) + "/editor-shader-programs.bmp"));
+        EXPECT_EQ(editor.close(), 0);
+    }
+
+    // Visible windows of the class in the ancestor, left to right (then top to bottom).
+    std::vector<HWND> shaderPanelPartsLeftToRight(const EditorSession& editor, const char* className, HWND ancestor,
+                                                  const char* label = "")
+    {
+        std::vector<HWND> parts;
+        for (HWND part : editor.findChildren(className, label))
+            if (IsChild(ancestor, part))
+                parts.push_back(part);
+        std::sort(parts.begin(), parts.end(), [](HWND a, HWND b) {
+            const RECT ra = screenRectOf(a), rb = screenRectOf(b);
+            return ra.left != rb.left ? ra.left < rb.left : ra.top < rb.top;
+        });
+        return parts;
+    }
+
+    // The shader panel: a shader made in it, a constant buffer added on its "Constant Buffers" tab, a pass slot
+    // added to the buffer and a vector typed into the slot's boxes and sent with "Ok". The panel shows the
+    // reply's values, and the renderer's shader, as it writes its declaration through the panel's "Save", holds
+    // the buffer at b0, space 0, with the vector (the graphics thread runs the requests in posting order).
+    TEST_F(EditorEndToEnd, TheShaderPanelAddsAConstantBufferWithAVectorSlotAndSavesIt)
+    {
+        EditorSession editor;
+        ASSERT_NO_FATAL_FAILURE(startEditor(editor));
+        HWND log = logViewOf(editor);
+        ASSERT_NE(log, nullptr);
+        HWND bar = nullptr;
+        HWND container = panelContainer(editor, log, bar);
+        ASSERT_NE(container, nullptr);
+        ASSERT_TRUE(chooseView(editor, bar, "Shaders View"));
+        HWND resourceTabs = nullptr;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            const std::vector<HWND> tabs = within(editor.findChildren("TabWindow"), container);
+            resourceTabs = tabs.size() == 1 ? tabs.front() : nullptr;
+            return resourceTabs != nullptr;
+        })) << describeWindows(editor, container);
+        ASSERT_TRUE(createInPanel(editor, container, log, "Shader Creation", "S", "[Editor] Shader created : S.",
+                                  resourceTabs))
+            << describeEdits(editor);
+
+        // "Textures", "Samplers", "UAV", "Constant Buffers", "Instance Buffers": the fourth tab.
+        std::vector<std::pair<int, int>> tabRuns;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            tabRuns = tabRunsOf(editor, resourceTabs, picture);
+            return tabRuns.size() >= 5u;
+        })) << tabRuns.size() << " tabs on the picture";
+        pointThenClick(resourceTabs, (tabRuns[3].first + tabRuns[3].second) / 2, 4);
+        // The buffers' list group is left of the slots' group: the first "+" adds a buffer, the second a slot.
+        std::vector<HWND> add, lists;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            add = shaderPanelPartsLeftToRight(editor, "BUTTON", resourceTabs, "+");
+            lists = shaderPanelPartsLeftToRight(editor, "ListBox", resourceTabs);
+            return add.size() == 2u && lists.size() == 2u && !within(editor.findChildren("BUTTON", "Update"), resourceTabs).empty();
+        })) << describeWindows(editor, container);
+        HWND update = within(editor.findChildren("BUTTON", "Update"), resourceTabs).front();
+        const std::vector<HWND> bufferAddress = resourceGroupParts(editor, "RICHEDIT50W", GetParent(update));
+        ASSERT_EQ(bufferAddress.size(), 2u) << describeWindows(editor, container);
+
+        EditorSession::click(add[0]);
+        // The buffer is selected once its space and slot boxes show its address; the list has its item only
+        // after the reply, so the click is made again until then.
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            EditorSession::clickAt(lists[0], 20, 6);
+            return EditorSession::waitUntil([&] { return resourceEditTexts(bufferAddress) == "0 0"; },
+                                            std::chrono::milliseconds(1000));
+        })) << resourceEditTexts(bufferAddress) << describeWindows(editor, container);
+
+        // A new pass slot is a vector: selected, its "Vector Parameters" boxes and "Ok" show.
+        Sleep(GetDoubleClickTime() + 200);
+        EditorSession::click(add[1]);
+        HWND ok = nullptr;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            EditorSession::clickAt(lists[1], 20, 6);
+            return EditorSession::waitUntil([&] {
+                const std::vector<HWND> shown = within(editor.findChildren("BUTTON", "Ok"), container);
+                ok = shown.size() == 1 ? shown.front() : nullptr;
+                return ok != nullptr;
+            }, std::chrono::milliseconds(1000));
+        })) << describeWindows(editor, container);
+        const std::vector<HWND> vector = resourceGroupParts(editor, "RICHEDIT50W", GetParent(ok));
+        ASSERT_EQ(vector.size(), 4u) << describeWindows(editor, container);
+        const char* const typed[4] = {"0.25", "0.5", "0.75", "1"};
+        for (size_t i = 0; i < 4; ++i)
+            replaceResourceEditText(vector[i], typed[i]);
+        EditorSession::click(ok);
+        // The boxes' window texts are what the panel shows from the reply.
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return resourceEditTexts(vector) == "0.25 0.5 0.75 1"; }))
+            << resourceEditTexts(vector);
+
+        qvExport::Node* saved = nullptr;
+        const qvExport::ExporterLoadResult parsed =
+            saveFromPanel(editor, container, log, "Save", "S.qvsh", "[Editor] Saved shader 'S' to ", saved);
+        ASSERT_NE(saved, nullptr) << readFile(folder / "S.qvsh") << EditorSession::getText(log);
+        EXPECT_EQ(stringMember(saved, "name"), "S");
+        qvExport::Node* buffers = saved->getMemberValue("constantBuffers");
+        ASSERT_NE(buffers, nullptr) << readFile(folder / "S.qvsh");
+        ASSERT_EQ(buffers->getArraySize(), 1u) << readFile(folder / "S.qvsh");
+        qvExport::Node* buffer = buffers->getArrayElement(0);
+        ASSERT_NE(buffer->getMemberValue("constantSlot"), nullptr) << readFile(folder / "S.qvsh");
+        ASSERT_NE(buffer->getMemberValue("space"), nullptr) << readFile(folder / "S.qvsh");
+        EXPECT_EQ(buffer->getMemberValue("constantSlot")->getValueAsInt(), 0);
+        EXPECT_EQ(buffer->getMemberValue("space")->getValueAsInt(), 0);
+        qvExport::Node* slots = buffer->getMemberValue("slots");
+        ASSERT_NE(slots, nullptr) << readFile(folder / "S.qvsh");
+        ASSERT_EQ(slots->getArraySize(), 1u) << readFile(folder / "S.qvsh");
+        EXPECT_EQ(stringMember(slots->getArrayElement(0), "dataType"), "vector") << readFile(folder / "S.qvsh");
+        EXPECT_EQ(stringMember(slots->getArrayElement(0), "values"), "0.25,0.5,0.75,1") << readFile(folder / "S.qvsh");
+        savePicture(editor, "editor-shader-panel.bmp");
         EXPECT_EQ(editor.close(), 0);
     }
 
