@@ -1409,6 +1409,17 @@ namespace
         HWND bar = nullptr;
         HWND container = panelContainer(editor, log, bar);
         ASSERT_NE(container, nullptr);
+        // The program the shader gets: made in the shader-program panel with its pipeline defaults, which the
+        // chooser then offers (the editor's own programs are not offered).
+        ASSERT_TRUE(chooseView(editor, bar, "Shader Programs View"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "Recompile"), container).empty(); }))
+            << describeWindows(editor, container);
+        EditorSession::click(within(editor.findChildren("BUTTON", "+"), container).front());
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !editor.findInProcess("", "Shader porogram Creation").empty(); }));
+        EditorSession::typeText("prog");
+        EditorSession::pressKey(VK_RETURN);
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Shader program created : prog."}); }))
+            << EditorSession::getText(log);
         ASSERT_TRUE(chooseView(editor, bar, "Shaders View"));
         HWND resourceTabs = nullptr;
         ASSERT_TRUE(EditorSession::waitUntil([&] {
@@ -1419,6 +1430,32 @@ namespace
         ASSERT_TRUE(createInPanel(editor, container, log, "Shader Creation", "S", "[Editor] Shader created : S.",
                                   resourceTabs))
             << describeEdits(editor);
+
+        // The program through its chooser "Shader Programs", its one item, then "Ok": the Program group's name
+        // shows the reply's program.
+        const std::vector<HWND> chooseProgram = outside(within(editor.findChildren("BUTTON", "..."), container), resourceTabs);
+        ASSERT_EQ(chooseProgram.size(), 1u) << describeWindows(editor, container);
+        const std::vector<HWND> programNames = within(editor.findChildren("Static", "-"), GetParent(chooseProgram.front()));
+        ASSERT_EQ(programNames.size(), 1u) << describeWindows(editor, container);
+        HWND programName = programNames.front();
+        EditorSession::click(chooseProgram.front());
+        HWND chooser = nullptr;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            const std::vector<HWND> shown = outside(editor.findInProcess("", "Shader Programs"), editor.getMainWindow());
+            chooser = shown.empty() ? nullptr : shown.front();
+            return chooser != nullptr;
+        }));
+        const std::vector<HWND> offered = within(editor.findInProcess("ListBox"), chooser);
+        const std::vector<HWND> chooserOk = within(editor.findInProcess("BUTTON", "Ok"), chooser);
+        ASSERT_EQ(offered.size(), 1u);
+        ASSERT_EQ(chooserOk.size(), 1u);
+        EditorSession::clickAt(offered.front(), 20, 6);
+        EditorSession::click(chooserOk.front());
+        std::string chosenProgram;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            chosenProgram = EditorSession::getText(programName);
+            return chosenProgram == "prog";
+        })) << chosenProgram << EditorSession::getText(log);
 
         // "Textures", "Samplers", "UAV", "Constant Buffers", "Instance Buffers": the fourth tab.
         std::vector<std::pair<int, int>> tabRuns;
@@ -1474,6 +1511,7 @@ namespace
             saveFromPanel(editor, container, log, "Save", "S.qvsh", "[Editor] Saved shader 'S' to ", saved);
         ASSERT_NE(saved, nullptr) << readFile(folder / "S.qvsh") << EditorSession::getText(log);
         EXPECT_EQ(stringMember(saved, "name"), "S");
+        EXPECT_EQ(stringMember(saved->getMemberValue("shaderProgram"), "name"), chosenProgram) << readFile(folder / "S.qvsh");
         qvExport::Node* buffers = saved->getMemberValue("constantBuffers");
         ASSERT_NE(buffers, nullptr) << readFile(folder / "S.qvsh");
         ASSERT_EQ(buffers->getArraySize(), 1u) << readFile(folder / "S.qvsh");
