@@ -268,6 +268,16 @@ namespace
             return log;
         }
 
+        // Started, with the log view found (or made) and the container a panel goes into, with its tool bar.
+        void startWithPanelContainer(EditorSession& editor, HWND& log, HWND& bar, HWND& container)
+        {
+            ASSERT_NO_FATAL_FAILURE(startEditor(editor));
+            log = logViewOf(editor);
+            ASSERT_NE(log, nullptr);
+            container = panelContainer(editor, log, bar);
+            ASSERT_NE(container, nullptr);
+        }
+
         // The visible windows in the container with their classes and texts, for a failure's message.
         static std::string describeWindows(const EditorSession& editor, HWND container)
         {
@@ -1396,19 +1406,16 @@ namespace
         return parts;
     }
 
-    // The shader panel: a shader made in it, a constant buffer added on its "Constant Buffers" tab, a pass slot
-    // added to the buffer and a vector typed into the slot's boxes and sent with "Ok". The panel shows the
-    // reply's values, and the renderer's shader, as it writes its declaration through the panel's "Save", holds
-    // the buffer at b0, space 0, with the vector (the graphics thread runs the requests in posting order).
-    TEST_F(EditorEndToEnd, TheShaderPanelAddsAConstantBufferWithAVectorSlotAndSavesIt)
+    // The shader panel: a shader made in it gets a program through its chooser, then a constant buffer on its
+    // "Constant Buffers" tab, a pass slot in the buffer and a vector typed into the slot's boxes and sent with
+    // "Ok". The panel shows the replies, and the renderer's shader, as it writes its declaration through the
+    // panel's "Save", holds the program and the buffer at b0, space 0, with the vector (the graphics thread
+    // runs the requests in posting order).
+    TEST_F(EditorEndToEnd, TheShaderPanelGivesAShaderItsProgramAndAConstantBufferVectorAndSavesThem)
     {
         EditorSession editor;
-        ASSERT_NO_FATAL_FAILURE(startEditor(editor));
-        HWND log = logViewOf(editor);
-        ASSERT_NE(log, nullptr);
-        HWND bar = nullptr;
-        HWND container = panelContainer(editor, log, bar);
-        ASSERT_NE(container, nullptr);
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
         // The program the shader gets: made in the shader-program panel with its pipeline defaults, which the
         // chooser then offers (the editor's own programs are not offered).
         ASSERT_TRUE(chooseView(editor, bar, "Shader Programs View"));
