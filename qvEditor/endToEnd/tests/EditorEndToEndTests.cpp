@@ -278,6 +278,43 @@ namespace
             ASSERT_NE(container, nullptr);
         }
 
+        // "Shaders View" in the container and a shader of the name made in it; resourceTabs: the panel's tabs
+        // of bindings and buffers.
+        void openShaderPanelWithShader(EditorSession& editor, HWND container, HWND log, HWND bar, const std::string& name,
+                                       HWND& resourceTabs)
+        {
+            ASSERT_TRUE(chooseView(editor, bar, "Shaders View"));
+            resourceTabs = nullptr;
+            ASSERT_TRUE(EditorSession::waitUntil([&] {
+                const std::vector<HWND> tabs = within(editor.findChildren("TabWindow"), container);
+                resourceTabs = tabs.size() == 1 ? tabs.front() : nullptr;
+                return resourceTabs != nullptr;
+            })) << describeWindows(editor, container);
+            ASSERT_TRUE(createInPanel(editor, container, log, "Shader Creation", name,
+                                      "[Editor] Shader created : " + name + ".", resourceTabs))
+                << describeEdits(editor);
+        }
+
+        // The chooser window of the title, once shown: its first item clicked, then its "Ok" (after the picture
+        // of the name when one is given).
+        void chooseFirstOffered(EditorSession& editor, const std::string& title, const std::string& pictureName = "")
+        {
+            HWND chooser = nullptr;
+            ASSERT_TRUE(EditorSession::waitUntil([&] {
+                const std::vector<HWND> shown = outside(editor.findInProcess("", title), editor.getMainWindow());
+                chooser = shown.empty() ? nullptr : shown.front();
+                return chooser != nullptr;
+            })) << title;
+            const std::vector<HWND> offered = within(editor.findInProcess("ListBox"), chooser);
+            const std::vector<HWND> ok = within(editor.findInProcess("BUTTON", "Ok"), chooser);
+            ASSERT_EQ(offered.size(), 1u);
+            ASSERT_EQ(ok.size(), 1u);
+            EditorSession::clickAt(offered.front(), 20, 6);
+            if (!pictureName.empty())
+                savePicture(editor, pictureName);
+            EditorSession::click(ok.front());
+        }
+
         // The visible windows in the container with their classes and texts, for a failure's message.
         static std::string describeWindows(const EditorSession& editor, HWND container)
         {
@@ -865,16 +902,8 @@ namespace
                 // every "B. " and "T. " item. Chosen, its text reaches the graphics thread, which finds the
                 // renderer's queue there and, on Direct3D 11, no acceleration structure to bind: it says so.
                 // (The replies come in the order of the requests: the tick's came before the shader's.)
-                ASSERT_TRUE(chooseView(editor, bar, "Shaders View"));
                 HWND resourceTabs = nullptr;
-                ASSERT_TRUE(EditorSession::waitUntil([&] {
-                    const std::vector<HWND> tabs = within(editor.findChildren("TabWindow"), container);
-                    resourceTabs = tabs.size() == 1 ? tabs.front() : nullptr;
-                    return resourceTabs != nullptr;
-                })) << describeWindows(editor, container);
-                ASSERT_TRUE(createInPanel(editor, container, log, "Shader Creation", "s1", "[Editor] Shader created : s1.",
-                                          resourceTabs))
-                    << describeEdits(editor);
+                ASSERT_NO_FATAL_FAILURE(openShaderPanelWithShader(editor, container, log, bar, "s1", resourceTabs));
                 const std::vector<HWND> addTexture = within(editor.findChildren("BUTTON", "+"), resourceTabs);
                 const std::vector<HWND> bindings = within(editor.findChildren("ListBox"), resourceTabs);
                 const std::vector<HWND> source = within(editor.findChildren("BUTTON", "..."), resourceTabs);
@@ -891,19 +920,8 @@ namespace
                         std::chrono::milliseconds(1000));
                 })) << describeWindows(editor, container);
                 EditorSession::click(source.front());
-                HWND chooser = nullptr;
-                ASSERT_TRUE(EditorSession::waitUntil([&] {
-                    const std::vector<HWND> shown = editor.findInProcess("", "Textures / Compute buffers");
-                    chooser = shown.empty() ? nullptr : shown.front();
-                    return chooser != nullptr;
-                }));
-                const std::vector<HWND> offered = within(editor.findInProcess("ListBox"), chooser);
-                const std::vector<HWND> ok = within(editor.findInProcess("BUTTON", "Ok"), chooser);
-                ASSERT_EQ(offered.size(), 1u);
-                ASSERT_EQ(ok.size(), 1u);
-                EditorSession::clickAt(offered.front(), 20, 6);
-                savePicture(editor, "editor-rq1-texture-chooser.bmp");
-                EditorSession::click(ok.front());
+                ASSERT_NO_FATAL_FAILURE(
+                    chooseFirstOffered(editor, "Textures / Compute buffers", "editor-rq1-texture-chooser.bmp"));
                 EXPECT_TRUE(EditorSession::waitUntil([&] {
                     return logShows(log, {"No render queue with an acceleration structure named 'rq1' for shader 's1'."});
                 })) << EditorSession::getText(log);
@@ -1427,16 +1445,8 @@ namespace
         EditorSession::pressKey(VK_RETURN);
         ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Shader program created : prog."}); }))
             << EditorSession::getText(log);
-        ASSERT_TRUE(chooseView(editor, bar, "Shaders View"));
         HWND resourceTabs = nullptr;
-        ASSERT_TRUE(EditorSession::waitUntil([&] {
-            const std::vector<HWND> tabs = within(editor.findChildren("TabWindow"), container);
-            resourceTabs = tabs.size() == 1 ? tabs.front() : nullptr;
-            return resourceTabs != nullptr;
-        })) << describeWindows(editor, container);
-        ASSERT_TRUE(createInPanel(editor, container, log, "Shader Creation", "S", "[Editor] Shader created : S.",
-                                  resourceTabs))
-            << describeEdits(editor);
+        ASSERT_NO_FATAL_FAILURE(openShaderPanelWithShader(editor, container, log, bar, "S", resourceTabs));
 
         // The program through its chooser "Shader Programs", its one item, then "Ok": the Program group's name
         // shows the reply's program.
@@ -1446,18 +1456,7 @@ namespace
         ASSERT_EQ(programNames.size(), 1u) << describeWindows(editor, container);
         HWND programName = programNames.front();
         EditorSession::click(chooseProgram.front());
-        HWND chooser = nullptr;
-        ASSERT_TRUE(EditorSession::waitUntil([&] {
-            const std::vector<HWND> shown = outside(editor.findInProcess("", "Shader Programs"), editor.getMainWindow());
-            chooser = shown.empty() ? nullptr : shown.front();
-            return chooser != nullptr;
-        }));
-        const std::vector<HWND> offered = within(editor.findInProcess("ListBox"), chooser);
-        const std::vector<HWND> chooserOk = within(editor.findInProcess("BUTTON", "Ok"), chooser);
-        ASSERT_EQ(offered.size(), 1u);
-        ASSERT_EQ(chooserOk.size(), 1u);
-        EditorSession::clickAt(offered.front(), 20, 6);
-        EditorSession::click(chooserOk.front());
+        ASSERT_NO_FATAL_FAILURE(chooseFirstOffered(editor, "Shader Programs"));
         std::string chosenProgram;
         ASSERT_TRUE(EditorSession::waitUntil([&] {
             chosenProgram = EditorSession::getText(programName);
