@@ -817,12 +817,8 @@ namespace
             SCOPED_TRACE(row.view);
             const std::string name = row.name;
             EditorSession editor;
-            startEditor(editor);
-            HWND log = logOf(editor);
-            ASSERT_NE(log, nullptr);
-            HWND bar = nullptr;
-            HWND container = panelContainer(editor, log, bar);
-            ASSERT_NE(container, nullptr);
+            HWND log = nullptr, bar = nullptr, container = nullptr;
+            ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
             ASSERT_TRUE(chooseView(editor, bar, row.view));
             ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
             ASSERT_TRUE(createInPanel(editor, container, log, row.creationTitle, row.name, row.createdLine))
