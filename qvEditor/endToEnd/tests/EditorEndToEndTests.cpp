@@ -246,6 +246,75 @@ namespace
             return clickMenuEntry(menu, entries, entry, (area.bottom - separators * 13) / items);
         }
 
+        // The log view; where the "Scene" tab shows none (its left container holds the graph panel), the left
+        // container is turned into one through its "View" menu.
+        HWND logViewOf(EditorSession& editor)
+        {
+            if (HWND log = logOf(editor))
+                return log;
+            HWND leftBar = nullptr;
+            for (HWND candidate : editor.findChildren("WinApiContextMenu"))
+            {
+                HWND parent = GetParent(candidate);
+                if (parent == nullptr || parent == editor.getMainWindow())
+                    continue;
+                if (leftBar == nullptr || screenRect(candidate).left < screenRect(leftBar).left)
+                    leftBar = candidate;
+            }
+            if (leftBar == nullptr || !chooseView(editor, leftBar, "Log View"))
+                return nullptr;
+            HWND log = nullptr;
+            EditorSession::waitUntil([&] { return (log = logOf(editor)) != nullptr; });
+            return log;
+        }
+
+        // Started, with the log view found (or made) and the container a panel goes into, with its tool bar.
+        void startWithPanelContainer(EditorSession& editor, HWND& log, HWND& bar, HWND& container)
+        {
+            ASSERT_NO_FATAL_FAILURE(startEditor(editor));
+            log = logViewOf(editor);
+            ASSERT_NE(log, nullptr);
+            container = panelContainer(editor, log, bar);
+            ASSERT_NE(container, nullptr);
+        }
+
+        // "Shaders View" in the container and a shader of the name made in it; resourceTabs: the panel's tabs
+        // of bindings and buffers.
+        void openShaderPanelWithShader(EditorSession& editor, HWND container, HWND log, HWND bar, const std::string& name,
+                                       HWND& resourceTabs)
+        {
+            ASSERT_TRUE(chooseView(editor, bar, "Shaders View"));
+            resourceTabs = nullptr;
+            ASSERT_TRUE(EditorSession::waitUntil([&] {
+                const std::vector<HWND> tabs = within(editor.findChildren("TabWindow"), container);
+                resourceTabs = tabs.size() == 1 ? tabs.front() : nullptr;
+                return resourceTabs != nullptr;
+            })) << describeWindows(editor, container);
+            ASSERT_TRUE(createInPanel(editor, container, log, "Shader Creation", name,
+                                      "[Editor] Shader created : " + name + ".", resourceTabs))
+                << describeEdits(editor);
+        }
+
+        // The chooser window of the title, once shown: its first item clicked, then its "Ok" (after the picture
+        // of the name when one is given).
+        void chooseFirstOffered(EditorSession& editor, const std::string& title, const std::string& pictureName = "")
+        {
+            HWND chooser = nullptr;
+            ASSERT_TRUE(EditorSession::waitUntil([&] {
+                const std::vector<HWND> shown = outside(editor.findInProcess("", title), editor.getMainWindow());
+                chooser = shown.empty() ? nullptr : shown.front();
+                return chooser != nullptr;
+            })) << title;
+            const std::vector<HWND> offered = within(editor.findInProcess("ListBox"), chooser);
+            const std::vector<HWND> ok = within(editor.findInProcess("BUTTON", "Ok"), chooser);
+            ASSERT_EQ(offered.size(), 1u);
+            ASSERT_EQ(ok.size(), 1u);
+            EditorSession::clickAt(offered.front(), 20, 6);
+            if (!pictureName.empty())
+                savePicture(editor, pictureName);
+            EditorSession::click(ok.front());
+        }
+
         // The visible windows in the container with their classes and texts, for a failure's message.
         static std::string describeWindows(const EditorSession& editor, HWND container)
         {
@@ -748,12 +817,8 @@ namespace
             SCOPED_TRACE(row.view);
             const std::string name = row.name;
             EditorSession editor;
-            startEditor(editor);
-            HWND log = logOf(editor);
-            ASSERT_NE(log, nullptr);
-            HWND bar = nullptr;
-            HWND container = panelContainer(editor, log, bar);
-            ASSERT_NE(container, nullptr);
+            HWND log = nullptr, bar = nullptr, container = nullptr;
+            ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
             ASSERT_TRUE(chooseView(editor, bar, row.view));
             ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
             ASSERT_TRUE(createInPanel(editor, container, log, row.creationTitle, row.name, row.createdLine))
@@ -833,16 +898,8 @@ namespace
                 // every "B. " and "T. " item. Chosen, its text reaches the graphics thread, which finds the
                 // renderer's queue there and, on Direct3D 11, no acceleration structure to bind: it says so.
                 // (The replies come in the order of the requests: the tick's came before the shader's.)
-                ASSERT_TRUE(chooseView(editor, bar, "Shaders View"));
                 HWND resourceTabs = nullptr;
-                ASSERT_TRUE(EditorSession::waitUntil([&] {
-                    const std::vector<HWND> tabs = within(editor.findChildren("TabWindow"), container);
-                    resourceTabs = tabs.size() == 1 ? tabs.front() : nullptr;
-                    return resourceTabs != nullptr;
-                })) << describeWindows(editor, container);
-                ASSERT_TRUE(createInPanel(editor, container, log, "Shader Creation", "s1", "[Editor] Shader created : s1.",
-                                          resourceTabs))
-                    << describeEdits(editor);
+                ASSERT_NO_FATAL_FAILURE(openShaderPanelWithShader(editor, container, log, bar, "s1", resourceTabs));
                 const std::vector<HWND> addTexture = within(editor.findChildren("BUTTON", "+"), resourceTabs);
                 const std::vector<HWND> bindings = within(editor.findChildren("ListBox"), resourceTabs);
                 const std::vector<HWND> source = within(editor.findChildren("BUTTON", "..."), resourceTabs);
@@ -859,19 +916,8 @@ namespace
                         std::chrono::milliseconds(1000));
                 })) << describeWindows(editor, container);
                 EditorSession::click(source.front());
-                HWND chooser = nullptr;
-                ASSERT_TRUE(EditorSession::waitUntil([&] {
-                    const std::vector<HWND> shown = editor.findInProcess("", "Textures / Compute buffers");
-                    chooser = shown.empty() ? nullptr : shown.front();
-                    return chooser != nullptr;
-                }));
-                const std::vector<HWND> offered = within(editor.findInProcess("ListBox"), chooser);
-                const std::vector<HWND> ok = within(editor.findInProcess("BUTTON", "Ok"), chooser);
-                ASSERT_EQ(offered.size(), 1u);
-                ASSERT_EQ(ok.size(), 1u);
-                EditorSession::clickAt(offered.front(), 20, 6);
-                savePicture(editor, "editor-rq1-texture-chooser.bmp");
-                EditorSession::click(ok.front());
+                ASSERT_NO_FATAL_FAILURE(
+                    chooseFirstOffered(editor, "Textures / Compute buffers", "editor-rq1-texture-chooser.bmp"));
                 EXPECT_TRUE(EditorSession::waitUntil([&] {
                     return logShows(log, {"No render queue with an acceleration structure named 'rq1' for shader 's1'."});
                 })) << EditorSession::getText(log);
@@ -1180,6 +1226,40 @@ namespace
         return false;
     }
 
+    // The tabs of a tab window as the picture shows them: runs of tab colour on the strip's second row, each
+    // two pixels apart, as x ranges in the tab window (the picture is taken afresh into picture).
+    std::vector<std::pair<int, int>> tabRunsOf(const EditorSession& editor, HWND tabs, qvImages::Image& picture)
+    {
+        std::vector<std::pair<int, int>> tabRuns;
+        const RECT tabsArea = screenRectOf(tabs);
+        RECT captureArea = {};
+        if (!editor.getCaptureArea(captureArea))
+            return tabRuns;
+        picture = editor.captureImage();
+        const int stripY = tabsArea.top - captureArea.top + 1;
+        const int stripLeft = tabsArea.left - captureArea.left;
+        const int stripRight = tabsArea.right - captureArea.left - 1;
+        if (stripY < 0 || stripLeft < 0 || stripY >= int(picture.getHeight(0)) || stripRight > int(picture.getWidth(0)))
+            return tabRuns;
+        const auto pixelAt = [&](int x) {
+            const unsigned char* p = picture.getDataPtr() + (size_t(stripY) * picture.getWidth(0) + size_t(x)) * 4;
+            return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        };
+        const uint32_t background = pixelAt(stripRight - 1);
+        for (int x = stripLeft; x < stripRight; ++x)
+        {
+            if (pixelAt(x) == background)
+                continue;
+            int end = x;
+            while (end < stripRight && pixelAt(end) != background)
+                ++end;
+            if (end - x >= 6)
+                tabRuns.emplace_back(x - stripLeft, end - stripLeft);
+            x = end;
+        }
+        return tabRuns;
+    }
+
     constexpr const char* PIPELINE_VERTEX_OPENING = "qvConstantBufferDecl(PassBuffer, 0)\n{\n\tqvFloat4x4 viewMat;";
     constexpr const char* PIPELINE_PIXEL_OPENING = "#if defined(QV_HLSL)\nfloat4 main () : SV_TARGET\n{\n\t// Opaque";
     // Straight-line code only: Wine's compiler refuses loops, user functions and most intrinsics.
@@ -1294,32 +1374,9 @@ namespace
             if (stages == nullptr || screenRectOf(tabs).top > screenRectOf(stages).top)
                 stages = tabs;
         ASSERT_NE(stages, nullptr);
-        const RECT stagesArea = screenRectOf(stages);
-        RECT captureArea = {};
-        ASSERT_TRUE(editor.getCaptureArea(captureArea));
-        picture = editor.captureImage();
-        const int stripY = stagesArea.top - captureArea.top + 1;
-        const auto pixelAt = [&](int x) {
-            const unsigned char* p = picture.getDataPtr() + (size_t(stripY) * picture.getWidth(0) + size_t(x)) * 4;
-            return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-        };
-        const int stripLeft = stagesArea.left - captureArea.left;
-        const int stripRight = stagesArea.right - captureArea.left - 1;
-        const uint32_t background = pixelAt(stripRight - 1);
-        std::vector<std::pair<int, int>> tabRuns;
-        for (int x = stripLeft; x < stripRight; ++x)
-        {
-            if (pixelAt(x) == background)
-                continue;
-            int end = x;
-            while (end < stripRight && pixelAt(end) != background)
-                ++end;
-            if (end - x >= 6)
-                tabRuns.emplace_back(x, end);
-            x = end;
-        }
+        const std::vector<std::pair<int, int>> tabRuns = tabRunsOf(editor, stages, picture);
         ASSERT_GE(tabRuns.size(), 5u) << "stage tabs on the picture";
-        pointThenClick(stages, (tabRuns[4].first + tabRuns[4].second) / 2 - stripLeft, 4);
+        pointThenClick(stages, (tabRuns[4].first + tabRuns[4].second) / 2, 4);
         ASSERT_TRUE(EditorSession::waitUntil([&] { return sourcesShow(PIPELINE_PIXEL_OPENING); }))
             << withLineFeeds(EditorSession::getText(sources));
 
@@ -1345,6 +1402,132 @@ namespace
 
         picture = editor.captureImage();
         EXPECT_TRUE(EditorSession::saveBmp(picture, std::string(QV_ARTIFACTS_DIR) + "/editor-shader-programs.bmp"));
+        EXPECT_EQ(editor.close(), 0);
+    }
+
+    // Visible windows of the class in the ancestor, left to right (then top to bottom).
+    std::vector<HWND> shaderPanelPartsLeftToRight(const EditorSession& editor, const char* className, HWND ancestor,
+                                                  const char* label = "")
+    {
+        std::vector<HWND> parts;
+        for (HWND part : editor.findChildren(className, label))
+            if (IsChild(ancestor, part))
+                parts.push_back(part);
+        std::sort(parts.begin(), parts.end(), [](HWND a, HWND b) {
+            const RECT ra = screenRectOf(a), rb = screenRectOf(b);
+            return ra.left != rb.left ? ra.left < rb.left : ra.top < rb.top;
+        });
+        return parts;
+    }
+
+    // The shader panel: a shader made in it gets a program through its chooser, then a constant buffer on its
+    // "Constant Buffers" tab, a pass slot in the buffer and a vector typed into the slot's boxes and sent with
+    // "Ok". The panel shows the replies, and the renderer's shader, as it writes its declaration through the
+    // panel's "Save", holds the program and the buffer at b0, space 0, with the vector (the graphics thread
+    // runs the requests in posting order).
+    TEST_F(EditorEndToEnd, TheShaderPanelGivesAShaderItsProgramAndAConstantBufferVectorAndSavesThem)
+    {
+        EditorSession editor;
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
+        // The program the shader gets: made in the shader-program panel with its pipeline defaults, which the
+        // chooser then offers (the editor's own programs are not offered).
+        ASSERT_TRUE(chooseView(editor, bar, "Shader Programs View"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "Recompile"), container).empty(); }))
+            << describeWindows(editor, container);
+        EditorSession::click(within(editor.findChildren("BUTTON", "+"), container).front());
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !editor.findInProcess("", "Shader porogram Creation").empty(); }));
+        EditorSession::typeText("prog");
+        EditorSession::pressKey(VK_RETURN);
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Shader program created : prog."}); }))
+            << EditorSession::getText(log);
+        HWND resourceTabs = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openShaderPanelWithShader(editor, container, log, bar, "S", resourceTabs));
+
+        // The program through its chooser "Shader Programs", its one item, then "Ok": the Program group's name
+        // shows the reply's program.
+        const std::vector<HWND> chooseProgram = outside(within(editor.findChildren("BUTTON", "..."), container), resourceTabs);
+        ASSERT_EQ(chooseProgram.size(), 1u) << describeWindows(editor, container);
+        const std::vector<HWND> programNames = within(editor.findChildren("Static", "-"), GetParent(chooseProgram.front()));
+        ASSERT_EQ(programNames.size(), 1u) << describeWindows(editor, container);
+        HWND programName = programNames.front();
+        EditorSession::click(chooseProgram.front());
+        ASSERT_NO_FATAL_FAILURE(chooseFirstOffered(editor, "Shader Programs"));
+        std::string chosenProgram;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            chosenProgram = EditorSession::getText(programName);
+            return chosenProgram == "prog";
+        })) << chosenProgram << EditorSession::getText(log);
+
+        // "Textures", "Samplers", "UAV", "Constant Buffers", "Instance Buffers": the fourth tab.
+        std::vector<std::pair<int, int>> tabRuns;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            tabRuns = tabRunsOf(editor, resourceTabs, picture);
+            return tabRuns.size() >= 5u;
+        })) << tabRuns.size() << " tabs on the picture";
+        pointThenClick(resourceTabs, (tabRuns[3].first + tabRuns[3].second) / 2, 4);
+        // The buffers' list group is left of the slots' group: the first "+" adds a buffer, the second a slot.
+        std::vector<HWND> add, lists;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            add = shaderPanelPartsLeftToRight(editor, "BUTTON", resourceTabs, "+");
+            lists = shaderPanelPartsLeftToRight(editor, "ListBox", resourceTabs);
+            return add.size() == 2u && lists.size() == 2u && !within(editor.findChildren("BUTTON", "Update"), resourceTabs).empty();
+        })) << describeWindows(editor, container);
+        HWND update = within(editor.findChildren("BUTTON", "Update"), resourceTabs).front();
+        const std::vector<HWND> bufferAddress = resourceGroupParts(editor, "RICHEDIT50W", GetParent(update));
+        ASSERT_EQ(bufferAddress.size(), 2u) << describeWindows(editor, container);
+
+        EditorSession::click(add[0]);
+        // The buffer is selected once its space and slot boxes show its address; the list has its item only
+        // after the reply, so the click is made again until then.
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            EditorSession::clickAt(lists[0], 20, 6);
+            return EditorSession::waitUntil([&] { return resourceEditTexts(bufferAddress) == "0 0"; },
+                                            std::chrono::milliseconds(1000));
+        })) << resourceEditTexts(bufferAddress) << describeWindows(editor, container);
+
+        // A new pass slot is a vector: selected, its "Vector Parameters" boxes and "Ok" show.
+        Sleep(GetDoubleClickTime() + 200);
+        EditorSession::click(add[1]);
+        HWND ok = nullptr;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            EditorSession::clickAt(lists[1], 20, 6);
+            return EditorSession::waitUntil([&] {
+                const std::vector<HWND> shown = within(editor.findChildren("BUTTON", "Ok"), container);
+                ok = shown.size() == 1 ? shown.front() : nullptr;
+                return ok != nullptr;
+            }, std::chrono::milliseconds(1000));
+        })) << describeWindows(editor, container);
+        const std::vector<HWND> vector = resourceGroupParts(editor, "RICHEDIT50W", GetParent(ok));
+        ASSERT_EQ(vector.size(), 4u) << describeWindows(editor, container);
+        const char* const typed[4] = {"0.25", "0.5", "0.75", "1"};
+        for (size_t i = 0; i < 4; ++i)
+            replaceResourceEditText(vector[i], typed[i]);
+        EditorSession::click(ok);
+        // The boxes' window texts are what the panel shows from the reply.
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return resourceEditTexts(vector) == "0.25 0.5 0.75 1"; }))
+            << resourceEditTexts(vector);
+
+        qvExport::Node* saved = nullptr;
+        const qvExport::ExporterLoadResult parsed =
+            saveFromPanel(editor, container, log, "Save", "S.qvsh", "[Editor] Saved shader 'S' to ", saved);
+        ASSERT_NE(saved, nullptr) << readFile(folder / "S.qvsh") << EditorSession::getText(log);
+        EXPECT_EQ(stringMember(saved, "name"), "S");
+        EXPECT_EQ(stringMember(saved->getMemberValue("shaderProgram"), "name"), chosenProgram) << readFile(folder / "S.qvsh");
+        qvExport::Node* buffers = saved->getMemberValue("constantBuffers");
+        ASSERT_NE(buffers, nullptr) << readFile(folder / "S.qvsh");
+        ASSERT_EQ(buffers->getArraySize(), 1u) << readFile(folder / "S.qvsh");
+        qvExport::Node* buffer = buffers->getArrayElement(0);
+        ASSERT_NE(buffer->getMemberValue("constantSlot"), nullptr) << readFile(folder / "S.qvsh");
+        ASSERT_NE(buffer->getMemberValue("space"), nullptr) << readFile(folder / "S.qvsh");
+        EXPECT_EQ(buffer->getMemberValue("constantSlot")->getValueAsInt(), 0);
+        EXPECT_EQ(buffer->getMemberValue("space")->getValueAsInt(), 0);
+        qvExport::Node* slots = buffer->getMemberValue("slots");
+        ASSERT_NE(slots, nullptr) << readFile(folder / "S.qvsh");
+        ASSERT_EQ(slots->getArraySize(), 1u) << readFile(folder / "S.qvsh");
+        EXPECT_EQ(stringMember(slots->getArrayElement(0), "dataType"), "vector") << readFile(folder / "S.qvsh");
+        EXPECT_EQ(stringMember(slots->getArrayElement(0), "values"), "0.25,0.5,0.75,1") << readFile(folder / "S.qvsh");
+        savePicture(editor, "editor-shader-panel.bmp");
         EXPECT_EQ(editor.close(), 0);
     }
 
