@@ -92,7 +92,7 @@ namespace
         void startWithEngineView(EditorSession& editor, HWND& log, HWND& command, HWND& view, POINT& inView)
         {
             ASSERT_NO_FATAL_FAILURE(startEditor(editor));
-            log = logOf(editor);
+            log = logViewOf(editor);
             command = commandLineOf(editor);
             ASSERT_NE(log, nullptr);
             ASSERT_NE(command, nullptr);
@@ -521,7 +521,8 @@ namespace
         EXPECT_EQ(savedTabs(), std::vector<std::string>{"Scene"});
         // The tab's containers are kept, and a window maximised over a monitor without taskbar stays maximised.
         const std::string first = readFile(folder / "qvEditor_cfg.json");
-        EXPECT_NE(first.find("\"type\": \"LOG_COMMAND_LINE\""), std::string::npos) << first;
+        EXPECT_NE(first.find("\"type\": \"GRAPH_INTERACTION\""), std::string::npos) << first;
+        EXPECT_NE(first.find("\"type\": \"ENGINE\""), std::string::npos) << first;
         EXPECT_NE(first.find("\"mode\": \"maximized\""), std::string::npos) << first;
 
         // The next start restores the tab and adds no second "Scene".
@@ -538,7 +539,7 @@ namespace
     {
         EditorSession editor;
         startEditor(editor);
-        HWND log = logOf(editor);
+        HWND log = logViewOf(editor);
         HWND command = commandLineOf(editor);
         ASSERT_NE(log, nullptr);
         ASSERT_NE(command, nullptr);
@@ -581,7 +582,7 @@ namespace
     {
         EditorSession editor;
         startEditor(editor);
-        HWND sceneLog = logOf(editor);
+        HWND sceneLog = logViewOf(editor);
         ASSERT_NE(sceneLog, nullptr);
         openNewTab(editor, sceneLog, secondTabX, secondTabY);
         EXPECT_FALSE(IsWindowVisible(sceneLog));
@@ -931,7 +932,7 @@ namespace
     {
         EditorSession editor;
         startEditor(editor);
-        HWND log = logOf(editor);
+        HWND log = logViewOf(editor);
         ASSERT_NE(log, nullptr);
         HWND bar = nullptr;
         HWND container = panelContainer(editor, log, bar);
@@ -1022,7 +1023,7 @@ namespace
             SCOPED_TRACE(row.view);
             EditorSession editor;
             startEditor(editor);
-            HWND log = logOf(editor);
+            HWND log = logViewOf(editor);
             ASSERT_NE(log, nullptr);
             HWND bar = nullptr;
             HWND container = panelContainer(editor, log, bar);
@@ -1071,7 +1072,7 @@ namespace
     {
         EditorSession editor;
         startEditor(editor, "--api gles");
-        HWND log = logOf(editor);
+        HWND log = logViewOf(editor);
         ASSERT_NE(log, nullptr);
         HWND bar = nullptr;
         HWND container = panelContainer(editor, log, bar);
@@ -1113,7 +1114,7 @@ namespace
     {
         EditorSession editor;
         startEditor(editor);
-        HWND log = logOf(editor);
+        HWND log = logViewOf(editor);
         ASSERT_NE(log, nullptr);
         HWND bar = nullptr;
         HWND container = panelContainer(editor, log, bar);
@@ -1275,7 +1276,7 @@ namespace
         EditorSession editor;
         startEditor(editor);
         // The scene tab's log keeps receiving the editor's lines while the new tab is in front.
-        HWND sceneLog = logOf(editor);
+        HWND sceneLog = logViewOf(editor);
         ASSERT_NE(sceneLog, nullptr);
         openNewTab(editor, sceneLog, secondTabX, secondTabY);
 
@@ -1563,7 +1564,7 @@ namespace
             SCOPED_TRACE(api);
             EditorSession editor;
             startEditor(editor, api);
-            HWND log = logOf(editor);
+            HWND log = logViewOf(editor);
             ASSERT_NE(log, nullptr);
             HWND bar = nullptr;
             HWND container = panelContainer(editor, log, bar);
@@ -1800,7 +1801,7 @@ namespace
         std::filesystem::copy_file(std::filesystem::path(QV_RENDERER_FIXTURES_DIR) / "triangle.glb", folder / "triangle.glb");
         EditorSession editor;
         startEditor(editor);
-        HWND log = logOf(editor);
+        HWND log = logViewOf(editor);
         ASSERT_NE(log, nullptr);
         HWND bar = nullptr;
         HWND container = panelContainer(editor, log, bar);
