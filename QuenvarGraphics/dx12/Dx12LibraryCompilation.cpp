@@ -97,8 +97,9 @@ namespace qvGraphics
             operation->GetResult(blob.GetAddressOf());
             if (!blob)
                 return fail(result, "The raytracing library compiled, but the compiler handed back no library.");
-            // A library blob answers the methods of a shader blob in the same table order.
-            library.Attach(reinterpret_cast<ID3DBlob*>(blob.Detach()));
+            // A library blob answers the methods of a shader blob in the same table order. The reference is taken
+            // over as it is: MinGW's ComPtr::Attach adds one of its own, which would never be released.
+            *library.ReleaseAndGetAddressOf() = reinterpret_cast<ID3DBlob*>(blob.Detach());
             return true;
         }
 

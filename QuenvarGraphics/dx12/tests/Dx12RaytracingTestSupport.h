@@ -113,7 +113,8 @@ namespace qvTestSupport
             pipelines.push_back(pipeline);
             if (refuseStateObjects)
                 return E_INVALIDARG;
-            stateObject.Attach(new FakeStateObject());
+            // Its one reference taken over: MinGW's ComPtr::Attach would add a second, never released.
+            *stateObject.ReleaseAndGetAddressOf() = new FakeStateObject();
             return S_OK;
         }
 
