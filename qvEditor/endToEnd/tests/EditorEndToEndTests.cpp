@@ -1498,7 +1498,8 @@ namespace
     }
 
     bool chooseSceneMenuEntry(const EditorSession& editor, const std::vector<std::string>& entries,
-                              const std::string& entry)
+                              const std::string& entry,
+                              std::chrono::milliseconds timeout = EditorSession::DEFAULT_TIMEOUT)
     {
         // The menu window is kept between openings: it is the one asked for once it is shown at the height
         // of these entries (rows of one height, separators of 13 pixels).
@@ -1520,7 +1521,7 @@ namespace
                 }
             }
             return false;
-        });
+        }, timeout);
         return menu != nullptr && clickMenuEntry(menu, entries, entry, row);
     }
 
@@ -1695,8 +1696,15 @@ namespace
             return false;
         RECT area = {};
         GetClientRect(bar, &area);
-        pointThenClick(bar, 10, area.bottom / 2);
-        return chooseSceneMenuEntry(editor, {"New", "-", "Load", "Save", "-", "Leave"}, entry);
+        // A click that comes while the editor is still busy with the previous step may open nothing.
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            pointThenClick(bar, 10, area.bottom / 2);
+            if (chooseSceneMenuEntry(editor, {"New", "-", "Load", "Save", "-", "Leave"}, entry,
+                                     std::chrono::milliseconds(4000)))
+                return true;
+        }
+        return false;
     }
 
     // A path typed into the system's file dialog and accepted with Enter; false when no dialog came.
@@ -1755,14 +1763,20 @@ namespace
                     continue;
                 if (check(shown, why))
                 {
-                    std::filesystem::copy_file(folder / "qvEditorViewScreen.jpg",
-                                               std::filesystem::path(QV_ARTIFACTS_DIR) / artifact,
-                                               std::filesystem::copy_options::overwrite_existing);
+                    // Removed first: MinGW's copy_file refuses to overwrite whatever the options.
+                    const std::filesystem::path kept = std::filesystem::path(QV_ARTIFACTS_DIR) / artifact;
+                    std::error_code ignored;
+                    std::filesystem::remove(kept, ignored);
+                    std::filesystem::copy_file(folder / "qvEditorViewScreen.jpg", kept, ignored);
                     return std::string();
                 }
             }
             return why;
         };
+        // The last of the load's replies is the compositor's: a "Take screen" before it may leave its dialog
+        // open on an editor that stops answering.
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Compositor created : fixtureCompositor."}); }))
+            << EditorSession::getText(log);
         const auto projectClear = [&](const qvImages::Image& shown, std::string& why) {
             return qvEditorEndToEnd::showsClearInCorners(shown, PROJECT_CLEAR, why);
         };
