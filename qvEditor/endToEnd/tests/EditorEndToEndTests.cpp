@@ -1707,20 +1707,38 @@ namespace
         return false;
     }
 
-    // A path typed into the system's file dialog and accepted with Enter; false when no dialog came.
-    bool answerFileDialog(const EditorSession& editor, const std::filesystem::path& path)
+    // The File menu's entry that opens the system's file dialog, chosen again when a click on the entry was
+    // lost and no dialog came.
+    bool openFileDialog(const EditorSession& editor, const std::string& entry)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (chooseFileMenuEntry(editor, entry) &&
+                EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); },
+                                         std::chrono::milliseconds(5000)))
+                return true;
+        return false;
+    }
+
+    // A path typed into the system's file dialog and accepted with the dialog's own button ("&Open" or
+    // "&Save"): an Enter's release may reach the editor's window after the dialog. False when no dialog came
+    // or it stayed open.
+    bool answerFileDialog(const EditorSession& editor, const std::filesystem::path& path, const char* button)
     {
         if (!EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }))
             return false;
         EditorSession::typeText(path.string());
-        EditorSession::pressKey(VK_RETURN);
+        const std::vector<HWND> accept = editor.findInProcess("Button", button);
+        if (accept.empty())
+            return false;
+        EditorSession::click(accept.front());
         return EditorSession::waitUntil([&] { return editor.findInProcess("#32770").empty(); });
     }
 
     // The program started with the fixture project, as scripts/editor.sh starts it with one: the project
     // arrives with its clear colour in the engine view; File, "Save" under a new name writes the project and
     // its editor data; "New" clears it back to the basic compositor; File, "Load" of the saved one brings the
-    // project's compositor back into the view.
+    // project's compositor back into the view. On OpenGL: under Wine, loading this project on Direct3D 11 ends
+    // the process inside the system's HLSL compiler (its assertion on an indexed array).
     TEST_F(EditorEndToEnd, TheProgramStartedWithAProjectShowsItSavesItClearsItAndLoadsItBack)
     {
         for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
@@ -1784,8 +1802,8 @@ namespace
         EXPECT_FALSE(logShows(log, {"Could not load project"})) << EditorSession::getText(log);
 
         // Saved under a new name through the dialog: the editor data is written last.
-        ASSERT_TRUE(chooseFileMenuEntry(editor, "Save"));
-        ASSERT_TRUE(answerFileDialog(editor, folder / "saved"));
+        ASSERT_TRUE(openFileDialog(editor, "Save"));
+        ASSERT_TRUE(answerFileDialog(editor, folder / "saved", "&Save"));
         ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Saving scene file : saved.qvs"}); }))
             << EditorSession::getText(log);
         qvExport::ExporterLoadResult specs;
@@ -1817,8 +1835,8 @@ namespace
         EXPECT_EQ(viewShows(qvEditorEndToEnd::showsOnlyBasicClear, "editor-project-cleared.jpg"), "");
 
         // The saved project loaded back through the dialog.
-        ASSERT_TRUE(chooseFileMenuEntry(editor, "Load"));
-        ASSERT_TRUE(answerFileDialog(editor, folder / "saved.qvs"));
+        ASSERT_TRUE(openFileDialog(editor, "Load"));
+        ASSERT_TRUE(answerFileDialog(editor, folder / "saved.qvs", "&Open"));
         EXPECT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Appending scene file : saved.qvs"}); }))
             << EditorSession::getText(log);
         EXPECT_EQ(viewShows(projectClear, "editor-project-reloaded.jpg"), "") << EditorSession::getText(log);
