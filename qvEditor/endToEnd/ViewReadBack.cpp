@@ -62,29 +62,57 @@ namespace qvEditorEndToEnd
         return true;
     }
 
-    bool showsOnlyBasicClear(const qvImages::Image& picture, std::string& reason)
+    namespace
     {
-        const unsigned int width = picture.getWidth(0);
-        const unsigned int height = picture.getHeight(0);
-        if (picture.getFormat() != qvImages::RGB8 || width == 0 || height == 0)
+        // Whether the listed pixels (indices into the picture's rows) all hold the colour; the reason when not.
+        bool pixelsShowColour(const qvImages::Image& picture, const std::vector<size_t>& indices, const int (&colour)[3],
+                              std::string& reason)
         {
+            const unsigned int width = picture.getWidth(0);
+            const unsigned int height = picture.getHeight(0);
+            const unsigned char* data = picture.getDataPtr();
+            for (size_t i : indices)
+            {
+                const unsigned char* pixel = data + i * 3;
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(pixel[c]) - colour[c]) > JPEG_TOLERANCE)
+                    {
+                        char text[200];
+                        std::snprintf(text, sizeof(text), "%u x %u picture, pixel (%zu, %zu) is %d %d %d, not %d %d %d",
+                                      width, height, i % width, i / width, pixel[0], pixel[1], pixel[2], colour[0],
+                                      colour[1], colour[2]);
+                        reason = text;
+                        return false;
+                    }
+            }
+            return true;
+        }
+
+        bool isRgbPicture(const qvImages::Image& picture, std::string& reason)
+        {
+            if (picture.getFormat() == qvImages::RGB8 && picture.getWidth(0) > 0 && picture.getHeight(0) > 0)
+                return true;
             reason = "no RGB8 picture";
             return false;
         }
-        const unsigned char* data = picture.getDataPtr();
-        for (size_t i = 0; i < size_t(width) * height; ++i)
-        {
-            const unsigned char* pixel = data + i * 3;
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(int(pixel[c]) - BASIC_CLEAR[c]) > JPEG_TOLERANCE)
-                {
-                    char text[160];
-                    std::snprintf(text, sizeof(text), "%u x %u picture, pixel (%zu, %zu) is %d %d %d", width, height,
-                                  i % width, i / width, pixel[0], pixel[1], pixel[2]);
-                    reason = text;
-                    return false;
-                }
-        }
-        return true;
+    }
+
+    bool showsOnlyBasicClear(const qvImages::Image& picture, std::string& reason)
+    {
+        if (!isRgbPicture(picture, reason))
+            return false;
+        std::vector<size_t> every(size_t(picture.getWidth(0)) * picture.getHeight(0));
+        for (size_t i = 0; i < every.size(); ++i)
+            every[i] = i;
+        return pixelsShowColour(picture, every, BASIC_CLEAR, reason);
+    }
+
+    bool showsClearInCorners(const qvImages::Image& picture, const int (&colour)[3], std::string& reason)
+    {
+        if (!isRgbPicture(picture, reason))
+            return false;
+        const size_t width = picture.getWidth(0);
+        const size_t last = size_t(picture.getHeight(0) - 1) * width;
+        return pixelsShowColour(picture, {0, width - 1, last, last + width - 1}, colour, reason);
     }
 }

@@ -18,4 +18,9 @@ namespace qvEditorEndToEnd
     // Whether every pixel of an RGB8 picture is the basic compositor's clear colour, as the view's back
     // buffer encodes it, within the JPEG's rounding. The reason when not.
     bool showsOnlyBasicClear(const qvImages::Image& picture, std::string& reason);
+
+    // Whether the four corner pixels of an RGB8 picture are the colour (red, green, blue as the view's sRGB
+    // back buffer holds it), within the JPEG's rounding: a clear shown around whatever the scene draws in the
+    // middle. The reason when not.
+    bool showsClearInCorners(const qvImages::Image& picture, const int (&colour)[3], std::string& reason);
 }

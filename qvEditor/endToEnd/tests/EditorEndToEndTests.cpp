@@ -1682,7 +1682,8 @@ namespace
     }
 
     bool chooseSceneMenuEntry(const EditorSession& editor, const std::vector<std::string>& entries,
-                              const std::string& entry)
+                              const std::string& entry,
+                              std::chrono::milliseconds timeout = EditorSession::DEFAULT_TIMEOUT)
     {
         // The menu window is kept between openings: it is the one asked for once it is shown at the height
         // of these entries (rows of one height, separators of 13 pixels).
@@ -1704,7 +1705,7 @@ namespace
                 }
             }
             return false;
-        });
+        }, timeout);
         return menu != nullptr && clickMenuEntry(menu, entries, entry, row);
     }
 
@@ -1863,6 +1864,167 @@ namespace
         EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "3"), container).empty(); }))
             << describeWindows(editor, container);
         EXPECT_FALSE(logShows(log, {"Mesh data parsing failed."})) << EditorSession::getText(log);
+        EXPECT_EQ(editor.close(), 0);
+    }
+
+    // The File menu of the editor's own tool bar (the one along the main window's top): its first item.
+    bool chooseFileMenuEntry(const EditorSession& editor, const std::string& entry)
+    {
+        POINT clientTop = {0, 0};
+        ClientToScreen(editor.getMainWindow(), &clientTop);
+        HWND bar = nullptr;
+        for (HWND candidate : editor.findChildren("WinApiContextMenu"))
+            if (screenRectOf(candidate).top <= clientTop.y + qvEditorEndToEnd::TOOL_BAR_HEIGHT)
+                bar = candidate;
+        if (bar == nullptr)
+            return false;
+        RECT area = {};
+        GetClientRect(bar, &area);
+        // A click that comes while the editor is still busy with the previous step may open nothing.
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            pointThenClick(bar, 10, area.bottom / 2);
+            if (chooseSceneMenuEntry(editor, {"New", "-", "Load", "Save", "-", "Leave"}, entry,
+                                     std::chrono::milliseconds(4000)))
+                return true;
+        }
+        return false;
+    }
+
+    // The File menu's entry that opens the system's file dialog, chosen again when a click on the entry was
+    // lost and no dialog came.
+    bool openFileDialog(const EditorSession& editor, const std::string& entry)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (chooseFileMenuEntry(editor, entry) &&
+                EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); },
+                                         std::chrono::milliseconds(5000)))
+                return true;
+        return false;
+    }
+
+    // A path typed into the system's file dialog and accepted with the dialog's own button ("&Open" or
+    // "&Save"): an Enter's release may reach the editor's window after the dialog. False when no dialog came
+    // or it stayed open.
+    bool answerFileDialog(const EditorSession& editor, const std::filesystem::path& path, const char* button)
+    {
+        if (!EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }))
+            return false;
+        EditorSession::typeText(path.string());
+        const std::vector<HWND> accept = editor.findInProcess("Button", button);
+        if (accept.empty())
+            return false;
+        EditorSession::click(accept.front());
+        return EditorSession::waitUntil([&] { return editor.findInProcess("#32770").empty(); });
+    }
+
+    // The program started with the fixture project, as scripts/editor.sh starts it with one: the project
+    // arrives with its clear colour in the engine view; File, "Save" under a new name writes the project and
+    // its editor data; "New" clears it back to the basic compositor; File, "Load" of the saved one brings the
+    // project's compositor back into the view. On OpenGL: under Wine, loading this project on Direct3D 11 ends
+    // the process inside the system's HLSL compiler (its assertion on an indexed array).
+    TEST_F(EditorEndToEnd, TheProgramStartedWithAProjectShowsItSavesItClearsItAndLoadsItBack)
+    {
+        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
+            std::filesystem::copy_file(file.path(), folder / file.path().filename());
+        // The fixture compositor's clear colour (0.2, 0.4, 0.1) as the view's sRGB back buffer holds it.
+        constexpr int PROJECT_CLEAR[3] = {124, 170, 89};
+
+        EditorSession editor;
+        ASSERT_NO_FATAL_FAILURE(startEditor(editor, ("--api gles " + (folder / "fixture.qvs").string()).c_str()));
+        // The "Scene" tab starts with the graph interaction beside the engine view: its container shows the
+        // log instead (the bar of the container that does not hold the view).
+        POINT inView = {};
+        HWND view = engineViewWindow(editor, inView);
+        ASSERT_NE(view, nullptr);
+        HWND sideBar = nullptr;
+        for (HWND candidate : editor.findChildren("WinApiContextMenu"))
+        {
+            HWND parent = GetParent(candidate);
+            if (parent != nullptr && parent != editor.getMainWindow() && !IsChild(parent, view) &&
+                (sideBar == nullptr || screenRectOf(candidate).left < screenRectOf(sideBar).left))
+                sideBar = candidate;
+        }
+        ASSERT_NE(sideBar, nullptr);
+        ASSERT_TRUE(chooseView(editor, sideBar, "Log View"));
+        HWND log = nullptr;
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return (log = logOf(editor)) != nullptr; }))
+            << describeEdits(editor) << (savePicture(editor, "editor-project-start-failed.bmp"), "");
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Appending scene file : fixture.qvs"}); }))
+            << EditorSession::getText(log);
+
+        // The view's picture until it shows the colour (the project's compositor reaches the view after the
+        // load's replies), saved under artifacts/.
+        const auto viewShows = [&](const std::function<bool(const qvImages::Image&, std::string&)>& check,
+                                   const std::string& artifact) {
+            qvImages::Image shown;
+            std::string why;
+            for (int attempt = 0; attempt < 5; ++attempt)
+            {
+                if (!qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), shown, why))
+                    continue;
+                if (check(shown, why))
+                {
+                    // Removed first: MinGW's copy_file refuses to overwrite whatever the options.
+                    const std::filesystem::path kept = std::filesystem::path(QV_ARTIFACTS_DIR) / artifact;
+                    std::error_code ignored;
+                    std::filesystem::remove(kept, ignored);
+                    std::filesystem::copy_file(folder / "qvEditorViewScreen.jpg", kept, ignored);
+                    return std::string();
+                }
+            }
+            return why;
+        };
+        // The last of the load's replies is the compositor's: a "Take screen" before it may leave its dialog
+        // open on an editor that stops answering.
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Compositor created : fixtureCompositor."}); }))
+            << EditorSession::getText(log);
+        const auto projectClear = [&](const qvImages::Image& shown, std::string& why) {
+            return qvEditorEndToEnd::showsClearInCorners(shown, PROJECT_CLEAR, why);
+        };
+        EXPECT_EQ(viewShows(projectClear, "editor-project-loaded.jpg"), "") << EditorSession::getText(log);
+        EXPECT_FALSE(logShows(log, {"Could not load project"})) << EditorSession::getText(log);
+
+        // Saved under a new name through the dialog: the editor data is written last.
+        ASSERT_TRUE(openFileDialog(editor, "Save"));
+        ASSERT_TRUE(answerFileDialog(editor, folder / "saved", "&Save"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Saving scene file : saved.qvs"}); }))
+            << EditorSession::getText(log);
+        qvExport::ExporterLoadResult specs;
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            const std::string text = readFile(folder / "saved_editorSpecs.qved");
+            specs = qvExport::JsonExporter::importIntoTree(qvMemory::StringView(text.data(), text.size()));
+            return specs.root.get() != nullptr;
+        })) << readFile(folder / "saved_editorSpecs.qved");
+        if (specs.root.get() != nullptr)
+        {
+            EXPECT_EQ(stringMember(specs.root->getMemberValue("compositors"), "ENGINE_WINDOW_0"), "fixtureCompositor")
+                << readFile(folder / "saved_editorSpecs.qved");
+            EXPECT_EQ(stringMember(specs.root.get(), "renderingScript"), "fixtureScript");
+        }
+        const std::string project = readFile(folder / "saved.qvs");
+        qvExport::ExporterLoadResult parsed =
+            qvExport::JsonExporter::importIntoTree(qvMemory::StringView(project.data(), project.size()));
+        ASSERT_NE(parsed.root.get(), nullptr) << project;
+        for (const char* kind : {"textures", "shaders", "compositors", "meshes", "scenes", "renderQueues"})
+            EXPECT_NE(parsed.root->getMemberValue(kind), nullptr) << kind << " in " << project;
+        // The fixture's programs all come from files: none has sources to export.
+        EXPECT_FALSE(std::filesystem::exists(folder / "programs"));
+        savePicture(editor, "editor-project-saved.bmp");
+
+        // "New": the basic compositor is back in the view.
+        ASSERT_TRUE(chooseFileMenuEntry(editor, "New"));
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Environment cleared."}); }))
+            << EditorSession::getText(log);
+        EXPECT_EQ(viewShows(qvEditorEndToEnd::showsOnlyBasicClear, "editor-project-cleared.jpg"), "");
+
+        // The saved project loaded back through the dialog.
+        ASSERT_TRUE(openFileDialog(editor, "Load"));
+        ASSERT_TRUE(answerFileDialog(editor, folder / "saved.qvs", "&Open"));
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Appending scene file : saved.qvs"}); }))
+            << EditorSession::getText(log);
+        EXPECT_EQ(viewShows(projectClear, "editor-project-reloaded.jpg"), "") << EditorSession::getText(log);
+        EXPECT_FALSE(logShows(log, {"Could not load project"})) << EditorSession::getText(log);
         EXPECT_EQ(editor.close(), 0);
     }
 }
