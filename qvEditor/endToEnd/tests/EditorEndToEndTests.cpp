@@ -93,9 +93,13 @@ namespace
         void startWithEngineView(EditorSession& editor, HWND& log, HWND& command, HWND& view, POINT& inView)
         {
             ASSERT_NO_FATAL_FAILURE(startEditor(editor));
-            log = logOf(editor);
-            command = commandLineOf(editor);
-            ASSERT_NE(log, nullptr);
+            // The tab strip may show before the log's and the command line's edits take their styles.
+            EditorSession::waitUntil([&] {
+                log = logOf(editor);
+                command = commandLineOf(editor);
+                return log != nullptr && command != nullptr;
+            });
+            ASSERT_NE(log, nullptr) << describeEdits(editor);
             ASSERT_NE(command, nullptr);
             view = engineViewWindow(editor, inView);
             ASSERT_NE(view, nullptr);
@@ -1097,33 +1101,6 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 
-    // A top-level chooser of the title (a pop-up list with "Ok"): its first entry chosen. False when it did
-    // not open or did not close on "Ok".
-    bool chooseFirstInPopup(const EditorSession& editor, const std::string& title)
-    {
-        HWND popup = nullptr;
-        EditorSession::waitUntil([&] {
-            for (HWND candidate : editor.findInProcess("", title))
-                if (!EditorSession::hasStyle(candidate, WS_CHILD))
-                    popup = candidate;
-            return popup != nullptr;
-        });
-        if (popup == nullptr)
-            return false;
-        std::vector<HWND> lists, oks;
-        for (HWND list : editor.findInProcess("ListBox"))
-            if (IsChild(popup, list))
-                lists.push_back(list);
-        for (HWND ok : editor.findInProcess("BUTTON", "Ok"))
-            if (IsChild(popup, ok))
-                oks.push_back(ok);
-        if (lists.size() != 1 || oks.size() != 1)
-            return false;
-        EditorSession::clickAt(lists.front(), 20, 6);
-        EditorSession::click(oks.front());
-        return EditorSession::waitUntil([&] { return !IsWindowVisible(popup); });
-    }
-
     // Clicks the first row of a list until what that selection shows is there: an entry added by a reply
     // may not be listed yet at the first click. Clicks a double-click time apart, so none is a double click.
     bool selectFirstRowUntil(HWND list, const std::function<bool()>& shown)
@@ -1142,6 +1119,53 @@ namespace
         return shown();
     }
 
+    RECT screenRectOfPopup(HWND popup)
+    {
+        RECT area = {};
+        GetWindowRect(popup, &area);
+        return area;
+    }
+
+    // A top-level chooser of the title (a pop-up list with "Ok"): its first entry chosen. False when it did
+    // not open or did not close on "Ok".
+    bool chooseFirstInPopup(const EditorSession& editor, const std::string& title, std::string& reason)
+    {
+        HWND popup = nullptr;
+        EditorSession::waitUntil([&] {
+            for (HWND candidate : editor.findInProcess("", title))
+                if (!EditorSession::hasStyle(candidate, WS_CHILD))
+                    popup = candidate;
+            return popup != nullptr;
+        });
+        reason = "no \"" + title + "\" window";
+        if (popup == nullptr)
+            return false;
+        std::vector<HWND> lists, oks;
+        for (HWND list : editor.findInProcess("ListBox"))
+            if (IsChild(popup, list))
+                lists.push_back(list);
+        for (HWND ok : editor.findInProcess("BUTTON", "Ok"))
+            if (IsChild(popup, ok))
+                oks.push_back(ok);
+        // Shown without a window manager, it may open under the maximised main window: brought in front, as
+        // a user's click on it would.
+        SetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetForegroundWindow(popup);
+        const RECT area = screenRectOfPopup(popup);
+        reason = "window at " + std::to_string(area.left) + " " + std::to_string(area.top) + " " +
+                 std::to_string(area.right) + " " + std::to_string(area.bottom) + ", ";
+        reason += std::to_string(lists.size()) + " lists and " + std::to_string(oks.size()) + " \"Ok\" in \"" + title + "\"";
+        if (lists.size() != 1 || oks.size() != 1)
+            return false;
+        reason += ", \"" + title + "\" still shown after \"Ok\"";
+        // "Ok" without a selection keeps the window: a row clicked while the window was still being placed
+        // selected nothing, and is clicked again.
+        return selectFirstRowUntil(lists.front(), [&] {
+            EditorSession::click(oks.front());
+            return EditorSession::waitUntil([&] { return !IsWindowVisible(popup); }, std::chrono::milliseconds(300));
+        });
+    }
+
     // The compositor panel drives what the engine view shows. It sits in a tab of its own, the engine view
     // filling the "Scene" tab's other container: c1's node, operations on the back buffer and a clear pass to
     // red, chosen in the engine view's compositor box, give a red frame through the view's "Take screen" (Wine
@@ -1150,9 +1174,23 @@ namespace
     TEST_F(EditorEndToEnd, TheCompositorPanelsClearPassShowsRedInTheEngineViewAndItsScenePassTakesABlendState)
     {
         EditorSession editor;
-        HWND log = nullptr, command = nullptr, view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startEditor(editor));
         POINT inView = {};
-        ASSERT_NO_FATAL_FAILURE(startWithEngineView(editor, log, command, view, inView));
+        HWND view = engineViewWindow(editor, inView);
+        ASSERT_NE(view, nullptr);
+        // The "Scene" tab holds no log: its other container, left of the engine view's, shows one.
+        HWND sideBar = nullptr;
+        for (HWND candidate : editor.findChildren("WinApiContextMenu"))
+        {
+            HWND parent = GetParent(candidate);
+            if (parent != nullptr && parent != editor.getMainWindow() && !IsChild(parent, view) &&
+                (sideBar == nullptr || screenRect(candidate).left < screenRect(sideBar).left))
+                sideBar = candidate;
+        }
+        ASSERT_NE(sideBar, nullptr);
+        ASSERT_TRUE(chooseView(editor, sideBar, "Log View"));
+        HWND log = nullptr;
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return (log = logOf(editor)) != nullptr; })) << describeEdits(editor);
         const int newTabX = secondTabX, tabY = secondTabY;
         const POINT client = editor.getClientOffset();
         const auto showTab = [&](int x) { EditorSession::clickAt(editor.getMainWindow(), x - int(client.x), tabY - int(client.y)); };
@@ -1193,7 +1231,9 @@ namespace
                     return true;
             return false;
         })) << "the operations were not selected" << describeWindows(editor, container);
-        ASSERT_TRUE(chooseFirstInPopup(editor, "Color targets"));
+        std::string reason;
+        savePicture(editor, "editor-compositor-target-chooser.bmp");
+        ASSERT_TRUE(chooseFirstInPopup(editor, "Color targets", reason)) << reason;
         Sleep(GetDoubleClickTime() + 200);
         EditorSession::click(add[4]);
         HWND clearGroup = nullptr;
@@ -1229,7 +1269,6 @@ namespace
         ASSERT_TRUE(chooseComboEntry(editor, chooser, 1, 2));
         // The next frames are c1's: the picture is taken until its centre is red.
         qvImages::Image frame;
-        std::string reason;
         int centre[3] = {};
         const bool red = EditorSession::waitUntil([&] {
             if (!qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), frame, reason))
@@ -1262,7 +1301,7 @@ namespace
         const std::vector<HWND> choose = resourceGroupParts(editor, "BUTTON", sceneGroup);
         ASSERT_FALSE(choose.empty());
         EditorSession::click(choose.front());
-        ASSERT_TRUE(chooseFirstInPopup(editor, "Blend States"));
+        ASSERT_TRUE(chooseFirstInPopup(editor, "Blend States", reason)) << reason;
         EXPECT_TRUE(EditorSession::waitUntil([&] {
             const std::vector<HWND> labels = resourceGroupParts(editor, "Static", sceneGroup);
             return labels.size() > 1u && EditorSession::getText(labels[1]) == "bs1";
