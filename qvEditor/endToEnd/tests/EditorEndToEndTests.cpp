@@ -1266,10 +1266,16 @@ namespace
             if (GetParent(combo) == GetParent(takeScreen.front()))
                 chooser = combo;
         ASSERT_NE(chooser, nullptr);
-        ASSERT_TRUE(chooseComboEntry(editor, chooser, 1, 2));
+        // The box sits at the screen's bottom, where its open list has only its first row on the screen: the
+        // wheel turned over the closed box steps its selection to the next entry instead.
+        const RECT box = screenRect(chooser);
+        SetCursorPos((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+        EditorSession::turnWheel(-1);
+        savePicture(editor, "editor-compositor-engine-view-chooser.bmp");
         // The next frames are c1's: the picture is taken until its centre is red.
         qvImages::Image frame;
         int centre[3] = {};
+        reason.clear();
         const bool red = EditorSession::waitUntil([&] {
             if (!qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), frame, reason))
                 return false;
@@ -1291,21 +1297,25 @@ namespace
         ASSERT_TRUE(EditorSession::waitUntil([&] { return IsWindowVisible(values[0]) != FALSE; }));
         const std::vector<HWND> scene = within(editor.findChildren("CheckBox", "Scene"), container);
         ASSERT_EQ(scene.size(), 1u);
+        // The scene pass window's choosers are the "..." buttons it adds, the blend state's the top one.
+        const std::vector<HWND> before = within(editor.findChildren("BUTTON", "..."), container);
         EditorSession::clickAt(scene.front(), 8, 6);
-        HWND sceneGroup = nullptr;
+        std::vector<HWND> added;
         ASSERT_TRUE(EditorSession::waitUntil([&] {
-            const std::vector<HWND> label = within(editor.findChildren("Static", "Blend State :"), container);
-            sceneGroup = label.size() == 1u ? GetParent(label.front()) : nullptr;
-            return sceneGroup != nullptr;
+            added.clear();
+            for (HWND button : within(editor.findChildren("BUTTON", "..."), container))
+                if (std::find(before.begin(), before.end(), button) == before.end())
+                    added.push_back(button);
+            return !added.empty();
         })) << describeWindows(editor, container);
-        const std::vector<HWND> choose = resourceGroupParts(editor, "BUTTON", sceneGroup);
-        ASSERT_FALSE(choose.empty());
-        EditorSession::click(choose.front());
+        std::sort(added.begin(), added.end(), [](HWND a, HWND b) {
+            const RECT ra = screenRect(a), rb = screenRect(b);
+            return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+        });
+        EditorSession::click(added.front());
         ASSERT_TRUE(chooseFirstInPopup(editor, "Blend States", reason)) << reason;
-        EXPECT_TRUE(EditorSession::waitUntil([&] {
-            const std::vector<HWND> labels = resourceGroupParts(editor, "Static", sceneGroup);
-            return labels.size() > 1u && EditorSession::getText(labels[1]) == "bs1";
-        })) << describeWindows(editor, container);
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "bs1"), container).empty(); }))
+            << describeWindows(editor, container);
         savePicture(editor, "editor-compositor-scene-pass.bmp");
 
         // The renderer's pass, as its declaration writes it.
