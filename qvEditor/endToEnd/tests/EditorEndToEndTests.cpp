@@ -1285,10 +1285,11 @@ namespace
                 centre[c] = pixel[c];
             return std::abs(centre[0] - 255) <= 2 && centre[1] <= 2 && centre[2] <= 2;
         });
+        // Removed first: the MinGW library's overwrite of an existing file fails.
+        const std::filesystem::path framePicture = std::filesystem::path(QV_ARTIFACTS_DIR) / "editor-compositor-engine-view.jpg";
         std::error_code ignored;
-        std::filesystem::copy_file(folder / "qvEditorViewScreen.jpg",
-                                   std::filesystem::path(QV_ARTIFACTS_DIR) / "editor-compositor-engine-view.jpg",
-                                   std::filesystem::copy_options::overwrite_existing, ignored);
+        std::filesystem::remove(framePicture, ignored);
+        EXPECT_TRUE(std::filesystem::copy_file(folder / "qvEditorViewScreen.jpg", framePicture, ignored)) << ignored.message();
         EXPECT_TRUE(red) << reason << " centre " << centre[0] << " " << centre[1] << " " << centre[2];
         EXPECT_EQ(EditorSession::getText(values[0]), "1.000000");
 
