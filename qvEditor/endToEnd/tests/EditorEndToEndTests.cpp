@@ -93,12 +93,8 @@ namespace
         void startWithEngineView(EditorSession& editor, HWND& log, HWND& command, HWND& view, POINT& inView)
         {
             ASSERT_NO_FATAL_FAILURE(startEditor(editor));
-            // The tab strip may show before the log's and the command line's edits take their styles.
-            EditorSession::waitUntil([&] {
-                log = logOf(editor);
-                command = commandLineOf(editor);
-                return log != nullptr && command != nullptr;
-            });
+            log = logOf(editor);
+            command = commandLineOf(editor);
             ASSERT_NE(log, nullptr) << describeEdits(editor);
             ASSERT_NE(command, nullptr);
             view = engineViewWindow(editor, inView);
