@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using qvEditorEndToEnd::EditorSession;
@@ -94,7 +95,7 @@ namespace
             ASSERT_NO_FATAL_FAILURE(startEditor(editor));
             log = logViewOf(editor);
             command = commandLineOf(editor);
-            ASSERT_NE(log, nullptr);
+            ASSERT_NE(log, nullptr) << describeEdits(editor);
             ASSERT_NE(command, nullptr);
             view = engineViewWindow(editor, inView);
             ASSERT_NE(view, nullptr);
@@ -1140,6 +1141,237 @@ namespace
         ASSERT_NE(nodes, nullptr) << readFile(folder / "co1.qvco");
         EXPECT_EQ(nodes->getArraySize(), 2u) << readFile(folder / "co1.qvco");
         savePicture(editor, "editor-compositor-panel.bmp");
+        EXPECT_EQ(editor.close(), 0);
+    }
+
+    // Clicks the first row of a list until what that selection shows is there: an entry added by a reply
+    // may not be listed yet at the first click. Clicks a double-click time apart, so none is a double click.
+    bool selectFirstRowUntil(HWND list, const std::function<bool()>& shown)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt)
+        {
+            EditorSession::clickAt(list, 20, 6);
+            const DWORD until = GetTickCount() + GetDoubleClickTime() + 200;
+            while (GetTickCount() < until)
+            {
+                if (shown())
+                    return true;
+                Sleep(50);
+            }
+        }
+        return shown();
+    }
+
+    RECT screenRectOfPopup(HWND popup)
+    {
+        RECT area = {};
+        GetWindowRect(popup, &area);
+        return area;
+    }
+
+    // A top-level chooser of the title (a pop-up list with "Ok"): its first entry chosen. False when it did
+    // not open or did not close on "Ok".
+    bool chooseFirstInPopup(const EditorSession& editor, const std::string& title, std::string& reason)
+    {
+        HWND popup = nullptr;
+        EditorSession::waitUntil([&] {
+            for (HWND candidate : editor.findInProcess("", title))
+                if (!EditorSession::hasStyle(candidate, WS_CHILD))
+                    popup = candidate;
+            return popup != nullptr;
+        });
+        reason = "no \"" + title + "\" window";
+        if (popup == nullptr)
+            return false;
+        std::vector<HWND> lists, oks;
+        for (HWND list : editor.findInProcess("ListBox"))
+            if (IsChild(popup, list))
+                lists.push_back(list);
+        for (HWND ok : editor.findInProcess("BUTTON", "Ok"))
+            if (IsChild(popup, ok))
+                oks.push_back(ok);
+        // Shown without a window manager, it may open under the maximised main window: brought in front, as
+        // a user's click on it would.
+        SetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetForegroundWindow(popup);
+        const RECT area = screenRectOfPopup(popup);
+        reason = "window at " + std::to_string(area.left) + " " + std::to_string(area.top) + " " +
+                 std::to_string(area.right) + " " + std::to_string(area.bottom) + ", ";
+        reason += std::to_string(lists.size()) + " lists and " + std::to_string(oks.size()) + " \"Ok\" in \"" + title + "\"";
+        if (lists.size() != 1 || oks.size() != 1)
+            return false;
+        reason += ", \"" + title + "\" still shown after \"Ok\"";
+        // "Ok" without a selection keeps the window: a row clicked while the window was still being placed
+        // selected nothing, and is clicked again.
+        return selectFirstRowUntil(lists.front(), [&] {
+            EditorSession::click(oks.front());
+            return EditorSession::waitUntil([&] { return !IsWindowVisible(popup); }, std::chrono::milliseconds(300));
+        });
+    }
+
+    // The compositor panel drives what the engine view shows. It sits in a tab of its own, the engine view
+    // filling the "Scene" tab's other container: c1's node, operations on the back buffer and a clear pass to
+    // red, chosen in the engine view's compositor box, give a red frame through the view's "Take screen" (Wine
+    // shows no present into a child window on the screen). Then the pass, turned into a scene pass, takes the
+    // blend state bs1, as its label and the renderer's saved declaration show.
+    TEST_F(EditorEndToEnd, TheCompositorPanelsClearPassShowsRedInTheEngineViewAndItsScenePassTakesABlendState)
+    {
+        EditorSession editor;
+        ASSERT_NO_FATAL_FAILURE(startEditor(editor));
+        POINT inView = {};
+        HWND view = engineViewWindow(editor, inView);
+        ASSERT_NE(view, nullptr);
+        // The "Scene" tab holds no log: its other container, left of the engine view's, shows one.
+        HWND sideBar = nullptr;
+        for (HWND candidate : editor.findChildren("WinApiContextMenu"))
+        {
+            HWND parent = GetParent(candidate);
+            if (parent != nullptr && parent != editor.getMainWindow() && !IsChild(parent, view) &&
+                (sideBar == nullptr || screenRect(candidate).left < screenRect(sideBar).left))
+                sideBar = candidate;
+        }
+        ASSERT_NE(sideBar, nullptr);
+        ASSERT_TRUE(chooseView(editor, sideBar, "Log View"));
+        HWND log = nullptr;
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return (log = logOf(editor)) != nullptr; })) << describeEdits(editor);
+        const int newTabX = secondTabX, tabY = secondTabY;
+        const POINT client = editor.getClientOffset();
+        const auto showTab = [&](int x) { EditorSession::clickAt(editor.getMainWindow(), x - int(client.x), tabY - int(client.y)); };
+        openNewTab(editor, log, newTabX, tabY);
+        // The new tab's only container; the "Scene" tab's log, hidden, still gets the editor's lines.
+        HWND bar = nullptr;
+        HWND container = panelContainer(editor, log, bar);
+        ASSERT_NE(container, nullptr);
+        ASSERT_FALSE(IsChild(container, view));
+
+        ASSERT_TRUE(chooseView(editor, bar, "Blend States View"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
+        ASSERT_TRUE(createInPanel(editor, container, log, "Blend State Creation", "bs1", "[Editor] Blend state created : bs1."))
+            << describeEdits(editor);
+
+        ASSERT_TRUE(chooseView(editor, bar, "Compositor View"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return within(editor.findChildren("ListBox"), container).size() == 5u; }))
+            << describeWindows(editor, container);
+        ASSERT_TRUE(createInPanel(editor, container, log, "Compositor Creation", "c1", "[Editor] Compositor created : c1."))
+            << describeEdits(editor);
+        // The panel's lists and "+" buttons in its order: compositors, nodes, operations, colour targets, passes.
+        const std::vector<HWND> lists = within(editor.findChildren("ListBox"), container);
+        const std::vector<HWND> add = within(editor.findChildren("BUTTON", "+"), container);
+        ASSERT_EQ(lists.size(), 5u) << describeWindows(editor, container);
+        ASSERT_EQ(add.size(), 5u) << describeWindows(editor, container);
+        const std::vector<HWND> active = within(editor.findChildren("CheckBox", "Active"), container);
+        ASSERT_EQ(active.size(), 1u);
+
+        EditorSession::click(add[1]);
+        ASSERT_TRUE(selectFirstRowUntil(lists[1], [&] { return IsWindowEnabled(active.front()) != FALSE; }))
+            << "the node was not selected" << describeWindows(editor, container);
+        EditorSession::click(add[2]);
+        // Operations selected: the colour targets' "+" opens its chooser.
+        ASSERT_TRUE(selectFirstRowUntil(lists[2], [&] {
+            EditorSession::click(add[3]);
+            for (HWND candidate : editor.findInProcess("", "Color targets"))
+                if (!EditorSession::hasStyle(candidate, WS_CHILD) && IsWindowVisible(candidate))
+                    return true;
+            return false;
+        })) << "the operations were not selected" << describeWindows(editor, container);
+        std::string reason;
+        savePicture(editor, "editor-compositor-target-chooser.bmp");
+        ASSERT_TRUE(chooseFirstInPopup(editor, "Color targets", reason)) << reason;
+        Sleep(GetDoubleClickTime() + 200);
+        EditorSession::click(add[4]);
+        HWND clearGroup = nullptr;
+        ASSERT_TRUE(selectFirstRowUntil(lists[4], [&] {
+            clearGroup = groupWith(editor, container, "Clear color", 0);
+            return clearGroup != nullptr;
+        })) << "the clear pass was not shown" << describeWindows(editor, container);
+
+        // R, G, B, A on one row, then the colour index.
+        const std::vector<HWND> values = resourceGroupParts(editor, "RICHEDIT50W", clearGroup);
+        const std::vector<HWND> oks = resourceGroupParts(editor, "BUTTON", clearGroup);
+        ASSERT_GE(values.size(), 4u) << describeWindows(editor, container);
+        ASSERT_FALSE(oks.empty());
+        const char* colour[4] = {"1", "0", "0", "1"};
+        for (int c = 0; c < 4; ++c)
+            replaceResourceEditText(values[c], colour[c]);
+        EditorSession::click(oks.front());
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            return resourceEditTexts({values[0], values[1], values[2], values[3]}) == "1.000000 0.000000 0.000000 1.000000";
+        })) << resourceEditTexts(values);
+        savePicture(editor, "editor-compositor-clear-pass.bmp");
+
+        // c1 shown by the "Scene" tab's engine view; its box lists "EDITOR_BASIC_COMPOSITOR" and c1, by label.
+        showTab(newTabX - 20);
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return IsWindowVisible(view) != FALSE; }));
+        const std::vector<HWND> takeScreen = editor.findChildren("BUTTON", "Take screen");
+        ASSERT_EQ(takeScreen.size(), 1u);
+        HWND chooser = nullptr;
+        for (HWND combo : editor.findChildren("Combo"))
+            if (GetParent(combo) == GetParent(takeScreen.front()))
+                chooser = combo;
+        ASSERT_NE(chooser, nullptr);
+        // The box sits at the screen's bottom, where its open list has only its first row on the screen: the
+        // wheel turned over the closed box steps its selection to the next entry instead.
+        const RECT box = screenRect(chooser);
+        SetCursorPos((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+        EditorSession::turnWheel(-1);
+        savePicture(editor, "editor-compositor-engine-view-chooser.bmp");
+        // The next frames are c1's: the picture is taken until its centre is red.
+        qvImages::Image frame;
+        int centre[3] = {};
+        reason.clear();
+        const bool red = EditorSession::waitUntil([&] {
+            if (!qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), frame, reason))
+                return false;
+            const unsigned int width = frame.getWidth(0), height = frame.getHeight(0);
+            const unsigned char* pixel = frame.getDataPtr() + (size_t(height / 2) * width + width / 2) * 3;
+            for (int c = 0; c < 3; ++c)
+                centre[c] = pixel[c];
+            return std::abs(centre[0] - 255) <= 2 && centre[1] <= 2 && centre[2] <= 2;
+        });
+        // Removed first: the MinGW library's overwrite of an existing file fails.
+        const std::filesystem::path framePicture = std::filesystem::path(QV_ARTIFACTS_DIR) / "editor-compositor-engine-view.jpg";
+        std::error_code ignored;
+        std::filesystem::remove(framePicture, ignored);
+        EXPECT_TRUE(std::filesystem::copy_file(folder / "qvEditorViewScreen.jpg", framePicture, ignored)) << ignored.message();
+        EXPECT_TRUE(red) << reason << " centre " << centre[0] << " " << centre[1] << " " << centre[2];
+        EXPECT_EQ(EditorSession::getText(values[0]), "1.000000");
+
+        // Back to the panel: the pass becomes a scene pass and takes bs1 through the blend chooser.
+        showTab(newTabX + 5);
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return IsWindowVisible(values[0]) != FALSE; }));
+        const std::vector<HWND> scene = within(editor.findChildren("CheckBox", "Scene"), container);
+        ASSERT_EQ(scene.size(), 1u);
+        // The scene pass window's choosers are the "..." buttons it adds, the blend state's the top one.
+        const std::vector<HWND> before = within(editor.findChildren("BUTTON", "..."), container);
+        EditorSession::clickAt(scene.front(), 8, 6);
+        std::vector<HWND> added;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            added.clear();
+            for (HWND button : within(editor.findChildren("BUTTON", "..."), container))
+                if (std::find(before.begin(), before.end(), button) == before.end())
+                    added.push_back(button);
+            return !added.empty();
+        })) << describeWindows(editor, container);
+        std::sort(added.begin(), added.end(), [](HWND a, HWND b) {
+            const RECT ra = screenRect(a), rb = screenRect(b);
+            return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+        });
+        EditorSession::click(added.front());
+        ASSERT_TRUE(chooseFirstInPopup(editor, "Blend States", reason)) << reason;
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "bs1"), container).empty(); }))
+            << describeWindows(editor, container);
+        savePicture(editor, "editor-compositor-scene-pass.bmp");
+
+        // The renderer's pass, as its declaration writes it.
+        qvExport::Node* saved = nullptr;
+        const qvExport::ExporterLoadResult parsed =
+            saveFromPanel(editor, container, log, "Save", "c1.qvco", "[Editor] Saved compositor 'c1' to ", saved);
+        const std::string declaration = readFile(folder / "c1.qvco");
+        ASSERT_NE(saved, nullptr) << declaration << EditorSession::getText(log);
+        const size_t blend = declaration.find("\"blendState\"");
+        ASSERT_NE(blend, std::string::npos) << declaration;
+        const size_t value = declaration.find_first_not_of(" ", declaration.find(':', blend) + 1);
+        EXPECT_EQ(declaration.compare(value, 5, "\"bs1\""), 0) << declaration;
         EXPECT_EQ(editor.close(), 0);
     }
 
