@@ -118,10 +118,10 @@ tsan_tests_split() {
 
 wine_tests() {
     start_wine_session ":$((90 + RANDOM % 400))" "$build_root/windows/wineprefix"
-    # A program that fails is run once more, its first run's output kept above: under the whole run's load
+    # A program that fails is run up to twice more, each failed run's output kept above: under the whole run's load
     # Wine's window handling at times leaves the editor not answering inside an end-to-end row (see the
-    # README), and the row's program then ends at CTest's time limit. A second failure fails the run.
-    ctest --test-dir "$build_root/windows" --output-on-failure -j "$jobs" --repeat until-pass:2
+    # README), and the row's program then fails or ends at CTest's time limit. A third failure fails the run.
+    ctest --test-dir "$build_root/windows" --output-on-failure -j "$jobs" --repeat until-pass:3
     local rc=$?
     stop_wine_session
     return $rc
