@@ -3,7 +3,8 @@
 #   native  - the portable libraries, native (clang), under AddressSanitizer and UndefinedBehaviorSanitizer,
 #             and from the same build the libFuzzer targets of the readers of outside data, each run 15 s
 #   tsan    - the threaded libraries and the renderer's asynchronous loads under ThreadSanitizer, repeated
-#   windows - every library as DLLs cross-compiled with MinGW-w64, tests run through Wine under Xvfb
+#   windows - every library as DLLs cross-compiled with MinGW-w64, tests run through Wine under Xvfb; the
+#             editor's end-to-end program last, once the other chains have ended
 # Prints the time of every phase at the end, passed or failed.
 # Exits non-zero when a build or a test fails. Leaves no process behind.
 set -uo pipefail
@@ -116,12 +117,13 @@ tsan_tests_split() {
     return $rc
 }
 
+# wine_tests <ctest arguments...>: the Windows test programs CTest selects, under Wine in a session of their own.
+# A program that fails is run up to twice more, each failed run's output kept above: Wine's GL and window
+# handling at times keeps a program from ending or the editor from answering (see the README). A third
+# failure fails the run.
 wine_tests() {
     start_wine_session ":$((90 + RANDOM % 400))" "$build_root/windows/wineprefix"
-    # A program that fails is run up to twice more, each failed run's output kept above: under the whole run's load
-    # Wine's window handling at times leaves the editor not answering inside an end-to-end row (see the
-    # README), and the row's program then fails or ends at CTest's time limit. A third failure fails the run.
-    ctest --test-dir "$build_root/windows" --output-on-failure -j "$jobs" --repeat until-pass:3
+    ctest --test-dir "$build_root/windows" --output-on-failure -j "$jobs" --repeat until-pass:3 "$@"
     local rc=$?
     stop_wine_session
     return $rc
@@ -189,11 +191,13 @@ tsan_chain() {
 windows_chain() {
     trap stop_wine_session EXIT
     timed "build windows (MinGW)" configure_and_build windows ||
-        { skip "Windows tests (Wine)"; skip "render: first frame"; skip "render: physically based scene";
-          skip "editor: screenshot"; return 1; }
+        { skip "Windows tests (Wine)"; skip "render: first frame"; skip "render: first frame d3d12";
+          skip "render: physically based scene"; skip "editor: screenshot"; return 1; }
+    touch "$windows_built"
     local rc=0
     echo "== Windows tests (Wine)"
-    timed "Windows tests (Wine)" wine_tests || rc=1
+    # The editor's end-to-end program is left for the end of the run (below).
+    timed "Windows tests (Wine)" wine_tests -E '^qvEditorEndToEndTests$' || rc=1
     # The engine end to end: the test scene drawn by the render program, the picture kept in artifacts/.
     echo "== first frame (scripts/render.sh)"
     QV_BUILD_ROOT="$build_root" QV_JOBS="$jobs" timed "render: first frame" bash scripts/render.sh || rc=1
@@ -212,6 +216,10 @@ windows_chain() {
     return $rc
 }
 
+# Set by the Windows chain once its build has passed: the end-to-end program runs only then.
+windows_built="$build_root/windows-built"
+rm -f "$windows_built"
+
 # The Windows chain is the longest (its build, then the Wine tests, which cannot start before it ends): the
 # other two chains run at a lower priority and take the cores it leaves idle, its links and its Wine tests.
 chains=(native tsan windows)
@@ -228,6 +236,16 @@ for chain in "${chains[@]}"; do
     echo "==== ${chain}"
     cat "$build_root/$chain-chain.log"
 done
+
+# The editor's end-to-end rows drive the real program with real input, which the builds and the other test
+# programs running on every core beside them starved: clicks came too late and rows failed. They run last,
+# on a quiet machine.
+echo "==== Windows end-to-end (Wine)"
+if [ -f "$windows_built" ]; then
+    timed "Windows end-to-end (Wine)" wine_tests -R '^qvEditorEndToEndTests$' || status=1
+else
+    skip "Windows end-to-end (Wine)"
+fi
 
 if [ $status -eq 0 ]; then echo "test: all passed"; else echo "test: FAILED"; fi
 exit $status
