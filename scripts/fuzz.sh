@@ -83,7 +83,10 @@ for entry in "${targets[@]}"; do
         *) find "$root" -path "$root/build" -prune -o -path "*/tests/*" -type f -name "$pattern" -exec cp {} "$corpus/" \; ;;
         esac
     done
-    "$build/bin/$target" "$corpus" "${options[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    # An input may declare an image of up to 65,535 pixels a side from a few hundred bytes, which the sanitized
+    # decoders fill whole, three times over (DecodeUnderLayouts.h): a 65,515 x 239 JPEG takes 5.5 s on a quiet
+    # machine and passed 10 s beside the Wine tests. A loop that does not end still shows at 30 s.
+    "$build/bin/$target" "$corpus" "${options[@]}" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
         -artifact_prefix="$build/findings/$target-" -print_final_stats=1 >"$work/$target.log" 2>&1 &
     pids+=("$!")
 done
