@@ -18,6 +18,19 @@ namespace qvMemory
             }
             return changed;
         }
+
+        // Whether any kind of the node rose to the grown leaf's maximum.
+        bool raiseTo(LargestBlockIndex::Maxima& node, const LargestBlockIndex::Maxima& grown)
+        {
+            bool raised = false;
+            for (int kind = 0; kind < LargestBlockIndex::KINDS; ++kind)
+                if (node.of[kind] < grown.of[kind])
+                {
+                    node.of[kind] = grown.of[kind];
+                    raised = true;
+                }
+            return raised;
+        }
     }
 
     void LargestBlockIndex::set(size_t page, const Maxima& maxima)
@@ -41,28 +54,16 @@ namespace qvMemory
         bool grewOnly = true;
         for (int kind = 0; kind < KINDS; ++kind)
             grewOnly &= maxima.of[kind] >= before.of[kind];
-        if (grewOnly)
-        {
-            // A maximum that grew is the new maximum of every node above up to the first that holds as much
-            // already: no sibling needs reading (a free only ever grows a page's maxima).
-            for (node /= 2; node > 0; node /= 2)
-            {
-                bool raised = false;
-                for (int kind = 0; kind < KINDS; ++kind)
-                    if (_nodes[node].of[kind] < maxima.of[kind])
-                    {
-                        _nodes[node].of[kind] = maxima.of[kind];
-                        raised = true;
-                    }
-                if (!raised)
-                    break;
-            }
-            return;
-        }
-        // Up to the first node whose maxima all stay: those above it do not change either.
+        // Up to the first node whose maxima all stay: those above it do not change either. A maximum that
+        // grew is the new maximum of every node it reaches, so no sibling needs reading then (a free only ever
+        // grows a page's maxima).
         for (node /= 2; node > 0; node /= 2)
-            if (!raiseFrom(_nodes[node], _nodes[2 * node], _nodes[2 * node + 1]))
+        {
+            const bool changed = grewOnly ? raiseTo(_nodes[node], maxima)
+                                          : raiseFrom(_nodes[node], _nodes[2 * node], _nodes[2 * node + 1]);
+            if (!changed)
                 break;
+        }
     }
 
     size_t LargestBlockIndex::lastHolding(int kind, size_t limit, uint64_t size) const

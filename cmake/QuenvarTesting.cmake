@@ -47,10 +47,8 @@ function(qv_apply_test_compile_options dir)
         if(type STREQUAL "EXECUTABLE" AND "GTest::gtest_main" IN_LIST libraries)
             target_compile_options(${target} PRIVATE ${QV_TEST_COMPILE_OPTIONS})
             if(QV_TEST_UNITY_BATCH)
-                get_target_property(parts ${target} QV_PARTS)
-                if(NOT parts)
-                    set(parts)
-                endif()
+                # The parts qv_target_part took out of it, none when it has none.
+                get_property(parts TARGET ${target} PROPERTY QV_PARTS)
                 set_target_properties(${target} ${parts} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_TEST_UNITY_BATCH})
                 # One unit of many template-heavy test files can pass the 32767 sections of a plain COFF object.
                 if(MINGW)

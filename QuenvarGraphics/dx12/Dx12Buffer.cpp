@@ -169,8 +169,8 @@ namespace qvGraphics
                     givePlaceBack(heapType, _placed);
                 _placed = Dx12MemoryAllocation();
                 logDx12Buffer("Failed buffer creation : " + name + ". Buffer description : \n\t- Size : " +
-                    std::to_string(_description.Width) + "x" + std::to_string(_description.Height) + "x" +
-                    std::to_string(_description.DepthOrArraySize) + "\nAborting.");
+                              std::to_string(_description.Width) + "x" + std::to_string(_description.Height) + "x" +
+                              std::to_string(_description.DepthOrArraySize) + "\nAborting.");
                 _loadState = UNLOADED;
                 return false;
             }
@@ -320,7 +320,8 @@ namespace qvGraphics
             auto* buffer = dynamic_cast<Dx12Buffer*>(source);
             if (buffer == nullptr)
             {
-                logDx12Buffer("GPU copy into buffer '" + nameOf(*this) + "' refused: its source is not a Direct3D 12 buffer.");
+                logDx12Buffer("GPU copy into buffer '" + nameOf(*this) +
+                              "' refused: its source is not a Direct3D 12 buffer.");
                 return;
             }
             if (!Dx12BufferSettingsHelper::checkGpuCopy(

@@ -51,8 +51,8 @@ namespace qvGraphics
             {
                 const qvMemory::StringView name = buffer.getResourceName();
                 logDx12BufferCopier("CPU data of buffer '" + std::string(name.getData(), name.getSize()) + "' holds " +
-                    std::to_string(size) + " bytes of the " + std::to_string(capacity) +
-                    " expected. The rest is zero.");
+                                    std::to_string(size) + " bytes of the " + std::to_string(capacity) +
+                                    " expected. The rest is zero.");
             }
             switch (buffer.getHeapProperties().Type)
             {

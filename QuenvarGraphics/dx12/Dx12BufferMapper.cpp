@@ -121,7 +121,8 @@ namespace qvGraphics
             Dx12Buffer* staging = Dx12MemoryManager::getInstanceRef().createBuffer(description);
             if (staging == nullptr)
             {
-                logDx12BufferMapper("Error while creating staging resource for buffer map request. Aborting. [" + nameOf(buffer) + "]");
+                logDx12BufferMapper("Error while creating staging resource for buffer map request. Aborting. [" +
+                                    nameOf(buffer) + "]");
                 return nullptr;
             }
             const std::string name = nameOf(buffer) + "_MAP_STAGING";
@@ -144,7 +145,7 @@ namespace qvGraphics
             if (state.target != nullptr)
             {
                 logDx12BufferMapper("Requested map of texture '" + name +
-                    "', but another map is already ongoing. This is not supported. Aborting.");
+                                    "', but another map is already ongoing. This is not supported. Aborting.");
                 return MapResult();
             }
             if (!ResourceSettingsChecker::checkMapRequest(request, buffer.getUsage(), buffer.isTextureMode(), nameView))
@@ -171,7 +172,7 @@ namespace qvGraphics
                 mapped == nullptr)
             {
                 logDx12BufferMapper("Failed map operation on resource '" + name +
-                    "'. Check that resource has right accesses (STAGING, CPU_READ or CPU_WRITE)");
+                                    "'. Check that resource has right accesses (STAGING, CPU_READ or CPU_WRITE)");
                 endMap(buffer);
                 return MapResult();
             }
@@ -211,7 +212,8 @@ namespace qvGraphics
                 void* mapped = nullptr;
                 if (upload == nullptr)
                 {
-                    logDx12BufferMapper("Buffer mapped with READ_WRITE request. However, allocation of UPLOAD buffer to upload data "
+                    logDx12BufferMapper(
+                        "Buffer mapped with READ_WRITE request. However, allocation of UPLOAD buffer to upload data "
                         "back to GPU failed. WRITE "
                         "operation will have no effect. [" +
                         name + "]");
@@ -220,7 +222,8 @@ namespace qvGraphics
                              upload->getResource()->Map(upload == &buffer ? state.subresource : 0, nullptr, &mapped)) ||
                          mapped == nullptr)
                 {
-                    logDx12BufferMapper("Could not map staging buffer for READ_WRITE operation for some reason. WRITE operation will "
+                    logDx12BufferMapper(
+                        "Could not map staging buffer for READ_WRITE operation for some reason. WRITE operation will "
                         "have no effect. [" +
                         name + "]");
                     if (upload != &buffer)

@@ -29,7 +29,10 @@ namespace qvGraphics
 
             DeviceFenceSource s_deviceSource;
 
-            void logDx12FenceManager(const char* message) { LogManager::getInstanceRef().log(message, "Dx12FenceManager"); }
+            void logDx12FenceManager(const char* message)
+            {
+                LogManager::getInstanceRef().log(message, "Dx12FenceManager");
+            }
         }
 
         Dx12FenceManager::Dx12FenceManager() : _source(&s_deviceSource) {}

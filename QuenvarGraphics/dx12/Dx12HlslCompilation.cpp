@@ -16,7 +16,10 @@ namespace qvGraphics
     {
         namespace
         {
-            void logDx12HlslCompilation(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, "Dx12Program"); }
+            void logDx12HlslCompilation(const qvMemory::StringView& message)
+            {
+                LogManager::getInstanceRef().log(message, "Dx12Program");
+            }
 
             // Row-major matrices, as the engine's matrices are laid out, and IEEE-strict arithmetic.
             constexpr UINT compileFlags = D3DCOMPILE_PACK_MATRIX_ROW_MAJOR | D3DCOMPILE_IEEE_STRICTNESS;
@@ -95,7 +98,8 @@ namespace qvGraphics
                     if (announced)
                         return;
                     announced = true;
-                    logDx12HlslCompilation("The shader compiler does not implement the \"_5_1\" targets: stages are compiled with the "
+                    logDx12HlslCompilation(
+                        "The shader compiler does not implement the \"_5_1\" targets: stages are compiled with the "
                         "\"_5_0\" targets instead, which allow register space 0 only.");
                 }
 
@@ -182,7 +186,7 @@ namespace qvGraphics
                 FAILED(reflectShader(bytecode->GetBufferPointer(), bytecode->GetBufferSize(), reflection.GetAddressOf())))
             {
                 logDx12HlslCompilation(qvMemory::StringView("Could not retrieve reflection for '") + programName +
-                    "' program's bytecode. Input semantic parsing may be incorrect / incomplete.");
+                                       "' program's bytecode. Input semantic parsing may be incorrect / incomplete.");
                 return nullptr;
             }
             return reflection;

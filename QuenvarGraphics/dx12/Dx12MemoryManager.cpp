@@ -13,7 +13,10 @@ namespace qvGraphics
     {
         namespace
         {
-            void logDx12MemoryManager(const char* message) { LogManager::getInstanceRef().log(message, "Dx12MemoryManager"); }
+            void logDx12MemoryManager(const char* message)
+            {
+                LogManager::getInstanceRef().log(message, "Dx12MemoryManager");
+            }
 
             template <class Pager>
             Dx12MemoryAllocation placeIn(Pager& pager, DX12_ALLOCATION_TYPE type, uint64_t size, uint64_t alignment)
@@ -128,7 +131,8 @@ namespace qvGraphics
                 buffer->setCpuAccessFlags(CPU_ACCESS_NONE);
                 break;
             default:
-                logDx12MemoryManager("Requested a memory type which is not handled concerning its specificities. This has to be implemented.");
+                logDx12MemoryManager("Requested a memory type which is not handled concerning its specificities. This "
+                                     "has to be implemented.");
                 break;
             }
             if (buffer->load())

@@ -179,7 +179,7 @@ namespace qvGraphics
                 if (stride == 0)
                 {
                     logDx12Mesh("Vertex buffer " + std::to_string(i) + " of mesh '" + name +
-                        "' has no stride: it has no manual stride and no attribute reads it. Aborting.");
+                                "' has no stride: it has no manual stride and no attribute reads it. Aborting.");
                     return false;
                 }
                 const auto count = static_cast<uint32_t>(data.getSize() / stride);

@@ -139,7 +139,8 @@ namespace qvGraphics
                 if (!program->load())
                 {
                     const qvMemory::StringView errors = program->getLastCompilationResult().getErrorMessage();
-                    logDx12MipGenerator("Error while compiling graphics shader for mip generation : " + std::string(errors.getData(), errors.getSize()));
+                    logDx12MipGenerator("Error while compiling graphics shader for mip generation : " +
+                                        std::string(errors.getData(), errors.getSize()));
                 }
             }
             _shader = ShaderManager::getInstanceRef().createOrRetrieve(GENERATOR_NAME);
@@ -286,8 +287,8 @@ namespace qvGraphics
             if (blocker != nullptr)
             {
                 const qvMemory::StringView name = texture->getResourceName();
-                logDx12MipGenerator("The mips of texture '" + std::string(name.getData(), name.getSize()) + "' are not generated: " + blocker +
-                    ". It keeps the mips it has.");
+                logDx12MipGenerator("The mips of texture '" + std::string(name.getData(), name.getSize()) +
+                                    "' are not generated: " + blocker + ". It keeps the mips it has.");
                 _handOn(request);
                 return;
             }

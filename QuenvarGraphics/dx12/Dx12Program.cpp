@@ -16,7 +16,10 @@ namespace qvGraphics
     {
         namespace
         {
-            void logDx12Program(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, "Dx12Program"); }
+            void logDx12Program(const qvMemory::StringView& message)
+            {
+                LogManager::getInstanceRef().log(message, "Dx12Program");
+            }
 
             ComPtr<ID3D12DescriptorHeap> cpuHeap(D3D12_DESCRIPTOR_HEAP_TYPE type, size_t count)
             {
@@ -56,8 +59,8 @@ namespace qvGraphics
                 case D3D_SRV_DIMENSION_TEXTURECUBE:
                     return views.textureCube;
                 default:
-                    logDx12Program(qvMemory::StringView("Could not map an SRV slot to a dimension, for program '") + programName +
-                        "'. Default heap dimensions might be misaligned.");
+                    logDx12Program(qvMemory::StringView("Could not map an SRV slot to a dimension, for program '") +
+                                   programName + "'. Default heap dimensions might be misaligned.");
                     return views.texture2d;
                 }
             }
@@ -154,7 +157,8 @@ namespace qvGraphics
         void Dx12Program::_logFailure() const
         {
             logDx12Program("Shader program failure. Error from the shader compilation try :");
-            logDx12Program(qvMemory::StringView("In ") + StructToString::getShaderTypeString(_lastCompilationResult.getStage()) + " stage :");
+            logDx12Program(qvMemory::StringView("In ") +
+                           StructToString::getShaderTypeString(_lastCompilationResult.getStage()) + " stage :");
             logDx12Program(_lastCompilationResult.getErrorMessage());
         }
 
@@ -185,8 +189,9 @@ namespace qvGraphics
             {
                 defaultCbvSrvUavHeap = cpuHeap(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, tableCount);
                 if (!defaultCbvSrvUavHeap)
-                    logDx12Program(qvMemory::StringView("Failure while creating default heaps for CBV SRC and UAV in program '") + name +
-                        "'. This will hold unexpected results.");
+                    logDx12Program(
+                        qvMemory::StringView("Failure while creating default heaps for CBV SRC and UAV in program '") +
+                        name + "'. This will hold unexpected results.");
                 else
                 {
                     ID3D12DescriptorHeap* heap = defaultCbvSrvUavHeap.Get();
@@ -212,8 +217,8 @@ namespace qvGraphics
             defaultSamplerHeap = cpuHeap(D3D12_DESCRIPTOR_HEAP_TYPE_SAMPLER, samplerCount);
             if (!defaultSamplerHeap)
             {
-                logDx12Program(qvMemory::StringView("Failure while creating default heaps for Samplers in program '") + name +
-                    "'. This will hold unexpected results.");
+                logDx12Program(qvMemory::StringView("Failure while creating default heaps for Samplers in program '") +
+                               name + "'. This will hold unexpected results.");
                 return;
             }
             for (uint32_t index = 0; index < samplerCount; ++index)

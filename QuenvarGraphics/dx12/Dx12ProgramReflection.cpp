@@ -11,7 +11,10 @@ namespace qvGraphics
     {
         namespace
         {
-            void logDx12ProgramReflection(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, "Dx12Program"); }
+            void logDx12ProgramReflection(const qvMemory::StringView& message)
+            {
+                LogManager::getInstanceRef().log(message, "Dx12Program");
+            }
 
             ComPtr<ID3D12ShaderReflection> reflect(ID3DBlob* bytecode)
             {
@@ -41,8 +44,10 @@ namespace qvGraphics
                              Dx12MaskRefusal& refusal)
             {
                 for (unsigned int i = 0; i < outcome.unsupported; ++i)
-                    logDx12ProgramReflection(qvMemory::StringView("Unknown resource binding during signature parsing. Will need implementation "
-                                             "for Root Signature parsing, for program : ") +
+                    logDx12ProgramReflection(
+                        qvMemory::StringView(
+                            "Unknown resource binding during signature parsing. Will need implementation "
+                            "for Root Signature parsing, for program : ") +
                         programName + ".");
                 if (!outcome.refused)
                     return true;
@@ -66,7 +71,8 @@ namespace qvGraphics
                 ComPtr<ID3D12ShaderReflection> reflection = reflect(bytecode);
                 if (!reflection)
                 {
-                    logDx12ProgramReflection(qvMemory::StringView("Could not retrieve reflection for bytecode at stage ") +
+                    logDx12ProgramReflection(
+                        qvMemory::StringView("Could not retrieve reflection for bytecode at stage ") +
                         StructToString::getShaderTypeString(stage) + ". Signature may be incorrect / incomplete.");
                     continue;
                 }
@@ -86,7 +92,8 @@ namespace qvGraphics
             ComPtr<ID3D12ShaderReflection> reflection = reflect(vertexBytecode);
             if (!reflection)
             {
-                logDx12ProgramReflection("Could not retrieve reflection for vertex bytecode. Input semantic parsing may be incorrect / incomplete.");
+                logDx12ProgramReflection("Could not retrieve reflection for vertex bytecode. Input semantic parsing "
+                                         "may be incorrect / incomplete.");
                 return semantics;
             }
             D3D12_SHADER_DESC description = {};

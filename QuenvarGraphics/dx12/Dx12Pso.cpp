@@ -29,7 +29,10 @@ namespace qvGraphics
         {
             constexpr const char* LOG_SOURCE = "Dx12Pso";
 
-            void logDx12Pso(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, LOG_SOURCE); }
+            void logDx12Pso(const qvMemory::StringView& message)
+            {
+                LogManager::getInstanceRef().log(message, LOG_SOURCE);
+            }
 
             D3D12_SHADER_BYTECODE bytecodeOf(const Dx12Program& program, SHADER_TYPE stage)
             {
@@ -168,8 +171,8 @@ namespace qvGraphics
             if (program == nullptr || program->bytecodes[COMPUTE_SHADER] == nullptr)
             {
                 logDx12Pso(qvMemory::String("Creation of Compute PSO failure. Pass is compute, yet linked program '") +
-                    (program != nullptr ? program->getResourceName() : qvMemory::StringView()) +
-                    "' has no compute shader available. Aborting.");
+                           (program != nullptr ? program->getResourceName() : qvMemory::StringView()) +
+                           "' has no compute shader available. Aborting.");
                 pipelineState = manager.getDefault(DEFAULT_COMPUTE_PSO);
                 usesFallback = true;
                 return false;

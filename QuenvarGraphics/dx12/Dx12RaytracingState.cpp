@@ -333,7 +333,8 @@ namespace qvGraphics
                     mesh = meshes->get("DX12_QUENVAR_DEFAULT_TRI_MESH");
             if (mesh == nullptr)
             {
-                logDx12RaytracingState("The default triangle mesh DX12_QUENVAR_DEFAULT_TRI_MESH does not exist: no default BLAS.");
+                logDx12RaytracingState(
+                    "The default triangle mesh DX12_QUENVAR_DEFAULT_TRI_MESH does not exist: no default BLAS.");
                 return nullptr;
             }
             return _buildBlas(mesh, "DEFAULT_BLAS_BUFFER", "Error while requesting default BLAS information. Aborting.",
@@ -477,7 +478,8 @@ namespace qvGraphics
                 return;
             if (!dx12RaytracingDevice().isSupported())
             {
-                logDx12RaytracingState("The device has no raytracing: raytraced render queues and raytracing passes stay inert.");
+                logDx12RaytracingState(
+                    "The device has no raytracing: raytraced render queues and raytracing passes stay inert.");
                 return;
             }
             logDx12RaytracingState("Creating the default raytracing state...");

@@ -26,7 +26,10 @@ namespace qvGraphics
                 LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()), "Dx12RenderContext");
             }
 
-            std::string contextText(const qvMemory::StringView& view) { return std::string(view.getData(), view.getSize()); }
+            std::string contextText(const qvMemory::StringView& view)
+            {
+                return std::string(view.getData(), view.getSize());
+            }
 
             Dx12Texture* makeTarget(const std::string& name, FORMAT format, TEX_RENDER_FLAG flag, unsigned int width, unsigned int height)
             {
@@ -141,8 +144,9 @@ namespace qvGraphics
             if (hwnd == nullptr)
             {
                 logDx12RenderContext("Specified window '" + name +
-                    "' from qvWinUi is not initialized using the WinAPI windowing system. Cannot retrieve the HWND out of it, and "
-                    "cannot initialize the rendering context.");
+                                     "' from qvWinUi is not initialized using the WinAPI windowing system. Cannot "
+                                     "retrieve the HWND out of it, and "
+                                     "cannot initialize the rendering context.");
                 return;
             }
             ID3D12Device* device = currentDx12Device();
@@ -185,7 +189,8 @@ namespace qvGraphics
             }
             _swapChainFlags = description.Flags;
             if (FAILED(factory->MakeWindowAssociation(hwnd, DXGI_MWA_NO_ALT_ENTER)))
-                logDx12RenderContext("Couldn't cut Alt + enter shortcut. Beware and do not use it as it is not supported.");
+                logDx12RenderContext(
+                    "Couldn't cut Alt + enter shortcut. Beware and do not use it as it is not supported.");
             _swapChain->SetMaximumFrameLatency(1);
             _frameLatency = _swapChain->GetFrameLatencyWaitableObject();
             _currentBuffer = _swapChain->GetCurrentBackBufferIndex();

@@ -211,8 +211,9 @@ namespace qvGraphics
             const Dx12ConstantBufferBinding constantBuffers = probeConstantBufferBinding(device.Get(), state.directQueue.Get());
             Dx12RootSignatureManager::setDeviceConstantBufferBinding(constantBuffers);
             logDx12Renderer(constantBuffers == Dx12ConstantBufferBinding::DESCRIPTOR_TABLE
-                    ? "The device reads constant buffers through descriptor tables."
-                    : "The device reads zeros through descriptor tables: constant buffers are bound as root constant-buffer views.");
+                                ? "The device reads constant buffers through descriptor tables."
+                                : "The device reads zeros through descriptor tables: constant buffers are bound as "
+                                  "root constant-buffer views.");
             // Textures and samplers reach shaders only through tables: a device that reads zeros there draws no
             // texture, which an automatic choice must not settle for; asked for by name, it still starts.
             if (constantBuffers != Dx12ConstantBufferBinding::DESCRIPTOR_TABLE && configuration.getWantedApi() != D3D12)

@@ -41,7 +41,10 @@ namespace qvGraphics
     {
         namespace
         {
-            void logDx12RendererDefaults(const char* message) { LogManager::getInstanceRef().log(message, "Dx12Renderer"); }
+            void logDx12RendererDefaults(const char* message)
+            {
+                LogManager::getInstanceRef().log(message, "Dx12Renderer");
+            }
 
             const char* const defaultVertex = "float4 main () : SV_POSITION\n{\n    return float4(0.0, 0.0, -100.0, 1.0);\n}\n";
             const char* const defaultPixel = "float4 main () : SV_TARGET\n{\n    return float4(0.0, 0.0, 0.0, 1.0);\n}\n";
@@ -268,7 +271,8 @@ namespace qvGraphics
         {
             ContentLoadResult<Compositor> result = ContentLoader::processCompositorSources(computeCompositor);
             if (result._status == 2)
-                logDx12RendererDefaults("Could not load default compute compositor, this will cause problems for default pso generation.");
+                logDx12RendererDefaults(
+                    "Could not load default compute compositor, this will cause problems for default pso generation.");
             if (!result._objects.empty() && result._objects[0] != nullptr)
                 result._objects[0]->setHidden(true);
         }

@@ -178,7 +178,7 @@ namespace qvGraphics
             if (found == _handles.end())
             {
                 logDx12ResourceEngine("Requested the resource of handle " + std::to_string(handle) +
-                    " but it is non existent. Ignoring the request.");
+                                      " but it is non existent. Ignoring the request.");
                 return nullptr;
             }
             return found->second.resource;
@@ -189,7 +189,7 @@ namespace qvGraphics
             if (_handles.count(handle) == 0)
             {
                 logDx12ResourceEngine("Requested a release for resource handle " + std::to_string(handle) +
-                    " but it is non existent. Something is off.");
+                                      " but it is non existent. Something is off.");
                 return;
             }
             queueOnCopy(new Dx12ResourceHandleReleaseRequest(handle));
@@ -354,8 +354,8 @@ namespace qvGraphics
             if (resource.getResourceTypeName() == BUFFER)
                 return Dx12BufferMapper::map(resource, MapRequestDescriptor(MAP_WRITE_DISCARD, 0));
             const qvMemory::StringView name = resource.getResourceName();
-            logDx12ResourceEngine("Error, can't map for resource type of '" + std::string(name.getData(), name.getSize()) +
-                "'. Returning nullptr, beware.");
+            logDx12ResourceEngine("Error, can't map for resource type of '" +
+                                  std::string(name.getData(), name.getSize()) + "'. Returning nullptr, beware.");
             return MapResult();
         }
 
@@ -372,8 +372,8 @@ namespace qvGraphics
             if (resource.getResourceTypeName() == BUFFER)
                 return resource.getResource();
             const qvMemory::StringView name = resource.getResourceName();
-            logDx12ResourceEngine("Error, can't retrieve resource for resource type of '" + std::string(name.getData(), name.getSize()) +
-                "'. Returning nullptr, beware.");
+            logDx12ResourceEngine("Error, can't retrieve resource for resource type of '" +
+                                  std::string(name.getData(), name.getSize()) + "'. Returning nullptr, beware.");
             return nullptr;
         }
 
@@ -382,8 +382,8 @@ namespace qvGraphics
             if (resource.getResourceTypeName() == BUFFER)
                 return &resource.getDescription();
             const qvMemory::StringView name = resource.getResourceName();
-            logDx12ResourceEngine("Error, can't retrieve resource desc for resource type of '" + std::string(name.getData(), name.getSize()) +
-                "'. Returning nullptr, beware.");
+            logDx12ResourceEngine("Error, can't retrieve resource desc for resource type of '" +
+                                  std::string(name.getData(), name.getSize()) + "'. Returning nullptr, beware.");
             return nullptr;
         }
     }

@@ -14,7 +14,10 @@ namespace qvGraphics
     {
         namespace
         {
-            void logDx12RootSignatureManager(const qvMemory::StringView& message) { LogManager::getInstanceRef().log(message, "Dx12RootSignatureManager"); }
+            void logDx12RootSignatureManager(const qvMemory::StringView& message)
+            {
+                LogManager::getInstanceRef().log(message, "Dx12RootSignatureManager");
+            }
 
             // The device's highest root-signature version, 1.1 unless it cannot say.
             bool deviceTakesVersion11(ID3D12Device* device)

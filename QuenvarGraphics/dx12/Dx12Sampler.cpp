@@ -54,7 +54,8 @@ namespace qvGraphics
                 device->CheckFeatureSupport(D3D12_FEATURE_D3D12_OPTIONS, &options, sizeof(options));
                 if (options.TiledResourcesTier < D3D12_TILED_RESOURCES_TIER_2)
                 {
-                    logDx12Sampler("Sampler '" + name +
+                    logDx12Sampler(
+                        "Sampler '" + name +
                         "' requesting a MINIMUM / MAXIMUM filtering, but device doesn't support it (TiledResourceTier "
                         "< 2). Defaulting to a "
                         "simple LINEAR one.");

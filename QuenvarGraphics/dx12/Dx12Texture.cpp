@@ -27,7 +27,10 @@ namespace qvGraphics
                 LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()), "Dx12Texture");
             }
 
-            std::string textureText(const qvMemory::StringView& view) { return std::string(view.getData(), view.getSize()); }
+            std::string textureText(const qvMemory::StringView& view)
+            {
+                return std::string(view.getData(), view.getSize());
+            }
 
             const Dx12TextureViews* s_flatTemplate = nullptr;
             const Dx12TextureViews* s_cubeTemplate = nullptr;
@@ -148,7 +151,10 @@ namespace qvGraphics
             return getGenerateMips() && (getTextureFormat() < BC1_TYPELESS || getTextureFormat() > BC5_SNORM);
         }
 
-        bool Dx12Texture::canGenerateMips() const { return canGenerateMipsOf(getTextureFormat(), textureText(getResourceName())); }
+        bool Dx12Texture::canGenerateMips() const
+        {
+            return canGenerateMipsOf(getTextureFormat(), textureText(getResourceName()));
+        }
 
         bool Dx12Texture::load()
         {
@@ -195,7 +201,8 @@ namespace qvGraphics
                                                                        qvImages::AlignmentDescriptor{256, 1, 2, true, true});
             if (image.getFormat() == qvImages::UNKNOWN_PIXEL_FORMAT)
             {
-                logDx12Texture("Texture parsing from file failed, format might be not supported : " + textureText(path));
+                logDx12Texture("Texture parsing from file failed, format might be not supported : " +
+                               textureText(path));
                 return false;
             }
             setFromImageForward(std::move(image));
@@ -235,7 +242,8 @@ namespace qvGraphics
             _holder.freeCpuData();
             if (!created)
             {
-                logDx12Texture("Empty texture creation failed. Check parameters for texture '" + textureText(getResourceName()) + "'.");
+                logDx12Texture("Empty texture creation failed. Check parameters for texture '" +
+                               textureText(getResourceName()) + "'.");
                 _loadState = UNLOADED;
                 return false;
             }
@@ -356,8 +364,9 @@ namespace qvGraphics
             ID3D12DescriptorHeap* depthStencil = _createDepthStencilHeap();
             if (!shaderHeap)
             {
-                logDx12Texture("Texture post loading encountered an error while creating heaps for resource views. Faulty texture is '" +
-                    textureText(getResourceName()) + "'. Aborting load.");
+                logDx12Texture("Texture post loading encountered an error while creating heaps for resource views. "
+                               "Faulty texture is '" +
+                               textureText(getResourceName()) + "'. Aborting load.");
                 for (ID3D12DescriptorHeap* heap : {renderTargets, depthStencil})
                     if (heap != nullptr)
                         heap->Release();
@@ -402,7 +411,8 @@ namespace qvGraphics
             ID3D12DescriptorHeap* heap = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_RTV, count);
             if (heap == nullptr)
             {
-                logDx12Texture("RTV heap creation failure for texture '" + textureText(getResourceName()) + "'. Aborting.");
+                logDx12Texture("RTV heap creation failure for texture '" + textureText(getResourceName()) +
+                               "'. Aborting.");
                 return nullptr;
             }
             const uint32_t mips = count / DX12_BUFFERED_FRAMES / std::max(1u, getDepthOrArraySize());
@@ -471,11 +481,13 @@ namespace qvGraphics
         {
             const std::string name = textureText(getResourceName());
             if (_loadState != LOADED)
-                return logDx12Texture("Requesting a mip generation on texture '" + name + "' which is not loaded. Aborting.");
-            if (!getMightManuallyGenerateMip())
                 return logDx12Texture("Requesting a mip generation on texture '" + name +
-                           "' but the necessary flag has not been turned on. Please call setMightManuallyGenerateMip(true) if "
-                           "manual mip generation is required. Aborting.");
+                                      "' which is not loaded. Aborting.");
+            if (!getMightManuallyGenerateMip())
+                return logDx12Texture(
+                    "Requesting a mip generation on texture '" + name +
+                    "' but the necessary flag has not been turned on. Please call setMightManuallyGenerateMip(true) if "
+                    "manual mip generation is required. Aborting.");
             Dx12TextureMipGenerator::requestMipGeneration(*this, sourceMip + 1);
         }
 
@@ -488,7 +500,8 @@ namespace qvGraphics
             auto* texture = dynamic_cast<Dx12Texture*>(source);
             if (texture == nullptr)
             {
-                logDx12Texture("GPU copy into texture '" + textureText(getResourceName()) + "' refused: its source is not a Direct3D 12 texture.");
+                logDx12Texture("GPU copy into texture '" + textureText(getResourceName()) +
+                               "' refused: its source is not a Direct3D 12 texture.");
                 return;
             }
             _holder.copyFrom(&texture->_holder, descriptor);

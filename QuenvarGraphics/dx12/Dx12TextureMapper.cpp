@@ -49,16 +49,18 @@ namespace qvGraphics
             const std::string name = nameOf(texture);
             if (request._arrayIndex >= slices)
             {
-                logDx12TextureMapper("Requested map of texture '" + name + "' with an index in array being " + std::to_string(request._arrayIndex) +
-                        ", while the texture only has " + std::to_string(slices) + "entries in its array available. Aborting.",
-                    "Dx12TextureMapper");
+                logDx12TextureMapper("Requested map of texture '" + name + "' with an index in array being " +
+                                         std::to_string(request._arrayIndex) + ", while the texture only has " +
+                                         std::to_string(slices) + "entries in its array available. Aborting.",
+                                     "Dx12TextureMapper");
                 return MapResult();
             }
             if (request._mipIndex >= mips)
             {
-                logDx12TextureMapper("Requested map of texture '" + name + "' with a mip index being " + std::to_string(request._mipIndex) +
-                        ", while the texture only has " + std::to_string(mips) + "mips available. Aborting.",
-                    "Dx12TextureMapper");
+                logDx12TextureMapper("Requested map of texture '" + name + "' with a mip index being " +
+                                         std::to_string(request._mipIndex) + ", while the texture only has " +
+                                         std::to_string(mips) + "mips available. Aborting.",
+                                     "Dx12TextureMapper");
                 return MapResult();
             }
             const uint32_t subresource = request._mipIndex + mips * request._arrayIndex;
@@ -77,8 +79,9 @@ namespace qvGraphics
             Dx12MapState& state = holder.getMapState();
             if (state.target != nullptr || !state.planarImage.empty())
             {
-                logDx12TextureMapper("Requested map of texture '" + name + "', but another map is already ongoing. This is not supported. Aborting.",
-                    "Dx12TextureMapper");
+                logDx12TextureMapper("Requested map of texture '" + name +
+                                         "', but another map is already ongoing. This is not supported. Aborting.",
+                                     "Dx12TextureMapper");
                 return MapResult();
             }
             const uint32_t width = std::max(1u, texture.getWidth() >> request._mipIndex);
@@ -92,7 +95,9 @@ namespace qvGraphics
                     const MapResult mapped = Dx12BufferMapper::map(holder, MapRequestDescriptor(MAP_READ, planeSubresources[plane], 0));
                     if (mapped._data == nullptr)
                     {
-                        logDx12TextureMapper("Failure while mapping the depth plane for texture '" + name + "'. Aborting readback.", "Dx12TextureMapper");
+                        logDx12TextureMapper("Failure while mapping the depth plane for texture '" + name +
+                                                 "'. Aborting readback.",
+                                             "Dx12TextureMapper");
                         return MapResult();
                     }
                     if (plane == 0)
@@ -144,9 +149,9 @@ namespace qvGraphics
                 if (mapped._data == nullptr)
                 {
                     // Nothing is written through a plane that could not be mapped; the other plane still is.
-                    logDx12TextureMapper("Failure while mapping the " + std::string(plane == 0 ? "depth" : "stencil") + " plane for texture '" +
-                            nameOf(texture) + "'. Its write-back is skipped.",
-                        "Dx12TextureMapper");
+                    logDx12TextureMapper("Failure while mapping the " + std::string(plane == 0 ? "depth" : "stencil") +
+                                             " plane for texture '" + nameOf(texture) + "'. Its write-back is skipped.",
+                                         "Dx12TextureMapper");
                     continue;
                 }
                 if (plane == 0)
@@ -174,17 +179,17 @@ namespace qvGraphics
             ID3D12DescriptorHeap* shaderViews = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, generated * slices);
             if (shaderViews == nullptr)
             {
-                logDx12TextureMapper("Shader resource heap for mip generation could not be created for texture '" + name +
-                        "'. Aborting mip generation.",
-                    "Dx12TextureMipGenerator");
+                logDx12TextureMapper("Shader resource heap for mip generation could not be created for texture '" +
+                                         name + "'. Aborting mip generation.",
+                                     "Dx12TextureMipGenerator");
                 return false;
             }
             ID3D12DescriptorHeap* targetViews = createCpuDescriptorHeap(D3D12_DESCRIPTOR_HEAP_TYPE_RTV, generated * slices);
             if (targetViews == nullptr)
             {
                 logDx12TextureMapper("Render target heap for mip generation could not be created for texture '" + name +
-                        "'. Aborting mip generation.",
-                    "Dx12TextureMipGenerator");
+                                         "'. Aborting mip generation.",
+                                     "Dx12TextureMipGenerator");
                 shaderViews->Release();
                 return false;
             }
@@ -263,7 +268,9 @@ namespace qvGraphics
             if (_finishLoad && texture != nullptr)
                 texture->_finishLoad();
             else if (_finishLoad)
-                logDx12TextureMapper("Mip generation finished for a texture load that was given up since. Nothing is touched.", "Dx12ResourceEngine");
+                logDx12TextureMapper(
+                    "Mip generation finished for a texture load that was given up since. Nothing is touched.",
+                    "Dx12ResourceEngine");
             return REQUEST_DONE;
         }
     }

@@ -26,8 +26,8 @@ namespace qvGraphics
             for (size_t index = 0; index < adapters.size(); ++index)
             {
                 const Dx12AdapterRecord& adapter = adapters[index];
-                logDx12AdapterChoice("  - " + adapter.description + (adapter.software ? " [Warp]" : "") + " (" + std::to_string(adapter.outputCount) +
-                    " outputs found)");
+                logDx12AdapterChoice("  - " + adapter.description + (adapter.software ? " [Warp]" : "") + " (" +
+                                     std::to_string(adapter.outputCount) + " outputs found)");
                 if (adapter.software)
                     software = static_cast<int>(index);
                 else if (adapter.outputCount > 0)
@@ -37,15 +37,17 @@ namespace qvGraphics
             for (const auto& candidate : hardware)
             {
                 const bool created = createDevice(candidate.second);
-                logDx12AdapterChoice("Trying device creation on adapter '" + adapters[candidate.second].description + "'... " +
-                    (created ? "Success." : "Failure."));
+                logDx12AdapterChoice("Trying device creation on adapter '" + adapters[candidate.second].description +
+                                     "'... " + (created ? "Success." : "Failure."));
                 if (created)
                     return static_cast<int>(candidate.second);
             }
             if (software >= 0)
             {
                 const bool created = createDevice(static_cast<size_t>(software));
-                logDx12AdapterChoice(std::string("No compatible hardware adapter found. Trying on the warp device... ") + (created ? "Success." : "Failure."));
+                logDx12AdapterChoice(
+                    std::string("No compatible hardware adapter found. Trying on the warp device... ") +
+                    (created ? "Success." : "Failure."));
                 if (created)
                     return software;
             }

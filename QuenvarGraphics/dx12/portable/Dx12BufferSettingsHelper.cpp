@@ -15,7 +15,10 @@ namespace qvGraphics
                 LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()), source);
             }
 
-            void refuse(const std::string& message) { logDx12BufferSettingsHelper(message, "Dx12BufferSettingsHelper"); }
+            void refuse(const std::string& message)
+            {
+                logDx12BufferSettingsHelper(message, "Dx12BufferSettingsHelper");
+            }
 
             uint32_t planesOf(const D3D12_RESOURCE_DESC& description)
             {
@@ -167,7 +170,8 @@ namespace qvGraphics
                     return Dx12GpuCopyKind::BUFFER_RANGE;
                 if (textureDestination)
                     return Dx12GpuCopyKind::TEXTURE_SUBRESOURCES;
-                logDx12BufferSettingsHelper("Requested a partial GPU copy. Both resources have the same dimension, but can't process it as it "
+                logDx12BufferSettingsHelper(
+                    "Requested a partial GPU copy. Both resources have the same dimension, but can't process it as it "
                     "is unsupported.",
                     "Dx12BufferCopier");
                 return Dx12GpuCopyKind::UNSUPPORTED;
@@ -176,7 +180,8 @@ namespace qvGraphics
                 return Dx12GpuCopyKind::TEXTURE_TO_BUFFER;
             if (textureDestination)
                 return Dx12GpuCopyKind::BUFFER_TO_TEXTURE;
-            logDx12BufferSettingsHelper("Requested a partial GPU copy. Both resources have different dimensions, but can't process it as it is "
+            logDx12BufferSettingsHelper(
+                "Requested a partial GPU copy. Both resources have different dimensions, but can't process it as it is "
                 "unsupported.",
                 "Dx12BufferCopier");
             return Dx12GpuCopyKind::UNSUPPORTED;

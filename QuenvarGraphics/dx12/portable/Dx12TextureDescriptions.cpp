@@ -93,7 +93,9 @@ namespace qvGraphics
         {
             D3D12_RESOURCE_DESC& description = settings.description;
             const std::string tail = " [" + settings.name + "]";
-            const auto refuse = [](const std::string& message) { logDx12TextureDescriptions(message, "Dx12TextureSettingsHelper"); };
+            const auto refuse = [](const std::string& message) {
+                logDx12TextureDescriptions(message, "Dx12TextureSettingsHelper");
+            };
             if (!ResourceSettingsChecker::checkCreationSettings(
                     settings.usage, settings.bindFlags, settings.cpuAccessFlags, settings.cpuData,
                     qvMemory::StringView(settings.name.data(), settings.name.size())))
@@ -149,7 +151,8 @@ namespace qvGraphics
         {
             if (format < BC1_TYPELESS || format > BC5_SNORM)
                 return true;
-            logDx12TextureDescriptions("Requested mip generation for texture '" + name +
+            logDx12TextureDescriptions(
+                "Requested mip generation for texture '" + name +
                     "' but format is BCX, which is not supported currently. Mip generation won't happen.",
                 "Dx12TextureMipGenerator");
             return false;
@@ -194,7 +197,8 @@ namespace qvGraphics
             const FORMAT linear = TextureUtils::getFormatRgbEquivalent(format);
             const FORMAT srgb = TextureUtils::getFormatSrgbEquivalent(format);
             if (settings.gammaCorrected && settings.renderFlag != DEPTH_RENDER_TARGET && linear == srgb)
-                logDx12TextureDescriptions("Gamma correction is requested but texture format doesn't support native sRGB format addressing. "
+                logDx12TextureDescriptions(
+                    "Gamma correction is requested but texture format doesn't support native sRGB format addressing. "
                     "Gamma correction won't happen automatically. The flag will have no effect for " +
                         settings.name + " (" + text(StructToString::getFormatString(format)) + ").",
                     "Dx12Texture");
