@@ -116,8 +116,6 @@ namespace qvEditor
     ]
 })";
 
-        constexpr uint32_t RENDER_INFO_KEY_ENTER = 13;
-
         template <class T = qvWinUi::Component>
         T* popupPart(const char* suffix)
         {
@@ -179,11 +177,7 @@ namespace qvEditor
         bindPopupCombo("_RT_SHADER_COMBO", &GraphInterfaceCallbacks::onLodRtShaderCombo);
         bindPopupClick("_QUALITY_BUTTON", &GraphInterfaceCallbacks::onQualityButton);
         // Key repeats count: holding Enter sends again.
-        if (qvWinUi::Component* edit = popupPart("_QUALITY_EDIT"))
-            edit->setKeyCallback([](qvWinUi::Component*, const qvWinUi::KeyEventData& key) {
-                if (key.pressed && key.keyCode == RENDER_INFO_KEY_ENTER)
-                    GraphInterfaceCallbacks::onQualityButton();
-            });
+        bindEnter(popupPart("_QUALITY_EDIT"), &GraphInterfaceCallbacks::onQualityButton);
         return window;
     }
 }
