@@ -20,12 +20,6 @@ namespace qvEditor
         constexpr const char* RENDER_INFO_EXTENSION = ".qvri";
         constexpr size_t SHADER_PREFIX_LENGTH = 3;
 
-        template <class T = qvWinUi::Component>
-        T* editorPart(const char* suffix)
-        {
-            return findPanelPart<T>(RENDER_INFO_WINDOW_NAME, suffix);
-        }
-
         void postRenderInfoRequest(Message* message) { MessageOrchestrator::getInstance()->postToEngine(message); }
 
         // The selected entry's label; false without one.
@@ -74,7 +68,7 @@ namespace qvEditor
         // changed box greyed until the reply shows the new mode.
         bool switchModeChecks(qvWinUi::CheckBox* changed, const char* otherSuffix)
         {
-            auto* other = editorPart<qvWinUi::CheckBox>(otherSuffix);
+            auto* other = renderInfoPart<qvWinUi::CheckBox>(otherSuffix);
             if (other == nullptr || !other->isChecked())
                 return false;
             setChecked(other, false);
@@ -266,7 +260,7 @@ namespace qvEditor
 
     void GraphInterfaceCallbacks::onQualityButton()
     {
-        qvWinUi::Component* edit = editorPart("_QUALITY_EDIT");
+        qvWinUi::Component* edit = renderInfoPart("_QUALITY_EDIT");
         if (edit != nullptr)
             postLodSwitch<LodQualitySwitch>(readFloat(edit->getLabel()));
     }
