@@ -3,6 +3,7 @@
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/graph/EntityDescriptionMessages.h>
 #include <qvEditor/graph/RenderComplexityMessage.h>
+#include <qvEditor/graph/RenderInfoAddress.h>
 #include <qvEditor/graph/RenderInfoFileMessages.h>
 #include <qvEditor/graph/RenderInfoMessages.h>
 #include <qvEditor/graphPanels/RenderInfoPopupFill.h>
@@ -187,9 +188,8 @@ namespace qvEditor
     {
         GraphElementUiData* element = renderInfoPopupElement();
         const int32_t group = selectedRenderGroupIndex();
-        RenderGroupsUiData* groups = element != nullptr ? element->renderGroups.get() : nullptr;
-        fillRenderLodList(groups != nullptr && group >= 0 && size_t(group) < groups->size() ? &(*groups)[size_t(group)]
-                                                                                            : nullptr);
+        fillRenderLodList(element != nullptr && group >= 0 ? RenderInfoAddress::mirrorGroup(element->id, uint32_t(group))
+                                                           : nullptr);
     }
 
     void GraphInterfaceCallbacks::onAddGroupButton()
@@ -214,12 +214,9 @@ namespace qvEditor
         GraphElementUiData* element = nullptr;
         int32_t group = -1;
         int32_t lod = -1;
-        const RenderLodUiData* shown = nullptr;
-        if (selectedLod(element, group, lod) && element->renderGroups != nullptr &&
-            size_t(group) < element->renderGroups->size() &&
-            size_t(lod) < (*element->renderGroups)[size_t(group)].size())
-            shown = &(*element->renderGroups)[size_t(group)][size_t(lod)];
-        fillRenderLodParams(shown);
+        fillRenderLodParams(selectedLod(element, group, lod)
+                                ? RenderInfoAddress::mirrorLod(element->id, uint32_t(group), uint32_t(lod))
+                                : nullptr);
     }
 
     void GraphInterfaceCallbacks::onAddLodButton()
