@@ -81,8 +81,6 @@ namespace qvEditor
                 check->setData(reinterpret_cast<void*>(intptr_t(kind.passType)));
     }
 
-    void CompositorPanel::bindAll(const qvMemory::String& rootName) { CompositorInterfaceCreatorInternals::bindCallbacks(rootName); }
-
     void CompositorPanel::refresh(CompositorUiData* shown, const qvMemory::StringView& rootName)
     {
         CompositorInterfaceCallbacks::refreshCompositor(shown, qvMemory::String(rootName));

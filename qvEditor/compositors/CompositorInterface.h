@@ -26,7 +26,9 @@ namespace qvEditor
         static qvWinUi::Component* buildComponents(const std::string& rootName);
         // The seven pass-kind check boxes carry their renderer kind numbers.
         static void fillCombos(const qvMemory::StringView& rootName);
-        static void bindAll(const qvMemory::String& rootName);
+        // The node, operations, colour-target, depth, viewport and pass bindings from one table, then the
+        // pass windows' own.
+        static void bindFields(const qvMemory::String& rootName);
         static void refresh(CompositorUiData* shown, const qvMemory::StringView& rootName);
     };
 
@@ -48,7 +50,7 @@ namespace qvEditor
     class CompositorInterfaceCreatorInternals
     {
     public:
-        // The panel's bindings in table order, then the pass windows' own.
+        // The pattern's frame bindings, then the panel's own fields.
         static void bindCallbacks(const qvMemory::String& baseName);
     };
 

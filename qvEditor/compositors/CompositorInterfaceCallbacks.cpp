@@ -48,10 +48,10 @@ namespace qvEditor
             MOVES_DOWN
         };
 
-        // One binding of the panel: the component, its event and static callback; and for the compositor's
-        // own callbacks, what each needs selected (the colour-target or pass list for the deepest level),
-        // what comes between the event and the request (a question or a chooser), where its value comes
-        // from and the request it posts. The pattern's own callbacks (no request here) check for themselves.
+        // One binding of the panel: the component, its event and static callback; and for a button or the
+        // check box, what it needs selected (the colour-target or pass list for the deepest level), what
+        // comes between the event and the request (a question or a chooser), where its value comes from and
+        // the request it posts. The lists' rows post nothing.
         struct CompositorBinding
         {
             const char* suffix;
@@ -106,28 +106,12 @@ namespace qvEditor
             return new CompositorActivateNodeMessage(at.compositor, at.node, checked);
         }
 
-        template <class PanelCallbacksOf>
-        void onPatternCompositorList(qvWinUi::Component* list, const qvMemory::String& baseName)
-        {
-            PanelCallbacksOf::onListSelection(static_cast<qvWinUi::ListBox*>(list), baseName);
-        }
-
         constexpr const char* COMPOSITOR_TARGET_LIST = "_OP_TARGET_LIST";
         constexpr const char* COMPOSITOR_PASS_LIST = "_OP_PASS_LIST";
         constexpr const char* COMPOSITOR_QUESTION_END = ".\nAre you sure ?";
 
-        // In binding order.
+        // In binding order, after the pattern's own list, add, delete, rename and save bindings.
         const CompositorBinding COMPOSITOR_BINDINGS[] = {
-            {"_LIST", COMPOSITOR_BINDING_SELECTION, &onPatternCompositorList<PanelCalls>},
-            {"_ADD", COMPOSITOR_BINDING_CLICK,
-             [](qvWinUi::Component* button, const qvMemory::String&) { PanelCalls::onAddButton(button); }},
-            {"_DEL", COMPOSITOR_BINDING_CLICK, [](qvWinUi::Component* button, const qvMemory::String& base) {
-                 PanelCalls::onDelButton(button, base);
-             }},
-            {"_NAME_OK", COMPOSITOR_BINDING_CLICK,
-             [](qvWinUi::Component*, const qvMemory::String& base) { PanelCalls::onNameButton(base); }},
-            {"_SAVE", COMPOSITOR_BINDING_CLICK,
-             [](qvWinUi::Component*, const qvMemory::String& base) { PanelCalls::onSaveButton(base); }},
             {"_NODE_LIST", COMPOSITOR_BINDING_SELECTION,
              [](qvWinUi::Component* list, const qvMemory::String& base) {
                  PanelCalls::onNodeListSelection(static_cast<qvWinUi::ListBox*>(list), base);
@@ -304,6 +288,11 @@ namespace qvEditor
     }
 
     void CompositorInterfaceCreatorInternals::bindCallbacks(const qvMemory::String& baseName)
+    {
+        CompositorInterfaceCreator::bindCallbacks(baseName);
+    }
+
+    void CompositorPanel::bindFields(const qvMemory::String& baseName)
     {
         for (const CompositorBinding& binding : COMPOSITOR_BINDINGS)
         {

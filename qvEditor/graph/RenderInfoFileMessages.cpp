@@ -1,7 +1,6 @@
 #include <qvEditor/graph/RenderInfoFileMessages.h>
 
 #include <qvEditor/core/LogMessage.h>
-#include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/graph/GraphElementUiDataTracker.h>
 #include <qvEditor/graph/GraphMessageSupport.h>
 #include <qvEditor/graphPanels/RenderInfoPopupFill.h>
@@ -19,25 +18,25 @@ namespace qvEditor
 {
     namespace
     {
+        // As a create reply of its kind, which the panels' trackers take as an announcement.
+        template <class Kind>
+        void announceRenderInfoUse(typename Kind::Object* object)
+        {
+            KindMessageSupport::postToUi(new typename Kind::CreateMessage(KindMessageSupport::describe<Kind>(object)));
+        }
+
         void announceRenderInfoMesh(const qvMemory::String& name)
         {
-            qvGraphics::Mesh* mesh = qvGraphics::MeshManager::getInstance()->createOrRetrieve(name);
-            if (mesh == nullptr)
-                return;
-            auto description = std::make_unique<MeshUiData>();
-            description->fillFromEngine(mesh);
-            MessageOrchestrator::getInstance()->postToUi(new CreateMeshMessage(std::move(description)));
+            if (qvGraphics::Mesh* mesh = qvGraphics::MeshManager::getInstance()->createOrRetrieve(name))
+                announceRenderInfoUse<MeshKind>(mesh);
         }
 
         // The editor's own shaders are hidden: no panel lists them.
         void announceRenderInfoShader(const qvMemory::String& name)
         {
             qvGraphics::Shader* shader = qvGraphics::ShaderManager::getInstance()->createOrRetrieve(name);
-            if (shader == nullptr || shader->getHidden())
-                return;
-            auto description = std::make_unique<ShaderUiData>();
-            description->fillFromEngine(shader);
-            MessageOrchestrator::getInstance()->postToUi(new CreateShaderMessage(std::move(description)));
+            if (shader != nullptr && !shader->getHidden())
+                announceRenderInfoUse<ShaderKind>(shader);
         }
 
         void announceRenderInfoResources(const RenderGroupsUiData& groups)

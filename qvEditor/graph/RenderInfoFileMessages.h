@@ -32,8 +32,6 @@ namespace qvEditor
         std::unique_ptr<LoadRenderInfoDeclMessage> answer();
         void onReply();
 
-        const RenderGroupsUiData* getRenderGroups() const { return m_renderGroups.get(); }
-
     private:
         qvMemory::String m_path;
         int32_t m_id;

@@ -142,8 +142,6 @@ namespace qvEditor
         std::unique_ptr<SwitchRenderLodMessage> answer();
         void onReply();
 
-        const Value& getValue() const { return m_value; }
-
     private:
         Value m_value;
         int32_t m_id;

@@ -3,6 +3,7 @@
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/graph/EntityDescriptionMessages.h>
 #include <qvEditor/graph/RenderComplexityMessage.h>
+#include <qvEditor/graph/RenderInfoAddress.h>
 #include <qvEditor/graph/RenderInfoFileMessages.h>
 #include <qvEditor/graph/RenderInfoMessages.h>
 #include <qvEditor/graphPanels/RenderInfoPopupFill.h>
@@ -19,12 +20,6 @@ namespace qvEditor
     {
         constexpr const char* RENDER_INFO_EXTENSION = ".qvri";
         constexpr size_t SHADER_PREFIX_LENGTH = 3;
-
-        template <class T = qvWinUi::Component>
-        T* editorPart(const char* suffix)
-        {
-            return findPanelPart<T>(RENDER_INFO_WINDOW_NAME, suffix);
-        }
 
         void postRenderInfoRequest(Message* message) { MessageOrchestrator::getInstance()->postToEngine(message); }
 
@@ -74,7 +69,7 @@ namespace qvEditor
         // changed box greyed until the reply shows the new mode.
         bool switchModeChecks(qvWinUi::CheckBox* changed, const char* otherSuffix)
         {
-            auto* other = editorPart<qvWinUi::CheckBox>(otherSuffix);
+            auto* other = renderInfoPart<qvWinUi::CheckBox>(otherSuffix);
             if (other == nullptr || !other->isChecked())
                 return false;
             setChecked(other, false);
@@ -193,9 +188,8 @@ namespace qvEditor
     {
         GraphElementUiData* element = renderInfoPopupElement();
         const int32_t group = selectedRenderGroupIndex();
-        RenderGroupsUiData* groups = element != nullptr ? element->renderGroups.get() : nullptr;
-        fillRenderLodList(groups != nullptr && group >= 0 && size_t(group) < groups->size() ? &(*groups)[size_t(group)]
-                                                                                            : nullptr);
+        fillRenderLodList(element != nullptr && group >= 0 ? RenderInfoAddress::mirrorGroup(element->id, uint32_t(group))
+                                                           : nullptr);
     }
 
     void GraphInterfaceCallbacks::onAddGroupButton()
@@ -220,12 +214,9 @@ namespace qvEditor
         GraphElementUiData* element = nullptr;
         int32_t group = -1;
         int32_t lod = -1;
-        const RenderLodUiData* shown = nullptr;
-        if (selectedLod(element, group, lod) && element->renderGroups != nullptr &&
-            size_t(group) < element->renderGroups->size() &&
-            size_t(lod) < (*element->renderGroups)[size_t(group)].size())
-            shown = &(*element->renderGroups)[size_t(group)][size_t(lod)];
-        fillRenderLodParams(shown);
+        fillRenderLodParams(selectedLod(element, group, lod)
+                                ? RenderInfoAddress::mirrorLod(element->id, uint32_t(group), uint32_t(lod))
+                                : nullptr);
     }
 
     void GraphInterfaceCallbacks::onAddLodButton()
@@ -266,7 +257,7 @@ namespace qvEditor
 
     void GraphInterfaceCallbacks::onQualityButton()
     {
-        qvWinUi::Component* edit = editorPart("_QUALITY_EDIT");
+        qvWinUi::Component* edit = renderInfoPart("_QUALITY_EDIT");
         if (edit != nullptr)
             postLodSwitch<LodQualitySwitch>(readFloat(edit->getLabel()));
     }

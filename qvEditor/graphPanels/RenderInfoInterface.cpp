@@ -18,7 +18,7 @@ namespace qvEditor
         void insertInCombos(const char* const (&suffixes)[N], const qvMemory::StringView& label, void* data)
         {
             for (const char* suffix : suffixes)
-                if (auto* combo = findPanelPart<qvWinUi::ComboBox>(RENDER_INFO_WINDOW_NAME, suffix))
+                if (auto* combo = renderInfoPart<qvWinUi::ComboBox>(suffix))
                     combo->insertEntry(label, data);
         }
 
@@ -26,7 +26,7 @@ namespace qvEditor
         void resetCombos(const char* const (&suffixes)[N])
         {
             for (const char* suffix : suffixes)
-                if (auto* combo = findPanelPart<qvWinUi::ComboBox>(RENDER_INFO_WINDOW_NAME, suffix))
+                if (auto* combo = renderInfoPart<qvWinUi::ComboBox>(suffix))
                 {
                     combo->clearEntries();
                     combo->insertEntry("-", nullptr);

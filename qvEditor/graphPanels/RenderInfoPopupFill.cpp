@@ -22,12 +22,6 @@ namespace qvEditor
             "_GROUP_ADD",  "_GROUP_DEL",    "_LOD_ADD",         "_LOD_DEL",      "_SAVE",          "_LOAD",
             "_MESH_COMBO", "_SHADER_COMBO", "_RT_SHADER_COMBO", "_QUALITY_EDIT", "_QUALITY_BUTTON"};
 
-        template <class T = qvWinUi::Component>
-        T* renderInfoPart(const char* suffix)
-        {
-            return findPanelPart<T>(RENDER_INFO_WINDOW_NAME, suffix);
-        }
-
         void selectNamed(qvWinUi::ComboBox* combo, const qvMemory::String& name)
         {
             if (combo != nullptr)
@@ -90,10 +84,7 @@ namespace qvEditor
 
     GraphElementUiData* renderInfoPopupElement()
     {
-        qvWinUi::MainSystem* system = qvWinUi::MainSystem::getInstanceIfExisting();
-        qvWinUi::Component* window = system != nullptr && system->getComponentManager() != nullptr
-                                         ? system->getComponentManager()->get(RENDER_INFO_WINDOW_NAME)
-                                         : nullptr;
+        qvWinUi::Component* window = renderInfoPart("");
         auto* element = window != nullptr ? static_cast<GraphElementUiData*>(window->getData()) : nullptr;
         GraphElementUiDataTracker* tracker = GraphElementUiDataTracker::getInstanceIfExisting();
         return element != nullptr && tracker != nullptr && tracker->holds(element) ? element : nullptr;

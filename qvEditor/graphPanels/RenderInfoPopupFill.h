@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qvEditor/graph/GraphElementUiData.h>
+#include <qvEditor/panels/PanelParts.h>
 
 #include <QuenvarWinUi/Notificator.h>
 
@@ -10,6 +11,13 @@ namespace qvEditor
 {
     constexpr const char* RENDER_INFO_WINDOW_NAME = "GRAPH_RENDER_SETTINGS_WINDOW";
     constexpr const char* RENDER_INFO_EXPLORER_NAME = "EDITOR_RENDER_INFO_EXPLO";
+
+    // A part of the render-info pop-up by its suffix; null while the pop-up is not open.
+    template <class T = qvWinUi::Component>
+    T* renderInfoPart(const char* suffix)
+    {
+        return findPanelPart<T>(RENDER_INFO_WINDOW_NAME, suffix);
+    }
 
     // What the render-info pop-up shows, found by name: each does nothing while the pop-up is not open (a
     // reply that arrives after it closed). Programmatic selections run no selection callback.

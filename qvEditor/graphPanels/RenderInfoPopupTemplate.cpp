@@ -116,25 +116,17 @@ namespace qvEditor
     ]
 })";
 
-        constexpr uint32_t RENDER_INFO_KEY_ENTER = 13;
-
-        template <class T = qvWinUi::Component>
-        T* popupPart(const char* suffix)
-        {
-            return findPanelPart<T>(RENDER_INFO_WINDOW_NAME, suffix);
-        }
-
-        void bindPopupClick(const char* suffix, void (*callback)()) { bindClick(popupPart(suffix), callback); }
+        void bindPopupClick(const char* suffix, void (*callback)()) { bindClick(renderInfoPart(suffix), callback); }
 
         void bindPopupCombo(const char* suffix, void (*callback)(qvWinUi::ComboBox*))
         {
-            if (auto* combo = popupPart<qvWinUi::ComboBox>(suffix))
+            if (auto* combo = renderInfoPart<qvWinUi::ComboBox>(suffix))
                 combo->setSelectionCallback(callback);
         }
 
         void bindPopupList(const char* suffix, void (*callback)(qvWinUi::ListBox*))
         {
-            if (auto* list = popupPart<qvWinUi::ListBox>(suffix))
+            if (auto* list = renderInfoPart<qvWinUi::ListBox>(suffix))
                 list->setSelectionCallback(callback);
         }
 
@@ -161,8 +153,8 @@ namespace qvEditor
             return nullptr;
         prepareRenderInfoExplorer();
 
-        bindCheck(popupPart<qvWinUi::CheckBox>("_SIMPLE_CHECK"), &GraphInterfaceCallbacks::onSimpleCheck);
-        bindCheck(popupPart<qvWinUi::CheckBox>("_ADVANCED_CHECK"), &GraphInterfaceCallbacks::onAdvancedCheck);
+        bindCheck(renderInfoPart<qvWinUi::CheckBox>("_SIMPLE_CHECK"), &GraphInterfaceCallbacks::onSimpleCheck);
+        bindCheck(renderInfoPart<qvWinUi::CheckBox>("_ADVANCED_CHECK"), &GraphInterfaceCallbacks::onAdvancedCheck);
         bindPopupCombo("_SIMPLE_MESH_COMBO", &GraphInterfaceCallbacks::onSimpleMeshCombo);
         bindPopupCombo("_SIMPLE_SHADER_COMBO", &GraphInterfaceCallbacks::onSimpleShaderCombo);
         bindPopupCombo("_SIMPLE_RT_SHADER_COMBO", &GraphInterfaceCallbacks::onSimpleRtShaderCombo);
@@ -179,11 +171,7 @@ namespace qvEditor
         bindPopupCombo("_RT_SHADER_COMBO", &GraphInterfaceCallbacks::onLodRtShaderCombo);
         bindPopupClick("_QUALITY_BUTTON", &GraphInterfaceCallbacks::onQualityButton);
         // Key repeats count: holding Enter sends again.
-        if (qvWinUi::Component* edit = popupPart("_QUALITY_EDIT"))
-            edit->setKeyCallback([](qvWinUi::Component*, const qvWinUi::KeyEventData& key) {
-                if (key.pressed && key.keyCode == RENDER_INFO_KEY_ENTER)
-                    GraphInterfaceCallbacks::onQualityButton();
-            });
+        bindEnter(renderInfoPart("_QUALITY_EDIT"), &GraphInterfaceCallbacks::onQualityButton);
         return window;
     }
 }

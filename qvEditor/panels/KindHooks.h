@@ -43,8 +43,6 @@ namespace qvEditor
         // Kind: static constexpr bool LOAD_NOTIFIES_STORED_ONLY = true;   a load reply tells the listeners only
         // of a description that was already stored
         QV_EDITOR_KIND_HOOK(HasLoadNotifiesStoredOnly, LOAD_NOTIFIES_STORED_ONLY)
-        // Panel: static void bindAll(rootName);   the panel binds its frame's parts too, from its own table
-        QV_EDITOR_KIND_HOOK(HasBindAll, bindAll)
         // Kind: static void prepareLoaded(Object*);   an object a declaration load made or changed, made ready
         // (and what it uses announced) before it is described
         QV_EDITOR_KIND_HOOK(HasPrepareLoaded, prepareLoaded)

@@ -211,15 +211,6 @@ namespace qvEditor
 
         static void bindCallbacks(const qvMemory::String& rootName)
         {
-            if constexpr (kindHooks::HasBindAll<Panel>::value)
-                Panel::bindAll(rootName);
-            else
-                bindFrameAndFields(rootName);
-        }
-
-        // The common parts of the frame, then the kind's own fields.
-        static void bindFrameAndFields(const qvMemory::String& rootName)
-        {
             if (auto* list = findPanelPart<qvWinUi::ListBox>(rootName, "_LIST"))
                 list->setSelectionCallback(
                     [rootName](qvWinUi::ListBox* changed) { Callbacks::onListSelection(changed, rootName); });
