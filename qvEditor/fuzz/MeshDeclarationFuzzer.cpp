@@ -31,12 +31,6 @@ namespace
             names.emplace_back(mesh->getResourceName().getData(), mesh->getResourceName().getSize());
         return names;
     }
-
-    void drainMeshQueues()
-    {
-        qvEditor::MessageOrchestrator::getInstance()->executeEngineMessages();
-        qvEditor::MessageOrchestrator::getInstance()->executeUiMessages();
-    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -51,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = working + "fuzz.qvme";
     auto* orchestrator = qvEditor::MessageOrchestrator::getInstance();
     orchestrator->postToEngine(new qvEditor::LoadMeshDeclMessage(qvMemory::StringView(path.data(), path.size())));
-    drainMeshQueues();
+    qvEditorFuzz::runBothSides(1);
     const std::vector<std::string> made = meshNames();
     for (size_t index = 0; index < made.size(); ++index)
         if (std::find(kept.begin(), kept.end(), made[index]) == kept.end())
@@ -61,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 qvMemory::StringView(made[index].data(), made[index].size()),
                 qvMemory::StringView(saved.data(), saved.size())));
         }
-    drainMeshQueues();
+    qvEditorFuzz::runBothSides(1);
 
     qvEditor::MeshUiDataTracker::getInstance()->clear();
     qvEditor::MeshEngineDataTracker::getInstance()->clear();

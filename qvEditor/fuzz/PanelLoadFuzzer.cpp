@@ -24,7 +24,6 @@
 
 #include <QuenvarGraphics/resources/BlendStateManager.h>
 #include <QuenvarGraphics/scene/Camera.h>
-#include <QuenvarResources/ResourceManager.h>
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/MainSystem.h>
 
@@ -155,12 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static qvTestSupport::FuzzScratchFolder folder("qv-editor-panel-fuzz");
     qvEditorFuzz::startEditorOnce(&openEveryPanel);
-    folder.clear();
-    const std::string working = folder.path();
-    qvResources::ResourceManager::getInstanceRef().setWorkingPathAbsolute(
-        qvMemory::StringView(working.data(), working.size()));
+    const std::string working = qvEditorFuzz::freshWorkingFolder(folder);
 
-    qvEditor::MessageOrchestrator* orchestrator = qvEditor::MessageOrchestrator::getInstance();
     for (size_t index = 0; index < std::size(KINDS); ++index)
     {
         const FuzzedKind& kind = KINDS[index];
@@ -168,8 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string name = std::string("fuzz") + kind.extension;
         folder.write(name.c_str(), reinterpret_cast<const char*>(data), size);
         kind.load(working + name);
-        orchestrator->executeEngineMessages();
-        orchestrator->executeUiMessages();
+        qvEditorFuzz::runBothSides(1);
         if (openPanels()[index] != nullptr)
             selectEveryEntry(openPanels()[index].get(), kind);
     }

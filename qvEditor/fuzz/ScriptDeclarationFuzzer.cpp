@@ -2,10 +2,11 @@
 // loaded through the engine side of the load message (each declared script compiled), then the replies and
 // log lines are drained on the UI side into the script tracker. The scripts and the tracker are dropped now
 // and then so that the names of earlier inputs do not pile up.
+#include "EditorFuzzSupport.h"
+
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/scripts/ScriptKind.h>
 
-#include <QuenvarResources/ResourceManager.h>
 #include <QuenvarScripts/ScriptManager.h>
 
 #include <testSupport/FuzzScratchFolder.h>
@@ -30,11 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         qvScripts::ScriptManager::kill();
     }
 
-    folder.clear();
+    const std::string working = qvEditorFuzz::freshWorkingFolder(folder);
     folder.write("fuzz.qvsc", reinterpret_cast<const char*>(data), size);
-    const std::string working = folder.path();
-    qvResources::ResourceManager::getInstanceRef().setWorkingPathAbsolute(
-        qvMemory::StringView(working.data(), working.size()));
 
     const std::string path = working + "fuzz.qvsc";
     auto request = std::make_unique<qvEditor::LoadScriptDeclMessage>(qvMemory::StringView(path.data(), path.size()));

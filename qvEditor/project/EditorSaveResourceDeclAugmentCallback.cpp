@@ -2,6 +2,7 @@
 
 #include <qvEditor/resourcePanels/MeshDeclarationMessages.h>
 #include <qvEditor/resourcePanels/MeshEngineDataTracker.h>
+#include <qvEditor/resourcePanels/PbsMaterialParameters.h>
 #include <qvEditor/resourcePanels/TextureEngineDataTracker.h>
 #include <qvEditor/resourcePanels/TextureSizeHooks.h>
 
@@ -27,9 +28,10 @@ namespace qvEditor
         if (name == nullptr)
             return;
         const qvMemory::StringView written = name->getValueAsString();
-        const size_t suffix = std::strlen(PREFILTERED_SUFFIX);
+        const char* const prefiltered = PbsEnvironmentMaps::PREFILTERED_SUFFIX;
+        const size_t suffix = std::strlen(prefiltered);
         if (written.getSize() < suffix ||
-            std::memcmp(written.getData() + written.getSize() - suffix, PREFILTERED_SUFFIX, suffix) != 0)
+            std::memcmp(written.getData() + written.getSize() - suffix, prefiltered, suffix) != 0)
             return;
         name->setAsString(qvMemory::String(written.getData(), written.getSize() - suffix));
         node->deleteMember("irradianceTexture");

@@ -12,9 +12,6 @@ namespace qvEditor
                                                   public qvGraphics::ResourceDeclAugmentCallback
     {
     public:
-        // The hidden prefiltered texture the editor made names its source with this suffix.
-        static constexpr const char* PREFILTERED_SUFFIX = "_PREFILTERED";
-
         void onMaterial(qvCalverin::Material* material, qvExport::Node* node) override;
         void onMesh(qvGraphics::Mesh* mesh, qvExport::Node* node) override;
         void onShader(qvGraphics::Shader* shader, qvExport::Node* node) override;

@@ -24,6 +24,7 @@
 #include <qvEditor/resourcePanels/TextureEngineDataTracker.h>
 #include <qvEditor/resourcePanels/TextureKind.h>
 #include <qvEditor/scripts/ScriptKind.h>
+#include <qvEditor/scripts/ScriptMessages.h>
 #include <qvEditor/startup/EditorEngineObjects.h>
 #include <qvEditor/viewport/EngineWindowEngineData.h>
 
@@ -47,8 +48,6 @@
 #include <QuenvarGraphics/scene/RenderQueue.h>
 #include <QuenvarGraphics/scene/RenderQueueManager.h>
 #include <QuenvarScripts/ScriptManager.h>
-#include <QuenvarWinUi/ComponentManager.h>
-#include <QuenvarWinUi/MainSystem.h>
 
 #include <vector>
 
@@ -122,7 +121,9 @@ namespace qvEditor
         ProjectNewInternals::eraseListed(qvGraphics::DepthStencilStateManager::getInstance());
         ProjectNewInternals::eraseListed(qvGraphics::RasterStateManager::getInstance());
         ProjectNewInternals::eraseListed(qvScripts::ScriptManager::getInstance());
+        // Every script is gone, the rendering one with them.
         EngineHandler::getInstance()->setRenderingScript(nullptr);
+        MessageOrchestrator::getInstance()->postToUi(new SetRenderingScriptMessage("-"));
         MessageOrchestrator::getInstance()->postToUi(new NewProjectMessage());
     }
 
@@ -143,11 +144,6 @@ namespace qvEditor
         DepthStencilStateUiDataTracker::getInstance()->clear();
         RasterStateUiDataTracker::getInstance()->clear();
         ScriptUiDataTracker::getInstance()->clear();
-        // Every script is gone, the rendering one with them.
-        if (qvWinUi::MainSystem* ui = qvWinUi::MainSystem::getInstanceIfExisting())
-            if (ui->getComponentManager() != nullptr)
-                if (qvWinUi::Component* label = ui->getComponentManager()->get("RENDERING_SCRIPT_LABEL"))
-                    label->setLabel("-");
         EditorLogger::getInstance()->log("Environment cleared.", "Editor");
     }
 }

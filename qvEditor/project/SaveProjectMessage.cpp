@@ -17,15 +17,21 @@
 #include <QuenvarResources/ResourceManager.h>
 #include <QuenvarScripts/Script.h>
 
+#include <cctype>
 #include <string>
 
 namespace qvEditor
 {
     namespace
     {
-        // The words of the stages, in the order of the stage table, as the export's failure line names them.
-        constexpr const char* EXPORTED_STAGE_WORDS[SHADER_PROGRAM_STAGE_COUNT] = {
-            "vertex", "hull", "domain", "geometry", "pixel", "compute", "raytracing"};
+        // The stage as the export's failure line names it: its tab's label in lower case.
+        std::string exportedStageWord(const ShaderProgramStageRow& stage)
+        {
+            std::string word(stage.tabLabel);
+            for (char& c : word)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return word;
+        }
 
         bool hasStageSource(const qvGraphics::ProgramSourcesHolder& sources)
         {
@@ -74,13 +80,13 @@ namespace qvEditor
             const qvMemory::String programFolder = root + name + "/";
             qvResources::ResourceManager::getInstance()->checkFolderExists(programFolder);
             const qvGraphics::ProgramSourcesHolder& sources = *program->getMemory();
-            for (unsigned int i = 0; i < SHADER_PROGRAM_STAGE_COUNT; ++i)
+            for (const ShaderProgramStageRow& stage : SHADER_PROGRAM_STAGES)
             {
-                const qvMemory::StringView text = (sources.*SHADER_PROGRAM_STAGES[i].text)();
+                const qvMemory::StringView text = (sources.*stage.text)();
                 if (text.empty())
                     continue;
-                if (!writeWholeFile(programFolder + SHADER_PROGRAM_STAGES[i].exportedFile, text))
-                    postLogLine(qvMemory::String("Could not create ") + EXPORTED_STAGE_WORDS[i] +
+                if (!writeWholeFile(programFolder + stage.exportedFile, text))
+                    postLogLine(qvMemory::String("Could not create ") + exportedStageWord(stage).c_str() +
                                 " source file while trying to export sources for " + name + ".");
             }
             program->setResourcePath(withForwardSlashes(folder) + "programs/" + name + "/");

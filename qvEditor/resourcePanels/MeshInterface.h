@@ -69,7 +69,5 @@ namespace qvEditor
         static const char* const STATS_GROUP_TEMPLATE;
         static const char* const PREVIEW_TEMPLATE;
         static const char* const MAIN_TEMPLATE;
-
-        static void createMeshCommonInterface() { _createCommonInterface(); }
     };
 }

@@ -18,14 +18,16 @@ namespace qvEditor
 
         constexpr const char* MESH_NO_VALUE = "-";
 
+        // One value of the stats, read from the shown record.
+        template <class Record>
         struct MeshTextRow
         {
             const char* suffix;
-            qvMemory::String (*text)(const MeshUiData&);
+            qvMemory::String (*text)(const Record&);
         };
 
         // The mesh block of the stats; its memory is the vertex buffers' sum, shown with the buffers.
-        const MeshTextRow MESH_TEXT_ROWS[] = {
+        const MeshTextRow<MeshUiData> MESH_TEXT_ROWS[] = {
             {"_VERTEX_COUNT", [](const MeshUiData& mesh) { return Callbacks::formatCount(mesh.vertexCount); }},
             {"_INDEX_COUNT", [](const MeshUiData& mesh) { return Callbacks::formatCount(mesh.indexCount); }},
             {"_TOPOLOGY",
@@ -34,13 +36,7 @@ namespace qvEditor
              [](const MeshUiData& mesh) { return qvMemory::String(qvGraphics::IndexFormatUtils::toString(mesh.indexFormat)); }},
         };
 
-        struct MeshAttributeTextRow
-        {
-            const char* suffix;
-            qvMemory::String (*text)(const MeshAttributeUiData&);
-        };
-
-        const MeshAttributeTextRow MESH_ATTRIBUTE_TEXT_ROWS[] = {
+        const MeshTextRow<MeshAttributeUiData> MESH_ATTRIBUTE_TEXT_ROWS[] = {
             {"_ATTRIBUTE_NAME", [](const MeshAttributeUiData& attribute) { return attribute.name; }},
             {"_ATTRIBUTE_FORMAT",
              [](const MeshAttributeUiData& attribute) {
@@ -67,6 +63,14 @@ namespace qvEditor
         void showMeshText(const qvMemory::StringView& baseName, const char* suffix, const qvMemory::StringView& text)
         {
             setLabel(findPanelPart(baseName, suffix), text);
+        }
+
+        // Each row's value, or "-" without a record.
+        template <class Record, size_t Count>
+        void showMeshRows(const qvMemory::StringView& baseName, const MeshTextRow<Record> (&rows)[Count], const Record* record)
+        {
+            for (const MeshTextRow<Record>& row : rows)
+                showMeshText(baseName, row.suffix, record != nullptr ? row.text(*record) : qvMemory::String(MESH_NO_VALUE));
         }
 
         // Emptied, then one entry per record with the record attached; usable only with entries. Null when
@@ -97,8 +101,7 @@ namespace qvEditor
         for (const char* suffix : MESH_CONTROL_SUFFIXES)
             setEnabled(findPanelPart(baseName, suffix), shown != nullptr);
         showMeshText(baseName, "_NAME_EDIT", shown != nullptr ? qvMemory::StringView(shown->name) : qvMemory::StringView(""));
-        for (const MeshTextRow& row : MESH_TEXT_ROWS)
-            showMeshText(baseName, row.suffix, shown != nullptr ? row.text(*shown) : qvMemory::String(MESH_NO_VALUE));
+        showMeshRows(baseName, MESH_TEXT_ROWS, shown);
 
         MeshBufferUiData* firstBuffer = fillMeshCombo(baseName, "_VBUFFER_COMBO", shown != nullptr ? &shown->vertexBuffers : nullptr,
                                                       [](size_t i, const MeshBufferUiData&) { return "Buffer " + std::to_string(i); });
@@ -130,7 +133,6 @@ namespace qvEditor
 
     void MeshInterfaceCallbacks::showAttribute(MeshAttributeUiData* attribute, const qvMemory::StringView& baseName)
     {
-        for (const MeshAttributeTextRow& row : MESH_ATTRIBUTE_TEXT_ROWS)
-            showMeshText(baseName, row.suffix, attribute != nullptr ? row.text(*attribute) : qvMemory::String(MESH_NO_VALUE));
+        showMeshRows(baseName, MESH_ATTRIBUTE_TEXT_ROWS, attribute);
     }
 }

@@ -25,10 +25,8 @@ namespace qvEditor
         project.clear();
         for (size_t i = 0; i < arguments.size(); ++i)
         {
-            // The project comes last: nothing may follow it.
-            const bool isProject = arguments[i] != "--api" && i + 1 == arguments.size() && !arguments[i].empty() &&
-                                   arguments[i][0] != '-';
-            if (isProject)
+            // The project comes last: nothing may follow it, and no option is one.
+            if (i + 1 == arguments.size() && !arguments[i].empty() && arguments[i][0] != '-')
             {
                 project = arguments[i];
                 break;

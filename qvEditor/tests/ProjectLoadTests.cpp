@@ -36,8 +36,7 @@ namespace
         copyFixtureProject();
         loadProject("fixture.qvs");
         const std::vector<std::string> lines = newLines();
-        const char* const inOrder[] = {"[Editor] Appending scene file : fixture.qvs",
-                                       "[Editor] Material created : fixtureMaterial.",
+        const char* const inOrder[] = {"[Editor] Material created : fixtureMaterial.",
                                        "[Editor] Texture loaded : fixtureEnvironment.",
                                        "[Editor] Mesh created : fixtureSquare.",
                                        "[Editor] Shader created : fixtureShader.",
@@ -46,8 +45,6 @@ namespace
         int previous = -1;
         for (const char* line : inOrder)
         {
-            if (std::string(line).find("Appending") != std::string::npos)
-                continue;
             const auto found = std::find(lines.begin(), lines.end(), line);
             ASSERT_NE(found, lines.end()) << line << "\n" << testing::PrintToString(lines);
             EXPECT_GT(int(found - lines.begin()), previous) << line;
