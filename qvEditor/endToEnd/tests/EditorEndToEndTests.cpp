@@ -65,6 +65,26 @@ namespace
         return area;
     }
 
+    // Top to bottom, then left to right, as the screen shows them.
+    void sortTopToBottom(std::vector<HWND>& windows)
+    {
+        std::sort(windows.begin(), windows.end(), [](HWND a, HWND b) {
+            const RECT ra = screenRectOf(a), rb = screenRectOf(b);
+            return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+        });
+    }
+
+    // The windows of the class whose parent is the group, top to bottom, then left to right.
+    std::vector<HWND> resourceGroupParts(const EditorSession& editor, const char* className, HWND group)
+    {
+        std::vector<HWND> parts;
+        for (HWND part : editor.findChildren(className))
+            if (GetParent(part) == group)
+                parts.push_back(part);
+        sortTopToBottom(parts);
+        return parts;
+    }
+
     class EditorEndToEnd : public ::testing::Test
     {
     protected:
@@ -336,7 +356,7 @@ namespace
             HWND found = nullptr;
             for (HWND group : within(editor.findChildren("GroupBox"), container))
             {
-                if (combosOf(editor, group).size() != combos)
+                if (resourceGroupParts(editor, "Combo", group).size() != combos)
                     continue;
                 if (checkLabel != nullptr)
                 {
@@ -466,20 +486,6 @@ namespace
                 return std::string();
             const qvMemory::StringView value = member->getValueAsString();
             return std::string(value.getData(), value.getSize());
-        }
-
-        // The combo boxes of a group, top to bottom.
-        static std::vector<HWND> combosOf(const EditorSession& editor, HWND group)
-        {
-            std::vector<HWND> combos;
-            for (HWND combo : editor.findChildren("Combo"))
-                if (GetParent(combo) == group)
-                    combos.push_back(combo);
-            std::sort(combos.begin(), combos.end(), [](HWND a, HWND b) {
-                const RECT ra = screenRectOf(a), rb = screenRectOf(b);
-                return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
-            });
-            return combos;
         }
 
         void savePicture(EditorSession& editor, const std::string& name)
@@ -738,22 +744,6 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 
-    // The windows of the class whose parent is the group, top to bottom, then left to right.
-    std::vector<HWND> resourceGroupParts(const EditorSession& editor, const char* className, HWND group)
-    {
-        std::vector<HWND> parts;
-        for (HWND part : editor.findChildren(className))
-            if (GetParent(part) == group)
-                parts.push_back(part);
-        std::sort(parts.begin(), parts.end(), [](HWND a, HWND b) {
-            RECT ra = {}, rb = {};
-            GetWindowRect(a, &ra);
-            GetWindowRect(b, &rb);
-            return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
-        });
-        return parts;
-    }
-
     // Replaces what the edit holds with the text as a user does: to its end, back over what it shows, then
     // the text typed.
     void replaceResourceEditText(HWND edit, const std::string& text)
@@ -947,7 +937,7 @@ namespace
         HWND group = groupWith(editor, container, "Enable", 7);
         ASSERT_NE(group, nullptr) << describeWindows(editor, container);
         const std::vector<HWND> enable = within(editor.findChildren("CheckBox", "Enable"), group);
-        const std::vector<HWND> combos = combosOf(editor, group);
+        const std::vector<HWND> combos = resourceGroupParts(editor, "Combo", group);
         ASSERT_EQ(enable.size(), 1u);
         ASSERT_EQ(combos.size(), 7u);
         HWND source = combos.front();
@@ -1038,7 +1028,7 @@ namespace
                 << describeEdits(editor);
             HWND group = groupWith(editor, container, row.enableCheck, row.combosInGroup);
             ASSERT_NE(group, nullptr) << describeWindows(editor, container);
-            const std::vector<HWND> combos = combosOf(editor, group);
+            const std::vector<HWND> combos = resourceGroupParts(editor, "Combo", group);
             ASSERT_GT(combos.size(), row.comboInGroup);
             HWND combo = combos[row.comboInGroup];
             if (row.enableCheck != nullptr)
@@ -1337,10 +1327,7 @@ namespace
                     added.push_back(button);
             return !added.empty();
         })) << describeWindows(editor, container);
-        std::sort(added.begin(), added.end(), [](HWND a, HWND b) {
-            const RECT ra = screenRectOf(a), rb = screenRectOf(b);
-            return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
-        });
+        sortTopToBottom(added);
         EditorSession::click(added.front());
         ASSERT_TRUE(chooseFirstInPopup(editor, "Blend States", reason)) << reason;
         EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "bs1"), container).empty(); }))
