@@ -290,9 +290,10 @@ namespace
         }
 
         // Started, with the log view found (or made) and the container a panel goes into, with its tool bar.
-        void startWithPanelContainer(EditorSession& editor, HWND& log, HWND& bar, HWND& container)
+        void startWithPanelContainer(EditorSession& editor, HWND& log, HWND& bar, HWND& container,
+                                     const char* arguments = "--api d3d11")
         {
-            ASSERT_NO_FATAL_FAILURE(startEditor(editor));
+            ASSERT_NO_FATAL_FAILURE(startEditor(editor, arguments));
             log = logViewOf(editor);
             ASSERT_NE(log, nullptr);
             container = panelContainer(editor, log, bar);
@@ -922,12 +923,8 @@ namespace
     TEST_F(EditorEndToEnd, TheBlendStatePanelCreatesAStateAndSetsItsFirstTarget)
     {
         EditorSession editor;
-        startEditor(editor);
-        HWND log = logViewOf(editor);
-        ASSERT_NE(log, nullptr);
-        HWND bar = nullptr;
-        HWND container = panelContainer(editor, log, bar);
-        ASSERT_NE(container, nullptr);
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
         ASSERT_TRUE(chooseView(editor, bar, "Blend States View"));
         ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
         ASSERT_TRUE(createInPanel(editor, container, log, "Blend State Creation", "bs1", "[Editor] Blend state created : bs1."))
@@ -1013,12 +1010,8 @@ namespace
         {
             SCOPED_TRACE(row.view);
             EditorSession editor;
-            startEditor(editor);
-            HWND log = logViewOf(editor);
-            ASSERT_NE(log, nullptr);
-            HWND bar = nullptr;
-            HWND container = panelContainer(editor, log, bar);
-            ASSERT_NE(container, nullptr);
+            HWND log = nullptr, bar = nullptr, container = nullptr;
+            ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
             ASSERT_TRUE(chooseView(editor, bar, row.view));
             ASSERT_TRUE(EditorSession::waitUntil([&] {
                 return groupWith(editor, container, row.enableCheck, row.combosInGroup) != nullptr &&
@@ -1062,12 +1055,8 @@ namespace
     TEST_F(EditorEndToEnd, TheMaterialPanelCreatesAMaterialAndSetsItsAlbedo)
     {
         EditorSession editor;
-        startEditor(editor, "--api gles");
-        HWND log = logViewOf(editor);
-        ASSERT_NE(log, nullptr);
-        HWND bar = nullptr;
-        HWND container = panelContainer(editor, log, bar);
-        ASSERT_NE(container, nullptr);
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container, "--api gles"));
         ASSERT_TRUE(chooseView(editor, bar, "Materials View"));
         ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }))
             << describeWindows(editor, container) << EditorSession::getText(log);
@@ -1104,12 +1093,8 @@ namespace
     TEST_F(EditorEndToEnd, TheCompositorPanelCreatesACompositorAddsTwoNodesAndSavesIt)
     {
         EditorSession editor;
-        startEditor(editor);
-        HWND log = logViewOf(editor);
-        ASSERT_NE(log, nullptr);
-        HWND bar = nullptr;
-        HWND container = panelContainer(editor, log, bar);
-        ASSERT_NE(container, nullptr);
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
         ASSERT_TRUE(chooseView(editor, bar, "Compositor View"));
         ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }))
             << describeWindows(editor, container) << EditorSession::getText(log);
@@ -1760,12 +1745,8 @@ namespace
         {
             SCOPED_TRACE(api);
             EditorSession editor;
-            startEditor(editor, api);
-            HWND log = logViewOf(editor);
-            ASSERT_NE(log, nullptr);
-            HWND bar = nullptr;
-            HWND container = panelContainer(editor, log, bar);
-            ASSERT_NE(container, nullptr);
+            HWND log = nullptr, bar = nullptr, container = nullptr;
+            ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container, api));
             ASSERT_TRUE(chooseView(editor, bar, "Textures View"));
             ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
             ASSERT_TRUE(createInPanel(editor, container, log, "Texture Creation", "tex", "[Editor] Texture created : tex."))
@@ -1998,12 +1979,8 @@ namespace
         std::filesystem::copy_file(std::filesystem::path(QV_RENDERER_FIXTURES_DIR) / "quad.obj", folder / "quad.obj");
         std::filesystem::copy_file(std::filesystem::path(QV_RENDERER_FIXTURES_DIR) / "triangle.glb", folder / "triangle.glb");
         EditorSession editor;
-        startEditor(editor);
-        HWND log = logViewOf(editor);
-        ASSERT_NE(log, nullptr);
-        HWND bar = nullptr;
-        HWND container = panelContainer(editor, log, bar);
-        ASSERT_NE(container, nullptr);
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
         ASSERT_TRUE(chooseView(editor, bar, "Meshes View"));
         ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }))
             << describeWindows(editor, container);
