@@ -300,6 +300,17 @@ namespace
             ASSERT_NE(container, nullptr);
         }
 
+        // The view chosen in the container, once its "+" shows, and an object of the name made in it through
+        // createInPanel.
+        void createInView(EditorSession& editor, HWND bar, HWND container, HWND log, const std::string& view,
+                          const std::string& title, const std::string& name, const std::string& createdLine)
+        {
+            ASSERT_TRUE(chooseView(editor, bar, view)) << view;
+            const auto addShown = [&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); };
+            ASSERT_TRUE(EditorSession::waitUntil(addShown)) << describeWindows(editor, container) << EditorSession::getText(log);
+            ASSERT_TRUE(createInPanel(editor, container, log, title, name, createdLine)) << describeEdits(editor);
+        }
+
         // "Shaders View" in the container and a shader of the name made in it; resourceTabs: the panel's tabs
         // of bindings and buffers.
         void openShaderPanelWithShader(EditorSession& editor, HWND container, HWND log, HWND bar, const std::string& name,
@@ -812,10 +823,8 @@ namespace
             EditorSession editor;
             HWND log = nullptr, bar = nullptr, container = nullptr;
             ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
-            ASSERT_TRUE(chooseView(editor, bar, row.view));
-            ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
-            ASSERT_TRUE(createInPanel(editor, container, log, row.creationTitle, row.name, row.createdLine))
-                << describeEdits(editor);
+            ASSERT_NO_FATAL_FAILURE(
+                createInView(editor, bar, container, log, row.view, row.creationTitle, row.name, row.createdLine));
 
             if (name == "b1")
             {
@@ -925,10 +934,8 @@ namespace
         EditorSession editor;
         HWND log = nullptr, bar = nullptr, container = nullptr;
         ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
-        ASSERT_TRUE(chooseView(editor, bar, "Blend States View"));
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
-        ASSERT_TRUE(createInPanel(editor, container, log, "Blend State Creation", "bs1", "[Editor] Blend state created : bs1."))
-            << describeEdits(editor);
+        ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Blend States View", "Blend State Creation",
+                                             "bs1", "[Editor] Blend state created : bs1."));
 
         // Target 0's group: the first of the eight.
         HWND group = groupWith(editor, container, "Enable", 7);
@@ -1057,11 +1064,8 @@ namespace
         EditorSession editor;
         HWND log = nullptr, bar = nullptr, container = nullptr;
         ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container, "--api gles"));
-        ASSERT_TRUE(chooseView(editor, bar, "Materials View"));
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }))
-            << describeWindows(editor, container) << EditorSession::getText(log);
-        ASSERT_TRUE(createInPanel(editor, container, log, "Material Creation", "ma1", "[Editor] Material created : ma1."))
-            << describeEdits(editor);
+        ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Materials View", "Material Creation", "ma1",
+                                             "[Editor] Material created : ma1."));
 
         // A new material's albedo and specular, as the panel writes a colour; the albedo's group is left of the
         // specular's. (A group box's window text is not its label.)
@@ -1095,11 +1099,8 @@ namespace
         EditorSession editor;
         HWND log = nullptr, bar = nullptr, container = nullptr;
         ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
-        ASSERT_TRUE(chooseView(editor, bar, "Compositor View"));
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }))
-            << describeWindows(editor, container) << EditorSession::getText(log);
-        ASSERT_TRUE(createInPanel(editor, container, log, "Compositor Creation", "co1", "[Editor] Compositor created : co1."))
-            << describeEdits(editor);
+        ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Compositor View", "Compositor Creation",
+                                             "co1", "[Editor] Compositor created : co1."));
 
         // The panel's "+" buttons in its order: the compositors', then the nodes'.
         const std::vector<HWND> add = within(editor.findChildren("BUTTON", "+"), container);
@@ -1204,10 +1205,8 @@ namespace
         ASSERT_NE(container, nullptr);
         ASSERT_FALSE(IsChild(container, view));
 
-        ASSERT_TRUE(chooseView(editor, bar, "Blend States View"));
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
-        ASSERT_TRUE(createInPanel(editor, container, log, "Blend State Creation", "bs1", "[Editor] Blend state created : bs1."))
-            << describeEdits(editor);
+        ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Blend States View", "Blend State Creation",
+                                             "bs1", "[Editor] Blend state created : bs1."));
 
         ASSERT_TRUE(chooseView(editor, bar, "Compositor View"));
         ASSERT_TRUE(EditorSession::waitUntil([&] { return within(editor.findChildren("ListBox"), container).size() == 5u; }))
@@ -1747,10 +1746,8 @@ namespace
             EditorSession editor;
             HWND log = nullptr, bar = nullptr, container = nullptr;
             ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container, api));
-            ASSERT_TRUE(chooseView(editor, bar, "Textures View"));
-            ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
-            ASSERT_TRUE(createInPanel(editor, container, log, "Texture Creation", "tex", "[Editor] Texture created : tex."))
-                << describeEdits(editor);
+            ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Textures View", "Texture Creation",
+                                                 "tex", "[Editor] Texture created : tex."));
 
             const std::vector<HWND> open = within(editor.findChildren("BUTTON", "Open File..."), container);
             ASSERT_EQ(open.size(), 1u) << describeWindows(editor, container);
@@ -1981,11 +1978,8 @@ namespace
         EditorSession editor;
         HWND log = nullptr, bar = nullptr, container = nullptr;
         ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
-        ASSERT_TRUE(chooseView(editor, bar, "Meshes View"));
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }))
-            << describeWindows(editor, container);
-        ASSERT_TRUE(createInPanel(editor, container, log, "Mesh Creation", "m", "[Editor] Mesh created : m."))
-            << describeEdits(editor);
+        ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Meshes View", "Mesh Creation", "m",
+                                             "[Editor] Mesh created : m."));
 
         const auto importThrough = [&](const std::string& file, const std::string& detection, int formatIndex) {
             const std::vector<HWND> load = within(editor.findChildren("BUTTON", "Load"), container);
