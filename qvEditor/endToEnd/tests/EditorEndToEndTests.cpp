@@ -1582,8 +1582,7 @@ namespace
         const std::string added = EditorSession::getText(sceneLog).substr(logSize);
         EXPECT_EQ(added.find("[Editor]"), std::string::npos) << added;
 
-        picture = editor.captureImage();
-        EXPECT_TRUE(EditorSession::saveBmp(picture, std::string(QV_ARTIFACTS_DIR) + "/editor-shader-programs.bmp"));
+        savePicture(editor, "editor-shader-programs.bmp");
         EXPECT_EQ(editor.close(), 0);
     }
 
