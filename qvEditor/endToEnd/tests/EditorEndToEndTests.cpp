@@ -40,20 +40,28 @@ namespace
         return content.str();
     }
 
-    // Clicks the entry of a shown menu whose rows are [row] pixels high, separators ("-") 13 pixels.
-    bool clickMenuEntry(HWND menu, const std::vector<std::string>& entries, const std::string& entry, int row)
+    // The middle of the entry's row in a shown menu whose rows are [row] pixels high, separators ("-") 13
+    // pixels, in the menu's client coordinates; -1 when the menu has no such entry.
+    int menuEntryMiddle(const std::vector<std::string>& entries, const std::string& entry, int row)
     {
         int top = 0;
         for (const std::string& label : entries)
         {
             if (label == entry)
-            {
-                EditorSession::clickAt(menu, 40, top + row / 2);
-                return true;
-            }
+                return top + row / 2;
             top += label == "-" ? 13 : row;
         }
-        return false;
+        return -1;
+    }
+
+    // Clicks the entry of a shown menu whose rows are [row] pixels high, separators ("-") 13 pixels.
+    bool clickMenuEntry(HWND menu, const std::vector<std::string>& entries, const std::string& entry, int row)
+    {
+        const int middle = menuEntryMiddle(entries, entry, row);
+        if (middle < 0)
+            return false;
+        EditorSession::clickAt(menu, 40, middle);
+        return true;
     }
 
     HWND engineViewWindow(const EditorSession& editor, POINT& inView);
@@ -239,8 +247,19 @@ namespace
             return best;
         }
 
-        // Opens the "View" menu of the container's tool bar and chooses the entry. Rows are the menu's text
-        // height plus 12 pixels, separators 13 pixels: the text height follows from the menu's height.
+        // The row height of a shown "View" menu: its text height plus 12 pixels, separators 13 pixels; the
+        // text height follows from the menu's height.
+        static int viewMenuRowHeight(HWND menu)
+        {
+            const std::vector<std::string>& entries = viewMenuEntries();
+            const int separators = int(std::count(entries.begin(), entries.end(), std::string("-")));
+            const int items = int(entries.size()) - separators;
+            RECT area = {};
+            GetClientRect(menu, &area);
+            return (area.bottom - separators * 13) / items;
+        }
+
+        // Opens the "View" menu of the container's tool bar and chooses the entry.
         static bool chooseView(const EditorSession& editor, HWND bar, const std::string& entry)
         {
             RECT barArea = {};
@@ -259,12 +278,7 @@ namespace
             });
             if (menu == nullptr)
                 return false;
-            const std::vector<std::string>& entries = viewMenuEntries();
-            const int separators = int(std::count(entries.begin(), entries.end(), std::string("-")));
-            const int items = int(entries.size()) - separators;
-            RECT area = {};
-            GetClientRect(menu, &area);
-            return clickMenuEntry(menu, entries, entry, (area.bottom - separators * 13) / items);
+            return clickMenuEntry(menu, viewMenuEntries(), entry, viewMenuRowHeight(menu));
         }
 
         // The log view; where the "Scene" tab shows none (its left container holds the graph panel), the left
@@ -1480,7 +1494,7 @@ namespace
         }
         ASSERT_NE(leftBar, nullptr) << "tool bars at" << bars;
 
-        // "View", then "Shader Programs View": the twelfth entry, after eleven entries and six separators.
+        // "View", then "Shader Programs View".
         HWND menu = nullptr;
         for (int attempt = 0; attempt < 3 && menu == nullptr; ++attempt)
         {
@@ -1496,9 +1510,8 @@ namespace
         ASSERT_NE(menu, nullptr) << "the container's view menu did not open";
         RECT menuArea = {};
         GetClientRect(menu, &menuArea);
-        const int entries = 17, separators = 8, separatorHeight = 13;
-        const int row = (menuArea.bottom - separators * separatorHeight) / entries;
-        pointThenClick(menu, menuArea.right / 2, 11 * row + 6 * separatorHeight + row / 2);
+        const int row = viewMenuRowHeight(menu);
+        pointThenClick(menu, menuArea.right / 2, menuEntryMiddle(viewMenuEntries(), "Shader Programs View", row));
 
         HWND list = nullptr;
         ASSERT_TRUE(EditorSession::waitUntil([&] {
