@@ -73,6 +73,17 @@ namespace
         return area;
     }
 
+    // Clicks the first row of a list until what that selection shows is there, within the session's default
+    // timeout: an entry added by a reply may not be listed yet at the first click. Clicks a second apart, more
+    // than a double-click time, so none is a double click.
+    bool selectFirstRowUntil(HWND list, const std::function<bool()>& shown)
+    {
+        return EditorSession::waitUntil([&] {
+            EditorSession::clickAt(list, 20, 6);
+            return EditorSession::waitUntil(shown, std::chrono::milliseconds(1000));
+        });
+    }
+
     // Top to bottom, then left to right, as the screen shows them.
     void sortTopToBottom(std::vector<HWND>& windows)
     {
@@ -925,11 +936,8 @@ namespace
                 EditorSession::click(addTexture.front());
                 // The binding is selected once its source shows the default texture the add bound; the list
                 // has its item only after the reply, so the click is made again until then.
-                ASSERT_TRUE(EditorSession::waitUntil([&] {
-                    EditorSession::clickAt(bindings.front(), 20, 6);
-                    return EditorSession::waitUntil(
-                        [&] { return !within(editor.findChildren("Static", "QUENVAR_DEFAULT_TEXTURE"), resourceTabs).empty(); },
-                        std::chrono::milliseconds(1000));
+                ASSERT_TRUE(selectFirstRowUntil(bindings.front(), [&] {
+                    return !within(editor.findChildren("Static", "QUENVAR_DEFAULT_TEXTURE"), resourceTabs).empty();
                 })) << describeWindows(editor, container);
                 EditorSession::click(source.front());
                 ASSERT_NO_FATAL_FAILURE(
@@ -1132,24 +1140,6 @@ namespace
         EXPECT_EQ(nodes->getArraySize(), 2u) << readFile(folder / "co1.qvco");
         savePicture(editor, "editor-compositor-panel.bmp");
         EXPECT_EQ(editor.close(), 0);
-    }
-
-    // Clicks the first row of a list until what that selection shows is there: an entry added by a reply
-    // may not be listed yet at the first click. Clicks a double-click time apart, so none is a double click.
-    bool selectFirstRowUntil(HWND list, const std::function<bool()>& shown)
-    {
-        for (int attempt = 0; attempt < 10; ++attempt)
-        {
-            EditorSession::clickAt(list, 20, 6);
-            const DWORD until = GetTickCount() + GetDoubleClickTime() + 200;
-            while (GetTickCount() < until)
-            {
-                if (shown())
-                    return true;
-                Sleep(50);
-            }
-        }
-        return shown();
     }
 
     // A top-level chooser of the title (a pop-up list with "Ok"): its first entry chosen. False when it did
@@ -1674,23 +1664,17 @@ namespace
         EditorSession::click(add[0]);
         // The buffer is selected once its space and slot boxes show its address; the list has its item only
         // after the reply, so the click is made again until then.
-        ASSERT_TRUE(EditorSession::waitUntil([&] {
-            EditorSession::clickAt(lists[0], 20, 6);
-            return EditorSession::waitUntil([&] { return resourceEditTexts(bufferAddress) == "0 0"; },
-                                            std::chrono::milliseconds(1000));
-        })) << resourceEditTexts(bufferAddress) << describeWindows(editor, container);
+        ASSERT_TRUE(selectFirstRowUntil(lists[0], [&] { return resourceEditTexts(bufferAddress) == "0 0"; }))
+            << resourceEditTexts(bufferAddress) << describeWindows(editor, container);
 
         // A new pass slot is a vector: selected, its "Vector Parameters" boxes and "Ok" show.
         Sleep(GetDoubleClickTime() + 200);
         EditorSession::click(add[1]);
         HWND ok = nullptr;
-        ASSERT_TRUE(EditorSession::waitUntil([&] {
-            EditorSession::clickAt(lists[1], 20, 6);
-            return EditorSession::waitUntil([&] {
-                const std::vector<HWND> shown = within(editor.findChildren("BUTTON", "Ok"), container);
-                ok = shown.size() == 1 ? shown.front() : nullptr;
-                return ok != nullptr;
-            }, std::chrono::milliseconds(1000));
+        ASSERT_TRUE(selectFirstRowUntil(lists[1], [&] {
+            const std::vector<HWND> shown = within(editor.findChildren("BUTTON", "Ok"), container);
+            ok = shown.size() == 1 ? shown.front() : nullptr;
+            return ok != nullptr;
         })) << describeWindows(editor, container);
         const std::vector<HWND> vector = resourceGroupParts(editor, "RICHEDIT50W", GetParent(ok));
         ASSERT_EQ(vector.size(), 4u) << describeWindows(editor, container);
