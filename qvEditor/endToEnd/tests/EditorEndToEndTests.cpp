@@ -84,6 +84,21 @@ namespace
         });
     }
 
+    // A path typed into the system's file dialog and accepted with the dialog's own button ("&Open" or
+    // "&Save"): an Enter's release may reach the editor's window after the dialog. False when no dialog came
+    // or it stayed open.
+    bool answerFileDialog(const EditorSession& editor, const std::filesystem::path& path, const char* button)
+    {
+        if (!EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }))
+            return false;
+        EditorSession::typeText(path.string());
+        const std::vector<HWND> accept = editor.findInProcess("Button", button);
+        if (accept.empty())
+            return false;
+        EditorSession::click(accept.front());
+        return EditorSession::waitUntil([&] { return editor.findInProcess("#32770").empty(); });
+    }
+
     // Top to bottom, then left to right, as the screen shows them.
     void sortTopToBottom(std::vector<HWND>& windows)
     {
@@ -1748,17 +1763,11 @@ namespace
             const std::vector<HWND> open = within(editor.findChildren("BUTTON", "Open File..."), container);
             ASSERT_EQ(open.size(), 1u) << describeWindows(editor, container);
             EditorSession::click(open.front());
-            ASSERT_TRUE(EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }));
-            EditorSession::typeText((folder / "picture.bmp").string());
-            // The dialog's own button: an Enter's release would reach the focused "Open File..." after it.
-            const std::vector<HWND> accept = editor.findInProcess("Button", "&Open");
-            ASSERT_FALSE(accept.empty());
-            EditorSession::click(accept.front());
+            // The dialog's own button: an Enter's release would reach the focused "Open File..." after it. The
+            // dialog gone, the next click reaches the button under the pointer.
+            ASSERT_TRUE(answerFileDialog(editor, folder / "picture.bmp", "&Open"));
             ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Texture updated : tex."}); }))
                 << EditorSession::getText(log);
-
-            // The dialog gone, the next click reaches the button under the pointer.
-            ASSERT_TRUE(EditorSession::waitUntil([&] { return editor.findInProcess("#32770").empty(); }));
             EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "8x4x1"), container).empty(); }))
                 << describeWindows(editor, container);
             const std::vector<HWND> generate = within(editor.findChildren("BUTTON", "Generate Mips"), container);
@@ -1981,11 +1990,7 @@ namespace
             const std::vector<HWND> load = within(editor.findChildren("BUTTON", "Load"), container);
             ASSERT_EQ(load.size(), 1u) << describeWindows(editor, container);
             EditorSession::click(load.front());
-            ASSERT_TRUE(EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }));
-            EditorSession::typeText((folder / file).string());
-            const std::vector<HWND> accept = editor.findInProcess("Button", "&Open");
-            ASSERT_FALSE(accept.empty());
-            EditorSession::click(accept.front());
+            ASSERT_TRUE(answerFileDialog(editor, folder / file, "&Open"));
             // The import window below the button. (A static's text given before its window exists is drawn,
             // not its window text: the detection label is checked natively.)
             HWND window = nullptr;
@@ -2065,21 +2070,6 @@ namespace
                                          std::chrono::milliseconds(5000)))
                 return true;
         return false;
-    }
-
-    // A path typed into the system's file dialog and accepted with the dialog's own button ("&Open" or
-    // "&Save"): an Enter's release may reach the editor's window after the dialog. False when no dialog came
-    // or it stayed open.
-    bool answerFileDialog(const EditorSession& editor, const std::filesystem::path& path, const char* button)
-    {
-        if (!EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }))
-            return false;
-        EditorSession::typeText(path.string());
-        const std::vector<HWND> accept = editor.findInProcess("Button", button);
-        if (accept.empty())
-            return false;
-        EditorSession::click(accept.front());
-        return EditorSession::waitUntil([&] { return editor.findInProcess("#32770").empty(); });
     }
 
     // The program started with the fixture project, as scripts/editor.sh starts it with one: the project
