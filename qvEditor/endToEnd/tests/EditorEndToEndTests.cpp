@@ -99,6 +99,15 @@ namespace
         return EditorSession::waitUntil([&] { return editor.findInProcess("#32770").empty(); });
     }
 
+    // How many times the part stands in the text.
+    size_t occurrencesOf(const std::string& text, const std::string& part)
+    {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+
     // Top to bottom, then left to right, as the screen shows them.
     void sortTopToBottom(std::vector<HWND>& windows)
     {
@@ -612,14 +621,9 @@ namespace
         EditorSession::click(command);
         EditorSession::typeText("x(");
         EditorSession::pressKey(VK_RETURN);
-        EXPECT_TRUE(EditorSession::waitUntil([&] {
-            const std::string text = EditorSession::getText(log);
-            size_t count = 0;
-            for (size_t at = text.find("[CommandLineInterpreter]"); at != std::string::npos;
-                 at = text.find("[CommandLineInterpreter]", at + 1))
-                ++count;
-            return count >= 2;
-        })) << describeEdits(editor);
+        EXPECT_TRUE(EditorSession::waitUntil(
+            [&] { return occurrencesOf(EditorSession::getText(log), "[CommandLineInterpreter]") >= 2; }))
+            << describeEdits(editor);
         EXPECT_EQ(editor.close(), 0);
     }
 
@@ -789,10 +793,7 @@ namespace
         EXPECT_TRUE(EditorSession::waitUntil([&] { return editor.findChildren("BUTTON", "Take screen").empty(); }));
         EXPECT_EQ(targetGone("PICK_TARGET_CLOSED"), "true") << describeEdits(editor);
         const std::string added = EditorSession::getText(log).substr(logSize);
-        size_t reports = 0;
-        for (size_t at = added.find("[GraphicsThread]"); at != std::string::npos; at = added.find("[GraphicsThread]", at + 1))
-            ++reports;
-        EXPECT_EQ(reports, 1u) << added;
+        EXPECT_EQ(occurrencesOf(added, "[GraphicsThread]"), 1u) << added;
         EXPECT_EQ(editor.close(), 0);
     }
 
