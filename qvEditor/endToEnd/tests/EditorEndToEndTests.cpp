@@ -621,9 +621,9 @@ namespace
         EditorSession::click(command);
         EditorSession::typeText("x(");
         EditorSession::pressKey(VK_RETURN);
-        EXPECT_TRUE(EditorSession::waitUntil(
-            [&] { return occurrencesOf(EditorSession::getText(log), "[CommandLineInterpreter]") >= 2; }))
-            << describeEdits(editor);
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            return occurrencesOf(EditorSession::getText(log), "[CommandLineInterpreter]") >= 2;
+        })) << describeEdits(editor);
         EXPECT_EQ(editor.close(), 0);
     }
 
@@ -1307,11 +1307,10 @@ namespace
                 centre[c] = pixel[c];
             return std::abs(centre[0] - 255) <= 2 && centre[1] <= 2 && centre[2] <= 2;
         });
-        // Removed first: the MinGW library's overwrite of an existing file fails.
-        const std::filesystem::path framePicture = std::filesystem::path(QV_ARTIFACTS_DIR) / "editor-compositor-engine-view.jpg";
-        std::error_code ignored;
-        std::filesystem::remove(framePicture, ignored);
-        EXPECT_TRUE(std::filesystem::copy_file(folder / "qvEditorViewScreen.jpg", framePicture, ignored)) << ignored.message();
+        std::string notCopied;
+        EXPECT_TRUE(qvEditorEndToEnd::copyViewScreen(
+            folder.string(), std::string(QV_ARTIFACTS_DIR) + "/editor-compositor-engine-view.jpg", notCopied))
+            << notCopied;
         EXPECT_TRUE(red) << reason << " centre " << centre[0] << " " << centre[1] << " " << centre[2];
         EXPECT_EQ(EditorSession::getText(values[0]), "1.000000");
 
@@ -2112,11 +2111,9 @@ namespace
                     continue;
                 if (check(shown, why))
                 {
-                    // Removed first: MinGW's copy_file refuses to overwrite whatever the options.
-                    const std::filesystem::path kept = std::filesystem::path(QV_ARTIFACTS_DIR) / artifact;
-                    std::error_code ignored;
-                    std::filesystem::remove(kept, ignored);
-                    std::filesystem::copy_file(folder / "qvEditorViewScreen.jpg", kept, ignored);
+                    std::string ignored;
+                    qvEditorEndToEnd::copyViewScreen(folder.string(), std::string(QV_ARTIFACTS_DIR) + "/" + artifact,
+                                                     ignored);
                     return std::string();
                 }
             }
