@@ -108,6 +108,21 @@ namespace
         return count;
     }
 
+    // Visible windows of the class in the ancestor, left to right (then top to bottom).
+    std::vector<HWND> partsLeftToRight(const EditorSession& editor, const char* className, HWND ancestor,
+                                       const char* label = "")
+    {
+        std::vector<HWND> parts;
+        for (HWND part : editor.findChildren(className, label))
+            if (IsChild(ancestor, part))
+                parts.push_back(part);
+        std::sort(parts.begin(), parts.end(), [](HWND a, HWND b) {
+            const RECT ra = screenRectOf(a), rb = screenRectOf(b);
+            return ra.left != rb.left ? ra.left < rb.left : ra.top < rb.top;
+        });
+        return parts;
+    }
+
     // Top to bottom, then left to right, as the screen shows them.
     void sortTopToBottom(std::vector<HWND>& windows)
     {
@@ -1110,15 +1125,9 @@ namespace
         const std::string grey = "0.500000, 0.500000, 0.500000";
         std::vector<HWND> edits;
         ASSERT_TRUE(EditorSession::waitUntil([&] {
-            edits = within(editor.findChildren("RICHEDIT50W", grey), container);
+            edits = partsLeftToRight(editor, "RICHEDIT50W", container, grey.c_str());
             return edits.size() == 2u;
         })) << describeWindows(editor, container);
-        std::sort(edits.begin(), edits.end(), [](HWND a, HWND b) {
-            RECT ra = {}, rb = {};
-            GetWindowRect(a, &ra);
-            GetWindowRect(b, &rb);
-            return ra.left < rb.left;
-        });
         replaceResourceEditText(edits.front(), "0.2 0.4 0.6");
         EditorSession::pressKey(VK_RETURN);
         EXPECT_TRUE(EditorSession::waitUntil(
@@ -1604,21 +1613,6 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 
-    // Visible windows of the class in the ancestor, left to right (then top to bottom).
-    std::vector<HWND> shaderPanelPartsLeftToRight(const EditorSession& editor, const char* className, HWND ancestor,
-                                                  const char* label = "")
-    {
-        std::vector<HWND> parts;
-        for (HWND part : editor.findChildren(className, label))
-            if (IsChild(ancestor, part))
-                parts.push_back(part);
-        std::sort(parts.begin(), parts.end(), [](HWND a, HWND b) {
-            const RECT ra = screenRectOf(a), rb = screenRectOf(b);
-            return ra.left != rb.left ? ra.left < rb.left : ra.top < rb.top;
-        });
-        return parts;
-    }
-
     // The shader panel: a shader made in it gets a program through its chooser, then a constant buffer on its
     // "Constant Buffers" tab, a pass slot in the buffer and a vector typed into the slot's boxes and sent with
     // "Ok". The panel shows the replies, and the renderer's shader, as it writes its declaration through the
@@ -1668,8 +1662,8 @@ namespace
         // The buffers' list group is left of the slots' group: the first "+" adds a buffer, the second a slot.
         std::vector<HWND> add, lists;
         ASSERT_TRUE(EditorSession::waitUntil([&] {
-            add = shaderPanelPartsLeftToRight(editor, "BUTTON", resourceTabs, "+");
-            lists = shaderPanelPartsLeftToRight(editor, "ListBox", resourceTabs);
+            add = partsLeftToRight(editor, "BUTTON", resourceTabs, "+");
+            lists = partsLeftToRight(editor, "ListBox", resourceTabs);
             return add.size() == 2u && lists.size() == 2u && !within(editor.findChildren("BUTTON", "Update"), resourceTabs).empty();
         })) << describeWindows(editor, container);
         HWND update = within(editor.findChildren("BUTTON", "Update"), resourceTabs).front();
