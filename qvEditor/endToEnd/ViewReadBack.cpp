@@ -62,6 +62,17 @@ namespace qvEditorEndToEnd
         return true;
     }
 
+    bool copyViewScreen(const std::string& folder, const std::string& to, std::string& reason)
+    {
+        // Removed first: MinGW's copy_file refuses to overwrite whatever the options.
+        std::error_code error;
+        std::filesystem::remove(to, error);
+        if (std::filesystem::copy_file(std::filesystem::path(folder) / SCREEN_FILE, to, error))
+            return true;
+        reason = error.message();
+        return false;
+    }
+
     namespace
     {
         // Whether the listed pixels (indices into the picture's rows) all hold the colour; the reason when not.

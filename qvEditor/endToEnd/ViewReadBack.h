@@ -15,6 +15,10 @@ namespace qvEditorEndToEnd
     bool takeScreenOfView(EditorSession& editor, const std::string& folder, qvImages::Image& picture,
                           std::string& reason);
 
+    // Copies the picture the last takeScreenOfView wrote into the folder to the path, a file there replaced.
+    // False with the reason when it could not.
+    bool copyViewScreen(const std::string& folder, const std::string& to, std::string& reason);
+
     // Whether every pixel of an RGB8 picture is the basic compositor's clear colour, as the view's back
     // buffer encodes it, within the JPEG's rounding. The reason when not.
     bool showsOnlyBasicClear(const qvImages::Image& picture, std::string& reason);

@@ -40,20 +40,28 @@ namespace
         return content.str();
     }
 
-    // Clicks the entry of a shown menu whose rows are [row] pixels high, separators ("-") 13 pixels.
-    bool clickMenuEntry(HWND menu, const std::vector<std::string>& entries, const std::string& entry, int row)
+    // The middle of the entry's row in a shown menu whose rows are [row] pixels high, separators ("-") 13
+    // pixels, in the menu's client coordinates; -1 when the menu has no such entry.
+    int menuEntryMiddle(const std::vector<std::string>& entries, const std::string& entry, int row)
     {
         int top = 0;
         for (const std::string& label : entries)
         {
             if (label == entry)
-            {
-                EditorSession::clickAt(menu, 40, top + row / 2);
-                return true;
-            }
+                return top + row / 2;
             top += label == "-" ? 13 : row;
         }
-        return false;
+        return -1;
+    }
+
+    // Clicks the entry of a shown menu whose rows are [row] pixels high, separators ("-") 13 pixels.
+    bool clickMenuEntry(HWND menu, const std::vector<std::string>& entries, const std::string& entry, int row)
+    {
+        const int middle = menuEntryMiddle(entries, entry, row);
+        if (middle < 0)
+            return false;
+        EditorSession::clickAt(menu, 40, middle);
+        return true;
     }
 
     HWND engineViewWindow(const EditorSession& editor, POINT& inView);
@@ -63,6 +71,76 @@ namespace
         RECT area = {};
         GetWindowRect(window, &area);
         return area;
+    }
+
+    // Clicks the first row of a list until what that selection shows is there, within the session's default
+    // timeout: an entry added by a reply may not be listed yet at the first click. Clicks a second apart, more
+    // than a double-click time, so none is a double click.
+    bool selectFirstRowUntil(HWND list, const std::function<bool()>& shown)
+    {
+        return EditorSession::waitUntil([&] {
+            EditorSession::clickAt(list, 20, 6);
+            return EditorSession::waitUntil(shown, std::chrono::milliseconds(1000));
+        });
+    }
+
+    // A path typed into the system's file dialog and accepted with the dialog's own button ("&Open" or
+    // "&Save"): an Enter's release may reach the editor's window after the dialog. False when no dialog came
+    // or it stayed open.
+    bool answerFileDialog(const EditorSession& editor, const std::filesystem::path& path, const char* button)
+    {
+        if (!EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }))
+            return false;
+        EditorSession::typeText(path.string());
+        const std::vector<HWND> accept = editor.findInProcess("Button", button);
+        if (accept.empty())
+            return false;
+        EditorSession::click(accept.front());
+        return EditorSession::waitUntil([&] { return editor.findInProcess("#32770").empty(); });
+    }
+
+    // How many times the part stands in the text.
+    size_t occurrencesOf(const std::string& text, const std::string& part)
+    {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+
+    // Visible windows of the class in the ancestor, left to right (then top to bottom).
+    std::vector<HWND> partsLeftToRight(const EditorSession& editor, const char* className, HWND ancestor,
+                                       const char* label = "")
+    {
+        std::vector<HWND> parts;
+        for (HWND part : editor.findChildren(className, label))
+            if (IsChild(ancestor, part))
+                parts.push_back(part);
+        std::sort(parts.begin(), parts.end(), [](HWND a, HWND b) {
+            const RECT ra = screenRectOf(a), rb = screenRectOf(b);
+            return ra.left != rb.left ? ra.left < rb.left : ra.top < rb.top;
+        });
+        return parts;
+    }
+
+    // Top to bottom, then left to right, as the screen shows them.
+    void sortTopToBottom(std::vector<HWND>& windows)
+    {
+        std::sort(windows.begin(), windows.end(), [](HWND a, HWND b) {
+            const RECT ra = screenRectOf(a), rb = screenRectOf(b);
+            return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+        });
+    }
+
+    // The windows of the class whose parent is the group, top to bottom, then left to right.
+    std::vector<HWND> resourceGroupParts(const EditorSession& editor, const char* className, HWND group)
+    {
+        std::vector<HWND> parts;
+        for (HWND part : editor.findChildren(className))
+            if (GetParent(part) == group)
+                parts.push_back(part);
+        sortTopToBottom(parts);
+        return parts;
     }
 
     class EditorEndToEnd : public ::testing::Test
@@ -219,8 +297,19 @@ namespace
             return best;
         }
 
-        // Opens the "View" menu of the container's tool bar and chooses the entry. Rows are the menu's text
-        // height plus 12 pixels, separators 13 pixels: the text height follows from the menu's height.
+        // The row height of a shown "View" menu: its text height plus 12 pixels, separators 13 pixels; the
+        // text height follows from the menu's height.
+        static int viewMenuRowHeight(HWND menu)
+        {
+            const std::vector<std::string>& entries = viewMenuEntries();
+            const int separators = int(std::count(entries.begin(), entries.end(), std::string("-")));
+            const int items = int(entries.size()) - separators;
+            RECT area = {};
+            GetClientRect(menu, &area);
+            return (area.bottom - separators * 13) / items;
+        }
+
+        // Opens the "View" menu of the container's tool bar and chooses the entry.
         static bool chooseView(const EditorSession& editor, HWND bar, const std::string& entry)
         {
             RECT barArea = {};
@@ -239,12 +328,7 @@ namespace
             });
             if (menu == nullptr)
                 return false;
-            const std::vector<std::string>& entries = viewMenuEntries();
-            const int separators = int(std::count(entries.begin(), entries.end(), std::string("-")));
-            const int items = int(entries.size()) - separators;
-            RECT area = {};
-            GetClientRect(menu, &area);
-            return clickMenuEntry(menu, entries, entry, (area.bottom - separators * 13) / items);
+            return clickMenuEntry(menu, viewMenuEntries(), entry, viewMenuRowHeight(menu));
         }
 
         // The log view; where the "Scene" tab shows none (its left container holds the graph panel), the left
@@ -270,13 +354,25 @@ namespace
         }
 
         // Started, with the log view found (or made) and the container a panel goes into, with its tool bar.
-        void startWithPanelContainer(EditorSession& editor, HWND& log, HWND& bar, HWND& container)
+        void startWithPanelContainer(EditorSession& editor, HWND& log, HWND& bar, HWND& container,
+                                     const char* arguments = "--api d3d11")
         {
-            ASSERT_NO_FATAL_FAILURE(startEditor(editor));
+            ASSERT_NO_FATAL_FAILURE(startEditor(editor, arguments));
             log = logViewOf(editor);
             ASSERT_NE(log, nullptr);
             container = panelContainer(editor, log, bar);
             ASSERT_NE(container, nullptr);
+        }
+
+        // The view chosen in the container, once its "+" shows, and an object of the name made in it through
+        // createInPanel.
+        void createInView(EditorSession& editor, HWND bar, HWND container, HWND log, const std::string& view,
+                          const std::string& title, const std::string& name, const std::string& createdLine)
+        {
+            ASSERT_TRUE(chooseView(editor, bar, view)) << view;
+            const auto addShown = [&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); };
+            ASSERT_TRUE(EditorSession::waitUntil(addShown)) << describeWindows(editor, container) << EditorSession::getText(log);
+            ASSERT_TRUE(createInPanel(editor, container, log, title, name, createdLine)) << describeEdits(editor);
         }
 
         // "Shaders View" in the container and a shader of the name made in it; resourceTabs: the panel's tabs
@@ -336,7 +432,7 @@ namespace
             HWND found = nullptr;
             for (HWND group : within(editor.findChildren("GroupBox"), container))
             {
-                if (combosOf(editor, group).size() != combos)
+                if (resourceGroupParts(editor, "Combo", group).size() != combos)
                     continue;
                 if (checkLabel != nullptr)
                 {
@@ -468,20 +564,6 @@ namespace
             return std::string(value.getData(), value.getSize());
         }
 
-        // The combo boxes of a group, top to bottom.
-        static std::vector<HWND> combosOf(const EditorSession& editor, HWND group)
-        {
-            std::vector<HWND> combos;
-            for (HWND combo : editor.findChildren("Combo"))
-                if (GetParent(combo) == group)
-                    combos.push_back(combo);
-            std::sort(combos.begin(), combos.end(), [](HWND a, HWND b) {
-                const RECT ra = screenRectOf(a), rb = screenRectOf(b);
-                return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
-            });
-            return combos;
-        }
-
         void savePicture(EditorSession& editor, const std::string& name)
         {
             picture = editor.captureImage();
@@ -555,12 +637,7 @@ namespace
         EditorSession::typeText("x(");
         EditorSession::pressKey(VK_RETURN);
         EXPECT_TRUE(EditorSession::waitUntil([&] {
-            const std::string text = EditorSession::getText(log);
-            size_t count = 0;
-            for (size_t at = text.find("[CommandLineInterpreter]"); at != std::string::npos;
-                 at = text.find("[CommandLineInterpreter]", at + 1))
-                ++count;
-            return count >= 2;
+            return occurrencesOf(EditorSession::getText(log), "[CommandLineInterpreter]") >= 2;
         })) << describeEdits(editor);
         EXPECT_EQ(editor.close(), 0);
     }
@@ -731,27 +808,8 @@ namespace
         EXPECT_TRUE(EditorSession::waitUntil([&] { return editor.findChildren("BUTTON", "Take screen").empty(); }));
         EXPECT_EQ(targetGone("PICK_TARGET_CLOSED"), "true") << describeEdits(editor);
         const std::string added = EditorSession::getText(log).substr(logSize);
-        size_t reports = 0;
-        for (size_t at = added.find("[GraphicsThread]"); at != std::string::npos; at = added.find("[GraphicsThread]", at + 1))
-            ++reports;
-        EXPECT_EQ(reports, 1u) << added;
+        EXPECT_EQ(occurrencesOf(added, "[GraphicsThread]"), 1u) << added;
         EXPECT_EQ(editor.close(), 0);
-    }
-
-    // The windows of the class whose parent is the group, top to bottom, then left to right.
-    std::vector<HWND> resourceGroupParts(const EditorSession& editor, const char* className, HWND group)
-    {
-        std::vector<HWND> parts;
-        for (HWND part : editor.findChildren(className))
-            if (GetParent(part) == group)
-                parts.push_back(part);
-        std::sort(parts.begin(), parts.end(), [](HWND a, HWND b) {
-            RECT ra = {}, rb = {};
-            GetWindowRect(a, &ra);
-            GetWindowRect(b, &rb);
-            return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
-        });
-        return parts;
     }
 
     // Replaces what the edit holds with the text as a user does: to its end, back over what it shows, then
@@ -821,10 +879,8 @@ namespace
             EditorSession editor;
             HWND log = nullptr, bar = nullptr, container = nullptr;
             ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
-            ASSERT_TRUE(chooseView(editor, bar, row.view));
-            ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
-            ASSERT_TRUE(createInPanel(editor, container, log, row.creationTitle, row.name, row.createdLine))
-                << describeEdits(editor);
+            ASSERT_NO_FATAL_FAILURE(
+                createInView(editor, bar, container, log, row.view, row.creationTitle, row.name, row.createdLine));
 
             if (name == "b1")
             {
@@ -911,11 +967,8 @@ namespace
                 EditorSession::click(addTexture.front());
                 // The binding is selected once its source shows the default texture the add bound; the list
                 // has its item only after the reply, so the click is made again until then.
-                ASSERT_TRUE(EditorSession::waitUntil([&] {
-                    EditorSession::clickAt(bindings.front(), 20, 6);
-                    return EditorSession::waitUntil(
-                        [&] { return !within(editor.findChildren("Static", "QUENVAR_DEFAULT_TEXTURE"), resourceTabs).empty(); },
-                        std::chrono::milliseconds(1000));
+                ASSERT_TRUE(selectFirstRowUntil(bindings.front(), [&] {
+                    return !within(editor.findChildren("Static", "QUENVAR_DEFAULT_TEXTURE"), resourceTabs).empty();
                 })) << describeWindows(editor, container);
                 EditorSession::click(source.front());
                 ASSERT_NO_FATAL_FAILURE(
@@ -932,22 +985,16 @@ namespace
     TEST_F(EditorEndToEnd, TheBlendStatePanelCreatesAStateAndSetsItsFirstTarget)
     {
         EditorSession editor;
-        startEditor(editor);
-        HWND log = logViewOf(editor);
-        ASSERT_NE(log, nullptr);
-        HWND bar = nullptr;
-        HWND container = panelContainer(editor, log, bar);
-        ASSERT_NE(container, nullptr);
-        ASSERT_TRUE(chooseView(editor, bar, "Blend States View"));
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
-        ASSERT_TRUE(createInPanel(editor, container, log, "Blend State Creation", "bs1", "[Editor] Blend state created : bs1."))
-            << describeEdits(editor);
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
+        ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Blend States View", "Blend State Creation",
+                                             "bs1", "[Editor] Blend state created : bs1."));
 
         // Target 0's group: the first of the eight.
         HWND group = groupWith(editor, container, "Enable", 7);
         ASSERT_NE(group, nullptr) << describeWindows(editor, container);
         const std::vector<HWND> enable = within(editor.findChildren("CheckBox", "Enable"), group);
-        const std::vector<HWND> combos = combosOf(editor, group);
+        const std::vector<HWND> combos = resourceGroupParts(editor, "Combo", group);
         ASSERT_EQ(enable.size(), 1u);
         ASSERT_EQ(combos.size(), 7u);
         HWND source = combos.front();
@@ -1023,12 +1070,8 @@ namespace
         {
             SCOPED_TRACE(row.view);
             EditorSession editor;
-            startEditor(editor);
-            HWND log = logViewOf(editor);
-            ASSERT_NE(log, nullptr);
-            HWND bar = nullptr;
-            HWND container = panelContainer(editor, log, bar);
-            ASSERT_NE(container, nullptr);
+            HWND log = nullptr, bar = nullptr, container = nullptr;
+            ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
             ASSERT_TRUE(chooseView(editor, bar, row.view));
             ASSERT_TRUE(EditorSession::waitUntil([&] {
                 return groupWith(editor, container, row.enableCheck, row.combosInGroup) != nullptr &&
@@ -1038,7 +1081,7 @@ namespace
                 << describeEdits(editor);
             HWND group = groupWith(editor, container, row.enableCheck, row.combosInGroup);
             ASSERT_NE(group, nullptr) << describeWindows(editor, container);
-            const std::vector<HWND> combos = combosOf(editor, group);
+            const std::vector<HWND> combos = resourceGroupParts(editor, "Combo", group);
             ASSERT_GT(combos.size(), row.comboInGroup);
             HWND combo = combos[row.comboInGroup];
             if (row.enableCheck != nullptr)
@@ -1072,32 +1115,19 @@ namespace
     TEST_F(EditorEndToEnd, TheMaterialPanelCreatesAMaterialAndSetsItsAlbedo)
     {
         EditorSession editor;
-        startEditor(editor, "--api gles");
-        HWND log = logViewOf(editor);
-        ASSERT_NE(log, nullptr);
-        HWND bar = nullptr;
-        HWND container = panelContainer(editor, log, bar);
-        ASSERT_NE(container, nullptr);
-        ASSERT_TRUE(chooseView(editor, bar, "Materials View"));
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }))
-            << describeWindows(editor, container) << EditorSession::getText(log);
-        ASSERT_TRUE(createInPanel(editor, container, log, "Material Creation", "ma1", "[Editor] Material created : ma1."))
-            << describeEdits(editor);
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container, "--api gles"));
+        ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Materials View", "Material Creation", "ma1",
+                                             "[Editor] Material created : ma1."));
 
         // A new material's albedo and specular, as the panel writes a colour; the albedo's group is left of the
         // specular's. (A group box's window text is not its label.)
         const std::string grey = "0.500000, 0.500000, 0.500000";
         std::vector<HWND> edits;
         ASSERT_TRUE(EditorSession::waitUntil([&] {
-            edits = within(editor.findChildren("RICHEDIT50W", grey), container);
+            edits = partsLeftToRight(editor, "RICHEDIT50W", container, grey.c_str());
             return edits.size() == 2u;
         })) << describeWindows(editor, container);
-        std::sort(edits.begin(), edits.end(), [](HWND a, HWND b) {
-            RECT ra = {}, rb = {};
-            GetWindowRect(a, &ra);
-            GetWindowRect(b, &rb);
-            return ra.left < rb.left;
-        });
         replaceResourceEditText(edits.front(), "0.2 0.4 0.6");
         EditorSession::pressKey(VK_RETURN);
         EXPECT_TRUE(EditorSession::waitUntil(
@@ -1114,17 +1144,10 @@ namespace
     TEST_F(EditorEndToEnd, TheCompositorPanelCreatesACompositorAddsTwoNodesAndSavesIt)
     {
         EditorSession editor;
-        startEditor(editor);
-        HWND log = logViewOf(editor);
-        ASSERT_NE(log, nullptr);
-        HWND bar = nullptr;
-        HWND container = panelContainer(editor, log, bar);
-        ASSERT_NE(container, nullptr);
-        ASSERT_TRUE(chooseView(editor, bar, "Compositor View"));
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }))
-            << describeWindows(editor, container) << EditorSession::getText(log);
-        ASSERT_TRUE(createInPanel(editor, container, log, "Compositor Creation", "co1", "[Editor] Compositor created : co1."))
-            << describeEdits(editor);
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
+        ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Compositor View", "Compositor Creation",
+                                             "co1", "[Editor] Compositor created : co1."));
 
         // The panel's "+" buttons in its order: the compositors', then the nodes'.
         const std::vector<HWND> add = within(editor.findChildren("BUTTON", "+"), container);
@@ -1142,24 +1165,6 @@ namespace
         EXPECT_EQ(nodes->getArraySize(), 2u) << readFile(folder / "co1.qvco");
         savePicture(editor, "editor-compositor-panel.bmp");
         EXPECT_EQ(editor.close(), 0);
-    }
-
-    // Clicks the first row of a list until what that selection shows is there: an entry added by a reply
-    // may not be listed yet at the first click. Clicks a double-click time apart, so none is a double click.
-    bool selectFirstRowUntil(HWND list, const std::function<bool()>& shown)
-    {
-        for (int attempt = 0; attempt < 10; ++attempt)
-        {
-            EditorSession::clickAt(list, 20, 6);
-            const DWORD until = GetTickCount() + GetDoubleClickTime() + 200;
-            while (GetTickCount() < until)
-            {
-                if (shown())
-                    return true;
-                Sleep(50);
-            }
-        }
-        return shown();
     }
 
     // A top-level chooser of the title (a pop-up list with "Ok"): its first entry chosen. False when it did
@@ -1229,10 +1234,8 @@ namespace
         ASSERT_NE(container, nullptr);
         ASSERT_FALSE(IsChild(container, view));
 
-        ASSERT_TRUE(chooseView(editor, bar, "Blend States View"));
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
-        ASSERT_TRUE(createInPanel(editor, container, log, "Blend State Creation", "bs1", "[Editor] Blend state created : bs1."))
-            << describeEdits(editor);
+        ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Blend States View", "Blend State Creation",
+                                             "bs1", "[Editor] Blend state created : bs1."));
 
         ASSERT_TRUE(chooseView(editor, bar, "Compositor View"));
         ASSERT_TRUE(EditorSession::waitUntil([&] { return within(editor.findChildren("ListBox"), container).size() == 5u; }))
@@ -1313,11 +1316,10 @@ namespace
                 centre[c] = pixel[c];
             return std::abs(centre[0] - 255) <= 2 && centre[1] <= 2 && centre[2] <= 2;
         });
-        // Removed first: the MinGW library's overwrite of an existing file fails.
-        const std::filesystem::path framePicture = std::filesystem::path(QV_ARTIFACTS_DIR) / "editor-compositor-engine-view.jpg";
-        std::error_code ignored;
-        std::filesystem::remove(framePicture, ignored);
-        EXPECT_TRUE(std::filesystem::copy_file(folder / "qvEditorViewScreen.jpg", framePicture, ignored)) << ignored.message();
+        std::string notCopied;
+        EXPECT_TRUE(qvEditorEndToEnd::copyViewScreen(
+            folder.string(), std::string(QV_ARTIFACTS_DIR) + "/editor-compositor-engine-view.jpg", notCopied))
+            << notCopied;
         EXPECT_TRUE(red) << reason << " centre " << centre[0] << " " << centre[1] << " " << centre[2];
         EXPECT_EQ(EditorSession::getText(values[0]), "1.000000");
 
@@ -1337,10 +1339,7 @@ namespace
                     added.push_back(button);
             return !added.empty();
         })) << describeWindows(editor, container);
-        std::sort(added.begin(), added.end(), [](HWND a, HWND b) {
-            const RECT ra = screenRectOf(a), rb = screenRectOf(b);
-            return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
-        });
+        sortTopToBottom(added);
         EditorSession::click(added.front());
         ASSERT_TRUE(chooseFirstInPopup(editor, "Blend States", reason)) << reason;
         EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "bs1"), container).empty(); }))
@@ -1509,7 +1508,7 @@ namespace
         }
         ASSERT_NE(leftBar, nullptr) << "tool bars at" << bars;
 
-        // "View", then "Shader Programs View": the twelfth entry, after eleven entries and six separators.
+        // "View", then "Shader Programs View".
         HWND menu = nullptr;
         for (int attempt = 0; attempt < 3 && menu == nullptr; ++attempt)
         {
@@ -1525,9 +1524,8 @@ namespace
         ASSERT_NE(menu, nullptr) << "the container's view menu did not open";
         RECT menuArea = {};
         GetClientRect(menu, &menuArea);
-        const int entries = 17, separators = 8, separatorHeight = 13;
-        const int row = (menuArea.bottom - separators * separatorHeight) / entries;
-        pointThenClick(menu, menuArea.right / 2, 11 * row + 6 * separatorHeight + row / 2);
+        const int row = viewMenuRowHeight(menu);
+        pointThenClick(menu, menuArea.right / 2, menuEntryMiddle(viewMenuEntries(), "Shader Programs View", row));
 
         HWND list = nullptr;
         ASSERT_TRUE(EditorSession::waitUntil([&] {
@@ -1611,24 +1609,8 @@ namespace
         const std::string added = EditorSession::getText(sceneLog).substr(logSize);
         EXPECT_EQ(added.find("[Editor]"), std::string::npos) << added;
 
-        picture = editor.captureImage();
-        EXPECT_TRUE(EditorSession::saveBmp(picture, std::string(QV_ARTIFACTS_DIR) + "/editor-shader-programs.bmp"));
+        savePicture(editor, "editor-shader-programs.bmp");
         EXPECT_EQ(editor.close(), 0);
-    }
-
-    // Visible windows of the class in the ancestor, left to right (then top to bottom).
-    std::vector<HWND> shaderPanelPartsLeftToRight(const EditorSession& editor, const char* className, HWND ancestor,
-                                                  const char* label = "")
-    {
-        std::vector<HWND> parts;
-        for (HWND part : editor.findChildren(className, label))
-            if (IsChild(ancestor, part))
-                parts.push_back(part);
-        std::sort(parts.begin(), parts.end(), [](HWND a, HWND b) {
-            const RECT ra = screenRectOf(a), rb = screenRectOf(b);
-            return ra.left != rb.left ? ra.left < rb.left : ra.top < rb.top;
-        });
-        return parts;
     }
 
     // The shader panel: a shader made in it gets a program through its chooser, then a constant buffer on its
@@ -1680,8 +1662,8 @@ namespace
         // The buffers' list group is left of the slots' group: the first "+" adds a buffer, the second a slot.
         std::vector<HWND> add, lists;
         ASSERT_TRUE(EditorSession::waitUntil([&] {
-            add = shaderPanelPartsLeftToRight(editor, "BUTTON", resourceTabs, "+");
-            lists = shaderPanelPartsLeftToRight(editor, "ListBox", resourceTabs);
+            add = partsLeftToRight(editor, "BUTTON", resourceTabs, "+");
+            lists = partsLeftToRight(editor, "ListBox", resourceTabs);
             return add.size() == 2u && lists.size() == 2u && !within(editor.findChildren("BUTTON", "Update"), resourceTabs).empty();
         })) << describeWindows(editor, container);
         HWND update = within(editor.findChildren("BUTTON", "Update"), resourceTabs).front();
@@ -1691,23 +1673,17 @@ namespace
         EditorSession::click(add[0]);
         // The buffer is selected once its space and slot boxes show its address; the list has its item only
         // after the reply, so the click is made again until then.
-        ASSERT_TRUE(EditorSession::waitUntil([&] {
-            EditorSession::clickAt(lists[0], 20, 6);
-            return EditorSession::waitUntil([&] { return resourceEditTexts(bufferAddress) == "0 0"; },
-                                            std::chrono::milliseconds(1000));
-        })) << resourceEditTexts(bufferAddress) << describeWindows(editor, container);
+        ASSERT_TRUE(selectFirstRowUntil(lists[0], [&] { return resourceEditTexts(bufferAddress) == "0 0"; }))
+            << resourceEditTexts(bufferAddress) << describeWindows(editor, container);
 
         // A new pass slot is a vector: selected, its "Vector Parameters" boxes and "Ok" show.
         Sleep(GetDoubleClickTime() + 200);
         EditorSession::click(add[1]);
         HWND ok = nullptr;
-        ASSERT_TRUE(EditorSession::waitUntil([&] {
-            EditorSession::clickAt(lists[1], 20, 6);
-            return EditorSession::waitUntil([&] {
-                const std::vector<HWND> shown = within(editor.findChildren("BUTTON", "Ok"), container);
-                ok = shown.size() == 1 ? shown.front() : nullptr;
-                return ok != nullptr;
-            }, std::chrono::milliseconds(1000));
+        ASSERT_TRUE(selectFirstRowUntil(lists[1], [&] {
+            const std::vector<HWND> shown = within(editor.findChildren("BUTTON", "Ok"), container);
+            ok = shown.size() == 1 ? shown.front() : nullptr;
+            return ok != nullptr;
         })) << describeWindows(editor, container);
         const std::vector<HWND> vector = resourceGroupParts(editor, "RICHEDIT50W", GetParent(ok));
         ASSERT_EQ(vector.size(), 4u) << describeWindows(editor, container);
@@ -1773,31 +1749,19 @@ namespace
         {
             SCOPED_TRACE(api);
             EditorSession editor;
-            startEditor(editor, api);
-            HWND log = logViewOf(editor);
-            ASSERT_NE(log, nullptr);
-            HWND bar = nullptr;
-            HWND container = panelContainer(editor, log, bar);
-            ASSERT_NE(container, nullptr);
-            ASSERT_TRUE(chooseView(editor, bar, "Textures View"));
-            ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }));
-            ASSERT_TRUE(createInPanel(editor, container, log, "Texture Creation", "tex", "[Editor] Texture created : tex."))
-                << describeEdits(editor);
+            HWND log = nullptr, bar = nullptr, container = nullptr;
+            ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container, api));
+            ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Textures View", "Texture Creation",
+                                                 "tex", "[Editor] Texture created : tex."));
 
             const std::vector<HWND> open = within(editor.findChildren("BUTTON", "Open File..."), container);
             ASSERT_EQ(open.size(), 1u) << describeWindows(editor, container);
             EditorSession::click(open.front());
-            ASSERT_TRUE(EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }));
-            EditorSession::typeText((folder / "picture.bmp").string());
-            // The dialog's own button: an Enter's release would reach the focused "Open File..." after it.
-            const std::vector<HWND> accept = editor.findInProcess("Button", "&Open");
-            ASSERT_FALSE(accept.empty());
-            EditorSession::click(accept.front());
+            // The dialog's own button: an Enter's release would reach the focused "Open File..." after it. The
+            // dialog gone, the next click reaches the button under the pointer.
+            ASSERT_TRUE(answerFileDialog(editor, folder / "picture.bmp", "&Open"));
             ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Texture updated : tex."}); }))
                 << EditorSession::getText(log);
-
-            // The dialog gone, the next click reaches the button under the pointer.
-            ASSERT_TRUE(EditorSession::waitUntil([&] { return editor.findInProcess("#32770").empty(); }));
             EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "8x4x1"), container).empty(); }))
                 << describeWindows(editor, container);
             const std::vector<HWND> generate = within(editor.findChildren("BUTTON", "Generate Mips"), container);
@@ -2011,27 +1975,16 @@ namespace
         std::filesystem::copy_file(std::filesystem::path(QV_RENDERER_FIXTURES_DIR) / "quad.obj", folder / "quad.obj");
         std::filesystem::copy_file(std::filesystem::path(QV_RENDERER_FIXTURES_DIR) / "triangle.glb", folder / "triangle.glb");
         EditorSession editor;
-        startEditor(editor);
-        HWND log = logViewOf(editor);
-        ASSERT_NE(log, nullptr);
-        HWND bar = nullptr;
-        HWND container = panelContainer(editor, log, bar);
-        ASSERT_NE(container, nullptr);
-        ASSERT_TRUE(chooseView(editor, bar, "Meshes View"));
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); }))
-            << describeWindows(editor, container);
-        ASSERT_TRUE(createInPanel(editor, container, log, "Mesh Creation", "m", "[Editor] Mesh created : m."))
-            << describeEdits(editor);
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
+        ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Meshes View", "Mesh Creation", "m",
+                                             "[Editor] Mesh created : m."));
 
         const auto importThrough = [&](const std::string& file, const std::string& detection, int formatIndex) {
             const std::vector<HWND> load = within(editor.findChildren("BUTTON", "Load"), container);
             ASSERT_EQ(load.size(), 1u) << describeWindows(editor, container);
             EditorSession::click(load.front());
-            ASSERT_TRUE(EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }));
-            EditorSession::typeText((folder / file).string());
-            const std::vector<HWND> accept = editor.findInProcess("Button", "&Open");
-            ASSERT_FALSE(accept.empty());
-            EditorSession::click(accept.front());
+            ASSERT_TRUE(answerFileDialog(editor, folder / file, "&Open"));
             // The import window below the button. (A static's text given before its window exists is drawn,
             // not its window text: the detection label is checked natively.)
             HWND window = nullptr;
@@ -2113,21 +2066,6 @@ namespace
         return false;
     }
 
-    // A path typed into the system's file dialog and accepted with the dialog's own button ("&Open" or
-    // "&Save"): an Enter's release may reach the editor's window after the dialog. False when no dialog came
-    // or it stayed open.
-    bool answerFileDialog(const EditorSession& editor, const std::filesystem::path& path, const char* button)
-    {
-        if (!EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }))
-            return false;
-        EditorSession::typeText(path.string());
-        const std::vector<HWND> accept = editor.findInProcess("Button", button);
-        if (accept.empty())
-            return false;
-        EditorSession::click(accept.front());
-        return EditorSession::waitUntil([&] { return editor.findInProcess("#32770").empty(); });
-    }
-
     // The program started with the fixture project, as scripts/editor.sh starts it with one: the project
     // arrives with its clear colour in the engine view; File, "Save" under a new name writes the project and
     // its editor data; "New" clears it back to the basic compositor; File, "Load" of the saved one brings the
@@ -2167,11 +2105,9 @@ namespace
                     continue;
                 if (check(shown, why))
                 {
-                    // Removed first: MinGW's copy_file refuses to overwrite whatever the options.
-                    const std::filesystem::path kept = std::filesystem::path(QV_ARTIFACTS_DIR) / artifact;
-                    std::error_code ignored;
-                    std::filesystem::remove(kept, ignored);
-                    std::filesystem::copy_file(folder / "qvEditorViewScreen.jpg", kept, ignored);
+                    std::string ignored;
+                    qvEditorEndToEnd::copyViewScreen(folder.string(), std::string(QV_ARTIFACTS_DIR) + "/" + artifact,
+                                                     ignored);
                     return std::string();
                 }
             }
