@@ -129,6 +129,45 @@ wine_tests() {
     return $rc
 }
 
+# end_to_end_tests: the editor's end-to-end rows shared out among sessions side by side, each with an X display
+# and a copy of the Wine prefix of its own, so that no session's input, focus or windows reach another's (one
+# session for three cores, at most three). Each shard runs again up to twice when it fails, as wine_tests does.
+end_to_end_tests() {
+    local shards=$((jobs / 3)) i rc=0 pids=()
+    ((shards < 1)) && shards=1
+    ((shards > 3)) && shards=3
+    for ((i = 0; i < shards; i++)); do
+        end_to_end_shard "$i" "$shards" > "$build_root/end-to-end-$i.log" 2>&1 &
+        pids+=("$!")
+    done
+    for i in "${!pids[@]}"; do
+        wait "${pids[$i]}" || rc=1
+        echo "== end-to-end shard $i of $shards"
+        cat "$build_root/end-to-end-$i.log"
+    done
+    return $rc
+}
+
+# end_to_end_shard <index> <count>: GoogleTest's share <index> of the rows, in a session of its own.
+end_to_end_shard() {
+    local index=$1 count=$2 prefix="$build_root/windows/wineprefix-end-to-end-$1" attempt
+    rm -rf "$prefix"
+    cp -a "$build_root/windows/wineprefix" "$prefix" || return 1
+    start_wine_session ":$((500 + 100 * index + RANDOM % 100))" "$prefix"
+    trap stop_wine_session EXIT
+    cd "$build_root/windows/bin" || return 1
+    for attempt in 1 2 3; do
+        # CTest's limit for one program.
+        GTEST_TOTAL_SHARDS=$count GTEST_SHARD_INDEX=$index timeout -k 10 600 \
+            bash "$root/scripts/wine-gtest.sh" qvEditorEndToEndTests.exe && return 0
+        echo "test: end-to-end shard $index of $count failed (attempt $attempt of 3)"
+        # An editor left answering nothing would hold the next attempt's windows.
+        wineserver -k > /dev/null 2>&1
+        sleep 1
+    done
+    return 1
+}
+
 # skip <name>: a phase that could not run because its build failed still shows in the table.
 skip() {
     record_phase "$EPOCHREALTIME" "$1" skipped
@@ -165,7 +204,9 @@ tsan_chain() {
     local rc=0
     echo "== thread tests under ThreadSanitizer"
     # Orderings under contention, repeated: a race that shows once in a hundred runs shows here.
-    timed "tsan: task tests x200" tsan_tests_split tsan-tests.log 4 200 QuenvarTasksTests || rc=1
+    # Beside the shorter runs below, which keep fewer cores busy than it leaves idle.
+    timed "tsan: task tests x200" tsan_tests_split tsan-tests.log 4 200 QuenvarTasksTests &
+    local repeated=$!
     # The renderer's asynchronous loads: pool threads parse and decode while the test's thread completes.
     timed "tsan: asynchronous loads x20" tsan_tests tsan-graphics-tests.log QuenvarGraphicsTests \
         --gtest_filter='AsyncWorker*:AsyncLoading*' --gtest_repeat=20 || rc=1
@@ -185,6 +226,7 @@ tsan_chain() {
     # The irradiance of a large environment map, its rows shared out among helper threads.
     timed "tsan: irradiance threads x5" tsan_tests tsan-irradiance-tests.log QuenvarCalverinTests \
         --gtest_filter='ShIrradianceThreads*' --gtest_repeat=5 || rc=1
+    wait "$repeated" || rc=1
     return $rc
 }
 
@@ -242,7 +284,7 @@ done
 # on a quiet machine.
 echo "==== Windows end-to-end (Wine)"
 if [ -f "$windows_built" ]; then
-    timed "Windows end-to-end (Wine)" wine_tests -R '^qvEditorEndToEndTests$' || status=1
+    timed "Windows end-to-end (Wine)" end_to_end_tests || status=1
 else
     skip "Windows end-to-end (Wine)"
 fi
