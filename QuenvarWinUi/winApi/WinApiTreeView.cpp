@@ -250,8 +250,23 @@ namespace qvWinUi
                 callback(this, click);
         }
 
+        void WinApiTreeView::hoverAt(const qvMaths::Point& point)
+        {
+            Item* item = getItemAtRelativePosition(point);
+            if (item != _hoveredItem)
+            {
+                _hoveredItem = item;
+                invalidate();
+            }
+        }
+
         void WinApiTreeView::onClick(const ClickEventData& click)
         {
+            // A press acts on the row under the pointer where it is pressed. The hover alone can name another
+            // row: rows move under a still pointer (a wheel scroll, an item inserted above) and no move
+            // follows to update it.
+            if (click.pressed)
+                hoverAt(click.position);
             if (click.button == 2)
             {
                 if (!click.pressed)
@@ -305,15 +320,8 @@ namespace qvWinUi
                 unload();
                 return 0;
             case WM_MOUSEMOVE:
-            {
-                Item* item = getItemAtRelativePosition(messagePoint(lParam));
-                if (item != _hoveredItem)
-                {
-                    _hoveredItem = item;
-                    invalidate();
-                }
+                hoverAt(messagePoint(lParam));
                 return 1;
-            }
             case WM_ERASEBKGND:
                 return 1;
             case WM_LBUTTONDOWN:

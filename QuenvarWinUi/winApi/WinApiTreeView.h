@@ -62,6 +62,7 @@ namespace qvWinUi
             void measureRows();
             void placeScrollBar();
             bool scrollShown() const;
+            void hoverAt(const qvMaths::Point& point);
             void onClick(const ClickEventData& click);
             void callClickCallback(const ClickEventData& click);
             void drawItem(HDC dc, Item* item, RECT row, const Color& base, bool hovered, bool selected);

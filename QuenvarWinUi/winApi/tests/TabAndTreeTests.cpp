@@ -211,3 +211,56 @@ TEST_F(TabAndTreeTest, TreeItemsKeepTheirTreeAndDropADestroyedIcon)
     EXPECT_EQ(nullptr, item->getIcon());
     pumpPending();
 }
+
+// A press acts on the row under the pointer where it is pressed, though the hover names another row: the
+// rows moved under a still pointer (a wheel notch), or the press came without a move. The click callback of
+// the right release sees that row selected, as a context menu opened from it does.
+TEST_F(TabAndTreeTest, TreePressesSelectTheRowUnderThePointerNotAStaleHover)
+{
+    auto* tree = child<WinApiTreeView>("pressTree", TREE_VIEW, qvMaths::Rectangle(10, 10, 300, 60));
+    std::vector<TreeView::Item*> items;
+    for (const char* label : {"a", "b", "c", "d", "e", "f", "g", "h"})
+        items.push_back(tree->insertItem(label, nullptr, nullptr));
+    const int h = tree->getRowHeight();
+    ASSERT_GT(h, 2);
+    ASSERT_TRUE(tree->getScrollBar()->isShown());
+    HWND hwnd = tree->getWindowHandle();
+    TreeView::Item* selectedAtRelease = nullptr;
+    tree->setClickCallback([&](Component*, const ClickEventData& click) {
+        if (click.button == 2 && !click.pressed)
+            selectedAtRelease = tree->getSelectedItem();
+    });
+
+    // The pointer rests on row 0 ("a"); one notch down brings "b" under it.
+    postAndPump(hwnd, WM_MOUSEMOVE, 0, clientPoint(60, h / 2));
+    ASSERT_EQ(items[0], tree->getHoveredItem());
+    POINT screen = {60, h / 2};
+    ClientToScreen(hwnd, &screen);
+    postAndPump(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(int16_t(-WHEEL_DELTA))), clientPoint(screen.x, screen.y));
+    ASSERT_EQ(h, int(tree->getScrollBar()->getCurrentMin()));
+
+    struct Press
+    {
+        UINT down, up;
+        int row;
+        TreeView::Item* selected;
+    };
+    const Press presses[] = {
+        {WM_RBUTTONDOWN, WM_RBUTTONUP, 0, items[1]},
+        // Straight to another row, no move first.
+        {WM_RBUTTONDOWN, WM_RBUTTONUP, 2, items[3]},
+        {WM_LBUTTONDOWN, WM_LBUTTONUP, 1, items[2]},
+    };
+    for (const Press& press : presses)
+    {
+        const LPARAM point = clientPoint(120, press.row * h + h / 2);
+        postAndPump(hwnd, press.down, press.down == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, point);
+        postAndPump(hwnd, press.up, 0, point);
+        EXPECT_EQ(press.selected, tree->getSelectedItem()) << "row " << press.row;
+        EXPECT_EQ(press.selected, tree->getHoveredItem()) << "row " << press.row;
+        if (press.down == WM_RBUTTONDOWN)
+        {
+            EXPECT_EQ(press.selected, selectedAtRelease) << "row " << press.row;
+        }
+    }
+}

@@ -1793,9 +1793,15 @@ namespace
         return qvTestSupport::captureScreen({corner.x, corner.y, corner.x + area.right, corner.y + area.bottom});
     }
 
-    // The tree's rows as the control paints them: bands of lines holding text (light pixels; the hover and
-    // selection fills stay darker), top and bottom in the tree's client coordinates. A band of two lines or
-    // less is the underscore of the row above.
+    // Where the scene tree's menus are opened, in the tree's client coordinates: the rows are read, and
+    // their shade probed, left of it, where a menu shown (or one just hidden and not yet painted over)
+    // never lies. The labels of the first two levels end before the probe.
+    constexpr int SCENE_MENU_X = 120;
+    constexpr int TREE_SHADE_PROBE_X = 100;
+
+    // The tree's rows as the control paints them left of the menus' column: bands of lines holding text
+    // (light pixels; the hover and selection fills stay darker), top and bottom in the tree's client
+    // coordinates. A band of two lines or less is the underscore of the row above.
     std::vector<std::pair<int, int>> paintedTreeRows(HWND tree)
     {
         const qvImages::Image shown = treePicture(tree);
@@ -1812,8 +1818,7 @@ namespace
         for (unsigned y = 0; y < shown.getHeight(0); ++y)
         {
             bool text = false;
-            // The scroll bar's column stays out.
-            for (unsigned x = 0; x + 20 < width && !text; ++x)
+            for (unsigned x = 0; x < unsigned(SCENE_MENU_X) && x < width && !text; ++x)
                 text = light(x, y);
             if (text && !inBand)
                 rows.emplace_back(int(y), int(y));
@@ -1830,41 +1835,86 @@ namespace
         return rows;
     }
 
-    // The right button pressed and released over the tree's client point, after moves onto it: the row under
-    // the pointer as it moves is the one a right click selects.
-    void rightClickAt(HWND window, int x, int y)
+    // The colour the screen shows at the window's client point, as BGRA. The tree fills a row whole when
+    // it is hovered or selected, and the menus their entries, so a point beside the labels shows which.
+    uint32_t shadeShownAt(HWND window, int x, int y)
     {
         POINT point = {x, y};
         ClientToScreen(window, &point);
-        const auto absolute = [](int px, int py) {
-            INPUT move = {};
-            move.type = INPUT_MOUSE;
-            move.mi.dx = LONG(px * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
-            move.mi.dy = LONG(py * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
-            move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-            SendInput(1, &move, sizeof(INPUT));
-        };
-        absolute(point.x + 3, point.y + 1);
-        Sleep(150);
-        absolute(point.x, point.y);
-        Sleep(300);
-        INPUT buttons[2] = {};
-        buttons[0].type = buttons[1].type = INPUT_MOUSE;
-        buttons[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-        buttons[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-        SendInput(2, buttons, sizeof(INPUT));
+        const qvImages::Image shown = qvTestSupport::captureScreen({point.x, point.y, point.x + 1, point.y + 1});
+        if (shown.getWidth(0) == 0)
+            return 0;
+        const uint8_t* pixel = shown.getDataPtr();
+        return uint32_t(pixel[0]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[2]) << 16 | uint32_t(pixel[3]) << 24;
     }
 
-    bool chooseSceneMenuEntry(const EditorSession& editor, const std::vector<std::string>& entries,
-                              const std::string& entry,
-                              std::chrono::milliseconds timeout = EditorSession::DEFAULT_TIMEOUT)
+    // Where the pointer is, the window under it and the window holding the mouse in the program that owns
+    // the window, for a failure's message.
+    std::string pointerState(HWND window)
     {
-        // The menu window is kept between openings: it is the one asked for once it is shown at the height
-        // of these entries (rows of one height, separators of 13 pixels).
+        POINT cursor = {};
+        GetCursorPos(&cursor);
+        GUITHREADINFO thread = {};
+        thread.cbSize = sizeof(thread);
+        GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread);
+        char under[64] = {};
+        char capture[64] = "none";
+        GetClassNameA(WindowFromPoint(cursor), under, sizeof(under));
+        if (thread.hwndCapture != nullptr)
+            GetClassNameA(thread.hwndCapture, capture, sizeof(capture));
+        return "; pointer at " + std::to_string(cursor.x) + "," + std::to_string(cursor.y) + " over a " + under +
+               ", mouse held by " + capture;
+    }
+
+    // The pointer put on the window's client point, with a move event for the window under it.
+    void pointAt(HWND window, int x, int y)
+    {
+        POINT point = {x, y};
+        ClientToScreen(window, &point);
+        SetCursorPos(point.x, point.y);
+        INPUT move = {};
+        move.type = INPUT_MOUSE;
+        move.mi.dwFlags = MOUSEEVENTF_MOVE;
+        SendInput(1, &move, sizeof(INPUT));
+    }
+
+    // A right click on the tree's row at [y] (client coordinates), in the menus' column, that waits before
+    // each step for what the step before made the tree show on that row: lit by the hover once the pointer
+    // is on it (from [unlit], the shade of a row neither hovered nor selected), then lit otherwise once the
+    // button is down, which is the row selected. The release then opens the menu. False, with what the row
+    // showed, when a step never showed.
+    ::testing::AssertionResult rightClickTreeRow(HWND tree, int y, uint32_t unlit)
+    {
+        const int x = SCENE_MENU_X;
+        const int probe = TREE_SHADE_PROBE_X;
+        pointAt(tree, x, y);
+        uint32_t hovered = 0;
+        if (!EditorSession::waitUntil([&] { return (hovered = shadeShownAt(tree, probe, y)) != unlit; },
+                                      std::chrono::milliseconds(5000)))
+            return ::testing::AssertionFailure() << "the row at " << y << " never showed the hover"
+                                                 << pointerState(tree);
+        EditorSession::sendRightButton(true);
+        uint32_t selected = 0;
+        const bool shown = EditorSession::waitUntil(
+            [&] { return (selected = shadeShownAt(tree, probe, y)) != hovered && selected != unlit; },
+            std::chrono::milliseconds(5000));
+        EditorSession::sendRightButton(false);
+        if (!shown)
+            return ::testing::AssertionFailure() << "the row at " << y << " never showed the selection (shade "
+                                                 << std::hex << selected << ", hover " << hovered << ")"
+                                                 << pointerState(tree);
+        return ::testing::AssertionSuccess();
+    }
+
+    // The scene menu shown with these entries, within the timeout, and the height of its rows; null when
+    // none showed. The menu window is kept between openings: it is the one asked for once it is shown at
+    // the height of these entries (rows of one height, separators of 13 pixels).
+    HWND shownSceneMenu(const EditorSession& editor, const std::vector<std::string>& entries, int& row,
+                        std::chrono::milliseconds timeout = EditorSession::DEFAULT_TIMEOUT)
+    {
         const int separators = int(std::count(entries.begin(), entries.end(), std::string("-")));
         const int items = int(entries.size()) - separators;
         HWND menu = nullptr;
-        int row = 0;
         EditorSession::waitUntil([&] {
             for (HWND window : editor.findInProcess("QV_CONTEXT_MENU"))
             {
@@ -1880,8 +1930,57 @@ namespace
             }
             return false;
         }, timeout);
+        return menu;
+    }
+
+    bool chooseSceneMenuEntry(const EditorSession& editor, const std::vector<std::string>& entries,
+                              const std::string& entry,
+                              std::chrono::milliseconds timeout = EditorSession::DEFAULT_TIMEOUT)
+    {
+        int row = 0;
+        HWND menu = shownSceneMenu(editor, entries, row, timeout);
         return menu != nullptr && clickMenuEntry(menu, entries, entry, row);
     }
+
+    void sendLeftButton(bool down)
+    {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+        SendInput(1, &input, sizeof(INPUT));
+    }
+
+    // Chooses the entry of the scene menu shown with these entries: the pointer on it, the button pressed,
+    // and released once the entry shows pressed. The menu fills its hovered entry, strongly once pressed,
+    // and chooses the hovered entry at the release: an entry that shows pressed is the one chosen. (The
+    // hover alone shows too faintly to wait for, and the entry under the pointer when the menu opens may
+    // be lit already.) False, with what the entry showed, when it never showed pressed.
+    ::testing::AssertionResult chooseLitSceneMenuEntry(const EditorSession& editor,
+                                                       const std::vector<std::string>& entries,
+                                                       const std::string& entry)
+    {
+        int row = 0;
+        HWND menu = shownSceneMenu(editor, entries, row);
+        const int middle = menuEntryMiddle(entries, entry, row);
+        if (menu == nullptr || middle < 0)
+            return ::testing::AssertionFailure() << "no menu of " << entries.size() << " entries with " << entry;
+        // Left of the labels, inside the entry's fill.
+        const int probe = 10;
+        pointAt(menu, 40, middle);
+        const uint32_t before = shadeShownAt(menu, probe, middle);
+        sendLeftButton(true);
+        uint32_t pressed = before;
+        const bool shown = EditorSession::waitUntil(
+            [&] { return (pressed = shadeShownAt(menu, probe, middle)) != before; }, std::chrono::milliseconds(5000));
+        sendLeftButton(false);
+        if (!shown)
+            return ::testing::AssertionFailure() << "the entry " << entry << " never showed pressed (shade "
+                                                 << std::hex << pressed << ")" << pointerState(menu);
+        return ::testing::AssertionSuccess();
+    }
+
+    // No context menu shown: one shown over the tree would be read as rows.
+    bool noMenuShown(const EditorSession& editor) { return editor.findInProcess("QV_CONTEXT_MENU").empty(); }
 
     // A visible top-level window of the process of that outer size: the render-info pop-up is 900 x 400
     // inside a one-pixel frame.
@@ -1918,48 +2017,57 @@ namespace
         return sizes;
     }
 
-    // Off for now: under the Wine session the right click on a row does not select it (the tree's hover does
-    // not follow the injected moves), so the node's menu never opens; the first step (a root node through
-    // the menu of the empty tree) works.
-    TEST_F(EditorEndToEnd, DISABLED_TheSceneTreeMenuAddsANodeAnEntityAndOpensItsRenderInfo)
+    // The scene tree's menus in turn: a root node from the empty tree's menu, an entity from the node's
+    // menu, then the entity's render info. A right click on a row makes it the row the menu acts on; each
+    // step waits for what the one before made the tree or the menus show.
+    TEST_F(EditorEndToEnd, TheSceneTreeMenuAddsANodeAnEntityAndOpensItsRenderInfo)
     {
         EditorSession editor;
-        startEditor(editor);
-        std::vector<HWND> trees = editor.findChildren("WinApiTreeView_Parent");
-        if (trees.empty())
-            trees = editor.findChildren("WinApiTreeView_Child");
-        ASSERT_EQ(trees.size(), 1u) << "the \"Scene\" tab's scene-graph panel";
+        ASSERT_NO_FATAL_FAILURE(startEditor(editor));
+        std::vector<HWND> trees;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            trees = editor.findChildren("WinApiTreeView_Parent");
+            if (trees.empty())
+                trees = editor.findChildren("WinApiTreeView_Child");
+            return trees.size() == 1;
+        })) << "the \"Scene\" tab's scene-graph panel: " << trees.size() << " trees";
         HWND tree = trees.front();
         RECT area = {};
         GetClientRect(tree, &area);
         ASSERT_TRUE(paintedTreeRows(tree).empty());
 
         // Nothing selected: the menu holds "Add Node" alone.
-        rightClickAt(tree, 30, area.bottom - 20);
-        ASSERT_TRUE(chooseSceneMenuEntry(editor, {"Add Node"}, "Add Node"));
+        pointAt(tree, SCENE_MENU_X, area.bottom - 20);
+        EditorSession::sendRightButton(true);
+        EditorSession::sendRightButton(false);
+        ASSERT_TRUE(chooseLitSceneMenuEntry(editor, {"Add Node"}, "Add Node"));
         std::vector<std::pair<int, int>> rows;
         ASSERT_TRUE(EditorSession::waitUntil([&] {
             rows = paintedTreeRows(tree);
-            return rows.size() == 1;
+            return noMenuShown(editor) && rows.size() == 1;
         })) << (savePicture(editor, "editor-scene-tree.bmp"), rows.size());
+        // Below the rows the tree shows its ground, the shade of a row neither hovered nor selected.
+        const uint32_t unlit = shadeShownAt(tree, TREE_SHADE_PROBE_X, area.bottom - 3);
 
-        // A right click on the node's row selects it.
-        rightClickAt(tree, 30, (rows[0].first + rows[0].second) / 2);
-        ASSERT_TRUE(chooseSceneMenuEntry(editor, {"Add child Node", "Add renderable", "-", "Delete", "-", "Properties"},
-                                         "Add renderable"));
+        ASSERT_TRUE(rightClickTreeRow(tree, (rows[0].first + rows[0].second) / 2, unlit))
+            << (savePicture(editor, "editor-scene-tree.bmp"), "");
+        ASSERT_TRUE(chooseLitSceneMenuEntry(editor, {"Add child Node", "Add renderable", "-", "Delete", "-", "Properties"},
+                                            "Add renderable"))
+            << (savePicture(editor, "editor-scene-tree.bmp"), windowSizes(editor));
         ASSERT_TRUE(EditorSession::waitUntil([&] {
             rows = paintedTreeRows(tree);
-            return rows.size() == 2;
+            return noMenuShown(editor) && rows.size() == 2;
         })) << (savePicture(editor, "editor-scene-tree.bmp"), rows.size());
 
-        rightClickAt(tree, 60, (rows[1].first + rows[1].second) / 2);
-        ASSERT_TRUE(chooseSceneMenuEntry(
+        ASSERT_TRUE(rightClickTreeRow(tree, (rows[1].first + rows[1].second) / 2, unlit))
+            << (savePicture(editor, "editor-scene-tree.bmp"), "");
+        ASSERT_TRUE(chooseLitSceneMenuEntry(
             editor, {"Edit render info", "-", "Select render queue", "-", "Delete", "-", "Deselect"},
-            "Edit render info"));
-        HWND popup = nullptr;
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return (popup = popupOfSize(editor, 902, 402)) != nullptr; }))
+            "Edit render info"))
             << (savePicture(editor, "editor-scene-tree.bmp"), windowSizes(editor));
-        EXPECT_FALSE(editor.findInProcess("CheckBox", "Advanced").empty());
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            return popupOfSize(editor, 902, 402) != nullptr && !editor.findInProcess("CheckBox", "Advanced").empty();
+        })) << (savePicture(editor, "editor-scene-tree.bmp"), windowSizes(editor));
         savePicture(editor, "editor-render-info-popup.bmp");
         // A press outside the modal pop-up closes it.
         EditorSession::clickAt(tree, 30, area.bottom - 20);
