@@ -13,7 +13,6 @@
 #include <qvEditor/panels/InterfaceCreators.h>
 #include <qvEditor/resourcePanels/MeshInterface.h>
 #include <qvEditor/resourcePanels/MeshInterfaceCallbacks.h>
-#include <qvEditor/startup/StartupPopupLists.h>
 
 #include <QuenvarGraphics/meshes/MeshUtils.h>
 #include <QuenvarGraphics/meshes/ObjEncoder.h>
@@ -25,8 +24,8 @@
 #include <QuenvarWinUi/MainSystem.h>
 
 #include <testSupport/RecordingUiBackEnd.h>
-#include <testSupport/nullGraphics/NullLibraryProbe.h>
-#include <testSupport/nullGraphics/NullRendererStart.h>
+
+#include "BenchmarkEditorStart.h"
 
 #include <benchmark/benchmark.h>
 
@@ -196,11 +195,7 @@ namespace
     private:
         MeshRoadBench()
         {
-            static qvTestSupport::NullLibraryProbe probe;
-            if (!qvTestSupport::startNullRenderer(probe) || !qvWinUi::MainSystem::getInstance()->initialize())
-                std::abort();
-            qvEditor::MessageOrchestrator::getInstance()->setUiWakeUp([] {});
-            qvEditor::createResourcePopupLists();
+            qvEditorBenchmarks::startBenchmarkEditor();
             qvEditor::MeshInterface::registerCreator();
             folder = std::filesystem::temp_directory_path() / ("qvEditorMeshBenchmark-" + std::to_string(::getpid()));
             std::filesystem::create_directories(folder);
