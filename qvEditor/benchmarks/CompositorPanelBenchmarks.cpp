@@ -8,7 +8,6 @@
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/panels/Interface.h>
 #include <qvEditor/panels/InterfaceCreators.h>
-#include <qvEditor/startup/StartupPopupLists.h>
 
 #include <QuenvarGraphics/composition/ClearTargetsPass.h>
 #include <QuenvarGraphics/composition/CompositorNode.h>
@@ -16,8 +15,8 @@
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/MainSystem.h>
 
-#include <testSupport/nullGraphics/NullLibraryProbe.h>
-#include <testSupport/nullGraphics/NullRendererStart.h>
+
+#include "BenchmarkEditorStart.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,11 +68,7 @@ namespace
     private:
         static BenchPanel make()
         {
-            static qvTestSupport::NullLibraryProbe probe;
-            if (!qvTestSupport::startNullRenderer(probe) || !qvWinUi::MainSystem::getInstance()->initialize())
-                std::abort();
-            qvEditor::MessageOrchestrator::getInstance()->setUiWakeUp([] {});
-            qvEditor::createResourcePopupLists();
+            qvEditorBenchmarks::startBenchmarkEditor();
             qvEditor::CompositorInterface::registerCreator();
 
             BenchPanel bench;

@@ -89,12 +89,21 @@ namespace qvEditor
     qvMemory::String CompositorInterfaceCallbacks::listLabel(size_t position, size_t count,
                                                              const qvMemory::StringView& name)
     {
-        const size_t last = count > 0 ? count - 1 : 0;
-        const size_t width = std::max<size_t>(2, std::to_string(last).size());
-        std::string digits = std::to_string(position);
-        if (digits.size() < width)
-            digits.insert(0, width - digits.size(), '0');
-        return qvMemory::String(digits.c_str()) + ". " + name;
+        const auto digitCount = [](size_t value) {
+            size_t digits = 1;
+            for (; value >= 10; value /= 10)
+                ++digits;
+            return digits;
+        };
+        const size_t width = std::max<size_t>({2, digitCount(count > 0 ? count - 1 : 0), digitCount(position)});
+        // Every refresh labels each node and pass again: the label is written in place, one allocation.
+        char prefix[32];
+        size_t rest = position;
+        for (size_t at = width; at > 0; --at, rest /= 10)
+            prefix[at - 1] = char('0' + rest % 10);
+        prefix[width] = '.';
+        prefix[width + 1] = ' ';
+        return qvMemory::StringView(prefix, width + 2) + name;
     }
 
     void CompositorInterfaceCallbacks::refreshCompositor(CompositorUiData* shown, const qvMemory::String& baseName)

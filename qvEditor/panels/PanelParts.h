@@ -20,7 +20,8 @@ namespace qvEditor
         qvWinUi::MainSystem* system = qvWinUi::MainSystem::getInstanceIfExisting();
         if (system == nullptr || system->getComponentManager() == nullptr)
             return nullptr;
-        return static_cast<T*>(system->getComponentManager()->get(qvMemory::String(rootName) + suffix));
+        // The view's own concatenation: one copy of the name, not a copy of the root and then of both.
+        return static_cast<T*>(system->getComponentManager()->get(rootName + suffix));
     }
 }
 

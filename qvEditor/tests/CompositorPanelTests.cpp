@@ -222,7 +222,8 @@ namespace qvEditorTests
             };
             for (const LabelCase& row : std::vector<LabelCase>{{0, 1, "00. x"}, {9, 12, "09. x"}, {10, 12, "10. x"},
                                                                 {123, 124, "123. x"}, {5, 150, "005. x"},
-                                                                {99, 100, "99. x"}, {99, 101, "099. x"}})
+                                                                {99, 100, "99. x"}, {99, 101, "099. x"},
+                                                                {0, 0, "00. x"}, {1000, 3, "1000. x"}})
                 EXPECT_EQ(text(CompositorInterfaceCallbacks::listLabel(row.position, row.count, "x")), row.label)
                     << row.position << " of " << row.count;
 
