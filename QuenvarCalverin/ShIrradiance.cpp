@@ -2,6 +2,7 @@
 
 #include <QuenvarCalverin/LogManager.h>
 #include <QuenvarCalverin/ShIrradianceAvx.h>
+#include <QuenvarCalverin/ShIrradianceHelpers.h>
 #include <QuenvarCalverin/ShIrradianceRows.h>
 #include <QuenvarGraphics/meshes/MeshAttributePasses.h>
 #include <QuenvarGraphics/resources/MapDescriptors.h>
@@ -18,6 +19,7 @@
 #endif
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -620,14 +622,25 @@ namespace qvCalverin
             return pool;
         }
 
-        qvGraphics::MeshAttributeKernels::AttributePasses threadsFor(size_t texels)
+        // The threads of one computation, and the count that it teaches how many helpers pay (none for a
+        // computation left to the caller).
+        struct SharedThreads
+        {
+            qvGraphics::MeshAttributeKernels::AttributePasses passes;
+            ShIrradianceHelpers* helpers = nullptr;
+        };
+
+        SharedThreads threadsFor(size_t texels)
         {
             qvTasks::ThreadPool* pool = texels < MIN_SHARED_TEXELS ? nullptr : helperPool();
             if (pool == nullptr)
                 return {};
-            return {pool->getThreadCount(), [pool](std::function<void()> help) {
-                        pool->addTask(qvMemory::makeUnique<qvTasks::LambdaTask>(std::move(help)));
-                    }};
+            static ShIrradianceHelpers helpers(pool->getThreadCount());
+            return {{helpers.next(),
+                     [pool](std::function<void()> help) {
+                         pool->addTask(qvMemory::makeUnique<qvTasks::LambdaTask>(std::move(help)));
+                     }},
+                    &helpers};
         }
 
         // moments[j][c]: the sum over the texels of monomial j times channel c.
@@ -727,6 +740,7 @@ namespace qvCalverin
         std::vector<qvMemory::Buffer> compute(const ShSourceShape& shape, std::vector<TextureSliceCopy>& slices,
                                               const Layout& layout, const Rows& rows)
         {
+            using Clock = std::chrono::steady_clock;
             const unsigned int foldedRows = ColumnFold{shape.height}.columns();
             const unsigned int blocks = (foldedRows + ROWS_PER_BLOCK - 1) / ROWS_PER_BLOCK;
             const auto rowsOf = [&](uint32_t block) {
@@ -744,13 +758,14 @@ namespace qvCalverin
             std::mutex mutex;
             std::condition_variable evaluable;
             bool irradianceKnown = false;
-            threads.run(2 * blocks, [&](uint32_t pass) {
+            // Answers how long the pass waited for the irradiance.
+            const auto run = [&](uint32_t pass) {
                 if (pass < blocks)
                 {
                     const auto range = rowsOf(pass);
                     projectRows(shape, slices, layout, rows, range.first, range.second, blockMoments[pass]);
                     if (projected.fetch_add(1, std::memory_order_acq_rel) + 1 < blocks)
-                        return;
+                        return Clock::duration();
                     irradianceOf(blockMoments, double(slices.size()) * double(shape.height) * double(shape.width),
                                  irradiance);
                     {
@@ -758,15 +773,39 @@ namespace qvCalverin
                         irradianceKnown = true;
                     }
                     evaluable.notify_all();
-                    return;
+                    return Clock::duration();
                 }
+                const Clock::time_point waiting = Clock::now();
                 {
                     std::unique_lock<std::mutex> lock(mutex);
                     evaluable.wait(lock, [&] { return irradianceKnown; });
                 }
+                const Clock::duration waited = Clock::now() - waiting;
                 const auto range = rowsOf(pass - blocks);
                 evaluateRows(shape, slices, layout, rows, irradiance, range.first, range.second);
+                return waited;
+            };
+            // The caller's own working time, kept by the caller alone: the rest of the run it waited for
+            // helpers, at the irradiance or at the end.
+            const std::thread::id caller = std::this_thread::get_id();
+            Clock::duration callerWorking{};
+            const Clock::time_point start = Clock::now();
+            threads.passes.run(2 * blocks, [&](uint32_t pass) {
+                if (std::this_thread::get_id() != caller)
+                {
+                    run(pass);
+                    return;
+                }
+                const Clock::time_point begun = Clock::now();
+                const Clock::duration waited = run(pass);
+                callerWorking += Clock::now() - begun - waited;
             });
+            if (threads.helpers != nullptr)
+            {
+                const Clock::duration whole = Clock::now() - start;
+                threads.helpers->learn(std::chrono::duration<double>(whole - callerWorking).count(),
+                                       std::chrono::duration<double>(whole).count());
+            }
 
             std::vector<qvMemory::Buffer> outputs;
             for (TextureSliceCopy& slice : slices)
