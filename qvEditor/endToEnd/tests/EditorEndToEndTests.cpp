@@ -1946,19 +1946,24 @@ namespace
                 }
                 return previewShowsTexels(preview, level, flatBlocks, mismatch);
             };
+            // The preview read back until it shows the level (a frame may still be on its way), its picture saved.
+            const auto previewComesToShow = [&](const std::string& name, const qvImages::Image& level, bool flatBlocks) {
+                int reads = 0;
+                const bool shown = EditorSession::waitUntil([&] {
+                    return readBackThroughCommand(command, log, folder, PREVIEW_BACK_BUFFER,
+                                                  "PREVIEW_" + name + "_" + std::to_string(++reads), preview) &&
+                           showsTexels(level, flatBlocks);
+                });
+                EditorSession::saveBmp(preview, std::string(QV_ARTIFACTS_DIR) + "/editor-texture-preview-" + name + "-" + side + ".bmp");
+                return shown;
+            };
 
             if (readsPreview)
             {
                 ASSERT_NO_FATAL_FAILURE(openSource(folder / "picture.jpg"));
                 ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "32x16x1"), container).empty(); }))
                     << describeWindows(editor, container) << EditorSession::getText(log);
-                int reads = 0;
-                EXPECT_TRUE(EditorSession::waitUntil([&] {
-                    return readBackThroughCommand(command, log, folder, PREVIEW_BACK_BUFFER,
-                                                  "PREVIEW_JPEG_" + std::to_string(++reads), preview) &&
-                           showsTexels(jpegTexels);
-                })) << mismatch;
-                EXPECT_TRUE(EditorSession::saveBmp(preview, std::string(QV_ARTIFACTS_DIR) + "/editor-texture-preview-jpeg-" + side + ".bmp"));
+                EXPECT_TRUE(previewComesToShow("jpeg", jpegTexels, false)) << mismatch;
             }
 
             ASSERT_NO_FATAL_FAILURE(openSource(folder / "picture.bmp"));
@@ -1968,13 +1973,7 @@ namespace
                 << describeWindows(editor, container);
             if (readsPreview)
             {
-                int reads = 0;
-                EXPECT_TRUE(EditorSession::waitUntil([&] {
-                    return readBackThroughCommand(command, log, folder, PREVIEW_BACK_BUFFER,
-                                                  "PREVIEW_BMP_" + std::to_string(++reads), preview) &&
-                           showsTexels(texels);
-                })) << mismatch;
-                EXPECT_TRUE(EditorSession::saveBmp(preview, std::string(QV_ARTIFACTS_DIR) + "/editor-texture-preview-bmp-" + side + ".bmp"));
+                EXPECT_TRUE(previewComesToShow("bmp", texels, false)) << mismatch;
             }
 
             const std::vector<HWND> generate = within(editor.findChildren("BUTTON", "Generate Mips"), container);
@@ -1992,13 +1991,7 @@ namespace
                 ASSERT_EQ(mip.getWidth(0), 32u);
                 ASSERT_EQ(mip.getHeight(0), 16u);
                 ASSERT_NO_FATAL_FAILURE(chooseShownMip(1, 7));
-                int reads = 0;
-                EXPECT_TRUE(EditorSession::waitUntil([&] {
-                    return readBackThroughCommand(command, log, folder, PREVIEW_BACK_BUFFER,
-                                                  "PREVIEW_MIP_" + std::to_string(++reads), preview) &&
-                           showsTexels(mip, true);
-                })) << mismatch;
-                EXPECT_TRUE(EditorSession::saveBmp(preview, std::string(QV_ARTIFACTS_DIR) + "/editor-texture-preview-mip1-" + side + ".bmp"));
+                EXPECT_TRUE(previewComesToShow("mip1", mip, true)) << mismatch;
 
                 // A truncated BMP is refused: the texture keeps its content and the preview its picture.
                 ASSERT_NO_FATAL_FAILURE(openSource(folder / "truncated.bmp"));
