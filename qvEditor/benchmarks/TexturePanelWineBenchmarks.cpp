@@ -6,7 +6,8 @@
 // - the source: LoadTextureSourceMessage of a 4096 x 4096 BMP and JPEG (its reply handled), against the image
 //   library's decode of the same file and the texture's load called directly.
 // "Completed" is the GPU done with the work: each timed step ends reading back a 4 x 4 target, the same on both
-// sides. Counters: wall_us (that whole span) and cpu_us (the calling thread's CPU time in it).
+// sides. Counters: wall_us (that whole span) and cpu_us (the calling thread's CPU time in it), as MeasureFrames.h
+// reads them.
 
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/resourcePanels/TextureKind.h>
@@ -42,7 +43,7 @@
 #include <benchmark/benchmark.h>
 
 // Last: it brings in windows.h, whose macros would clash with the engine's own names.
-#include "../../QuenvarGraphics/dx11/benchmarks/FrameClock.h"
+#include "MeasureFrames.h"
 
 #include <fstream>
 #include <functional>
@@ -231,12 +232,6 @@ namespace
         return made;
     }
 
-    const qvBenchmarks::FrameClock& frameClock()
-    {
-        static const qvBenchmarks::FrameClock clock;
-        return clock;
-    }
-
     // One step outside the measure (caches and driver state settle), then each step timed to its idle wait.
     void measure(benchmark::State& state, const std::function<void()>& step)
     {
@@ -248,21 +243,13 @@ namespace
         }
         step();
         steps.waitIdle();
-        const qvBenchmarks::FrameClock& clock = frameClock();
-        int64_t cpu = 0;
-        int64_t wall = 0;
-        for (auto _ : state)
-        {
-            const int64_t cpuStart = clock.threadCpuNanoseconds();
-            const int64_t wallStart = clock.wallNanoseconds();
-            step();
-            steps.waitIdle();
-            wall += clock.wallNanoseconds() - wallStart;
-            cpu += clock.threadCpuNanoseconds() - cpuStart - clock.cpuOverheadNanoseconds();
-        }
-        state.counters["cpu_us"] = benchmark::Counter(double(cpu) * 1e-3, benchmark::Counter::kAvgIterations);
-        state.counters["wall_us"] = benchmark::Counter(double(wall) * 1e-3, benchmark::Counter::kAvgIterations);
-        state.counters["precise_cpu"] = clock.isPrecise() ? 1.0 : 0.0;
+        qvBenchmarks::measureFrames(
+            state,
+            [&] {
+                step();
+                steps.waitIdle();
+            },
+            [] {});
     }
 
     // Argument 0: mip 0; 1: the last mip.
