@@ -323,13 +323,13 @@ namespace
         return qvImages::Image(std::move(pixels), 8, 4, 1, qvImages::BGRA8, 0, 0, 0);
     }
 
-    void writeBytes(const std::filesystem::path& path, const qvMemory::Buffer& bytes, size_t count)
+    void writeTextureSourceFile(const std::filesystem::path& path, const qvMemory::Buffer& bytes, size_t count)
     {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.getData()), std::streamsize(count));
     }
 
     // Red, green, blue of texel x, y of an image of RGB8, RGBA8 or BGRA8 rows.
-    std::vector<int> texelOf(const qvImages::Image& image, unsigned int x, unsigned int y)
+    std::vector<int> previewTexelOf(const qvImages::Image& image, unsigned int x, unsigned int y)
     {
         const qvImages::PIXEL_FORMAT format = image.getFormat();
         const unsigned int size = format == qvImages::RGB8 ? 3 : 4;
@@ -339,11 +339,11 @@ namespace
         return {texel[0], texel[1], texel[2]};
     }
 
-    double srgbDecoded(double encoded)
+    double previewSrgbDecoded(double encoded)
     {
         return encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
     }
-    double srgbEncoded(double linear)
+    double previewSrgbEncoded(double linear)
     {
         return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
     }
@@ -354,9 +354,9 @@ namespace
     {
         double linear = value / 255.0;
         if (textureSrgb)
-            linear = srgbDecoded(linear);
+            linear = previewSrgbDecoded(linear);
         if (backBufferSrgb)
-            linear = srgbEncoded(linear);
+            linear = previewSrgbEncoded(linear);
         return int(std::lround(linear * 255.0));
     }
 
@@ -371,7 +371,7 @@ namespace
             {
                 const unsigned int px = unsigned((x + 0.5) * picture.width / columns);
                 const unsigned int py = unsigned((y + 0.5) * picture.height / rows);
-                const std::vector<int> texel = texelOf(level, x, y);
+                const std::vector<int> texel = previewTexelOf(level, x, y);
                 for (int c = 0; c < 3; ++c)
                 {
                     const int expected = storedByBackBuffer(texel[c], textureSrgb, backBufferSrgb);
@@ -397,12 +397,12 @@ TEST_F(PreviewFramesWineTest, TheTexturePreviewShowsTheTexelsOfItsFileAndOfItsMi
     const std::filesystem::path root(std::string(qvResources::ResourceManager::getInstanceRef().getWorkingPathAbsolute().getData(),
                                                  qvResources::ResourceManager::getInstanceRef().getWorkingPathAbsolute().getSize()));
     const qvMemory::Buffer bmp = qvImages::BmpEncoder::encode(texturePreviewFixture());
-    writeBytes(root / "picture.bmp", bmp, bmp.getSize());
-    writeBytes(root / "truncated.bmp", bmp, bmp.getSize() / 2);
+    writeTextureSourceFile(root / "picture.bmp", bmp, bmp.getSize());
+    writeTextureSourceFile(root / "truncated.bmp", bmp, bmp.getSize() / 2);
     qvImages::JpgCompressionSettings settings;
     settings.subsampling = 0;
     const qvMemory::Buffer jpeg = qvImages::JpgEncoder::encode(texturePreviewFixture(), settings);
-    writeBytes(root / "picture.jpg", jpeg, jpeg.getSize());
+    writeTextureSourceFile(root / "picture.jpg", jpeg, jpeg.getSize());
     const qvImages::AlignmentDescriptor rgb{1, 1, qvImages::ALPHA_MODE_DROP, true, true};
 
     request(new qvEditor::CreateTextureMessage("tex"));
