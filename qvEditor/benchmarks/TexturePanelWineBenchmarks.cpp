@@ -98,11 +98,13 @@ namespace
             _orchestrator = qvEditor::MessageOrchestrator::getInstance();
             _orchestrator->setUiWakeUp([] {});
             qvWinUi::MainSystem* ui = MainSystem::getInstanceRef().getUiSystem();
-            _window = static_cast<qvWinUi::Window*>(ui->getComponentManager()->createOrRetrieve("BENCH_PREVIEW", qvWinUi::WINDOW));
+            _window = static_cast<qvWinUi::Window*>(
+                ui->getComponentManager()->createOrRetrieve("BENCH_PREVIEW", qvWinUi::WINDOW));
             _window->setSize(float(PREVIEW_SIZE), float(PREVIEW_SIZE));
             _window->load();
 
-            const qvMemory::StringView working = qvResources::ResourceManager::getInstanceRef().getWorkingPathAbsolute();
+            const qvMemory::StringView working =
+                qvResources::ResourceManager::getInstanceRef().getWorkingPathAbsolute();
             const std::string folder(working.getData(), working.getSize());
             const qvImages::Image picture = sourcePicture();
             qvImages::JpgCompressionSettings jpeg;
@@ -119,9 +121,11 @@ namespace
             _request(new qvEditor::CreateTextureMessage(PREVIEWED));
             _request(new qvEditor::CreateTextureMessage(SOURCED));
             _request(new qvEditor::LoadTextureSourceMessage(PREVIEWED, _paths[0].c_str()));
-            _request(new qvEditor::AlterTextureMipsMessage(PREVIEWED, qvEditor::AlterTextureMipsMessage::GENERATE_FULL_CHAIN));
+            _request(new qvEditor::AlterTextureMipsMessage(PREVIEWED,
+                                                           qvEditor::AlterTextureMipsMessage::GENERATE_FULL_CHAIN));
             _previewed = TextureManager::getInstanceRef().get(PREVIEWED);
-            _require(_previewed != nullptr && _previewed->getLoadState() == LOADED && _previewed->getWidth() == SOURCE_SIZE,
+            _require(_previewed != nullptr && _previewed->getLoadState() == LOADED &&
+                         _previewed->getWidth() == SOURCE_SIZE,
                      "the previewed texture did not load from the BMP");
             _direct = TextureManager::getInstanceRef().createOrRetrieve(DIRECT);
 
@@ -146,7 +150,8 @@ namespace
 
         void showMip(unsigned int mip)
         {
-            _request(new qvEditor::UpdateTexPreviewParameterMessage(qvEditor::UpdateTexPreviewParameterMessage::MIP_LEVEL, int(mip)));
+            _request(new qvEditor::UpdateTexPreviewParameterMessage(
+                qvEditor::UpdateTexPreviewParameterMessage::MIP_LEVEL, int(mip)));
         }
 
         void previewThroughMessage() { _request(new qvEditor::UpdateTexPreviewMessage(PREVIEWED, _window)); }
@@ -161,14 +166,18 @@ namespace
             MainSystem::getInstanceRef().frame(_context);
         }
 
-        void loadThroughMessage(int file) { _request(new qvEditor::LoadTextureSourceMessage(SOURCED, _paths[file].c_str())); }
+        void loadThroughMessage(int file)
+        {
+            _request(new qvEditor::LoadTextureSourceMessage(SOURCED, _paths[file].c_str()));
+        }
 
         void loadDirectly(int file)
         {
             qvResources::ResourceManager& files = qvResources::ResourceManager::getInstanceRef();
             const qvMemory::Buffer bytes = files.loadFileIntoMemory(_paths[file].c_str(), false);
             qvImages::Image image = qvImages::CompositeEncoder::decode(
-                qvMemory::BufferView<unsigned char>(bytes.getData(), bytes.getSize()), qvImages::AlignmentDescriptor{1, 1, 2, true, true});
+                qvMemory::BufferView<unsigned char>(bytes.getData(), bytes.getSize()),
+                qvImages::AlignmentDescriptor{1, 1, 2, true, true});
             _direct->unload();
             _direct->setFromImageForward(std::move(image));
             _direct->load();
@@ -205,7 +214,8 @@ namespace
             clear->setShouldClearColor(true);
             clear->setShouldClearDepth(true);
             clear->setClearColor(qvMaths::Vector(0.1f, 0.5f, 0.2f, 1.f));
-            operations->addPostProcessPass(1)->setShader(ShaderManager::getInstanceRef().get(qvEditor::TexturePreviewNames::SHADER));
+            operations->addPostProcessPass(1)->setShader(
+                ShaderManager::getInstanceRef().get(qvEditor::TexturePreviewNames::SHADER));
         }
 
         void _require(bool holds, const char* what)

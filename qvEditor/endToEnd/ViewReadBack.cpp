@@ -24,7 +24,8 @@ namespace qvEditorEndToEnd
     bool readJpegPicture(const std::filesystem::path& path, qvImages::Image& picture)
     {
         std::ifstream file(path, std::ios::binary);
-        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                               std::istreambuf_iterator<char>());
         const qvMemory::BufferView<unsigned char> view(const_cast<unsigned char*>(bytes.data()), bytes.size());
         if (bytes.empty() || !qvImages::JpgEncoder::canDecode(view))
             return false;

@@ -1742,7 +1742,8 @@ namespace
                 unsigned char* texel = pixels.getData() + (y * WIDTH + x) * 4;
                 texel[0] = static_cast<unsigned char>(y * 8);
                 texel[1] = ((x + y) & 1) ? 255 : 0;
-                texel[2] = static_cast<unsigned char>(std::lround(128.0 + 120.0 * std::sin(6.283185307 * (x + 0.5) / 32.0)));
+                texel[2] =
+                    static_cast<unsigned char>(std::lround(128.0 + 120.0 * std::sin(6.283185307 * (x + 0.5) / 32.0)));
                 texel[3] = 255;
             }
         return qvImages::Image(std::move(pixels), WIDTH, HEIGHT, 1, qvImages::BGRA8, 0, 0, 0);
@@ -1849,7 +1850,8 @@ namespace
         std::filesystem::remove(folder / file, ignored);
         const std::string saved = printedByCommand(
             command, log,
-            "i=" + image + "s=qvResources.ResourceManager.saveFileToDisk(qvResources.ResourceManager.getAbsoluteFromWorkingDir('" +
+            "i=" + image +
+                "s=qvResources.ResourceManager.saveFileToDisk(qvResources.ResourceManager.getAbsoluteFromWorkingDir('" +
                 file + "'),qvImages.JpgEncoder.encode(i))",
             tag, "tostring(s)");
         return saved == "true" &&
@@ -1880,8 +1882,9 @@ namespace
         std::ofstream(folder / "picture.jpg", std::ios::binary)
             .write(reinterpret_cast<const char*>(jpeg.getData()), std::streamsize(jpeg.getSize()));
         // What the texture holds of the JPEG: the image library's decode of the same file.
-        const qvImages::Image jpegTexels = qvImages::JpgEncoder::decode(
-            qvMemory::BufferView<unsigned char>(jpeg.getData(), jpeg.getSize()), {1, 1, qvImages::ALPHA_MODE_DROP, true, true});
+        const qvImages::Image jpegTexels =
+            qvImages::JpgEncoder::decode(qvMemory::BufferView<unsigned char>(jpeg.getData(), jpeg.getSize()),
+                                         {1, 1, qvImages::ALPHA_MODE_DROP, true, true});
         ASSERT_EQ(jpegTexels.getFormat(), qvImages::RGB8);
         for (const char* api : {"--api d3d11", "--api gles"})
         {
@@ -1907,7 +1910,8 @@ namespace
             // The preview's mip combo, the one of the group holding one, opened and its entry of that index
             // clicked: its list holds the entries in label order, one row each.
             const auto chooseShownMip = [&](size_t index, size_t entries) {
-                const std::vector<HWND> combos = resourceGroupParts(editor, "Combo", groupWith(editor, container, nullptr, 1));
+                const std::vector<HWND> combos =
+                    resourceGroupParts(editor, "Combo", groupWith(editor, container, nullptr, 1));
                 ASSERT_EQ(combos.size(), 1u) << describeWindows(editor, container);
                 HWND combo = combos.front();
                 EditorSession::click(combo);
@@ -1939,38 +1943,43 @@ namespace
                 const std::pair<unsigned, unsigned> size = previewWindowSize();
                 if (preview.getWidth(0) != size.first || preview.getHeight(0) != size.second)
                 {
-                    mismatch = "a " + std::to_string(preview.getWidth(0)) + " x " + std::to_string(preview.getHeight(0)) +
-                               " read-back for a " + std::to_string(size.first) + " x " + std::to_string(size.second) +
-                               " preview window";
+                    mismatch = "a " + std::to_string(preview.getWidth(0)) + " x " +
+                               std::to_string(preview.getHeight(0)) + " read-back for a " + std::to_string(size.first) +
+                               " x " + std::to_string(size.second) + " preview window";
                     return false;
                 }
                 return previewShowsTexels(preview, level, flatBlocks, mismatch);
             };
             // The preview read back until it shows the level (a frame may still be on its way), its picture saved.
-            const auto previewComesToShow = [&](const std::string& name, const qvImages::Image& level, bool flatBlocks) {
+            const auto previewComesToShow = [&](const std::string& name, const qvImages::Image& level,
+                                                bool flatBlocks) {
                 int reads = 0;
                 const bool shown = EditorSession::waitUntil([&] {
                     return readBackThroughCommand(command, log, folder, PREVIEW_BACK_BUFFER,
                                                   "PREVIEW_" + name + "_" + std::to_string(++reads), preview) &&
                            showsTexels(level, flatBlocks);
                 });
-                EditorSession::saveBmp(preview, std::string(QV_ARTIFACTS_DIR) + "/editor-texture-preview-" + name + "-" + side + ".bmp");
+                EditorSession::saveBmp(preview, std::string(QV_ARTIFACTS_DIR) + "/editor-texture-preview-" + name +
+                                                    "-" + side + ".bmp");
                 return shown;
             };
 
             if (readsPreview)
             {
                 ASSERT_NO_FATAL_FAILURE(openSource(folder / "picture.jpg"));
-                ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "32x16x1"), container).empty(); }))
-                    << describeWindows(editor, container) << EditorSession::getText(log);
+                ASSERT_TRUE(EditorSession::waitUntil([&] {
+                    return !within(editor.findChildren("Static", "32x16x1"), container).empty();
+                })) << describeWindows(editor, container)
+                    << EditorSession::getText(log);
                 EXPECT_TRUE(previewComesToShow("jpeg", jpegTexels, false)) << mismatch;
             }
 
             ASSERT_NO_FATAL_FAILURE(openSource(folder / "picture.bmp"));
             ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Texture updated : tex."}); }))
                 << EditorSession::getText(log);
-            EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "64x32x1"), container).empty(); }))
-                << describeWindows(editor, container);
+            EXPECT_TRUE(EditorSession::waitUntil([&] {
+                return !within(editor.findChildren("Static", "64x32x1"), container).empty();
+            })) << describeWindows(editor, container);
             if (readsPreview)
             {
                 EXPECT_TRUE(previewComesToShow("bmp", texels, false)) << mismatch;
@@ -1979,15 +1988,16 @@ namespace
             const std::vector<HWND> generate = within(editor.findChildren("BUTTON", "Generate Mips"), container);
             ASSERT_EQ(generate.size(), 1u) << describeWindows(editor, container);
             EditorSession::click(generate.front());
-            EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "7 / 7"), container).empty(); }))
-                << describeWindows(editor, container);
+            EXPECT_TRUE(EditorSession::waitUntil([&] {
+                return !within(editor.findChildren("Static", "7 / 7"), container).empty();
+            })) << describeWindows(editor, container);
             EXPECT_TRUE(editor.findInProcess("#32770").empty());
             if (readsPreview)
             {
                 // Mip 1 as the renderer reads it back: 32 x 16 texels.
                 qvImages::Image mip;
-                ASSERT_TRUE(readBackThroughCommand(command, log, folder, "qvGraphics.TextureManager.get('tex'):convertToImage(1,0)",
-                                                   "MIP_1", mip));
+                ASSERT_TRUE(readBackThroughCommand(
+                    command, log, folder, "qvGraphics.TextureManager.get('tex'):convertToImage(1,0)", "MIP_1", mip));
                 ASSERT_EQ(mip.getWidth(0), 32u);
                 ASSERT_EQ(mip.getHeight(0), 16u);
                 ASSERT_NO_FATAL_FAILURE(chooseShownMip(1, 7));
@@ -1996,11 +2006,13 @@ namespace
                 // A truncated BMP is refused: the texture keeps its content and the preview its picture.
                 ASSERT_NO_FATAL_FAILURE(openSource(folder / "truncated.bmp"));
                 EXPECT_TRUE(EditorSession::waitUntil([&] {
-                    return logShows(log, {"Could not open source '", "truncated.bmp' for texture named 'tex'. Aborting."});
+                    return logShows(log,
+                                    {"Could not open source '", "truncated.bmp' for texture named 'tex'. Aborting."});
                 })) << EditorSession::getText(log);
                 EXPECT_TRUE(readBackThroughCommand(command, log, folder, PREVIEW_BACK_BUFFER, "PREVIEW_KEPT", preview));
                 EXPECT_TRUE(showsTexels(mip, true)) << mismatch;
-                EXPECT_FALSE(within(editor.findChildren("Static", "64x32x1"), container).empty()) << describeWindows(editor, container);
+                EXPECT_FALSE(within(editor.findChildren("Static", "64x32x1"), container).empty())
+                    << describeWindows(editor, container);
             }
             savePicture(editor, std::string("editor-texture-") + side + ".bmp");
             if (!readsPreview)

@@ -26,12 +26,12 @@
 #include <QuenvarGraphics/meshes/MeshUtils.h>
 #include <QuenvarGraphics/meshes/ObjEncoder.h>
 #include <QuenvarGraphics/resources/MeshManager.h>
+#include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarImages/CompositeEncoder.h>
+#include <QuenvarImages/Image.h>
 #include <QuenvarImages/bmp/BmpEncoder.h>
 #include <QuenvarImages/jpeg/JpgEncoder.h>
-#include <QuenvarGraphics/resources/Texture.h>
-#include <QuenvarImages/Image.h>
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/MainSystem.h>
@@ -43,9 +43,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -180,7 +180,8 @@ namespace
         // its view: needed where the swap chain discards its buffer at the present (Direct3D 11).
         static PreviewPicture readBeforePresent(qvWinUi::Window* window, const std::string& artifact)
         {
-            qvGraphics::RenderContext* context = qvGraphics::RenderContextManager::getInstance()->getRenderContextOf(window);
+            qvGraphics::RenderContext* context =
+                qvGraphics::RenderContextManager::getInstance()->getRenderContextOf(window);
             if (context == nullptr || context->getBackBuffer() == nullptr)
                 return PreviewPicture();
             return pictureOf(qvEditor::drawAndReadBackBuffer(context), artifact);
@@ -325,7 +326,8 @@ namespace
 
     void writeTextureSourceFile(const std::filesystem::path& path, const qvMemory::Buffer& bytes, size_t count)
     {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.getData()), std::streamsize(count));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.getData()), std::streamsize(count));
     }
 
     // Red, green, blue of texel x, y of an image of RGB8, RGBA8 or BGRA8 rows.
@@ -376,9 +378,10 @@ namespace
                 {
                     const int expected = storedByBackBuffer(texel[c], textureSrgb, backBufferSrgb);
                     if (std::abs(int(picture.at(px, py)[c]) - expected) > tolerance)
-                        return "texel " + std::to_string(x) + ", " + std::to_string(y) + " channel " + std::to_string(c) +
-                               ": " + std::to_string(expected) + " expected, " + std::to_string(picture.at(px, py)[c]) +
-                               " shown at " + std::to_string(px) + ", " + std::to_string(py);
+                        return "texel " + std::to_string(x) + ", " + std::to_string(y) + " channel " +
+                               std::to_string(c) + ": " + std::to_string(expected) + " expected, " +
+                               std::to_string(picture.at(px, py)[c]) + " shown at " + std::to_string(px) + ", " +
+                               std::to_string(py);
                 }
             }
         return std::string();
@@ -394,8 +397,9 @@ TEST_F(PreviewFramesWineTest, TheTexturePreviewShowsTheTexelsOfItsFileAndOfItsMi
     qvTestSupport::TemporaryWorkingFolder folder("qvEditorTexturePreview");
     qvWinUi::Window* window = start(qvGraphics::D3D11);
     ASSERT_NE(window, nullptr);
-    const std::filesystem::path root(std::string(qvResources::ResourceManager::getInstanceRef().getWorkingPathAbsolute().getData(),
-                                                 qvResources::ResourceManager::getInstanceRef().getWorkingPathAbsolute().getSize()));
+    const std::filesystem::path root(
+        std::string(qvResources::ResourceManager::getInstanceRef().getWorkingPathAbsolute().getData(),
+                    qvResources::ResourceManager::getInstanceRef().getWorkingPathAbsolute().getSize()));
     const qvMemory::Buffer bmp = qvImages::BmpEncoder::encode(texturePreviewFixture());
     writeTextureSourceFile(root / "picture.bmp", bmp, bmp.getSize());
     writeTextureSourceFile(root / "truncated.bmp", bmp, bmp.getSize() / 2);
@@ -414,17 +418,22 @@ TEST_F(PreviewFramesWineTest, TheTexturePreviewShowsTheTexelsOfItsFileAndOfItsMi
         return readBeforePresent(window, artifact);
     };
     const auto srgbBackBuffer = [&] {
-        return qvGraphics::RenderContextManager::getInstance()->getRenderContextOf(window)->getBackBuffer()->isGammaCorrected();
+        return qvGraphics::RenderContextManager::getInstance()
+            ->getRenderContextOf(window)
+            ->getBackBuffer()
+            ->isGammaCorrected();
     };
 
-    for (const auto& source : {std::make_pair("picture.jpg", jpeg.getSize()), std::make_pair("picture.bmp", bmp.getSize())})
+    for (const auto& source :
+         {std::make_pair("picture.jpg", jpeg.getSize()), std::make_pair("picture.bmp", bmp.getSize())})
     {
         SCOPED_TRACE(source.first);
         const qvMemory::Buffer& bytes = source.second == jpeg.getSize() ? jpeg : bmp;
-        const qvImages::Image decoded =
-            qvImages::CompositeEncoder::decode(qvMemory::BufferView<unsigned char>(bytes.getData(), bytes.getSize()), rgb);
+        const qvImages::Image decoded = qvImages::CompositeEncoder::decode(
+            qvMemory::BufferView<unsigned char>(bytes.getData(), bytes.getSize()), rgb);
         ASSERT_EQ(decoded.getFormat(), qvImages::RGB8);
-        const PreviewPicture shown = show(source.first, std::string("dx11_editor_texture_preview_") + (source.first + 8));
+        const PreviewPicture shown =
+            show(source.first, std::string("dx11_editor_texture_preview_") + (source.first + 8));
         ASSERT_EQ(texture->getWidth(), 8u);
         ASSERT_EQ(texture->getHeight(), 4u);
         ASSERT_GE(shown.width, 64u);
@@ -446,6 +455,7 @@ TEST_F(PreviewFramesWineTest, TheTexturePreviewShowsTheTexelsOfItsFileAndOfItsMi
     EXPECT_EQ(kept.bytes, mipShown.bytes);
     bool reported = false;
     for (const qvMemory::String& line : qvEditor::EditorLogger::getInstance()->getHistory())
-        reported = reported || std::string(line.getData(), line.getSize()).find("Could not open source '") != std::string::npos;
+        reported = reported ||
+                   std::string(line.getData(), line.getSize()).find("Could not open source '") != std::string::npos;
     EXPECT_TRUE(reported);
 }
