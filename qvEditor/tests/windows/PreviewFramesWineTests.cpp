@@ -3,7 +3,8 @@
 // OpenGL (the physically based programs hold loops Wine's HLSL compiler runs wrong): a material made and
 // drawn on the sphere through the panel's messages, then its metalness and albedo changed. The mesh preview,
 // with the renderer's default shaders: a decoded OBJ quad over the clear colour, zoomed; on OpenGL too, as a
-// Direct3D 11 window's swap-chain buffer reads back black once presented here.
+// Direct3D 11 window's swap-chain buffer reads back black once presented here. The texture preview on Direct3D
+// 11, its frame drawn again and read before the present as the engine view's "Take screen" reads its view.
 
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
