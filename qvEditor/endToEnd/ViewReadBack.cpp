@@ -19,18 +19,19 @@ namespace qvEditorEndToEnd
         constexpr int BASIC_CLEAR[3] = {4, 24, 53};
         // The JPEG's rounding on top of the back buffer's.
         constexpr int JPEG_TOLERANCE = 2;
+    }
 
-        bool decodeFile(const std::filesystem::path& path, qvImages::Image& picture)
-        {
-            std::ifstream file(path, std::ios::binary);
-            const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            const qvMemory::BufferView<unsigned char> view(const_cast<unsigned char*>(bytes.data()), bytes.size());
-            if (bytes.empty() || !qvImages::JpgEncoder::canDecode(view))
-                return false;
-            // Packed RGB8 rows.
-            picture = qvImages::JpgEncoder::decode(view, {1, 1, qvImages::ALPHA_MODE_DROP, true, true});
-            return picture.getFormat() == qvImages::RGB8 && picture.getDataByteSize() > 0;
-        }
+    bool readJpegPicture(const std::filesystem::path& path, qvImages::Image& picture)
+    {
+        std::ifstream file(path, std::ios::binary);
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                               std::istreambuf_iterator<char>());
+        const qvMemory::BufferView<unsigned char> view(const_cast<unsigned char*>(bytes.data()), bytes.size());
+        if (bytes.empty() || !qvImages::JpgEncoder::canDecode(view))
+            return false;
+        // Packed RGB8 rows.
+        picture = qvImages::JpgEncoder::decode(view, {1, 1, qvImages::ALPHA_MODE_DROP, true, true});
+        return picture.getFormat() == qvImages::RGB8 && picture.getDataByteSize() > 0;
     }
 
     bool takeScreenOfView(EditorSession& editor, const std::string& folder, qvImages::Image& picture,
@@ -54,7 +55,7 @@ namespace qvEditorEndToEnd
         EditorSession::typeText(path.string());
         EditorSession::pressKey(VK_RETURN);
         // The file may be seen while it is still being written: decoded once it is whole.
-        if (!EditorSession::waitUntil([&] { return decodeFile(path, picture); }))
+        if (!EditorSession::waitUntil([&] { return readJpegPicture(path, picture); }))
         {
             reason = "no JPEG at " + path.string();
             return false;

@@ -4,6 +4,7 @@
 
 #include <QuenvarImages/Image.h>
 
+#include <filesystem>
 #include <string>
 
 namespace qvEditorEndToEnd
@@ -14,6 +15,10 @@ namespace qvEditorEndToEnd
     // with the reason when no picture came within the session's default timeout.
     bool takeScreenOfView(EditorSession& editor, const std::string& folder, qvImages::Image& picture,
                           std::string& reason);
+
+    // A JPEG file the editor wrote, decoded as packed RGB8 rows. False while it is missing, empty or not whole
+    // yet (it may be seen while it is being written).
+    bool readJpegPicture(const std::filesystem::path& path, qvImages::Image& picture);
 
     // Copies the picture the last takeScreenOfView wrote into the folder to the path, a file there replaced.
     // False with the reason when it could not.

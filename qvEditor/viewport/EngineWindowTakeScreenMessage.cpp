@@ -1,12 +1,9 @@
 #include <qvEditor/viewport/EngineWindowTakeScreenMessage.h>
 
-#include <QuenvarGraphics/composition/Compositor.h>
-#include <QuenvarGraphics/composition/CompositorManager.h>
-#include <QuenvarGraphics/core/MainSystem.h>
+#include <qvEditor/viewport/ContextFrameReadBack.h>
+
 #include <QuenvarGraphics/core/RenderContext.h>
 #include <QuenvarGraphics/core/RenderContextManager.h>
-#include <QuenvarGraphics/core/Renderer.h>
-#include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarImages/jpeg/JpgEncoder.h>
 #include <QuenvarResources/ResourceManager.h>
 #include <QuenvarWinUi/ComponentManager.h>
@@ -41,23 +38,6 @@ namespace qvEditor
                 explorer->load();
             }
             return explorer;
-        }
-
-        // The swap chain discards what it presented, so the back buffer between two turns holds no picture (under
-        // Wine it reads as black): the view's frame is drawn again and read before it is presented.
-        qvImages::Image drawAndReadBackBuffer(qvGraphics::RenderContext* context)
-        {
-            qvGraphics::MainSystem* graphics = qvGraphics::MainSystem::getInstanceIfExisting();
-            qvGraphics::Renderer* renderer = graphics != nullptr ? graphics->getRenderer() : nullptr;
-            if (renderer == nullptr)
-                return context->getBackBuffer()->convertToImage(0, 0);
-            graphics->tickForNewFrame(context);
-            renderer->preRenderRoutine();
-            if (qvGraphics::Compositor* compositor = qvGraphics::CompositorManager::getInstanceRef().getActiveCompositor())
-                compositor->renderChain();
-            qvImages::Image image = context->getBackBuffer()->convertToImage(0, 0);
-            renderer->postRenderRoutine();
-            return image;
         }
     }
 

@@ -8,10 +8,12 @@
 
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
+#include <QuenvarImages/jpeg/JpgEncoder.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -1718,60 +1720,303 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 
-    // 8 x 4 texels, each of the eight colours whose channels are 0 or 255, the texel at x, y the colour
-    // (x + y) % 8, as BGRA.
+    // Colour c of the eight whose channels are 0 or 255 (blue c & 4, green c & 2, red c & 1) written as BGRA.
+    void writeFixtureColour(unsigned char* texel, unsigned colour)
+    {
+        texel[0] = (colour & 4) ? 255 : 0;
+        texel[1] = (colour & 2) ? 255 : 0;
+        texel[2] = (colour & 1) ? 255 : 0;
+        texel[3] = 255;
+    }
+
+    // 64 x 32 texels as BGRA: red a wave of 32 texels along x, green a checker of 0 and 255, blue a ramp along y.
+    // The checker makes mip 0 differ from mip 1 over every texel; the wave and the ramp, smooth enough for the JPEG
+    // of a read-back, make each level differ from the next.
     qvImages::Image texturePanelFixture()
     {
-        constexpr unsigned WIDTH = 8, HEIGHT = 4;
+        constexpr unsigned WIDTH = 64, HEIGHT = 32;
         qvMemory::Buffer pixels(WIDTH * HEIGHT * 4);
         for (unsigned y = 0; y < HEIGHT; ++y)
             for (unsigned x = 0; x < WIDTH; ++x)
             {
-                const unsigned colour = (x + y) % 8;
                 unsigned char* texel = pixels.getData() + (y * WIDTH + x) * 4;
-                texel[0] = (colour & 4) ? 255 : 0;
-                texel[1] = (colour & 2) ? 255 : 0;
-                texel[2] = (colour & 1) ? 255 : 0;
+                texel[0] = static_cast<unsigned char>(y * 8);
+                texel[1] = ((x + y) & 1) ? 255 : 0;
+                texel[2] =
+                    static_cast<unsigned char>(std::lround(128.0 + 120.0 * std::sin(6.283185307 * (x + 0.5) / 32.0)));
                 texel[3] = 255;
             }
         return qvImages::Image(std::move(pixels), WIDTH, HEIGHT, 1, qvImages::BGRA8, 0, 0, 0);
     }
 
+    // 32 x 16 texels in 8 x 8 blocks, the block at x, y of the colour x + 4 y: flat blocks that a JPEG keeps
+    // close to their colours, as BGRA.
+    qvImages::Image textureJpegFixture()
+    {
+        constexpr unsigned WIDTH = 32, HEIGHT = 16;
+        qvMemory::Buffer pixels(WIDTH * HEIGHT * 4);
+        for (unsigned y = 0; y < HEIGHT; ++y)
+            for (unsigned x = 0; x < WIDTH; ++x)
+                writeFixtureColour(pixels.getData() + (y * WIDTH + x) * 4, x / 8 + 4 * (y / 8));
+        return qvImages::Image(std::move(pixels), WIDTH, HEIGHT, 1, qvImages::BGRA8, 0, 0, 0);
+    }
+
+    // Red, green, blue of the picture's pixel (BGRA8, RGBA8 or RGB8 rows).
+    std::array<int, 3> rgbAt(const qvImages::Image& picture, unsigned x, unsigned y)
+    {
+        const qvImages::PIXEL_FORMAT format = picture.getFormat();
+        const unsigned size = format == qvImages::RGB8 ? 3 : 4;
+        const unsigned char* pixel = picture.getDataPtr() + size_t(y) * picture.getRowByteSize(0) + size_t(x) * size;
+        if (format == qvImages::BGRA8)
+            return {pixel[2], pixel[1], pixel[0]};
+        return {pixel[0], pixel[1], pixel[2]};
+    }
+
+    // The read-back's JPEG rounding at the centre of a texel's block, and over a block's quarters.
+    constexpr int PREVIEW_TOLERANCE = 6;
+
+    // The preview's pixel at a point of a level of that many columns and rows, in texels (the preview spreads a
+    // level evenly over the window).
+    std::array<int, 3> previewAt(const qvImages::Image& preview, double x, double y, unsigned columns, unsigned rows)
+    {
+        return rgbAt(preview, unsigned(x * preview.getWidth(0) / columns), unsigned(y * preview.getHeight(0) / rows));
+    }
+
+    bool channelsWithin(const std::array<int, 3>& a, const std::array<int, 3>& b, int tolerance)
+    {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(a[c] - b[c]) > tolerance)
+                return false;
+        return true;
+    }
+
+    std::string describeTexel(const char* what, unsigned x, unsigned y, const std::array<int, 3>& expected,
+                              const std::array<int, 3>& shown)
+    {
+        char text[160];
+        std::snprintf(text, sizeof(text), "%s (%u, %u): %d %d %d expected, %d %d %d shown", what, x, y, expected[0],
+                      expected[1], expected[2], shown[0], shown[1], shown[2]);
+        return text;
+    }
+
+    // Whether the preview's picture shows each texel of the level at the centre of the texel's block, and, when
+    // asked, the same colour over the block's four quarters (a finer level would differ there; the quarters of
+    // small blocks lie too near their edges for the JPEG). The preview writes a texel as the texture stores it (a
+    // fixture's texel of 1 shows as 1 on OpenGL here). The first texel that differs when not.
+    bool previewShowsTexels(const qvImages::Image& preview, const qvImages::Image& level, bool flatBlocks,
+                            std::string& reason)
+    {
+        const unsigned columns = level.getWidth(0), rows = level.getHeight(0);
+        if (preview.getWidth(0) < 4 * columns || preview.getHeight(0) < 4 * rows)
+        {
+            reason = "a " + std::to_string(preview.getWidth(0)) + " x " + std::to_string(preview.getHeight(0)) +
+                     " preview for " + std::to_string(columns) + " x " + std::to_string(rows) + " texels";
+            return false;
+        }
+        for (unsigned y = 0; y < rows; ++y)
+            for (unsigned x = 0; x < columns; ++x)
+            {
+                const std::array<int, 3> centre = previewAt(preview, x + 0.5, y + 0.5, columns, rows);
+                if (!channelsWithin(centre, rgbAt(level, x, y), PREVIEW_TOLERANCE))
+                {
+                    reason = describeTexel("texel", x, y, rgbAt(level, x, y), centre);
+                    return false;
+                }
+                if (!flatBlocks)
+                    continue;
+                for (const double dx : {0.25, 0.75})
+                    for (const double dy : {0.25, 0.75})
+                    {
+                        const std::array<int, 3> quarter = previewAt(preview, x + dx, y + dy, columns, rows);
+                        if (!channelsWithin(quarter, centre, PREVIEW_TOLERANCE))
+                        {
+                            reason = describeTexel("a quarter of texel", x, y, centre, quarter);
+                            return false;
+                        }
+                    }
+            }
+        return true;
+    }
+
+    // An image the graphics thread reads back (a Lua expression), saved through the command line as a JPEG in
+    // the folder and decoded as RGB8. Under Wine what is presented into a child window reaches neither the
+    // screen nor the window's DC: the preview is read from the render target it was drawn into, the active
+    // context's back buffer, which OpenGL keeps after the swap.
+    bool readBackThroughCommand(HWND command, HWND log, const std::filesystem::path& folder, const std::string& image,
+                                const std::string& tag, qvImages::Image& picture)
+    {
+        const std::string file = tag + ".jpg";
+        std::error_code ignored;
+        std::filesystem::remove(folder / file, ignored);
+        const std::string saved = printedByCommand(
+            command, log,
+            "i=" + image +
+                "s=qvResources.ResourceManager.saveFileToDisk(qvResources.ResourceManager.getAbsoluteFromWorkingDir('" +
+                file + "'),qvImages.JpgEncoder.encode(i))",
+            tag, "tostring(s)");
+        return saved == "true" &&
+               EditorSession::waitUntil([&] { return qvEditorEndToEnd::readJpegPicture(folder / file, picture); });
+    }
+
+    constexpr const char* PREVIEW_BACK_BUFFER =
+        "qvGraphics.RenderContextManager.getActiveRenderContext():getBackBuffer():convertToImage(0,0)";
+
     // On each back-end: a texture made in the panel, filled from a BMP through "Open File..." and the system's
     // dialog, then given its mips; the panel shows the file's size and the full chain. Its close's exit code also
     // guards the preview's swap chain: a swap chain left referenced kept the device, its worker thread and its hidden
     // window alive into the process's exit, which at times hung there.
+    // On OpenGL the preview's picture is read back too: a baseline JPEG and the BMP show their decoded texels, mip
+    // "01" the texture's mip 1 as the renderer reads it back, and a truncated BMP leaves the picture as it was. A
+    // Direct3D 11 swap chain discards its buffer at the present (it reads back black then): the preview's pixels on
+    // that back-end are checked in the editor's Wine tests, read before the present.
     TEST_F(EditorEndToEnd, TheTexturePanelFillsATextureFromAFileAndGivesItMips)
     {
         const qvImages::Image texels = texturePanelFixture();
         ASSERT_TRUE(EditorSession::saveBmp(texels, (folder / "picture.bmp").string()));
+        const std::string bmp = readFile(folder / "picture.bmp");
+        std::ofstream(folder / "truncated.bmp", std::ios::binary) << bmp.substr(0, bmp.size() / 2);
+        qvImages::JpgCompressionSettings settings;
+        settings.subsampling = 0;
+        settings.quality = 0.95f;
+        const qvMemory::Buffer jpeg = qvImages::JpgEncoder::encode(textureJpegFixture(), settings);
+        std::ofstream(folder / "picture.jpg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.getData()), std::streamsize(jpeg.getSize()));
+        // What the texture holds of the JPEG: the image library's decode of the same file.
+        const qvImages::Image jpegTexels =
+            qvImages::JpgEncoder::decode(qvMemory::BufferView<unsigned char>(jpeg.getData(), jpeg.getSize()),
+                                         {1, 1, qvImages::ALPHA_MODE_DROP, true, true});
+        ASSERT_EQ(jpegTexels.getFormat(), qvImages::RGB8);
         for (const char* api : {"--api d3d11", "--api gles"})
         {
             SCOPED_TRACE(api);
+            const bool readsPreview = std::string(api) == "--api gles";
+            const std::string side = api + 6;
             EditorSession editor;
             HWND log = nullptr, bar = nullptr, container = nullptr;
             ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container, api));
+            HWND command = commandLineOf(editor);
+            ASSERT_NE(command, nullptr);
             ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Textures View", "Texture Creation",
                                                  "tex", "[Editor] Texture created : tex."));
+            // The file opened through the panel's "Open File..." and the system's dialog.
+            const auto openSource = [&](const std::filesystem::path& path) {
+                const std::vector<HWND> open = within(editor.findChildren("BUTTON", "Open File..."), container);
+                ASSERT_EQ(open.size(), 1u) << describeWindows(editor, container);
+                EditorSession::click(open.front());
+                // The dialog's own button: an Enter's release would reach the focused "Open File..." after it.
+                // The dialog gone, the next click reaches the button under the pointer.
+                ASSERT_TRUE(answerFileDialog(editor, path, "&Open"));
+            };
+            // The preview's mip combo, the one of the group holding one, opened and its entry of that index
+            // clicked: its list holds the entries in label order, one row each.
+            const auto chooseShownMip = [&](size_t index, size_t entries) {
+                const std::vector<HWND> combos =
+                    resourceGroupParts(editor, "Combo", groupWith(editor, container, nullptr, 1));
+                ASSERT_EQ(combos.size(), 1u) << describeWindows(editor, container);
+                HWND combo = combos.front();
+                EditorSession::click(combo);
+                HWND list = nullptr;
+                ASSERT_TRUE(EditorSession::waitUntil([&] {
+                    for (HWND shown : editor.findInProcess("Combo"))
+                        if (GetParent(shown) == nullptr && (GetWindowLongA(shown, GWL_STYLE) & WS_POPUP) != 0)
+                            list = shown;
+                    return list != nullptr;
+                }));
+                RECT area = {};
+                GetClientRect(list, &area);
+                const int row = (area.bottom - 2) / int(std::min<size_t>(entries, 10));
+                EditorSession::clickAt(list, area.right / 3, 2 + int(row * (index + 0.5)));
+            };
+            // The preview's window: the read-back must be the size of its client area, the context drawn last.
+            const auto previewWindowSize = [&] {
+                for (HWND window : within(editor.findChildren("WinApiWindow_Parent", ""), container))
+                {
+                    RECT area = {};
+                    if (EditorSession::getText(window).empty() && GetClientRect(window, &area))
+                        return std::make_pair(unsigned(area.right), unsigned(area.bottom));
+                }
+                return std::make_pair(0u, 0u);
+            };
+            qvImages::Image preview;
+            std::string mismatch;
+            const auto showsTexels = [&](const qvImages::Image& level, bool flatBlocks = false) {
+                const std::pair<unsigned, unsigned> size = previewWindowSize();
+                if (preview.getWidth(0) != size.first || preview.getHeight(0) != size.second)
+                {
+                    mismatch = "a " + std::to_string(preview.getWidth(0)) + " x " +
+                               std::to_string(preview.getHeight(0)) + " read-back for a " + std::to_string(size.first) +
+                               " x " + std::to_string(size.second) + " preview window";
+                    return false;
+                }
+                return previewShowsTexels(preview, level, flatBlocks, mismatch);
+            };
+            // The preview read back until it shows the level (a frame may still be on its way), its picture saved.
+            const auto previewComesToShow = [&](const std::string& name, const qvImages::Image& level,
+                                                bool flatBlocks) {
+                int reads = 0;
+                const bool shown = EditorSession::waitUntil([&] {
+                    return readBackThroughCommand(command, log, folder, PREVIEW_BACK_BUFFER,
+                                                  "PREVIEW_" + name + "_" + std::to_string(++reads), preview) &&
+                           showsTexels(level, flatBlocks);
+                });
+                EditorSession::saveBmp(preview, std::string(QV_ARTIFACTS_DIR) + "/editor-texture-preview-" + name +
+                                                    "-" + side + ".bmp");
+                return shown;
+            };
 
-            const std::vector<HWND> open = within(editor.findChildren("BUTTON", "Open File..."), container);
-            ASSERT_EQ(open.size(), 1u) << describeWindows(editor, container);
-            EditorSession::click(open.front());
-            // The dialog's own button: an Enter's release would reach the focused "Open File..." after it. The
-            // dialog gone, the next click reaches the button under the pointer.
-            ASSERT_TRUE(answerFileDialog(editor, folder / "picture.bmp", "&Open"));
+            if (readsPreview)
+            {
+                ASSERT_NO_FATAL_FAILURE(openSource(folder / "picture.jpg"));
+                ASSERT_TRUE(EditorSession::waitUntil([&] {
+                    return !within(editor.findChildren("Static", "32x16x1"), container).empty();
+                })) << describeWindows(editor, container)
+                    << EditorSession::getText(log);
+                EXPECT_TRUE(previewComesToShow("jpeg", jpegTexels, false)) << mismatch;
+            }
+
+            ASSERT_NO_FATAL_FAILURE(openSource(folder / "picture.bmp"));
             ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Texture updated : tex."}); }))
                 << EditorSession::getText(log);
-            EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "8x4x1"), container).empty(); }))
-                << describeWindows(editor, container);
+            EXPECT_TRUE(EditorSession::waitUntil([&] {
+                return !within(editor.findChildren("Static", "64x32x1"), container).empty();
+            })) << describeWindows(editor, container);
+            if (readsPreview)
+            {
+                EXPECT_TRUE(previewComesToShow("bmp", texels, false)) << mismatch;
+            }
+
             const std::vector<HWND> generate = within(editor.findChildren("BUTTON", "Generate Mips"), container);
             ASSERT_EQ(generate.size(), 1u) << describeWindows(editor, container);
             EditorSession::click(generate.front());
-            EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "4 / 4"), container).empty(); }))
-                << describeWindows(editor, container);
+            EXPECT_TRUE(EditorSession::waitUntil([&] {
+                return !within(editor.findChildren("Static", "7 / 7"), container).empty();
+            })) << describeWindows(editor, container);
             EXPECT_TRUE(editor.findInProcess("#32770").empty());
-            savePicture(editor, std::string("editor-texture-") + (api + 6) + ".bmp");
-            EXPECT_FALSE(logShows(log, {"Could not open source"})) << EditorSession::getText(log);
+            if (readsPreview)
+            {
+                // Mip 1 as the renderer reads it back: 32 x 16 texels.
+                qvImages::Image mip;
+                ASSERT_TRUE(readBackThroughCommand(
+                    command, log, folder, "qvGraphics.TextureManager.get('tex'):convertToImage(1,0)", "MIP_1", mip));
+                ASSERT_EQ(mip.getWidth(0), 32u);
+                ASSERT_EQ(mip.getHeight(0), 16u);
+                ASSERT_NO_FATAL_FAILURE(chooseShownMip(1, 7));
+                EXPECT_TRUE(previewComesToShow("mip1", mip, true)) << mismatch;
+
+                // A truncated BMP is refused: the texture keeps its content and the preview its picture.
+                ASSERT_NO_FATAL_FAILURE(openSource(folder / "truncated.bmp"));
+                EXPECT_TRUE(EditorSession::waitUntil([&] {
+                    return logShows(log,
+                                    {"Could not open source '", "truncated.bmp' for texture named 'tex'. Aborting."});
+                })) << EditorSession::getText(log);
+                EXPECT_TRUE(readBackThroughCommand(command, log, folder, PREVIEW_BACK_BUFFER, "PREVIEW_KEPT", preview));
+                EXPECT_TRUE(showsTexels(mip, true)) << mismatch;
+                EXPECT_FALSE(within(editor.findChildren("Static", "64x32x1"), container).empty())
+                    << describeWindows(editor, container);
+            }
+            savePicture(editor, std::string("editor-texture-") + side + ".bmp");
+            if (!readsPreview)
+                EXPECT_FALSE(logShows(log, {"Could not open source"})) << EditorSession::getText(log);
             // The preview draws on the graphics thread, which must hold the renderer's context (OpenGL's is
             // current on one thread at a time) to build the preview's program and to draw.
             EXPECT_FALSE(logShows(log, {"Editor program 'EDITOR_PREVIEW_PROGRAM' did not compile"}))

@@ -3,7 +3,8 @@
 // OpenGL (the physically based programs hold loops Wine's HLSL compiler runs wrong): a material made and
 // drawn on the sphere through the panel's messages, then its metalness and albedo changed. The mesh preview,
 // with the renderer's default shaders: a decoded OBJ quad over the clear colour, zoomed; on OpenGL too, as a
-// Direct3D 11 window's swap-chain buffer reads back black once presented here.
+// Direct3D 11 window's swap-chain buffer reads back black once presented here. The texture preview on Direct3D
+// 11, its frame drawn again and read before the present as the engine view's "Take screen" reads its view.
 
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
@@ -11,6 +12,10 @@
 #include <qvEditor/resourcePanels/MaterialPreviewMessages.h>
 #include <qvEditor/resourcePanels/MeshPreviewMessages.h>
 #include <qvEditor/resourcePanels/PbsMaterialParameters.h>
+#include <qvEditor/resourcePanels/TextureKind.h>
+#include <qvEditor/resourcePanels/TextureMessages.h>
+#include <qvEditor/resourcePanels/TexturePreviewMessages.h>
+#include <qvEditor/viewport/ContextFrameReadBack.h>
 
 #include <QuenvarCalverin/EffectManager.h>
 #include <QuenvarCalverin/ImageEnvironmentEffect.h>
@@ -23,7 +28,11 @@
 #include <QuenvarGraphics/meshes/ObjEncoder.h>
 #include <QuenvarGraphics/resources/MeshManager.h>
 #include <QuenvarGraphics/resources/Texture.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
+#include <QuenvarImages/CompositeEncoder.h>
 #include <QuenvarImages/Image.h>
+#include <QuenvarImages/bmp/BmpEncoder.h>
+#include <QuenvarImages/jpeg/JpgEncoder.h>
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/MainSystem.h>
@@ -31,12 +40,15 @@
 #include <testSupport/ArtifactImages.h>
 #include <testSupport/GraphicsLogCapture.h>
 #include <testSupport/GraphicsStart.h>
+#include <testSupport/TemporaryWorkingFolder.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -159,11 +171,26 @@ namespace
 
         static PreviewPicture readBack(qvWinUi::Window* window, const std::string& artifact)
         {
-            PreviewPicture picture;
             qvGraphics::RenderContext* context = qvGraphics::RenderContextManager::getInstance()->getRenderContextOf(window);
             if (context == nullptr || context->getBackBuffer() == nullptr)
-                return picture;
-            const qvImages::Image image = context->getBackBuffer()->convertToImage(0, 0);
+                return PreviewPicture();
+            return pictureOf(context->getBackBuffer()->convertToImage(0, 0), artifact);
+        }
+
+        // The window's frame drawn again and read before the present, as the engine view's "Take screen" reads
+        // its view: needed where the swap chain discards its buffer at the present (Direct3D 11).
+        static PreviewPicture readBeforePresent(qvWinUi::Window* window, const std::string& artifact)
+        {
+            qvGraphics::RenderContext* context =
+                qvGraphics::RenderContextManager::getInstance()->getRenderContextOf(window);
+            if (context == nullptr || context->getBackBuffer() == nullptr)
+                return PreviewPicture();
+            return pictureOf(qvEditor::drawAndReadBackBuffer(context), artifact);
+        }
+
+        static PreviewPicture pictureOf(const qvImages::Image& image, const std::string& artifact)
+        {
+            PreviewPicture picture;
             picture.width = image.getWidth(0);
             picture.height = image.getHeight(0);
             picture.bytes.resize(size_t(picture.width) * picture.height * 4);
@@ -277,4 +304,159 @@ TEST_F(PreviewFramesWineTest, AnObjQuadShowsOverTheClearColourAndGrowsWithAZoomN
     request(new qvEditor::UpdateMeshPreviewMessage(MESH_PREVIEW_BASE, "quad", window, false));
     const PreviewPicture zoomed = readBack(window, "gles_editor_mesh_preview_zoomed");
     EXPECT_GT(zoomed.countOtherThan(clear), drawn);
+}
+
+namespace
+{
+    // 8 x 4 texels, the texel at x, y of the colour (x + y) % 8 of the eight whose channels are 0 or 255 (blue
+    // c & 4, green c & 2, red c & 1); BGRA.
+    qvImages::Image texturePreviewFixture()
+    {
+        qvMemory::Buffer pixels(8 * 4 * 4);
+        for (unsigned int i = 0; i < 32; ++i)
+        {
+            const unsigned int colour = (i % 8 + i / 8) % 8;
+            unsigned char* texel = pixels.getData() + i * 4;
+            texel[0] = (colour & 4) ? 255 : 0;
+            texel[1] = (colour & 2) ? 255 : 0;
+            texel[2] = (colour & 1) ? 255 : 0;
+            texel[3] = 255;
+        }
+        return qvImages::Image(std::move(pixels), 8, 4, 1, qvImages::BGRA8, 0, 0, 0);
+    }
+
+    void writeTextureSourceFile(const std::filesystem::path& path, const qvMemory::Buffer& bytes, size_t count)
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.getData()), std::streamsize(count));
+    }
+
+    // Red, green, blue of texel x, y of an image of RGB8, RGBA8 or BGRA8 rows.
+    std::vector<int> previewTexelOf(const qvImages::Image& image, unsigned int x, unsigned int y)
+    {
+        const qvImages::PIXEL_FORMAT format = image.getFormat();
+        const unsigned int size = format == qvImages::RGB8 ? 3 : 4;
+        const unsigned char* texel = image.getDataPtr() + size_t(y) * image.getRowByteSize(0) + size_t(x) * size;
+        if (format == qvImages::BGRA8)
+            return {texel[2], texel[1], texel[0]};
+        return {texel[0], texel[1], texel[2]};
+    }
+
+    double previewSrgbDecoded(double encoded)
+    {
+        return encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
+    }
+    double previewSrgbEncoded(double linear)
+    {
+        return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+    }
+
+    // A texel value as the back buffer stores it: read through the texture's view (decoded when the texture is
+    // gamma corrected), written through the back buffer's (encoded when it is).
+    int storedByBackBuffer(int value, bool textureSrgb, bool backBufferSrgb)
+    {
+        double linear = value / 255.0;
+        if (textureSrgb)
+            linear = previewSrgbDecoded(linear);
+        if (backBufferSrgb)
+            linear = previewSrgbEncoded(linear);
+        return int(std::lround(linear * 255.0));
+    }
+
+    // The first texel of the level whose block's centre in the picture differs from it (as the back buffer
+    // stores it) by more than the tolerance; empty when none does.
+    std::string firstTexelNotShown(const PreviewPicture& picture, const qvImages::Image& level, bool textureSrgb,
+                                   bool backBufferSrgb, int tolerance)
+    {
+        const unsigned int columns = level.getWidth(0), rows = level.getHeight(0);
+        for (unsigned int y = 0; y < rows; ++y)
+            for (unsigned int x = 0; x < columns; ++x)
+            {
+                const unsigned int px = unsigned((x + 0.5) * picture.width / columns);
+                const unsigned int py = unsigned((y + 0.5) * picture.height / rows);
+                const std::vector<int> texel = previewTexelOf(level, x, y);
+                for (int c = 0; c < 3; ++c)
+                {
+                    const int expected = storedByBackBuffer(texel[c], textureSrgb, backBufferSrgb);
+                    if (std::abs(int(picture.at(px, py)[c]) - expected) > tolerance)
+                        return "texel " + std::to_string(x) + ", " + std::to_string(y) + " channel " +
+                               std::to_string(c) + ": " + std::to_string(expected) + " expected, " +
+                               std::to_string(picture.at(px, py)[c]) + " shown at " + std::to_string(px) + ", " +
+                               std::to_string(py);
+                }
+            }
+        return std::string();
+    }
+}
+
+// The texture preview on Direct3D 11, its frame read before the present (the swap chain's buffer reads back
+// black once presented here): a BMP and a baseline JPEG opened as the panel opens them show the texels of the
+// image library's decode of the same file at the centre of each texel's block, mip 1 the texture's mip 1 as the
+// renderer reads it back, and a truncated BMP leaves the texture and the picture as they were.
+TEST_F(PreviewFramesWineTest, TheTexturePreviewShowsTheTexelsOfItsFileAndOfItsMipOnDirect3D11)
+{
+    qvTestSupport::TemporaryWorkingFolder folder("qvEditorTexturePreview");
+    qvWinUi::Window* window = start(qvGraphics::D3D11);
+    ASSERT_NE(window, nullptr);
+    const std::filesystem::path root(
+        std::string(qvResources::ResourceManager::getInstanceRef().getWorkingPathAbsolute().getData(),
+                    qvResources::ResourceManager::getInstanceRef().getWorkingPathAbsolute().getSize()));
+    const qvMemory::Buffer bmp = qvImages::BmpEncoder::encode(texturePreviewFixture());
+    writeTextureSourceFile(root / "picture.bmp", bmp, bmp.getSize());
+    writeTextureSourceFile(root / "truncated.bmp", bmp, bmp.getSize() / 2);
+    qvImages::JpgCompressionSettings settings;
+    settings.subsampling = 0;
+    const qvMemory::Buffer jpeg = qvImages::JpgEncoder::encode(texturePreviewFixture(), settings);
+    writeTextureSourceFile(root / "picture.jpg", jpeg, jpeg.getSize());
+    const qvImages::AlignmentDescriptor rgb{1, 1, qvImages::ALPHA_MODE_DROP, true, true};
+
+    request(new qvEditor::CreateTextureMessage("tex"));
+    qvGraphics::Texture* texture = qvGraphics::TextureManager::getInstance()->get("tex");
+    ASSERT_NE(texture, nullptr);
+    const auto show = [&](const char* file, const std::string& artifact) {
+        request(new qvEditor::LoadTextureSourceMessage("tex", (root / file).generic_string().c_str()));
+        request(new qvEditor::UpdateTexPreviewMessage("tex", window));
+        return readBeforePresent(window, artifact);
+    };
+    const auto srgbBackBuffer = [&] {
+        return qvGraphics::RenderContextManager::getInstance()
+            ->getRenderContextOf(window)
+            ->getBackBuffer()
+            ->isGammaCorrected();
+    };
+
+    for (const auto& source :
+         {std::make_pair("picture.jpg", jpeg.getSize()), std::make_pair("picture.bmp", bmp.getSize())})
+    {
+        SCOPED_TRACE(source.first);
+        const qvMemory::Buffer& bytes = source.second == jpeg.getSize() ? jpeg : bmp;
+        const qvImages::Image decoded = qvImages::CompositeEncoder::decode(
+            qvMemory::BufferView<unsigned char>(bytes.getData(), bytes.getSize()), rgb);
+        ASSERT_EQ(decoded.getFormat(), qvImages::RGB8);
+        const PreviewPicture shown =
+            show(source.first, std::string("dx11_editor_texture_preview_") + (source.first + 8));
+        ASSERT_EQ(texture->getWidth(), 8u);
+        ASSERT_EQ(texture->getHeight(), 4u);
+        ASSERT_GE(shown.width, 64u);
+        EXPECT_EQ(firstTexelNotShown(shown, decoded, texture->isGammaCorrected(), srgbBackBuffer(), 1), "");
+    }
+
+    request(new qvEditor::AlterTextureMipsMessage("tex", qvEditor::AlterTextureMipsMessage::GENERATE_FULL_CHAIN));
+    request(new qvEditor::UpdateTexPreviewParameterMessage(qvEditor::UpdateTexPreviewParameterMessage::MIP_LEVEL, 1));
+    request(new qvEditor::UpdateTexPreviewMessage("tex", window));
+    const PreviewPicture mipShown = readBeforePresent(window, "dx11_editor_texture_preview_mip1");
+    const qvImages::Image mip = texture->convertToImage(1, 0);
+    ASSERT_EQ(mip.getWidth(0), 4u);
+    ASSERT_EQ(mip.getHeight(0), 2u);
+    EXPECT_EQ(firstTexelNotShown(mipShown, mip, texture->isGammaCorrected(), srgbBackBuffer(), 1), "");
+
+    // Refused: the texture keeps its size and content, the preview its picture.
+    const PreviewPicture kept = show("truncated.bmp", "dx11_editor_texture_preview_after_truncated_bmp");
+    EXPECT_EQ(texture->getWidth(), 8u);
+    EXPECT_EQ(kept.bytes, mipShown.bytes);
+    bool reported = false;
+    for (const qvMemory::String& line : qvEditor::EditorLogger::getInstance()->getHistory())
+        reported = reported ||
+                   std::string(line.getData(), line.getSize()).find("Could not open source '") != std::string::npos;
+    EXPECT_TRUE(reported);
 }
