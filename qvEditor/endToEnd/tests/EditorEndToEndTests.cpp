@@ -1863,14 +1863,11 @@ namespace
         constexpr int JPEG_TOLERANCE = 3;
 
         EditorSession editor;
-        ASSERT_NO_FATAL_FAILURE(startEditor(editor));
+        HWND log = nullptr, command = nullptr, view = nullptr;
         POINT inView = {};
-        HWND view = engineViewWindow(editor, inView);
-        ASSERT_NE(view, nullptr);
-        HWND log = logViewOf(editor);
-        ASSERT_NE(log, nullptr) << describeEdits(editor);
+        ASSERT_NO_FATAL_FAILURE(startWithEngineView(editor, log, command, view, inView));
+        // The panels in a tab of their own: the "Scene" tab's engine view stays.
         const int newTabX = secondTabX, tabY = secondTabY;
-        const POINT client = editor.getClientOffset();
         openNewTab(editor, log, newTabX, tabY);
         HWND bar = nullptr;
         HWND container = panelContainer(editor, log, bar);
@@ -1979,6 +1976,7 @@ namespace
         savePicture(editor, "editor-shader-panel-texture.bmp");
 
         // The "Scene" tab's engine view, then the project that draws the square with "S".
+        const POINT client = editor.getClientOffset();
         EditorSession::clickAt(editor.getMainWindow(), newTabX - 20 - int(client.x), tabY - int(client.y));
         ASSERT_TRUE(EditorSession::waitUntil([&] { return IsWindowVisible(view) != FALSE; }));
         ASSERT_TRUE(openFileDialog(editor, "Load"));
