@@ -1908,16 +1908,26 @@ namespace
         constexpr int JPEG_TOLERANCE = 3;
 
         EditorSession editor;
-        HWND log = nullptr, command = nullptr, view = nullptr;
+        HWND log = nullptr, command = nullptr, view = nullptr, bar = nullptr, container = nullptr;
         POINT inView = {};
-        ASSERT_NO_FATAL_FAILURE(startWithEngineView(editor, log, command, view, inView));
-        // The panels in a tab of their own: the "Scene" tab's engine view stays.
-        const int newTabX = secondTabX, tabY = secondTabY;
-        openNewTab(editor, log, newTabX, tabY);
-        HWND bar = nullptr;
-        HWND container = panelContainer(editor, log, bar);
-        ASSERT_NE(container, nullptr);
-        ASSERT_FALSE(IsChild(container, view));
+        int newTabX = 0, tabY = 0;
+        if (drawFrame)
+        {
+            ASSERT_NO_FATAL_FAILURE(startWithEngineView(editor, log, command, view, inView));
+            // The panels in a tab of their own: the "Scene" tab's engine view stays.
+            newTabX = secondTabX;
+            tabY = secondTabY;
+            openNewTab(editor, log, newTabX, tabY);
+            container = panelContainer(editor, log, bar);
+            ASSERT_NE(container, nullptr);
+            ASSERT_FALSE(IsChild(container, view));
+        }
+        else
+        {
+            // The panels in the engine view's place: under Wine, a pop-up shown while a view presents may
+            // leave the editor's window thread waiting for good.
+            ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
+        }
 
         ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Textures View", "Texture Creation", "tex",
                                              "[Editor] Texture created : tex."));
