@@ -394,7 +394,7 @@ namespace
         }
 
         // The chooser window of the title, once shown: its first item clicked, then its "Ok" (after the picture
-        // of the name when one is given).
+        // of the name when one is given), until the window hides.
         void chooseFirstOffered(EditorSession& editor, const std::string& title, const std::string& pictureName = "")
         {
             HWND chooser = nullptr;
@@ -407,10 +407,21 @@ namespace
             const std::vector<HWND> ok = within(editor.findInProcess("BUTTON", "Ok"), chooser);
             ASSERT_EQ(offered.size(), 1u);
             ASSERT_EQ(ok.size(), 1u);
-            EditorSession::clickAt(offered.front(), 20, 6);
-            if (!pictureName.empty())
-                savePicture(editor, pictureName);
-            EditorSession::click(ok.front());
+            // "Ok" without a selection keeps the window: a row clicked while the window was still being placed
+            // selected nothing, and is clicked again (a second later, so not as a double click) while the window
+            // stays.
+            bool first = true;
+            ASSERT_TRUE(EditorSession::waitUntil([&] {
+                if (IsWindowVisible(chooser))
+                {
+                    EditorSession::clickAt(offered.front(), 20, 6);
+                    if (first && !pictureName.empty())
+                        savePicture(editor, pictureName);
+                    first = false;
+                    EditorSession::click(ok.front());
+                }
+                return EditorSession::waitUntil([&] { return !IsWindowVisible(chooser); }, std::chrono::milliseconds(1000));
+            })) << "\"" << title << "\" still shown after \"Ok\"";
         }
 
         // The shader panel's steps its rows share, defined beside them: the program through the chooser
@@ -1994,6 +2005,8 @@ namespace
         ASSERT_NO_FATAL_FAILURE(chooseFirstOffered(editor, "Textures / Compute buffers"));
         EXPECT_TRUE(EditorSession::waitUntil([&] { return sourceShown("tex"); }))
             << describeWindows(editor, container) << EditorSession::getText(log);
+        // The binding's list shows "0_0_tex" (the list control's items cannot be read from another process).
+        savePicture(editor, "editor-shader-panel-texture-binding.bmp");
 
         std::vector<std::string> typed;
         for (double value : vectorValues)
