@@ -2094,10 +2094,11 @@ namespace
         shaderPanelBindsATextureAndABuffer(false);
     }
 
-    // Disabled: under Wine on Direct3D 11 the project loads (its mesh and queue are announced) but the frame
-    // shows the basic clear alone, in the middle too: the square is not drawn, with "S" nor with the fallback;
-    // not yet understood (the level may have met its mesh before the mesh file was read, and then never
-    // hears of its layout).
+    // Disabled: under Wine on Direct3D 11, in the one run that got as far, the project loaded (its mesh and
+    // queue announced) but the frame showed the basic clear alone, in the middle too: the square was drawn
+    // neither with "S" nor with a fallback; not yet understood. In other runs the File menu's "Load" opened no
+    // dialog, or the editor's window thread stopped for good in showing a chooser or creation window while
+    // the engine view presented (the present thread inside glBlitFramebuffer).
     TEST_F(EditorEndToEnd, DISABLED_TheShaderPanelsShaderDrawsItsConstantBufferVectorInTheEngineView)
     {
         shaderPanelBindsATextureAndABuffer(true);
