@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <tuple>
 
 using qvEditorEndToEnd::EditorSession;
 
@@ -395,7 +396,7 @@ namespace
         }
 
         // The chooser window of the title, once shown: its first item clicked, then its "Ok" (after the picture
-        // of the name when one is given).
+        // of the name when one is given), until the window hides.
         void chooseFirstOffered(EditorSession& editor, const std::string& title, const std::string& pictureName = "")
         {
             HWND chooser = nullptr;
@@ -408,11 +409,34 @@ namespace
             const std::vector<HWND> ok = within(editor.findInProcess("BUTTON", "Ok"), chooser);
             ASSERT_EQ(offered.size(), 1u);
             ASSERT_EQ(ok.size(), 1u);
-            EditorSession::clickAt(offered.front(), 20, 6);
-            if (!pictureName.empty())
-                savePicture(editor, pictureName);
-            EditorSession::click(ok.front());
+            // "Ok" without a selection keeps the window: a row clicked while the window was still being placed
+            // selected nothing, and is clicked again (a second later, so not as a double click) while the window
+            // stays.
+            bool first = true;
+            ASSERT_TRUE(EditorSession::waitUntil([&] {
+                if (IsWindowVisible(chooser))
+                {
+                    EditorSession::clickAt(offered.front(), 20, 6);
+                    if (first && !pictureName.empty())
+                        savePicture(editor, pictureName);
+                    first = false;
+                    EditorSession::click(ok.front());
+                }
+                return EditorSession::waitUntil([&] { return !IsWindowVisible(chooser); }, std::chrono::milliseconds(1000));
+            })) << "\"" << title << "\" still shown after \"Ok\"";
         }
+
+        // The shader panel's steps its rows share, defined beside them: the program through the chooser
+        // "Shader Programs" until the panel's program name shows it; a tab of its resource tabs shown ("Textures",
+        // "Samplers", "UAV", "Constant Buffers", "Instance Buffers"); on "Constant Buffers", a buffer and a pass
+        // slot added and the vector typed and sent, its boxes (vector) showing the reply.
+        void chooseShaderProgram(EditorSession& editor, HWND container, HWND resourceTabs, HWND log,
+                                 const std::string& program);
+        void showShaderResourceTab(EditorSession& editor, HWND resourceTabs, size_t tab);
+        void addConstantBufferVector(EditorSession& editor, HWND container, HWND resourceTabs,
+                                     const std::vector<std::string>& typed, std::vector<HWND>& vector);
+        // The texture-binding rows' common way, with or without the frame drawn with the shader.
+        void shaderPanelBindsATextureAndABuffer(bool drawFrame);
 
         // The visible windows in the container with their classes and texts, for a failure's message.
         static std::string describeWindows(const EditorSession& editor, HWND container)
@@ -543,10 +567,10 @@ namespace
             if (save.empty())
                 return parsed;
             EditorSession::click(save.front());
-            if (!EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }))
+            // Accepted with the dialog's own button: an Enter's release reaching the panel's focused save
+            // button after the dialog would open the dialog again.
+            if (!answerFileDialog(editor, folder / file, "&Save"))
                 return parsed;
-            EditorSession::typeText((folder / file).string());
-            EditorSession::pressKey(VK_RETURN);
             if (!EditorSession::waitUntil([&] { return logShows(log, {savedLine}); }))
                 return parsed;
             const std::string text = readFile(folder / file);
@@ -1472,6 +1496,19 @@ namespace
         return tabRuns;
     }
 
+    // The shader-program panel's "Recompile" pressed, its log emptied first, and what the log then shows. Each
+    // press a few pixels beside the last: two presses on one spot in quick succession are a double click,
+    // which a button does not report as a press.
+    std::string recompileAndRead(HWND recompile, HWND compileLog, int& presses)
+    {
+        setEditText(compileLog, "");
+        RECT button = {};
+        GetClientRect(recompile, &button);
+        EditorSession::clickAt(recompile, button.right / 2 + (presses++ % 3 - 1) * 12, button.bottom / 2);
+        EditorSession::waitUntil([&] { return !EditorSession::getText(compileLog).empty(); });
+        return withLineFeeds(EditorSession::getText(compileLog));
+    }
+
     constexpr const char* PIPELINE_VERTEX_OPENING = "qvConstantBufferDecl(PassBuffer, 0)\n{\n\tqvFloat4x4 viewMat;";
     constexpr const char* PIPELINE_PIXEL_OPENING = "#if defined(QV_HLSL)\nfloat4 main () : SV_TARGET\n{\n\t// Opaque";
     // Straight-line code only: Wine's compiler refuses loops, user functions and most intrinsics.
@@ -1564,17 +1601,8 @@ namespace
 
         // Wine's compiler on the two pipeline defaults as the panel created them.
         HWND recompile = editor.findChildren("BUTTON", "Recompile").front();
-        // Each press a few pixels beside the last: two presses on one spot in quick succession are a double
-        // click, which a button does not report as a press.
         int presses = 0;
-        const auto compileAndRead = [&]() {
-            setEditText(compileLog, "");
-            RECT button = {};
-            GetClientRect(recompile, &button);
-            EditorSession::clickAt(recompile, button.right / 2 + (presses++ % 3 - 1) * 12, button.bottom / 2);
-            EditorSession::waitUntil([&] { return !EditorSession::getText(compileLog).empty(); });
-            return withLineFeeds(EditorSession::getText(compileLog));
-        };
+        const auto compileAndRead = [&]() { return recompileAndRead(recompile, compileLog, presses); };
         const std::string defaults = compileAndRead();
         EXPECT_EQ(defaults, "Compilation went fine.") << "the two pipeline defaults under Wine's compiler";
 
@@ -1615,32 +1643,10 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 
-    // The shader panel: a shader made in it gets a program through its chooser, then a constant buffer on its
-    // "Constant Buffers" tab, a pass slot in the buffer and a vector typed into the slot's boxes and sent with
-    // "Ok". The panel shows the replies, and the renderer's shader, as it writes its declaration through the
-    // panel's "Save", holds the program and the buffer at b0, space 0, with the vector (the graphics thread
-    // runs the requests in posting order).
-    TEST_F(EditorEndToEnd, TheShaderPanelGivesAShaderItsProgramAndAConstantBufferVectorAndSavesThem)
+    void EditorEndToEnd::chooseShaderProgram(EditorSession& editor, HWND container, HWND resourceTabs, HWND log,
+                                             const std::string& program)
     {
-        EditorSession editor;
-        HWND log = nullptr, bar = nullptr, container = nullptr;
-        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
-        // The program the shader gets: made in the shader-program panel with its pipeline defaults, which the
-        // chooser then offers (the editor's own programs are not offered).
-        ASSERT_TRUE(chooseView(editor, bar, "Shader Programs View"));
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "Recompile"), container).empty(); }))
-            << describeWindows(editor, container);
-        EditorSession::click(within(editor.findChildren("BUTTON", "+"), container).front());
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !editor.findInProcess("", "Shader porogram Creation").empty(); }));
-        EditorSession::typeText("prog");
-        EditorSession::pressKey(VK_RETURN);
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Shader program created : prog."}); }))
-            << EditorSession::getText(log);
-        HWND resourceTabs = nullptr;
-        ASSERT_NO_FATAL_FAILURE(openShaderPanelWithShader(editor, container, log, bar, "S", resourceTabs));
-
-        // The program through its chooser "Shader Programs", its one item, then "Ok": the Program group's name
-        // shows the reply's program.
+        // The Program group's "..." and name are the panel's only ones outside the resource tabs.
         const std::vector<HWND> chooseProgram = outside(within(editor.findChildren("BUTTON", "..."), container), resourceTabs);
         ASSERT_EQ(chooseProgram.size(), 1u) << describeWindows(editor, container);
         const std::vector<HWND> programNames = within(editor.findChildren("Static", "-"), GetParent(chooseProgram.front()));
@@ -1648,19 +1654,27 @@ namespace
         HWND programName = programNames.front();
         EditorSession::click(chooseProgram.front());
         ASSERT_NO_FATAL_FAILURE(chooseFirstOffered(editor, "Shader Programs"));
-        std::string chosenProgram;
+        std::string chosen;
         ASSERT_TRUE(EditorSession::waitUntil([&] {
-            chosenProgram = EditorSession::getText(programName);
-            return chosenProgram == "prog";
-        })) << chosenProgram << EditorSession::getText(log);
+            chosen = EditorSession::getText(programName);
+            return chosen == program;
+        })) << chosen << EditorSession::getText(log);
+    }
 
-        // "Textures", "Samplers", "UAV", "Constant Buffers", "Instance Buffers": the fourth tab.
+    void EditorEndToEnd::showShaderResourceTab(EditorSession& editor, HWND resourceTabs, size_t tab)
+    {
         std::vector<std::pair<int, int>> tabRuns;
         ASSERT_TRUE(EditorSession::waitUntil([&] {
             tabRuns = tabRunsOf(editor, resourceTabs, picture);
             return tabRuns.size() >= 5u;
         })) << tabRuns.size() << " tabs on the picture";
-        pointThenClick(resourceTabs, (tabRuns[3].first + tabRuns[3].second) / 2, 4);
+        pointThenClick(resourceTabs, (tabRuns[tab].first + tabRuns[tab].second) / 2, 4);
+    }
+
+    void EditorEndToEnd::addConstantBufferVector(EditorSession& editor, HWND container, HWND resourceTabs,
+                                                 const std::vector<std::string>& typed, std::vector<HWND>& vector)
+    {
+        ASSERT_NO_FATAL_FAILURE(showShaderResourceTab(editor, resourceTabs, 3));
         // The buffers' list group is left of the slots' group: the first "+" adds a buffer, the second a slot.
         std::vector<HWND> add, lists;
         ASSERT_TRUE(EditorSession::waitUntil([&] {
@@ -1687,22 +1701,54 @@ namespace
             ok = shown.size() == 1 ? shown.front() : nullptr;
             return ok != nullptr;
         })) << describeWindows(editor, container);
-        const std::vector<HWND> vector = resourceGroupParts(editor, "RICHEDIT50W", GetParent(ok));
-        ASSERT_EQ(vector.size(), 4u) << describeWindows(editor, container);
-        const char* const typed[4] = {"0.25", "0.5", "0.75", "1"};
-        for (size_t i = 0; i < 4; ++i)
+        vector = resourceGroupParts(editor, "RICHEDIT50W", GetParent(ok));
+        ASSERT_EQ(vector.size(), typed.size()) << describeWindows(editor, container);
+        std::string joined;
+        for (size_t i = 0; i < typed.size(); ++i)
+        {
             replaceResourceEditText(vector[i], typed[i]);
+            joined += (i == 0 ? "" : " ") + typed[i];
+        }
         EditorSession::click(ok);
         // The boxes' window texts are what the panel shows from the reply.
-        EXPECT_TRUE(EditorSession::waitUntil([&] { return resourceEditTexts(vector) == "0.25 0.5 0.75 1"; }))
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return resourceEditTexts(vector) == joined; }))
             << resourceEditTexts(vector);
+    }
+
+    // The shader panel: a shader made in it gets a program through its chooser, then a constant buffer on its
+    // "Constant Buffers" tab, a pass slot in the buffer and a vector typed into the slot's boxes and sent with
+    // "Ok". The panel shows the replies, and the renderer's shader, as it writes its declaration through the
+    // panel's "Save", holds the program and the buffer at b0, space 0, with the vector (the graphics thread
+    // runs the requests in posting order).
+    TEST_F(EditorEndToEnd, TheShaderPanelGivesAShaderItsProgramAndAConstantBufferVectorAndSavesThem)
+    {
+        EditorSession editor;
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
+        // The program the shader gets: made in the shader-program panel with its pipeline defaults, which the
+        // chooser then offers (the editor's own programs are not offered).
+        ASSERT_TRUE(chooseView(editor, bar, "Shader Programs View"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "Recompile"), container).empty(); }))
+            << describeWindows(editor, container);
+        EditorSession::click(within(editor.findChildren("BUTTON", "+"), container).front());
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !editor.findInProcess("", "Shader porogram Creation").empty(); }));
+        EditorSession::typeText("prog");
+        EditorSession::pressKey(VK_RETURN);
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Shader program created : prog."}); }))
+            << EditorSession::getText(log);
+        HWND resourceTabs = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openShaderPanelWithShader(editor, container, log, bar, "S", resourceTabs));
+
+        ASSERT_NO_FATAL_FAILURE(chooseShaderProgram(editor, container, resourceTabs, log, "prog"));
+        std::vector<HWND> vector;
+        ASSERT_NO_FATAL_FAILURE(addConstantBufferVector(editor, container, resourceTabs, {"0.25", "0.5", "0.75", "1"}, vector));
 
         qvExport::Node* saved = nullptr;
         const qvExport::ExporterLoadResult parsed =
             saveFromPanel(editor, container, log, "Save", "S.qvsh", "[Editor] Saved shader 'S' to ", saved);
         ASSERT_NE(saved, nullptr) << readFile(folder / "S.qvsh") << EditorSession::getText(log);
         EXPECT_EQ(stringMember(saved, "name"), "S");
-        EXPECT_EQ(stringMember(saved->getMemberValue("shaderProgram"), "name"), chosenProgram) << readFile(folder / "S.qvsh");
+        EXPECT_EQ(stringMember(saved->getMemberValue("shaderProgram"), "name"), "prog") << readFile(folder / "S.qvsh");
         qvExport::Node* buffers = saved->getMemberValue("constantBuffers");
         ASSERT_NE(buffers, nullptr) << readFile(folder / "S.qvsh");
         ASSERT_EQ(buffers->getArraySize(), 1u) << readFile(folder / "S.qvsh");
@@ -2024,6 +2070,283 @@ namespace
             EXPECT_FALSE(logShows(log, {"Error while making current the GL context"})) << EditorSession::getText(log);
             EXPECT_EQ(editor.close(), 0);
         }
+    }
+
+    bool openFileDialog(const EditorSession& editor, const std::string& entry);
+
+    // The path set in the system's open dialog's file-name box (keys typed at once may come before the box
+    // has the focus) and its "&Open" pressed, both again while the dialog stays. False when no dialog came or
+    // it stayed open.
+    bool openInDialog(const EditorSession& editor, const std::filesystem::path& path)
+    {
+        HWND dialog = nullptr;
+        if (!EditorSession::waitUntil([&] {
+                const std::vector<HWND> shown = editor.findInProcess("#32770");
+                dialog = shown.empty() ? nullptr : shown.front();
+                return dialog != nullptr;
+            }))
+            return false;
+        return EditorSession::waitUntil([&] {
+            for (HWND edit : editor.findInProcess("Edit"))
+                if (IsChild(dialog, edit))
+                    setEditText(edit, path.string());
+            for (HWND open : editor.findInProcess("Button", "&Open"))
+                if (IsChild(dialog, open))
+                {
+                    EditorSession::click(open);
+                    break;
+                }
+            return EditorSession::waitUntil([&] { return editor.findInProcess("#32770").empty(); },
+                                            std::chrono::milliseconds(2000));
+        });
+    }
+
+    // The system dialogs' windows with their classes and texts, for a failure's message.
+    std::string dialogParts(const EditorSession& editor)
+    {
+        std::string description;
+        for (HWND dialog : editor.findInProcess("#32770"))
+            for (HWND part : editor.findInProcess(""))
+                if (part == dialog || IsChild(dialog, part))
+                {
+                    char name[64] = {};
+                    GetClassNameA(part, name, sizeof(name));
+                    description += std::string("\n") + name + " '" + EditorSession::getText(part) + "'" +
+                                   (IsWindowVisible(part) ? "" : " (hidden)");
+                }
+        return description.empty() ? "no dialog" : description;
+    }
+
+    // What a frame drawn with the shader panel's "S" shows: a vertex stage that passes the fixture square's
+    // corners on as they are, so that it covers the middle of the view whatever the camera, and a pixel stage
+    // that returns the first vector of its constant buffer at b0. Straight-line code for Wine's compiler.
+    constexpr const char* PASS_ON_VERTEX_TEXT =
+        "float4 main (float3 position : POSITION) : SV_POSITION\n{\n\tfloat4 placed = float4(position, 1.0);\n\treturn placed;\n}";
+    constexpr const char* BUFFER_VECTOR_PIXEL_TEXT =
+        "cbuffer ShaderVector : register(b0)\n{\n\tfloat4 shaderVector;\n};\n"
+        "float4 main () : SV_TARGET\n{\n\treturn shaderVector;\n}";
+
+    // A linear channel as the view's sRGB back buffer holds it, 0 to 255.
+    int srgbEncoded(double linear)
+    {
+        const double encoded = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+        return int(std::lround(encoded * 255.0));
+    }
+
+    // The largest difference of a channel of the picture's pixel (RGB8) from the colour.
+    int colourDistance(const qvImages::Image& shown, unsigned x, unsigned y, const int (&colour)[3])
+    {
+        const unsigned char* pixel = shown.getDataPtr() + (size_t(y) * shown.getWidth(0) + x) * 3;
+        int distance = 0;
+        for (int c = 0; c < 3; ++c)
+            distance = std::max(distance, std::abs(int(pixel[c]) - colour[c]));
+        return distance;
+    }
+
+    // The whole way of a panel-made shader, in a tab of its own beside the "Scene" tab's engine view: a texture
+    // "tex" made in the Textures View; a program "prog" whose stages are typed into the shader-program panel and
+    // compiled; in the Shaders View "S" gets "prog", a texture binding whose source is "T. tex" picked in the
+    // chooser, and a constant buffer with a pass-slot vector. With drawFrame, the fixture project, loaded
+    // through File, "Load", puts a square drawn with "S" into the default render queue (an entity takes its
+    // shader as it is when placed, so "S" is whole first), and the engine view's picture shows the vector in
+    // the square's middle, the basic clear around it. Last, the declaration the renderer's "S" writes through
+    // the panel's "Save" holds the program, the texture at slot 0, space 0 and the buffer at b0.
+    void EditorEndToEnd::shaderPanelBindsATextureAndABuffer(bool drawFrame)
+    {
+        const std::filesystem::path fixture =
+            std::filesystem::path(QV_EDITOR_PROJECT_FIXTURE_DIR).parent_path() / "shaderFrame";
+        for (const auto& file : std::filesystem::directory_iterator(fixture))
+            std::filesystem::copy_file(file.path(), folder / file.path().filename());
+        const double vectorValues[4] = {0.25, 0.5, 0.75, 1.0};
+        const int drawnColour[3] = {srgbEncoded(vectorValues[0]), srgbEncoded(vectorValues[1]), srgbEncoded(vectorValues[2])};
+        // The basic compositor's clear as the back buffer holds it.
+        constexpr int BASIC_CLEAR[3] = {4, 24, 53};
+        constexpr int JPEG_TOLERANCE = 3;
+
+        EditorSession editor;
+        HWND log = nullptr, command = nullptr, view = nullptr, bar = nullptr, container = nullptr;
+        POINT inView = {};
+        int newTabX = 0, tabY = 0;
+        if (drawFrame)
+        {
+            ASSERT_NO_FATAL_FAILURE(startWithEngineView(editor, log, command, view, inView));
+            // The panels in a tab of their own: the "Scene" tab's engine view stays.
+            newTabX = secondTabX;
+            tabY = secondTabY;
+            openNewTab(editor, log, newTabX, tabY);
+            container = panelContainer(editor, log, bar);
+            ASSERT_NE(container, nullptr);
+            ASSERT_FALSE(IsChild(container, view));
+        }
+        else
+        {
+            // The panels in the engine view's place: under Wine, a pop-up shown while a view presents may
+            // leave the editor's window thread waiting for good.
+            ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
+        }
+
+        ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Textures View", "Texture Creation", "tex",
+                                             "[Editor] Texture created : tex."));
+
+        // The program: each stage's text typed over its default and compiled.
+        ASSERT_TRUE(chooseView(editor, bar, "Shader Programs View"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "Recompile"), container).empty(); }))
+            << describeWindows(editor, container);
+        ASSERT_TRUE(createInPanel(editor, container, log, "Shader porogram Creation", "prog",
+                                  "[Editor] Shader program created : prog."))
+            << describeWindows(editor, container);
+        // The three multi-line edits from top to bottom: macros, sources, log.
+        std::vector<HWND> edits;
+        for (HWND edit : within(editor.findChildren("RICHEDIT50W"), container))
+            if (EditorSession::hasStyle(edit, ES_MULTILINE))
+                edits.push_back(edit);
+        ASSERT_EQ(edits.size(), 3u) << describeWindows(editor, container);
+        sortTopToBottom(edits);
+        HWND sources = edits[1];
+        HWND compileLog = edits[2];
+        const auto sourcesShow = [&](const char* opening) {
+            return withLineFeeds(EditorSession::getText(sources)).rfind(opening, 0) == 0;
+        };
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return sourcesShow(PIPELINE_VERTEX_OPENING); }))
+            << withLineFeeds(EditorSession::getText(sources));
+        HWND recompile = within(editor.findChildren("BUTTON", "Recompile"), container).front();
+        int presses = 0;
+        setEditText(sources, PASS_ON_VERTEX_TEXT);
+        EXPECT_EQ(recompileAndRead(recompile, compileLog, presses), "Compilation went fine.");
+        const std::vector<HWND> stageTabs = within(editor.findChildren("TabWindow"), container);
+        ASSERT_EQ(stageTabs.size(), 1u) << describeWindows(editor, container);
+        std::vector<std::pair<int, int>> stageRuns;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            stageRuns = tabRunsOf(editor, stageTabs.front(), picture);
+            return stageRuns.size() >= 5u;
+        })) << stageRuns.size() << " stage tabs on the picture";
+        pointThenClick(stageTabs.front(), (stageRuns[4].first + stageRuns[4].second) / 2, 4);
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return sourcesShow(PIPELINE_PIXEL_OPENING); }))
+            << withLineFeeds(EditorSession::getText(sources));
+        setEditText(sources, BUFFER_VECTOR_PIXEL_TEXT);
+        EXPECT_EQ(recompileAndRead(recompile, compileLog, presses), "Compilation went fine.");
+
+        HWND resourceTabs = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openShaderPanelWithShader(editor, container, log, bar, "S", resourceTabs));
+        ASSERT_NO_FATAL_FAILURE(chooseShaderProgram(editor, container, resourceTabs, log, "prog"));
+
+        // "Textures": "+" binds the default texture at the first free slot; the binding selected, its "..."
+        // opens the chooser of textures and buffers, whose only item is "T. tex".
+        ASSERT_NO_FATAL_FAILURE(showShaderResourceTab(editor, resourceTabs, 0));
+        std::vector<HWND> addTexture, bindings, source;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            addTexture = within(editor.findChildren("BUTTON", "+"), resourceTabs);
+            bindings = within(editor.findChildren("ListBox"), resourceTabs);
+            source = within(editor.findChildren("BUTTON", "..."), resourceTabs);
+            return addTexture.size() == 1u && bindings.size() == 1u && source.size() == 1u;
+        })) << describeWindows(editor, container);
+        EditorSession::click(addTexture.front());
+        const auto sourceShown = [&](const char* name) {
+            return !within(editor.findChildren("Static", name), resourceTabs).empty();
+        };
+        ASSERT_TRUE(selectFirstRowUntil(bindings.front(), [&] { return sourceShown("QUENVAR_DEFAULT_TEXTURE"); }))
+            << describeWindows(editor, container);
+        EditorSession::click(source.front());
+        ASSERT_NO_FATAL_FAILURE(chooseFirstOffered(editor, "Textures / Compute buffers"));
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return sourceShown("tex"); }))
+            << describeWindows(editor, container) << EditorSession::getText(log);
+        // The binding's list shows "0_0_tex" (the list control's items cannot be read from another process).
+        savePicture(editor, "editor-shader-panel-texture-binding.bmp");
+
+        std::vector<std::string> typed;
+        for (double value : vectorValues)
+        {
+            std::ostringstream text;
+            text << value;
+            typed.push_back(text.str());
+        }
+        std::vector<HWND> vector;
+        ASSERT_NO_FATAL_FAILURE(addConstantBufferVector(editor, container, resourceTabs, typed, vector));
+
+        if (drawFrame)
+        {
+            // The "Scene" tab's engine view, then the project that draws the square with "S".
+            // A click that comes while the editor is still busy with the last request may be lost: clicked again
+            // until the view shows.
+            const POINT client = editor.getClientOffset();
+            ASSERT_TRUE(EditorSession::waitUntil([&] {
+                EditorSession::clickAt(editor.getMainWindow(), newTabX - 20 - int(client.x), tabY - int(client.y));
+                return EditorSession::waitUntil([&] { return IsWindowVisible(view) != FALSE; }, std::chrono::milliseconds(1000));
+            })) << (savePicture(editor, "editor-shader-frame-scene-tab-failed.bmp"), "the \"Scene\" tab did not show");
+            ASSERT_TRUE(openFileDialog(editor, "Load"));
+            ASSERT_TRUE(openInDialog(editor, folder / "shaderFrame.qvs"))
+                << (savePicture(editor, "editor-shader-frame-load-failed.bmp"), dialogParts(editor));
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Appending scene file : shaderFrame.qvs"}); }))
+                << EditorSession::getText(log);
+            EXPECT_FALSE(logShows(log, {"Could not load project"})) << EditorSession::getText(log);
+
+            // The frame after the load's replies: pictures until the square's middle shows the vector.
+            qvImages::Image shown;
+            std::string why;
+            int middleDistance = -1;
+            const bool drawn = EditorSession::waitUntil([&] {
+                if (!qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), shown, why))
+                    return false;
+                middleDistance = colourDistance(shown, shown.getWidth(0) / 2, shown.getHeight(0) / 2, drawnColour);
+                return middleDistance <= JPEG_TOLERANCE;
+            });
+            std::string copied;
+            qvEditorEndToEnd::copyViewScreen(folder.string(), std::string(QV_ARTIFACTS_DIR) + "/editor-shader-frame.jpg", copied);
+            ASSERT_TRUE(drawn) << why << " (middle " << middleDistance << " from " << drawnColour[0] << " " << drawnColour[1]
+                               << " " << drawnColour[2] << ")" << EditorSession::getText(log);
+            // The square's middle fifth all of the vector; the clear in the corners.
+            const unsigned width = shown.getWidth(0), height = shown.getHeight(0);
+            for (unsigned y = height * 2 / 5; y < height * 3 / 5; y += 4)
+                for (unsigned x = width * 2 / 5; x < width * 3 / 5; x += 4)
+                    ASSERT_LE(colourDistance(shown, x, y, drawnColour), JPEG_TOLERANCE) << x << ", " << y;
+            EXPECT_TRUE(qvEditorEndToEnd::showsClearInCorners(shown, BASIC_CLEAR, why)) << why;
+
+            // Back to the panels' tab: the declaration the renderer's "S" writes through the panel's "Save".
+            ASSERT_TRUE(EditorSession::waitUntil([&] {
+                EditorSession::clickAt(editor.getMainWindow(), newTabX - int(client.x), tabY - int(client.y));
+                return EditorSession::waitUntil([&] { return IsWindowVisible(resourceTabs) != FALSE; }, std::chrono::milliseconds(1000));
+            })) << "the panels' tab did not show";
+        }
+        qvExport::Node* saved = nullptr;
+        const qvExport::ExporterLoadResult parsed =
+            saveFromPanel(editor, container, log, "Save", "S.qvsh", "[Editor] Saved shader 'S' to ", saved);
+        ASSERT_NE(saved, nullptr) << readFile(folder / "S.qvsh") << EditorSession::getText(log);
+        const std::string declaration = readFile(folder / "S.qvsh");
+        EXPECT_EQ(stringMember(saved->getMemberValue("shaderProgram"), "name"), "prog") << declaration;
+        // The binding and the buffer at slot 0, space 0.
+        for (const auto& [member, slot, name] : {std::tuple<const char*, const char*, const char*>{"resources", "textureSlot", "tex"},
+                                                 {"constantBuffers", "constantSlot", nullptr}})
+        {
+            qvExport::Node* bound = saved->getMemberValue(member);
+            ASSERT_NE(bound, nullptr) << member << " in " << declaration;
+            ASSERT_EQ(bound->getArraySize(), 1u) << member << " in " << declaration;
+            qvExport::Node* entry = bound->getArrayElement(0);
+            ASSERT_NE(entry->getMemberValue(slot), nullptr) << declaration;
+            ASSERT_NE(entry->getMemberValue("space"), nullptr) << declaration;
+            EXPECT_EQ(entry->getMemberValue(slot)->getValueAsInt(), 0) << declaration;
+            EXPECT_EQ(entry->getMemberValue("space")->getValueAsInt(), 0) << declaration;
+            if (name != nullptr)
+            {
+                EXPECT_EQ(stringMember(entry, "name"), name) << declaration;
+            }
+        }
+        savePicture(editor, "editor-shader-panel-texture.bmp");
+        EXPECT_EQ(editor.close(), 0);
+    }
+
+    TEST_F(EditorEndToEnd, TheShaderPanelBindsATexturePickedInItsChooserAndSavesItWithItsBuffer)
+    {
+        shaderPanelBindsATextureAndABuffer(false);
+    }
+
+    // Disabled: under Wine on Direct3D 11, in the one run that got as far, the project loaded (its mesh and
+    // queue announced) but the frame showed the basic clear alone, in the middle too: the square was drawn
+    // neither with "S" nor with a fallback; not yet understood. In other runs the File menu's "Load" opened no
+    // dialog, or the editor's window thread stopped for good in showing a chooser or creation window while
+    // the engine view presented (the present thread inside glBlitFramebuffer).
+    TEST_F(EditorEndToEnd, DISABLED_TheShaderPanelsShaderDrawsItsConstantBufferVectorInTheEngineView)
+    {
+        shaderPanelBindsATextureAndABuffer(true);
     }
 
     // --- The scene-graph panel of the "Scene" tab, driven through its custom-drawn tree and menus ---
