@@ -99,15 +99,24 @@ namespace qvGraphics
                 list->IASetPrimitiveTopology(static_cast<D3D12_PRIMITIVE_TOPOLOGY>(mesh->getTopology()));
             }
 
-            void bindPso(ID3D12GraphicsCommandList* list)
+            // bound: the pipeline this execution last set, null when another command may have set one since.
+            void bindPso(ID3D12GraphicsCommandList* list, ID3D12PipelineState*& bound)
             {
                 Dx12PsoManager& manager = Dx12PsoManager::getInstanceRef();
                 PsoDescription& description = manager.getCurrentDescription();
                 description.computeKey();
                 ID3D12PipelineState* state = manager.getOrCreate(description)->pipelineState;
-                // Without a default yet there is nothing valid to draw with.
-                if (state != nullptr)
+                // Without a default yet there is nothing valid to draw with. The chunks of one batch draw with the
+                // same pipeline: it is set once.
+                if (state != nullptr && state != bound)
                     list->SetPipelineState(state);
+                bound = state != nullptr ? state : bound;
+            }
+
+            // The commands between two draws of one shader and mesh, which leave the pipeline as it is.
+            bool keepsPipeline(uint32_t code)
+            {
+                return code == BIND_PSO || code == BIND_INSTANCE_BUFFER || code == DRAW_INDEXED_INSTANCED || code == DRAW_INSTANCED;
             }
 
             // The device side of the barrier analysis: the back-end's buffers and textures, the active context
@@ -208,12 +217,18 @@ namespace qvGraphics
         {
             if (list == nullptr)
                 return;
+            ID3D12PipelineState* bound = nullptr;
             walk([list](const BarrierBatch& batch) { flushBarrierBatch(batch, list); },
-                 [this, list](BakedCommand& command) { _executeCommand(command, list); },
+                 [this, list, &bound](BakedCommand& command) {
+                     if (!keepsPipeline(command.code))
+                         bound = nullptr;
+                     _executeCommand(command, list, bound);
+                 },
                  [list](const BarrierBatch& batch) { flushBarrierBatch(batch, list); });
         }
 
-        void Dx12BakedCommandList::_executeCommand(BakedCommand& command, ID3D12GraphicsCommandList* list)
+        void Dx12BakedCommandList::_executeCommand(BakedCommand& command, ID3D12GraphicsCommandList* list,
+                                                   ID3D12PipelineState*& boundPipeline)
         {
             switch (command.code)
             {
@@ -259,7 +274,7 @@ namespace qvGraphics
                     }
                     return;
                 case BIND_PSO:
-                    bindPso(list);
+                    bindPso(list, boundPipeline);
                     return;
                 case BIND_MESH:
                     bindMesh(static_cast<Mesh*>(command.payload), list);

@@ -47,7 +47,8 @@ namespace qvGraphics
             void setAllocator(ID3D12CommandAllocator* allocator) { _allocator = allocator; }
 
         private:
-            void _executeCommand(BakedCommand& command, ID3D12GraphicsCommandList* list);
+            // boundPipeline: what the execution's last BIND_PSO set, for commands that keep it.
+            void _executeCommand(BakedCommand& command, ID3D12GraphicsCommandList* list, ID3D12PipelineState*& boundPipeline);
 
             ComPtr<ID3D12GraphicsCommandList> _commandList;
             ID3D12CommandAllocator* _allocator = nullptr;

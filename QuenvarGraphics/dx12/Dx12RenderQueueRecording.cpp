@@ -66,7 +66,50 @@ namespace qvGraphics
                         list.addDraw(mesh, view, batchStart, end - batchStart);
                     batchStart = end;
                 }
+
+                // The instances of a run of prepare-instance records: written in bulk while the chunk has room,
+                // one by one where a chunk ends.
+                void writeInstances(const RenderCommand* run, const RenderCommand* runEnd)
+                {
+                    if (byteless())
+                    {
+                        bytelessInstances += static_cast<uint32_t>(runEnd - run);
+                        return;
+                    }
+                    while (run != runEnd)
+                    {
+                        const uint32_t written = shader->writeInstancesInChunk(static_cast<uint32_t>(runEnd - run),
+                                                                               [run](uint32_t i) { return run[i].entity; });
+                        if (written != 0)
+                        {
+                            run += written;
+                            continue;
+                        }
+                        writeInstance(run->entity);
+                        ++run;
+                    }
+                }
+
+                void writeInstance(Entity* entity)
+                {
+                    const uint32_t written = shader->getInstancesInChunk();
+                    const Dx12InstanceWrite write = shader->writeInstance(entity);
+                    if (write.view == nullptr || !write.startedChunk)
+                        return;
+                    // The instances gathered so far are in the previous chunk: drawn from there, and the batch
+                    // goes on from the new chunk's first instance.
+                    drawUpTo(written);
+                    view = *write.view;
+                    batchStart = 0;
+                }
             };
+
+            const RenderCommand* endOfInstanceRun(const RenderCommand* run, const RenderCommand* end)
+            {
+                while (run != end && run->type == COMMAND_PREPARE_INSTANCE)
+                    ++run;
+                return run;
+            }
         }
 
         void Dx12RenderQueue::recordCommands(Dx12BakedCommandList& list, Shader* overrideShader)
@@ -75,8 +118,11 @@ namespace qvGraphics
             Shader* empty = ShaderManager::getInstanceRef().get(ShaderManager::DEFAULT_EMPTY_SHADER);
             const RenderCommandQueue commands = bakeRenderCommandQueue(overrideShader, false);
             Recording recording{list};
-            for (const RenderCommand& command : commands.getCommands())
+            const RenderCommandList& records = commands.getCommands();
+            const RenderCommand* const end = records.data() + records.size();
+            for (const RenderCommand* record = records.data(); record != end; ++record)
             {
+                const RenderCommand& command = *record;
                 switch (command.type)
                 {
                     case COMMAND_CHANGE_SHADER:
@@ -109,22 +155,11 @@ namespace qvGraphics
                         break;
                     case COMMAND_PREPARE_INSTANCE:
                     {
-                        if (recording.shader == nullptr)
-                            break;
-                        if (recording.byteless())
-                        {
-                            ++recording.bytelessInstances;
-                            break;
-                        }
-                        const uint32_t written = recording.shader->getInstancesInChunk();
-                        const Dx12InstanceWrite write = recording.shader->writeInstance(command.entity);
-                        if (write.view == nullptr || !write.startedChunk)
-                            break;
-                        // The instances gathered so far are in the previous chunk: drawn from there, and the
-                        // batch goes on from the new chunk's first instance.
-                        recording.drawUpTo(written);
-                        recording.view = *write.view;
-                        recording.batchStart = 0;
+                        // Consecutive instances are written together.
+                        const RenderCommand* runEnd = endOfInstanceRun(record, end);
+                        if (recording.shader != nullptr)
+                            recording.writeInstances(record, runEnd);
+                        record = runEnd - 1;
                         break;
                     }
                     case COMMAND_DRAW:

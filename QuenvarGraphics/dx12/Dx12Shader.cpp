@@ -302,6 +302,7 @@ namespace qvGraphics
             ++_chunkGeneration;
             _instancesInChunk = 0;
             const uint32_t instances = getInstancesPerChunk();
+            _chunkCapacity = instances;
             _chunk->stride = _instanceStride;
             _chunk->size = _instanceStride * instances;
             Dx12InstanceBufferAllocation allocation;
@@ -314,10 +315,18 @@ namespace qvGraphics
             _writeCursor = static_cast<char*>(allocation.cpuAddress);
         }
 
+        ShaderInstanceCustomSlot* Dx12Shader::_soleInstanceHook() const
+        {
+            if (getInstanceMemorySlotCount() != 1)
+                return nullptr;
+            const ShaderInstanceMemorySlot* slot = getInstanceMemorySlotReadOnly(0);
+            return slot != nullptr && slot->getType() == ShaderInstanceMemorySlot::CUSTOM ? slot->getCustomSlot() : nullptr;
+        }
+
         Dx12InstanceWrite Dx12Shader::writeInstance(Entity* entity)
         {
             Dx12InstanceWrite write;
-            if (_instancesInChunk >= getInstancesPerChunk() && _instancesInChunk > 0)
+            if (_instancesInChunk >= _chunkCapacity && _instancesInChunk > 0)
             {
                 _startChunk();
                 write.startedChunk = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QuenvarGraphics/resources/Shader.h>
+#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
 #include <QuenvarGraphics/dx12/Dx12Api.h>
 #include <QuenvarGraphics/dx12/portable/Dx12DescriptorTablePlan.h>
 #include <QuenvarGraphics/dx12/portable/Dx12InstanceLayout.h>
@@ -84,6 +85,29 @@ namespace qvGraphics
             void beginInstances();
             // Appends the entity's instance data, starting a new chunk when the current one is full.
             Dx12InstanceWrite writeInstance(Entity* entity);
+            // Appends the instance data of entityAt(0) ... entityAt(available - 1) to the current chunk, as many
+            // as it still takes, and returns how many: 0 when it is full or has no memory, where writeInstance
+            // goes on (it starts the next chunk, or says there is none). Inline: it runs for every instance drawn.
+            template <class EntityAt>
+            uint32_t writeInstancesInChunk(uint32_t available, EntityAt entityAt)
+            {
+                if (_writeCursor == nullptr || _instancesInChunk >= _chunkCapacity)
+                    return 0;
+                const uint32_t room = _chunkCapacity - _instancesInChunk;
+                const uint32_t count = available < room ? available : room;
+                const uint32_t stride = _instanceStride;
+                char* out = _writeCursor;
+                // One user value per instance, the usual case: nothing but its call per instance.
+                if (ShaderInstanceCustomSlot* const hook = _soleInstanceHook())
+                    for (uint32_t i = 0; i < count; ++i, out += stride)
+                        hook->fillDataBuffer(entityAt(i), out);
+                else
+                    for (uint32_t i = 0; i < count; ++i, out += stride)
+                        fillInstanceDataBuffer(entityAt(i), out);
+                _writeCursor = out;
+                _instancesInChunk += count;
+                return count;
+            }
 
             // The instances one chunk takes: the shader's maximum, capped so that a chunk fits one page of the
             // instance memory; 0 while the slots hold no bytes.
@@ -101,6 +125,8 @@ namespace qvGraphics
 
         private:
             void _startChunk();
+            // The hook of the only instance slot when it is a user value, which then writes all of an instance.
+            ShaderInstanceCustomSlot* _soleInstanceHook() const;
             void _releaseHeaps(ID3D12DescriptorHeap* heaps[2], uint32_t& heapCount);
 
             Dx12InstanceLayout _instanceLayout;
@@ -110,6 +136,9 @@ namespace qvGraphics
             std::unique_ptr<Dx12InstanceBufferChunk> _chunk;
             char* _writeCursor = nullptr;
             uint32_t _instancesInChunk = 0;
+            // The instances the current chunk's memory was taken for: a maximum changed while it is written
+            // applies from the next chunk on.
+            uint32_t _chunkCapacity = 0;
             uint32_t _instanceStride = 0;
             uint64_t _chunkGeneration = 0;
             bool _layoutDirty = true;

@@ -132,6 +132,73 @@ namespace
         EXPECT_EQ(floatsAt(secondMemory, 1)[0], 256.0f);
     }
 
+    // The bulk writes of a run of instances: the one user value alone, and a world matrix beside it (written
+    // through the slots), each as many as the chunk takes, then on in the next chunk that writeInstance starts.
+    TEST_F(Dx12ShaderTest, RunsOfInstancesFillTheChunkInOrderAndStopWhereItIsFull)
+    {
+        const struct
+        {
+            bool withMatrix;
+            uint32_t stride;
+            // Where the counted value sits in each instance.
+            uint32_t countOffset;
+        } cases[] = {{false, 16, 0}, {true, 80, 64}};
+        for (const auto& test : cases)
+        {
+            SCOPED_TRACE(test.withMatrix ? "matrix and value" : "value alone");
+            Dx12Shader shader;
+            shader.setMaxInstancePerBuffer(100);
+            if (test.withMatrix)
+                shader.addInstanceMemorySlot()->setAsWorldMatrix();
+            shader.addInstanceMemorySlot()->setAsCustom(new CountingValue());
+            shader.beginInstances();
+            ASSERT_EQ(shader.getInstanceStride(), test.stride);
+            const char* firstMemory = static_cast<const char*>(shader.getChunk().cpuAddress);
+            ASSERT_NE(firstMemory, nullptr);
+            const auto noEntity = [](uint32_t) -> Entity* { return nullptr; };
+
+            EXPECT_EQ(shader.writeInstancesInChunk(30, noEntity), 30u);
+            EXPECT_EQ(shader.writeInstancesInChunk(250, noEntity), 70u);
+            EXPECT_EQ(shader.getInstancesInChunk(), 100u);
+            EXPECT_EQ(shader.writeInstancesInChunk(150, noEntity), 0u);
+            EXPECT_TRUE(shader.writeInstance(nullptr).startedChunk);
+            EXPECT_EQ(shader.writeInstancesInChunk(149, noEntity), 99u);
+
+            const char* secondMemory = static_cast<const char*>(shader.getChunk().cpuAddress);
+            ASSERT_NE(secondMemory, firstMemory);
+            for (uint32_t i = 0; i < 100; ++i)
+            {
+                ASSERT_EQ(floatsAt(firstMemory + test.stride * i + test.countOffset, 1)[0], static_cast<float>(i)) << i;
+                ASSERT_EQ(floatsAt(secondMemory + test.stride * i + test.countOffset, 1)[0], static_cast<float>(100 + i)) << i;
+            }
+            if (test.withMatrix)
+            {
+                EXPECT_EQ(floatsAt(secondMemory + test.stride * 99, 16), floatsOf(Matrix()));
+            }
+        }
+    }
+
+    // The chunk's memory was taken for the maximum of its start: a larger maximum set while it is written
+    // would otherwise write past it, into whatever the page holds next.
+    TEST_F(Dx12ShaderTest, AMaximumChangedWhileAChunkIsWrittenAppliesFromTheNextChunk)
+    {
+        Dx12Shader shader;
+        shader.setMaxInstancePerBuffer(4);
+        shader.addInstanceMemorySlot()->setAsCustom(new CountingValue());
+        shader.beginInstances();
+        ASSERT_EQ(shader.getChunk().size, 64u);
+        shader.writeInstance(nullptr);
+        shader.setMaxInstancePerBuffer(8);
+        EXPECT_EQ(shader.writeInstancesInChunk(10, [](uint32_t) -> Entity* { return nullptr; }), 3u);
+        const Dx12InstanceWrite next = shader.writeInstance(nullptr);
+        EXPECT_TRUE(next.startedChunk);
+        ASSERT_NE(next.view, nullptr);
+        EXPECT_EQ(next.view->SizeInBytes, 128u);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_FALSE(shader.writeInstance(nullptr).startedChunk) << i;
+        EXPECT_TRUE(shader.writeInstance(nullptr).startedChunk);
+    }
+
     TEST_F(Dx12ShaderTest, AChunkNeverExceedsOneInstancePage)
     {
         const struct
