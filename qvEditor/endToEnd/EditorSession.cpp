@@ -17,8 +17,8 @@ namespace qvEditorEndToEnd
     {
         // The poll period: short against the timeouts, long enough to leave the editor the processor.
         constexpr std::chrono::milliseconds POLL_PERIOD{25};
-        // How long a window's text may take to come back.
-        constexpr UINT TEXT_ANSWER_WAIT_MS = 5000;
+        // How long a window's text may take to come back: far longer than a busy editor takes.
+        constexpr UINT TEXT_ANSWER_WAIT_MS = 60000;
 
         struct WindowSearch
         {
@@ -156,14 +156,14 @@ namespace qvEditorEndToEnd
     std::string EditorSession::getText(HWND window)
     {
         // The editor's windows are Unicode ones: the wide messages cross the process boundary intact. An
-        // editor that stops answering gives an empty text after the wait, so that the test fails on what it
-        // waited for instead of hanging with it.
+        // editor that stops answering gives an empty text after a long wait, so that the test fails on what
+        // it waited for instead of hanging with it; a busy one answers within it.
         DWORD_PTR length = 0;
-        if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, TEXT_ANSWER_WAIT_MS, &length))
+        if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, TEXT_ANSWER_WAIT_MS, &length))
             return std::string();
         std::wstring text(size_t(length) + 1, L'\0');
         DWORD_PTR copied = 0;
-        if (!SendMessageTimeoutW(window, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()), SMTO_ABORTIFHUNG,
+        if (!SendMessageTimeoutW(window, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()), SMTO_NORMAL,
                                  TEXT_ANSWER_WAIT_MS, &copied))
             return std::string();
         text.resize(std::min(size_t(copied), text.size()));

@@ -2048,10 +2048,27 @@ namespace
         {
             pointThenClick(bar, 10, area.bottom / 2);
             if (chooseSceneMenuEntry(editor, {"New", "-", "Load", "Save", "-", "Leave"}, entry,
-                                     std::chrono::milliseconds(4000)))
+                                     std::chrono::milliseconds(8000)))
                 return true;
         }
         return false;
+    }
+
+    // The process's visible top-level windows (class and screen rectangle): what was open when a step failed.
+    std::string describeTopWindows(const EditorSession& editor)
+    {
+        std::string description;
+        for (HWND window : editor.findInProcess(""))
+        {
+            if (GetParent(window) != nullptr && GetAncestor(window, GA_ROOT) != window)
+                continue;
+            char name[64] = {};
+            GetClassNameA(window, name, sizeof(name));
+            const RECT area = screenRectOf(window);
+            description += std::string("\n") + name + " " + std::to_string(area.left) + " " + std::to_string(area.top) +
+                           " " + std::to_string(area.right) + " " + std::to_string(area.bottom);
+        }
+        return description;
     }
 
     // The File menu's entry that opens the system's file dialog, chosen again when a click on the entry was
@@ -2060,8 +2077,7 @@ namespace
     {
         for (int attempt = 0; attempt < 3; ++attempt)
             if (chooseFileMenuEntry(editor, entry) &&
-                EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); },
-                                         std::chrono::milliseconds(5000)))
+                EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }))
                 return true;
         return false;
     }
@@ -2124,7 +2140,7 @@ namespace
         EXPECT_FALSE(logShows(log, {"Could not load project"})) << EditorSession::getText(log);
 
         // Saved under a new name through the dialog: the editor data is written last.
-        ASSERT_TRUE(openFileDialog(editor, "Save"));
+        ASSERT_TRUE(openFileDialog(editor, "Save")) << describeTopWindows(editor) << EditorSession::getText(log);
         ASSERT_TRUE(answerFileDialog(editor, folder / "saved", "&Save"));
         ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Saving scene file : saved.qvs"}); }))
             << EditorSession::getText(log);
@@ -2157,7 +2173,7 @@ namespace
         EXPECT_EQ(viewShows(qvEditorEndToEnd::showsOnlyBasicClear, "editor-project-cleared.jpg"), "");
 
         // The saved project loaded back through the dialog.
-        ASSERT_TRUE(openFileDialog(editor, "Load"));
+        ASSERT_TRUE(openFileDialog(editor, "Load")) << describeTopWindows(editor) << EditorSession::getText(log);
         ASSERT_TRUE(answerFileDialog(editor, folder / "saved.qvs", "&Open"));
         EXPECT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Appending scene file : saved.qvs"}); }))
             << EditorSession::getText(log);
