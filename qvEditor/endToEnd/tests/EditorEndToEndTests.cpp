@@ -89,9 +89,30 @@ namespace
     // or it stayed open.
     bool answerFileDialog(const EditorSession& editor, const std::filesystem::path& path, const char* button)
     {
-        if (!EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }))
+        HWND dialog = nullptr;
+        if (!EditorSession::waitUntil([&] {
+                const std::vector<HWND> dialogs = editor.findInProcess("#32770");
+                dialog = dialogs.empty() ? nullptr : dialogs.front();
+                return dialog != nullptr;
+            }))
+            return false;
+        // Typed once the dialog's name box has the keyboard focus: characters that come before are lost, and
+        // the dialog then answers with another name.
+        HWND nameBox = nullptr;
+        if (!EditorSession::waitUntil([&] {
+                GUITHREADINFO focus = {};
+                focus.cbSize = sizeof(focus);
+                if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &focus) || !IsChild(dialog, focus.hwndFocus))
+                    return false;
+                char name[32] = {};
+                GetClassNameA(focus.hwndFocus, name, sizeof(name));
+                nameBox = lstrcmpiA(name, "Edit") == 0 ? focus.hwndFocus : nullptr;
+                return nameBox != nullptr;
+            }))
             return false;
         EditorSession::typeText(path.string());
+        if (!EditorSession::waitUntil([&] { return EditorSession::getText(nameBox) == path.string(); }))
+            return false;
         const std::vector<HWND> accept = editor.findInProcess("Button", button);
         if (accept.empty())
             return false;
@@ -1212,9 +1233,7 @@ namespace
     // red, chosen in the engine view's compositor box, give a red frame through the view's "Take screen" (Wine
     // shows no present into a child window on the screen). Then the pass, turned into a scene pass, takes the
     // blend state bs1, as its label and the renderer's saved declaration show.
-    // Disabled: it passed 12 of 14 runs alone under Wine; the other two never ended (stuck in or after the save
-    // through the dialog, or in the close), not yet understood.
-    TEST_F(EditorEndToEnd, DISABLED_TheCompositorPanelsClearPassShowsRedInTheEngineViewAndItsScenePassTakesABlendState)
+    TEST_F(EditorEndToEnd, TheCompositorPanelsClearPassShowsRedInTheEngineViewAndItsScenePassTakesABlendState)
     {
         EditorSession editor;
         ASSERT_NO_FATAL_FAILURE(startEditor(editor));
