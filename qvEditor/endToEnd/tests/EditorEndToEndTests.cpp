@@ -84,40 +84,39 @@ namespace
         });
     }
 
-    // A path typed into the system's file dialog and accepted with the dialog's own button ("&Open" or
-    // "&Save"): an Enter's release may reach the editor's window after the dialog. False when no dialog came
-    // or it stayed open.
+    // A path given to the system's file dialog and accepted with the dialog's own button ("&Open" or
+    // "&Save"): an Enter's release may reach the editor's window after the dialog. The path is put into the
+    // dialog's name box (its one edit control) and read back first: characters typed before the box has the
+    // focus are lost, and the dialog then answers with another name. False when no dialog came or it stayed
+    // open.
     bool answerFileDialog(const EditorSession& editor, const std::filesystem::path& path, const char* button)
     {
         HWND dialog = nullptr;
-        if (!EditorSession::waitUntil([&] {
-                const std::vector<HWND> dialogs = editor.findInProcess("#32770");
-                dialog = dialogs.empty() ? nullptr : dialogs.front();
-                return dialog != nullptr;
-            }))
-            return false;
-        // Typed once the dialog's name box has the keyboard focus: characters that come before are lost, and
-        // the dialog then answers with another name.
         HWND nameBox = nullptr;
         if (!EditorSession::waitUntil([&] {
-                GUITHREADINFO focus = {};
-                focus.cbSize = sizeof(focus);
-                if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &focus) || !IsChild(dialog, focus.hwndFocus))
-                    return false;
-                char name[32] = {};
-                GetClassNameA(focus.hwndFocus, name, sizeof(name));
-                nameBox = lstrcmpiA(name, "Edit") == 0 ? focus.hwndFocus : nullptr;
-                return nameBox != nullptr;
+                for (HWND candidate : editor.findInProcess("#32770"))
+                    for (HWND edit : editor.findInProcess("Edit"))
+                        if (IsChild(candidate, edit))
+                        {
+                            dialog = candidate;
+                            nameBox = edit;
+                            return true;
+                        }
+                return false;
             }))
             return false;
-        EditorSession::typeText(path.string());
+        const std::wstring name = path.wstring();
+        SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(name.c_str()));
         if (!EditorSession::waitUntil([&] { return EditorSession::getText(nameBox) == path.string(); }))
             return false;
-        const std::vector<HWND> accept = editor.findInProcess("Button", button);
-        if (accept.empty())
+        HWND accept = nullptr;
+        for (HWND candidate : editor.findInProcess("Button", button))
+            if (IsChild(dialog, candidate))
+                accept = candidate;
+        if (accept == nullptr)
             return false;
-        EditorSession::click(accept.front());
-        return EditorSession::waitUntil([&] { return editor.findInProcess("#32770").empty(); });
+        EditorSession::click(accept);
+        return EditorSession::waitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
     }
 
     // How many times the part stands in the text.
