@@ -2105,11 +2105,7 @@ namespace
     // its editor data; "New" clears it back to the basic compositor; File, "Load" of the saved one brings the
     // project's compositor back into the view. On OpenGL: under Wine, loading this project on Direct3D 11 ends
     // the process inside the system's HLSL compiler (its assertion on an indexed array).
-    // Disabled: the editor's hang at the save dialog (a deadlock in Wine's display connection between that
-    // dialog's surface and a frame) is mended, but under a loaded machine this row still fails about half of
-    // its runs on steps that come too late: the close taking more than ten seconds, the file dialog or a
-    // second small dialog showing only after the waits, the project's files not written within them.
-    TEST_F(EditorEndToEnd, DISABLED_TheProgramStartedWithAProjectShowsItSavesItClearsItAndLoadsItBack)
+    TEST_F(EditorEndToEnd, TheProgramStartedWithAProjectShowsItSavesItClearsItAndLoadsItBack)
     {
         for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
             std::filesystem::copy_file(file.path(), folder / file.path().filename());
