@@ -3,6 +3,7 @@
 #include <QuenvarWinUi/BackEnd.h>
 #include <QuenvarWinUi/MaybeSingletonClass.h>
 #include <QuenvarWinUi/WinUiApi.h>
+#include <QuenvarWinUi/WindowingLock.h>
 
 #include <functional>
 
@@ -56,6 +57,10 @@ namespace qvWinUi
         LogManager* getLogManager() const { return _logManager; }
         ThemeManager* getThemeManager() const { return _themeManager; }
 
+        // Held by the message loop between its waits; threads that draw into this system's windows take
+        // it around their frames.
+        WindowingLock& getWindowingLock() { return _windowingLock; }
+
         // Shorthands of the back-end services; null before initialize.
         DataAllocator* getDataAllocator() const;
         ComponentUtils* getComponentUtils() const;
@@ -80,6 +85,7 @@ namespace qvWinUi
         LogManager* _logManager = nullptr;
         ThemeManager* _themeManager = nullptr;
         std::function<bool()> _runCallback;
+        WindowingLock _windowingLock;
         bool _initialized = false;
     };
 }

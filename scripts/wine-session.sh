@@ -22,6 +22,11 @@ start_wine_session() {
     fi
     # Without a window manager, managed Wine windows wait two seconds on every hide and never maximise.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    # Direct3D's work on the thread that asks for it, not on a command-stream thread of Wine's own: the
+    # editor draws only while its UI loop waits (Wine's display connection deadlocks when a frame waits on
+    # it while the UI thread makes a window's surface), and a frame finished by another thread later would
+    # escape that.
+    wine reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >/dev/null 2>&1
 }
 
 stop_wine_session() {

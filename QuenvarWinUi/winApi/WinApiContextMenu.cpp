@@ -183,6 +183,14 @@ namespace qvWinUi
         {
             if (inside(click.position))
             {
+                // The item under the button, whatever moves came before: a press or release whose move has not
+                // arrived yet (or never comes, as when the pointer was placed there) still chooses it.
+                if (WinApiContextMenuItem* under = itemAt(click.position.y); under != _hoveredItem)
+                {
+                    _hovered = true;
+                    _hoveredItem = under;
+                    invalidate();
+                }
                 if (click.pressed)
                 {
                     _pressed = true;

@@ -131,7 +131,7 @@ namespace qvWinUi
             while (running)
             {
                 MSG message;
-                const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+                const BOOL got = WinApiWindowingSystem::waitForMessage(message);
                 if (got == 0 || got == -1)
                 {
                     // The application is quitting (or the queue failed): hand the quit back to the outer loop.

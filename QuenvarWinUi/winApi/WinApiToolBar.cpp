@@ -249,6 +249,9 @@ namespace qvWinUi
 
         void WinApiToolBar::onClick(const ClickEventData& click)
         {
+            // As the menus do: the item under the button counts, not the last one a move reached.
+            if (insideOwnArea(click.position))
+                _hoveredItem = itemAt(click.position.x);
             if (click.pressed)
             {
                 _pressed = true;

@@ -19,6 +19,8 @@ namespace qvWinUi
         namespace
         {
             std::atomic<int> s_instanceCount{0};
+            // The lock of the loop running on this thread, which its nested loops give up while they wait.
+            thread_local WindowingLock* t_loopWindowingLock = nullptr;
             ULONG_PTR s_gdiplusToken = 0;
 
             void startProcessServices()
@@ -54,6 +56,9 @@ namespace qvWinUi
         bool WinApiWindowingSystem::initialize()
         {
             _instanceHandle = GetModuleHandleA(nullptr);
+            // The loop's thread is the initialising one: a post from another thread before the loop starts
+            // must find it, or that wake-up is lost.
+            _loopThreadId = GetCurrentThreadId();
             if (++s_instanceCount == 1)
                 startProcessServices();
             loadSystemCursor(_parentSystem, "_STANDARD_CURSOR_WINAPI", MAKEINTRESOURCEA(32512));
@@ -71,13 +76,31 @@ namespace qvWinUi
             }
         }
 
+        BOOL WinApiWindowingSystem::waitForMessage(MSG& message)
+        {
+            WindowingLock* windowing = t_loopWindowingLock;
+            if (windowing == nullptr)
+                return GetMessageA(&message, nullptr, 0, 0);
+            windowing->releaseForLoop();
+            const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+            windowing->acquireForLoop();
+            return got;
+        }
+
         void WinApiWindowingSystem::run()
         {
             _loopThreadId = GetCurrentThreadId();
+            // Held while the loop works, and given up only while it waits: see waitForMessage.
+            WindowingLock& windowing = _parentSystem->getWindowingLock();
+            // A loop run inside this system's own loop already holds it.
+            WindowingLock* outerLoopLock = t_loopWindowingLock;
+            if (outerLoopLock != &windowing)
+                windowing.acquireForLoop();
+            t_loopWindowingLock = &windowing;
             while (_running)
             {
                 MSG message;
-                const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+                const BOOL got = waitForMessage(message);
                 if (got == -1)
                 {
                     // An error is no message: dispatching it would read an unfilled record.
@@ -85,7 +108,7 @@ namespace qvWinUi
                                              std::to_string(GetLastError()) + ". Leaving the message loop.";
                     _parentSystem->log(text.c_str(), "WinApiWindowingSystem");
                     _running = false;
-                    return;
+                    break;
                 }
                 if (got != 0)
                 {
@@ -97,6 +120,9 @@ namespace qvWinUi
                 if (callback && !callback())
                     stop();
             }
+            t_loopWindowingLock = outerLoopLock;
+            if (outerLoopLock != &windowing)
+                windowing.releaseForLoop();
         }
 
         void WinApiWindowingSystem::tick() { drainQueue(); }

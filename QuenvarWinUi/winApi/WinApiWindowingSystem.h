@@ -3,6 +3,8 @@
 #include <QuenvarWinUi/BackEnd.h>
 #include <QuenvarWinUi/winApi/WinApiHeaders.h>
 
+#include <atomic>
+
 namespace qvWinUi
 {
     namespace winApi
@@ -28,6 +30,9 @@ namespace qvWinUi
             static int getInstanceCount();
             // The module every window of a component's system is created with.
             static HINSTANCE instanceOf(Component* component);
+            // GetMessage for the UI thread's loops (the main one, nested ones): the running loop's windowing
+            // lock is given up while it waits, so that the threads drawing into its windows draw only then.
+            static BOOL waitForMessage(MSG& message);
 
         private:
             static void drainQueue();
@@ -35,7 +40,8 @@ namespace qvWinUi
             void stop();
 
             HINSTANCE _instanceHandle = nullptr;
-            DWORD _loopThreadId = 0;
+            // Read by the threads that wake the loop up.
+            std::atomic<DWORD> _loopThreadId{0};
             bool _running = true;
         };
 

@@ -2,6 +2,7 @@
 
 #include <QuenvarGraphics/core/MainSystem.h>
 #include <QuenvarGraphics/core/Renderer.h>
+#include <QuenvarWinUi/MainSystem.h>
 
 #include <algorithm>
 
@@ -41,6 +42,13 @@ namespace qvEditor
                 renderer->detachFromCallingThread();
         });
         return true;
+    }
+
+    void EngineHandler::requestQuit()
+    {
+        m_quitRequested.store(true, std::memory_order_release);
+        if (qvWinUi::MainSystem* ui = qvWinUi::MainSystem::getInstanceIfExisting())
+            ui->getWindowingLock().wakeWaiters();
     }
 
     void EngineHandler::waitForGraphicsThread()

@@ -40,10 +40,12 @@ namespace qvEditor
         // Starts the graphics thread (the last step of the start-up). False when it already runs.
         bool startGraphicsThread();
         // UI thread: the quit signal. The graphics thread notices it at its next quit test (after the frames
-        // of a turn, or after the idle wait), flushes the renderer and ends.
-        void requestQuit() { m_quitRequested.store(true, std::memory_order_release); }
+        // of a turn, or after the idle wait), flushes the renderer and ends; waiting for the UI loop to give
+        // the windowing system up for its frames, it draws none and ends.
+        void requestQuit();
         bool isQuitRequested() const { return m_quitRequested.load(std::memory_order_acquire); }
-        // UI thread, after requestQuit: waits without limit. The graphics thread never waits for the UI.
+        // UI thread, after requestQuit: waits without limit. The graphics thread waits for the UI only for its
+        // frames' turn at the windowing system, which the quit ends.
         void waitForGraphicsThread();
 
         // A window already registered is not added again.

@@ -12,6 +12,7 @@
 #include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/core/Renderer.h>
 #include <QuenvarScripts/Environment.h>
+#include <QuenvarWinUi/MainSystem.h>
 
 namespace qvEditor
 {
@@ -27,6 +28,8 @@ namespace qvEditor
             qvGraphics::RenderContextManager* contexts;
             MessageOrchestrator* orchestrator;
             InputTracker* input;
+            // The UI loop's, when there is a UI system.
+            qvWinUi::WindowingLock* windowing;
         };
 
         // Every way out of the thread flushes the renderer.
@@ -78,6 +81,24 @@ namespace qvEditor
             state.renderer->postRenderRoutine();
             return true;
         }
+
+        // The turn's frames, drawn while the UI loop waits for its messages; none once the quit is asked for
+        // while waiting for that.
+        size_t drawWindows(const GraphicsThreadState& state)
+        {
+            if (state.renderer == nullptr || state.handler->getWindowCount() == 0)
+                return 0;
+            if (state.windowing != nullptr &&
+                !state.windowing->acquireForFrame([&state] { return state.handler->isQuitRequested(); }))
+                return 0;
+            size_t drawn = 0;
+            // Completions run by a frame's tick may change the list: its length is read at every step.
+            for (size_t i = 0; i < state.handler->getWindowCount(); ++i)
+                drawn += drawWindow(state, i) ? 1 : 0;
+            if (state.windowing != nullptr)
+                state.windowing->releaseForFrame();
+            return drawn;
+        }
     }
 
     int graphicsThreadMain()
@@ -91,6 +112,9 @@ namespace qvEditor
         state.contexts = qvGraphics::RenderContextManager::getInstance();
         state.orchestrator = MessageOrchestrator::getInstance();
         state.input = InputTracker::getInstance();
+        // The editor's windows are the process-wide UI system's, whose loop runs on the UI thread.
+        qvWinUi::MainSystem* ui = qvWinUi::MainSystem::getInstanceIfExisting();
+        state.windowing = ui != nullptr ? &ui->getWindowingLock() : nullptr;
         if (quitTest(state))
             return 0;
 
@@ -98,12 +122,7 @@ namespace qvEditor
         {
             state.orchestrator->executeEngineMessages();
             runRenderingScript(state);
-            size_t drawn = 0;
-            // Completions run by a frame's tick may change the list: its length is read at every step.
-            if (state.renderer != nullptr)
-                for (size_t i = 0; i < state.handler->getWindowCount(); ++i)
-                    drawn += drawWindow(state, i) ? 1 : 0;
-            if (drawn == 0)
+            if (drawWindows(state) == 0)
                 state.handler->idleWait();
             if (quitTest(state))
                 return 0;

@@ -6,6 +6,7 @@
 #include <QuenvarMemory/Buffer.h>
 #include <testSupport/ScreenCapture.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -16,6 +17,8 @@ namespace qvEditorEndToEnd
     {
         // The poll period: short against the timeouts, long enough to leave the editor the processor.
         constexpr std::chrono::milliseconds POLL_PERIOD{25};
+        // How long a window's text may take to come back: far longer than a busy editor takes.
+        constexpr UINT TEXT_ANSWER_WAIT_MS = 60000;
 
         struct WindowSearch
         {
@@ -152,11 +155,18 @@ namespace qvEditorEndToEnd
 
     std::string EditorSession::getText(HWND window)
     {
-        // The editor's windows are Unicode ones: the wide messages cross the process boundary intact.
-        const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+        // The editor's windows are Unicode ones: the wide messages cross the process boundary intact. An
+        // editor that stops answering gives an empty text after a long wait, so that the test fails on what
+        // it waited for instead of hanging with it; a busy one answers within it.
+        DWORD_PTR length = 0;
+        if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, TEXT_ANSWER_WAIT_MS, &length))
+            return std::string();
         std::wstring text(size_t(length) + 1, L'\0');
-        const LRESULT copied = SendMessageW(window, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()));
-        text.resize(size_t(copied));
+        DWORD_PTR copied = 0;
+        if (!SendMessageTimeoutW(window, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()), SMTO_NORMAL,
+                                 TEXT_ANSWER_WAIT_MS, &copied))
+            return std::string();
+        text.resize(std::min(size_t(copied), text.size()));
         if (text.empty())
             return std::string();
         const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);

@@ -13,6 +13,9 @@
 #include <QuenvarWinUi/Controls.h>
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 
+#include <QuenvarWinUi/MainSystem.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -86,6 +89,13 @@ namespace
             changed.notify_all();
             changed.wait(lock, [this] { return released; });
         }
+        // Graphics thread: tells the test it got here and goes on.
+        void reach()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            reached = true;
+            changed.notify_all();
+        }
         // Test thread.
         void waitUntilReached()
         {
@@ -98,6 +108,17 @@ namespace
             released = true;
             changed.notify_all();
         }
+    };
+
+    // Tells the test that the graphics thread's turn has drained its messages, its frames next.
+    class DrainedSignal : public qvEditor::Message
+    {
+    public:
+        explicit DrainedSignal(Handshake& drained) : m_drained(drained) {}
+        void executeForEngine() override { m_drained.reach(); }
+
+    private:
+        Handshake& m_drained;
     };
 
     class GraphicsLoop : public qvTestSupport::NullGraphicsFixture
@@ -117,6 +138,7 @@ namespace
         void TearDown() override
         {
             EngineHandler::kill();
+            qvWinUi::MainSystem::kill();
             InputTracker::kill();
             chainHook() = nullptr;
             qvCalverin::ScriptsEngine::shutdown();
@@ -371,5 +393,57 @@ namespace
         EXPECT_EQ(handler->getWindowCount(), 2u);
         EXPECT_EQ(handler->getWindowIndex(views[0]), -1);
         EXPECT_EQ(handler->getWindowIndex(views[2]), 1);
+    }
+}
+
+namespace
+{
+    // Under Wine the UI thread and the graphics thread share one display connection, which deadlocks when
+    // a frame waits on it while the UI loop makes a window's surface: frames come only while the loop waits
+    // for its messages.
+    TEST_F(GraphicsLoopThreads, FramesWaitWhileTheUiLoopHoldsTheWindowingSystemAndComeOnceItWaits)
+    {
+        qvWinUi::WindowingLock& windowing = qvWinUi::MainSystem::getInstance()->getWindowingLock();
+        windowing.acquireForLoop();
+        std::atomic<bool> loopHolds{true};
+        std::vector<bool> framesWhileLoopHolds;
+        Handshake drained;
+        Handshake framed;
+        handler->registerWindow(makeView("A"));
+        chainHook() = [&](const std::string&) {
+            framesWhileLoopHolds.push_back(loopHolds.load());
+            handler->requestQuit();
+            framed.reach();
+        };
+        qvEditor::MessageOrchestrator::getInstance()->postToEngine(new DrainedSignal(drained));
+        ASSERT_TRUE(handler->startGraphicsThread());
+        drained.waitUntilReached();
+        {
+            // Without the wait for the loop the frame follows the drain at once.
+            std::unique_lock<std::mutex> lock(framed.mutex);
+            EXPECT_FALSE(framed.changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return framed.reached; }));
+        }
+        loopHolds = false;
+        windowing.releaseForLoop();
+        handler->waitForGraphicsThread();
+        EXPECT_EQ(framesWhileLoopHolds, (std::vector<bool>{false}));
+        EXPECT_EQ(events(), (std::vector<std::string>{"preRenderRoutine", "chain A", "postRenderRoutine", "flushRendering"}));
+    }
+
+    // The UI thread asks for the quit from inside its loop (the main window's close) and waits for the thread
+    // while it still holds the windowing system.
+    TEST_F(GraphicsLoopThreads, AQuitWhileTheFramesWaitForTheUiLoopEndsTheThreadWithoutAFrame)
+    {
+        qvWinUi::WindowingLock& windowing = qvWinUi::MainSystem::getInstance()->getWindowingLock();
+        windowing.acquireForLoop();
+        Handshake drained;
+        handler->registerWindow(makeView("A"));
+        qvEditor::MessageOrchestrator::getInstance()->postToEngine(new DrainedSignal(drained));
+        ASSERT_TRUE(handler->startGraphicsThread());
+        drained.waitUntilReached();
+        handler->requestQuit();
+        handler->waitForGraphicsThread();
+        windowing.releaseForLoop();
+        EXPECT_EQ(events(), (std::vector<std::string>{"flushRendering"}));
     }
 }

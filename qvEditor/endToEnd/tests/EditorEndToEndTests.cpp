@@ -87,19 +87,39 @@ namespace
         });
     }
 
-    // A path typed into the system's file dialog and accepted with the dialog's own button ("&Open" or
-    // "&Save"): an Enter's release may reach the editor's window after the dialog. False when no dialog came
-    // or it stayed open.
+    // A path given to the system's file dialog and accepted with the dialog's own button ("&Open" or
+    // "&Save"): an Enter's release may reach the editor's window after the dialog. The path is put into the
+    // dialog's name box (its one edit control) and read back first: characters typed before the box has the
+    // focus are lost, and the dialog then answers with another name. False when no dialog came or it stayed
+    // open.
     bool answerFileDialog(const EditorSession& editor, const std::filesystem::path& path, const char* button)
     {
-        if (!EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }))
+        HWND dialog = nullptr;
+        HWND nameBox = nullptr;
+        if (!EditorSession::waitUntil([&] {
+                for (HWND candidate : editor.findInProcess("#32770"))
+                    for (HWND edit : editor.findInProcess("Edit"))
+                        if (IsChild(candidate, edit))
+                        {
+                            dialog = candidate;
+                            nameBox = edit;
+                            return true;
+                        }
+                return false;
+            }))
             return false;
-        EditorSession::typeText(path.string());
-        const std::vector<HWND> accept = editor.findInProcess("Button", button);
-        if (accept.empty())
+        const std::wstring name = path.wstring();
+        SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(name.c_str()));
+        if (!EditorSession::waitUntil([&] { return EditorSession::getText(nameBox) == path.string(); }))
             return false;
-        EditorSession::click(accept.front());
-        return EditorSession::waitUntil([&] { return editor.findInProcess("#32770").empty(); });
+        HWND accept = nullptr;
+        for (HWND candidate : editor.findInProcess("Button", button))
+            if (IsChild(dialog, candidate))
+                accept = candidate;
+        if (accept == nullptr)
+            return false;
+        EditorSession::click(accept);
+        return EditorSession::waitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
     }
 
     // How many times the part stands in the text.
@@ -1238,9 +1258,7 @@ namespace
     // red, chosen in the engine view's compositor box, give a red frame through the view's "Take screen" (Wine
     // shows no present into a child window on the screen). Then the pass, turned into a scene pass, takes the
     // blend state bs1, as its label and the renderer's saved declaration show.
-    // Disabled: it passed 12 of 14 runs alone under Wine; the other two never ended (stuck in or after the save
-    // through the dialog, or in the close), not yet understood.
-    TEST_F(EditorEndToEnd, DISABLED_TheCompositorPanelsClearPassShowsRedInTheEngineViewAndItsScenePassTakesABlendState)
+    TEST_F(EditorEndToEnd, TheCompositorPanelsClearPassShowsRedInTheEngineViewAndItsScenePassTakesABlendState)
     {
         EditorSession editor;
         ASSERT_NO_FATAL_FAILURE(startEditor(editor));
@@ -2724,10 +2742,27 @@ namespace
         {
             pointThenClick(bar, 10, area.bottom / 2);
             if (chooseSceneMenuEntry(editor, {"New", "-", "Load", "Save", "-", "Leave"}, entry,
-                                     std::chrono::milliseconds(4000)))
+                                     std::chrono::milliseconds(8000)))
                 return true;
         }
         return false;
+    }
+
+    // The process's visible top-level windows (class and screen rectangle): what was open when a step failed.
+    std::string describeTopWindows(const EditorSession& editor)
+    {
+        std::string description;
+        for (HWND window : editor.findInProcess(""))
+        {
+            if (GetParent(window) != nullptr && GetAncestor(window, GA_ROOT) != window)
+                continue;
+            char name[64] = {};
+            GetClassNameA(window, name, sizeof(name));
+            const RECT area = screenRectOf(window);
+            description += std::string("\n") + name + " " + std::to_string(area.left) + " " + std::to_string(area.top) +
+                           " " + std::to_string(area.right) + " " + std::to_string(area.bottom);
+        }
+        return description;
     }
 
     // The File menu's entry that opens the system's file dialog, chosen again when a click on the entry was
@@ -2736,8 +2771,7 @@ namespace
     {
         for (int attempt = 0; attempt < 3; ++attempt)
             if (chooseFileMenuEntry(editor, entry) &&
-                EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); },
-                                         std::chrono::milliseconds(5000)))
+                EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }))
                 return true;
         return false;
     }
@@ -2747,9 +2781,7 @@ namespace
     // its editor data; "New" clears it back to the basic compositor; File, "Load" of the saved one brings the
     // project's compositor back into the view. On OpenGL: under Wine, loading this project on Direct3D 11 ends
     // the process inside the system's HLSL compiler (its assertion on an indexed array).
-    // Disabled: under Wine the editor stops answering right after the project's load in about one start of
-    // three, and menu or dialog clicks are lost in others (it passed 6 of 13 runs alone); not yet understood.
-    TEST_F(EditorEndToEnd, DISABLED_TheProgramStartedWithAProjectShowsItSavesItClearsItAndLoadsItBack)
+    TEST_F(EditorEndToEnd, TheProgramStartedWithAProjectShowsItSavesItClearsItAndLoadsItBack)
     {
         for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
             std::filesystem::copy_file(file.path(), folder / file.path().filename());
@@ -2800,7 +2832,7 @@ namespace
         EXPECT_FALSE(logShows(log, {"Could not load project"})) << EditorSession::getText(log);
 
         // Saved under a new name through the dialog: the editor data is written last.
-        ASSERT_TRUE(openFileDialog(editor, "Save"));
+        ASSERT_TRUE(openFileDialog(editor, "Save")) << describeTopWindows(editor) << EditorSession::getText(log);
         ASSERT_TRUE(answerFileDialog(editor, folder / "saved", "&Save"));
         ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Saving scene file : saved.qvs"}); }))
             << EditorSession::getText(log);
@@ -2833,7 +2865,7 @@ namespace
         EXPECT_EQ(viewShows(qvEditorEndToEnd::showsOnlyBasicClear, "editor-project-cleared.jpg"), "");
 
         // The saved project loaded back through the dialog.
-        ASSERT_TRUE(openFileDialog(editor, "Load"));
+        ASSERT_TRUE(openFileDialog(editor, "Load")) << describeTopWindows(editor) << EditorSession::getText(log);
         ASSERT_TRUE(answerFileDialog(editor, folder / "saved.qvs", "&Open"));
         EXPECT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Appending scene file : saved.qvs"}); }))
             << EditorSession::getText(log);
