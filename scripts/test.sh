@@ -148,9 +148,11 @@ end_to_end_tests() {
     return $rc
 }
 
-# end_to_end_shard <index> <count>: GoogleTest's share <index> of the rows, in a session of its own.
+# end_to_end_shard <index> <count>: GoogleTest's share <index> of the rows, in a session of its own. A row that
+# fails runs again up to twice, alone: a whole shard run again would give every other row a new chance to fail.
 end_to_end_shard() {
-    local index=$1 count=$2 prefix="$build_root/windows/wineprefix-end-to-end-$1" attempt
+    local index=$1 count=$2 prefix="$build_root/windows/wineprefix-end-to-end-$1" attempt rc failed
+    local output="$build_root/end-to-end-$1.output" filter=${GTEST_FILTER:-*} shards=(GTEST_TOTAL_SHARDS="$2" GTEST_SHARD_INDEX="$1")
     rm -rf "$prefix"
     cp -a "$build_root/windows/wineprefix" "$prefix" || return 1
     start_wine_session ":$((500 + 100 * index + RANDOM % 100))" "$prefix"
@@ -158,12 +160,21 @@ end_to_end_shard() {
     cd "$build_root/windows/bin" || return 1
     for attempt in 1 2 3; do
         # CTest's limit for one program.
-        GTEST_TOTAL_SHARDS=$count GTEST_SHARD_INDEX=$index timeout -k 10 600 \
-            bash "$root/scripts/wine-gtest.sh" qvEditorEndToEndTests.exe && return 0
+        env "${shards[@]}" GTEST_FILTER="$filter" QV_WINE_REPORT="qvEditorEndToEndTests.$index" timeout -k 10 600 \
+            bash "$root/scripts/wine-gtest.sh" qvEditorEndToEndTests.exe > "$output" 2>&1
+        rc=$?
+        cat "$output"
+        [ $rc -eq 0 ] && return 0
         echo "test: end-to-end shard $index of $count failed (attempt $attempt of 3)"
         # An editor left answering nothing would hold the next attempt's windows.
         wineserver -k > /dev/null 2>&1
         sleep 1
+        # The failed rows by name, unsharded; after a crash or a hang that named none, the same rows again.
+        failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_/]*\.[A-Za-z0-9_/]*\).*/\1/p' "$output" | sort -u | paste -sd: -)
+        if [ -n "$failed" ]; then
+            filter=$failed
+            shards=()
+        fi
     done
     return 1
 }

@@ -10,7 +10,8 @@
 set -u
 program=$1
 shift
-name=$(basename "$program" .exe)${GTEST_SHARD_INDEX:+.$GTEST_SHARD_INDEX}
+# QV_WINE_REPORT names the report when runs side by side would otherwise share one.
+name=${QV_WINE_REPORT:-$(basename "$program" .exe)${GTEST_SHARD_INDEX:+.$GTEST_SHARD_INDEX}}
 # Relative to the working folder: GoogleTest under Windows takes a path without a drive letter as relative.
 report="wine-reports/$name.xml"
 mkdir -p wine-reports
