@@ -9,8 +9,11 @@
 #include <qvEditor/graph/GraphElementUiDataTracker.h>
 #include <qvEditor/graphPanels/GraphInterface.h>
 
+#include <QuenvarWinUi/MainSystem.h>
+
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -20,6 +23,20 @@ namespace qvEditorBenchmarks
     constexpr int GRAPH_BENCHMARK_CHILDREN = 99;
     // An element in the middle of the scene: a child of the 51st root.
     constexpr int32_t GRAPH_BENCHMARK_UPDATED_ID = 5050;
+
+    // Once per program, on the back-end the policy names; a start that fails ends it, since no number would
+    // mean anything. Says whether this call was the first.
+    inline bool startGraphBenchmarkUi(qvWinUi::MainSystem::BackEndFactory backEnd)
+    {
+        static bool started = false;
+        if (started)
+            return false;
+        started = true;
+        qvWinUi::MainSystem::setBackEndFactory(backEnd);
+        if (!qvWinUi::MainSystem::getInstance()->initialize())
+            std::abort();
+        return true;
+    }
 
     inline qvEditor::GraphElementUiData* addGraphBenchmarkNode(int32_t id, qvEditor::GraphElementUiData* parent)
     {
@@ -82,34 +99,40 @@ namespace qvEditorBenchmarks
         qvEditor::GraphElementUiDataTracker::kill();
     }
 
+    // Each round opens its panel over the filled scene rather than filling under an open panel: on a real tree
+    // view each of the 10,000 inserts into a shown tree redoes its scroll range, which made the untimed fill
+    // of every round cost far more than the timed clear.
     template <class GraphUi>
     void BM_GraphPanelClearsForANewProject(benchmark::State& state)
     {
         GraphUi::start();
+        for (auto _ : state)
         {
-            qvEditor::GraphInterface panel;
-            GraphUi::open(panel);
-            for (auto _ : state)
-            {
-                state.PauseTiming();
-                fillGraphBenchmarkScene();
-                state.ResumeTiming();
-                qvEditor::GraphElementUiDataTracker::getInstance()->clear();
-            }
+            state.PauseTiming();
+            fillGraphBenchmarkScene();
+            auto panel = std::make_unique<qvEditor::GraphInterface>();
+            GraphUi::open(*panel);
+            state.ResumeTiming();
+            qvEditor::GraphElementUiDataTracker::getInstance()->clear();
+            state.PauseTiming();
+            panel.reset();
+            GraphUi::settle();
+            state.ResumeTiming();
         }
-        GraphUi::settle();
         qvEditor::GraphElementUiDataTracker::kill();
     }
 }
 
-// Registers the three runs for one UI policy, under the same names on every back-end.
-#define QV_GRAPH_PANEL_BENCHMARKS(GraphUi)                                                                         \
-    BENCHMARK(qvEditorBenchmarks::BM_GraphPanelReplaysTheScene<GraphUi>)                                           \
-        ->Name("BM_GraphPanelReplaysTheScene")                                                                     \
-        ->Unit(benchmark::kMillisecond);                                                                           \
-    BENCHMARK(qvEditorBenchmarks::BM_GraphPanelUpdatesOneElement<GraphUi>)                                         \
-        ->Name("BM_GraphPanelUpdatesOneElement")                                                                   \
-        ->Unit(benchmark::kMicrosecond);                                                                           \
-    BENCHMARK(qvEditorBenchmarks::BM_GraphPanelClearsForANewProject<GraphUi>)                                      \
-        ->Name("BM_GraphPanelClearsForANewProject")                                                                \
-        ->Unit(benchmark::kMillisecond)
+// Registers the three runs for one UI policy, under the same names on every back-end. The clear runs a fixed
+// number of rounds, each round's untimed fill and replay being much longer than the clear it times.
+#define QV_GRAPH_PANEL_BENCHMARKS(GraphUi)                                                                             \
+  BENCHMARK(qvEditorBenchmarks::BM_GraphPanelReplaysTheScene<GraphUi>)                                                 \
+      ->Name("BM_GraphPanelReplaysTheScene")                                                                           \
+      ->Unit(benchmark::kMillisecond);                                                                                 \
+  BENCHMARK(qvEditorBenchmarks::BM_GraphPanelUpdatesOneElement<GraphUi>)                                               \
+      ->Name("BM_GraphPanelUpdatesOneElement")                                                                         \
+      ->Unit(benchmark::kMicrosecond);                                                                                 \
+  BENCHMARK(qvEditorBenchmarks::BM_GraphPanelClearsForANewProject<GraphUi>)                                            \
+      ->Name("BM_GraphPanelClearsForANewProject")                                                                      \
+      ->Unit(benchmark::kMillisecond)                                                                                  \
+      ->Iterations(20)

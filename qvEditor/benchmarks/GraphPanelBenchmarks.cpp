@@ -4,10 +4,7 @@
 
 #include "GraphPanelBenchmarkRuns.h"
 
-#include <QuenvarWinUi/MainSystem.h>
 #include <testSupport/RecordingUiBackEnd.h>
-
-#include <cstdlib>
 
 namespace
 {
@@ -16,13 +13,7 @@ namespace
     {
         static void start()
         {
-            static bool started = false;
-            if (started)
-                return;
-            started = true;
-            qvWinUi::MainSystem::setBackEndFactory(&qvTestSupport::RecordingWindowingSystem::create);
-            if (!qvWinUi::MainSystem::getInstance()->initialize())
-                std::abort();
+            qvEditorBenchmarks::startGraphBenchmarkUi(&qvTestSupport::RecordingWindowingSystem::create);
         }
         static void open(qvEditor::GraphInterface&) {}
         static void settle() {}

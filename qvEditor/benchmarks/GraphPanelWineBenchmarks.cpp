@@ -9,10 +9,7 @@
 #include <qvEditor/core/MessageOrchestrator.h>
 
 #include <QuenvarMaths/Rectangle.h>
-#include <QuenvarWinUi/MainSystem.h>
 #include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
-
-#include <cstdlib>
 
 // Last: it brings in windows.h, whose macros would clash with the engine's own names.
 #include <QuenvarWinUi/winApi/WinApiHeaders.h>
@@ -23,14 +20,8 @@ namespace
     {
         static void start()
         {
-            static bool started = false;
-            if (started)
-                return;
-            started = true;
-            qvWinUi::MainSystem::setBackEndFactory(&qvWinUi::winApi::createWinApiWindowingSystem);
-            if (!qvWinUi::MainSystem::getInstance()->initialize())
-                std::abort();
-            qvEditor::MessageOrchestrator::getInstance()->setUiWakeUp([] {});
+            if (qvEditorBenchmarks::startGraphBenchmarkUi(&qvWinUi::winApi::createWinApiWindowingSystem))
+                qvEditor::MessageOrchestrator::getInstance()->setUiWakeUp([] {});
         }
 
         // Where the editor puts a new panel, shown and painted as the user first sees it.
