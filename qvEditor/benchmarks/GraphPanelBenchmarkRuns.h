@@ -1,0 +1,138 @@
+#pragma once
+
+// The scene-graph panel's three timed runs over a scene of 10,000 node elements (100 roots of 99 children
+// each): a new panel replaying the scene, one element updated in an open panel, and a new project's clear of
+// the tracker with a panel open. Written once over a UI policy, so that the recording back-end and the real
+// windows time the same work: the policy starts the UI (once per program) and opens a new panel, which on a
+// real back-end means placing and showing its window and letting it paint.
+
+#include <qvEditor/graph/GraphElementUiDataTracker.h>
+#include <qvEditor/graphPanels/GraphInterface.h>
+
+#include <QuenvarWinUi/MainSystem.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace qvEditorBenchmarks
+{
+    constexpr int GRAPH_BENCHMARK_ROOTS = 100;
+    constexpr int GRAPH_BENCHMARK_CHILDREN = 99;
+    // An element in the middle of the scene: a child of the 51st root.
+    constexpr int32_t GRAPH_BENCHMARK_UPDATED_ID = 5050;
+
+    // Once per program, on the back-end the policy names; a start that fails ends it, since no number would
+    // mean anything. Says whether this call was the first.
+    inline bool startGraphBenchmarkUi(qvWinUi::MainSystem::BackEndFactory backEnd)
+    {
+        static bool started = false;
+        if (started)
+            return false;
+        started = true;
+        qvWinUi::MainSystem::setBackEndFactory(backEnd);
+        if (!qvWinUi::MainSystem::getInstance()->initialize())
+            std::abort();
+        return true;
+    }
+
+    inline qvEditor::GraphElementUiData* addGraphBenchmarkNode(int32_t id, qvEditor::GraphElementUiData* parent)
+    {
+        auto element = std::make_unique<qvEditor::GraphElementUiData>();
+        element->kind = qvEditor::GraphElementUiData::NODE;
+        element->id = id;
+        element->name = qvMemory::String(("Node" + std::to_string(id)).c_str());
+        element->transform = std::make_unique<qvEditor::NodeTransformUiData>();
+        element->parent = parent;
+        qvEditor::GraphElementUiData* kept = element.get();
+        if (parent != nullptr)
+            parent->children.push_back(kept);
+        qvEditor::GraphElementUiDataTracker::getInstance()->add(std::move(element));
+        return kept;
+    }
+
+    inline void fillGraphBenchmarkScene()
+    {
+        int32_t id = 1;
+        for (int root = 0; root < GRAPH_BENCHMARK_ROOTS; ++root)
+        {
+            qvEditor::GraphElementUiData* parent = addGraphBenchmarkNode(id++, nullptr);
+            for (int child = 0; child < GRAPH_BENCHMARK_CHILDREN; ++child)
+                addGraphBenchmarkNode(id++, parent);
+        }
+    }
+
+    template <class GraphUi>
+    void BM_GraphPanelReplaysTheScene(benchmark::State& state)
+    {
+        GraphUi::start();
+        fillGraphBenchmarkScene();
+        for (auto _ : state)
+        {
+            auto panel = std::make_unique<qvEditor::GraphInterface>();
+            GraphUi::open(*panel);
+            benchmark::DoNotOptimize(panel.get());
+            state.PauseTiming();
+            panel.reset();
+            GraphUi::settle();
+            state.ResumeTiming();
+        }
+        qvEditor::GraphElementUiDataTracker::kill();
+    }
+
+    template <class GraphUi>
+    void BM_GraphPanelUpdatesOneElement(benchmark::State& state)
+    {
+        GraphUi::start();
+        fillGraphBenchmarkScene();
+        {
+            qvEditor::GraphInterface panel;
+            GraphUi::open(panel);
+            qvEditor::GraphElementUiData* element =
+                qvEditor::GraphElementUiDataTracker::getInstance()->find(GRAPH_BENCHMARK_UPDATED_ID);
+            for (auto _ : state)
+                panel.onUpdated(element);
+        }
+        GraphUi::settle();
+        qvEditor::GraphElementUiDataTracker::kill();
+    }
+
+    // Each round opens its panel over the filled scene rather than filling under an open panel: on a real tree
+    // view each of the 10,000 inserts into a shown tree redoes its scroll range, which made the untimed fill
+    // of every round cost far more than the timed clear.
+    template <class GraphUi>
+    void BM_GraphPanelClearsForANewProject(benchmark::State& state)
+    {
+        GraphUi::start();
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            fillGraphBenchmarkScene();
+            auto panel = std::make_unique<qvEditor::GraphInterface>();
+            GraphUi::open(*panel);
+            state.ResumeTiming();
+            qvEditor::GraphElementUiDataTracker::getInstance()->clear();
+            state.PauseTiming();
+            panel.reset();
+            GraphUi::settle();
+            state.ResumeTiming();
+        }
+        qvEditor::GraphElementUiDataTracker::kill();
+    }
+}
+
+// Registers the three runs for one UI policy, under the same names on every back-end. The clear runs a fixed
+// number of rounds, each round's untimed fill and replay being much longer than the clear it times.
+#define QV_GRAPH_PANEL_BENCHMARKS(GraphUi)                                                                             \
+  BENCHMARK(qvEditorBenchmarks::BM_GraphPanelReplaysTheScene<GraphUi>)                                                 \
+      ->Name("BM_GraphPanelReplaysTheScene")                                                                           \
+      ->Unit(benchmark::kMillisecond);                                                                                 \
+  BENCHMARK(qvEditorBenchmarks::BM_GraphPanelUpdatesOneElement<GraphUi>)                                               \
+      ->Name("BM_GraphPanelUpdatesOneElement")                                                                         \
+      ->Unit(benchmark::kMicrosecond);                                                                                 \
+  BENCHMARK(qvEditorBenchmarks::BM_GraphPanelClearsForANewProject<GraphUi>)                                            \
+      ->Name("BM_GraphPanelClearsForANewProject")                                                                      \
+      ->Unit(benchmark::kMillisecond)                                                                                  \
+      ->Iterations(20)
