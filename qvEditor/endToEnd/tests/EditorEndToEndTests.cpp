@@ -2136,8 +2136,9 @@ namespace
     }
 
     // What a frame drawn with the shader panel's "S" shows: a vertex stage that passes the fixture square's
-    // corners on as they are, so that it covers the middle of the view whatever the camera, and a pixel stage
-    // that returns the first vector of its constant buffer at b0. Straight-line code for Wine's compiler.
+    // corners on as they are, so that it covers the middle of the view whatever the camera (the fixture's node
+    // puts the square's bounds in front of the view's camera, which culls), and a pixel stage that returns
+    // the first vector of its constant buffer at b0. Straight-line code for Wine's compiler.
     constexpr const char* PASS_ON_VERTEX_TEXT =
         "float4 main (float3 position : POSITION) : SV_POSITION\n{\n\tfloat4 placed = float4(position, 1.0);\n\treturn placed;\n}";
     constexpr const char* BUFFER_VECTOR_PIXEL_TEXT =
