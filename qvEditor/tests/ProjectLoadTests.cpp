@@ -5,15 +5,21 @@
 
 #include <qvEditor/project/ProjectPaths.h>
 #include <qvEditor/resourcePanels/EditorTextureSizeSlot.h>
+#include <qvEditor/viewport/EngineWindowFinalizeMessage.h>
 
 #include <QuenvarGraphics/resources/ConstantBuffer.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
 #include <QuenvarGraphics/resources/Shader.h>
 #include <QuenvarGraphics/resources/ShaderManager.h>
 #include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 #include <QuenvarGraphics/resources/TextureManager.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
 #include <QuenvarGraphics/scene/Entity.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
+#include <QuenvarGraphics/scene/RenderQueueManager.h>
 #include <QuenvarScripts/ScriptManager.h>
 #include <QuenvarScripts/declarations/ProjectLoader.h>
+#include <testSupport/nullGraphics/NullProgram.h>
 
 using namespace qvEditorTests;
 
@@ -119,6 +125,47 @@ namespace
         EXPECT_NE(element(4), nullptr);
         EXPECT_NE(element(5), nullptr);
         EXPECT_EQ(element(5)->parent, element(FIRST_NODE_ID + 1));
+    }
+
+    // The project the end-to-end frame row loads after making "S" in the shader panel: its square reaches a
+    // new engine view's frame drawn with "S". The view's camera stands at the origin looking along +z, so
+    // a square on that plane lies behind its near plane and is culled whole, whatever its vertex stage.
+    TEST_F(ProjectLoad, TheShaderFrameSquareIsDrawnWithTheShaderMadeBeforeFromANewViewsCamera)
+    {
+        for (const char* file : {"shaderFrame.qvs", "shaderFrame_meshes.json", "shaderFrame_nodes.json",
+                                 "shaderFrame_renderQueues.json", "shaderFrameSquare.obj"})
+            copyFixture(file, file, "shaderFrame");
+        auto* program = static_cast<qvTestSupport::NullProgram*>(qvGraphics::ProgramManager::getInstance()->createOrRetrieve("prog"));
+        program->setInputs({"POSITION"});
+        qvGraphics::Shader* made = qvGraphics::ShaderManager::getInstance()->createOrRetrieve("S");
+        made->setProgram(program);
+        qvWinUi::Window* window = makeTestViewWindow("ENGINE_WINDOW_1_ENGINE", 64.f, 48.f);
+        qvEditor::EngineWindowFinalizeMessage::request(
+            std::make_unique<qvEditor::EngineWindowFinalizeMessage>(window, "ENGINE_WINDOW_1", false));
+        settle();
+        loadProject("shaderFrame.qvs");
+
+        qvGraphics::RenderQueue* queue =
+            qvGraphics::RenderQueueManager::getInstance()->get(qvGraphics::RenderQueueManager::DEFAULT_RENDER_QUEUE);
+        ASSERT_NE(queue, nullptr);
+        ASSERT_EQ(queue->getEntityCount(), 1u);
+        qvGraphics::RenderContext* context = qvGraphics::RenderContextManager::getInstanceRef().getRenderContextOf(window);
+        ASSERT_NE(context, nullptr);
+        qvGraphics::CameraManager::getInstanceRef().prepareForContext(context);
+        ASSERT_EQ(qvGraphics::CameraManager::getInstanceRef().getActiveCullingCam(),
+                  qvGraphics::CameraManager::getInstanceRef().get("ENGINE_WINDOW_1_CAMERA"));
+        const qvGraphics::RenderCommandQueue commands = queue->bakeRenderCommandQueue(nullptr, false);
+        std::vector<std::string> baked;
+        for (const qvGraphics::RenderCommand& command : commands.getCommands())
+        {
+            if (command.type == qvGraphics::COMMAND_CHANGE_MESH)
+                baked.push_back("mesh " + text(command.mesh->getResourceName()));
+            else if (command.type == qvGraphics::COMMAND_CHANGE_SHADER)
+                baked.push_back("shader " + text(command.shader->getResourceName()));
+            else if (command.type == qvGraphics::COMMAND_DRAW)
+                baked.push_back("draw");
+        }
+        EXPECT_EQ(baked, (std::vector<std::string>{"mesh shaderFrameSquare", "shader S", "draw"}));
     }
 
     // Nothing changes: no reply, no compositor, no rendering script; one line names the project.

@@ -186,9 +186,10 @@ namespace qvEditorTests
                 copyFixture(file, below + file);
         }
 
-        void copyFixture(const std::string& file, const std::string& to)
+        // A file of a fixture project (a folder of tests/data) copied to the working folder.
+        void copyFixture(const std::string& file, const std::string& to, const std::string& project = "project")
         {
-            std::ifstream source(std::string(QV_TEST_SOURCE_DIR) + "/data/project/" + file, std::ios::binary);
+            std::ifstream source(std::string(QV_TEST_SOURCE_DIR) + "/data/" + project + "/" + file, std::ios::binary);
             std::stringstream content;
             content << source.rdbuf();
             ASSERT_FALSE(content.str().empty()) << file;

@@ -405,14 +405,16 @@ namespace
         {
             ASSERT_TRUE(chooseView(editor, bar, "Shaders View"));
             resourceTabs = nullptr;
+            // The tabs may show before the shaders' own "+" beside them (one run in a few).
             ASSERT_TRUE(EditorSession::waitUntil([&] {
                 const std::vector<HWND> tabs = within(editor.findChildren("TabWindow"), container);
                 resourceTabs = tabs.size() == 1 ? tabs.front() : nullptr;
-                return resourceTabs != nullptr;
+                return resourceTabs != nullptr &&
+                       !outside(within(editor.findChildren("BUTTON", "+"), container), resourceTabs).empty();
             })) << describeWindows(editor, container);
             ASSERT_TRUE(createInPanel(editor, container, log, "Shader Creation", name,
                                       "[Editor] Shader created : " + name + ".", resourceTabs))
-                << describeEdits(editor);
+                << describeWindows(editor, container) << EditorSession::getText(log);
         }
 
         // The chooser window of the title, once shown: its first item clicked, then its "Ok" (after the picture
@@ -2136,8 +2138,9 @@ namespace
     }
 
     // What a frame drawn with the shader panel's "S" shows: a vertex stage that passes the fixture square's
-    // corners on as they are, so that it covers the middle of the view whatever the camera, and a pixel stage
-    // that returns the first vector of its constant buffer at b0. Straight-line code for Wine's compiler.
+    // corners on as they are, so that it covers the middle of the view whatever the camera (the fixture's node
+    // puts the square's bounds in front of the view's camera, which culls), and a pixel stage that returns
+    // the first vector of its constant buffer at b0. Straight-line code for Wine's compiler.
     constexpr const char* PASS_ON_VERTEX_TEXT =
         "float4 main (float3 position : POSITION) : SV_POSITION\n{\n\tfloat4 placed = float4(position, 1.0);\n\treturn placed;\n}";
     constexpr const char* BUFFER_VECTOR_PIXEL_TEXT =
@@ -2357,12 +2360,7 @@ namespace
         shaderPanelBindsATextureAndABuffer(false);
     }
 
-    // Disabled: under Wine on Direct3D 11, in the one run that got as far, the project loaded (its mesh and
-    // queue announced) but the frame showed the basic clear alone, in the middle too: the square was drawn
-    // neither with "S" nor with a fallback; not yet understood. In other runs the File menu's "Load" opened no
-    // dialog, or the editor's window thread stopped for good in showing a chooser or creation window while
-    // the engine view presented (the present thread inside glBlitFramebuffer).
-    TEST_F(EditorEndToEnd, DISABLED_TheShaderPanelsShaderDrawsItsConstantBufferVectorInTheEngineView)
+    TEST_F(EditorEndToEnd, TheShaderPanelsShaderDrawsItsConstantBufferVectorInTheEngineView)
     {
         shaderPanelBindsATextureAndABuffer(true);
     }
