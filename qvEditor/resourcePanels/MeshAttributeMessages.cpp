@@ -8,8 +8,6 @@
 #include <QuenvarGraphics/meshes/MeshUtils.h>
 #include <QuenvarGraphics/resources/TextureUtils.h>
 
-#include <cstring>
-
 namespace qvEditor
 {
     namespace
@@ -129,10 +127,15 @@ namespace qvEditor
         {
             resolveMeshGenerationOffset(settings._texCoordAttribute, layout);
             work->texCoordSlot = settings._texCoordAttribute._bufferIndex;
-            work->texCoordCopy = meshGenerationCopy(mesh->getVertexBuffer(work->texCoordSlot));
-            work->texCoordBytes = work->texCoordCopy.getSize();
+            // Texture coordinates interleaved with the positions are read from the positions' copy: a second
+            // copy of the same buffer would double the graphics thread's share for nothing.
+            const bool besidePositions = work->texCoordSlot == work->positionSlot;
+            if (!besidePositions)
+                work->texCoordCopy = meshGenerationCopy(mesh->getVertexBuffer(work->texCoordSlot));
+            const qvMemory::Buffer& texCoordSource = besidePositions ? work->positionCopy : work->texCoordCopy;
+            work->texCoordBytes = texCoordSource.getSize();
             work->texCoordStride = mesh->getVertexBufferStride(work->texCoordSlot);
-            settings._texCoordData = meshGenerationView(work->texCoordCopy);
+            settings._texCoordData = meshGenerationView(texCoordSource);
             settings._texCoordStride = work->texCoordStride;
         }
 
@@ -180,9 +183,8 @@ namespace qvEditor
 
         const uint32_t s = qvGraphics::TextureUtils::getFormatByteSize(qvGraphics::R32G32B32_FLOAT);
         qvGraphics::AttributeGenerationOutput& output = work->output;
+        // A sized block comes zero-filled from its allocation, so it is not cleared again.
         output._buffer = qvMemory::Buffer(size_t(s) * work->vertexCount * kinds);
-        if (output._buffer.getSize() != 0)
-            std::memset(output._buffer.getData(), 0, output._buffer.getSize());
         output._bufferView = meshGenerationView(output._buffer);
         output._useBufferView = true;
         output._format = qvGraphics::R32G32B32_FLOAT;

@@ -25,6 +25,7 @@ namespace qvEditor
         qvMemory::String tangentsOutputName;
 
         qvMemory::Buffer positionCopy;
+        // Empty when the texture coordinates lie in the positions' buffer, read from positionCopy then.
         qvMemory::Buffer texCoordCopy;
         qvMemory::Buffer indexCopy;
         // What phase 1 checks the mesh still has: the buffers read, their sizes and strides.

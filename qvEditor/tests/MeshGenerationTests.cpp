@@ -103,6 +103,42 @@ namespace
             EXPECT_NEAR(plain[v * 3 + 2], sign, 1e-5f) << v;
     }
 
+    // The texture coordinates read beside the positions in their buffer, or from a buffer of their own.
+    TEST_F(MeshGeneration, TangentsFollowTheTextureCoordinatesInEitherBuffer)
+    {
+        makeMeshData("beside", GENERATION_QUAD_POSITIONS, GENERATION_QUAD_UVS, GENERATION_QUAD_INDICES);
+        qvGraphics::Mesh* apart = makeMeshData("apart", GENERATION_QUAD_POSITIONS, {}, GENERATION_QUAD_INDICES);
+        std::vector<float> uvs = GENERATION_QUAD_UVS;
+        apart->unload();
+        apart->addVertexBufferCopy(qvMemory::BufferView<unsigned char>(reinterpret_cast<unsigned char*>(uvs.data()),
+                                                                       uvs.size() * sizeof(float)),
+                                   8u);
+        qvGraphics::MeshInputLayout layout = apart->getInputLayout();
+        qvGraphics::MeshInputLayoutAttribute uv;
+        uv._name = "TEXCOORD";
+        uv._format = qvGraphics::R32G32_FLOAT;
+        uv._bufferIndex = 1;
+        layout.addAttribute(uv);
+        apart->setInputLayout(layout);
+        ASSERT_TRUE(apart->load());
+        for (const char* name : {"beside", "apart"})
+        {
+            SCOPED_TRACE(name);
+            announceMesh(name);
+            postMesh(generationRequest(name, "", "", "TANGENT"));
+            qvGraphics::Mesh* mesh = engineMesh(name);
+            // u grows along x on the quad: every tangent is +x.
+            const std::vector<float> tangents = meshFloats(mesh, mesh->getVertexBufferCount() - 1);
+            ASSERT_EQ(tangents.size(), 12u);
+            for (size_t v = 0; v < 4; ++v)
+            {
+                EXPECT_NEAR(tangents[v * 3], 1.f, 1e-5f) << v;
+                EXPECT_NEAR(tangents[v * 3 + 1], 0.f, 1e-5f) << v;
+                EXPECT_NEAR(tangents[v * 3 + 2], 0.f, 1e-5f) << v;
+            }
+        }
+    }
+
     TEST_F(MeshGeneration, ARefusedKindLogsAndAppendsNothingAndTheRecordKeepsTheRequest)
     {
         makeMeshData("m", GENERATION_QUAD_POSITIONS, {}, GENERATION_QUAD_INDICES);

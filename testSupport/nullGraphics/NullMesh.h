@@ -4,6 +4,8 @@
 
 #include <testSupport/nullGraphics/NullResources.h>
 
+#include <QuenvarMemory/Buffer.h>
+
 #include <initializer_list>
 #include <vector>
 
@@ -11,13 +13,15 @@ namespace qvTestSupport
 {
     // A mesh whose GPU side is a byte array per vertex buffer and one for the indices, loaded as the back-end
     // contract says: the base load first, then one buffer per entry with its stride, the bounds when they are
-    // computed automatically, and the indices drawn.
+    // computed automatically, and the indices drawn. The arrays are the memory library's blocks, which ask
+    // for huge pages when large: a model of millions of vertices faulted in page by page made the stand-in
+    // upload cost more than the work around it.
     class NullMesh : public NullLoadable<qvGraphics::Mesh>
     {
     public:
         struct GpuVertexBuffer
         {
-            std::vector<unsigned char> bytes;
+            qvMemory::Buffer bytes;
             uint32_t stride = 0;
         };
 
@@ -48,7 +52,7 @@ namespace qvTestSupport
         }
 
         std::vector<GpuVertexBuffer> gpuVertexBuffers;
-        std::vector<unsigned char> gpuIndices;
+        qvMemory::Buffer gpuIndices;
 
     protected:
         bool backEndLoad() override
@@ -56,11 +60,11 @@ namespace qvTestSupport
             if (!qvGraphics::Mesh::load())
                 return false;
             gpuVertexBuffers.clear();
+            gpuVertexBuffers.reserve(getVertexBufferCount());
             for (unsigned int i = 0; i < getVertexBufferCount(); ++i)
             {
                 const qvMemory::BufferView<unsigned char> data = getVertexBuffer(i);
-                gpuVertexBuffers.push_back({std::vector<unsigned char>(data.getData(), data.getData() + data.getSize()),
-                                            getVertexBufferStride(i)});
+                gpuVertexBuffers.push_back({qvMemory::Buffer(data.getData(), data.getSize()), getVertexBufferStride(i)});
             }
             if (getAutoComputeBounds())
                 computeBounds(getInputLayout().getPositionAttributeName());
@@ -68,7 +72,7 @@ namespace qvTestSupport
             const size_t indexBytes = size_t(getIndexCount()) * (getIndexFormat() == qvGraphics::UINT8    ? 1
                                                                  : getIndexFormat() == qvGraphics::UINT16 ? 2
                                                                                                           : 4);
-            gpuIndices.assign(indices.getData(), indices.getData() + indexBytes);
+            gpuIndices = qvMemory::Buffer(indices.getData(), indexBytes);
             return true;
         }
     };

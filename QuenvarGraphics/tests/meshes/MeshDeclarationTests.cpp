@@ -94,7 +94,7 @@ TEST_F(MeshDeclarations, ADeclaredObjMeshGetsABufferOfItsFacesNormals)
     std::filesystem::remove(m_folder / "two.obj");
     ASSERT_TRUE(m->load());
     EXPECT_EQ(m->gpuVertexBuffers.size(), slot + 1);
-    EXPECT_EQ(m->gpuVertexBuffers[slot].bytes.size(), 72u);
+    EXPECT_EQ(m->gpuVertexBuffers[slot].bytes.getSize(), 72u);
     // A path set afterwards is the file of the next load.
     m->setResourcePath("two.obj");
     EXPECT_FALSE(m->load());

@@ -96,7 +96,7 @@ TEST_F(Meshes, HandDataIsRepairedWithOneExactLinePerFault)
          "bytes wide. Clamping index count to maximum count possible from buffer size.",
          [](const NullMesh& m) {
              EXPECT_EQ(m.getIndexCount(), 30u);
-             EXPECT_EQ(m.gpuIndices.size(), 60u);
+             EXPECT_EQ(m.gpuIndices.getSize(), 60u);
          }},
         {"index count without index data",
          [](NullMesh& m) {
@@ -173,7 +173,7 @@ TEST_F(Meshes, IndicesAreCheckedAgainstTheVertexCountInEveryIndexFormat)
             if (last < 3)
             {
                 EXPECT_TRUE(m->load());
-                EXPECT_EQ(m->gpuIndices.size(), 3u * c.width);
+                EXPECT_EQ(m->gpuIndices.getSize(), 3u * c.width);
             }
             else
             {
@@ -210,7 +210,8 @@ TEST_F(Meshes, FilesAreDecodedAndHeldToTheSameRules)
     EXPECT_EQ(m->getIndexFormat(), UINT16);
     ASSERT_EQ(m->gpuVertexBuffers.size(), 1u);
     EXPECT_EQ(m->gpuVertexBuffers[0].stride, 12u);
-    EXPECT_EQ(m->gpuIndices, bytesOfValues(std::vector<uint16_t>{0, 2, 1}));
+    EXPECT_EQ(std::vector<unsigned char>(m->gpuIndices.begin(), m->gpuIndices.end()),
+              bytesOfValues(std::vector<uint16_t>{0, 2, 1}));
     // The back-end computed the bounds of the positions.
     EXPECT_EQ(m->getBounds().getCenter(), qvMaths::Vector(0.5f, 0.5f, 0.0f, 1.0f));
 }
