@@ -228,8 +228,8 @@ namespace qvGraphics
                 const uint32_t slices = std::max(1u, texture->getDepthOrArraySize());
                 const uint32_t slice = std::min(target != nullptr ? target->indexInTextureArray : 0u, slices - 1);
                 const uint32_t mip = std::min(target != nullptr ? target->mipIndex : 0u, std::max(1u, mips) - 1);
-                const bool gamma =
-                    target != nullptr && target->texture != nullptr ? texture->isGammaCorrected() : context->isBackBufferGammaCorrected();
+                const bool ownTexture = target != nullptr && target->texture != nullptr;
+                const bool gamma = ownTexture ? texture->isGammaCorrected() : context->isBackBufferGammaCorrected();
                 _wantedViewOfSlot[slot] = static_cast<int32_t>(_wantedViews.size());
                 _wantedViews.push_back({views.resource, views.resourceStamp,
                                         textureRenderTargetViewOf(texture->getTextureFormat(), gamma, slice, mip)});
@@ -242,7 +242,8 @@ namespace qvGraphics
             {
                 D3D12_CPU_DESCRIPTOR_HANDLE destination = cpuHeapStart(_rtvHeap);
                 destination.ptr += static_cast<SIZE_T>(rtvIncrement()) * index;
-                device->CreateRenderTargetView(_wantedViews[index].resource, &_wantedViews[index].description, destination);
+                const WrittenView& view = _wantedViews[index];
+                device->CreateRenderTargetView(view.resource, &view.description, destination);
             }
             _writtenViewSources = _wantedViews;
             _viewOfSlot = _wantedViewOfSlot;
@@ -260,7 +261,8 @@ namespace qvGraphics
             const bool targets = count != 0 && device != nullptr;
             _gatherWantedViews(context);
             // Any change of the views takes a new heap, the old one going back to its pool once the GPU is past it.
-            if (!targets || _rtvHeap == nullptr || _wantedViews != _writtenViewSources || _wantedViewOfSlot != _viewOfSlot)
+            const bool same = _wantedViews == _writtenViewSources && _wantedViewOfSlot == _viewOfSlot;
+            if (!targets || _rtvHeap == nullptr || !same)
             {
                 _releaseRtvHeap();
                 _writtenViews = 0;

@@ -199,7 +199,8 @@ namespace
         const float white[4] = {1.f, 1.f, 1.f, 1.f};
         remade.list()->ClearRenderTargetView(writtenView(operations.getRtvHeap(), 0), white, 0, nullptr);
         remade.submit(*renderer);
-        EXPECT_EQ(texel(texture, 0, 0, 7, 3, "Dx12SetupRemadeTextureWhite"), (std::array<unsigned char, 4>{255, 255, 255, 255}));
+        EXPECT_EQ(texel(texture, 0, 0, 7, 3, "Dx12SetupRemadeTextureWhite"),
+                  (std::array<unsigned char, 4>{255, 255, 255, 255}));
 
         // Another texture in a slot changes the views the same way.
         Dx12Texture* other = renderTarget("other colour", 8, 4);
