@@ -15,12 +15,21 @@ namespace qvGraphics
     {
         namespace
         {
-            // A shader whose program cannot draw yet is drawn as the empty shader rather than skipped.
             bool canDraw(const Shader* shader)
             {
                 const Program* program = shader != nullptr ? shader->getProgram() : nullptr;
                 return program != nullptr && program->getLoadState() != UNLOADED && program->getLoadState() != LOADING &&
                        program->getType() == PROGRAM_PIPELINE;
+            }
+
+            // A shader whose program cannot draw yet is drawn as the empty shader rather than skipped. The empty
+            // one is looked up only then: a lookup by name costs about a microsecond, and most frames need none.
+            Dx12Shader* drawingShaderOf(Shader* shader)
+            {
+                if (canDraw(shader))
+                    return static_cast<Dx12Shader*>(shader);
+                Shader* empty = ShaderManager::getInstanceRef().get(ShaderManager::DEFAULT_EMPTY_SHADER);
+                return static_cast<Dx12Shader*>(empty);
             }
 
             bool hasVertexStreams(const Mesh* mesh)
@@ -115,7 +124,6 @@ namespace qvGraphics
         void Dx12RenderQueue::recordCommands(Dx12BakedCommandList& list, Shader* overrideShader)
         {
             ++recordingCounter;
-            Shader* empty = ShaderManager::getInstanceRef().get(ShaderManager::DEFAULT_EMPTY_SHADER);
             const RenderCommandQueue commands = bakeRenderCommandQueue(overrideShader, false);
             Recording recording{list};
             const RenderCommandList& records = commands.getCommands();
@@ -127,7 +135,7 @@ namespace qvGraphics
                 {
                     case COMMAND_CHANGE_SHADER:
                     {
-                        recording.shader = static_cast<Dx12Shader*>(canDraw(command.shader) ? command.shader : empty);
+                        recording.shader = drawingShaderOf(command.shader);
                         if (recording.shader == nullptr)
                             break;
                         uint64_t& stamp = recordingMap[recording.shader];

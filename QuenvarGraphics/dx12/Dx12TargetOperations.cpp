@@ -40,6 +40,14 @@ namespace qvGraphics
                 return backBuffer != nullptr ? textureTargetKeyOf(context->isBackBufferGammaCorrected(), backBuffer->getTextureFormat()) : 0;
             }
 
+            // A slot's own texture, else the active context's back buffer.
+            Texture* targetTextureOfSlot(const TargetDescriptor* target, Dx12RenderContext* context)
+            {
+                if (target != nullptr && target->texture != nullptr)
+                    return target->texture;
+                return context != nullptr ? context->getBackBuffer() : nullptr;
+            }
+
             uint32_t rtvIncrement()
             {
                 Dx12Renderer* renderer = Dx12Renderer::getCurrent();
@@ -51,6 +59,7 @@ namespace qvGraphics
 
         void Dx12TargetOperations::_releaseRtvHeap()
         {
+            _writtenViewSources.clear();
             if (_rtvHeap == nullptr)
                 return;
             if (Dx12RtvHeapPool* pool = Dx12RtvHeapPool::getInstanceIfExisting())
@@ -191,27 +200,84 @@ namespace qvGraphics
             return handle;
         }
 
+        bool Dx12TargetOperations::WrittenView::operator==(const WrittenView& other) const
+        {
+            return resource == other.resource && resourceStamp == other.resourceStamp &&
+                   description.Format == other.description.Format &&
+                   description.Texture2DArray.MipSlice == other.description.Texture2DArray.MipSlice &&
+                   description.Texture2DArray.FirstArraySlice == other.description.Texture2DArray.FirstArraySlice;
+        }
+
+        void Dx12TargetOperations::_gatherWantedViews(Dx12RenderContext* context)
+        {
+            const unsigned int count = getColorTargetCount();
+            _wantedViews.clear();
+            _wantedViewOfSlot.assign(count, -1);
+            for (unsigned int slot = 0; slot < count; ++slot)
+            {
+                const TargetDescriptor* target = getColorTargetDescriptor(slot);
+                Texture* texture = targetTextureOfSlot(target, context);
+                if (texture == nullptr)
+                    continue;
+                const Dx12TextureViews& views = static_cast<Dx12Texture*>(texture)->getViews();
+                if (texture->getRenderFlag() != RENDER_TARGET || views.resource == nullptr)
+                    continue;
+                // The view is written rather than copied from the texture's own heap: a copied render-target
+                // view is not usable everywhere.
+                const uint32_t mips = texture->getMips() != 0 ? texture->getMips() : texture->getNeededMipsForSize();
+                const uint32_t slices = std::max(1u, texture->getDepthOrArraySize());
+                const uint32_t slice = std::min(target != nullptr ? target->indexInTextureArray : 0u, slices - 1);
+                const uint32_t mip = std::min(target != nullptr ? target->mipIndex : 0u, std::max(1u, mips) - 1);
+                const bool ownTexture = target != nullptr && target->texture != nullptr;
+                const bool gamma = ownTexture ? texture->isGammaCorrected() : context->isBackBufferGammaCorrected();
+                _wantedViewOfSlot[slot] = static_cast<int32_t>(_wantedViews.size());
+                _wantedViews.push_back({views.resource, views.resourceStamp,
+                                        textureRenderTargetViewOf(texture->getTextureFormat(), gamma, slice, mip)});
+            }
+        }
+
+        void Dx12TargetOperations::_writeWantedViews(ID3D12Device* device)
+        {
+            for (size_t index = 0; index < _wantedViews.size(); ++index)
+            {
+                D3D12_CPU_DESCRIPTOR_HANDLE destination = cpuHeapStart(_rtvHeap);
+                destination.ptr += static_cast<SIZE_T>(rtvIncrement()) * index;
+                const WrittenView& view = _wantedViews[index];
+                device->CreateRenderTargetView(view.resource, &view.description, destination);
+            }
+            _writtenViewSources = _wantedViews;
+            _viewOfSlot = _wantedViewOfSlot;
+            _writtenViews = static_cast<uint32_t>(_wantedViews.size());
+        }
+
         void Dx12TargetOperations::setupTargets(ID3D12GraphicsCommandList* list)
         {
             updateTargetsKey();
             Dx12PsoManager::getInstanceRef().getCurrentDescription().targetOperations = this;
-            _releaseRtvHeap();
 
             Dx12RenderContext* context = activeContext();
             ID3D12Device* device = currentDx12Device();
             const unsigned int count = getColorTargetCount();
-            _writtenViews = 0;
-            _viewOfSlot.assign(count, -1);
-            if (count != 0 && device != nullptr)
+            const bool targets = count != 0 && device != nullptr;
+            _gatherWantedViews(context);
+            // Any change of the views takes a new heap, the old one going back to its pool once the GPU is past it.
+            const bool same = _wantedViews == _writtenViewSources && _wantedViewOfSlot == _viewOfSlot;
+            if (!targets || _rtvHeap == nullptr || !same)
             {
-                _rtvHeap = Dx12RtvHeapPool::getInstanceRef().acquire(count);
+                _releaseRtvHeap();
+                _writtenViews = 0;
+                _viewOfSlot.assign(count, -1);
+                if (targets)
+                    _rtvHeap = Dx12RtvHeapPool::getInstanceRef().acquire(count);
+                if (_rtvHeap != nullptr)
+                    _writeWantedViews(device);
+            }
+            if (targets)
+            {
                 Texture* last = nullptr;
                 for (unsigned int slot = 0; slot < count && _rtvHeap != nullptr; ++slot)
                 {
-                    const TargetDescriptor* target = getColorTargetDescriptor(slot);
-                    Texture* texture = target != nullptr && target->texture != nullptr ? target->texture
-                                       : context != nullptr                            ? context->getBackBuffer()
-                                                                                       : nullptr;
+                    Texture* texture = targetTextureOfSlot(getColorTargetDescriptor(slot), context);
                     if (texture == nullptr)
                         continue;
                     last = texture;
@@ -222,22 +288,6 @@ namespace qvGraphics
                         dx12Texture->setDiscardPending(false);
                         list->DiscardResource(resource, nullptr);
                     }
-                    if (texture->getRenderFlag() != RENDER_TARGET || resource == nullptr)
-                        continue;
-                    // The view is written rather than copied from the texture's own heap: a copied render-target
-                    // view is not usable everywhere.
-                    const uint32_t mips = texture->getMips() != 0 ? texture->getMips() : texture->getNeededMipsForSize();
-                    const uint32_t slices = std::max(1u, texture->getDepthOrArraySize());
-                    const uint32_t slice = std::min(target != nullptr ? target->indexInTextureArray : 0u, slices - 1);
-                    const uint32_t mip = std::min(target != nullptr ? target->mipIndex : 0u, std::max(1u, mips) - 1);
-                    const bool gamma =
-                        target != nullptr && target->texture != nullptr ? texture->isGammaCorrected() : context->isBackBufferGammaCorrected();
-                    const D3D12_RENDER_TARGET_VIEW_DESC view = textureRenderTargetViewOf(texture->getTextureFormat(), gamma, slice, mip);
-                    D3D12_CPU_DESCRIPTOR_HANDLE destination = cpuHeapStart(_rtvHeap);
-                    destination.ptr += static_cast<SIZE_T>(rtvIncrement()) * _writtenViews;
-                    device->CreateRenderTargetView(resource, &view, destination);
-                    _viewOfSlot[slot] = static_cast<int32_t>(_writtenViews);
-                    ++_writtenViews;
                 }
                 TextureManager::getInstanceRef().setActiveRenderTarget(last);
             }

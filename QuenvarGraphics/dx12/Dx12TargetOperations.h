@@ -11,6 +11,7 @@ namespace qvGraphics
     namespace dx12
     {
         class Dx12Compositor;
+        class Dx12RenderContext;
 
         // Target operations of a baked chain: they run their passes only through the compositor's baked list,
         // whose TARGETS_SETUP binds them with setupTargets. Every structural change asks the compositor for a
@@ -45,7 +46,9 @@ namespace qvGraphics
 
             void updateTargetsKey();
             // Writes the views of the colour targets into a pooled heap, binds them with the depth target and
-            // sets the viewport and scissor: the execution of TARGETS_SETUP.
+            // sets the viewport and scissor: the execution of TARGETS_SETUP. While the views it would write are
+            // the ones its heap holds (the same resources, formats, slices and mips), it keeps that heap and
+            // writes nothing: a render-target view is read when it is bound, so the heap can serve every frame.
             void setupTargets(ID3D12GraphicsCommandList* list);
 
             uint64_t getTargetsKey() const { return _targetsKey; }
@@ -57,8 +60,21 @@ namespace qvGraphics
             const D3D12_RECT& getAppliedScissor() const { return _appliedScissor; }
 
         private:
+            // What one view of the heap was written from.
+            struct WrittenView
+            {
+                ID3D12Resource* resource = nullptr;
+                uint64_t resourceStamp = 0;
+                D3D12_RENDER_TARGET_VIEW_DESC description = {};
+
+                bool operator==(const WrittenView& other) const;
+            };
+
             void _markForBake();
             void _releaseRtvHeap();
+            // The views this frame's targets need, in heap order, with the slots they serve.
+            void _gatherWantedViews(Dx12RenderContext* context);
+            void _writeWantedViews(ID3D12Device* device);
 
             Dx12Compositor* _compositor;
             ID3D12DescriptorHeap* _rtvHeap = nullptr;
@@ -69,6 +85,10 @@ namespace qvGraphics
             // Per colour slot, the position of its view among the written ones, -1 for none: a slot that is not
             // a render target writes no view, so the slots after it are packed forward.
             std::vector<int32_t> _viewOfSlot;
+            // The views the heap holds, and the ones this set-up needs (kept as members to be reused).
+            std::vector<WrittenView> _writtenViewSources;
+            std::vector<WrittenView> _wantedViews;
+            std::vector<int32_t> _wantedViewOfSlot;
             D3D12_VIEWPORT _appliedViewport = {};
             D3D12_RECT _appliedScissor = {};
         };

@@ -14,6 +14,7 @@
 #include <QuenvarResources/ResourceManager.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 namespace qvGraphics
@@ -30,6 +31,12 @@ namespace qvGraphics
             std::string textureText(const qvMemory::StringView& view)
             {
                 return std::string(view.getData(), view.getSize());
+            }
+
+            uint64_t nextTextureResourceStamp()
+            {
+                static std::atomic<uint64_t> stamps{0};
+                return ++stamps;
             }
 
             const Dx12TextureViews* s_flatTemplate = nullptr;
@@ -374,6 +381,7 @@ namespace qvGraphics
                 return false;
             }
             _views->resource = _holder.getResource();
+            _views->resourceStamp = nextTextureResourceStamp();
             _views->renderTargetViewHeap = renderTargets;
             _views->depthStencilViewHeap = depthStencil;
             const uint32_t state = textureUsageStateOf(_renderFlag, _automaticMips());
@@ -515,6 +523,7 @@ namespace qvGraphics
             _holder.unload();
             _holder._borrowResource(buffer, D3D12_RESOURCE_STATE_COMMON);
             _views->resource = buffer;
+            _views->resourceStamp = nextTextureResourceStamp();
             _views->renderTargetViewHeap = renderTargetViewHeap;
             _views->depthStencilViewHeap = nullptr;
             _views->shaderResourceViewHeap = nullptr;
@@ -526,6 +535,7 @@ namespace qvGraphics
         {
             _holder._borrowResource(current, D3D12_RESOURCE_STATE_COMMON);
             _views->resource = current;
+            _views->resourceStamp = nextTextureResourceStamp();
             _views->resourceState = D3D12_RESOURCE_STATE_COMMON;
         }
     }

@@ -22,6 +22,9 @@ namespace qvGraphics
             ID3D12DescriptorHeap* depthStencilViewHeap = nullptr;
             ID3D12DescriptorHeap* shaderResourceViewHeap = nullptr;
             uint32_t resourceState = 0;
+            // Taken anew whenever resource is set, never given twice: a view written for one resource is not
+            // taken for another that came to the same address.
+            uint64_t resourceStamp = 0;
         };
 
         // The load a queued request was made for. Unloading or destroying the texture forgets it, so a request

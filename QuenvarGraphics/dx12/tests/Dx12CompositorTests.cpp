@@ -171,14 +171,48 @@ namespace
         EXPECT_EQ(operations.getAppliedScissor().bottom, 4);
         EXPECT_TRUE(context->getViewport()->getDirtyViewport());
 
-        // A second setup: the discard is not recorded again, and the replaced heap goes back to its pool.
+        // A second setup of the same targets: the discard is not recorded again, and the heap and its views
+        // serve again as they are.
+        ID3D12DescriptorHeap* heap = operations.getRtvHeap();
         const size_t pending = Dx12RtvHeapPool::getInstanceRef().getPendingCount();
         Recording again(device);
         operations.setupTargets(again.list());
-        EXPECT_EQ(Dx12RtvHeapPool::getInstanceRef().getPendingCount(), pending + 1);
-        EXPECT_NE(operations.getRtvHeap(), nullptr);
+        EXPECT_EQ(operations.getRtvHeap(), heap);
+        EXPECT_EQ(Dx12RtvHeapPool::getInstanceRef().getPendingCount(), pending);
         EXPECT_FALSE(texture->isDiscardPending());
+        const float blue[4] = {0.f, 0.f, 1.f, 1.f};
+        again.list()->ClearRenderTargetView(writtenView(operations.getRtvHeap(), 0), blue, 0, nullptr);
         again.submit(*renderer);
+        EXPECT_EQ(texel(texture, 0, 0, 7, 3, "Dx12SetupKeptViewBlue"), (std::array<unsigned char, 4>{0, 0, 255, 255}));
+
+        // The texture made again has a new resource, possibly where the old one was: its view is written anew
+        // into another heap, and the replaced one goes back to its pool.
+        texture->unload();
+        ASSERT_TRUE(texture->load());
+        engine->flushRequests();
+        const size_t pendingBeforeRemade = Dx12RtvHeapPool::getInstanceRef().getPendingCount();
+        Recording remade(device);
+        operations.setupTargets(remade.list());
+        EXPECT_EQ(Dx12RtvHeapPool::getInstanceRef().getPendingCount(), pendingBeforeRemade + 1);
+        ASSERT_NE(operations.getRtvHeap(), nullptr);
+        EXPECT_EQ(operations.getWrittenViewCount(), 2u);
+        const float white[4] = {1.f, 1.f, 1.f, 1.f};
+        remade.list()->ClearRenderTargetView(writtenView(operations.getRtvHeap(), 0), white, 0, nullptr);
+        remade.submit(*renderer);
+        EXPECT_EQ(texel(texture, 0, 0, 7, 3, "Dx12SetupRemadeTextureWhite"),
+                  (std::array<unsigned char, 4>{255, 255, 255, 255}));
+
+        // Another texture in a slot changes the views the same way.
+        Dx12Texture* other = renderTarget("other colour", 8, 4);
+        operations.setColorTarget(TargetDescriptor(other), 0);
+        const size_t pendingBeforeChange = Dx12RtvHeapPool::getInstanceRef().getPendingCount();
+        Recording changed(device);
+        operations.setupTargets(changed.list());
+        EXPECT_EQ(Dx12RtvHeapPool::getInstanceRef().getPendingCount(), pendingBeforeChange + 1);
+        changed.list()->ClearRenderTargetView(writtenView(operations.getRtvHeap(), 0), red, 0, nullptr);
+        changed.submit(*renderer);
+        EXPECT_EQ(texel(other, 0, 0, 7, 3, "Dx12SetupOtherTextureRed"), (std::array<unsigned char, 4>{255, 0, 0, 255}));
+        EXPECT_EQ(texel(texture, 0, 0, 7, 3), (std::array<unsigned char, 4>{255, 255, 255, 255}));
     }
 
     TEST_F(Dx12CompositorTest, SlicesAndMipsBeyondTheTextureClearItsLastOnesAndNonTargetsWriteNoView)
