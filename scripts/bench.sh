@@ -65,6 +65,14 @@ for program in $programs; do
     [ $wine_mode -eq 1 ] && options=(--benchmark_enable_random_interleaving=true --benchmark_min_warmup_time=1 "$@")
     executable="$build/bin/$program"
     [ $wine_mode -eq 1 ] && executable="$executable.exe"
+    # The engine's own programs run Direct3D as Wine does by default, its work on a thread of Wine's own: on
+    # the submitting thread (the session's setting, which the editor needs) Direct3D 11 frames cost ten to
+    # twenty times as much, which would misstate every comparison between back-ends.
+    if [ $wine_mode -eq 1 ]; then
+        csmt=1
+        case $program in qvEditor*) csmt=0 ;; esac
+        wine reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d $csmt /f >/dev/null 2>&1
+    fi
     "${launcher[@]}" "$executable" "${options[@]}" --benchmark_out="$result" --benchmark_out_format=json ||
         { echo "bench: $program failed"; status=1; continue; }
     python3 - "$result" <<'PY'
