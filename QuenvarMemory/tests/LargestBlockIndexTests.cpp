@@ -8,6 +8,8 @@
 namespace
 {
     using qvMemory::LargestBlockIndex;
+    // A copy of the library's own: the checks take it by reference, which an imported constant cannot give.
+    constexpr size_t NO_PAGE = LargestBlockIndex::NONE;
 
     // The question asked of a plain list of every page's maxima, newest first.
     size_t lastHoldingInList(const std::vector<LargestBlockIndex::Maxima>& pages, int kind, size_t limit, uint64_t size)
@@ -15,7 +17,7 @@ namespace
         for (size_t page = std::min(limit, pages.size()); page > 0; --page)
             if (pages[page - 1].of[kind] >= size)
                 return page - 1;
-        return LargestBlockIndex::NONE;
+        return NO_PAGE;
     }
 
     // Pages added one by one up to some hundreds (the index grows through several levels), their maxima
@@ -52,6 +54,6 @@ namespace
                 }
             }
         }
-        EXPECT_EQ(LargestBlockIndex().lastHolding(0, 5, 1), LargestBlockIndex::NONE);
+        EXPECT_EQ(LargestBlockIndex().lastHolding(0, 5, 1), NO_PAGE);
     }
 }
