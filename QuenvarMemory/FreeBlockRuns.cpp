@@ -83,36 +83,50 @@ namespace qvMemory
         return {run, static_cast<uint32_t>(notAbove - 1)};
     }
 
-    void FreeBlockRuns::_recomputeRun(size_t run)
+    void FreeBlockRuns::_recomputeRun(size_t run, int kind)
     {
-        // Every kind in one pass, without a branch per block: the sizes and gaps are random, and a branch
-        // on them goes the wrong way half the time.
         const Run& in = _runs[run];
-        Capacities most;
-        for (uint32_t position = 0; position < in.count; ++position)
+        uint64_t most = 0;
+        if (kind == 0)
+            for (uint32_t position = 0; position < in.count; ++position)
+                most = std::max(most, in.sizes[position]);
+        else
         {
-            const Capacities block = _capacitiesAt(in, position);
-            for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
-                most.of[kind] = std::max(most.of[kind], block.of[kind]);
+            const uint64_t mask = PLACEMENT_ALIGNMENTS[kind - 1] - 1;
+            for (uint32_t position = 0; position < in.count; ++position)
+            {
+                const uint64_t gap = (0 - in.offsets[position]) & mask;
+                const uint64_t size = in.sizes[position];
+                most = std::max(most, gap < size ? size - gap : 0);
+            }
         }
-        _runMost[run] = most;
+        _runMost[run].of[kind] = most;
     }
 
-    void FreeBlockRuns::_recomputeSet()
+    void FreeBlockRuns::_recomputeSet(int kind)
     {
-        Capacities most;
+        uint64_t most = 0;
         for (const Capacities& run : _runMost)
-            for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
-                most.of[kind] = std::max(most.of[kind], run.of[kind]);
-        _most = most;
+            most = std::max(most, run.of[kind]);
+        _most.of[kind] = most;
     }
 
-    void FreeBlockRuns::_raise(size_t run, const Capacities& now)
+    void FreeBlockRuns::_noteChanged(size_t run, const Capacities& before, const Capacities& now)
     {
+        // A value above the maximum is the new maximum; a maximum that shrank may have been the only one
+        // of its size, so that kind of maximum of its run (and then of the set) is scanned again.
+        Capacities& most = _runMost[run];
         for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
         {
-            _runMost[run].of[kind] = std::max(_runMost[run].of[kind], now.of[kind]);
-            _most.of[kind] = std::max(_most.of[kind], now.of[kind]);
+            const uint64_t runBefore = most.of[kind];
+            if (now.of[kind] >= runBefore)
+                most.of[kind] = now.of[kind];
+            else if (before.of[kind] == runBefore)
+                _recomputeRun(run, kind);
+            if (most.of[kind] >= _most.of[kind])
+                _most.of[kind] = most.of[kind];
+            else if (runBefore == _most.of[kind])
+                _recomputeSet(kind);
         }
     }
 
@@ -127,8 +141,11 @@ namespace qvMemory
         first.count = half;
         _firsts.insert(_firsts.begin() + static_cast<std::ptrdiff_t>(run + 1), second.offsets[0]);
         _runMost.insert(_runMost.begin() + static_cast<std::ptrdiff_t>(run + 1), Capacities());
-        _recomputeRun(run);
-        _recomputeRun(run + 1);
+        for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
+        {
+            _recomputeRun(run, kind);
+            _recomputeRun(run + 1, kind);
+        }
     }
 
     void FreeBlockRuns::_eraseRun(size_t run)
@@ -185,18 +202,21 @@ namespace qvMemory
         ++into.count;
         if (position == 0)
             _firsts[run] = offset;
-        _raise(run, _capacitiesOf(offset, size));
+        _noteChanged(run, Capacities(), _capacitiesOf(offset, size));
     }
 
     void FreeBlockRuns::_eraseAt(Place place)
     {
-        // The bounds stay: a block gone lowers no bound below what the blocks left hold.
         Run& from = _runs[place.run];
+        const Capacities lost = _capacitiesAt(from, place.position);
         _moveBlocks(from, place.position, from, place.position + 1, from.count - place.position - 1);
         --from.count;
         if (from.count == 0)
         {
             _eraseRun(place.run);
+            for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
+                if (lost.of[kind] == _most.of[kind])
+                    _recomputeSet(kind);
             // Its neighbours meet: they may both be sparse.
             if (place.run > 0)
                 _joinIfSparse(place.run - 1);
@@ -204,17 +224,19 @@ namespace qvMemory
         }
         if (place.position == 0)
             _firsts[place.run] = from.offsets[0];
+        _noteChanged(place.run, lost, Capacities());
         _joinIfSparse(place.run);
     }
 
     void FreeBlockRuns::_reshapeAt(Place place, uint64_t newOffset, uint64_t newSize)
     {
         Run& in = _runs[place.run];
+        const Capacities before = _capacitiesAt(in, place.position);
         in.offsets[place.position] = newOffset;
         in.sizes[place.position] = newSize;
         if (place.position == 0)
             _firsts[place.run] = newOffset;
-        _raise(place.run, _capacitiesOf(newOffset, newSize));
+        _noteChanged(place.run, before, _capacitiesOf(newOffset, newSize));
     }
 
     void FreeBlockRuns::insert(uint64_t offset, uint64_t size)
@@ -245,7 +267,7 @@ namespace qvMemory
 
     uint64_t FreeBlockRuns::take(uint64_t size, uint64_t alignment)
     {
-        const Place place = _firstFitTightening(size, alignment);
+        const Place place = _firstFit(size, alignment);
         if (place.run == NO_RUN)
             return NONE;
         const Run& in = _runs[place.run];
@@ -254,8 +276,7 @@ namespace qvMemory
         const uint64_t aligned = alignedUp(offset, alignment);
         const uint64_t rest = offset + blockSize - aligned - size;
         // The block keeps its place for whichever part of it stays free: the gap before the aligned start,
-        // else the rest after the allocation; only a block with both needs a new entry, just after it. Each
-        // part holds less than the block did at every alignment, so the bounds hold as they are.
+        // else the rest after the allocation; only a block with both needs a new entry, just after it.
         if (aligned != offset)
         {
             _reshapeAt(place, offset, aligned - offset);
@@ -338,51 +359,25 @@ namespace qvMemory
         return found;
     }
 
-    uint32_t FreeBlockRuns::_fitIn(const Run& run, uint64_t size, uint64_t alignment)
-    {
-        for (uint32_t position = 0; position < run.count; ++position)
-        {
-            const uint64_t blockOffset = run.offsets[position];
-            const uint64_t blockSize = run.sizes[position];
-            if (blockSize >= size && alignedUp(blockOffset, alignment) - blockOffset <= blockSize - size)
-                return position;
-        }
-        return RUN_CAPACITY;
-    }
-
     FreeBlockRuns::Place FreeBlockRuns::_firstFit(uint64_t size, uint64_t alignment) const
-    {
-        const int kind = 1 + classOf(alignment);
-        if (_most.of[kind] < size)
-            return {NO_RUN, 0};
-        for (size_t index = 0; index < _runs.size(); ++index)
-            if (_runMost[index].of[kind] >= size)
-            {
-                const uint32_t position = _fitIn(_runs[index], size, alignment);
-                if (position != RUN_CAPACITY)
-                    return {index, position};
-            }
-        return {NO_RUN, 0};
-    }
-
-    FreeBlockRuns::Place FreeBlockRuns::_firstFitTightening(uint64_t size, uint64_t alignment)
     {
         // Any other alignment is bounded by the plain largest block, which may not hold it once aligned.
         const int kind = 1 + classOf(alignment);
         if (_most.of[kind] < size)
             return {NO_RUN, 0};
         for (size_t index = 0; index < _runs.size(); ++index)
-            if (_runMost[index].of[kind] >= size)
+        {
+            if (_runMost[index].of[kind] < size)
+                continue;
+            const Run& run = _runs[index];
+            for (uint32_t position = 0; position < run.count; ++position)
             {
-                const uint32_t position = _fitIn(_runs[index], size, alignment);
-                if (position != RUN_CAPACITY)
+                const uint64_t blockOffset = run.offsets[position];
+                const uint64_t blockSize = run.sizes[position];
+                if (blockSize >= size && alignedUp(blockOffset, alignment) - blockOffset <= blockSize - size)
                     return {index, position};
-                // A run whose bound promised more than it holds: its bounds are made exact, so that the
-                // next search of that size skips it.
-                _recomputeRun(index);
             }
-        // Nothing fits: the set's bounds are made what the runs' give, below the size for that kind.
-        _recomputeSet();
+        }
         return {NO_RUN, 0};
     }
 
@@ -392,15 +387,6 @@ namespace qvMemory
         if (place.run == NO_RUN)
             return {NONE, 0};
         return {_runs[place.run].offsets[place.position], _runs[place.run].sizes[place.position]};
-    }
-
-    uint64_t FreeBlockRuns::_exactMost(int kind) const
-    {
-        uint64_t most = 0;
-        for (const Run& run : _runs)
-            for (uint32_t position = 0; position < run.count; ++position)
-                most = std::max(most, _capacitiesAt(run, position).of[kind]);
-        return most;
     }
 
     std::vector<FreeBlockRuns::Block> FreeBlockRuns::blocks() const

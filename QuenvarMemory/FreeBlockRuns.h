@@ -10,13 +10,10 @@
 namespace qvMemory
 {
     // The free blocks of one page in offset order, kept in short sorted runs of at most RUN_CAPACITY
-    // blocks. Each run, and the whole set, keeps bounds on its largest block and, for each of the device's
-    // placement alignments, on the most bytes one of its blocks holds from its first multiple of that
-    // alignment: a first-fit search skips the runs whose bound is below the request and scans the others,
-    // contiguous offsets and sizes, in order. The bounds are never below what the blocks hold, but may be
-    // above: a block taken from lowers none (working a run's maxima out again after every allocation cost
-    // more than the rest of it), a block given back raises them, and a search that scans a run in vain
-    // makes that run's bounds exact, so that a run misleads a search once per allocation from it at most. A page holds some tens of free blocks in steady use, where a scan of a
+    // blocks. Each run, and the whole set, knows its largest block and, for each of the device's placement
+    // alignments, the most bytes one of its blocks holds from its first multiple of that alignment: a
+    // first-fit search skips the runs that cannot hold the request and scans the others, contiguous
+    // offsets and sizes, in order. A page holds some tens of free blocks in steady use, where a scan of a
     // short array costs a fraction of a walk down a tree; a run splits when full and joins a neighbour when
     // both are sparse, so a page fragmented into many thousands of blocks still costs a run count and a
     // run's length, not the block count. The arrays keep their room: steady use allocates nothing.
@@ -46,14 +43,10 @@ namespace qvMemory
         ~FreeBlockRuns();
 
         bool empty() const { return _runs.empty(); }
-        // Zero when empty. Worked out from every block: for checks, not for a search.
-        uint64_t largest() const { return _exactMost(0); }
+        // Zero when empty.
+        uint64_t largest() const { return _most.of[0]; }
         // The most bytes one block holds from its first multiple of that class's alignment; zero when empty.
-        // Worked out from every block, as largest.
-        uint64_t largestAligned(int alignmentClass) const { return _exactMost(1 + alignmentClass); }
-        // What the set keeps of one kind of maximum (0 the largest block, 1 + class once aligned): never below
-        // it, exact after a take of that kind found nothing.
-        uint64_t bound(int kind) const { return _most.of[kind]; }
+        uint64_t largestAligned(int alignmentClass) const { return _most.of[1 + alignmentClass]; }
 
         // The offset must not be in the set yet.
         void insert(uint64_t offset, uint64_t size);
@@ -65,8 +58,7 @@ namespace qvMemory
         void reshape(uint64_t offset, uint64_t newOffset, uint64_t newSize);
 
         // Takes size bytes from the first block that holds them once aligned (see firstFit), leaving what
-        // stays free of it in place; answers the aligned offset, or NONE (and changes no block, only the
-        // bounds the search found above what the runs hold).
+        // stays free of it in place; answers the aligned offset, or NONE (and changes nothing).
         uint64_t take(uint64_t size, uint64_t alignment);
         // Frees the bytes from offset, which touch no free block's bytes: merged with the free blocks they
         // touch.
@@ -118,21 +110,17 @@ namespace qvMemory
         size_t _runFor(uint64_t offset) const;
         // Run, position of the block at offset; run NONE when no block starts there.
         Place _find(uint64_t offset) const;
-        // The first position of the run holding the request, or RUN_CAPACITY.
-        static uint32_t _fitIn(const Run& run, uint64_t size, uint64_t alignment);
         Place _firstFit(uint64_t size, uint64_t alignment) const;
-        // The same search, making exact the bounds of the runs it scans in vain (and the set's when nothing fits).
-        Place _firstFitTightening(uint64_t size, uint64_t alignment);
-        uint64_t _exactMost(int kind) const;
         // The place-based forms of insert, erase and reshape, once the place is known.
         void _insertAt(size_t run, uint32_t position, uint64_t offset, uint64_t size);
         void _eraseAt(Place place);
         void _reshapeAt(Place place, uint64_t newOffset, uint64_t newSize);
-        // The bounds of a run, or of the set from the runs' bounds, made exact.
-        void _recomputeRun(size_t run);
-        void _recomputeSet();
-        // A block of the run now holds that much: the run's bounds and the set's rise to it.
-        void _raise(size_t run, const Capacities& now);
+        // One kind of maximum (0 the size, 1 + class once aligned) worked out again.
+        void _recomputeRun(size_t run, int kind);
+        void _recomputeSet(int kind);
+        // After a block of the run went from one set of capacities to another (zero for one inserted or
+        // erased): the run's maxima, then the set's.
+        void _noteChanged(size_t run, const Capacities& before, const Capacities& now);
         void _splitRun(size_t run);
         void _eraseRun(size_t run);
         // Joins the run with the one after it when both fit in half a run.

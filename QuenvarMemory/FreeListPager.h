@@ -39,7 +39,7 @@ namespace qvMemory
             uint64_t freeTotal = 0;
             // The order of making, from 0.
             size_t number;
-            // The bounds the page index holds for the page: an operation that leaves them as they were
+            // The maxima the page index holds for the page: an operation that leaves them as they were
             // skips the index.
             LargestBlockIndex::Maxima indexed;
         };
@@ -69,23 +69,19 @@ namespace qvMemory
             const int alignmentClass = FreeBlockRuns::classOf(step);
             Page* chosen = nullptr;
             uint64_t aligned = FreeBlockRuns::NONE;
-            // Newest first: the page numbers grow with the pages' making. The index holds each page's bounds,
-            // which may promise more than the page has since blocks were taken from it, and a page's largest
-            // block can be too small once aligned: the search then goes on with the older pages.
+            // Newest first: the page numbers grow with the pages' making. A page's largest block can be too
+            // small once aligned: the search then goes on with the older pages.
             for (size_t limit = _byNumber.size(); limit > 0;)
             {
                 const size_t number = _largest.lastHolding(1 + alignmentClass, limit, size);
                 if (number == LargestBlockIndex::NONE)
                     break;
-                Page& page = *_byNumber[number];
-                aligned = page.freeBlocks.take(size, step);
+                aligned = _byNumber[number]->freeBlocks.take(size, step);
                 if (aligned != FreeBlockRuns::NONE)
                 {
-                    chosen = &page;
+                    chosen = _byNumber[number];
                     break;
                 }
-                // The search made the page's bounds exact where they misled it.
-                _noteLargest(page);
                 limit = number;
             }
             if (chosen == nullptr)
@@ -96,10 +92,9 @@ namespace qvMemory
                 chosen->freeBlocks.insert(0, _pageSize);
                 chosen->freeTotal = _pageSize;
                 aligned = chosen->freeBlocks.take(size, step);
-                _noteLargest(*chosen);
             }
-            // A page's bounds stay as they are when a block is taken from it: so does the index.
             chosen->freeTotal -= size;
+            _noteLargest(*chosen);
 
             const uint64_t index = _nextIndex++;
             _allocations.insert(index, Live{chosen, aligned, size});
@@ -136,13 +131,13 @@ namespace qvMemory
             uint64_t size = 0;
         };
 
-        // Only bounds that changed climb the index.
+        // Only maxima that changed climb the index.
         void _noteLargest(Page& page)
         {
             bool changed = false;
             for (int kind = 0; kind < LargestBlockIndex::KINDS; ++kind)
             {
-                const uint64_t now = page.freeBlocks.bound(kind);
+                const uint64_t now = kind == 0 ? page.freeBlocks.largest() : page.freeBlocks.largestAligned(kind - 1);
                 changed |= now != page.indexed.of[kind];
                 page.indexed.of[kind] = now;
             }

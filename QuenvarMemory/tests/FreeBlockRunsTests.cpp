@@ -90,14 +90,8 @@ namespace
     {
         ASSERT_EQ(tested.blocks(), std::vector<Block>(reference.blocks.begin(), reference.blocks.end()));
         ASSERT_EQ(tested.largest(), reference.largestHeld(1));
-        // A bound below what a block holds would make a search skip a block that fits.
-        ASSERT_GE(tested.bound(0), reference.largestHeld(1));
         for (int alignmentClass = 0; alignmentClass < FreeBlockRuns::ALIGNMENT_CLASSES; ++alignmentClass)
-        {
-            const uint64_t held = reference.largestHeld(FreeBlockRuns::PLACEMENT_ALIGNMENTS[alignmentClass]);
-            ASSERT_EQ(tested.largestAligned(alignmentClass), held);
-            ASSERT_GE(tested.bound(1 + alignmentClass), held);
-        }
+            ASSERT_EQ(tested.largestAligned(alignmentClass), reference.largestHeld(FreeBlockRuns::PLACEMENT_ALIGNMENTS[alignmentClass]));
         ASSERT_EQ(tested.empty(), reference.blocks.empty());
     }
 
@@ -202,7 +196,6 @@ namespace
             reference.give(0, space);
             std::vector<Block> taken;
             size_t mostRuns = 0;
-            int refusedWithBound = 0;
             for (int step = 0; step < 20000; ++step)
             {
                 // Grows to some thousands of blocks taken, then churns.
@@ -215,13 +208,6 @@ namespace
                     ASSERT_EQ(tested.take(size, alignment), expected) << "step " << step << " size " << size << " alignment " << alignment;
                     if (expected != NONE)
                         taken.emplace_back(expected, size);
-                    else if (alignment == 1 || FreeBlockRuns::classOf(alignment) >= 0)
-                    {
-                        // A search that found nothing leaves a bound below the size: the pager's next
-                        // search of that size passes the page by.
-                        ASSERT_LT(tested.bound(1 + FreeBlockRuns::classOf(alignment)), size) << "step " << step;
-                        ++refusedWithBound;
-                    }
                 }
                 else
                 {
@@ -244,7 +230,6 @@ namespace
             expectSame(tested, reference);
             EXPECT_EQ(tested.blocks(), (std::vector<Block>{{0, space}}));
             EXPECT_GT(mostRuns, 1000 / FreeBlockRuns::RUN_CAPACITY);
-            EXPECT_GT(refusedWithBound, 100);
         }
     }
 
