@@ -111,6 +111,7 @@ namespace qvMemory
                 return;
             }
             Page& page = *found.page;
+            page.freeBlocks.prefetch();
             page.freeBlocks.give(found.offset, found.size);
             page.freeTotal += found.size;
             _noteLargest(page);
