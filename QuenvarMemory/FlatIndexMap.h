@@ -45,19 +45,21 @@ namespace qvMemory
         // False when the key is not there.
         bool erase(uint64_t key)
         {
-            size_t hole = _position(key);
-            if (hole == NOWHERE)
+            const size_t at = _position(key);
+            if (at == NOWHERE)
                 return false;
-            // An entry further along the run moves into the hole unless its home lies between the hole
-            // and itself, where probing for it would stop at the hole before reaching it.
-            for (size_t next = (hole + 1) & _mask(); _slots[next].key != 0; next = (next + 1) & _mask())
-                if (((next - _home(_slots[next].key)) & _mask()) >= ((next - hole) & _mask()))
-                {
-                    _slots[hole] = _slots[next];
-                    hole = next;
-                }
-            _slots[hole].key = 0;
-            --_count;
+            _eraseAt(at);
+            return true;
+        }
+
+        // The value of the key moved out and the key erased, in one look-up; false when the key is not there.
+        bool take(uint64_t key, Value& value)
+        {
+            const size_t at = _position(key);
+            if (at == NOWHERE)
+                return false;
+            value = _slots[at].value;
+            _eraseAt(at);
             return true;
         }
 
@@ -73,6 +75,20 @@ namespace qvMemory
         size_t _mask() const { return _slots.size() - 1; }
         // The top bits of the key times 2^64 / golden ratio: consecutive keys land far apart.
         size_t _home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> _shift); }
+
+        void _eraseAt(size_t hole)
+        {
+            // An entry further along the run moves into the hole unless its home lies between the hole
+            // and itself, where probing for it would stop at the hole before reaching it.
+            for (size_t next = (hole + 1) & _mask(); _slots[next].key != 0; next = (next + 1) & _mask())
+                if (((next - _home(_slots[next].key)) & _mask()) >= ((next - hole) & _mask()))
+                {
+                    _slots[hole] = _slots[next];
+                    hole = next;
+                }
+            _slots[hole].key = 0;
+            --_count;
+        }
 
         size_t _position(uint64_t key) const
         {

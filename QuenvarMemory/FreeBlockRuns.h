@@ -42,6 +42,20 @@ namespace qvMemory
         FreeBlockRuns& operator=(FreeBlockRuns&&) noexcept = default;
         ~FreeBlockRuns();
 
+        // Asks the processor for the first cache lines of the arrays a give reads one after another, so
+        // that they arrive together: a free comes to a page nothing has touched lately, and with a hundred
+        // thousand live blocks each of those reads otherwise waited for memory in turn.
+        void prefetch() const
+        {
+#if defined(__GNUC__)
+            if (_runs.empty())
+                return;
+            __builtin_prefetch(_firsts.data());
+            __builtin_prefetch(_runMost.data());
+            __builtin_prefetch(_runs.data());
+#endif
+        }
+
         bool empty() const { return _runs.empty(); }
         // Zero when empty.
         uint64_t largest() const { return _most.of[0]; }

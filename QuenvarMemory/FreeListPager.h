@@ -104,17 +104,17 @@ namespace qvMemory
         // An index that names no live allocation (0, or one already freed) is logged and changes nothing.
         void free(uint64_t index)
         {
-            const Live* found = _allocations.find(index);
-            if (found == nullptr)
+            Live found;
+            if (!_allocations.take(index, found))
             {
                 logUnknownPagerIndex("FreeListPager", index);
                 return;
             }
-            Page& page = *found->page;
-            page.freeBlocks.give(found->offset, found->size);
-            page.freeTotal += found->size;
+            Page& page = *found.page;
+            page.freeBlocks.prefetch();
+            page.freeBlocks.give(found.offset, found.size);
+            page.freeTotal += found.size;
             _noteLargest(page);
-            _allocations.erase(index);
         }
 
         uint64_t getPageSize() const { return _pageSize; }
