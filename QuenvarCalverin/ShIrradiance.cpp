@@ -781,9 +781,9 @@ namespace qvCalverin
                     evaluateRows(shape, slices, layout, rows, irradiance, range.first, range.second);
                 }};
             const Clock::time_point start = Clock::now();
-            const Clock::duration waited = runShIrradiancePasses(blocks, threads.helpers, threads.startHelper, work);
+            const Clock::duration slept = runShIrradiancePasses(blocks, threads.helpers, threads.startHelper, work);
             if (threads.policy != nullptr)
-                threads.policy->learn(std::chrono::duration<double>(waited).count(),
+                threads.policy->learn(std::chrono::duration<double>(slept).count(),
                                       std::chrono::duration<double>(Clock::now() - start).count());
 
             std::vector<qvMemory::Buffer> outputs;

@@ -38,24 +38,28 @@ namespace qvCalverin
                 _woken.notify_all();
             }
 
-            void wait()
+            // Answers how long the waiter slept, after its look.
+            PassClock::duration wait()
             {
                 if (isSet())
-                    return;
-                const PassClock::time_point end = PassClock::now() + PASS_SPIN_TIME;
+                    return {};
+                PassClock::time_point now = PassClock::now();
+                const PassClock::time_point end = now + PASS_SPIN_TIME;
                 do
                 {
                     for (unsigned i = 0; i < PASS_PAUSES_PER_LOOK; ++i)
                         QV_TASKS_CPU_RELAX();
                     if (isSet())
-                        return;
-                } while (PassClock::now() < end);
+                        return {};
+                    now = PassClock::now();
+                } while (now < end);
                 _sleepers.fetch_add(1);
                 {
                     std::unique_lock<std::mutex> lock(_mutex);
                     _woken.wait(lock, [this] { return _set.load(); });
                 }
                 _sleepers.fetch_sub(1);
+                return PassClock::now() - now;
             }
 
         private:
@@ -116,7 +120,7 @@ namespace qvCalverin
                     } while (!toStart.compare_exchange_weak(left, left - 1, std::memory_order_relaxed));
                     startHelper([self] {
                         self->startHelpers(self, PASS_STARTS_PER_HELPER);
-                        self->share(false);
+                        self->share();
                     });
                 }
             }
@@ -162,8 +166,8 @@ namespace qvCalverin
                        threads[of].unclaimed.load(std::memory_order_relaxed) >= PASS_STEAL_MARGIN;
             }
 
-            // A thread's part of the run; the caller's reports how long it waited for the irradiance.
-            PassClock::duration share(bool timed)
+            // A thread's part of the run; answers how long it slept waiting for the irradiance.
+            PassClock::duration share()
             {
                 const uint32_t slot = nextSlot.fetch_add(1, std::memory_order_relaxed) % slots;
                 for (uint32_t block = nextProjection.fetch_add(1, std::memory_order_relaxed); block < blocks;
@@ -178,10 +182,8 @@ namespace qvCalverin
                         irradianceKnown.set();
                     }
                 }
-                const PassClock::time_point waiting = timed ? PassClock::now() : PassClock::time_point();
-                irradianceKnown.wait();
+                const PassClock::duration slept = irradianceKnown.wait();
                 threads[slot].evaluating.store(true, std::memory_order_relaxed);
-                const PassClock::duration waited = timed ? PassClock::now() - waiting : PassClock::duration();
                 // Its own blocks, the last projected first (the likeliest still in its cache), then what is
                 // left of the others', from the other end, which their owners come to last.
                 for (uint32_t block = blocks; block-- > 0;)
@@ -190,7 +192,7 @@ namespace qvCalverin
                 for (uint32_t block = 0; block < blocks; ++block)
                     if (mayTake(block, slot) && claim(block))
                         evaluate(block);
-                return waited;
+                return slept;
             }
         };
     }
@@ -207,9 +209,7 @@ namespace qvCalverin
         const uint32_t helping = startHelper ? std::min(helpers, blocks - 1) : 0;
         const std::shared_ptr<PassJob> job = std::make_shared<PassJob>(blocks, helping, work, startHelper);
         job->startHelpers(job, PASS_STARTS_PER_HELPER);
-        PassClock::duration waited = job->share(true);
-        const PassClock::time_point waiting = PassClock::now();
-        job->allEvaluated.wait();
-        return waited + (PassClock::now() - waiting);
+        const PassClock::duration slept = job->share();
+        return slept + job->allEvaluated.wait();
     }
 }

@@ -26,9 +26,10 @@ namespace qvCalverin
     using ShIrradianceStartHelper = std::function<void(std::function<void()> share)>;
 
     // Runs the work over `blocks` blocks on the caller and up to `helpers` helpers, and returns once every
-    // block is evaluated, with the time the caller stood waiting for the others (for the irradiance and at
-    // the end). Helpers that start after the run has returned find nothing left and touch none of the
-    // caller's data.
+    // block is evaluated, with the time the caller slept waiting for the others (for the irradiance and at
+    // the end): a waiter looks for longer than a block takes before it sleeps, so that it sleeps only when
+    // someone was held up, as a descheduled helper is. Helpers that start after the run has returned find
+    // nothing left and touch none of the caller's data.
     QV_CALVERIN_API std::chrono::steady_clock::duration runShIrradiancePasses(uint32_t blocks, uint32_t helpers,
                                                                               const ShIrradianceStartHelper& startHelper,
                                                                               const ShIrradiancePassWork& work);
