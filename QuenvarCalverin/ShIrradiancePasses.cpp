@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -118,10 +119,19 @@ namespace qvCalverin
                         if (left == 0)
                             return;
                     } while (!toStart.compare_exchange_weak(left, left - 1, std::memory_order_relaxed));
-                    startHelper([self] {
-                        self->startHelpers(self, PASS_STARTS_PER_HELPER);
-                        self->share();
-                    });
+                    // A helper that cannot be handed over (no memory for its task) leaves its share to the
+                    // threads already running.
+                    try
+                    {
+                        startHelper([self] {
+                            self->startHelpers(self, PASS_STARTS_PER_HELPER);
+                            self->share();
+                        });
+                    }
+                    catch (const std::exception&)
+                    {
+                        return;
+                    }
                 }
             }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -108,6 +109,31 @@ namespace qvCalverinTests
                 }
                 EXPECT_FALSE(log.outOfOrder.load()) << c.blocks << " " << c.helpers;
             }
+    }
+
+    // A start that throws (no memory for the helper's task) ends the starts: the threads already running,
+    // the caller at least, do everything, and the run neither throws nor waits for the missing helpers.
+    TEST(ShIrradianceThreadsPasses, HelpersThatCannotBeStartedLeaveTheirShareToTheOthers)
+    {
+        for (int allowed : {0, 1, 3})
+        {
+            PassLog log(17);
+            const qvCalverin::ShIrradiancePassWork work = log.work();
+            ThreadStarter starter;
+            std::atomic<int> starts{0};
+            const qvCalverin::ShIrradianceStartHelper start = starter.start();
+            qvCalverin::runShIrradiancePasses(17, 7, [&](std::function<void()> share) {
+                if (starts.fetch_add(1) >= allowed)
+                    throw std::bad_alloc();
+                start(std::move(share));
+            }, work);
+            for (uint32_t block = 0; block < 17; ++block)
+            {
+                EXPECT_EQ(log.projected[block].load(), 1) << allowed << ": " << block;
+                EXPECT_EQ(log.evaluated[block].load(), 1) << allowed << ": " << block;
+            }
+            EXPECT_FALSE(log.outOfOrder.load());
+        }
     }
 
     // Helpers the pool starts only after the caller has done everything alone find nothing to do, start
