@@ -16,9 +16,10 @@ namespace qvCalverin
     {
         using PassClock = std::chrono::steady_clock;
 
-        // A waiter looks this long before it sleeps: the waits are for one block of someone else's (some
-        // microseconds), where a sleep and its wake-up would cost tens of microseconds on both sides.
-        constexpr auto PASS_SPIN_TIME = std::chrono::microseconds(60);
+        // A waiter looks this long before it sleeps: the waits are for a block of someone else's (10 to 50
+        // microseconds, the longer ones taken from another thread), where a sleep and its wake-up would cost
+        // some 50 microseconds more. 60 made the half-float cube about a tenth slower.
+        constexpr auto PASS_SPIN_TIME = std::chrono::microseconds(120);
         constexpr unsigned PASS_PAUSES_PER_LOOK = 8;
 
         // A state that turns true once. Waiters look for a while, then sleep; the one who sets it wakes
