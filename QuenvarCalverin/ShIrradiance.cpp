@@ -3,8 +3,8 @@
 #include <QuenvarCalverin/LogManager.h>
 #include <QuenvarCalverin/ShIrradianceAvx.h>
 #include <QuenvarCalverin/ShIrradianceHelpers.h>
+#include <QuenvarCalverin/ShIrradiancePasses.h>
 #include <QuenvarCalverin/ShIrradianceRows.h>
-#include <QuenvarGraphics/meshes/MeshAttributePasses.h>
 #include <QuenvarGraphics/resources/MapDescriptors.h>
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarMaths/FloatEncoder.h>
@@ -18,15 +18,12 @@
 #include <cpuid.h>
 #endif
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <emmintrin.h>
 #include <functional>
 #include <limits>
-#include <mutex>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -197,22 +194,33 @@ namespace qvCalverin
             static constexpr bool WEIGHTS_BY_ROW = true;
             unsigned int width, height;
 
-            // Two columns to a register: square roots and divisions are most of this.
+            // Four columns to a single-precision register, the precision the weights are kept in: square
+            // roots and divisions are most of this.
             template <class Scalar>
             void weights(unsigned int row, RowWeights<Scalar>& out) const
             {
                 const double t = 2.0 * row / height - 1.0;
-                const __m128d tt = _mm_set1_pd(t * t), one = _mm_set1_pd(1.0), size = _mm_set1_pd(width);
+                const __m128 tt = _mm_set1_ps(static_cast<float>(t * t)), one = _mm_set1_ps(1.0f),
+                             step = _mm_set1_ps(static_cast<float>(2.0 / width));
                 const unsigned int columns = ColumnFold{width}.columns();
-                for (unsigned int column = 0; column < columns; column += 2)
+                for (unsigned int column = 0; column < columns; column += 4)
                 {
-                    const __m128d s =
-                        _mm_sub_pd(_mm_div_pd(_mm_set_pd(2.0 * (column + 1), 2.0 * column), size), one);
-                    const __m128d ss = _mm_mul_pd(s, s);
-                    const __m128d l = _mm_div_pd(one, _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(ss, tt), one)));
-                    const __m128d ll = _mm_mul_pd(l, l);
-                    const __m128d sl = _mm_mul_pd(s, l);
-                    out.put(column, columns, {l, ll, _mm_mul_pd(_mm_mul_pd(ss, l), l), sl, _mm_mul_pd(sl, l)});
+                    const __m128i at = _mm_add_epi32(_mm_set1_epi32(int(column)), _mm_setr_epi32(0, 1, 2, 3));
+                    const __m128 s = _mm_sub_ps(_mm_mul_ps(_mm_cvtepi32_ps(at), step), one);
+                    const __m128 ss = _mm_mul_ps(s, s);
+                    const __m128 l = _mm_div_ps(one, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(ss, tt), one)));
+                    const __m128 ll = _mm_mul_ps(l, l);
+                    const __m128 sl = _mm_mul_ps(s, l);
+                    const __m128 values[WEIGHTS - 1] = {l, ll, _mm_mul_ps(ss, ll), sl, _mm_mul_ps(sl, l)};
+                    __m128d low[WEIGHTS - 1], high[WEIGHTS - 1];
+                    for (int i = 0; i < WEIGHTS - 1; ++i)
+                    {
+                        low[i] = _mm_cvtps_pd(values[i]);
+                        high[i] = _mm_cvtps_pd(_mm_movehl_ps(values[i], values[i]));
+                    }
+                    out.put(column, columns, low);
+                    if (column + 2 < columns)
+                        out.put(column + 2, columns, high);
                 }
             }
 
@@ -622,12 +630,13 @@ namespace qvCalverin
             return pool;
         }
 
-        // The threads of one computation, and the count that it teaches how many helpers pay (none for a
+        // The helpers of one computation and the count that it teaches how many helpers pay (none for a
         // computation left to the caller).
         struct SharedThreads
         {
-            qvGraphics::MeshAttributeKernels::AttributePasses passes;
-            ShIrradianceHelpers* helpers = nullptr;
+            uint32_t helpers = 0;
+            ShIrradianceStartHelper startHelper;
+            ShIrradianceHelpers* policy = nullptr;
         };
 
         SharedThreads threadsFor(size_t texels)
@@ -635,12 +644,12 @@ namespace qvCalverin
             qvTasks::ThreadPool* pool = texels < MIN_SHARED_TEXELS ? nullptr : helperPool();
             if (pool == nullptr)
                 return {};
-            static ShIrradianceHelpers helpers(pool->getThreadCount());
-            return {{helpers.next(),
-                     [pool](std::function<void()> help) {
-                         pool->addTask(qvMemory::makeUnique<qvTasks::LambdaTask>(std::move(help)));
-                     }},
-                    &helpers};
+            static ShIrradianceHelpers policy(pool->getThreadCount());
+            return {policy.next(),
+                    [pool](std::function<void()> share) {
+                        pool->addTask(qvMemory::makeUnique<qvTasks::LambdaTask>(std::move(share)));
+                    },
+                    &policy};
         }
 
         // moments[j][c]: the sum over the texels of monomial j times channel c.
@@ -722,10 +731,19 @@ namespace qvCalverin
                 shape, slices.size(), layout, first, end,
                 [&](size_t slice, unsigned int row, const RowTerms& terms, FoldedWeights<typename Rows::Scalar> w) {
                     // The fourth element comes out as the scale: its factors are the scale and zeros.
-                    double factor[WEIGHTS][4] = {{0.0, 0.0, 0.0, shape.scale}};
-                    for (int j = 0; j < MONOMIALS; ++j)
+                    // Weight by weight, the terms in order: no store waits on one to an unknown weight.
+                    double factor[WEIGHTS][4];
+                    for (int i = 0; i < WEIGHTS; ++i)
+                    {
+                        double sum[3] = {0.0, 0.0, 0.0};
+                        for (int j = 0; j < MONOMIALS; ++j)
+                            if (terms[j].weight == i)
+                                for (int channel = 0; channel < 3; ++channel)
+                                    sum[channel] += terms[j].factor * irradiance[j][channel];
                         for (int channel = 0; channel < 3; ++channel)
-                            factor[terms[j].weight][channel] += terms[j].factor * irradiance[j][channel];
+                            factor[i][channel] = sum[channel];
+                        factor[i][3] = i == 0 ? shape.scale : 0.0;
+                    }
                     unsigned char* line = slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch;
                     rows.evaluate(line, shape.width, w, factor);
                     std::memset(line + rowBytes, 0, slices[slice].rowPitch - rowBytes);
@@ -746,66 +764,27 @@ namespace qvCalverin
             const auto rowsOf = [&](uint32_t block) {
                 return std::make_pair(block * ROWS_PER_BLOCK, std::min(foldedRows, (block + 1) * ROWS_PER_BLOCK));
             };
-            const auto threads = threadsFor(slices.size() * shape.height * size_t(shape.width));
-
-            // Both passes in one run of the threads, so that the helpers are woken once: whoever finishes the
-            // projection's last block works out the irradiance, and whoever comes to an evaluation block
-            // before that waits for it. The blocks are handed out in order, so every projection block is
-            // already being worked on by then, and the wait always ends.
+            const SharedThreads threads = threadsFor(slices.size() * shape.height * size_t(shape.width));
             std::vector<Moments> blockMoments(blocks);
             double irradiance[MONOMIALS][3] = {};
-            std::atomic<unsigned int> projected{0};
-            std::mutex mutex;
-            std::condition_variable evaluable;
-            bool irradianceKnown = false;
-            // Answers how long the pass waited for the irradiance.
-            const auto run = [&](uint32_t pass) {
-                if (pass < blocks)
-                {
-                    const auto range = rowsOf(pass);
-                    projectRows(shape, slices, layout, rows, range.first, range.second, blockMoments[pass]);
-                    if (projected.fetch_add(1, std::memory_order_acq_rel) + 1 < blocks)
-                        return Clock::duration();
+            const ShIrradiancePassWork work{
+                [&](uint32_t block) {
+                    const auto range = rowsOf(block);
+                    projectRows(shape, slices, layout, rows, range.first, range.second, blockMoments[block]);
+                },
+                [&] {
                     irradianceOf(blockMoments, double(slices.size()) * double(shape.height) * double(shape.width),
                                  irradiance);
-                    {
-                        std::lock_guard<std::mutex> lock(mutex);
-                        irradianceKnown = true;
-                    }
-                    evaluable.notify_all();
-                    return Clock::duration();
-                }
-                const Clock::time_point waiting = Clock::now();
-                {
-                    std::unique_lock<std::mutex> lock(mutex);
-                    evaluable.wait(lock, [&] { return irradianceKnown; });
-                }
-                const Clock::duration waited = Clock::now() - waiting;
-                const auto range = rowsOf(pass - blocks);
-                evaluateRows(shape, slices, layout, rows, irradiance, range.first, range.second);
-                return waited;
-            };
-            // The caller's own working time, kept by the caller alone: the rest of the run it waited for
-            // helpers, at the irradiance or at the end.
-            const std::thread::id caller = std::this_thread::get_id();
-            Clock::duration callerWorking{};
+                },
+                [&](uint32_t block) {
+                    const auto range = rowsOf(block);
+                    evaluateRows(shape, slices, layout, rows, irradiance, range.first, range.second);
+                }};
             const Clock::time_point start = Clock::now();
-            threads.passes.run(2 * blocks, [&](uint32_t pass) {
-                if (std::this_thread::get_id() != caller)
-                {
-                    run(pass);
-                    return;
-                }
-                const Clock::time_point begun = Clock::now();
-                const Clock::duration waited = run(pass);
-                callerWorking += Clock::now() - begun - waited;
-            });
-            if (threads.helpers != nullptr)
-            {
-                const Clock::duration whole = Clock::now() - start;
-                threads.helpers->learn(std::chrono::duration<double>(whole - callerWorking).count(),
-                                       std::chrono::duration<double>(whole).count());
-            }
+            const Clock::duration slept = runShIrradiancePasses(blocks, threads.helpers, threads.startHelper, work);
+            if (threads.policy != nullptr)
+                threads.policy->learn(std::chrono::duration<double>(slept).count(),
+                                      std::chrono::duration<double>(Clock::now() - start).count());
 
             std::vector<qvMemory::Buffer> outputs;
             for (TextureSliceCopy& slice : slices)

@@ -3,7 +3,8 @@
 // How many helper threads the next large irradiance computation asks for. A computation is short (about half
 // a millisecond on one thread), so a helper that the system deschedules in the middle of its part, as a busy
 // machine does, keeps the caller waiting for longer than the whole work takes alone. Each computation reports
-// how long its caller stood idle: after one where that was more than a quarter of the run, the next asks for
+// how long its caller stood idle, which counts only the sleeps that follow a look longer than a block takes
+// (see ShIrradiancePasses.h): after one where that was more than a quarter of the run, the next asks for
 // half as many helpers; after CALM runs in a row without that, for one more, up to the pool's size. On an
 // idle machine the count stays at the pool's size; on a loaded one it falls to what still pays, and only one
 // run in CALM or so tries one more.
