@@ -219,24 +219,30 @@ tsan_chain() {
     timed "tsan: task tests x200" tsan_tests_split tsan-tests.log 4 200 QuenvarTasksTests &
     local repeated=$!
     # The renderer's asynchronous loads: pool threads parse and decode while the test's thread completes.
-    timed "tsan: asynchronous loads x20" tsan_tests tsan-graphics-tests.log QuenvarGraphicsTests \
-        --gtest_filter='AsyncWorker*:AsyncLoading*' --gtest_repeat=20 || rc=1
-    # Large meshes share their attribute generation with those pool threads: fewer rounds, each is long.
-    timed "tsan: attribute generation x3" tsan_tests tsan-attribute-tests.log QuenvarGraphicsTests \
-        --gtest_filter='AttributeGenerationThreads*' --gtest_repeat=3 || rc=1
-    # Script environments set up on several threads at once take the engine's vocabulary: alone in its
-    # process, so that the very first set-up happens on those threads.
-    timed "tsan: script set-up on threads x20" tsan_tests tsan-lua-tests.log QuenvarCalverinTests \
-        --gtest_filter='LuaRegistrationThreads*' --gtest_repeat=20 || rc=1
-    # The editor's threads meet in the message queues, the worker pool and the graphics thread's quit.
-    timed "tsan: editor threads x20" tsan_tests tsan-editor-tests.log qvEditorTests \
-        --gtest_filter='*Threads*' --gtest_repeat=20 || rc=1
-    # Script threads: tasks handed from a script's thread to workers with environments of their own.
-    timed "tsan: script threads and tasks x3" tsan_tests tsan-lua-thread-tests.log QuenvarCalverinTests \
-        --gtest_filter='LuaScriptThreads*' --gtest_repeat=3 || rc=1
-    # The irradiance of a large environment map, its rows shared out among helper threads.
-    timed "tsan: irradiance threads x5" tsan_tests tsan-irradiance-tests.log QuenvarCalverinTests \
-        --gtest_filter='ShIrradianceThreads*' --gtest_repeat=5 || rc=1
+    # The shorter runs in a shell of their own: the repeated run above is this shell's child, and its
+    # processes' time, taken when it ends, would otherwise count in whichever of them was running then.
+    (
+        rc=0
+        timed "tsan: asynchronous loads x20" tsan_tests tsan-graphics-tests.log QuenvarGraphicsTests \
+            --gtest_filter='AsyncWorker*:AsyncLoading*' --gtest_repeat=20 || rc=1
+        # Large meshes share their attribute generation with those pool threads: fewer rounds, each is long.
+        timed "tsan: attribute generation x3" tsan_tests tsan-attribute-tests.log QuenvarGraphicsTests \
+            --gtest_filter='AttributeGenerationThreads*' --gtest_repeat=3 || rc=1
+        # Script environments set up on several threads at once take the engine's vocabulary: alone in its
+        # process, so that the very first set-up happens on those threads.
+        timed "tsan: script set-up on threads x20" tsan_tests tsan-lua-tests.log QuenvarCalverinTests \
+            --gtest_filter='LuaRegistrationThreads*' --gtest_repeat=20 || rc=1
+        # The editor's threads meet in the message queues, the worker pool and the graphics thread's quit.
+        timed "tsan: editor threads x20" tsan_tests tsan-editor-tests.log qvEditorTests \
+            --gtest_filter='*Threads*' --gtest_repeat=20 || rc=1
+        # Script threads: tasks handed from a script's thread to workers with environments of their own.
+        timed "tsan: script threads and tasks x3" tsan_tests tsan-lua-thread-tests.log QuenvarCalverinTests \
+            --gtest_filter='LuaScriptThreads*' --gtest_repeat=3 || rc=1
+        # The irradiance of a large environment map, its rows shared out among helper threads.
+        timed "tsan: irradiance threads x5" tsan_tests tsan-irradiance-tests.log QuenvarCalverinTests \
+            --gtest_filter='ShIrradianceThreads*' --gtest_repeat=5 || rc=1
+        exit $rc
+    ) || rc=1
     wait "$repeated" || rc=1
     return $rc
 }
