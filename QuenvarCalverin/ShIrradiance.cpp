@@ -184,6 +184,25 @@ namespace qvCalverin
                 for (int i = 0; i < WEIGHTS - 1; ++i)
                     putCopies(storage[size_t(i) * stride + column].lanes, values[i], column + 1 < columns);
             }
+
+            // The weights of four columns, one to a lane of a single-precision register, those past the last
+            // column left out; for Scalar float only, which keeps them as they are.
+            void put(unsigned int column, unsigned int columns, const __m128 (&values)[WEIGHTS - 1])
+            {
+                static_assert(std::is_same_v<Scalar, float>);
+                for (int i = 0; i < WEIGHTS - 1; ++i)
+                {
+                    Scalar* at = storage[size_t(i) * stride + column].lanes;
+                    const __m128 v = values[i];
+                    _mm_store_ps(at, _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0)));
+                    if (column + 1 < columns)
+                        _mm_store_ps(at + 4, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)));
+                    if (column + 2 < columns)
+                        _mm_store_ps(at + 8, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2)));
+                    if (column + 3 < columns)
+                        _mm_store_ps(at + 12, _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)));
+                }
+            }
         };
 
         // A cube face's texel (column, row) looks along (s, t, 1) / length in the face's own frame, with
@@ -212,6 +231,12 @@ namespace qvCalverin
                     const __m128 ll = _mm_mul_ps(l, l);
                     const __m128 sl = _mm_mul_ps(s, l);
                     const __m128 values[WEIGHTS - 1] = {l, ll, _mm_mul_ps(ss, ll), sl, _mm_mul_ps(sl, l)};
+                    if constexpr (std::is_same_v<Scalar, float>)
+                    {
+                        // Single precision already: no trip through double precision and back.
+                        out.put(column, columns, values);
+                        continue;
+                    }
                     __m128d low[WEIGHTS - 1], high[WEIGHTS - 1];
                     for (int i = 0; i < WEIGHTS - 1; ++i)
                     {
