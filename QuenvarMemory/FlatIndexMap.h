@@ -52,7 +52,7 @@ namespace qvMemory
             return true;
         }
 
-        // The value of the key moved out and the key erased, in one look-up; false when the key is not there.
+        // The value of the key copied out and the key erased, in one look-up; false when the key is not there.
         bool take(uint64_t key, Value& value)
         {
             const size_t at = _position(key);
