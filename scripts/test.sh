@@ -218,11 +218,11 @@ tsan_chain() {
     # Beside the shorter runs below, which keep fewer cores busy than it leaves idle.
     timed "tsan: task tests x200" tsan_tests_split tsan-tests.log 4 200 QuenvarTasksTests &
     local repeated=$!
-    # The renderer's asynchronous loads: pool threads parse and decode while the test's thread completes.
     # The shorter runs in a shell of their own: the repeated run above is this shell's child, and its
     # processes' time, taken when it ends, would otherwise count in whichever of them was running then.
     (
         rc=0
+        # The renderer's asynchronous loads: pool threads parse and decode while the test's thread completes.
         timed "tsan: asynchronous loads x20" tsan_tests tsan-graphics-tests.log QuenvarGraphicsTests \
             --gtest_filter='AsyncWorker*:AsyncLoading*' --gtest_repeat=20 || rc=1
         # Large meshes share their attribute generation with those pool threads: fewer rounds, each is long.
