@@ -83,51 +83,69 @@ namespace qvMemory
         return {run, static_cast<uint32_t>(notAbove - 1)};
     }
 
-    void FreeBlockRuns::_recomputeRun(size_t run, int kind)
+    void FreeBlockRuns::_recomputeRun(size_t run)
     {
+        // All kinds in one pass: each block's capacities come from the same two loads.
         const Run& in = _runs[run];
-        uint64_t most = 0;
-        if (kind == 0)
-            for (uint32_t position = 0; position < in.count; ++position)
-                most = std::max(most, in.sizes[position]);
-        else
+        uint64_t plain = 0;
+        uint64_t aligned[ALIGNMENT_CLASSES] = {};
+        for (uint32_t position = 0; position < in.count; ++position)
         {
-            const uint64_t mask = PLACEMENT_ALIGNMENTS[kind - 1] - 1;
-            for (uint32_t position = 0; position < in.count; ++position)
+            const uint64_t offset = in.offsets[position];
+            const uint64_t size = in.sizes[position];
+            plain = std::max(plain, size);
+            for (int index = 0; index < ALIGNMENT_CLASSES; ++index)
             {
-                const uint64_t gap = (0 - in.offsets[position]) & mask;
-                const uint64_t size = in.sizes[position];
-                most = std::max(most, gap < size ? size - gap : 0);
+                const uint64_t gap = (0 - offset) & (PLACEMENT_ALIGNMENTS[index] - 1);
+                aligned[index] = std::max(aligned[index], gap < size ? size - gap : 0);
             }
         }
-        _runMost[run].of[kind] = most;
+        Capacities& most = _runMost[run];
+        most.of[0] = plain;
+        for (int index = 0; index < ALIGNMENT_CLASSES; ++index)
+            most.of[1 + index] = aligned[index];
     }
 
-    void FreeBlockRuns::_recomputeSet(int kind)
+    void FreeBlockRuns::_recomputeSet()
     {
-        uint64_t most = 0;
+        Capacities most;
         for (const Capacities& run : _runMost)
-            most = std::max(most, run.of[kind]);
-        _most.of[kind] = most;
+            for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
+                most.of[kind] = std::max(most.of[kind], run.of[kind]);
+        _most = most;
     }
 
-    void FreeBlockRuns::_noteChanged(size_t run, const Capacities& before, const Capacities& now)
+    void FreeBlockRuns::_noteGrown(size_t run, const Capacities& gained)
     {
-        // A value above the maximum is the new maximum; a maximum that shrank may have been the only one
-        // of its size, so that kind of maximum of its run (and then of the set) is scanned again.
         Capacities& most = _runMost[run];
         for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
         {
-            const uint64_t runBefore = most.of[kind];
-            if (now.of[kind] >= runBefore)
-                most.of[kind] = now.of[kind];
-            else if (before.of[kind] == runBefore)
-                _recomputeRun(run, kind);
-            if (most.of[kind] >= _most.of[kind])
-                _most.of[kind] = most.of[kind];
-            else if (runBefore == _most.of[kind])
-                _recomputeSet(kind);
+            most.of[kind] = std::max(most.of[kind], gained.of[kind]);
+            _most.of[kind] = std::max(_most.of[kind], gained.of[kind]);
         }
+    }
+
+    void FreeBlockRuns::_noteShrunk(size_t run, const Capacities& lost, const Capacities& kept)
+    {
+        // Only a block that held one of the run's maxima and now holds less can lower it; the run is then
+        // scanned once for every kind, and the set's maxima once if one of them was the run's.
+        const Capacities before = _runMost[run];
+        bool lowered = false;
+        for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
+            lowered |= lost.of[kind] == before.of[kind] && kept.of[kind] < lost.of[kind];
+        if (!lowered)
+            return;
+        _recomputeRun(run);
+        _noteRunLowered(before, _runMost[run]);
+    }
+
+    void FreeBlockRuns::_noteRunLowered(const Capacities& before, const Capacities& now)
+    {
+        bool lowered = false;
+        for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
+            lowered |= before.of[kind] == _most.of[kind] && now.of[kind] < before.of[kind];
+        if (lowered)
+            _recomputeSet();
     }
 
     void FreeBlockRuns::_splitRun(size_t run)
@@ -141,11 +159,8 @@ namespace qvMemory
         first.count = half;
         _firsts.insert(_firsts.begin() + static_cast<std::ptrdiff_t>(run + 1), second.offsets[0]);
         _runMost.insert(_runMost.begin() + static_cast<std::ptrdiff_t>(run + 1), Capacities());
-        for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
-        {
-            _recomputeRun(run, kind);
-            _recomputeRun(run + 1, kind);
-        }
+        _recomputeRun(run);
+        _recomputeRun(run + 1);
     }
 
     void FreeBlockRuns::_eraseRun(size_t run)
@@ -177,7 +192,7 @@ namespace qvMemory
         _eraseRun(first + 1);
     }
 
-    void FreeBlockRuns::_insertAt(size_t run, uint32_t position, uint64_t offset, uint64_t size)
+    size_t FreeBlockRuns::_placeAt(size_t run, uint32_t position, uint64_t offset, uint64_t size)
     {
         if (_runs.empty())
         {
@@ -202,7 +217,12 @@ namespace qvMemory
         ++into.count;
         if (position == 0)
             _firsts[run] = offset;
-        _noteChanged(run, Capacities(), _capacitiesOf(offset, size));
+        return run;
+    }
+
+    void FreeBlockRuns::_insertAt(size_t run, uint32_t position, uint64_t offset, uint64_t size)
+    {
+        _noteGrown(_placeAt(run, position, offset, size), _capacitiesOf(offset, size));
     }
 
     void FreeBlockRuns::_eraseAt(Place place)
@@ -213,10 +233,9 @@ namespace qvMemory
         --from.count;
         if (from.count == 0)
         {
+            const Capacities before = _runMost[place.run];
             _eraseRun(place.run);
-            for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
-                if (lost.of[kind] == _most.of[kind])
-                    _recomputeSet(kind);
+            _noteRunLowered(before, Capacities());
             // Its neighbours meet: they may both be sparse.
             if (place.run > 0)
                 _joinIfSparse(place.run - 1);
@@ -224,7 +243,7 @@ namespace qvMemory
         }
         if (place.position == 0)
             _firsts[place.run] = from.offsets[0];
-        _noteChanged(place.run, lost, Capacities());
+        _noteShrunk(place.run, lost, Capacities());
         _joinIfSparse(place.run);
     }
 
@@ -236,7 +255,21 @@ namespace qvMemory
         in.sizes[place.position] = newSize;
         if (place.position == 0)
             _firsts[place.run] = newOffset;
-        _noteChanged(place.run, before, _capacitiesOf(newOffset, newSize));
+        // Some kinds may grow and others shrink: the growth first, so that a shrink is judged against the
+        // run's maxima as they now are.
+        const Capacities now = _capacitiesOf(newOffset, newSize);
+        _noteGrown(place.run, now);
+        _noteShrunk(place.run, before, now);
+    }
+
+    void FreeBlockRuns::_growAt(Place place, uint64_t newOffset, uint64_t newSize)
+    {
+        Run& in = _runs[place.run];
+        in.offsets[place.position] = newOffset;
+        in.sizes[place.position] = newSize;
+        if (place.position == 0)
+            _firsts[place.run] = newOffset;
+        _noteGrown(place.run, _capacitiesOf(newOffset, newSize));
     }
 
     void FreeBlockRuns::insert(uint64_t offset, uint64_t size)
@@ -270,23 +303,50 @@ namespace qvMemory
         const Place place = _firstFit(size, alignment);
         if (place.run == NO_RUN)
             return NONE;
-        const Run& in = _runs[place.run];
+        Run& in = _runs[place.run];
         const uint64_t offset = in.offsets[place.position];
         const uint64_t blockSize = in.sizes[place.position];
         const uint64_t aligned = alignedUp(offset, alignment);
         const uint64_t rest = offset + blockSize - aligned - size;
+        const Capacities lost = _capacitiesOf(offset, blockSize);
+        if (aligned == offset && rest == 0)
+        {
+            _eraseAt(place);
+            return aligned;
+        }
         // The block keeps its place for whichever part of it stays free: the gap before the aligned start,
-        // else the rest after the allocation; only a block with both needs a new entry, just after it.
+        // else the rest after the allocation; only a block with both needs a new entry, just after it. What
+        // stays holds less than the block did, so the maxima can only fall.
+        Capacities kept;
         if (aligned != offset)
         {
-            _reshapeAt(place, offset, aligned - offset);
+            in.sizes[place.position] = aligned - offset;
+            kept = _capacitiesOf(offset, aligned - offset);
             if (rest != 0)
-                _insertAt(place.run, place.position + 1, aligned + size, rest);
+            {
+                const Capacities after = _capacitiesOf(aligned + size, rest);
+                for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
+                    kept.of[kind] = std::max(kept.of[kind], after.of[kind]);
+                const size_t runsBefore = _runs.size();
+                const size_t landed = _placeAt(place.run, place.position + 1, aligned + size, rest);
+                if (_runs.size() != runsBefore)
+                {
+                    // The run split before the rest went in, and both halves' maxima were worked out anew.
+                    _noteGrown(landed, after);
+                    _recomputeSet();
+                    return aligned;
+                }
+            }
         }
-        else if (rest != 0)
-            _reshapeAt(place, aligned + size, rest);
         else
-            _eraseAt(place);
+        {
+            in.offsets[place.position] = aligned + size;
+            in.sizes[place.position] = rest;
+            if (place.position == 0)
+                _firsts[place.run] = aligned + size;
+            kept = _capacitiesOf(aligned + size, rest);
+        }
+        _noteShrunk(place.run, lost, kept);
         return aligned;
     }
 
@@ -303,7 +363,7 @@ namespace qvMemory
             // Before every block: it joins the first one or comes before it.
             const Run& first = _runs[0];
             if (offset + size == first.offsets[0])
-                _reshapeAt({0, 0}, offset, size + first.sizes[0]);
+                _growAt({0, 0}, offset, size + first.sizes[0]);
             else
                 _insertAt(0, 0, offset, size);
             return;
@@ -326,12 +386,12 @@ namespace qvMemory
         if (joinsPrevious)
         {
             // Grown first, then the next block erased: the erase may join runs and move the previous block.
-            _reshapeAt(previous, previousOffset, previousSize + size + nextSize);
+            _growAt(previous, previousOffset, previousSize + size + nextSize);
             if (joinsNext)
                 _eraseAt(after);
         }
         else if (joinsNext)
-            _reshapeAt(after, offset, size + nextSize);
+            _growAt(after, offset, size + nextSize);
         else
             _insertAt(run, next, offset, size);
     }

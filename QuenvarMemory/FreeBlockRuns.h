@@ -129,12 +129,20 @@ namespace qvMemory
         void _insertAt(size_t run, uint32_t position, uint64_t offset, uint64_t size);
         void _eraseAt(Place place);
         void _reshapeAt(Place place, uint64_t newOffset, uint64_t newSize);
-        // One kind of maximum (0 the size, 1 + class once aligned) worked out again.
-        void _recomputeRun(size_t run, int kind);
-        void _recomputeSet(int kind);
-        // After a block of the run went from one set of capacities to another (zero for one inserted or
-        // erased): the run's maxima, then the set's.
-        void _noteChanged(size_t run, const Capacities& before, const Capacities& now);
+        // A reshape that holds at least what the block held at every alignment: what merging does.
+        void _growAt(Place place, uint64_t newOffset, uint64_t newSize);
+        // Puts the block in the run's arrays, splitting a full run, and answers the run it went to; the
+        // maxima are left to the caller.
+        size_t _placeAt(size_t run, uint32_t position, uint64_t offset, uint64_t size);
+        // Every kind of maximum worked out again in one pass, of a run or of the whole set.
+        void _recomputeRun(size_t run);
+        void _recomputeSet();
+        // A block of the run now holds gained (or was inserted so): the maxima rise to it.
+        void _noteGrown(size_t run, const Capacities& gained);
+        // A block of the run that held lost now holds kept, no more at any kind (zero when erased).
+        void _noteShrunk(size_t run, const Capacities& lost, const Capacities& kept);
+        // A run's maxima fell from before to now (zero when it was erased): the set's, if they were its.
+        void _noteRunLowered(const Capacities& before, const Capacities& now);
         void _splitRun(size_t run);
         void _eraseRun(size_t run);
         // Joins the run with the one after it when both fit in half a run.
