@@ -85,10 +85,12 @@ namespace qvMemory
 
     void FreeBlockRuns::_recomputeRun(size_t run)
     {
-        // All kinds in one pass: each block's capacities come from the same two loads.
+        // All kinds in one pass: each block's capacities come from the same two loads. A block's size less
+        // its gap to an alignment, taken as signed, is below zero when the gap is the larger; the clamp to
+        // zero waits for the maximum, one step a run instead of one a block (the sizes are below 2^63).
         const Run& in = _runs[run];
         uint64_t plain = 0;
-        uint64_t aligned[ALIGNMENT_CLASSES] = {};
+        int64_t aligned[ALIGNMENT_CLASSES] = {};
         for (uint32_t position = 0; position < in.count; ++position)
         {
             const uint64_t offset = in.offsets[position];
@@ -97,13 +99,13 @@ namespace qvMemory
             for (int index = 0; index < ALIGNMENT_CLASSES; ++index)
             {
                 const uint64_t gap = (0 - offset) & (PLACEMENT_ALIGNMENTS[index] - 1);
-                aligned[index] = std::max(aligned[index], gap < size ? size - gap : 0);
+                aligned[index] = std::max(aligned[index], static_cast<int64_t>(size - gap));
             }
         }
         Capacities& most = _runMost[run];
         most.of[0] = plain;
         for (int index = 0; index < ALIGNMENT_CLASSES; ++index)
-            most.of[1 + index] = aligned[index];
+            most.of[1 + index] = static_cast<uint64_t>(aligned[index]);
     }
 
     void FreeBlockRuns::_recomputeSet()
