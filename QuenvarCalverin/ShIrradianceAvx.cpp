@@ -102,12 +102,12 @@ namespace qvCalverin::shIrradianceAvx
         using HalfTexels = AvxTexels<HalfFormat>;
     }
 
-    void floatRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w, double (&sums)[3][WEIGHTS])
+    void floatRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w, double (&sums)[WEIGHTS][4])
     {
         rowSums(FloatTexels{}, line, width, w, sums);
     }
 
-    void halfRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w, double (&sums)[3][WEIGHTS])
+    void halfRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w, double (&sums)[WEIGHTS][4])
     {
         rowSums(HalfTexels{}, line, width, w, sums);
     }

@@ -9,8 +9,8 @@
 namespace qvCalverin::shIrradianceAvx
 {
     void floatRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w,
-                      double (&sums)[3][WEIGHTS]);
-    void halfRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w, double (&sums)[3][WEIGHTS]);
+                      double (&sums)[WEIGHTS][4]);
+    void halfRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w, double (&sums)[WEIGHTS][4]);
     void floatEvaluateRow(unsigned char* line, unsigned int width, FoldedWeights<float> w,
                           const double (&factor)[WEIGHTS][4]);
     void halfEvaluateRow(unsigned char* line, unsigned int width, FoldedWeights<float> w,
