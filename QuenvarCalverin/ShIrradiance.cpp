@@ -601,14 +601,14 @@ namespace qvCalverin
 
             size_t texelBytes() const { return texels.texelBytes(); }
             void sums(const unsigned char* line, unsigned int width, FoldedWeights<Scalar> w,
-                      double (&out)[WEIGHTS][4]) const
+                      double (&out)[WEIGHTS][4], const unsigned char* next) const
             {
-                rowSums(texels, line, width, w, out);
+                rowSums(texels, line, width, w, out, next);
             }
             void evaluate(unsigned char* line, unsigned int width, FoldedWeights<Scalar> w,
-                          const double (&factor)[WEIGHTS][4]) const
+                          const double (&factor)[WEIGHTS][4], const unsigned char* next) const
             {
-                evaluateRow(texels, line, width, w, factor);
+                evaluateRow(texels, line, width, w, factor, next);
             }
         };
 
@@ -631,21 +631,23 @@ namespace qvCalverin
         }
 
         template <size_t TEXEL_BYTES,
-                  void (*SUMS)(const unsigned char*, unsigned int, FoldedWeights<float>, double (&)[WEIGHTS][4]),
-                  void (*EVALUATE)(unsigned char*, unsigned int, FoldedWeights<float>, const double (&)[WEIGHTS][4])>
+                  void (*SUMS)(const unsigned char*, unsigned int, FoldedWeights<float>, double (&)[WEIGHTS][4],
+                               const unsigned char*),
+                  void (*EVALUATE)(unsigned char*, unsigned int, FoldedWeights<float>, const double (&)[WEIGHTS][4],
+                                   const unsigned char*)>
         struct AvxRows
         {
             using Scalar = float;
             size_t texelBytes() const { return TEXEL_BYTES; }
             void sums(const unsigned char* line, unsigned int width, FoldedWeights<float> w,
-                      double (&out)[WEIGHTS][4]) const
+                      double (&out)[WEIGHTS][4], const unsigned char* next) const
             {
-                SUMS(line, width, w, out);
+                SUMS(line, width, w, out, next);
             }
             void evaluate(unsigned char* line, unsigned int width, FoldedWeights<float> w,
-                          const double (&factor)[WEIGHTS][4]) const
+                          const double (&factor)[WEIGHTS][4], const unsigned char* next) const
             {
-                EVALUATE(line, width, w, factor);
+                EVALUATE(line, width, w, factor, next);
             }
         };
         using AvxFloatRows =
@@ -718,22 +720,34 @@ namespace qvCalverin
             double values[MONOMIALS][3] = {};
         };
 
-        // Calls each(slice, row, row values, weights) for every row of every slice that the folded rows
-        // [first, end) stand for, the weights worked out once for a folded row, the row values once for a row.
+        // Calls each(slice, row, row values, weights, next line) for every row of every slice that the folded
+        // rows [first, end) stand for, the weights worked out once for a folded row, the row values once for a
+        // row; the next line is that of the row that comes next, or the row's own after the block's last.
         template <class Scalar, class Layout, class Each>
-        void forRowsOfBlock(const ShSourceShape& shape, size_t slices, const Layout& layout, unsigned int first,
-                            unsigned int end, const Each& each)
+        void forRowsOfBlock(const ShSourceShape& shape, const std::vector<TextureSliceCopy>& slices,
+                            const Layout& layout, unsigned int first, unsigned int end, const Each& each)
         {
+            const auto lineOf = [&](size_t slice, unsigned int row) {
+                return slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch;
+            };
             RowWeights<Scalar> weights(ColumnFold{shape.width}.columns());
             for (unsigned int folded = first; folded < end; ++folded)
             {
                 if (Layout::WEIGHTS_BY_ROW || folded == first)
                     layout.weights(folded, weights);
+                const bool paired = folded >= 1 && folded < ColumnFold{shape.height}.pairEnd();
                 forFoldedRow(shape.height, folded, [&](unsigned int row) {
                     double values[Layout::ROW_VALUES];
                     layout.rowValues(row, values);
-                    for (size_t slice = 0; slice < slices; ++slice)
-                        each(slice, row, values, weights.w);
+                    // After the last slice, the partner row, else the next folded row.
+                    const unsigned int nextRow = row == folded && paired ? shape.height - folded : folded + 1;
+                    for (size_t slice = 0; slice < slices.size(); ++slice)
+                    {
+                        const unsigned char* next = slice + 1 < slices.size() ? lineOf(slice + 1, row)
+                                                    : nextRow == folded + 1 && nextRow >= end ? lineOf(slice, row)
+                                                                                             : lineOf(0, nextRow);
+                        each(slice, row, values, weights.w, next);
+                    }
                 });
             }
         }
@@ -761,12 +775,12 @@ namespace qvCalverin
             constexpr int VALUES = Layout::ROW_VALUES;
             ByRowValue<Layout> gathered(slices.size());
             forRowsOfBlock<typename Rows::Scalar>(
-                shape, slices.size(), layout, first, end,
+                shape, slices, layout, first, end,
                 [&](size_t slice, unsigned int row, const double (&values)[VALUES],
-                    FoldedWeights<typename Rows::Scalar> w) {
+                    FoldedWeights<typename Rows::Scalar> w, const unsigned char* next) {
                     double sums[WEIGHTS][4];
                     rows.sums(slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch, shape.width, w,
-                              sums);
+                              sums, next);
                     auto& into = gathered.slices[slice].values;
                     for (int i = 0; i < WEIGHTS; ++i)
                         for (int lane = 0; lane < 4; ++lane)
@@ -846,9 +860,9 @@ namespace qvCalverin
             constexpr int VALUES = Layout::ROW_VALUES;
             const size_t rowBytes = rows.texelBytes() * shape.width;
             forRowsOfBlock<typename Rows::Scalar>(
-                shape, slices.size(), layout, first, end,
+                shape, slices, layout, first, end,
                 [&](size_t slice, unsigned int row, const double (&values)[VALUES],
-                    FoldedWeights<typename Rows::Scalar> w) {
+                    FoldedWeights<typename Rows::Scalar> w, const unsigned char* next) {
                     const auto& of = factors.slices[slice].values;
                     double factor[WEIGHTS][4];
                     for (int i = 0; i < WEIGHTS; ++i)
@@ -860,7 +874,7 @@ namespace qvCalverin
                             factor[i][lane] = sum;
                         }
                     unsigned char* line = slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch;
-                    rows.evaluate(line, shape.width, w, factor);
+                    rows.evaluate(line, shape.width, w, factor, next);
                     std::memset(line + rowBytes, 0, slices[slice].rowPitch - rowBytes);
                 });
         }

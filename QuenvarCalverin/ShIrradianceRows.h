@@ -6,6 +6,7 @@
 // purpose: the AVX file is compiled for AVX, and no function of it may stand in for one of the baseline build.
 
 #include <cstddef>
+#include <xmmintrin.h>
 
 namespace qvCalverin
 {
@@ -58,6 +59,16 @@ namespace qvCalverin
             const Scalar* w[STORED];
         };
 
+        // The row after this one, asked for a column at a time as the loop goes: the rows of a block lie apart
+        // (six slices, mirrored rows), and the processor's own prefetching starts over on each. The evaluation
+        // asks for its next row to write: PREFETCHW where the file is built for it (the AVX file; processors
+        // without it take the instruction for a no-op), else a read prefetch.
+        inline void prefetchToRead(const unsigned char* next)
+        {
+            _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T0);
+        }
+        inline void prefetchToWrite(const unsigned char* next) { __builtin_prefetch(next, 1); }
+
         template <class Scalar>
         RowPlan<Scalar> planOf(unsigned int width, size_t texelBytes, FoldedWeights<Scalar> weights)
         {
@@ -80,7 +91,8 @@ namespace qvCalverin
         // The five sums along one row of one slice, each for red, green, blue and the fourth element.
         template <class Texels>
         void rowSums(const Texels& texels, const unsigned char* line, unsigned int width,
-                     FoldedWeights<typename Texels::Lanes::Scalar> weights, double (&sums)[WEIGHTS][4])
+                     FoldedWeights<typename Texels::Lanes::Scalar> weights, double (&sums)[WEIGHTS][4],
+                     const unsigned char* next)
         {
             using Lanes = typename Texels::Lanes;
             using Vector = typename Lanes::Vector;
@@ -112,8 +124,12 @@ namespace qvCalverin
             addOne(0, texels.loadOne(line), Lanes::zero());
             unsigned int column = 1;
             for (; column + COLUMNS <= plan.fold.pairEnd(); column += COLUMNS)
+            {
+                prefetchToRead(next + column * plan.step);
+                prefetchToRead(next + (width - column - (COLUMNS - 1)) * plan.step);
                 add(column, texels.load(line + column * plan.step),
                     texels.loadReversed(line + (width - column - (COLUMNS - 1)) * plan.step));
+            }
             for (; column < plan.fold.pairEnd(); ++column)
                 addOne(column, texels.loadOne(line + column * plan.step),
                        texels.loadOne(line + (width - column) * plan.step));
@@ -128,7 +144,8 @@ namespace qvCalverin
         // The even part is f1 + e (f_e + e f_ee), the odd one o (f_o + e f_oe).
         template <class Texels>
         void evaluateRow(const Texels& texels, unsigned char* line, unsigned int width,
-                         FoldedWeights<typename Texels::Lanes::Scalar> weights, const double (&factor)[WEIGHTS][4])
+                         FoldedWeights<typename Texels::Lanes::Scalar> weights, const double (&factor)[WEIGHTS][4],
+                         const unsigned char* next)
         {
             using Lanes = typename Texels::Lanes;
             using Vector = typename Lanes::Vector;
@@ -153,6 +170,8 @@ namespace qvCalverin
             unsigned int column = 1;
             for (; column + COLUMNS <= plan.fold.pairEnd(); column += COLUMNS)
             {
+                prefetchToWrite(next + column * plan.step);
+                prefetchToWrite(next + (width - column - (COLUMNS - 1)) * plan.step);
                 evaluate(column, value, partner);
                 texels.store(line + column * plan.step, value);
                 texels.storeReversed(line + (width - column - (COLUMNS - 1)) * plan.step, partner);
