@@ -141,7 +141,7 @@ namespace qvCalverin
 
         // Writes every texel of one row over the line: factor[i] holds the factors of weight i along the row
         // for red, green and blue, then the value of the fourth element for weight 0 and zero for the others.
-        // The even part is f1 + e (f_e + e f_ee), the odd one o (f_o + e f_oe).
+        // The even part is f_1 + e (f_e + e f_ee), the odd one o (f_o + e f_oe).
         template <class Texels>
         void evaluateRow(const Texels& texels, unsigned char* line, unsigned int width,
                          FoldedWeights<typename Texels::Lanes::Scalar> weights, const double (&factor)[WEIGHTS][4],
