@@ -100,21 +100,31 @@ namespace qvCalverin
         {
             M_1, M_X, M_Y, M_Z, M_XY, M_YZ, M_ZX, M_XX, M_YY, M_ZZ
         };
-        // Along a row every monomial is one of the weights times a factor of the row.
+        // Along a row every monomial is a sum of terms, each a weight times a factor of the row, and the
+        // factors are combinations of a few values of the row that a layout names (its row values, the first
+        // of them 1): a cube face's 1, t, t², an equirectangular map's 1 and products of sin θ and cos θ. A
+        // term is one weight times one row value times a constant.
         struct Term
         {
+            int monomial;
             int weight;
-            double factor;
+            int rowValue;
+            double coefficient;
         };
-        using RowTerms = std::array<Term, MONOMIALS>;
-
-        // The monomials from the constant one, the three coordinates and their six products.
-        template <class T>
-        std::array<T, MONOMIALS> monomialsOf(const T& one, const T (&axis)[3], const T (&product)[3][3])
+        constexpr int MOST_TERMS = 16;
+        struct SliceTerms
         {
-            return {one,           axis[0],       axis[1],       axis[2],       product[0][1],
-                    product[1][2], product[2][0], product[0][0], product[1][1], product[2][2]};
-        }
+            Term terms[MOST_TERMS];
+            int count = 0;
+
+            void add(int monomial, int weight, int rowValue, double coefficient)
+            {
+                terms[count++] = {monomial, weight, rowValue, coefficient};
+            }
+        };
+
+        // Which coordinates each product monomial multiplies, in the monomials' order.
+        constexpr int PRODUCT_AXES[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 0}, {1, 1}, {2, 2}};
 
         // The basis functions as combinations of the monomials.
         std::array<std::array<double, MONOMIALS>, 9> basisOfMonomials()
@@ -156,8 +166,8 @@ namespace qvCalverin
                 _mm_store_ps(at + 4, _mm_shuffle_ps(singles, singles, _MM_SHUFFLE(1, 1, 1, 1)));
         }
 
-        // The weights of one row at the columns of a ColumnFold, as FoldedWeights: worked out in double
-        // precision, kept as the row kernels' Scalar.
+        // The stored values of one row at the columns of a ColumnFold, as FoldedWeights, kept as the row
+        // kernels' Scalar.
         template <class Scalar>
         struct RowWeights
         {
@@ -168,29 +178,29 @@ namespace qvCalverin
             // One column more than the fold's, left zero: a register of two columns reads it beside the last.
             std::vector<Copies> storage;
             size_t stride;
-            const Scalar* w[WEIGHTS - 1];
+            const Scalar* w[STORED];
 
             explicit RowWeights(unsigned int columns)
-            : storage(size_t(columns + 1) * (WEIGHTS - 1))
+            : storage(size_t(columns + 1) * STORED)
             , stride(columns + 1)
             {
-                for (int i = 0; i < WEIGHTS - 1; ++i)
+                for (int i = 0; i < STORED; ++i)
                     w[i] = storage[size_t(i) * stride].lanes;
             }
 
-            // The weights of two columns, one to a lane; the second is left out past the last column.
-            void put(unsigned int column, unsigned int columns, const __m128d (&values)[WEIGHTS - 1])
+            // The values of two columns, one to a lane; the second is left out past the last column.
+            void put(unsigned int column, unsigned int columns, const __m128d (&values)[STORED])
             {
-                for (int i = 0; i < WEIGHTS - 1; ++i)
+                for (int i = 0; i < STORED; ++i)
                     putCopies(storage[size_t(i) * stride + column].lanes, values[i], column + 1 < columns);
             }
 
-            // The weights of four columns, one to a lane of a single-precision register, those past the last
+            // The values of four columns, one to a lane of a single-precision register, those past the last
             // column left out; for Scalar float only, which keeps them as they are.
-            void put(unsigned int column, unsigned int columns, const __m128 (&values)[WEIGHTS - 1])
+            void put(unsigned int column, unsigned int columns, const __m128 (&values)[STORED])
             {
                 static_assert(std::is_same_v<Scalar, float>);
-                for (int i = 0; i < WEIGHTS - 1; ++i)
+                for (int i = 0; i < STORED; ++i)
                 {
                     Scalar* at = storage[size_t(i) * stride + column].lanes;
                     const __m128 v = values[i];
@@ -206,8 +216,9 @@ namespace qvCalverin
         };
 
         // A cube face's texel (column, row) looks along (s, t, 1) / length in the face's own frame, with
-        // s = 2 column / width − 1 and t = 2 row / height − 1. With l = 1 / length the weights are 1, then the
-        // even l, l², s² l², then the odd s l, s l²; the face frame's coordinates are a = s l, b = t l, c = l.
+        // s = 2 column / width − 1 and t = 2 row / height − 1. With l = 1 / length the stored values are
+        // e = l and o = s l; the face frame's coordinates are a = o, b = t e, c = e, and a² = s² l² is
+        // 1 − (1 + t²) l².
         struct CubeLayout
         {
             static constexpr bool WEIGHTS_BY_ROW = true;
@@ -228,17 +239,15 @@ namespace qvCalverin
                     const __m128 s = _mm_sub_ps(_mm_mul_ps(_mm_cvtepi32_ps(at), step), one);
                     const __m128 ss = _mm_mul_ps(s, s);
                     const __m128 l = _mm_div_ps(one, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(ss, tt), one)));
-                    const __m128 ll = _mm_mul_ps(l, l);
-                    const __m128 sl = _mm_mul_ps(s, l);
-                    const __m128 values[WEIGHTS - 1] = {l, ll, _mm_mul_ps(ss, ll), sl, _mm_mul_ps(sl, l)};
+                    const __m128 values[STORED] = {l, _mm_mul_ps(s, l)};
                     if constexpr (std::is_same_v<Scalar, float>)
                     {
                         // Single precision already: no trip through double precision and back.
                         out.put(column, columns, values);
                         continue;
                     }
-                    __m128d low[WEIGHTS - 1], high[WEIGHTS - 1];
-                    for (int i = 0; i < WEIGHTS - 1; ++i)
+                    __m128d low[STORED], high[STORED];
+                    for (int i = 0; i < STORED; ++i)
                     {
                         low[i] = _mm_cvtps_pd(values[i]);
                         high[i] = _mm_cvtps_pd(_mm_movehl_ps(values[i], values[i]));
@@ -249,67 +258,75 @@ namespace qvCalverin
                 }
             }
 
-            // A monomial along a row of a face: its weight times its sign times t to a power.
-            struct TermShape
+            // The row values 1, t, t².
+            static constexpr int ROW_VALUES = 3;
+            void rowValues(unsigned int row, double (&values)[ROW_VALUES]) const
             {
-                int weight;
-                double sign;
-                int power;
-            };
-            using FaceTerms = std::array<TermShape, MONOMIALS>;
+                const double t = 2.0 * row / height - 1.0;
+                values[0] = 1.0;
+                values[1] = t;
+                values[2] = t * t;
+            }
 
             // What every row of each face has in common, worked out once: the rows differ only in t.
-            static const std::array<FaceTerms, 6>& faceTerms()
+            static const std::array<SliceTerms, 6>& faceTerms()
             {
-                static const std::array<FaceTerms, 6> faces = [] {
-                    constexpr int L = 1, LL = 2, SSLL = 3, SL = 4, SLL = 5;
-                    // The face frame's coordinates a = s l, b = t l, c = l, and their products.
-                    const TermShape local[3] = {{SL, 1, 0}, {L, 1, 1}, {L, 1, 0}};
-                    const TermShape localProduct[3][3] = {{{SSLL, 1, 0}, {SLL, 1, 1}, {SLL, 1, 0}},
-                                                          {{SLL, 1, 1}, {LL, 1, 2}, {LL, 1, 1}},
-                                                          {{SLL, 1, 0}, {LL, 1, 1}, {LL, 1, 0}}};
+                static const std::array<SliceTerms, 6> faces = [] {
+                    // The terms of the face frame's coordinates a = o, b = t e, c = e, and of their products,
+                    // with the power of t of each.
+                    struct Local
+                    {
+                        int weight;
+                        int power;
+                        double coefficient;
+                    };
+                    struct Combination
+                    {
+                        Local terms[3];
+                        int count;
+                    };
+                    const Combination local[3] = {{{{W_O, 0, 1}}, 1}, {{{W_E, 1, 1}}, 1}, {{{W_E, 0, 1}}, 1}};
+                    const Combination aa = {{{W_ONE, 0, 1}, {W_EE, 0, -1}, {W_EE, 2, -1}}, 3};
+                    const Combination ab = {{{W_OE, 1, 1}}, 1}, ac = {{{W_OE, 0, 1}}, 1};
+                    const Combination bb = {{{W_EE, 2, 1}}, 1}, bc = {{{W_EE, 1, 1}}, 1}, cc = {{{W_EE, 0, 1}}, 1};
+                    const Combination localProduct[3][3] = {{aa, ab, ac}, {ab, bb, bc}, {ac, bc, cc}};
                     // Which face coordinate, and its sign, each of x, y, z is (see getCubeTexelDirection).
                     constexpr int A = 0, B = 1, C = 2;
                     constexpr int frame[6][3][2] = {{{C, 1}, {B, -1}, {A, 1}},  {{C, -1}, {B, -1}, {A, -1}},
                                                     {{A, -1}, {C, 1}, {B, 1}},  {{A, -1}, {C, -1}, {B, -1}},
                                                     {{A, -1}, {B, -1}, {C, 1}}, {{A, 1}, {B, -1}, {C, -1}}};
-                    std::array<FaceTerms, 6> all{};
+                    std::array<SliceTerms, 6> all{};
                     for (int face = 0; face < 6; ++face)
                     {
                         const auto& axes = frame[face];
-                        TermShape axis[3], product[3][3];
-                        for (int i = 0; i < 3; ++i)
-                        {
-                            const TermShape& coordinate = local[axes[i][0]];
-                            axis[i] = {coordinate.weight, double(axes[i][1]), coordinate.power};
-                            for (int j = 0; j < 3; ++j)
+                        SliceTerms& terms = all[face];
+                        const auto add = [&](int monomial, const Combination& combination, int sign) {
+                            for (int n = 0; n < combination.count; ++n)
                             {
-                                const TermShape& both = localProduct[axes[i][0]][axes[j][0]];
-                                product[i][j] = {both.weight, double(axes[i][1] * axes[j][1]), both.power};
+                                const Local& term = combination.terms[n];
+                                terms.add(monomial, term.weight, term.power, sign * term.coefficient);
                             }
+                        };
+                        add(M_1, {{{W_ONE, 0, 1}}, 1}, 1);
+                        for (int i = 0; i < 3; ++i)
+                            add(M_X + i, local[axes[i][0]], axes[i][1]);
+                        for (int k = 0; k < 6; ++k)
+                        {
+                            const int i = PRODUCT_AXES[k][0], j = PRODUCT_AXES[k][1];
+                            add(M_XY + k, localProduct[axes[i][0]][axes[j][0]], axes[i][1] * axes[j][1]);
                         }
-                        all[face] = monomialsOf(TermShape{0, 1, 0}, axis, product);
                     }
                     return all;
                 }();
                 return faces;
             }
 
-            RowTerms rowTerms(unsigned int face, unsigned int row) const
-            {
-                const double t = 2.0 * row / height - 1.0;
-                const double powers[3] = {1.0, t, t * t};
-                const FaceTerms& shapes = faceTerms()[face < 6 ? face : 5];
-                RowTerms terms;
-                for (int j = 0; j < MONOMIALS; ++j)
-                    terms[j] = {shapes[j].weight, shapes[j].sign * powers[shapes[j].power]};
-                return terms;
-            }
+            const SliceTerms& sliceTerms(size_t face) const { return faceTerms()[face < 6 ? face : 5]; }
         };
 
         // An equirectangular texel looks along (sin θ cos φ, sin θ sin φ, cos θ), θ = π row / height and
-        // φ = 2π column / width: the weights are 1, then the even cos φ, cos² φ, sin² φ, then the odd sin φ,
-        // cos φ sin φ. They are the same on every row.
+        // φ = 2π column / width: the stored values are e = cos φ and o = sin φ, the same on every row, and
+        // sin² φ is 1 − cos² φ.
         struct SphericalLayout
         {
             static constexpr bool WEIGHTS_BY_ROW = false;
@@ -321,31 +338,49 @@ namespace qvCalverin
                 const unsigned int columns = ColumnFold{width}.columns();
                 for (unsigned int column = 0; column < columns; column += 2)
                 {
-                    double value[2][WEIGHTS - 1];
+                    double value[2][STORED];
                     for (unsigned int lane = 0; lane < 2; ++lane)
                     {
                         const double phi = 2.0 * PI_FLOAT * (column + lane) / width;
-                        const double c = std::cos(phi), s = std::sin(phi);
-                        const double weights[WEIGHTS - 1] = {c, c * c, s * s, s, c * s};
-                        std::copy(weights, weights + (WEIGHTS - 1), value[lane]);
+                        value[lane][0] = std::cos(phi);
+                        value[lane][1] = std::sin(phi);
                     }
-                    __m128d values[WEIGHTS - 1];
-                    for (int i = 0; i < WEIGHTS - 1; ++i)
+                    __m128d values[STORED];
+                    for (int i = 0; i < STORED; ++i)
                         values[i] = _mm_set_pd(value[1][i], value[0][i]);
                     out.put(column, columns, values);
                 }
             }
 
-            RowTerms rowTerms(unsigned int, unsigned int row) const
+            // The row values 1, sin θ, cos θ, sin² θ, sin θ cos θ, cos² θ.
+            static constexpr int ROW_VALUES = 6;
+            void rowValues(unsigned int row, double (&values)[ROW_VALUES]) const
             {
-                constexpr int ONE = 0, COS = 1, COS2 = 2, SIN2 = 3, SIN = 4, COS_SIN = 5;
                 const double theta = PI_FLOAT * row / height;
                 const double st = std::sin(theta), ct = std::cos(theta);
-                const Term axis[3] = {{COS, st}, {SIN, st}, {ONE, ct}};
-                const Term xy = {COS_SIN, st * st}, yz = {SIN, st * ct}, zx = {COS, st * ct};
-                const Term product[3][3] = {
-                    {{COS2, st * st}, xy, zx}, {xy, {SIN2, st * st}, yz}, {zx, yz, {ONE, ct * ct}}};
-                return monomialsOf(Term{0, 1.0}, axis, product);
+                const double all[ROW_VALUES] = {1.0, st, ct, st * st, st * ct, ct * ct};
+                std::copy(all, all + ROW_VALUES, values);
+            }
+
+            const SliceTerms& sliceTerms(size_t) const
+            {
+                static const SliceTerms terms = [] {
+                    constexpr int ONE = 0, ST = 1, CT = 2, ST2 = 3, ST_CT = 4, CT2 = 5;
+                    SliceTerms all;
+                    all.add(M_1, W_ONE, ONE, 1);
+                    all.add(M_X, W_E, ST, 1);
+                    all.add(M_Y, W_O, ST, 1);
+                    all.add(M_Z, W_ONE, CT, 1);
+                    all.add(M_XY, W_OE, ST2, 1);
+                    all.add(M_YZ, W_O, ST_CT, 1);
+                    all.add(M_ZX, W_E, ST_CT, 1);
+                    all.add(M_XX, W_EE, ST2, 1);
+                    all.add(M_YY, W_ONE, ST2, 1);
+                    all.add(M_YY, W_EE, ST2, -1);
+                    all.add(M_ZZ, W_ONE, CT2, 1);
+                    return all;
+                }();
+                return terms;
             }
         };
 
@@ -566,14 +601,14 @@ namespace qvCalverin
 
             size_t texelBytes() const { return texels.texelBytes(); }
             void sums(const unsigned char* line, unsigned int width, FoldedWeights<Scalar> w,
-                      double (&out)[3][WEIGHTS]) const
+                      double (&out)[WEIGHTS][4], const unsigned char* next) const
             {
-                rowSums(texels, line, width, w, out);
+                rowSums(texels, line, width, w, out, next);
             }
             void evaluate(unsigned char* line, unsigned int width, FoldedWeights<Scalar> w,
-                          const double (&factor)[WEIGHTS][4]) const
+                          const double (&factor)[WEIGHTS][4], const unsigned char* next) const
             {
-                evaluateRow(texels, line, width, w, factor);
+                evaluateRow(texels, line, width, w, factor, next);
             }
         };
 
@@ -596,21 +631,23 @@ namespace qvCalverin
         }
 
         template <size_t TEXEL_BYTES,
-                  void (*SUMS)(const unsigned char*, unsigned int, FoldedWeights<float>, double (&)[3][WEIGHTS]),
-                  void (*EVALUATE)(unsigned char*, unsigned int, FoldedWeights<float>, const double (&)[WEIGHTS][4])>
+                  void (*SUMS)(const unsigned char*, unsigned int, FoldedWeights<float>, double (&)[WEIGHTS][4],
+                               const unsigned char*),
+                  void (*EVALUATE)(unsigned char*, unsigned int, FoldedWeights<float>, const double (&)[WEIGHTS][4],
+                                   const unsigned char*)>
         struct AvxRows
         {
             using Scalar = float;
             size_t texelBytes() const { return TEXEL_BYTES; }
             void sums(const unsigned char* line, unsigned int width, FoldedWeights<float> w,
-                      double (&out)[3][WEIGHTS]) const
+                      double (&out)[WEIGHTS][4], const unsigned char* next) const
             {
-                SUMS(line, width, w, out);
+                SUMS(line, width, w, out, next);
             }
             void evaluate(unsigned char* line, unsigned int width, FoldedWeights<float> w,
-                          const double (&factor)[WEIGHTS][4]) const
+                          const double (&factor)[WEIGHTS][4], const unsigned char* next) const
             {
-                EVALUATE(line, width, w, factor);
+                EVALUATE(line, width, w, factor, next);
             }
         };
         using AvxFloatRows =
@@ -683,41 +720,90 @@ namespace qvCalverin
             double values[MONOMIALS][3] = {};
         };
 
-        // Calls each(slice, row, row terms, weights) for every row of every slice that the folded rows
-        // [first, end) stand for, the weights worked out once for a folded row.
+        // Calls each(slice, row, row values, weights, next line) for every row of every slice that the folded
+        // rows [first, end) stand for, the weights worked out once for a folded row, the row values once for a
+        // row; the next line is that of the row that comes next, or the row's own after the block's last.
         template <class Scalar, class Layout, class Each>
-        void forRowsOfBlock(const ShSourceShape& shape, size_t slices, const Layout& layout, unsigned int first,
-                            unsigned int end, const Each& each)
+        void forRowsOfBlock(const ShSourceShape& shape, const std::vector<TextureSliceCopy>& slices,
+                            const Layout& layout, unsigned int first, unsigned int end, const Each& each)
         {
+            const auto lineOf = [&](size_t slice, unsigned int row) {
+                return slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch;
+            };
             RowWeights<Scalar> weights(ColumnFold{shape.width}.columns());
             for (unsigned int folded = first; folded < end; ++folded)
             {
                 if (Layout::WEIGHTS_BY_ROW || folded == first)
                     layout.weights(folded, weights);
+                const bool paired = folded >= 1 && folded < ColumnFold{shape.height}.pairEnd();
                 forFoldedRow(shape.height, folded, [&](unsigned int row) {
-                    for (size_t slice = 0; slice < slices; ++slice)
-                        each(slice, row, layout.rowTerms(static_cast<unsigned int>(slice), row), weights.w);
+                    double values[Layout::ROW_VALUES];
+                    layout.rowValues(row, values);
+                    // After the last slice, the partner row, else the next folded row.
+                    const unsigned int nextRow = row == folded && paired ? shape.height - folded : folded + 1;
+                    for (size_t slice = 0; slice < slices.size(); ++slice)
+                    {
+                        const unsigned char* next = slice + 1 < slices.size() ? lineOf(slice + 1, row)
+                                                    : nextRow == folded + 1 && nextRow >= end ? lineOf(slice, row)
+                                                                                             : lineOf(0, nextRow);
+                        each(slice, row, values, weights.w, next);
+                    }
                 });
             }
         }
 
-        // The moments of the folded rows [first, end) of every slice.
+        // Per slice, the sums of a pass for every weight and row value (a block's row sums times the row
+        // values, or the evaluation's factors as combinations of the row values), four lanes each.
+        template <class Layout>
+        struct ByRowValue
+        {
+            struct Slice
+            {
+                double values[Layout::ROW_VALUES][WEIGHTS][4] = {};
+            };
+            std::vector<Slice> slices;
+
+            explicit ByRowValue(size_t count) : slices(count) {}
+        };
+
+        // The moments of the folded rows [first, end) of every slice: the row sums are gathered by row value,
+        // and turned into moments once for the block.
         template <class Rows, class Layout>
         void projectRows(const ShSourceShape& shape, const std::vector<TextureSliceCopy>& slices, const Layout& layout,
                          const Rows& rows, unsigned int first, unsigned int end, Moments& blockMoments)
         {
+            constexpr int VALUES = Layout::ROW_VALUES;
+            ByRowValue<Layout> gathered(slices.size());
+            forRowsOfBlock<typename Rows::Scalar>(
+                shape, slices, layout, first, end,
+                [&](size_t slice, unsigned int row, const double (&values)[VALUES],
+                    FoldedWeights<typename Rows::Scalar> w, const unsigned char* next) {
+                    double sums[WEIGHTS][4];
+                    rows.sums(slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch, shape.width, w,
+                              sums, next);
+                    auto& into = gathered.slices[slice].values;
+                    for (int i = 0; i < WEIGHTS; ++i)
+                        for (int lane = 0; lane < 4; ++lane)
+                            into[0][i][lane] += sums[i][lane];
+                    for (int k = 1; k < VALUES; ++k)
+                        for (int i = 0; i < WEIGHTS; ++i)
+                            for (int lane = 0; lane < 4; ++lane)
+                                into[k][i][lane] += values[k] * sums[i][lane];
+                });
             // Summed here, stored once: the blocks' moments lie side by side in memory.
             Moments moments;
-            forRowsOfBlock<typename Rows::Scalar>(
-                shape, slices.size(), layout, first, end,
-                [&](size_t slice, unsigned int row, const RowTerms& terms, FoldedWeights<typename Rows::Scalar> w) {
-                    double sums[3][WEIGHTS];
-                    rows.sums(slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch, shape.width, w,
-                              sums);
-                    for (int j = 0; j < MONOMIALS; ++j)
-                        for (int channel = 0; channel < 3; ++channel)
-                            moments.values[j][channel] += terms[j].factor * sums[channel][terms[j].weight];
-                });
+            for (size_t slice = 0; slice < slices.size(); ++slice)
+            {
+                const SliceTerms& terms = layout.sliceTerms(slice);
+                const auto& sums = gathered.slices[slice].values;
+                for (int n = 0; n < terms.count; ++n)
+                {
+                    const Term& term = terms.terms[n];
+                    for (int channel = 0; channel < 3; ++channel)
+                        moments.values[term.monomial][channel] +=
+                            term.coefficient * sums[term.rowValue][term.weight][channel];
+                }
+            }
             blockMoments = moments;
         }
 
@@ -744,33 +830,51 @@ namespace qvCalverin
                 }
         }
 
+        // The evaluation's factors of every slice by row value: the factor of weight i along a row is the sum
+        // over k of row value k times factors[k][i]. The fourth element comes out as the scale: its factors
+        // are the scale (row value 1, weight 1) and zeros.
+        template <class Layout>
+        void evaluationFactors(const ShSourceShape& shape, const Layout& layout,
+                               const double (&irradiance)[MONOMIALS][3], ByRowValue<Layout>& factors)
+        {
+            for (size_t slice = 0; slice < factors.slices.size(); ++slice)
+            {
+                auto& into = factors.slices[slice].values;
+                const SliceTerms& terms = layout.sliceTerms(slice);
+                for (int n = 0; n < terms.count; ++n)
+                {
+                    const Term& term = terms.terms[n];
+                    for (int channel = 0; channel < 3; ++channel)
+                        into[term.rowValue][term.weight][channel] += term.coefficient * irradiance[term.monomial][channel];
+                }
+                into[0][W_ONE][3] = shape.scale;
+            }
+        }
+
         // Writes the irradiance of the folded rows [first, end) of every slice over the slice's own bytes, the fourth
         // element the shape's scale, the row padding zero.
         template <class Rows, class Layout>
         void evaluateRows(const ShSourceShape& shape, std::vector<TextureSliceCopy>& slices, const Layout& layout,
-                          const Rows& rows, const double (&irradiance)[MONOMIALS][3], unsigned int first,
-                          unsigned int end)
+                          const Rows& rows, const ByRowValue<Layout>& factors, unsigned int first, unsigned int end)
         {
+            constexpr int VALUES = Layout::ROW_VALUES;
             const size_t rowBytes = rows.texelBytes() * shape.width;
             forRowsOfBlock<typename Rows::Scalar>(
-                shape, slices.size(), layout, first, end,
-                [&](size_t slice, unsigned int row, const RowTerms& terms, FoldedWeights<typename Rows::Scalar> w) {
-                    // The fourth element comes out as the scale: its factors are the scale and zeros.
-                    // Weight by weight, the terms in order: no store waits on one to an unknown weight.
+                shape, slices, layout, first, end,
+                [&](size_t slice, unsigned int row, const double (&values)[VALUES],
+                    FoldedWeights<typename Rows::Scalar> w, const unsigned char* next) {
+                    const auto& of = factors.slices[slice].values;
                     double factor[WEIGHTS][4];
                     for (int i = 0; i < WEIGHTS; ++i)
-                    {
-                        double sum[3] = {0.0, 0.0, 0.0};
-                        for (int j = 0; j < MONOMIALS; ++j)
-                            if (terms[j].weight == i)
-                                for (int channel = 0; channel < 3; ++channel)
-                                    sum[channel] += terms[j].factor * irradiance[j][channel];
-                        for (int channel = 0; channel < 3; ++channel)
-                            factor[i][channel] = sum[channel];
-                        factor[i][3] = i == 0 ? shape.scale : 0.0;
-                    }
+                        for (int lane = 0; lane < 4; ++lane)
+                        {
+                            double sum = of[0][i][lane];
+                            for (int k = 1; k < VALUES; ++k)
+                                sum += values[k] * of[k][i][lane];
+                            factor[i][lane] = sum;
+                        }
                     unsigned char* line = slices[slice].bytes.getData() + size_t(row) * slices[slice].rowPitch;
-                    rows.evaluate(line, shape.width, w, factor);
+                    rows.evaluate(line, shape.width, w, factor, next);
                     std::memset(line + rowBytes, 0, slices[slice].rowPitch - rowBytes);
                 });
         }
@@ -791,19 +895,21 @@ namespace qvCalverin
             };
             const SharedThreads threads = threadsFor(slices.size() * shape.height * size_t(shape.width));
             std::vector<Moments> blockMoments(blocks);
-            double irradiance[MONOMIALS][3] = {};
+            ByRowValue<Layout> factors(slices.size());
             const ShIrradiancePassWork work{
                 [&](uint32_t block) {
                     const auto range = rowsOf(block);
                     projectRows(shape, slices, layout, rows, range.first, range.second, blockMoments[block]);
                 },
                 [&] {
+                    double irradiance[MONOMIALS][3] = {};
                     irradianceOf(blockMoments, double(slices.size()) * double(shape.height) * double(shape.width),
                                  irradiance);
+                    evaluationFactors(shape, layout, irradiance, factors);
                 },
                 [&](uint32_t block) {
                     const auto range = rowsOf(block);
-                    evaluateRows(shape, slices, layout, rows, irradiance, range.first, range.second);
+                    evaluateRows(shape, slices, layout, rows, factors, range.first, range.second);
                 }};
             const Clock::time_point start = Clock::now();
             const Clock::duration slept = runShIrradiancePasses(blocks, threads.helpers, threads.startHelper, work);

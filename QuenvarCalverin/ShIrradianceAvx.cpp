@@ -102,26 +102,28 @@ namespace qvCalverin::shIrradianceAvx
         using HalfTexels = AvxTexels<HalfFormat>;
     }
 
-    void floatRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w, double (&sums)[3][WEIGHTS])
+    void floatRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w, double (&sums)[WEIGHTS][4],
+                     const unsigned char* next)
     {
-        rowSums(FloatTexels{}, line, width, w, sums);
+        rowSums(FloatTexels{}, line, width, w, sums, next);
     }
 
-    void halfRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w, double (&sums)[3][WEIGHTS])
+    void halfRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w, double (&sums)[WEIGHTS][4],
+                     const unsigned char* next)
     {
-        rowSums(HalfTexels{}, line, width, w, sums);
+        rowSums(HalfTexels{}, line, width, w, sums, next);
     }
 
     void floatEvaluateRow(unsigned char* line, unsigned int width, FoldedWeights<float> w,
-                          const double (&factor)[WEIGHTS][4])
+                          const double (&factor)[WEIGHTS][4], const unsigned char* next)
     {
-        evaluateRow(FloatTexels{}, line, width, w, factor);
+        evaluateRow(FloatTexels{}, line, width, w, factor, next);
     }
 
     void halfEvaluateRow(unsigned char* line, unsigned int width, FoldedWeights<float> w,
-                         const double (&factor)[WEIGHTS][4])
+                         const double (&factor)[WEIGHTS][4], const unsigned char* next)
     {
-        evaluateRow(HalfTexels{}, line, width, w, factor);
+        evaluateRow(HalfTexels{}, line, width, w, factor, next);
     }
 }
 

@@ -9,10 +9,10 @@
 namespace qvCalverin::shIrradianceAvx
 {
     void floatRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w,
-                      double (&sums)[3][WEIGHTS]);
-    void halfRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w, double (&sums)[3][WEIGHTS]);
+                      double (&sums)[WEIGHTS][4], const unsigned char* next);
+    void halfRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w, double (&sums)[WEIGHTS][4], const unsigned char* next);
     void floatEvaluateRow(unsigned char* line, unsigned int width, FoldedWeights<float> w,
-                          const double (&factor)[WEIGHTS][4]);
+                          const double (&factor)[WEIGHTS][4], const unsigned char* next);
     void halfEvaluateRow(unsigned char* line, unsigned int width, FoldedWeights<float> w,
-                         const double (&factor)[WEIGHTS][4]);
+                         const double (&factor)[WEIGHTS][4], const unsigned char* next);
 }

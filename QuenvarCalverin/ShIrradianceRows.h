@@ -6,18 +6,25 @@
 // purpose: the AVX file is compiled for AVX, and no function of it may stand in for one of the baseline build.
 
 #include <cstddef>
+#include <xmmintrin.h>
 
 namespace qvCalverin
 {
     namespace
     {
         // Every monomial of degree at most 2 of a texel's direction (1, x, y, z, xy, yz, zx, x², y², z²) is,
-        // along one row of a face or of an equirectangular map, a combination of six per-texel weights (the
-        // first being 1) with factors that are constant along the row. The projection then needs six sums per
-        // channel and row, and the evaluation six products per channel and texel, instead of nine basis
-        // values per texel in both passes. The weights after the first come in two kinds (see ColumnFold):
-        // three even ones, then two odd ones.
-        constexpr int WEIGHTS = 6;
+        // along one row of a face or of an equirectangular map, a combination of five per-texel weights with
+        // factors that are constant along the row: 1, then the even e and e², then the odd o and o e, where e
+        // and o are two values of the column (on a cube face the inverse length l and s l, on an
+        // equirectangular map cos φ and sin φ; the square of the third coordinate, s² l² or sin² φ, is 1 less
+        // the others' squares, so that it needs no weight of its own). The projection then needs five sums
+        // per channel and row, and the evaluation five products per channel and texel, instead of nine basis
+        // values per texel in both passes; only e and o are stored, the rest is multiplied out as the row
+        // goes.
+        constexpr int WEIGHTS = 5;
+        constexpr int W_ONE = 0, W_E = 1, W_EE = 2, W_O = 3, W_OE = 4;
+        // The column values stored: e, then o.
+        constexpr int STORED = 2;
 
         // Column k and column width − k of a row look in mirrored directions: on a cube face s changes sign,
         // on an equirectangular map φ does. The even weights of the two columns are then equal and the odd
@@ -36,11 +43,11 @@ namespace qvCalverin
             bool hasMiddle() const { return width % 2 == 0 && width > 1; }
         };
 
-        // The five weights after the first of one row: weights[i][4 k] is weight i at column k of the fold,
-        // four times, so that a register of any width loads it as it is (one column's copies beyond the last
-        // column are zero, for registers of two columns).
+        // The two stored values of one row: weights[i][4 k] is e (i = 0) or o (i = 1) at column k of the
+        // fold, four times, so that a register of any width loads it as it is (one column's copies beyond the
+        // last column are zero, for registers of two columns).
         template <class Scalar>
-        using FoldedWeights = const Scalar* const (&)[WEIGHTS - 1];
+        using FoldedWeights = const Scalar* const (&)[STORED];
 
         // What a row's loop needs, as a value of its own: with the weights' pointers in the caller's memory, the
         // stores through the line could alias them and the compiler would load them again at every column.
@@ -49,13 +56,23 @@ namespace qvCalverin
         {
             ColumnFold fold;
             size_t step;
-            const Scalar* w[WEIGHTS - 1];
+            const Scalar* w[STORED];
         };
+
+        // The row after this one, asked for a column at a time as the loop goes: the rows of a block lie apart
+        // (six slices, mirrored rows), and the processor's own prefetching starts over on each. The evaluation
+        // asks for its next row to write: PREFETCHW where the file is built for it (the AVX file; processors
+        // without it take the instruction for a no-op), else a read prefetch.
+        inline void prefetchToRead(const unsigned char* next)
+        {
+            _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T0);
+        }
+        inline void prefetchToWrite(const unsigned char* next) { __builtin_prefetch(next, 1); }
 
         template <class Scalar>
         RowPlan<Scalar> planOf(unsigned int width, size_t texelBytes, FoldedWeights<Scalar> weights)
         {
-            return {{width}, texelBytes, {weights[0], weights[1], weights[2], weights[3], weights[4]}};
+            return {{width}, texelBytes, {weights[0], weights[1]}};
         }
 
         // Texels::Lanes holds the vector operations on Scalar values; its Vector holds COLUMNS texels side by
@@ -71,10 +88,11 @@ namespace qvCalverin
         // place adds up the same columns in the same order whatever the register width, so that registers of
         // one two-texel vector and two one-texel halves give the same bits.
 
-        // Red, green and blue of each of the six sums along one row of one slice.
+        // The five sums along one row of one slice, each for red, green, blue and the fourth element.
         template <class Texels>
         void rowSums(const Texels& texels, const unsigned char* line, unsigned int width,
-                     FoldedWeights<typename Texels::Lanes::Scalar> weights, double (&sums)[3][WEIGHTS])
+                     FoldedWeights<typename Texels::Lanes::Scalar> weights, double (&sums)[WEIGHTS][4],
+                     const unsigned char* next)
         {
             using Lanes = typename Texels::Lanes;
             using Vector = typename Lanes::Vector;
@@ -87,12 +105,12 @@ namespace qvCalverin
             const auto add = [&](unsigned int column, Vector value, Vector partner) {
                 const size_t at = 4 * size_t(column);
                 const Vector even = Lanes::add(value, partner), odd = Lanes::sub(value, partner);
-                sum[0] = Lanes::add(sum[0], even);
-                sum[1] = Lanes::add(sum[1], Lanes::mul(even, w[0] + at));
-                sum[2] = Lanes::add(sum[2], Lanes::mul(even, w[1] + at));
-                sum[3] = Lanes::add(sum[3], Lanes::mul(even, w[2] + at));
-                sum[4] = Lanes::add(sum[4], Lanes::mul(odd, w[3] + at));
-                sum[5] = Lanes::add(sum[5], Lanes::mul(odd, w[4] + at));
+                const Vector evenE = Lanes::mul(even, w[0] + at), oddO = Lanes::mul(odd, w[1] + at);
+                sum[W_ONE] = Lanes::add(sum[W_ONE], even);
+                sum[W_E] = Lanes::add(sum[W_E], evenE);
+                sum[W_EE] = Lanes::add(sum[W_EE], Lanes::mul(evenE, w[0] + at));
+                sum[W_O] = Lanes::add(sum[W_O], oddO);
+                sum[W_OE] = Lanes::add(sum[W_OE], Lanes::mul(oddO, w[0] + at));
             };
             const auto addOne = [&](unsigned int column, Vector value, Vector partner) {
                 Vector before[WEIGHTS];
@@ -106,27 +124,28 @@ namespace qvCalverin
             addOne(0, texels.loadOne(line), Lanes::zero());
             unsigned int column = 1;
             for (; column + COLUMNS <= plan.fold.pairEnd(); column += COLUMNS)
+            {
+                prefetchToRead(next + column * plan.step);
+                prefetchToRead(next + (width - column - (COLUMNS - 1)) * plan.step);
                 add(column, texels.load(line + column * plan.step),
                     texels.loadReversed(line + (width - column - (COLUMNS - 1)) * plan.step));
+            }
             for (; column < plan.fold.pairEnd(); ++column)
                 addOne(column, texels.loadOne(line + column * plan.step),
                        texels.loadOne(line + (width - column) * plan.step));
             if (plan.fold.hasMiddle())
                 addOne(width / 2, texels.loadOne(line + width / 2 * plan.step), Lanes::zero());
             for (int i = 0; i < WEIGHTS; ++i)
-            {
-                double lanes[4];
-                Lanes::total(sum[i], lanes);
-                for (int channel = 0; channel < 3; ++channel)
-                    sums[channel][i] = lanes[channel];
-            }
+                Lanes::total(sum[i], sums[i]);
         }
 
         // Writes every texel of one row over the line: factor[i] holds the factors of weight i along the row
         // for red, green and blue, then the value of the fourth element for weight 0 and zero for the others.
+        // The even part is f_1 + e (f_e + e f_ee), the odd one o (f_o + e f_oe).
         template <class Texels>
         void evaluateRow(const Texels& texels, unsigned char* line, unsigned int width,
-                         FoldedWeights<typename Texels::Lanes::Scalar> weights, const double (&factor)[WEIGHTS][4])
+                         FoldedWeights<typename Texels::Lanes::Scalar> weights, const double (&factor)[WEIGHTS][4],
+                         const unsigned char* next)
         {
             using Lanes = typename Texels::Lanes;
             using Vector = typename Lanes::Vector;
@@ -139,10 +158,9 @@ namespace qvCalverin
             // The value at the column and at its partner.
             const auto evaluate = [&](unsigned int column, Vector& value, Vector& partner) {
                 const size_t at = 4 * size_t(column);
-                Vector even = Lanes::add(f[0], Lanes::mul(f[1], w[0] + at));
-                even = Lanes::add(even, Lanes::mul(f[2], w[1] + at));
-                even = Lanes::add(even, Lanes::mul(f[3], w[2] + at));
-                const Vector odd = Lanes::add(Lanes::mul(f[4], w[3] + at), Lanes::mul(f[5], w[4] + at));
+                const Vector even =
+                    Lanes::add(f[W_ONE], Lanes::mul(Lanes::add(f[W_E], Lanes::mul(f[W_EE], w[0] + at)), w[0] + at));
+                const Vector odd = Lanes::mul(Lanes::add(f[W_O], Lanes::mul(f[W_OE], w[0] + at)), w[1] + at);
                 value = Lanes::add(even, odd);
                 partner = Lanes::sub(even, odd);
             };
@@ -152,6 +170,8 @@ namespace qvCalverin
             unsigned int column = 1;
             for (; column + COLUMNS <= plan.fold.pairEnd(); column += COLUMNS)
             {
+                prefetchToWrite(next + column * plan.step);
+                prefetchToWrite(next + (width - column - (COLUMNS - 1)) * plan.step);
                 evaluate(column, value, partner);
                 texels.store(line + column * plan.step, value);
                 texels.storeReversed(line + (width - column - (COLUMNS - 1)) * plan.step, partner);
