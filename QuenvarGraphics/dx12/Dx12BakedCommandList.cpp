@@ -102,15 +102,18 @@ namespace qvGraphics
             // bound: the pipeline this execution last set, null when another command may have set one since.
             void bindPso(ID3D12GraphicsCommandList* list, ID3D12PipelineState*& bound)
             {
+                // Since the BIND_PSO that bound it only commands that keep the pipeline ran (the next chunk of the
+                // same batch): the description is as that one left it, and its pipeline is bound.
+                if (bound != nullptr)
+                    return;
                 Dx12PsoManager& manager = Dx12PsoManager::getInstanceRef();
                 PsoDescription& description = manager.getCurrentDescription();
                 description.computeKey();
                 ID3D12PipelineState* state = manager.getOrCreate(description)->pipelineState;
-                // Without a default yet there is nothing valid to draw with. The chunks of one batch draw with the
-                // same pipeline: it is set once.
-                if (state != nullptr && state != bound)
+                // Without a default yet there is nothing valid to draw with.
+                if (state != nullptr)
                     list->SetPipelineState(state);
-                bound = state != nullptr ? state : bound;
+                bound = state;
             }
 
             // The commands between two draws of one shader and mesh, which leave the pipeline as it is.
@@ -160,7 +163,8 @@ namespace qvGraphics
                 }
             };
 
-            // Frees a payload owned until executed and forgets it, so that the list cannot issue it twice.
+            // Takes a payload owned until executed out of its command, so that the list cannot issue it twice; the
+            // caller frees it (or keeps it as a spare, a draw's).
             template <class T>
             T* takePayload(BakedCommand& command)
             {
@@ -200,11 +204,11 @@ namespace qvGraphics
                                            uint32_t instances)
         {
             addCommand(BIND_PSO, nullptr);
-            addCommand(BIND_INSTANCE_BUFFER, new D3D12_VERTEX_BUFFER_VIEW(view));
+            addCommand(BIND_INSTANCE_BUFFER, makeViewPayload(view));
             if (mesh->getIndexCount() != 0)
-                addCommand(DRAW_INDEXED_INSTANCED, new DrawPayload{mesh->getIndexCount(), instances, firstInstance});
+                addCommand(DRAW_INDEXED_INSTANCED, makeDrawPayload({mesh->getIndexCount(), instances, firstInstance}));
             else
-                addCommand(DRAW_INSTANCED, new DrawPayload{mesh->getVertexCount(), instances, firstInstance});
+                addCommand(DRAW_INSTANCED, makeDrawPayload({mesh->getVertexCount(), instances, firstInstance}));
         }
 
         void Dx12BakedCommandList::setPassExecutor(uint32_t code, PassExecutor executor)
@@ -270,7 +274,7 @@ namespace qvGraphics
                     if (D3D12_VERTEX_BUFFER_VIEW* view = takePayload<D3D12_VERTEX_BUFFER_VIEW>(command))
                     {
                         list->IASetVertexBuffers(0, 1, view);
-                        delete view;
+                        recyclePayload(view);
                     }
                     return;
                 case BIND_PSO:
@@ -283,14 +287,14 @@ namespace qvGraphics
                     if (DrawPayload* draw = takePayload<DrawPayload>(command))
                     {
                         list->DrawIndexedInstanced(draw->count, draw->instances, 0, 0, draw->firstInstance);
-                        delete draw;
+                        recyclePayload(draw);
                     }
                     return;
                 case DRAW_INSTANCED:
                     if (DrawPayload* draw = takePayload<DrawPayload>(command))
                     {
                         list->DrawInstanced(draw->count, draw->instances, 0, draw->firstInstance);
-                        delete draw;
+                        recyclePayload(draw);
                     }
                     return;
                 default:

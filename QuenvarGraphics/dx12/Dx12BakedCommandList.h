@@ -28,7 +28,8 @@ namespace qvGraphics
             // Fills every record's batches for this frame from the tracked states and the context's targets;
             // a pass's sequence shares its caller's tables.
             void prepareFrameBarriers(Dx12ResourceTracking* shared = nullptr);
-            // One instanced draw of the mesh from a copy of the instance view as it is now.
+            // One instanced draw of the mesh from a copy of the instance view as it is now (payloads from the
+            // sequence's spares).
             void addDraw(Mesh* mesh, const D3D12_VERTEX_BUFFER_VIEW& view, uint32_t firstInstance, uint32_t instances);
 
             // Records every command into the open list, each between its barrier batches. Codes without an

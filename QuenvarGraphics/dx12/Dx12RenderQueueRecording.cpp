@@ -32,12 +32,6 @@ namespace qvGraphics
                 return static_cast<Dx12Shader*>(empty);
             }
 
-            bool hasVertexStreams(const Mesh* mesh)
-            {
-                const auto* views = dynamic_cast<const Dx12MeshViews*>(mesh);
-                return views != nullptr && views->getVertexBufferViewCount() != 0;
-            }
-
             BindShaderPayload* bindingOf(Dx12Shader& shader)
             {
                 auto* payload = new BindShaderPayload();
@@ -59,6 +53,8 @@ namespace qvGraphics
                 Dx12BakedCommandList& list;
                 Dx12Shader* shader = nullptr;
                 Mesh* mesh = nullptr;
+                // The current mesh's streams, cast once per mesh change rather than at each draw.
+                const Dx12MeshViews* meshViews = nullptr;
                 // A copy: every chunk of a shader rewrites the one view object it hands out.
                 D3D12_VERTEX_BUFFER_VIEW view = {};
                 uint32_t batchStart = 0;
@@ -71,7 +67,7 @@ namespace qvGraphics
 
                 void drawUpTo(uint32_t end)
                 {
-                    if (mesh != nullptr && hasVertexStreams(mesh) && end > batchStart)
+                    if (mesh != nullptr && meshViews != nullptr && meshViews->getVertexBufferViewCount() != 0 && end > batchStart)
                         list.addDraw(mesh, view, batchStart, end - batchStart);
                     batchStart = end;
                 }
@@ -153,6 +149,7 @@ namespace qvGraphics
                     }
                     case COMMAND_CHANGE_MESH:
                         recording.mesh = command.mesh;
+                        recording.meshViews = dynamic_cast<const Dx12MeshViews*>(command.mesh);
                         if (recording.mesh == nullptr)
                             break;
                         if (!recording.mesh->getGpuUploadCanBeDeferred() &&

@@ -96,7 +96,35 @@ namespace qvGraphics
             updateCount = 0;
         }
 
-        Dx12CommandSequence::~Dx12CommandSequence() { _freeOwnedPayloads(); }
+        namespace
+        {
+            template <class T>
+            T* reuseOrMake(std::vector<T*>& spares, const T& value)
+            {
+                if (spares.empty())
+                    return new T(value);
+                T* payload = spares.back();
+                spares.pop_back();
+                *payload = value;
+                return payload;
+            }
+        }
+
+        Dx12CommandSequence::~Dx12CommandSequence()
+        {
+            _freeOwnedPayloads();
+            for (DrawPayload* payload : _spareDraws)
+                delete payload;
+            for (D3D12_VERTEX_BUFFER_VIEW* payload : _spareViews)
+                delete payload;
+        }
+
+        DrawPayload* Dx12CommandSequence::makeDrawPayload(const DrawPayload& value) { return reuseOrMake(_spareDraws, value); }
+
+        D3D12_VERTEX_BUFFER_VIEW* Dx12CommandSequence::makeViewPayload(const D3D12_VERTEX_BUFFER_VIEW& value)
+        {
+            return reuseOrMake(_spareViews, value);
+        }
 
         void Dx12CommandSequence::_freeOwnedPayloads()
         {
@@ -115,11 +143,13 @@ namespace qvGraphics
                         delete static_cast<BindShaderPayload*>(command.payload);
                         break;
                     case BIND_INSTANCE_BUFFER:
-                        delete static_cast<D3D12_VERTEX_BUFFER_VIEW*>(command.payload);
+                        if (command.payload != nullptr)
+                            recyclePayload(static_cast<D3D12_VERTEX_BUFFER_VIEW*>(command.payload));
                         break;
                     case DRAW_INDEXED_INSTANCED:
                     case DRAW_INSTANCED:
-                        delete static_cast<DrawPayload*>(command.payload);
+                        if (command.payload != nullptr)
+                            recyclePayload(static_cast<DrawPayload*>(command.payload));
                         break;
                     default:
                         continue;

@@ -135,14 +135,22 @@ namespace qvGraphics
             Dx12CommandSequence(const Dx12CommandSequence&) = delete;
             Dx12CommandSequence& operator=(const Dx12CommandSequence&) = delete;
             // Frees the payloads the list owns (signal cells, barrier commands, and what a recording made and
-            // no execution consumed).
+            // no execution consumed) and the spare draw payloads.
             ~Dx12CommandSequence();
 
             void addCommand(uint32_t code, void* payload);
-            // Drops every command and record, freeing the recorded payloads no execution consumed. The records'
-            // barrier storage is kept for the next commands, so that a sequence refilled every frame allocates
-            // none once it has grown.
+            // Drops every command and record, freeing the recorded payloads no execution consumed (a draw's
+            // payloads go to the spares). The records' barrier storage is kept for the next commands, so that a
+            // sequence refilled every frame allocates none once it has grown.
             void clear();
+
+            // The payloads of draws and instance-buffer binds, made once: one executed or cleared is kept as a
+            // spare, and the next draw's payload is a spare rewritten, so that a sequence refilled every frame
+            // allocates none for its draws once it has grown. Owned like any other payload once added.
+            DrawPayload* makeDrawPayload(const DrawPayload& value);
+            D3D12_VERTEX_BUFFER_VIEW* makeViewPayload(const D3D12_VERTEX_BUFFER_VIEW& value);
+            void recyclePayload(DrawPayload* payload) { _spareDraws.push_back(payload); }
+            void recyclePayload(D3D12_VERTEX_BUFFER_VIEW* payload) { _spareViews.push_back(payload); }
 
             const std::vector<BakedCommand>& getCommands() const { return _commands; }
             std::vector<CommandBarriers>& getRecords() { return _records; }
@@ -171,6 +179,8 @@ namespace qvGraphics
             std::vector<BakedCommand> _commands;
             std::vector<CommandBarriers> _records;
             std::vector<CommandBarriers> _spareRecords;
+            std::vector<DrawPayload*> _spareDraws;
+            std::vector<D3D12_VERTEX_BUFFER_VIEW*> _spareViews;
         };
     }
 }

@@ -12,6 +12,7 @@
 #include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
 
 #include <algorithm>
+#include <set>
 
 using namespace qvGraphics;
 using namespace qvGraphics::dx12;
@@ -140,12 +141,21 @@ namespace
         list.addCommand(DRAW_INSTANCED, new DrawPayload{3, 1, 0});
         list.addCommand(DRAW_INDEXED_INSTANCED, new DrawPayload{3, 1, 0});
         list.addCommand(TARGETS_END, &operations);
+        const void* viewPayload = list.getCommands()[3].payload;
+        const std::set<const void*> drawPayloads = {list.getCommands()[5].payload, list.getCommands()[6].payload};
         Recording recording(device);
         list.execute(recording.list());
         recording.submit(*renderer);
 
         for (size_t index : {1u, 3u, 5u, 6u})
             EXPECT_EQ(list.getCommands()[index].payload, nullptr) << index;
+        // The executed draw's payloads are the list's spares: its next draws rewrite them instead of allocating.
+        DrawPayload* nextDraw = list.makeDrawPayload({3, 2, 1});
+        D3D12_VERTEX_BUFFER_VIEW* nextView = list.makeViewPayload(mesh.vertexView());
+        EXPECT_EQ(drawPayloads.count(nextDraw), 1u);
+        EXPECT_EQ(nextView, viewPayload);
+        list.recyclePayload(nextDraw);
+        list.recyclePayload(nextView);
         EXPECT_EQ(list.getCommands()[2].payload, &mesh);
         PsoDescription& description = Dx12PsoManager::getInstanceRef().getCurrentDescription();
         EXPECT_EQ(description.mesh, &mesh);

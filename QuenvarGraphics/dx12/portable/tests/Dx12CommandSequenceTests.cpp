@@ -108,4 +108,49 @@ namespace
         EXPECT_EQ(*static_cast<uint64_t*>(sequence->getCommands()[2].payload), 7u);
         delete sequence;
     }
+
+    TEST(Dx12CommandSequenceTest, ADrawsPayloadsAreMadeOnceAndRewrittenWhenTheSequenceIsRefilled)
+    {
+        // Under the sanitizers a spare freed twice, or one left behind, fails here.
+        Dx12CommandSequence sequence;
+        DrawPayload* draw = sequence.makeDrawPayload({3, 256, 0});
+        D3D12_VERTEX_BUFFER_VIEW* view = sequence.makeViewPayload({0x1000, 4096, 16});
+        sequence.addCommand(BIND_INSTANCE_BUFFER, view);
+        sequence.addCommand(DRAW_INDEXED_INSTANCED, draw);
+        sequence.addCommand(DRAW_INSTANCED, sequence.makeDrawPayload({6, 1, 2}));
+        EXPECT_NE(sequence.getCommands()[2].payload, draw);
+
+        // Cleared unexecuted, every payload becomes a spare: the next ones are the same objects, rewritten.
+        sequence.clear();
+        std::set<const void*> made;
+        for (int i = 0; i < 2; ++i)
+            made.insert(sequence.makeDrawPayload({4, 10u + i, 5}));
+        EXPECT_EQ(made.count(draw), 1u);
+        EXPECT_EQ(made.size(), 2u);
+        const D3D12_VERTEX_BUFFER_VIEW* again = sequence.makeViewPayload({0x2000, 512, 32});
+        EXPECT_EQ(again, view);
+        EXPECT_EQ(again->BufferLocation, 0x2000u);
+        EXPECT_EQ(again->SizeInBytes, 512u);
+        EXPECT_EQ(again->StrideInBytes, 32u);
+        for (const void* payload : made)
+        {
+            const auto* rewritten = static_cast<const DrawPayload*>(payload);
+            EXPECT_EQ(rewritten->count, 4u);
+            EXPECT_EQ(rewritten->firstInstance, 5u);
+        }
+
+        // One handed back (as an execution does) is the next one made; with none spare a new one is made.
+        auto* handed = const_cast<DrawPayload*>(static_cast<const DrawPayload*>(*made.begin()));
+        sequence.recyclePayload(handed);
+        EXPECT_EQ(sequence.makeDrawPayload({1, 1, 1}), handed);
+        DrawPayload* fresh = sequence.makeDrawPayload({2, 2, 2});
+        EXPECT_EQ(made.count(fresh), 0u);
+        // Added, they go with the sequence; the rest of the made ones are handed back as spares.
+        sequence.addCommand(DRAW_INSTANCED, handed);
+        sequence.addCommand(DRAW_INSTANCED, fresh);
+        for (const void* payload : made)
+            if (payload != handed)
+                sequence.recyclePayload(const_cast<DrawPayload*>(static_cast<const DrawPayload*>(payload)));
+        sequence.addCommand(BIND_INSTANCE_BUFFER, const_cast<D3D12_VERTEX_BUFFER_VIEW*>(again));
+    }
 }
