@@ -6,7 +6,6 @@
 // purpose: the AVX file is compiled for AVX, and no function of it may stand in for one of the baseline build.
 
 #include <cstddef>
-#include <xmmintrin.h>
 
 namespace qvCalverin
 {
@@ -63,10 +62,7 @@ namespace qvCalverin
         // (six slices, mirrored rows), and the processor's own prefetching starts over on each. The evaluation
         // asks for its next row to write: PREFETCHW where the file is built for it (the AVX file; processors
         // without it take the instruction for a no-op), else a read prefetch.
-        inline void prefetchToRead(const unsigned char* next)
-        {
-            _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T0);
-        }
+        inline void prefetchToRead(const unsigned char* next) { __builtin_prefetch(next, 0); }
         inline void prefetchToWrite(const unsigned char* next) { __builtin_prefetch(next, 1); }
 
         template <class Scalar>
