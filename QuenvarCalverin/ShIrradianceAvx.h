@@ -10,7 +10,8 @@ namespace qvCalverin::shIrradianceAvx
 {
     void floatRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w,
                       double (&sums)[WEIGHTS][4], const unsigned char* next);
-    void halfRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w, double (&sums)[WEIGHTS][4], const unsigned char* next);
+    void halfRowSums(const unsigned char* line, unsigned int width, FoldedWeights<float> w,
+                     double (&sums)[WEIGHTS][4], const unsigned char* next);
     void floatEvaluateRow(unsigned char* line, unsigned int width, FoldedWeights<float> w,
                           const double (&factor)[WEIGHTS][4], const unsigned char* next);
     void halfEvaluateRow(unsigned char* line, unsigned int width, FoldedWeights<float> w,

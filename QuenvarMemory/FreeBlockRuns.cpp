@@ -251,12 +251,8 @@ namespace qvMemory
 
     void FreeBlockRuns::_reshapeAt(Place place, uint64_t newOffset, uint64_t newSize)
     {
-        Run& in = _runs[place.run];
-        const Capacities before = _capacitiesAt(in, place.position);
-        in.offsets[place.position] = newOffset;
-        in.sizes[place.position] = newSize;
-        if (place.position == 0)
-            _firsts[place.run] = newOffset;
+        const Capacities before = _capacitiesAt(_runs[place.run], place.position);
+        _rewriteAt(place, newOffset, newSize);
         // Some kinds may grow and others shrink: the growth first, so that a shrink is judged against the
         // run's maxima as they now are.
         const Capacities now = _capacitiesOf(newOffset, newSize);
@@ -264,13 +260,18 @@ namespace qvMemory
         _noteShrunk(place.run, before, now);
     }
 
-    void FreeBlockRuns::_growAt(Place place, uint64_t newOffset, uint64_t newSize)
+    void FreeBlockRuns::_rewriteAt(Place place, uint64_t newOffset, uint64_t newSize)
     {
         Run& in = _runs[place.run];
         in.offsets[place.position] = newOffset;
         in.sizes[place.position] = newSize;
         if (place.position == 0)
             _firsts[place.run] = newOffset;
+    }
+
+    void FreeBlockRuns::_growAt(Place place, uint64_t newOffset, uint64_t newSize)
+    {
+        _rewriteAt(place, newOffset, newSize);
         _noteGrown(place.run, _capacitiesOf(newOffset, newSize));
     }
 
@@ -342,10 +343,7 @@ namespace qvMemory
         }
         else
         {
-            in.offsets[place.position] = aligned + size;
-            in.sizes[place.position] = rest;
-            if (place.position == 0)
-                _firsts[place.run] = aligned + size;
+            _rewriteAt(place, aligned + size, rest);
             kept = _capacitiesOf(aligned + size, rest);
         }
         _noteShrunk(place.run, lost, kept);

@@ -129,6 +129,8 @@ namespace qvMemory
         void _insertAt(size_t run, uint32_t position, uint64_t offset, uint64_t size);
         void _eraseAt(Place place);
         void _reshapeAt(Place place, uint64_t newOffset, uint64_t newSize);
+        // The block's offset and size written in place, the run's first offset with them; no maxima.
+        void _rewriteAt(Place place, uint64_t newOffset, uint64_t newSize);
         // A reshape that holds at least what the block held at every alignment: what merging does.
         void _growAt(Place place, uint64_t newOffset, uint64_t newSize);
         // Puts the block in the run's arrays, splitting a full run, and answers the run it went to; the
