@@ -159,8 +159,8 @@ namespace qvMemory
         second.count = first.count - half;
         _moveBlocks(second, 0, first, half, second.count);
         first.count = half;
-        _firsts.insert(_firsts.begin() + static_cast<std::ptrdiff_t>(run + 1), second.offsets[0]);
-        _runMost.insert(_runMost.begin() + static_cast<std::ptrdiff_t>(run + 1), Capacities());
+        _firsts.insert(static_cast<uint32_t>(run + 1), second.offsets[0]);
+        _runMost.insert(static_cast<uint32_t>(run + 1), Capacities());
         _recomputeRun(run);
         _recomputeRun(run + 1);
     }
@@ -168,8 +168,8 @@ namespace qvMemory
     void FreeBlockRuns::_eraseRun(size_t run)
     {
         _runs.erase(_runs.begin() + static_cast<std::ptrdiff_t>(run));
-        _firsts.erase(_firsts.begin() + static_cast<std::ptrdiff_t>(run));
-        _runMost.erase(_runMost.begin() + static_cast<std::ptrdiff_t>(run));
+        _firsts.erase(static_cast<uint32_t>(run));
+        _runMost.erase(static_cast<uint32_t>(run));
     }
 
     void FreeBlockRuns::_joinIfSparse(size_t run)
@@ -200,7 +200,7 @@ namespace qvMemory
         {
             _runs.emplace_back();
             _firsts.push_back(offset);
-            _runMost.emplace_back();
+            _runMost.push_back(Capacities());
         }
         if (_runs[run].count == RUN_CAPACITY)
         {

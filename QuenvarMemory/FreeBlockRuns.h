@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QuenvarMemory/InlineVector.h>
 #include <QuenvarMemory/MemoryApi.h>
 
 #include <cstddef>
@@ -27,6 +28,9 @@ namespace qvMemory
         static constexpr int ALIGNMENT_CLASSES = 2;
         static constexpr uint64_t PLACEMENT_ALIGNMENTS[ALIGNMENT_CLASSES] = {64ull << 10, 4ull << 20};
         static constexpr uint32_t RUN_CAPACITY = 16;
+        // How many runs' first offsets and maxima the set holds inside itself before they go to the heap:
+        // most pages in steady use have two to five runs.
+        static constexpr uint32_t INLINE_RUNS = 4;
 
         // The class of an alignment, or -1 when it is none of them.
         static int classOf(uint64_t alignment)
@@ -42,16 +46,24 @@ namespace qvMemory
         FreeBlockRuns& operator=(FreeBlockRuns&&) noexcept = default;
         ~FreeBlockRuns();
 
-        // Asks the processor for the first cache lines of the arrays a give reads one after another, so
-        // that they arrive together: a free comes to a page nothing has touched lately, and with a hundred
-        // thousand live blocks each of those reads otherwise waited for memory in turn.
+        // Asks the processor for the set's own cache lines and the first lines of its arrays, so that they
+        // arrive together: a free or a take comes to a page nothing has touched lately, and with a hundred
+        // thousand live blocks each of those reads otherwise waited for memory in turn. The runs' first
+        // offsets and maxima are usually inside the set, so they come with its lines without waiting for a
+        // pointer to be read.
         void prefetch() const
         {
 #if defined(__GNUC__)
+            const char* const first = reinterpret_cast<const char*>(this);
+            for (size_t line = 0; line < sizeof(FreeBlockRuns); line += 64)
+                __builtin_prefetch(first + line);
             if (_runs.empty())
                 return;
-            __builtin_prefetch(_firsts.data());
-            __builtin_prefetch(_runMost.data());
+            if (!_firsts.isInline())
+            {
+                __builtin_prefetch(_firsts.data());
+                __builtin_prefetch(_runMost.data());
+            }
             __builtin_prefetch(_runs.data());
 #endif
         }
@@ -153,10 +165,10 @@ namespace qvMemory
         // The runs in offset order, held by value: no pointer to follow from a run to the next. A split or
         // a join moves the runs after it, a few hundred bytes each, which steady use rarely asks for.
         std::vector<Run> _runs;
+        Capacities _most;
         // The first offset and the maxima of each run, side by side for the binary search and for the scans
         // that skip whole runs without touching them.
-        std::vector<uint64_t> _firsts;
-        std::vector<Capacities> _runMost;
-        Capacities _most;
+        InlineVector<uint64_t, INLINE_RUNS> _firsts;
+        InlineVector<Capacities, INLINE_RUNS> _runMost;
     };
 }
