@@ -40,6 +40,20 @@ namespace qvMemory
 
     FreeBlockRuns::~FreeBlockRuns() = default;
 
+    void FreeBlockRuns::_prefetchRun(const Run& run)
+    {
+#if defined(__GNUC__)
+        // Its offsets and its sizes are read side by side, and a shrunk maximum reads the whole run again:
+        // all of its lines asked for at once rather than one after another.
+        const char* const first = reinterpret_cast<const char*>(&run);
+        for (size_t line = 0; line < sizeof(Run); line += 64)
+            __builtin_prefetch(first + line);
+        __builtin_prefetch(first + sizeof(Run) - 1);
+#else
+        (void)run;
+#endif
+    }
+
     FreeBlockRuns::Capacities FreeBlockRuns::_capacitiesOf(uint64_t offset, uint64_t size)
     {
         Capacities capacities;
@@ -370,6 +384,7 @@ namespace qvMemory
         }
         const size_t run = runsAfter - 1;
         const Run& in = _runs[run];
+        _prefetchRun(in);
         // At least 1: the run's first block is not above offset.
         const uint32_t next = static_cast<uint32_t>(1 + countNotAbove(in.offsets + 1, in.count - 1, offset));
         const Place previous = {run, next - 1};
@@ -430,6 +445,7 @@ namespace qvMemory
             if (_runMost[index].of[kind] < size)
                 continue;
             const Run& run = _runs[index];
+            _prefetchRun(run);
             for (uint32_t position = 0; position < run.count; ++position)
             {
                 const uint64_t blockOffset = run.offsets[position];

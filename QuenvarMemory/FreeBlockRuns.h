@@ -128,6 +128,7 @@ namespace qvMemory
             uint32_t position;
         };
 
+        static void _prefetchRun(const Run& run);
         static inline Capacities _capacitiesOf(uint64_t offset, uint64_t size);
         static inline Capacities _capacitiesAt(const Run& run, uint32_t position);
         // Moves count blocks within a run or from one run to another.
