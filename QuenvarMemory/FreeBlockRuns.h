@@ -46,17 +46,14 @@ namespace qvMemory
         FreeBlockRuns& operator=(FreeBlockRuns&&) noexcept = default;
         ~FreeBlockRuns();
 
-        // Asks the processor for the set's own cache lines and the first lines of its arrays, so that they
-        // arrive together: a free or a take comes to a page nothing has touched lately, and with a hundred
-        // thousand live blocks each of those reads otherwise waited for memory in turn. The runs' first
-        // offsets and maxima are usually inside the set, so they come with its lines without waiting for a
-        // pointer to be read.
+        // Asks the processor for the first cache lines of the arrays a give reads one after another, so
+        // that they arrive together: a free comes to a page nothing has touched lately, and with a hundred
+        // thousand live blocks each of those reads otherwise waited for memory in turn. While the runs are
+        // few, their first offsets and maxima are inside the set and come with its own lines, which the
+        // give reads at once (asking for those as well only cost instructions).
         void prefetch() const
         {
 #if defined(__GNUC__)
-            const char* const first = reinterpret_cast<const char*>(this);
-            for (size_t line = 0; line < sizeof(FreeBlockRuns); line += 64)
-                __builtin_prefetch(first + line);
             if (_runs.empty())
                 return;
             if (!_firsts.isInline())
