@@ -197,6 +197,11 @@ namespace qvGraphics
         void Dx12BakedCommandList::prepareFrameBarriers(Dx12ResourceTracking* shared)
         {
             Dx12DeviceResourceAccess access;
+            if (shared == nullptr)
+            {
+                _tracking.clear();
+                shared = &_tracking;
+            }
             Dx12ResourceHelper(access).prepareFrameBarriers(*this, shared);
         }
 

@@ -53,6 +53,9 @@ namespace qvGraphics
 
             ComPtr<ID3D12GraphicsCommandList> _commandList;
             ID3D12CommandAllocator* _allocator = nullptr;
+            // The tables of the analyses this list runs itself, emptied for each: their storage is made once
+            // rather than every frame.
+            Dx12ResourceTracking _tracking;
         };
     }
 }

@@ -39,13 +39,18 @@ namespace qvGraphics
             if (_allocation.cpuAddress == nullptr)
                 return;
             _viewSize = viewSize;
+        }
+
+        void Dx12ConstantBuffer::writeView()
+        {
             ID3D12Device* device = currentDx12Device();
-            if (_heap == nullptr || device == nullptr)
+            if (!hasCurrentView() || device == nullptr)
                 return;
             D3D12_CONSTANT_BUFFER_VIEW_DESC view = {};
             view.BufferLocation = _allocation.gpuAddress;
-            view.SizeInBytes = viewSize;
+            view.SizeInBytes = _viewSize;
             device->CreateConstantBufferView(&view, cpuDescriptorAt(_heap, D3D12_DESCRIPTOR_HEAP_TYPE_CBV_SRV_UAV, 0));
+            _viewedAddress = _allocation.gpuAddress;
         }
 
         void Dx12ConstantBuffer::prepareAndWrite()

@@ -234,6 +234,7 @@ namespace qvGraphics
             if (ShaderPassMemorySlot* slot = _defaultConstantBuffer->addPassMemorySlot())
                 slot->setFromVector(qvMaths::Vector());
             _defaultConstantBuffer->prepare();
+            _defaultConstantBuffer->writeView();
             Dx12Program::defaultViews().constantBuffer = heapStartOr(_defaultConstantBuffer->getHeap());
         }
 

@@ -189,11 +189,17 @@ namespace qvGraphics
             return _instanceLayout;
         }
 
-        void Dx12Shader::writeConstantBuffers()
+        template <class Call>
+        void Dx12Shader::_forEachConstantBuffer(Call call)
         {
             for (unsigned int i = 0; const ShaderBoundResourceDesc<ConstantBuffer>* binding = getConstantBufferPerIndex(i); ++i)
                 if (binding->_resource != nullptr)
-                    static_cast<Dx12ConstantBuffer*>(binding->_resource)->prepareAndWrite();
+                    call(*static_cast<Dx12ConstantBuffer*>(binding->_resource));
+        }
+
+        void Dx12Shader::writeConstantBuffers()
+        {
+            _forEachConstantBuffer([](Dx12ConstantBuffer& buffer) { buffer.prepareAndWrite(); });
         }
 
         void Dx12Shader::_releaseHeaps(ID3D12DescriptorHeap* heaps[2], uint32_t& heapCount)
@@ -217,6 +223,9 @@ namespace qvGraphics
             if (program == nullptr || program->rootSignature == nullptr || device == nullptr)
                 return;
             const Dx12RootSignature& root = *program->rootSignature;
+            // The tables copy the buffers' views; a root view takes the address alone.
+            if (!root.constantBuffersAsRootViews)
+                _forEachConstantBuffer([](Dx12ConstantBuffer& buffer) { buffer.writeView(); });
             const Dx12TablePlanProgram facts{&root.cbvIndices,  &root.srvIndices,
                                              &root.uavIndices,  &root.samplerIndices,
                                              &program->signatureMask.srvDimensions, root.constantBuffersAsRootViews};

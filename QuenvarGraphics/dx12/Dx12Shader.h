@@ -66,6 +66,7 @@ namespace qvGraphics
             // writeConstantBuffers, then the tables of this use: the heaps held in the slots go back to their
             // pools once the GPU is past them, and new ones (shader-visible, CPU-only for a raytracing program,
             // whose shader tables copy them) start as the program's defaults with the bound views over them.
+            // The constant buffers' own views are written only when the program reads them through tables.
             // Without a compiled program the slots stay empty.
             void prepareDescriptorTables(ID3D12DescriptorHeap* heaps[2], uint32_t& heapCount);
             // beginInstances, then the tables into the shader's own heaps; called for each use before its
@@ -128,6 +129,9 @@ namespace qvGraphics
             // The hook of the only instance slot when it is a user value, which then writes all of an instance.
             ShaderInstanceCustomSlot* _soleInstanceHook() const;
             void _releaseHeaps(ID3D12DescriptorHeap* heaps[2], uint32_t& heapCount);
+            // Each bound constant buffer, in binding order.
+            template <class Call>
+            void _forEachConstantBuffer(Call call);
 
             Dx12InstanceLayout _instanceLayout;
             Dx12DescriptorTablePlan _plan;

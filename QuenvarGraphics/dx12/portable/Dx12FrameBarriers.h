@@ -29,6 +29,13 @@ namespace qvGraphics
         {
             Dx12ResourceTracking() { uses.reserve(20); }
 
+            // Empty for the next analysis, keeping the storage.
+            void clear()
+            {
+                uses.clear();
+                index.clear();
+            }
+
             std::vector<TrackedUse> uses;
             std::unordered_map<const Resource*, size_t> index;
         };

@@ -12,6 +12,7 @@
 #include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 using namespace qvGraphics;
@@ -87,6 +88,41 @@ namespace
         EXPECT_EQ(payloads[0]->barriers[0].Transition.pResource, texture->getViews().resource);
         EXPECT_EQ(payloads[2]->barriers[0].Transition.pResource, static_cast<Dx12Texture*>(context->getBackBuffer())->getViews().resource);
         EXPECT_NE(payloads[0]->barriers[0].Transition.pResource, payloads[2]->barriers[0].Transition.pResource);
+    }
+
+    // A list keeps the storage of its barrier analysis from frame to frame, but each analysis starts from empty
+    // tables: the target is tracked anew, the state it rests in after the list recorded again, and a state
+    // changed between two frames met by a barrier in the second alone.
+    TEST_F(Dx12BakedListTest, EachFramesBarrierAnalysisOfAListStartsFromEmptyTables)
+    {
+        Dx12Texture* texture = renderTarget("analysed", 4, 4);
+        Dx12TargetOperations operations(nullptr);
+        operations.addColorTarget(TargetDescriptor(texture));
+        Dx12BakedCommandList list;
+        list.addCommand(CHAIN_BEGIN, nullptr);
+        list.addCommand(TARGETS_SETUP, &operations);
+        list.addCommand(TARGETS_END, &operations);
+        const struct
+        {
+            D3D12_RESOURCE_STATES before;
+            uint32_t barriers;
+        } frames[] = {{D3D12_RESOURCE_STATE_RENDER_TARGET, 0},
+                      {D3D12_RESOURCE_STATE_COPY_SOURCE, 1},
+                      {D3D12_RESOURCE_STATE_RENDER_TARGET, 0}};
+        for (size_t frame = 0; frame < std::size(frames); ++frame)
+        {
+            SCOPED_TRACE(frame);
+            texture->setViewsResourceState(frames[frame].before);
+            list.prepareFrameBarriers();
+            const std::vector<CommandBarriers>& records = list.getRecords();
+            ASSERT_EQ(records.size(), 3u);
+            // The chain's start begins the change to the target's state; the set-up ends it before binding.
+            EXPECT_EQ(records[0].after.barrierCount, frames[frame].barriers);
+            EXPECT_EQ(records[1].before.barrierCount, frames[frame].barriers);
+            ASSERT_EQ(records[1].after.updateCount, 1u);
+            EXPECT_EQ(records[1].after.updates[0].resource, static_cast<Resource*>(texture));
+            EXPECT_EQ(records[1].after.updates[0].state, D3D12_RESOURCE_STATE_RENDER_TARGET);
+        }
     }
 
     TEST_F(Dx12BakedListTest, StateUpdatesWriteBuffersTexturesAndTheirHoldersAndRefuseOtherKinds)

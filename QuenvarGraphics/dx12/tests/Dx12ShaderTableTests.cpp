@@ -144,6 +144,50 @@ namespace
         EXPECT_EQ(recording.list()->Close(), S_OK);
     }
 
+    // A constant buffer's own view is made only for the uses whose tables copy it, and then for each use's
+    // memory: a stale view would have the table read the values of an earlier use.
+    TEST_F(Dx12ShaderTableTest, AConstantBuffersViewIsWrittenForEachUseWhoseTableCopiesIt)
+    {
+        const struct
+        {
+            Dx12ConstantBufferBinding mode;
+            bool viewed;
+            const char* name;
+        } cases[] = {{Dx12ConstantBufferBinding::ROOT_VIEW, false, "root views"},
+                     {Dx12ConstantBufferBinding::DESCRIPTOR_TABLE, true, "tables"}};
+        for (const auto& test : cases)
+        {
+            SCOPED_TRACE(test.name);
+            auto program = texturedProgram(test.mode);
+            ASSERT_NE(program->rootSignature, nullptr);
+            bindEverything(program.get());
+            D3D12_GPU_VIRTUAL_ADDRESS previous = 0;
+            for (int use = 0; use < 2; ++use)
+            {
+                shader->prepareForDraw();
+                ASSERT_TRUE(constants->hasCurrentView());
+                const D3D12_GPU_VIRTUAL_ADDRESS memory = constants->getAllocation().gpuAddress;
+                EXPECT_NE(memory, previous);
+                EXPECT_EQ(constants->getViewedAddress(), test.viewed ? memory : 0u) << use;
+                previous = memory;
+            }
+            shader.reset();
+        }
+
+        // A shader whose buffer was bound as a root view, given a program that reads it through a table.
+        auto rootViews = texturedProgram(Dx12ConstantBufferBinding::ROOT_VIEW);
+        bindEverything(rootViews.get());
+        shader->prepareForDraw();
+        ASSERT_EQ(constants->getViewedAddress(), 0u);
+        auto tables = texturedProgram(Dx12ConstantBufferBinding::DESCRIPTOR_TABLE);
+        ASSERT_NE(tables->rootSignature, nullptr);
+        shader->setProgram(tables.get());
+        shader->prepareForDraw();
+        EXPECT_EQ(shader->getTablePlan().resourceTable.back(), (Dx12TableEntry{TABLE_CONSTANT_BUFFER_VIEW, static_cast<ConstantBuffer*>(constants)}));
+        EXPECT_EQ(constants->getViewedAddress(), constants->getAllocation().gpuAddress);
+        shader.reset();
+    }
+
     TEST_F(Dx12ShaderTableTest, ARaytracingProgramsShaderTakesCpuOnlyHeaps)
     {
         auto program = texturedProgram(Dx12ConstantBufferBinding::DESCRIPTOR_TABLE);
