@@ -42,7 +42,7 @@ namespace qvMemory
         uint32_t size() const { return _size; }
         bool empty() const { return _size == 0; }
         // Whether the elements are still inside the object.
-        bool isInline() const { return _data == _inline(); }
+        bool isInline() const { return _data == _inlineStore(); }
 
         T* data() { return _data; }
         const T* data() const { return _data; }
@@ -75,8 +75,8 @@ namespace qvMemory
         }
 
     private:
-        T* _inline() { return reinterpret_cast<T*>(_store); }
-        const T* _inline() const { return reinterpret_cast<const T*>(_store); }
+        T* _inlineStore() { return reinterpret_cast<T*>(_store); }
+        const T* _inlineStore() const { return reinterpret_cast<const T*>(_store); }
 
         void _grow()
         {
@@ -94,7 +94,7 @@ namespace qvMemory
         {
             if (!isInline())
                 std::free(_data);
-            _data = _inline();
+            _data = _inlineStore();
             _capacity = INLINE;
         }
 
@@ -108,13 +108,13 @@ namespace qvMemory
             {
                 _data = other._data;
                 _capacity = other._capacity;
-                other._data = other._inline();
+                other._data = other._inlineStore();
                 other._capacity = INLINE;
             }
             other._size = 0;
         }
 
-        T* _data = _inline();
+        T* _data = _inlineStore();
         uint32_t _size = 0;
         uint32_t _capacity = INLINE;
         alignas(T) unsigned char _store[INLINE * sizeof(T)];
