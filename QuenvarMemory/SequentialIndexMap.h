@@ -10,9 +10,9 @@ namespace qvMemory
 {
     // A map from non-zero keys handed out in increasing order, as a pager numbers its allocations, to
     // values. Under steady allocate-and-free use nearly every live key is a recent one, so the recent keys
-    // sit in a ring addressed by the key itself: a look-up reads one slot, with no hash and no probing, and
-    // an insert writes beside the previous one (a cache line and a memory page just used) where a hash
-    // scatters consecutive keys over the whole table. A key still live when the ring's window has moved past
+    // sit in a ring addressed by the key itself: a look-up reads one slot and its bit, with no hash and no
+    // probing, and an insert writes beside the previous one (a cache line and a memory page just used) where
+    // a hash scatters consecutive keys over the whole table. A key still live when the ring's window has moved past
     // it goes to a FlatIndexMap beside the ring: with random frees few live that long. Nothing is allocated
     // per entry.
     template <class Value>
@@ -24,6 +24,7 @@ namespace qvMemory
         void clear()
         {
             _ring.clear();
+            _used.clear();
             _older.clear();
             _low = 0;
             _end = 0;
@@ -46,9 +47,9 @@ namespace qvMemory
                 _older.insert(key, value);
             else
             {
-                Slot& slot = _slotOf(key);
-                slot.value = value;
-                slot.used = true;
+                const size_t at = _at(key);
+                _ring[at] = value;
+                _markUsed(at);
                 ++_inRing;
             }
             ++_count;
@@ -61,8 +62,8 @@ namespace qvMemory
                 return _older.find(key);
             if (key >= _end)
                 return nullptr;
-            Slot& slot = _slotOf(key);
-            return slot.used ? &slot.value : nullptr;
+            const size_t at = _at(key);
+            return _isUsed(at) ? &_ring[at] : nullptr;
         }
 
         // False when the key is not there.
@@ -84,11 +85,11 @@ namespace qvMemory
             {
                 if (key >= _end)
                     return false;
-                Slot& slot = _slotOf(key);
-                if (!slot.used)
+                const size_t at = _at(key);
+                if (!_isUsed(at))
                     return false;
-                value = slot.value;
-                slot.used = false;
+                value = _ring[at];
+                _markFree(at);
                 --_inRing;
             }
             --_count;
@@ -96,13 +97,11 @@ namespace qvMemory
         }
 
     private:
-        struct Slot
-        {
-            Value value{};
-            bool used = false;
-        };
-
-        Slot& _slotOf(uint64_t key) { return _ring[static_cast<size_t>(key) & (_ring.size() - 1)]; }
+        size_t _at(uint64_t key) const { return static_cast<size_t>(key) & (_ring.size() - 1); }
+        static bool _isUsed(const std::vector<uint64_t>& used, size_t at) { return (used[at / 64] >> (at % 64) & 1) != 0; }
+        bool _isUsed(size_t at) const { return _isUsed(_used, at); }
+        void _markUsed(size_t at) { _used[at / 64] |= 1ull << (at % 64); }
+        void _markFree(size_t at) { _used[at / 64] &= ~(1ull << (at % 64)); }
 
         // Moves the window so that it ends at key: each key it leaves that is still live goes to the older
         // ones. Past a ring's length of empty slots the rest of the way is a jump.
@@ -111,11 +110,11 @@ namespace qvMemory
             const uint64_t length = _ring.size();
             while (key - _low >= length && _inRing > 0)
             {
-                Slot& leaving = _slotOf(_low);
-                if (leaving.used)
+                const size_t at = _at(_low);
+                if (_isUsed(at))
                 {
-                    _older.insert(_low, leaving.value);
-                    leaving.used = false;
+                    _older.insert(_low, _ring[at]);
+                    _markFree(at);
                     --_inRing;
                 }
                 ++_low;
@@ -124,22 +123,32 @@ namespace qvMemory
                 _low = key - length + 1;
         }
 
-        // Doubles the ring (16 slots at first), keeping it at most half full: under random frees of N live
-        // keys the ring then spans more than 2.6 N of the latest keys, and fewer than one in thirteen outlive it.
+        // Doubles the ring (64 slots at first: one word of bits), keeping it at most half full: under random
+        // frees of N live keys the ring then spans more than 2.6 N of the latest keys, and fewer than one in
+        // thirteen outlive it.
         void _grow()
         {
-            std::vector<Slot> old;
+            std::vector<Value> old;
+            std::vector<uint64_t> oldUsed;
             old.swap(_ring);
-            _ring.resize(old.empty() ? 16 : old.size() * 2);
+            oldUsed.swap(_used);
+            _ring.resize(old.empty() ? 64 : old.size() * 2);
+            _used.resize(_ring.size() / 64);
             for (uint64_t key = _low; key < _end; ++key)
             {
-                const Slot& slot = old[static_cast<size_t>(key) & (old.size() - 1)];
-                if (slot.used)
-                    _slotOf(key) = slot;
+                const size_t from = static_cast<size_t>(key) & (old.size() - 1);
+                if (_isUsed(oldUsed, from))
+                {
+                    _ring[_at(key)] = old[from];
+                    _markUsed(_at(key));
+                }
             }
         }
 
-        std::vector<Slot> _ring;
+        std::vector<Value> _ring;
+        // A bit a slot, set while it holds a live key: the slots stay the size of a value, and the bits of a
+        // whole ring fit the cache.
+        std::vector<uint64_t> _used;
         // The ring holds the live keys from _low to before _end; the older map those below _low.
         uint64_t _low = 0;
         uint64_t _end = 0;
