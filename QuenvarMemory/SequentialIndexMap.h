@@ -25,6 +25,7 @@ namespace qvMemory
         {
             _ring.clear();
             _used.clear();
+            _length = 0;
             _older.clear();
             _low = 0;
             _end = 0;
@@ -36,8 +37,26 @@ namespace qvMemory
         // last, and any other order stays correct.
         void insert(uint64_t key, const Value& value)
         {
-            if ((_inRing + 1) * 2 > _ring.size())
+            if ((_inRing + 1) * 2 > _length)
                 _grow();
+            if (key == _end && key - _low == _length)
+            {
+                // The next key with the window full, as a pager goes: its slot is the one the oldest key
+                // leaves, if that one is still live.
+                const size_t at = _at(key);
+                if (_isUsed(at))
+                    _older.insert(_low, _ring[at]);
+                else
+                {
+                    _markUsed(at);
+                    ++_inRing;
+                }
+                _ring[at] = value;
+                ++_low;
+                ++_end;
+                ++_count;
+                return;
+            }
             if (key >= _end)
             {
                 _advanceTo(key);
@@ -97,30 +116,31 @@ namespace qvMemory
         }
 
     private:
-        size_t _at(uint64_t key) const { return static_cast<size_t>(key) & (_ring.size() - 1); }
+        size_t _at(uint64_t key) const { return static_cast<size_t>(key) & (_length - 1); }
         static bool _isUsed(const std::vector<uint64_t>& used, size_t at) { return (used[at / 64] >> (at % 64) & 1) != 0; }
         bool _isUsed(size_t at) const { return _isUsed(_used, at); }
         void _markUsed(size_t at) { _used[at / 64] |= 1ull << (at % 64); }
         void _markFree(size_t at) { _used[at / 64] &= ~(1ull << (at % 64)); }
 
         // Moves the window so that it ends at key: each key it leaves that is still live goes to the older
-        // ones. Past a ring's length of empty slots the rest of the way is a jump.
+        // ones. A step of one, as a pager makes, leaves at most the key in the slot the new key takes.
         void _advanceTo(uint64_t key)
         {
-            const uint64_t length = _ring.size();
-            while (key - _low >= length && _inRing > 0)
+            if (key - _low < _length)
+                return;
+            const uint64_t low = key - _length + 1;
+            // No key at or after _end is there: a jump past the ring visits each slot once.
+            for (uint64_t leaving = _low; leaving < low && leaving < _end; ++leaving)
             {
-                const size_t at = _at(_low);
+                const size_t at = _at(leaving);
                 if (_isUsed(at))
                 {
-                    _older.insert(_low, _ring[at]);
+                    _older.insert(leaving, _ring[at]);
                     _markFree(at);
                     --_inRing;
                 }
-                ++_low;
             }
-            if (key - _low >= length)
-                _low = key - length + 1;
+            _low = low;
         }
 
         // Doubles the ring (64 slots at first: one word of bits), keeping it at most half full: under random
@@ -132,8 +152,9 @@ namespace qvMemory
             std::vector<uint64_t> oldUsed;
             old.swap(_ring);
             oldUsed.swap(_used);
-            _ring.resize(old.empty() ? 64 : old.size() * 2);
-            _used.resize(_ring.size() / 64);
+            _length = old.empty() ? 64 : old.size() * 2;
+            _ring.resize(_length);
+            _used.resize(_length / 64);
             for (uint64_t key = _low; key < _end; ++key)
             {
                 const size_t from = static_cast<size_t>(key) & (old.size() - 1);
@@ -146,6 +167,9 @@ namespace qvMemory
         }
 
         std::vector<Value> _ring;
+        // The ring's length, a power of two, kept apart from the vector: its size is a division by the
+        // value's size.
+        size_t _length = 0;
         // A bit a slot, set while it holds a live key: the slots stay the size of a value, and the bits of a
         // whole ring fit the cache.
         std::vector<uint64_t> _used;

@@ -32,6 +32,8 @@ namespace
         {"one key in five kept for good", 3, 5, 1, 0, 0},
         {"gaps between keys and far jumps", 3, 7, 40, 500, 0},
         {"erased keys put back out of order", 3, 9, 3, 0, 4},
+        {"as many erases as inserts: the window moves with the keys", 2, 0, 1, 0, 0},
+        {"as many erases as inserts, some keys kept", 2, 50, 1, 0, 0},
         {"mostly erases: the map empties and refills", 1, 0, 1, 0, 0},
     };
 
