@@ -1,5 +1,7 @@
 #include <QuenvarMemory/SequentialIndexMap.h>
 
+#include "IndexMapChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <vector>
 
 using qvMemory::SequentialIndexMap;
+using namespace qvMemoryTests;
 
 namespace
 {
@@ -36,29 +39,6 @@ namespace
         {"as many erases as inserts, some keys kept", 2, 50, 1, 0, 0},
         {"mostly erases: the map empties and refills", 1, 0, 1, 0, 0},
     };
-
-    using Reference = std::map<uint64_t, uint64_t>;
-
-    void expectSame(SequentialIndexMap<uint64_t>& map, const Reference& reference, uint64_t keysBelow)
-    {
-        ASSERT_EQ(map.size(), reference.size());
-        for (uint64_t key = 0; key < keysBelow; ++key)
-        {
-            const auto expected = reference.find(key);
-            const uint64_t* found = map.find(key);
-            ASSERT_EQ(found != nullptr, expected != reference.end()) << key;
-            if (found != nullptr)
-            {
-                EXPECT_EQ(*found, expected->second) << key;
-            }
-        }
-        for (const auto& entry : reference)
-        {
-            const uint64_t* found = map.find(entry.first);
-            ASSERT_NE(found, nullptr) << entry.first;
-            EXPECT_EQ(*found, entry.second) << entry.first;
-        }
-    }
 }
 
 // Long runs of inserts and erases against an ordered map, through the ring's growth, keys leaving its window
@@ -71,7 +51,7 @@ TEST(SequentialIndexMapTest, AgreesWithAReferenceMapWhateverTheOrderOfKeys)
         SCOPED_TRACE(pattern.name);
         std::mt19937_64 random(11);
         SequentialIndexMap<uint64_t> map;
-        Reference reference;
+        IndexReference reference;
         // The live keys in no order, for picking one at random; kept ones are left out.
         std::vector<uint64_t> erasable;
         std::vector<uint64_t> erased;
@@ -115,9 +95,9 @@ TEST(SequentialIndexMapTest, AgreesWithAReferenceMapWhateverTheOrderOfKeys)
             }
             ASSERT_EQ(map.size(), reference.size());
             if (step % 4999 == 0)
-                expectSame(map, reference, lastKey < 100000 ? lastKey + 2 : 0);
+                expectSameAsReference(map, reference, lastKey < 100000 ? lastKey + 2 : 0);
         }
-        expectSame(map, reference, lastKey < 100000 ? lastKey + 2 : 0);
+        expectSameAsReference(map, reference, lastKey < 100000 ? lastKey + 2 : 0);
     }
 }
 
@@ -137,11 +117,5 @@ TEST(SequentialIndexMapTest, KeysNotThereAreNotFoundAndAClearedMapStartsAgain)
         EXPECT_FALSE(map.erase(key)) << key;
     }
     EXPECT_EQ(map.size(), 99u);
-    map.clear();
-    EXPECT_EQ(map.size(), 0u);
-    EXPECT_EQ(map.find(1), nullptr);
-    map.insert(7, 9);
-    ASSERT_NE(map.find(7), nullptr);
-    EXPECT_EQ(*map.find(7), 9u);
-    EXPECT_EQ(map.find(8), nullptr);
+    expectClearedMapStartsAgain(map, 7);
 }
