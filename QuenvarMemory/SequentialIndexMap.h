@@ -12,9 +12,9 @@ namespace qvMemory
     // values. Under steady allocate-and-free use nearly every live key is a recent one, so the recent keys
     // sit in a ring addressed by the key itself: a look-up reads one slot and its bit, with no hash and no
     // probing, and an insert writes beside the previous one (a cache line and a memory page just used) where
-    // a hash scatters consecutive keys over the whole table. A key still live when the ring's window has moved past
-    // it goes to a FlatIndexMap beside the ring: with random frees few live that long. Nothing is allocated
-    // per entry.
+    // a hash scatters consecutive keys over the whole table. A key still live when the ring's window has
+    // moved past it goes to a FlatIndexMap beside the ring: with random frees few live that long. Nothing is
+    // allocated per entry.
     template <class Value>
     class SequentialIndexMap
     {
@@ -117,7 +117,10 @@ namespace qvMemory
 
     private:
         size_t _at(uint64_t key) const { return static_cast<size_t>(key) & (_length - 1); }
-        static bool _isUsed(const std::vector<uint64_t>& used, size_t at) { return (used[at / 64] >> (at % 64) & 1) != 0; }
+        static bool _isUsed(const std::vector<uint64_t>& used, size_t at)
+        {
+            return (used[at / 64] >> (at % 64) & 1) != 0;
+        }
         bool _isUsed(size_t at) const { return _isUsed(_used, at); }
         void _markUsed(size_t at) { _used[at / 64] |= 1ull << (at % 64); }
         void _markFree(size_t at) { _used[at / 64] &= ~(1ull << (at % 64)); }
@@ -144,8 +147,8 @@ namespace qvMemory
         }
 
         // Doubles the ring (64 slots at first: one word of bits), keeping it at most half full: under random
-        // frees of N live keys the ring then spans more than 2.6 N of the latest keys, and fewer than one in
-        // thirteen outlive it.
+        // frees of N live keys the ring then spans at least 1.6 N of the latest keys, and at most one key in
+        // five outlives it (one in eight with 1,000 live, one in fourteen with 100,000).
         void _grow()
         {
             std::vector<Value> old;
