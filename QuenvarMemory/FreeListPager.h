@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QuenvarMemory/FlatIndexMap.h>
+#include <QuenvarMemory/SequentialIndexMap.h>
 #include <QuenvarMemory/FreeBlockRuns.h>
 #include <QuenvarMemory/LargestBlockIndex.h>
 #include <QuenvarMemory/PagerLog.h>
@@ -153,6 +153,6 @@ namespace qvMemory
         std::vector<Page*> _byNumber;
         // Each page's largest block, plain and once aligned at each placement alignment.
         LargestBlockIndex _largest;
-        FlatIndexMap<Live> _allocations;
+        SequentialIndexMap<Live> _allocations;
     };
 }

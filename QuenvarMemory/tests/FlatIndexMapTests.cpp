@@ -1,5 +1,7 @@
 #include <QuenvarMemory/FlatIndexMap.h>
 
+#include "IndexMapChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <random>
 
 using qvMemory::FlatIndexMap;
+using namespace qvMemoryTests;
 
 // Long random runs of inserts and erases, as a pager's live allocations see them (keys handed out in
 // increasing order, freed in random order), against an ordered map: after each step every key inserted so
@@ -16,7 +19,7 @@ TEST(FlatIndexMapTest, AgreesWithAReferenceMapUnderRandomInsertsAndErases)
 {
     std::mt19937_64 random(7);
     FlatIndexMap<uint64_t> map;
-    std::map<uint64_t, uint64_t> reference;
+    IndexReference reference;
     uint64_t nextKey = 1;
     for (int step = 0; step < 20000; ++step)
     {
@@ -34,27 +37,12 @@ TEST(FlatIndexMapTest, AgreesWithAReferenceMapUnderRandomInsertsAndErases)
             reference.erase(victim);
         }
         ASSERT_EQ(map.size(), reference.size());
-        if (step % 997 != 0)
-            continue;
-        for (uint64_t key = 0; key < nextKey + 2; ++key)
-        {
-            const auto expected = reference.find(key);
-            const uint64_t* found = map.find(key);
-            ASSERT_EQ(found != nullptr, expected != reference.end()) << key;
-            if (found != nullptr)
-            {
-                EXPECT_EQ(*found, expected->second) << key;
-            }
-        }
+        if (step % 997 == 0)
+            expectSameAsReference(map, reference, nextKey + 2);
     }
     // A key already erased, one never stored and 0 are not there, and erasing them changes nothing.
     EXPECT_FALSE(map.erase(0));
     EXPECT_FALSE(map.erase(nextKey + 5));
     EXPECT_EQ(map.size(), reference.size());
-    map.clear();
-    EXPECT_EQ(map.size(), 0u);
-    EXPECT_EQ(map.find(1), nullptr);
-    map.insert(3, 9);
-    ASSERT_NE(map.find(3), nullptr);
-    EXPECT_EQ(*map.find(3), 9u);
+    expectClearedMapStartsAgain(map, 3);
 }
