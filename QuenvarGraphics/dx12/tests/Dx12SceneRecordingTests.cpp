@@ -152,6 +152,15 @@ namespace
             return operations;
         }
 
+        // The queue's entities added up over the cleared target, by a scene pass of the scenes' compositor.
+        RenderScenePass* addingScenePass(RenderQueue* queue, Texture* target)
+        {
+            RenderScenePass* scene = clearedOperations(sceneCompositor(), target)->addRenderScenePass(TargetOperations::APPEND);
+            scene->setRenderQueue(queue);
+            scene->setBlendState(addingBlend());
+            return scene;
+        }
+
         // Every texel of mip 0, row after row; saved under the artifact's name.
         std::vector<RecordedTexel> allTexels(Texture* texture, const std::string& artifact)
         {
@@ -204,9 +213,7 @@ namespace
                 entityOnTexel(queue, dot.get(), quarter, x, y, 20, 15);
         Dx12Texture* grid = renderTarget("three hundred texels", 20, 15);
         Dx12Compositor* compositor = sceneCompositor();
-        RenderScenePass* scene = clearedOperations(compositor, grid)->addRenderScenePass(TargetOperations::APPEND);
-        scene->setRenderQueue(queue);
-        scene->setBlendState(addingBlend());
+        RenderScenePass* scene = addingScenePass(queue, grid);
 
         // 256 instances fill the first chunk; the other 44 are drawn from the second, each from its start.
         Dx12BakedCommandList& sequence = *dynamic_cast<Dx12ScenePassCommands*>(scene)->recordSceneCommands();
@@ -239,6 +246,45 @@ namespace
             EXPECT_EQ(texels[index], (RecordedTexel{64, 64, 64, 64})) << "texel " << index % 20 << ", " << index / 20;
         }
         EXPECT_EQ(once, 300u);
+    }
+
+    TEST_F(Dx12SceneRecordingTest, RunsOfTwoMeshesSplitTheirDrawsWhereChunksOfAHundredEndMidRunAndLightEachTexelOnce)
+    {
+        // Chunks of 100 instances: the first mesh's 150 fill one and half the next, the second mesh's 70 go on
+        // in that one from its 51st instance and end in a third. A mesh change keeps the chunk: its draw starts
+        // where the other mesh's instances end.
+        Shader* quarter = placedShader("recorded hundreds", "float4(0.25, 0.25, 0.25, 0.25)");
+        ASSERT_NE(quarter, nullptr);
+        quarter->setMaxInstancePerBuffer(100);
+        std::unique_ptr<qvTestSupport::Dx12TestMesh> first = dotMesh();
+        std::unique_ptr<qvTestSupport::Dx12TestMesh> second = dotMesh();
+        first->setId(1);
+        second->setId(2);
+        RenderQueue* queue = uncheckedQueue("two meshes in hundreds");
+        for (unsigned int texel = 0; texel < 220; ++texel)
+            entityOnTexel(queue, texel < 150 ? first.get() : second.get(), quarter, texel % 20, texel / 20, 20, 11);
+        Dx12Texture* grid = renderTarget("two meshes in hundreds", 20, 11);
+        Dx12Compositor* compositor = sceneCompositor();
+        RenderScenePass* scene = addingScenePass(queue, grid);
+
+        Dx12BakedCommandList& sequence = *dynamic_cast<Dx12ScenePassCommands*>(scene)->recordSceneCommands();
+        std::vector<std::pair<uint32_t, uint32_t>> draws;
+        for (const DrawPayload& draw : payloadsOf<DrawPayload>(sequence, DRAW_INDEXED_INSTANCED))
+            draws.push_back({draw.firstInstance, draw.instances});
+        EXPECT_EQ(draws, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 100}, {0, 50}, {50, 50}, {0, 20}}));
+        const auto views = payloadsOf<D3D12_VERTEX_BUFFER_VIEW>(sequence, BIND_INSTANCE_BUFFER);
+        ASSERT_EQ(views.size(), 4u);
+        EXPECT_NE(views[0].BufferLocation, views[1].BufferLocation);
+        EXPECT_EQ(views[1].BufferLocation, views[2].BufferLocation);
+        EXPECT_NE(views[2].BufferLocation, views[3].BufferLocation);
+
+        compositor->renderChain();
+        renderer->flushSystem();
+        EXPECT_EQ(device->GetDeviceRemovedReason(), S_OK);
+        const std::vector<RecordedTexel> texels = allTexels(grid, "Dx12TwoMeshesInHundreds");
+        ASSERT_EQ(texels.size(), 220u);
+        for (size_t index = 0; index < texels.size(); ++index)
+            EXPECT_EQ(texels[index], (RecordedTexel{64, 64, 64, 64})) << "texel " << index % 20 << ", " << index / 20;
     }
 
     TEST_F(Dx12SceneRecordingTest, ShadersThatCannotDrawAreDrawnEmptyAndMeshesWithoutStreamsDrawNothingButKeepTheirInstance)
