@@ -145,10 +145,11 @@ namespace qvMemory
     {
         // Only a block that held one of the run's maxima and now holds less can lower it; the run is then
         // scanned once for every kind, and the set's maxima once if one of them was the run's.
+        // The tests of every kind are joined without branches: which kinds a take lowers is random.
         const Capacities before = _runMost[run];
         bool lowered = false;
         for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
-            lowered |= lost.of[kind] == before.of[kind] && kept.of[kind] < lost.of[kind];
+            lowered |= (lost.of[kind] == before.of[kind]) & (kept.of[kind] < lost.of[kind]);
         if (!lowered)
             return;
         _recomputeRun(run);
@@ -159,7 +160,7 @@ namespace qvMemory
     {
         bool lowered = false;
         for (int kind = 0; kind <= ALIGNMENT_CLASSES; ++kind)
-            lowered |= before.of[kind] == _most.of[kind] && now.of[kind] < before.of[kind];
+            lowered |= (before.of[kind] == _most.of[kind]) & (now.of[kind] < before.of[kind]);
         if (lowered)
             _recomputeSet();
     }
