@@ -231,6 +231,18 @@ native_chain() {
     return $rc
 }
 
+# tsan_task_tests: the task library's tests 200 times, but for the three whose every run is already a long
+# loop of contended operations (six threads taking a spin lock 20,000 times each, tasks taken from one queue
+# by several threads, 40,000 tasks behind a blocked thread), which took seven tenths of the time: 50 times.
+tsan_task_tests() {
+    local loops='SpinLock.KeepsOutEveryOtherThreadWhileHeld:TaskQueue/TaskQueueRace.*'
+    loops+=':ThreadPool.ATaskThatBlocksTheThreadTakingAloneDoesNotHoldUpTheTasksQueuedBehindIt'
+    local rc=0
+    tsan_tests_split tsan-tests.log 4 200 QuenvarTasksTests --gtest_filter="-$loops" || rc=1
+    tsan_tests_split tsan-loop-tests.log 4 50 QuenvarTasksTests --gtest_filter="$loops" || rc=1
+    return $rc
+}
+
 tsan_chain() {
     # Of the renderer's and the engine's test programs the tsan preset builds only the files these runs
     # take their tests from: a run of another file adds its name there.
@@ -241,7 +253,7 @@ tsan_chain() {
     echo "== thread tests under ThreadSanitizer"
     # Orderings under contention, repeated: a race that shows once in a hundred runs shows here.
     # Beside the shorter runs below, which keep fewer cores busy than it leaves idle.
-    timed "tsan: task tests x200" tsan_tests_split tsan-tests.log 4 200 QuenvarTasksTests &
+    timed "tsan: task tests x200 (x50 long loops)" tsan_task_tests &
     local repeated=$!
     # The shorter runs in a shell of their own: the repeated run above is this shell's child, and its
     # processes' time, taken when it ends, would otherwise count in whichever of them was running then.
@@ -322,8 +334,9 @@ for chain in "${chains[@]}"; do
 done
 
 # The editor's end-to-end rows drive the real program with real input, which the builds and the other test
-# programs running on every core beside them starved: clicks came too late and rows failed. They run last,
-# on a quiet machine.
+# programs running on every core beside them starved: clicks came too late and rows failed, and beside the
+# other chains' work alone, at the lowest priority, the shader panel's rows still failed three times in a
+# row. They run last, on a quiet machine.
 echo "==== Windows end-to-end (Wine)"
 if [ -f "$windows_built" ]; then
     timed "Windows end-to-end (Wine)" end_to_end_tests || status=1
