@@ -31,7 +31,9 @@ function(qv_fuzzer name source)
     endif()
     add_executable(${name} EXCLUDE_FROM_ALL ${source})
     target_link_libraries(${name} PRIVATE ${ARGN})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    # The target's own file only feeds the input to the library code under test, which keeps the build's
+    # optimisation: it compiles as the test programs' code does (the largest took most of a minute at -O1).
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${QV_TEST_COMPILE_OPTIONS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     add_dependencies(QuenvarFuzzers ${name})
 endfunction()

@@ -31,7 +31,11 @@ endif()
 
 # QV_TEST_COMPILE_OPTIONS: options for the code of the test programs only, after the build's own, e.g. -O0
 # where the libraries are optimised for the fuzz targets but the tests' own code need not be: the test
-# files, GoogleTest's expansions above all, are most of a build's compile time. Every program that links
+# files, GoogleTest's expansions above all, are most of a build's compile time. The MinGW compiler takes -Og
+# there: at -O0 it writes out every inline function a unit uses, and its assembler, slow with the thousands of
+# sections that makes, took a third of the largest units' time; -Og takes a sixth off the test programs'
+# compile time, a third off the largest units'. The fuzz targets' own files take these options as well (see
+# qv_fuzzer). Every program that links
 # GoogleTest's main is found when the whole tree is configured, so that the test programs made outside
 # qv_library (the back-ends' device tests, the render program's) are covered as well as those to come.
 set(QV_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options of the test programs' own code")

@@ -131,52 +131,77 @@ wine_tests() {
 
 # end_to_end_tests: the editor's end-to-end rows shared out among sessions side by side, each with an X display
 # and a copy of the Wine prefix of its own, so that no session's input, focus or windows reach another's (one
-# session for three cores, at most three). Each shard runs again up to twice when it fails, as wine_tests does.
+# session for two cores, at most four: a row mostly waits on the editor, about a fifth of a core busy). The
+# rows form one queue, and a session takes the next row each time it is free: fixed shares of the rows ended
+# up to half as long again as the longest share would have been had the rows been shared out by time.
 end_to_end_tests() {
-    local shards=$((jobs / 3)) i rc=0 pids=()
-    ((shards < 1)) && shards=1
-    ((shards > 3)) && shards=3
-    for ((i = 0; i < shards; i++)); do
-        end_to_end_shard "$i" "$shards" > "$build_root/end-to-end-$i.log" 2>&1 &
+    local sessions=$((jobs / 2)) queue="$build_root/end-to-end-queue" i rc=0 pids=()
+    ((sessions < 1)) && sessions=1
+    ((sessions > 4)) && sessions=4
+    end_to_end_rows > "$queue.rows" || { echo "test: the end-to-end rows could not be listed"; return 1; }
+    echo 0 > "$queue.next"
+    for ((i = 0; i < sessions; i++)); do
+        end_to_end_session "$i" "$queue" > "$build_root/end-to-end-$i.log" 2>&1 &
         pids+=("$!")
     done
     for i in "${!pids[@]}"; do
         wait "${pids[$i]}" || rc=1
-        echo "== end-to-end shard $i of $shards"
+        echo "== end-to-end session $i of $sessions"
         cat "$build_root/end-to-end-$i.log"
     done
     return $rc
 }
 
-# end_to_end_shard <index> <count>: GoogleTest's share <index> of the rows, in a session of its own. A row that
-# fails runs again up to twice, alone: a whole shard run again would give every other row a new chance to fail.
-end_to_end_shard() {
-    local index=$1 count=$2 prefix="$build_root/windows/wineprefix-end-to-end-$1" attempt rc failed
-    local output="$build_root/end-to-end-$1.output" filter=${GTEST_FILTER:-*} shards=(GTEST_TOTAL_SHARDS="$2" GTEST_SHARD_INDEX="$1")
+# end_to_end_rows: the rows GTEST_FILTER selects (every row when unset), one "Suite.Row" a line, in the order of
+# their file.
+end_to_end_rows() {
+    local listed
+    listed=$(
+        start_wine_session ":$((480 + RANDOM % 20))" "$build_root/windows/wineprefix"
+        cd "$build_root/windows/bin" &&
+            GTEST_FILTER=${GTEST_FILTER:-*} timeout -k 10 120 wine qvEditorEndToEndTests.exe --gtest_list_tests
+        stop_wine_session
+    ) || return 1
+    tr -d '\r' <<<"$listed" | awk '/^[^ ]/ { suite = $1 } /^  [^ ]/ { print suite $1 }' | grep .
+}
+
+# end_to_end_session <index> <queue>: takes rows from the queue until none is left, each in this session's own
+# display and prefix. A row that fails runs again up to twice, as wine_tests does.
+end_to_end_session() {
+    local index=$1 queue=$2 prefix="$build_root/windows/wineprefix-end-to-end-$1" row attempt rc failed=0
+    local output="$build_root/end-to-end-$1.output"
     rm -rf "$prefix"
     cp -a "$build_root/windows/wineprefix" "$prefix" || return 1
     start_wine_session ":$((500 + 100 * index + RANDOM % 100))" "$prefix"
     trap stop_wine_session EXIT
     cd "$build_root/windows/bin" || return 1
-    for attempt in 1 2 3; do
-        # CTest's limit for one program.
-        env "${shards[@]}" GTEST_FILTER="$filter" QV_WINE_REPORT="qvEditorEndToEndTests.$index" timeout -k 10 600 \
-            bash "$root/scripts/wine-gtest.sh" qvEditorEndToEndTests.exe > "$output" 2>&1
-        rc=$?
-        cat "$output"
-        [ $rc -eq 0 ] && return 0
-        echo "test: end-to-end shard $index of $count failed (attempt $attempt of 3)"
-        # An editor left answering nothing would hold the next attempt's windows.
-        wineserver -k > /dev/null 2>&1
-        sleep 1
-        # The failed rows by name, unsharded; after a crash or a hang that named none, the same rows again.
-        failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_/]*\.[A-Za-z0-9_/]*\).*/\1/p' "$output" | sort -u | paste -sd: -)
-        if [ -n "$failed" ]; then
-            filter=$failed
-            shards=()
-        fi
+    while row=$(next_end_to_end_row "$queue"); do
+        for attempt in 1 2 3; do
+            # CTest's limit for one program.
+            GTEST_FILTER="$row" QV_WINE_REPORT="qvEditorEndToEndTests.$index" timeout -k 10 600 \
+                bash "$root/scripts/wine-gtest.sh" qvEditorEndToEndTests.exe > "$output" 2>&1
+            rc=$?
+            cat "$output"
+            [ $rc -eq 0 ] && break
+            echo "test: end-to-end row $row failed (attempt $attempt of 3)"
+            # An editor left answering nothing would hold the next attempt's windows.
+            wineserver -k > /dev/null 2>&1
+            sleep 1
+        done
+        [ $rc -eq 0 ] || failed=1
     done
-    return 1
+    return $failed
+}
+
+# next_end_to_end_row <queue>: prints the queue's next row and moves past it; fails when none is left.
+next_end_to_end_row() {
+    local queue=$1 lock next
+    exec {lock}> "$queue.lock"
+    flock "$lock"
+    next=$(< "$queue.next")
+    echo $((next + 1)) > "$queue.next"
+    exec {lock}>&-
+    sed -n "$((next + 1))p" "$queue.rows" | grep .
 }
 
 # skip <name>: a phase that could not run because its build failed still shows in the table.
@@ -206,6 +231,18 @@ native_chain() {
     return $rc
 }
 
+# tsan_task_tests: the task library's tests 200 times, but for the three whose every run is already a long
+# loop of contended operations (six threads taking a spin lock 20,000 times each, tasks taken from one queue
+# by several threads, 40,000 tasks behind a blocked thread), which took seven tenths of the time: 50 times.
+tsan_task_tests() {
+    local loops='SpinLock.KeepsOutEveryOtherThreadWhileHeld:TaskQueue/TaskQueueRace.*'
+    loops+=':ThreadPool.ATaskThatBlocksTheThreadTakingAloneDoesNotHoldUpTheTasksQueuedBehindIt'
+    local rc=0
+    tsan_tests_split tsan-tests.log 4 200 QuenvarTasksTests --gtest_filter="-$loops" || rc=1
+    tsan_tests_split tsan-loop-tests.log 4 50 QuenvarTasksTests --gtest_filter="$loops" || rc=1
+    return $rc
+}
+
 tsan_chain() {
     # Of the renderer's and the engine's test programs the tsan preset builds only the files these runs
     # take their tests from: a run of another file adds its name there.
@@ -216,7 +253,7 @@ tsan_chain() {
     echo "== thread tests under ThreadSanitizer"
     # Orderings under contention, repeated: a race that shows once in a hundred runs shows here.
     # Beside the shorter runs below, which keep fewer cores busy than it leaves idle.
-    timed "tsan: task tests x200" tsan_tests_split tsan-tests.log 4 200 QuenvarTasksTests &
+    timed "tsan: task tests x200 (x50 long loops)" tsan_task_tests &
     local repeated=$!
     # The shorter runs in a shell of their own: the repeated run above is this shell's child, and its
     # processes' time, taken when it ends, would otherwise count in whichever of them was running then.
@@ -297,8 +334,9 @@ for chain in "${chains[@]}"; do
 done
 
 # The editor's end-to-end rows drive the real program with real input, which the builds and the other test
-# programs running on every core beside them starved: clicks came too late and rows failed. They run last,
-# on a quiet machine.
+# programs running on every core beside them starved: clicks came too late and rows failed, and beside the
+# other chains' work alone, at the lowest priority, the shader panel's rows still failed three times in a
+# row. They run last, on a quiet machine.
 echo "==== Windows end-to-end (Wine)"
 if [ -f "$windows_built" ]; then
     timed "Windows end-to-end (Wine)" end_to_end_tests || status=1
