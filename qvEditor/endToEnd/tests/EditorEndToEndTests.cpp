@@ -400,6 +400,13 @@ namespace
 
         // "Shaders View" in the container and a shader of the name made in it; resourceTabs: the panel's tabs
         // of bindings and buffers.
+        // The shader panel's resource tabs: its only tab window, or null while it has none or two.
+        static HWND resourceTabsIn(const EditorSession& editor, HWND container)
+        {
+            const std::vector<HWND> tabs = within(editor.findChildren("TabWindow"), container);
+            return tabs.size() == 1 ? tabs.front() : nullptr;
+        }
+
         void openShaderPanelWithShader(EditorSession& editor, HWND container, HWND log, HWND bar, const std::string& name,
                                        HWND& resourceTabs)
         {
@@ -407,8 +414,7 @@ namespace
             resourceTabs = nullptr;
             // The tabs may show before the shaders' own "+" beside them (one run in a few).
             ASSERT_TRUE(EditorSession::waitUntil([&] {
-                const std::vector<HWND> tabs = within(editor.findChildren("TabWindow"), container);
-                resourceTabs = tabs.size() == 1 ? tabs.front() : nullptr;
+                resourceTabs = resourceTabsIn(editor, container);
                 return resourceTabs != nullptr &&
                        !outside(within(editor.findChildren("BUTTON", "+"), container), resourceTabs).empty();
             })) << describeWindows(editor, container);
@@ -452,7 +458,7 @@ namespace
         // "Shader Programs" until the panel's program name shows it; a tab of its resource tabs shown ("Textures",
         // "Samplers", "UAV", "Constant Buffers", "Instance Buffers"); on "Constant Buffers", a buffer and a pass
         // slot added and the vector typed and sent, its boxes (vector) showing the reply.
-        void chooseShaderProgram(EditorSession& editor, HWND container, HWND resourceTabs, HWND log,
+        void chooseShaderProgram(EditorSession& editor, HWND container, HWND& resourceTabs, HWND log,
                                  const std::string& program);
         void showShaderResourceTab(EditorSession& editor, HWND resourceTabs, size_t tab);
         void addConstantBufferVector(EditorSession& editor, HWND container, HWND resourceTabs,
@@ -1663,12 +1669,18 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 
-    void EditorEndToEnd::chooseShaderProgram(EditorSession& editor, HWND container, HWND resourceTabs, HWND log,
+    void EditorEndToEnd::chooseShaderProgram(EditorSession& editor, HWND container, HWND& resourceTabs, HWND log,
                                              const std::string& program)
     {
-        // The Program group's "..." and name are the panel's only ones outside the resource tabs.
-        const std::vector<HWND> chooseProgram = outside(within(editor.findChildren("BUTTON", "..."), container), resourceTabs);
-        ASSERT_EQ(chooseProgram.size(), 1u) << describeWindows(editor, container);
+        // The Program group's "..." and name are the panel's only ones outside the resource tabs. The tabs are
+        // looked for again: the panel may make them anew once the shader is made, and on a busy machine it did
+        // so after the row had found them, whose window was then gone.
+        std::vector<HWND> chooseProgram;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            resourceTabs = resourceTabsIn(editor, container);
+            chooseProgram = outside(within(editor.findChildren("BUTTON", "..."), container), resourceTabs);
+            return resourceTabs != nullptr && chooseProgram.size() == 1u;
+        })) << chooseProgram.size() << describeWindows(editor, container);
         const std::vector<HWND> programNames = within(editor.findChildren("Static", "-"), GetParent(chooseProgram.front()));
         ASSERT_EQ(programNames.size(), 1u) << describeWindows(editor, container);
         HWND programName = programNames.front();
