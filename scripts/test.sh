@@ -335,8 +335,7 @@ done
 
 # The editor's end-to-end rows drive the real program with real input, which the builds and the other test
 # programs running on every core beside them starved: clicks came too late and rows failed, and beside the
-# other chains' work alone, at the lowest priority, the shader panel's rows still failed three times in a
-# row. They run last, on a quiet machine.
+# other chains' work alone, at the lowest priority, more rows failed than on a quiet machine. They run last.
 echo "==== Windows end-to-end (Wine)"
 if [ -f "$windows_built" ]; then
     timed "Windows end-to-end (Wine)" end_to_end_tests || status=1
