@@ -20,6 +20,8 @@ packages=(
   libturbojpeg0-dev libstb-dev nlohmann-json3-dev libtinyobjloader-dev libtinygltf-dev libglm-dev libtbb-dev libjpeg-turbo-progs
   # makes the image fixtures of the codec tests
   imagemagick
+  # a second HLSL compiler, independent of the platform's, for the check of every generated program
+  glslang-tools
 )
 
 missing=()

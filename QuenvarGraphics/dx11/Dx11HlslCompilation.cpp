@@ -1,6 +1,6 @@
 #include <QuenvarGraphics/dx11/Dx11HlslCompilation.h>
 
-#include <QuenvarGraphics/dx11/Dx11HlslDialect.h>
+#include <QuenvarGraphics/dx11/portable/Dx11HlslDialect.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 #include <QuenvarGraphics/dx11/Dx11ShaderReflection.h>
 
@@ -143,12 +143,8 @@ namespace qvGraphics
         const D3D_SHADER_MACRO* HlslDefineList::fill(const ProgramSourcesHolder::MacroList& stageDefines)
         {
             _entries.clear();
-            _entries.push_back({"QV_HLSL", ""});
-            if (_crossCompilerDefines)
-                for (const HlslKeywordMacro& macro : hlslKeywordMacros)
-                    _entries.push_back({macro.keyword, macro.hlsl});
-            for (const MacroEntry& define : stageDefines)
-                _entries.push_back({textOf(define._name), textOf(define._value)});
+            for (const HlslDefine& define : hlslStageDefines(stageDefines, _crossCompilerDefines))
+                _entries.push_back({define.name, define.value});
             _entries.push_back({nullptr, nullptr});
             return _entries.data();
         }

@@ -1,6 +1,6 @@
 #include <QuenvarGraphics/dx12/Dx12BuiltInShaders.h>
 
-#include <QuenvarGraphics/dx11/portable/Dx11BuiltInHlsl.h>
+#include <QuenvarGraphics/dx12/portable/Dx12BuiltInTexts.h>
 
 #include <QuenvarGraphics/resources/BuiltInShaderBuilder.h>
 #include <QuenvarGraphics/resources/ShaderManager.h>
@@ -12,26 +12,26 @@ namespace qvGraphics
     {
         namespace
         {
-            // The Direct3D 11 texts, but for the position program's pass buffer, given its register explicitly.
-            const char* const positionVertex = QV_POSITION_VERTEX("cbuffer PassBuffer : register(b0)\n");
-            const char* const positionPixel = QV_POSITION_PIXEL;
-            const char* const uvNormalVertex = QV_UV_NORMAL_VERTEX;
-            const char* const uvNormalPixel = QV_UV_NORMAL_PIXEL;
+            // The program's name and texts come from the portable table, which the HLSL check compiles too.
+            Shader* buildFromTable(DX12_BUILT_IN_PROGRAM program, const qvMemory::StringView& shaderName,
+                                   std::initializer_list<qvMaths::Vector> passVectors, bool textured)
+            {
+                const HlslBuiltInProgram& texts = dx12BuiltInPrograms[program];
+                return buildBuiltInShader({texts.programName, shaderName, texts.vertex, texts.pixel, true, passVectors, textured});
+            }
         }
 
         Shader* initBuiltInPositionShader()
         {
-            return buildBuiltInShader(
-                {"QUENVAR_POSITION_PROGRAM", ShaderManager::DEFAULT_POSITION_SHADER, positionVertex, positionPixel, true, {}, false});
+            return buildFromTable(DX12_BUILT_IN_POSITION, ShaderManager::DEFAULT_POSITION_SHADER, {}, false);
         }
 
         Shader* initBuiltInUvNormalShader()
         {
             const qvMaths::Vector lightDirection = qvMaths::Vector(0.3f, -0.3f, 0.3f, 1.f).getNormalizedVec3();
-            return buildBuiltInShader({"QUENVAR_UV_NORMAL_PROGRAM", ShaderManager::DEFAULT_UV_NORMAL_SHADER, uvNormalVertex,
-                                       uvNormalPixel, true,
-                                       {qvMaths::Vector(0.5f, 0.5f, 0.5f, 1.f), lightDirection, qvMaths::Vector(0.4f, 0.4f, 0.4f, 0.4f)},
-                                       true});
+            return buildFromTable(DX12_BUILT_IN_UV_NORMAL, ShaderManager::DEFAULT_UV_NORMAL_SHADER,
+                                  {qvMaths::Vector(0.5f, 0.5f, 0.5f, 1.f), lightDirection, qvMaths::Vector(0.4f, 0.4f, 0.4f, 0.4f)},
+                                  true);
         }
     }
 }

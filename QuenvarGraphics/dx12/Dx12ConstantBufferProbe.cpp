@@ -1,5 +1,6 @@
 #include <QuenvarGraphics/dx12/Dx12ConstantBufferProbe.h>
 
+#include <QuenvarGraphics/dx12/portable/Dx12BuiltInTexts.h>
 #include <QuenvarGraphics/dx12/portable/Dx12Descriptions.h>
 #include <QuenvarGraphics/dx12/portable/Dx12SignatureMask.h>
 
@@ -11,15 +12,7 @@ namespace qvGraphics
     {
         namespace
         {
-            // One triangle over the whole target, and the constant as its colour.
-            const char vertexText[] = "float4 main(uint id : SV_VertexID) : SV_Position {\n"
-                                      "    float4 position = float4(-1.0, -1.0, 0.0, 1.0);\n"
-                                      "    if (id == 1) { position.x = 3.0; }\n"
-                                      "    if (id == 2) { position.y = 3.0; }\n"
-                                      "    return position;\n"
-                                      "}\n";
-            const char pixelText[] = "cbuffer Probe : register(b0) { float4 value; };\n"
-                                     "float4 main() : SV_Target { return value; }\n";
+            const HlslBuiltInProgram& probeTexts() { return dx12BuiltInPrograms[DX12_BUILT_IN_CONSTANT_BUFFER_PROBE]; }
             const float probeValue[4] = {0.25f, 0.5f, 0.75f, 1.0f};
             const unsigned char expectedPixel[4] = {64, 128, 191, 255};
 
@@ -81,8 +74,8 @@ namespace qvGraphics
 
             bool makePipeline(ID3D12Device* device, ProbeObjects& objects)
             {
-                ComPtr<ID3DBlob> vertex = compiled(vertexText, sizeof(vertexText) - 1, "vs_5_0");
-                ComPtr<ID3DBlob> pixel = compiled(pixelText, sizeof(pixelText) - 1, "ps_5_0");
+                ComPtr<ID3DBlob> vertex = compiled(probeTexts().vertex, std::strlen(probeTexts().vertex), "vs_5_0");
+                ComPtr<ID3DBlob> pixel = compiled(probeTexts().pixel, std::strlen(probeTexts().pixel), "ps_5_0");
                 if (!vertex || !pixel)
                     return false;
                 const D3D12_GRAPHICS_PIPELINE_STATE_DESC description =

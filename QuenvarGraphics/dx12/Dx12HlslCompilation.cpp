@@ -3,7 +3,7 @@
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/dx12/Dx12BlobText.h>
 #include <QuenvarGraphics/dx11/Dx11HlslCompilation.h>
-#include <QuenvarGraphics/dx11/Dx11HlslDialect.h>
+#include <QuenvarGraphics/dx11/portable/Dx11HlslDialect.h>
 #include <QuenvarGraphics/dx11/Dx11ShaderReflection.h>
 #include <QuenvarGraphics/dx12/Dx12LibraryCompilation.h>
 #include <QuenvarGraphics/resources/StructToString.h>

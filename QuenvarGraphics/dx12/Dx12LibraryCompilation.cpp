@@ -2,7 +2,7 @@
 
 #include <QuenvarGraphics/dx11/Dx11HlslCompilation.h>
 #include <QuenvarGraphics/dx12/Dx12BlobText.h>
-#include <QuenvarGraphics/dx11/Dx11HlslDialect.h>
+#include <QuenvarGraphics/dx11/portable/Dx11HlslDialect.h>
 #include <QuenvarGraphics/dx12/Dx12DxcInterfaces.h>
 #include <QuenvarGraphics/dx12/Dx12HlslCompilation.h>
 

@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/dx12/Dx12MipGenerator.h>
 
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/dx12/portable/Dx12BuiltInTexts.h>
 #include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
 #include <QuenvarGraphics/dx12/Dx12DescriptorHeapPool.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceSeams.h>
@@ -34,39 +35,7 @@ namespace qvGraphics
     {
         namespace
         {
-            const char* const GENERATOR_NAME = "DX12_MIP_GENERATION_GRAPHICS";
-
-            const char* const mipVertex = "struct VertexInput\n"
-                                          "{\n"
-                                          "    float4 position : POSITION;\n"
-                                          "    float2 uvs : TEXCOORD;\n"
-                                          "};\n"
-                                          "struct PixelInput\n"
-                                          "{\n"
-                                          "    float4 position : SV_POSITION;\n"
-                                          "    float2 uvs : TEXCOORD;\n"
-                                          "};\n"
-                                          "PixelInput main (VertexInput input)\n"
-                                          "{\n"
-                                          "    PixelInput output;\n"
-                                          "    output.position = input.position;\n"
-                                          "    output.uvs = input.uvs;\n"
-                                          "    return output;\n"
-                                          "}\n";
-
-            // The colour is returned directly: a structure returned under the function's own SV_TARGET
-            // semantic is not accepted by every HLSL compiler.
-            const char* const mipPixel = "struct PixelInput\n"
-                                         "{\n"
-                                         "    float4 position : SV_POSITION;\n"
-                                         "    float2 uvs : TEXCOORD;\n"
-                                         "};\n"
-                                         "Texture2D referenceMip : register(t0);\n"
-                                         "SamplerState mipSampler : register(s0);\n"
-                                         "float4 main (PixelInput input) : SV_TARGET\n"
-                                         "{\n"
-                                         "    return referenceMip.Sample(mipSampler, input.uvs);\n"
-                                         "}\n";
+            const char* const GENERATOR_NAME = dx12BuiltInPrograms[DX12_BUILT_IN_MIP_GENERATION].programName;
 
             void logDx12MipGenerator(const std::string& message)
             {
@@ -133,8 +102,8 @@ namespace qvGraphics
             {
                 program->setHidden(true);
                 ProgramSourcesHolder sources;
-                sources.setVertexMemory(mipVertex);
-                sources.setPixelMemory(mipPixel);
+                sources.setVertexMemory(dx12BuiltInPrograms[DX12_BUILT_IN_MIP_GENERATION].vertex);
+                sources.setPixelMemory(dx12BuiltInPrograms[DX12_BUILT_IN_MIP_GENERATION].pixel);
                 program->setFromMemory(sources);
                 if (!program->load())
                 {

@@ -4,6 +4,7 @@
 #include <QuenvarGraphics/dx12/Dx12Renderer.h>
 
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/dx12/portable/Dx12BuiltInTexts.h>
 #include <QuenvarGraphics/composition/Compositor.h>
 #include <QuenvarGraphics/composition/CompositorManager.h>
 #include <QuenvarGraphics/composition/CompositorNode.h>
@@ -46,9 +47,6 @@ namespace qvGraphics
                 LogManager::getInstanceRef().log(message, "Dx12Renderer");
             }
 
-            const char* const defaultVertex = "float4 main () : SV_POSITION\n{\n    return float4(0.0, 0.0, -100.0, 1.0);\n}\n";
-            const char* const defaultPixel = "float4 main () : SV_TARGET\n{\n    return float4(0.0, 0.0, 0.0, 1.0);\n}\n";
-            const char* const defaultCompute = "[numthreads(8, 8, 8)]\nvoid main ()\n{\n}\n";
             const char* const raygenMissLibrary = "struct RayPayload\n{\n    float4 color;\n};\n"
                                                   "[shader(\"raygeneration\")]\nvoid raygen ()\n{\n}\n"
                                                   "[shader(\"miss\")]\nvoid miss (inout RayPayload payload)\n{\n"
@@ -80,10 +78,11 @@ namespace qvGraphics
                 const char* shaderFailure;
             };
 
-            const DefaultShaderRow defaultPipelineRow = {"DX12_QUENVAR_DEFAULT_PROGRAM", "DX12_QUENVAR_DEFAULT_SHADER", DefaultStage::PIPELINE,
+            const DefaultShaderRow defaultPipelineRow = {dx12BuiltInPrograms[DX12_BUILT_IN_DEFAULT].programName, "DX12_QUENVAR_DEFAULT_SHADER", DefaultStage::PIPELINE,
                                                          nullptr, nullptr, nullptr};
             const DefaultShaderRow defaultComputeRow = {
-                "DX12_QUENVAR_COMPUTE_PROGRAM", "DX12_QUENVAR_COMPUTE_SHADER", DefaultStage::COMPUTE, defaultCompute,
+                dx12BuiltInPrograms[DX12_BUILT_IN_COMPUTE].programName, "DX12_QUENVAR_COMPUTE_SHADER", DefaultStage::COMPUTE,
+                dx12BuiltInPrograms[DX12_BUILT_IN_COMPUTE].compute,
                 "Could not initialize default compute program, this will be problematic for default pso generation.",
                 "Could not initialize default compute shader, this will be problematic for default pso generation."};
             const DefaultShaderRow defaultRaygenMissRow = {
@@ -105,8 +104,8 @@ namespace qvGraphics
                     switch (row.stage)
                     {
                     case DefaultStage::PIPELINE:
-                        sources.setVertexMemory(defaultVertex);
-                        sources.setPixelMemory(defaultPixel);
+                        sources.setVertexMemory(dx12BuiltInPrograms[DX12_BUILT_IN_DEFAULT].vertex);
+                        sources.setPixelMemory(dx12BuiltInPrograms[DX12_BUILT_IN_DEFAULT].pixel);
                         break;
                     case DefaultStage::COMPUTE: sources.setComputeMemory(row.text); break;
                     case DefaultStage::RAYTRACING: sources.setRaytracingMemory(row.text); break;

@@ -2,7 +2,7 @@
 #include "Dx11TestSupport.h"
 
 #include <QuenvarGraphics/dx11/Dx11HlslCompilation.h>
-#include <QuenvarGraphics/dx11/Dx11HlslDialect.h>
+#include <QuenvarGraphics/dx11/portable/Dx11HlslDialect.h>
 #include <QuenvarGraphics/dx11/Dx11ShaderReflection.h>
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "Dx11TestSupport.h"
 
-#include <QuenvarGraphics/dx11/Dx11HlslDialect.h>
+#include <QuenvarGraphics/dx11/portable/Dx11HlslDialect.h>
 
 #include <d3dcompiler.h>
 

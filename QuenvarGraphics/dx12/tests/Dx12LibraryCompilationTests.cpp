@@ -1,7 +1,7 @@
 #include "Dx12ProgramTestSupport.h"
 
 #include <QuenvarGraphics/dx11/Dx11HlslCompilation.h>
-#include <QuenvarGraphics/dx11/Dx11HlslDialect.h>
+#include <QuenvarGraphics/dx11/portable/Dx11HlslDialect.h>
 #include <QuenvarGraphics/dx12/Dx12DxcInterfaces.h>
 
 #include <cstring>

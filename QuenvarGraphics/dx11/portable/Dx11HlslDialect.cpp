@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/dx11/Dx11HlslDialect.h>
+#include <QuenvarGraphics/dx11/portable/Dx11HlslDialect.h>
 
 namespace qvGraphics
 {
@@ -63,6 +63,20 @@ namespace qvGraphics
             if (!crossCompilerDefines)
                 return qvMemory::String(source.getData(), source.getSize());
             return qvMemory::StringView(hlslCrossCompilerPrelude, hlslCrossCompilerPreludeLength()) + source;
+        }
+
+        std::vector<HlslDefine> hlslStageDefines(const ProgramSourcesHolder::MacroList& stageDefines, bool crossCompilerDefines)
+        {
+            std::vector<HlslDefine> defines;
+            defines.reserve(1 + (crossCompilerDefines ? HLSL_KEYWORD_MACRO_COUNT : 0) + stageDefines.getSize());
+            defines.push_back({"QV_HLSL", ""});
+            if (crossCompilerDefines)
+                for (const HlslKeywordMacro& macro : hlslKeywordMacros)
+                    defines.push_back({macro.keyword, macro.hlsl});
+            for (const MacroEntry& define : stageDefines)
+                defines.push_back({define._name.getData() != nullptr ? define._name.getData() : "",
+                                   define._value.getData() != nullptr ? define._value.getData() : ""});
+            return defines;
         }
 
         const HlslPipelineStage hlslPipelineStages[HLSL_PIPELINE_STAGE_COUNT] = {

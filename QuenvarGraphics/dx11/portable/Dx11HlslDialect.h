@@ -5,6 +5,7 @@
 #include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
 
 #include <cstddef>
+#include <vector>
 
 namespace qvGraphics
 {
@@ -30,6 +31,18 @@ namespace qvGraphics
         // The text a stage is compiled from: with the cross-compiler defines, the prelude then the source, so
         // that compiler line numbers count the prelude too; otherwise the source.
         QV_GRAPHICS_API qvMemory::String hlslStageText(const qvMemory::StringView& source, bool crossCompilerDefines);
+
+        // One define a stage is compiled with; the texts belong to the dialect's tables or to the stage's list.
+        struct HlslDefine
+        {
+            const char* name;
+            const char* value;
+        };
+
+        // The defines one stage is compiled with, in their order: "QV_HLSL", the dialect's keywords when asked
+        // for, then the stage's own defines. A define's missing text is the empty one.
+        QV_GRAPHICS_API std::vector<HlslDefine> hlslStageDefines(const ProgramSourcesHolder::MacroList& stageDefines,
+                                                                 bool crossCompilerDefines);
 
         // One pipeline stage as the shader compiler takes it: where its text and defines are, the tag its
         // source name ends with and the prefix of its target ("vs" for "vs_5_0").
