@@ -1,0 +1,64 @@
+#include <hlslCheck/EngineVariants.h>
+
+#include <QuenvarCalverin/EnvironmentRenderer.h>
+#include <QuenvarCalverin/PbsEnvMapFilter.h>
+#include <QuenvarGraphics/resources/Program.h>
+#include <QuenvarGraphics/resources/ProgramManager.h>
+#include <QuenvarGraphics/resources/Texture.h>
+#include <QuenvarGraphics/resources/TextureManager.h>
+
+#include <qvEditor/picking/AxisControl.h>
+#include <qvEditor/picking/PickingResources.h>
+#include <qvEditor/resourcePanels/ShaderProgramTypes.h>
+#include <qvEditor/resourcePanels/TexturePreview.h>
+
+#include <string>
+
+namespace qvHlslCheck
+{
+    namespace
+    {
+        qvGraphics::Texture* loadedMap(const char* name, bool cube)
+        {
+            qvGraphics::Texture* made = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
+            made->setWidth(8);
+            made->setHeight(8);
+            made->setMips(1);
+            made->setTextureFormat(qvGraphics::R8G8B8A8_UNORM);
+            if (cube)
+                made->prepareAsCubemap();
+            made->load();
+            return made;
+        }
+
+        qvGraphics::Texture* target(const char* name)
+        {
+            return qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
+        }
+    }
+
+    void makeEnvironmentPrograms()
+    {
+        // The filter of a spherical and of a cube source, and the cube map's spherical projection.
+        qvCalverin::PbsEnvMapFilter::requestEnvMapFiltering(loadedMap("filterSphere", false), target("filteredSphere"), 16);
+        qvCalverin::PbsEnvMapFilter::requestEnvMapFiltering(loadedMap("filterCube", true), target("filteredCube"), 16);
+        qvCalverin::EnvironmentRenderer::cubemapToSphericalMap(target("spherical"), loadedMap("sphericalSource", true), 32, 16);
+    }
+
+    void makeEditorPrograms()
+    {
+        qvEditor::createPickingResources();
+        qvEditor::createAxisControl();
+        qvEditor::createTexturePreviewResources();
+        // The program panel's defaults of each kind it compiles with the shader compiler, as a new program of
+        // that kind gets them.
+        for (int editorType : {1, 2, 3})
+        {
+            qvGraphics::Program* program =
+                qvGraphics::ProgramManager::getInstanceRef().createOrRetrieve(("hlslCheckEditorDefaults" + std::to_string(editorType)).c_str());
+            program->setFromMemory(qvEditor::defaultProgramSources(editorType));
+            program->setActivateCrossCompilerDefines(true);
+            program->load();
+        }
+    }
+}

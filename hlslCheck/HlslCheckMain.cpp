@@ -1,0 +1,256 @@
+// Compiles every HLSL program the system can make with glslang's HLSL front end, an independent second
+// compiler: the texts exactly as the Direct3D back-ends hand them to the platform's compiler (the dialect's
+// prelude, the defines and the dialect's keyword macros included), asked for from the engine's own classes.
+// Lists every program it checked; fails on any error that is not a listed exception, and on a listed
+// exception that no longer happens.
+//
+//   qvHlslCheck [--out FOLDER] [--jobs N] [--compiler glslangValidator]
+
+#include <hlslCheck/BackEndPrograms.h>
+#include <hlslCheck/EngineVariants.h>
+#include <hlslCheck/GlslangRuns.h>
+#include <hlslCheck/ListedExceptions.h>
+#include <hlslCheck/ProgramCapture.h>
+
+#include <QuenvarCalverin/AtmosphereEffect.h>
+#include <QuenvarCalverin/BlurComplexEffect.h>
+#include <QuenvarCalverin/ComplexEffectManager.h>
+#include <QuenvarCalverin/DofComplexEffect.h>
+#include <QuenvarCalverin/EffectManager.h>
+#include <QuenvarCalverin/FilmGrainEffect.h>
+#include <QuenvarCalverin/FxaaEffect.h>
+#include <QuenvarCalverin/ImageEnvironmentEffect.h>
+#include <QuenvarCalverin/MaterialManager.h>
+#include <QuenvarCalverin/PbsProgramTracker.h>
+#include <QuenvarCalverin/SsaoEffect.h>
+#include <QuenvarCalverin/TextureCopyEffect.h>
+#include <QuenvarCalverin/ToneMappingEffect.h>
+#include <QuenvarGraphics/dx11/portable/Dx11HlslDialect.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    using namespace qvHlslCheck;
+
+    const char* const GLSLANG_STAGES[] = {"vert", "tesc", "tese", "geom", "frag", "comp"};
+
+    std::string textOf(const qvMemory::StringView& text) { return std::string(text.getData(), text.getSize()); }
+
+    // The engine's singletons go before the renderer's, as at the engine's own end.
+    void stopEngine()
+    {
+        qvCalverin::ComplexEffectManager::kill();
+        qvCalverin::BlurProgramsTracker::kill();
+        qvCalverin::DofProgramsTracker::kill();
+        qvCalverin::EffectManager::kill();
+        qvCalverin::AtmosphereProgramTracker::kill();
+        qvCalverin::AtmosphereLutProgramTracker::kill();
+        qvCalverin::FilmGrainProgramTracker::kill();
+        qvCalverin::FxaaProgramTracker::kill();
+        qvCalverin::ImageEnvironmentProgramTracker::kill();
+        qvCalverin::SsaoProgramTracker::kill();
+        qvCalverin::TextureCopyProgramTracker::kill();
+        qvCalverin::ToneMappingProgramTracker::kill();
+        qvCalverin::MaterialManager::kill();
+        qvCalverin::PbsProgramTracker::kill();
+        stopCapturingRenderer();
+    }
+
+    // The program's own defines, stage by stage, for the list: the keyword macros are the same everywhere.
+    std::string describe(const CapturedProgram& program)
+    {
+        std::string text;
+        for (const qvGraphics::dx11::HlslPipelineStage& stage : qvGraphics::dx11::hlslPipelineStages)
+        {
+            if ((program.sources.*stage.source)().empty())
+                continue;
+            text += std::string(" ") + GLSLANG_STAGES[stage.type];
+            const auto& defines = (program.sources.*stage.defines)();
+            if (defines.getSize() == 0)
+                continue;
+            text += "[";
+            bool first = true;
+            for (const qvGraphics::MacroEntry& define : defines)
+            {
+                text += (first ? "" : " ") + textOf(define._name);
+                if (define._value.getSize() != 0)
+                    text += "=" + textOf(define._value);
+                first = false;
+            }
+            text += "]";
+        }
+        return text;
+    }
+
+    // A program's family: its name with the variant numbers the engine's trackers end its parts with as "#".
+    std::string familyOf(const std::string& name)
+    {
+        std::string family;
+        for (size_t i = 0; i < name.size();)
+        {
+            size_t end = i;
+            while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])))
+                ++end;
+            const bool number = end > i && i > 0 && name[i - 1] == '_' && (end == name.size() || name[end] == '_');
+            if (number)
+            {
+                family += '#';
+                i = end;
+            }
+            else
+                family += name[i++];
+        }
+        return family;
+    }
+
+    struct Options
+    {
+        std::string out = "hlsl-check";
+        std::string compiler = "glslangValidator";
+        unsigned int jobs = std::thread::hardware_concurrency() != 0 ? std::thread::hardware_concurrency() : 4;
+    };
+
+    bool parse(int argc, char** argv, Options& options)
+    {
+        for (int i = 1; i < argc; ++i)
+        {
+            const std::string argument = argv[i];
+            if (i + 1 >= argc)
+                return false;
+            if (argument == "--out")
+                options.out = argv[++i];
+            else if (argument == "--compiler")
+                options.compiler = argv[++i];
+            else if (argument == "--jobs")
+                options.jobs = static_cast<unsigned int>(std::max(1, std::atoi(argv[++i])));
+            else
+                return false;
+        }
+        return true;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parse(argc, argv, options))
+    {
+        std::fprintf(stderr, "usage: qvHlslCheck [--out FOLDER] [--jobs N] [--compiler glslangValidator]\n");
+        return 2;
+    }
+    if (!startCapturingRenderer(qvGraphics::D3D11))
+    {
+        std::fprintf(stderr, "hlsl: the renderer did not start\n");
+        return 1;
+    }
+    makePbsVariants();
+    makeEffectVariants();
+    makeEnvironmentPrograms();
+    makeEditorPrograms();
+    addBackEndPrograms();
+    const std::vector<CapturedProgram> programs = ProgramCapture::instance().programs();
+    stopEngine();
+
+    std::error_code error;
+    std::filesystem::remove_all(options.out, error);
+    std::filesystem::create_directories(options.out, error);
+    if (error)
+    {
+        std::fprintf(stderr, "hlsl: could not make the folder %s\n", options.out.c_str());
+        return 1;
+    }
+
+    // One compile for each distinct stage text and define list; the programs point at theirs.
+    std::vector<StageCompile> compiles;
+    std::map<std::string, size_t> compileOf;
+    std::vector<std::vector<size_t>> stagesOf(programs.size());
+    for (size_t index = 0; index < programs.size(); ++index)
+    {
+        const CapturedProgram& program = programs[index];
+        for (const qvGraphics::dx11::HlslPipelineStage& stage : qvGraphics::dx11::hlslPipelineStages)
+        {
+            const qvMemory::StringView source = (program.sources.*stage.source)();
+            if (source.empty())
+                continue;
+            StageCompile compile;
+            compile.stage = GLSLANG_STAGES[stage.type];
+            if (program.compiledAsProgram)
+                for (const qvGraphics::dx11::HlslDefine& define :
+                     qvGraphics::dx11::hlslStageDefines((program.sources.*stage.defines)(), program.crossCompilerDefines))
+                    compile.defines.push_back(std::string(define.name) + "=" + define.value);
+            const std::string text = textOf(qvGraphics::dx11::hlslStageText(source, program.crossCompilerDefines));
+            std::string key = compile.stage + '\x01' + text;
+            for (const std::string& define : compile.defines)
+                key += '\x02' + define;
+            auto found = compileOf.find(key);
+            if (found == compileOf.end())
+            {
+                compile.file = options.out + "/" + std::to_string(compiles.size()) + "." + compile.stage + ".hlsl";
+                std::ofstream(compile.file, std::ios::binary) << text;
+                found = compileOf.emplace(key, compiles.size()).first;
+                compiles.push_back(std::move(compile));
+            }
+            stagesOf[index].push_back(found->second);
+        }
+    }
+
+    if (!runGlslang(options.compiler, compiles, options.jobs))
+        return 1;
+
+    size_t errors = 0;
+    size_t excepted = 0;
+    std::set<const ListedException*> seen;
+    for (size_t index = 0; index < programs.size(); ++index)
+    {
+        const CapturedProgram& program = programs[index];
+        std::printf("hlsl: %zu %s:%s\n", index + 1, program.name.c_str(), describe(program).c_str());
+        bool programExcepted = false;
+        for (size_t compileIndex : stagesOf[index])
+        {
+            const StageCompile& compile = compiles[compileIndex];
+            if (compile.passed)
+                continue;
+            if (const ListedException* listed = findListedException(program.name, compile.stage, compile.output))
+            {
+                seen.insert(listed);
+                programExcepted = true;
+                continue;
+            }
+            ++errors;
+            std::printf("hlsl: ERROR in %s, %s stage (%s; defines:", program.name.c_str(), compile.stage.c_str(),
+                        compile.file.c_str());
+            for (const std::string& define : compile.defines)
+                std::printf(" %s", define.c_str());
+            std::printf(")\n%s\n", compile.output.c_str());
+        }
+        excepted += programExcepted ? 1 : 0;
+    }
+    size_t listedCount = 0;
+    const ListedException* listed = listedExceptions(listedCount);
+    for (size_t i = 0; i < listedCount; ++i)
+        if (seen.count(&listed[i]) == 0)
+        {
+            ++errors;
+            std::printf("hlsl: ERROR: the listed exception \"%s\" (%s) no longer happens: take it off the list\n",
+                        listed[i].message, listed[i].program);
+        }
+    // The count of each family, so that a family or variant the check forgot shows against the engine's.
+    std::map<std::string, size_t> families;
+    for (const CapturedProgram& program : programs)
+        ++families[familyOf(program.name)];
+    for (const auto& family : families)
+        std::printf("hlsl: family %s: %zu\n", family.first.c_str(), family.second);
+    std::printf("hlsl: %zu distinct stage texts compiled, %zu errors\n", compiles.size(), errors);
+    std::printf("hlsl: %zu programs compiled, %zu listed exceptions\n", programs.size() - excepted, excepted);
+    return errors == 0 ? 0 : 1;
+}
