@@ -18,7 +18,8 @@ namespace qvHlslCheck
     {
         std::vector<std::string> argumentsOf(const std::string& compiler, const StageCompile& compile)
         {
-            std::vector<std::string> arguments = {compiler, "-D", "-V", "-e", "main", "-S", compile.stage};
+            // The HLSL semantics are kept in the module, for the comparison of the stages' signatures.
+            std::vector<std::string> arguments = {compiler, "-D", "-V", "-e", "main", "-S", compile.stage, "-fhlsl_functionality1"};
             for (const std::string& define : compile.defines)
                 arguments.push_back("-D" + define);
             arguments.insert(arguments.end(), {"-o", compile.file + ".spv", compile.file});

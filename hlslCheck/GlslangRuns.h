@@ -18,7 +18,7 @@ namespace qvHlslCheck
     };
 
     // Runs glslang on every stage, at most jobs at once, each as
-    // "glslangValidator -D -V -e main -S STAGE -DNAME=VALUE... -o FILE.spv FILE" with its output in FILE.log.
+    // "glslangValidator -D -V -e main -S STAGE -fhlsl_functionality1 -DNAME=VALUE... -o FILE.spv FILE" with its output in FILE.log.
     // False when a compiler could not be started at all.
     bool runGlslang(const std::string& compiler, std::vector<StageCompile>& compiles, unsigned int jobs);
 }

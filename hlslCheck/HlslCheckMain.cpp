@@ -11,6 +11,7 @@
 #include <hlslCheck/GlslangRuns.h>
 #include <hlslCheck/ListedExceptions.h>
 #include <hlslCheck/ProgramCapture.h>
+#include <hlslCheck/StageSignatures.h>
 
 #include <QuenvarCalverin/AtmosphereEffect.h>
 #include <QuenvarCalverin/BlurComplexEffect.h>
@@ -111,6 +112,39 @@ namespace
                 family += name[i++];
         }
         return family;
+    }
+
+    // What keeps the compiled stages of a program from linking as Direct3D links them, empty when nothing
+    // does; the stages in pipeline order, compute apart.
+    std::string linkProblem(const std::vector<const StageCompile*>& stages)
+    {
+        const StageCompile* previous = nullptr;
+        StageSignature previousSignature;
+        for (const StageCompile* stage : stages)
+        {
+            if (stage->stage == "comp")
+                continue;
+            const StageSignature signature = readStageSignature(stage->file + ".spv");
+            if (!signature.read)
+                return "the " + stage->stage + " stage's module could not be read";
+            if (previous != nullptr)
+            {
+                std::string problem = compareStages(previousSignature, signature);
+                if (problem.empty() && stage->stage == "frag")
+                    problem = checkRasterOutputs(previousSignature);
+                if (!problem.empty())
+                    return previous->stage + " to " + stage->stage + ": " + problem;
+            }
+            if (stage->stage == "frag")
+            {
+                const std::string problem = checkPixelOutputs(signature);
+                if (!problem.empty())
+                    return problem;
+            }
+            previous = stage;
+            previousSignature = signature;
+        }
+        return "";
     }
 
     struct Options
@@ -232,6 +266,27 @@ int main(int argc, char** argv)
             for (const std::string& define : compile.defines)
                 std::printf(" %s", define.c_str());
             std::printf(")\n%s\n", compile.output.c_str());
+        }
+        bool allPassed = true;
+        std::vector<const StageCompile*> stages;
+        for (size_t compileIndex : stagesOf[index])
+        {
+            allPassed = allPassed && compiles[compileIndex].passed;
+            stages.push_back(&compiles[compileIndex]);
+        }
+        const std::string problem = allPassed ? linkProblem(stages) : std::string();
+        if (!problem.empty())
+        {
+            if (const ListedException* listed = findListedException(program.name, "link", problem))
+            {
+                seen.insert(listed);
+                programExcepted = true;
+            }
+            else
+            {
+                ++errors;
+                std::printf("hlsl: ERROR in %s, stage link: %s\n", program.name.c_str(), problem.c_str());
+            }
         }
         excepted += programExcepted ? 1 : 0;
     }

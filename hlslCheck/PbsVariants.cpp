@@ -31,6 +31,8 @@ namespace qvHlslCheck
             NORMAL_MAP_ONLY,
             OCCLUSION_ONLY,
             EVERY_KIND_MIXED,
+            // Albedo, normal map and occlusion read one texture, as the drawn scenes have them.
+            ONE_SHARED_TEXTURE,
             TEXTURE_SET_COUNT
         };
 
@@ -66,6 +68,15 @@ namespace qvHlslCheck
         {
             if (set == NO_TEXTURE)
                 return;
+            if (set == ONE_SHARED_TEXTURE)
+            {
+                qvGraphics::Texture* shared = texture("pbsFlat");
+                material.setAlbedoTexture(shared, qvCalverin::THREE_CHANNEL_PACK_RGB);
+                material.setNormalMapTexture(shared, qvCalverin::THREE_CHANNEL_PACK_RGB);
+                material.setOcclusionTexture(shared, qvCalverin::ONE_CHANNEL_PACK_A);
+                material.setMixEnvironmentColorAndTexture(true);
+                return;
+            }
             if (set != EVERY_KIND_MIXED)
             {
                 setKind(material, set, texture("pbsMap"), qvCalverin::THREE_CHANNEL_PACK_RGB, qvCalverin::ONE_CHANNEL_PACK_R);
@@ -139,15 +150,18 @@ namespace qvHlslCheck
     void makePbsVariants()
     {
         const qvCalverin::PBS_MODEL models[] = {qvCalverin::METALNESS_ROUGHNESS, qvCalverin::SPECULAR_GLOSSINESS};
-        // Workflow × texture set × environment, each without a shadow.
+        // Workflow × texture set × environment, without a shadow and with the default one.
         for (qvCalverin::PBS_MODEL model : models)
             for (int set = NO_TEXTURE; set < TEXTURE_SET_COUNT; ++set)
                 for (const EnvironmentSetting& environment : ENVIRONMENTS)
-                    makeMaterial([&](PbsMaterial& material) {
-                        material.setPbsModel(model);
-                        setTextures(material, set);
-                        setEnvironment(material, environment);
-                    });
+                    for (bool shadowed : {false, true})
+                        makeMaterial([&](PbsMaterial& material) {
+                            material.setPbsModel(model);
+                            setTextures(material, set);
+                            setEnvironment(material, environment);
+                            if (shadowed)
+                                setShadow(material, qvCalverin::ShadowMapParameters());
+                        });
         // Every shadow setting, bare and with every texture and the fullest environment.
         for (qvCalverin::PBS_MODEL model : models)
             for (const qvCalverin::ShadowMapParameters& shadow : SHADOWS)
@@ -159,6 +173,15 @@ namespace qvHlslCheck
                             setEnvironment(material, environment);
                             setShadow(material, shadow);
                         });
+        // The specular workflow over a shared specular and normal map, its binormals from the mesh.
+        makeMaterial([&](PbsMaterial& material) {
+            qvGraphics::Texture* shared = texture("pbsFlat");
+            material.setPbsModel(qvCalverin::SPECULAR_GLOSSINESS);
+            material.setSpecularTexture(shared, qvCalverin::THREE_CHANNEL_PACK_RGB);
+            material.setMixSpecularColorAndTexture(true);
+            material.setReconstructBinormals(false);
+            material.setNormalMapTexture(shared, qvCalverin::THREE_CHANNEL_PACK_RGB);
+        });
         // Every channel pack of every kind, the kinds sharing one texture (a single packed slot), and the
         // normal map's binormals read from the mesh instead of rebuilt.
         for (unsigned int pack = 0; pack <= qvCalverin::THREE_CHANNEL_PACK_ABR; ++pack)
