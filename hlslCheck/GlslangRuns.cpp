@@ -22,6 +22,10 @@ namespace qvHlslCheck
             std::vector<std::string> arguments = {compiler, "-D", "-V", "-e", "main", "-S", compile.stage, "-fhlsl_functionality1"};
             for (const std::string& define : compile.defines)
                 arguments.push_back("-D" + define);
+            // Outside the pixel stage glslang quietly turns a Sample into a SampleLevel at mip 0, which
+            // Direct3D refuses there: the intermediate tree still says which one the text asked for.
+            if (compile.stage != "frag")
+                arguments.push_back("-i");
             arguments.insert(arguments.end(), {"-o", compile.file + ".spv", compile.file});
             return arguments;
         }

@@ -114,19 +114,22 @@ namespace
         return family;
     }
 
-    // What keeps the compiled stages of a program from linking as Direct3D links them, empty when nothing
-    // does; the stages in pipeline order, compute apart.
+    // What keeps the compiled stages of a program from linking as Direct3D links them, or from compiling
+    // for their stage there, empty when nothing does; the stages in pipeline order, compute apart.
     std::string linkProblem(const std::vector<const StageCompile*>& stages)
     {
         const StageCompile* previous = nullptr;
         StageSignature previousSignature;
         for (const StageCompile* stage : stages)
         {
-            if (stage->stage == "comp")
-                continue;
             const StageSignature signature = readStageSignature(stage->file + ".spv");
             if (!signature.read)
                 return "the " + stage->stage + " stage's module could not be read";
+            const std::string derivatives = checkDerivatives(stage->stage, signature, stage->output);
+            if (!derivatives.empty())
+                return derivatives;
+            if (stage->stage == "comp")
+                continue;
             if (previous != nullptr)
             {
                 std::string problem = compareStages(previousSignature, signature);

@@ -1,15 +1,15 @@
 #include <hlslCheck/ListedExceptions.h>
 
-#include <iterator>
+#include <vector>
 
 namespace qvHlslCheck
 {
     namespace
     {
-        // Keep it short: a fault of the text is mended, never listed here.
-        const ListedException EXCEPTIONS[] = {
-            {"", "", "\x01", "placeholder that matches nothing"},
-        };
+        // Keep it short: a fault of the text is mended, never listed here. Each entry: the program's name (its
+        // start), the stage ("vert" ... "comp", or "link" for the comparison of the stages), a piece of the
+        // message, and why the platform's compiler is right to accept the text. None is needed today.
+        const std::vector<ListedException> EXCEPTIONS = {};
     }
 
     const ListedException* findListedException(const std::string& program, const std::string& stage, const std::string& output)
@@ -23,7 +23,7 @@ namespace qvHlslCheck
 
     const ListedException* listedExceptions(size_t& count)
     {
-        count = std::size(EXCEPTIONS);
-        return EXCEPTIONS;
+        count = EXCEPTIONS.size();
+        return EXCEPTIONS.data();
     }
 }

@@ -21,6 +21,13 @@ namespace qvHlslCheck
             OP_TYPE_ARRAY = 28,
             OP_TYPE_POINTER = 32,
             OP_VARIABLE = 59,
+            OP_IMAGE_SAMPLE_IMPLICIT_LOD = 87,
+            OP_IMAGE_SAMPLE_DREF_IMPLICIT_LOD = 89,
+            OP_IMAGE_SAMPLE_PROJ_IMPLICIT_LOD = 91,
+            OP_IMAGE_SAMPLE_PROJ_DREF_IMPLICIT_LOD = 93,
+            OP_IMAGE_QUERY_LOD = 105,
+            OP_DPDX = 207,
+            OP_FWIDTH_COARSE = 215,
             OP_DECORATE_STRING = 5632,
             DECORATION_USER_SEMANTIC = 5635,
             STORAGE_INPUT = 1,
@@ -133,7 +140,16 @@ namespace qvHlslCheck
                 if (words[at + 2] == DECORATION_USER_SEMANTIC)
                     semantics[words[at + 1]] = literalString(words, at + 3, end);
                 break;
-            default: break;
+            case OP_IMAGE_SAMPLE_IMPLICIT_LOD:
+            case OP_IMAGE_SAMPLE_DREF_IMPLICIT_LOD:
+            case OP_IMAGE_SAMPLE_PROJ_IMPLICIT_LOD:
+            case OP_IMAGE_SAMPLE_PROJ_DREF_IMPLICIT_LOD:
+            case OP_IMAGE_QUERY_LOD: signature.derivatives = true; break;
+            default:
+                // ddx to fwidth, fine and coarse.
+                if (opcode >= OP_DPDX && opcode <= OP_FWIDTH_COARSE)
+                    signature.derivatives = true;
+                break;
             }
             at = end;
         }
@@ -187,5 +203,37 @@ namespace qvHlslCheck
                 output.semantic != "SV_STENCILREF")
                 wrong += (wrong.empty() ? "" : ", ") + nameOf(output);
         return wrong.empty() ? wrong : "pixel outputs that are no render target or depth: " + wrong;
+    }
+
+    std::string checkDerivatives(const std::string& stage, const StageSignature& signature, const std::string& tree)
+    {
+        if (stage == "frag")
+            return "";
+        // The tree's operations with implicit derivatives: a line "<source>:<line> <spaces><operation> (".
+        bool inTree = signature.derivatives;
+        for (size_t at = 0; !inTree && at < tree.size();)
+        {
+            size_t end = tree.find('\n', at);
+            if (end == std::string::npos)
+                end = tree.size();
+            const std::string line = tree.substr(at, end - at);
+            at = end + 1;
+            const size_t colon = line.find(':');
+            if (colon == std::string::npos || colon == 0 || !std::isdigit(static_cast<unsigned char>(line[0])))
+                continue;
+            size_t operation = line.find_first_of(' ', colon);
+            if (operation == std::string::npos)
+                continue;
+            operation = line.find_first_not_of(' ', operation);
+            if (operation == std::string::npos)
+                continue;
+            const std::string name = line.substr(operation, line.find(' ', operation) - operation);
+            for (const char* implicit : {"texture", "textureOffset", "textureProj", "textureProjOffset", "textureQueryLod"})
+                inTree = inTree || name == implicit;
+        }
+        if (!inTree)
+            return "";
+        return "the " + stage + " stage uses implicit derivatives (Sample, SampleBias, SampleCmp, ddx, ddy, fwidth), "
+               "which only the pixel stage has";
     }
 }

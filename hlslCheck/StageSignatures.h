@@ -21,6 +21,9 @@ namespace qvHlslCheck
         bool read = false;
         std::vector<SignatureElement> inputs;
         std::vector<SignatureElement> outputs;
+        // An operation with implicit derivatives (Sample, SampleBias, SampleCmp, ddx, ddy, fwidth,
+        // CalculateLevelOfDetail) in what the entry point calls: Direct3D has it in the pixel stage only.
+        bool derivatives = false;
     };
 
     // The entry point's inputs and outputs of a SPIR-V module glslang made with its HLSL semantics kept
@@ -36,4 +39,7 @@ namespace qvHlslCheck
     // targets, depth, coverage or the stencil reference.
     std::string checkRasterOutputs(const StageSignature& lastBeforePixel);
     std::string checkPixelOutputs(const StageSignature& pixel);
+    // Empty unless a stage other than the pixel stage uses implicit derivatives, as its module or glslang's
+    // intermediate tree of it (its "-i" output) shows.
+    std::string checkDerivatives(const std::string& stage, const StageSignature& signature, const std::string& tree);
 }

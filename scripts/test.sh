@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and tests every configuration from a fresh clone:
 #   native  - the portable libraries, native (clang), under AddressSanitizer and UndefinedBehaviorSanitizer,
-#             and from the same build the libFuzzer targets of the readers of outside data, each run 15 s
+#             every HLSL program the system makes compiled by glslang, and from the same build the libFuzzer
+#             targets of the readers of outside data, each run 15 s
 #   tsan    - the threaded libraries and the renderer's asynchronous loads under ThreadSanitizer, repeated
 #   windows - every library as DLLs cross-compiled with MinGW-w64, tests run through Wine under Xvfb; the
 #             editor's end-to-end program last, once the other chains have ended
@@ -219,11 +220,17 @@ skip() {
 # instead of a second compile of every library.
 native_chain() {
     timed "build native (clang, ASan, UBSan, fuzz)" configure_and_build fuzz all QuenvarFuzzers ||
-        { skip "native tests"; skip "fuzzing, 15 s per target"; return 1; }
+        { skip "native tests"; skip "hlsl: every program compiled by glslang"; skip "fuzzing, 15 s per target"; return 1; }
     local rc=0
     echo "== native tests"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
         timed "native tests" ctest --test-dir "$build_root/fuzz" --output-on-failure -j "$jobs" || rc=1
+    # Every HLSL program the system makes (material and effect variants, editor and back-end programs), as
+    # the Direct3D back-ends hand it to their compiler, compiled by glslang's HLSL front end: Wine's own
+    # compiler cannot compile most of them. Lists every program; fails on any error not listed in the tool.
+    echo "== HLSL programs (glslang)"
+    timed "hlsl: every program compiled by glslang" "$build_root/fuzz/bin/qvHlslCheck" \
+        --out "$build_root/fuzz/hlsl-check" --jobs "$jobs" || rc=1
     # Every reader of outside data under libFuzzer for 15 seconds; any finding fails the run.
     echo "== fuzz targets"
     QV_FUZZ_BUILD="$build_root/fuzz" QV_FUZZ_JOBS="$jobs" timed "fuzzing, 15 s per target" bash scripts/fuzz.sh 15 ||
