@@ -24,22 +24,7 @@ namespace qvHlslCheck
 {
     namespace
     {
-        // A loaded 64 × 64 colour or depth target: effects size their own targets from their sources.
-        qvGraphics::Texture* source(const char* name, bool cube = false)
-        {
-            qvGraphics::Texture* made = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
-            if (made->isUnloaded())
-            {
-                made->setWidth(64);
-                made->setHeight(64);
-                made->setMips(1);
-                made->setTextureFormat(qvGraphics::R8G8B8A8_UNORM);
-                if (cube)
-                    made->prepareAsCubemap();
-                made->load();
-            }
-            return made;
-        }
+        qvGraphics::Texture* source(const char* name, bool cube = false) { return loadedTexture(name, 64, cube); }
 
         qvGraphics::Camera* camera(const char* name) { return qvGraphics::CameraManager::getInstanceRef().createOrRetrieve(name); }
 

@@ -1,7 +1,16 @@
 #pragma once
 
+namespace qvGraphics
+{
+    class Texture;
+}
+
 namespace qvHlslCheck
 {
+    // A loaded size × size RGBA texture of that name, a cube map when asked, as the variants' sources: the
+    // effects and filters size their targets from their sources and refuse sources not loaded.
+    qvGraphics::Texture* loadedTexture(const char* name, unsigned int size, bool cube);
+
     // Makes, through the engine's own classes on the running (capturing) renderer, every program variant the
     // engine and the editor can ask for: the physically based material over its workflows, textures, channel
     // packs, environment, irradiance and shadow settings; every effect over its settings; the

@@ -18,23 +18,27 @@ namespace qvHlslCheck
 {
     namespace
     {
-        qvGraphics::Texture* loadedMap(const char* name, bool cube)
-        {
-            qvGraphics::Texture* made = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
-            made->setWidth(8);
-            made->setHeight(8);
-            made->setMips(1);
-            made->setTextureFormat(qvGraphics::R8G8B8A8_UNORM);
-            if (cube)
-                made->prepareAsCubemap();
-            made->load();
-            return made;
-        }
+        qvGraphics::Texture* loadedMap(const char* name, bool cube) { return loadedTexture(name, 8, cube); }
 
         qvGraphics::Texture* target(const char* name)
         {
             return qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
         }
+    }
+
+    qvGraphics::Texture* loadedTexture(const char* name, unsigned int size, bool cube)
+    {
+        qvGraphics::Texture* made = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
+        if (!made->isUnloaded())
+            return made;
+        made->setWidth(size);
+        made->setHeight(size);
+        made->setMips(1);
+        made->setTextureFormat(qvGraphics::R8G8B8A8_UNORM);
+        if (cube)
+            made->prepareAsCubemap();
+        made->load();
+        return made;
     }
 
     void makeEnvironmentPrograms()

@@ -13,20 +13,9 @@
 #include <hlslCheck/ProgramCapture.h>
 #include <hlslCheck/StageSignatures.h>
 
-#include <QuenvarCalverin/AtmosphereEffect.h>
-#include <QuenvarCalverin/BlurComplexEffect.h>
-#include <QuenvarCalverin/ComplexEffectManager.h>
-#include <QuenvarCalverin/DofComplexEffect.h>
-#include <QuenvarCalverin/EffectManager.h>
-#include <QuenvarCalverin/FilmGrainEffect.h>
-#include <QuenvarCalverin/FxaaEffect.h>
-#include <QuenvarCalverin/ImageEnvironmentEffect.h>
-#include <QuenvarCalverin/MaterialManager.h>
-#include <QuenvarCalverin/PbsProgramTracker.h>
-#include <QuenvarCalverin/SsaoEffect.h>
-#include <QuenvarCalverin/TextureCopyEffect.h>
-#include <QuenvarCalverin/ToneMappingEffect.h>
 #include <QuenvarGraphics/dx11/portable/Dx11HlslDialect.h>
+
+#include <testSupport/CalverinSingletons.h>
 
 #include <cctype>
 #include <cstdio>
@@ -50,20 +39,7 @@ namespace
     // The engine's singletons go before the renderer's, as at the engine's own end.
     void stopEngine()
     {
-        qvCalverin::ComplexEffectManager::kill();
-        qvCalverin::BlurProgramsTracker::kill();
-        qvCalverin::DofProgramsTracker::kill();
-        qvCalverin::EffectManager::kill();
-        qvCalverin::AtmosphereProgramTracker::kill();
-        qvCalverin::AtmosphereLutProgramTracker::kill();
-        qvCalverin::FilmGrainProgramTracker::kill();
-        qvCalverin::FxaaProgramTracker::kill();
-        qvCalverin::ImageEnvironmentProgramTracker::kill();
-        qvCalverin::SsaoProgramTracker::kill();
-        qvCalverin::TextureCopyProgramTracker::kill();
-        qvCalverin::ToneMappingProgramTracker::kill();
-        qvCalverin::MaterialManager::kill();
-        qvCalverin::PbsProgramTracker::kill();
+        qvTestSupport::killCalverinSingletons();
         stopCapturingRenderer();
     }
 

@@ -22,6 +22,7 @@
 #include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
 #include <QuenvarGraphics/resources/TextureManager.h>
 
+#include <testSupport/CalverinSingletons.h>
 #include <testSupport/CapturingLogger.h>
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 #include <testSupport/nullGraphics/NullResources.h>
@@ -67,20 +68,7 @@ namespace qvCalverinTests
 
         void TearDown() override
         {
-            qvCalverin::ComplexEffectManager::kill();
-            qvCalverin::BlurProgramsTracker::kill();
-            qvCalverin::DofProgramsTracker::kill();
-            qvCalverin::EffectManager::kill();
-            qvCalverin::AtmosphereProgramTracker::kill();
-            qvCalverin::AtmosphereLutProgramTracker::kill();
-            qvCalverin::FilmGrainProgramTracker::kill();
-            qvCalverin::FxaaProgramTracker::kill();
-            qvCalverin::ImageEnvironmentProgramTracker::kill();
-            qvCalverin::SsaoProgramTracker::kill();
-            qvCalverin::TextureCopyProgramTracker::kill();
-            qvCalverin::ToneMappingProgramTracker::kill();
-            qvCalverin::MaterialManager::kill();
-            qvCalverin::PbsProgramTracker::kill();
+            qvTestSupport::killCalverinSingletons();
             qvTestSupport::NullGraphicsFixture::TearDown();
         }
 
