@@ -23,6 +23,8 @@ namespace qvHlslCheck
                     program.sources.setPixelMemory(row.pixel);
                 if (row.compute != nullptr)
                     program.sources.setComputeMemory(row.compute);
+                if (row.raytracing != nullptr)
+                    program.sources.setRaytracingMemory(row.raytracing);
                 program.compiledAsProgram = row.compiledAsProgram;
                 ProgramCapture::instance().add(std::move(program));
             }

@@ -54,12 +54,12 @@ namespace qvHlslCheck
         qvEditor::createPickingResources();
         qvEditor::createAxisControl();
         qvEditor::createTexturePreviewResources();
-        // The program panel's defaults of each kind it compiles with the shader compiler, as a new program of
-        // that kind gets them.
-        for (int editorType : {1, 2, 3})
+        // The program panel's defaults of each kind, as a new program of that kind gets them.
+        const char* const kinds[] = {"pipeline", "geometry", "compute", "raytracing"};
+        for (int editorType : {1, 2, 3, 4})
         {
-            qvGraphics::Program* program =
-                qvGraphics::ProgramManager::getInstanceRef().createOrRetrieve(("hlslCheckEditorDefaults" + std::to_string(editorType)).c_str());
+            const std::string name = std::string("editor defaults: ") + kinds[editorType - 1];
+            qvGraphics::Program* program = qvGraphics::ProgramManager::getInstanceRef().createOrRetrieve(name.c_str());
             program->setFromMemory(qvEditor::defaultProgramSources(editorType));
             program->setActivateCrossCompilerDefines(true);
             program->load();

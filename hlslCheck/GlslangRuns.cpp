@@ -19,7 +19,11 @@ namespace qvHlslCheck
         std::vector<std::string> argumentsOf(const std::string& compiler, const StageCompile& compile)
         {
             // The HLSL semantics are kept in the module, for the comparison of the stages' signatures.
-            std::vector<std::string> arguments = {compiler, "-D", "-V", "-e", "main", "-S", compile.stage, "-fhlsl_functionality1"};
+            std::vector<std::string> arguments = {compiler,      "-D", "-V", "-e", compile.entry, "-S", compile.stage,
+                                                  "-fhlsl_functionality1"};
+            // Raytracing stages exist from the Vulkan 1.2 environment on.
+            if (isRaytracingStage(compile.stage))
+                arguments.insert(arguments.end(), {"--target-env", "vulkan1.2"});
             for (const std::string& define : compile.defines)
                 arguments.push_back("-D" + define);
             // Outside the pixel stage glslang quietly turns a Sample into a SampleLevel at mip 0, which
@@ -71,6 +75,12 @@ namespace qvHlslCheck
             text << in.rdbuf();
             return text.str();
         }
+    }
+
+    bool isRaytracingStage(const std::string& stage)
+    {
+        return stage == "rgen" || stage == "rmiss" || stage == "rchit" || stage == "rahit" || stage == "rint" ||
+               stage == "rcall";
     }
 
     bool runGlslang(const std::string& compiler, std::vector<StageCompile>& compiles, unsigned int jobs)

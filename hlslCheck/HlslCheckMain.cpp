@@ -66,6 +66,12 @@ namespace
             }
             text += "]";
         }
+        if (!program.sources.getRaytracingMemory().empty())
+        {
+            text += " library";
+            if (program.sources.getDefineMacrosRaytracing().getSize() != 0)
+                text += "[defines]";
+        }
         return text;
     }
 
@@ -104,7 +110,7 @@ namespace
             const std::string derivatives = checkDerivatives(stage->stage, signature, stage->output);
             if (!derivatives.empty())
                 return derivatives;
-            if (stage->stage == "comp")
+            if (stage->stage == "comp" || isRaytracingStage(stage->stage))
                 continue;
             if (previous != nullptr)
             {
@@ -124,6 +130,35 @@ namespace
             previousSignature = signature;
         }
         return "";
+    }
+
+    // The entry points of a raytracing library, each "[shader("kind")]" before its function, as glslang's
+    // stage and the function's name; a kind glslang has no stage for is left out.
+    std::vector<std::pair<std::string, std::string>> libraryEntries(const std::string& text)
+    {
+        const std::map<std::string, std::string> stages = {{"raygeneration", "rgen"}, {"miss", "rmiss"},
+                                                           {"closesthit", "rchit"},   {"anyhit", "rahit"},
+                                                           {"intersection", "rint"},  {"callable", "rcall"}};
+        std::vector<std::pair<std::string, std::string>> entries;
+        const std::string attribute = "[shader(\"";
+        for (size_t at = text.find(attribute); at != std::string::npos; at = text.find(attribute, at + 1))
+        {
+            const size_t kindStart = at + attribute.size();
+            const size_t kindEnd = text.find('"', kindStart);
+            const size_t parameters = kindEnd == std::string::npos ? kindEnd : text.find('(', kindEnd + 2);
+            if (parameters == std::string::npos)
+                break;
+            size_t nameEnd = parameters;
+            while (nameEnd > kindEnd && std::isspace(static_cast<unsigned char>(text[nameEnd - 1])))
+                --nameEnd;
+            size_t nameStart = nameEnd;
+            while (nameStart > kindEnd && (std::isalnum(static_cast<unsigned char>(text[nameStart - 1])) || text[nameStart - 1] == '_'))
+                --nameStart;
+            auto stage = stages.find(text.substr(kindStart, kindEnd - kindStart));
+            if (stage != stages.end() && nameStart < nameEnd)
+                entries.emplace_back(stage->second, text.substr(nameStart, nameEnd - nameStart));
+        }
+        return entries;
     }
 
     struct Options
@@ -215,6 +250,34 @@ int main(int argc, char** argv)
             }
             stagesOf[index].push_back(found->second);
         }
+        const qvMemory::StringView library = program.sources.getRaytracingMemory();
+        if (library.empty())
+            continue;
+        const std::string text = textOf(qvGraphics::dx11::hlslStageText(library, program.crossCompilerDefines));
+        std::vector<std::string> defines;
+        if (program.compiledAsProgram)
+            for (const qvGraphics::dx11::HlslDefine& define :
+                 qvGraphics::dx11::hlslLibraryDefines(program.sources.getDefineMacrosRaytracing(), program.crossCompilerDefines))
+                defines.push_back(std::string(define.name) + "=" + define.value);
+        for (const auto& entry : libraryEntries(text))
+        {
+            StageCompile compile;
+            compile.stage = entry.first;
+            compile.entry = entry.second;
+            compile.defines = defines;
+            std::string key = compile.stage + '\x01' + compile.entry + '\x01' + text;
+            for (const std::string& define : compile.defines)
+                key += '\x02' + define;
+            auto found = compileOf.find(key);
+            if (found == compileOf.end())
+            {
+                compile.file = options.out + "/" + std::to_string(compiles.size()) + "." + compile.stage + ".hlsl";
+                std::ofstream(compile.file, std::ios::binary) << text;
+                found = compileOf.emplace(key, compiles.size()).first;
+                compiles.push_back(std::move(compile));
+            }
+            stagesOf[index].push_back(found->second);
+        }
     }
 
     if (!runGlslang(options.compiler, compiles, options.jobs))
@@ -233,7 +296,7 @@ int main(int argc, char** argv)
             const StageCompile& compile = compiles[compileIndex];
             if (compile.passed)
                 continue;
-            if (const ListedException* listed = findListedException(program.name, compile.stage, compile.output))
+            if (const ListedException* listed = findListedException(program.name, compile.stage, compile.output, compile.file))
             {
                 seen.insert(listed);
                 programExcepted = true;
@@ -256,7 +319,7 @@ int main(int argc, char** argv)
         const std::string problem = allPassed ? linkProblem(stages) : std::string();
         if (!problem.empty())
         {
-            if (const ListedException* listed = findListedException(program.name, "link", problem))
+            if (const ListedException* listed = findListedException(program.name, "link", problem, ""))
             {
                 seen.insert(listed);
                 programExcepted = true;
@@ -275,9 +338,11 @@ int main(int argc, char** argv)
         if (seen.count(&listed[i]) == 0)
         {
             ++errors;
-            std::printf("hlsl: ERROR: the listed exception \"%s\" (%s) no longer happens: take it off the list\n",
-                        listed[i].message, listed[i].program);
+            std::printf("hlsl: ERROR: the listed exception of %s at \"%s\" no longer happens: take it off the list\n",
+                        listed[i].program, listed[i].construct);
         }
+    for (const ListedException* exception : seen)
+        std::printf("hlsl: listed exception: %s at \"%s\": %s\n", exception->program, exception->construct, exception->reason);
     // The count of each family, so that a family or variant the check forgot shows against the engine's.
     std::map<std::string, size_t> families;
     for (const CapturedProgram& program : programs)

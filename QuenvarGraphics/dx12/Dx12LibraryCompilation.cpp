@@ -45,10 +45,10 @@ namespace qvGraphics
         bool compileRaytracingLibrary(const ProgramSourcesHolder& sources, bool crossCompilerDefines, ComPtr<ID3DBlob>& library,
                                       dx11::HlslCompilationResult& result)
         {
-            // Every string is in place before a define points at it. No "QV_HLSL" here: a library tells the
-            // dialect apart by that.
-            const ProgramSourcesHolder::MacroList& stageDefines = sources.getDefineMacrosRaytracing();
-            const size_t defineCount = stageDefines.getSize() + (crossCompilerDefines ? dx11::HLSL_KEYWORD_MACRO_COUNT : 0);
+            // Every string is in place before a define points at it.
+            const std::vector<dx11::HlslDefine> libraryDefines =
+                dx11::hlslLibraryDefines(sources.getDefineMacrosRaytracing(), crossCompilerDefines);
+            const size_t defineCount = libraryDefines.size();
             std::vector<std::wstring> texts;
             texts.reserve(2 * defineCount);
             std::vector<DxcDefine> defines;
@@ -58,11 +58,8 @@ namespace qvGraphics
                 texts.push_back(wide(value));
                 defines.push_back({texts[texts.size() - 2].c_str(), texts.back().c_str()});
             };
-            for (const MacroEntry& define : stageDefines)
-                addDefine(define._name, define._value);
-            if (crossCompilerDefines)
-                for (const dx11::HlslKeywordMacro& macro : dx11::hlslKeywordMacros)
-                    addDefine(macro.keyword, macro.hlsl);
+            for (const dx11::HlslDefine& define : libraryDefines)
+                addDefine(define.name, define.value);
 
             ComPtr<IDxcCompiler> compiler;
             ComPtr<IDxcLibrary> dxcLibrary;

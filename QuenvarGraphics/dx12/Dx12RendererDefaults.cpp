@@ -47,14 +47,6 @@ namespace qvGraphics
                 LogManager::getInstanceRef().log(message, "Dx12Renderer");
             }
 
-            const char* const raygenMissLibrary = "struct RayPayload\n{\n    float4 color;\n};\n"
-                                                  "[shader(\"raygeneration\")]\nvoid raygen ()\n{\n}\n"
-                                                  "[shader(\"miss\")]\nvoid miss (inout RayPayload payload)\n{\n"
-                                                  "    payload.color = float4(0, 1, 0, 1);\n}\n";
-            const char* const hitLibrary = "struct RayPayload\n{\n    float4 color;\n};\n"
-                                           "[shader(\"closesthit\")]\nvoid closestHit (inout RayPayload payload, in "
-                                           "BuiltInTriangleIntersectionAttributes attr)\n{\n"
-                                           "    payload.color = float4(1, 0, 0, 1);\n}\n";
             const char* const computeCompositor = "{\"name\": \"DX12_QUENVAR_COMPUTE_COMPOSITOR\", \"nodes\": [{\"operations\": "
                                                   "[{\"passes\": [{\"type\": \"compute\", \"shader\": \"DX12_QUENVAR_COMPUTE_SHADER\"}]}]}]}";
 
@@ -86,11 +78,13 @@ namespace qvGraphics
                 "Could not initialize default compute program, this will be problematic for default pso generation.",
                 "Could not initialize default compute shader, this will be problematic for default pso generation."};
             const DefaultShaderRow defaultRaygenMissRow = {
-                "DX12_QUENVAR_RAYGEN_MISS_PROGRAM", "DX12_QUENVAR_RAYGEN_MISS_SHADER", DefaultStage::RAYTRACING, raygenMissLibrary,
+                dx12BuiltInPrograms[DX12_BUILT_IN_RAYGEN_MISS].programName, "DX12_QUENVAR_RAYGEN_MISS_SHADER", DefaultStage::RAYTRACING,
+                dx12BuiltInPrograms[DX12_BUILT_IN_RAYGEN_MISS].raytracing,
                 "Could not initialize default raygen / miss program, this will be problematic for default rt pso generation.",
                 "Could not initialize default raygen / miss shader, this will be problematic for default rt pso generation."};
             const DefaultShaderRow defaultHitRow = {
-                "QUENVAR_HIT_PROGRAM", "QUENVAR_HIT_SHADER", DefaultStage::RAYTRACING, hitLibrary,
+                dx12BuiltInPrograms[DX12_BUILT_IN_HIT].programName, "QUENVAR_HIT_SHADER", DefaultStage::RAYTRACING,
+                dx12BuiltInPrograms[DX12_BUILT_IN_HIT].raytracing,
                 "Could not initialize default hit program, this will be problematic for default rt pso generation.",
                 "Could not initialize default hit shader, this will be problematic for default rt pso generation."};
 

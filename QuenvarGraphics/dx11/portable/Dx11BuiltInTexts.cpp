@@ -75,11 +75,11 @@ namespace qvGraphics
         }
 
         const HlslBuiltInProgram dx11BuiltInPrograms[DX11_BUILT_IN_PROGRAM_COUNT] = {
-            {"QUENVAR_EMPTY_PROGRAM", emptyVertex, emptyPixel, nullptr, true},
-            {"QUENVAR_POSITION_PROGRAM", positionVertex, positionPixel, nullptr, true},
-            {"QUENVAR_NORMAL_PROGRAM", normalVertex, normalPixel, nullptr, true},
-            {"QUENVAR_UV_PROGRAM", uvVertex, uvPixel, nullptr, true},
-            {"QUENVAR_UV_NORMAL_PROGRAM", uvNormalVertex, uvNormalPixel, nullptr, true},
+            {"QUENVAR_EMPTY_PROGRAM", emptyVertex, emptyPixel, nullptr, nullptr, true},
+            {"QUENVAR_POSITION_PROGRAM", positionVertex, positionPixel, nullptr, nullptr, true},
+            {"QUENVAR_NORMAL_PROGRAM", normalVertex, normalPixel, nullptr, nullptr, true},
+            {"QUENVAR_UV_PROGRAM", uvVertex, uvPixel, nullptr, nullptr, true},
+            {"QUENVAR_UV_NORMAL_PROGRAM", uvNormalVertex, uvNormalPixel, nullptr, nullptr, true},
         };
     }
 }

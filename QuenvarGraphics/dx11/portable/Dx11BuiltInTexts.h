@@ -18,6 +18,8 @@ namespace qvGraphics
             const char* vertex;
             const char* pixel;
             const char* compute;
+            // A raytracing library, which goes to the library compiler.
+            const char* raytracing;
             bool compiledAsProgram;
         };
 

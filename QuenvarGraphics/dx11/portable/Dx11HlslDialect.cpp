@@ -65,17 +65,40 @@ namespace qvGraphics
             return qvMemory::StringView(hlslCrossCompilerPrelude, hlslCrossCompilerPreludeLength()) + source;
         }
 
+        namespace
+        {
+            void appendDefines(std::vector<HlslDefine>& defines, const ProgramSourcesHolder::MacroList& own)
+            {
+                for (const MacroEntry& define : own)
+                    defines.push_back({define._name.getData() != nullptr ? define._name.getData() : "",
+                                       define._value.getData() != nullptr ? define._value.getData() : ""});
+            }
+
+            void appendKeywords(std::vector<HlslDefine>& defines)
+            {
+                for (const HlslKeywordMacro& macro : hlslKeywordMacros)
+                    defines.push_back({macro.keyword, macro.hlsl});
+            }
+        }
+
         std::vector<HlslDefine> hlslStageDefines(const ProgramSourcesHolder::MacroList& stageDefines, bool crossCompilerDefines)
         {
             std::vector<HlslDefine> defines;
             defines.reserve(1 + (crossCompilerDefines ? HLSL_KEYWORD_MACRO_COUNT : 0) + stageDefines.getSize());
             defines.push_back({"QV_HLSL", ""});
             if (crossCompilerDefines)
-                for (const HlslKeywordMacro& macro : hlslKeywordMacros)
-                    defines.push_back({macro.keyword, macro.hlsl});
-            for (const MacroEntry& define : stageDefines)
-                defines.push_back({define._name.getData() != nullptr ? define._name.getData() : "",
-                                   define._value.getData() != nullptr ? define._value.getData() : ""});
+                appendKeywords(defines);
+            appendDefines(defines, stageDefines);
+            return defines;
+        }
+
+        std::vector<HlslDefine> hlslLibraryDefines(const ProgramSourcesHolder::MacroList& libraryDefines, bool crossCompilerDefines)
+        {
+            std::vector<HlslDefine> defines;
+            defines.reserve(libraryDefines.getSize() + (crossCompilerDefines ? HLSL_KEYWORD_MACRO_COUNT : 0));
+            appendDefines(defines, libraryDefines);
+            if (crossCompilerDefines)
+                appendKeywords(defines);
             return defines;
         }
 

@@ -44,6 +44,11 @@ namespace qvGraphics
         QV_GRAPHICS_API std::vector<HlslDefine> hlslStageDefines(const ProgramSourcesHolder::MacroList& stageDefines,
                                                                  bool crossCompilerDefines);
 
+        // The defines a raytracing library is compiled with, in their order: its own, then the dialect's
+        // keywords when asked for. No "QV_HLSL": a library tells the dialect apart by that.
+        QV_GRAPHICS_API std::vector<HlslDefine> hlslLibraryDefines(const ProgramSourcesHolder::MacroList& libraryDefines,
+                                                                   bool crossCompilerDefines);
+
         // One pipeline stage as the shader compiler takes it: where its text and defines are, the tag its
         // source name ends with and the prefix of its target ("vs" for "vs_5_0").
         struct HlslPipelineStage

@@ -18,6 +18,15 @@ namespace qvGraphics
             constexpr const char* defaultPixel = "float4 main () : SV_TARGET\n{\n    return float4(0.0, 0.0, 0.0, 1.0);\n}\n";
             constexpr const char* defaultCompute = "[numthreads(8, 8, 8)]\nvoid main ()\n{\n}\n";
 
+            constexpr const char* raygenMissLibrary = "struct RayPayload\n{\n    float4 color;\n};\n"
+                                                  "[shader(\"raygeneration\")]\nvoid raygen ()\n{\n}\n"
+                                                  "[shader(\"miss\")]\nvoid miss (inout RayPayload payload)\n{\n"
+                                                  "    payload.color = float4(0, 1, 0, 1);\n}\n";
+            constexpr const char* hitLibrary = "struct RayPayload\n{\n    float4 color;\n};\n"
+                                           "[shader(\"closesthit\")]\nvoid closestHit (inout RayPayload payload, in "
+                                           "BuiltInTriangleIntersectionAttributes attr)\n{\n"
+                                           "    payload.color = float4(1, 0, 0, 1);\n}\n";
+
             constexpr const char* mipVertex = "struct VertexInput\n"
                                           "{\n"
                                           "    float4 position : POSITION;\n"
@@ -62,12 +71,14 @@ namespace qvGraphics
         }
 
         const HlslBuiltInProgram dx12BuiltInPrograms[DX12_BUILT_IN_PROGRAM_COUNT] = {
-            {"QUENVAR_POSITION_PROGRAM", positionVertex, positionPixel, nullptr, true},
-            {"QUENVAR_UV_NORMAL_PROGRAM", uvNormalVertex, uvNormalPixel, nullptr, true},
-            {"DX12_QUENVAR_DEFAULT_PROGRAM", defaultVertex, defaultPixel, nullptr, true},
-            {"DX12_QUENVAR_COMPUTE_PROGRAM", nullptr, nullptr, defaultCompute, true},
-            {"DX12_MIP_GENERATION_GRAPHICS", mipVertex, mipPixel, nullptr, true},
-            {"ConstantBufferProbe", probeVertex, probePixel, nullptr, false},
+            {"QUENVAR_POSITION_PROGRAM", positionVertex, positionPixel, nullptr, nullptr, true},
+            {"QUENVAR_UV_NORMAL_PROGRAM", uvNormalVertex, uvNormalPixel, nullptr, nullptr, true},
+            {"DX12_QUENVAR_DEFAULT_PROGRAM", defaultVertex, defaultPixel, nullptr, nullptr, true},
+            {"DX12_QUENVAR_COMPUTE_PROGRAM", nullptr, nullptr, defaultCompute, nullptr, true},
+            {"DX12_MIP_GENERATION_GRAPHICS", mipVertex, mipPixel, nullptr, nullptr, true},
+            {"ConstantBufferProbe", probeVertex, probePixel, nullptr, nullptr, false},
+            {"DX12_QUENVAR_RAYGEN_MISS_PROGRAM", nullptr, nullptr, nullptr, raygenMissLibrary, true},
+            {"QUENVAR_HIT_PROGRAM", nullptr, nullptr, nullptr, hitLibrary, true},
         };
     }
 }
