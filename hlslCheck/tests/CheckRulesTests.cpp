@@ -1,7 +1,8 @@
-// The check's own comparisons, on stage texts glslang compiles here: each must refuse what Direct3D refuses,
-// or the check of every program would pass whatever the programs say.
+// The check's own rules, on stage texts glslang compiles here: each must refuse what Direct3D refuses and
+// let its listed exceptions cover no more than their construct, or the check would pass whatever it is given.
 
 #include <hlslCheck/GlslangRuns.h>
+#include <hlslCheck/ListedExceptions.h>
 #include <hlslCheck/StageSignatures.h>
 
 #include <gtest/gtest.h>
@@ -50,16 +51,18 @@ namespace
         }
         void TearDown() override { std::filesystem::remove_all(folder); }
 
-        // The stage compiled as the check compiles it; fails the test when glslang refuses it.
-        StageCompile compiled(const char* text, const char* stage)
+        // The stage compiled as the check compiles it; fails the test when glslang's verdict is not the one
+        // expected.
+        StageCompile compiled(const char* text, const char* stage, const char* entry = "main", bool passes = true)
         {
             StageCompile compile;
             compile.file = (folder / (std::to_string(count++) + "." + stage + ".hlsl")).string();
             compile.stage = stage;
+            compile.entry = entry;
             std::ofstream(compile.file) << text;
             std::vector<StageCompile> one = {compile};
             EXPECT_TRUE(runGlslang("glslangValidator", one, 1));
-            EXPECT_TRUE(one[0].passed) << one[0].output;
+            EXPECT_EQ(one[0].passed, passes) << one[0].output;
             return one[0];
         }
 
@@ -123,5 +126,22 @@ namespace
                                             "float4 main(float2 uv : TEXCOORD) : SV_TARGET { return t.Sample(s, uv); }\n",
                                             "frag");
         EXPECT_EQ(checkDerivatives("frag", signatureOf(pixel), pixel.output), "");
+    }
+
+    // An exception covers the construct glslang lacks, in its program, and nothing else there.
+    TEST_F(StageSignaturesTest, AListedExceptionCoversOnlyItsConstructInItsProgram)
+    {
+        const char* const library = "struct P { float4 c; };\n"
+                                    "RaytracingAccelerationStructure scene : register(t0);\n"
+                                    "[shader(\"miss\")]\nvoid miss(inout P p) { p.c = float4(0, 0, 0, 1); }\n";
+        const char* const undefinedSymbol = "struct P { float4 c; };\n"
+                                            "[shader(\"miss\")]\nvoid miss(inout P p) { p.c = unknownColour; }\n";
+        const StageCompile refused = compiled(library, "rmiss", "miss", false);
+        const StageCompile faulty = compiled(undefinedSymbol, "rmiss", "miss", false);
+        EXPECT_NE(findListedException("editor defaults: raytracing", "rmiss", refused.output, refused.file), nullptr)
+            << refused.output;
+        EXPECT_EQ(findListedException("another program", "rmiss", refused.output, refused.file), nullptr);
+        EXPECT_EQ(findListedException("editor defaults: raytracing", "rmiss", faulty.output, faulty.file), nullptr)
+            << faulty.output;
     }
 }
