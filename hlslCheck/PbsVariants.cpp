@@ -6,6 +6,7 @@
 #include <QuenvarGraphics/scene/CameraManager.h>
 
 #include <string>
+#include <vector>
 
 namespace qvHlslCheck
 {
@@ -88,7 +89,8 @@ namespace qvHlslCheck
             setMixes(material, true);
         }
 
-        // None; a spherical or a cube map, filtered or not; then with an irradiance map of either kind.
+        // An environment map or none, spherical or cube, filtered or not, with an irradiance map or none, spherical or
+        // cube: every pairing.
         struct EnvironmentSetting
         {
             bool environment;
@@ -97,12 +99,21 @@ namespace qvHlslCheck
             bool irradiance;
             bool irradianceCube;
         };
-        const EnvironmentSetting ENVIRONMENTS[] = {
-            {false, false, false, false, false}, {true, false, false, false, false}, {true, true, false, false, false},
-            {true, false, true, false, false},   {true, true, true, false, false},   {false, false, false, true, false},
-            {false, false, false, true, true},   {true, false, false, true, false},  {true, true, true, true, true},
-            {true, false, true, true, true},     {true, true, false, true, false},
-        };
+
+        std::vector<EnvironmentSetting> everyEnvironment()
+        {
+            const bool maps[][2] = {{false, false}, {true, false}, {true, true}};
+            std::vector<EnvironmentSetting> settings;
+            for (const auto& environment : maps)
+                for (bool prefiltered : {false, true})
+                    for (const auto& irradiance : maps)
+                        if (environment[0] || !prefiltered)
+                            settings.push_back({environment[0], environment[1], prefiltered, irradiance[0], irradiance[1]});
+            return settings;
+        }
+
+        const EnvironmentSetting NO_ENVIRONMENT = {false, false, false, false, false};
+        const EnvironmentSetting FULLEST_ENVIRONMENT = {true, true, true, true, true};
 
         void setEnvironment(PbsMaterial& material, const EnvironmentSetting& setting)
         {
@@ -153,7 +164,7 @@ namespace qvHlslCheck
         // Workflow × texture set × environment, without a shadow and with the default one.
         for (qvCalverin::PBS_MODEL model : models)
             for (int set = NO_TEXTURE; set < TEXTURE_SET_COUNT; ++set)
-                for (const EnvironmentSetting& environment : ENVIRONMENTS)
+                for (const EnvironmentSetting& environment : everyEnvironment())
                     for (bool shadowed : {false, true})
                         makeMaterial([&](PbsMaterial& material) {
                             material.setPbsModel(model);
@@ -166,7 +177,7 @@ namespace qvHlslCheck
         for (qvCalverin::PBS_MODEL model : models)
             for (const qvCalverin::ShadowMapParameters& shadow : SHADOWS)
                 for (int set : {int(NO_TEXTURE), int(NORMAL_MAP_ONLY), int(EVERY_KIND_MIXED)})
-                    for (const EnvironmentSetting& environment : {ENVIRONMENTS[0], ENVIRONMENTS[8]})
+                    for (const EnvironmentSetting& environment : {NO_ENVIRONMENT, FULLEST_ENVIRONMENT})
                         makeMaterial([&](PbsMaterial& material) {
                             material.setPbsModel(model);
                             setTextures(material, set);
