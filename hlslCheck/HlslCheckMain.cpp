@@ -161,6 +161,167 @@ namespace
         return entries;
     }
 
+    // The files an earlier run wrote in the folder, and only those: the folder is the caller's.
+    void removeEarlierFiles(const std::string& folder)
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        {
+            const std::string name = entry.path().filename().string();
+            for (const char* ending : {".hlsl", ".hlsl.log", ".hlsl.spv", ".hlsl.sh"})
+            {
+                const std::string end(ending);
+                if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+                {
+                    std::filesystem::remove(entry.path(), error);
+                    break;
+                }
+            }
+        }
+    }
+
+    // One compile for each distinct stage text, entry point and define list, written to its file; each
+    // program points at its own, in pipeline order, then its library's entry points.
+    struct CompilePlan
+    {
+        CompilePlan(std::string folder, size_t programCount) : folder(std::move(folder)), stagesOf(programCount) {}
+
+        void addProgram(size_t index, const CapturedProgram& program)
+        {
+            for (const qvGraphics::dx11::HlslPipelineStage& stage : qvGraphics::dx11::hlslPipelineStages)
+            {
+                const qvMemory::StringView source = (program.sources.*stage.source)();
+                if (source.empty())
+                    continue;
+                StageCompile compile;
+                compile.stage = GLSLANG_STAGES[stage.type];
+                if (program.compiledAsProgram)
+                    compile.defines = definesOf(
+                        qvGraphics::dx11::hlslStageDefines((program.sources.*stage.defines)(), program.crossCompilerDefines));
+                add(index, std::move(compile), textOf(qvGraphics::dx11::hlslStageText(source, program.crossCompilerDefines)));
+            }
+            const qvMemory::StringView library = program.sources.getRaytracingMemory();
+            if (library.empty())
+                return;
+            const std::string text = textOf(qvGraphics::dx11::hlslStageText(library, program.crossCompilerDefines));
+            for (const auto& entry : libraryEntries(text))
+            {
+                StageCompile compile;
+                compile.stage = entry.first;
+                compile.entry = entry.second;
+                if (program.compiledAsProgram)
+                    compile.defines = definesOf(qvGraphics::dx11::hlslLibraryDefines(program.sources.getDefineMacrosRaytracing(),
+                                                                                      program.crossCompilerDefines));
+                add(index, std::move(compile), text);
+            }
+        }
+
+        std::string folder;
+        std::vector<StageCompile> compiles;
+        std::vector<std::vector<size_t>> stagesOf;
+
+    private:
+        static std::vector<std::string> definesOf(const std::vector<qvGraphics::dx11::HlslDefine>& defines)
+        {
+            std::vector<std::string> texts;
+            for (const qvGraphics::dx11::HlslDefine& define : defines)
+                texts.push_back(std::string(define.name) + "=" + define.value);
+            return texts;
+        }
+
+        void add(size_t program, StageCompile compile, const std::string& text)
+        {
+            std::string key = compile.stage + '\x01' + compile.entry + '\x01' + text;
+            for (const std::string& define : compile.defines)
+                key += '\x02' + define;
+            auto found = _compileOf.find(key);
+            if (found == _compileOf.end())
+            {
+                compile.file = folder + "/" + std::to_string(compiles.size()) + "." + compile.stage + ".hlsl";
+                std::ofstream(compile.file, std::ios::binary) << text;
+                found = _compileOf.emplace(key, compiles.size()).first;
+                compiles.push_back(std::move(compile));
+            }
+            stagesOf[program].push_back(found->second);
+        }
+
+        std::map<std::string, size_t> _compileOf;
+    };
+
+    // Lists every program and every error, then the counts; true when nothing but listed exceptions failed.
+    bool report(const std::vector<CapturedProgram>& programs, const CompilePlan& plan)
+    {
+        size_t errors = 0;
+        size_t excepted = 0;
+        std::set<const ListedException*> seen;
+        for (size_t index = 0; index < programs.size(); ++index)
+        {
+            const CapturedProgram& program = programs[index];
+            std::printf("hlsl: %zu %s:%s\n", index + 1, program.name.c_str(), describe(program).c_str());
+            bool programExcepted = false;
+            for (size_t compileIndex : plan.stagesOf[index])
+            {
+                const StageCompile& compile = plan.compiles[compileIndex];
+                if (compile.passed)
+                    continue;
+                if (const ListedException* listed = findListedException(program.name, compile.stage, compile.output, compile.file))
+                {
+                    seen.insert(listed);
+                    programExcepted = true;
+                    continue;
+                }
+                ++errors;
+                std::printf("hlsl: ERROR in %s, %s stage (%s; defines:", program.name.c_str(), compile.stage.c_str(),
+                            compile.file.c_str());
+                for (const std::string& define : compile.defines)
+                    std::printf(" %s", define.c_str());
+                std::printf(")\n%s\n", compile.output.c_str());
+            }
+            bool allPassed = true;
+            std::vector<const StageCompile*> stages;
+            for (size_t compileIndex : plan.stagesOf[index])
+            {
+                allPassed = allPassed && plan.compiles[compileIndex].passed;
+                stages.push_back(&plan.compiles[compileIndex]);
+            }
+            const std::string problem = allPassed ? linkProblem(stages) : std::string();
+            if (!problem.empty())
+            {
+                if (const ListedException* listed = findListedException(program.name, "link", problem, ""))
+                {
+                    seen.insert(listed);
+                    programExcepted = true;
+                }
+                else
+                {
+                    ++errors;
+                    std::printf("hlsl: ERROR in %s, stage link: %s\n", program.name.c_str(), problem.c_str());
+                }
+            }
+            excepted += programExcepted ? 1 : 0;
+        }
+        size_t listedCount = 0;
+        const ListedException* listed = listedExceptions(listedCount);
+        for (size_t i = 0; i < listedCount; ++i)
+            if (seen.count(&listed[i]) == 0)
+            {
+                ++errors;
+                std::printf("hlsl: ERROR: the listed exception of %s at \"%s\" no longer happens: take it off the list\n",
+                            listed[i].program, listed[i].construct);
+            }
+        for (const ListedException* exception : seen)
+            std::printf("hlsl: listed exception: %s at \"%s\": %s\n", exception->program, exception->construct, exception->reason);
+        // The count of each family, so that a family or variant the check forgot shows against the engine's.
+        std::map<std::string, size_t> families;
+        for (const CapturedProgram& program : programs)
+            ++families[familyOf(program.name)];
+        for (const auto& family : families)
+            std::printf("hlsl: family %s: %zu\n", family.first.c_str(), family.second);
+        std::printf("hlsl: %zu distinct stage texts compiled, %zu errors\n", plan.compiles.size(), errors);
+        std::printf("hlsl: %zu programs compiled, %zu listed exceptions\n", programs.size() - excepted, excepted);
+        return errors == 0;
+    }
+
     struct Options
     {
         std::string out = "hlsl-check";
@@ -210,146 +371,19 @@ int main(int argc, char** argv)
     stopEngine();
 
     std::error_code error;
-    std::filesystem::remove_all(options.out, error);
     std::filesystem::create_directories(options.out, error);
     if (error)
     {
         std::fprintf(stderr, "hlsl: could not make the folder %s\n", options.out.c_str());
         return 1;
     }
+    removeEarlierFiles(options.out);
 
-    // One compile for each distinct stage text and define list; the programs point at theirs.
-    std::vector<StageCompile> compiles;
-    std::map<std::string, size_t> compileOf;
-    std::vector<std::vector<size_t>> stagesOf(programs.size());
+    CompilePlan plan(options.out, programs.size());
     for (size_t index = 0; index < programs.size(); ++index)
-    {
-        const CapturedProgram& program = programs[index];
-        for (const qvGraphics::dx11::HlslPipelineStage& stage : qvGraphics::dx11::hlslPipelineStages)
-        {
-            const qvMemory::StringView source = (program.sources.*stage.source)();
-            if (source.empty())
-                continue;
-            StageCompile compile;
-            compile.stage = GLSLANG_STAGES[stage.type];
-            if (program.compiledAsProgram)
-                for (const qvGraphics::dx11::HlslDefine& define :
-                     qvGraphics::dx11::hlslStageDefines((program.sources.*stage.defines)(), program.crossCompilerDefines))
-                    compile.defines.push_back(std::string(define.name) + "=" + define.value);
-            const std::string text = textOf(qvGraphics::dx11::hlslStageText(source, program.crossCompilerDefines));
-            std::string key = compile.stage + '\x01' + text;
-            for (const std::string& define : compile.defines)
-                key += '\x02' + define;
-            auto found = compileOf.find(key);
-            if (found == compileOf.end())
-            {
-                compile.file = options.out + "/" + std::to_string(compiles.size()) + "." + compile.stage + ".hlsl";
-                std::ofstream(compile.file, std::ios::binary) << text;
-                found = compileOf.emplace(key, compiles.size()).first;
-                compiles.push_back(std::move(compile));
-            }
-            stagesOf[index].push_back(found->second);
-        }
-        const qvMemory::StringView library = program.sources.getRaytracingMemory();
-        if (library.empty())
-            continue;
-        const std::string text = textOf(qvGraphics::dx11::hlslStageText(library, program.crossCompilerDefines));
-        std::vector<std::string> defines;
-        if (program.compiledAsProgram)
-            for (const qvGraphics::dx11::HlslDefine& define :
-                 qvGraphics::dx11::hlslLibraryDefines(program.sources.getDefineMacrosRaytracing(), program.crossCompilerDefines))
-                defines.push_back(std::string(define.name) + "=" + define.value);
-        for (const auto& entry : libraryEntries(text))
-        {
-            StageCompile compile;
-            compile.stage = entry.first;
-            compile.entry = entry.second;
-            compile.defines = defines;
-            std::string key = compile.stage + '\x01' + compile.entry + '\x01' + text;
-            for (const std::string& define : compile.defines)
-                key += '\x02' + define;
-            auto found = compileOf.find(key);
-            if (found == compileOf.end())
-            {
-                compile.file = options.out + "/" + std::to_string(compiles.size()) + "." + compile.stage + ".hlsl";
-                std::ofstream(compile.file, std::ios::binary) << text;
-                found = compileOf.emplace(key, compiles.size()).first;
-                compiles.push_back(std::move(compile));
-            }
-            stagesOf[index].push_back(found->second);
-        }
-    }
-
-    if (!runGlslang(options.compiler, compiles, options.jobs))
+        plan.addProgram(index, programs[index]);
+    if (!runGlslang(options.compiler, plan.compiles, options.jobs))
         return 1;
 
-    size_t errors = 0;
-    size_t excepted = 0;
-    std::set<const ListedException*> seen;
-    for (size_t index = 0; index < programs.size(); ++index)
-    {
-        const CapturedProgram& program = programs[index];
-        std::printf("hlsl: %zu %s:%s\n", index + 1, program.name.c_str(), describe(program).c_str());
-        bool programExcepted = false;
-        for (size_t compileIndex : stagesOf[index])
-        {
-            const StageCompile& compile = compiles[compileIndex];
-            if (compile.passed)
-                continue;
-            if (const ListedException* listed = findListedException(program.name, compile.stage, compile.output, compile.file))
-            {
-                seen.insert(listed);
-                programExcepted = true;
-                continue;
-            }
-            ++errors;
-            std::printf("hlsl: ERROR in %s, %s stage (%s; defines:", program.name.c_str(), compile.stage.c_str(),
-                        compile.file.c_str());
-            for (const std::string& define : compile.defines)
-                std::printf(" %s", define.c_str());
-            std::printf(")\n%s\n", compile.output.c_str());
-        }
-        bool allPassed = true;
-        std::vector<const StageCompile*> stages;
-        for (size_t compileIndex : stagesOf[index])
-        {
-            allPassed = allPassed && compiles[compileIndex].passed;
-            stages.push_back(&compiles[compileIndex]);
-        }
-        const std::string problem = allPassed ? linkProblem(stages) : std::string();
-        if (!problem.empty())
-        {
-            if (const ListedException* listed = findListedException(program.name, "link", problem, ""))
-            {
-                seen.insert(listed);
-                programExcepted = true;
-            }
-            else
-            {
-                ++errors;
-                std::printf("hlsl: ERROR in %s, stage link: %s\n", program.name.c_str(), problem.c_str());
-            }
-        }
-        excepted += programExcepted ? 1 : 0;
-    }
-    size_t listedCount = 0;
-    const ListedException* listed = listedExceptions(listedCount);
-    for (size_t i = 0; i < listedCount; ++i)
-        if (seen.count(&listed[i]) == 0)
-        {
-            ++errors;
-            std::printf("hlsl: ERROR: the listed exception of %s at \"%s\" no longer happens: take it off the list\n",
-                        listed[i].program, listed[i].construct);
-        }
-    for (const ListedException* exception : seen)
-        std::printf("hlsl: listed exception: %s at \"%s\": %s\n", exception->program, exception->construct, exception->reason);
-    // The count of each family, so that a family or variant the check forgot shows against the engine's.
-    std::map<std::string, size_t> families;
-    for (const CapturedProgram& program : programs)
-        ++families[familyOf(program.name)];
-    for (const auto& family : families)
-        std::printf("hlsl: family %s: %zu\n", family.first.c_str(), family.second);
-    std::printf("hlsl: %zu distinct stage texts compiled, %zu errors\n", compiles.size(), errors);
-    std::printf("hlsl: %zu programs compiled, %zu listed exceptions\n", programs.size() - excepted, excepted);
-    return errors == 0 ? 0 : 1;
+    return report(programs, plan) ? 0 : 1;
 }
