@@ -1,8 +1,10 @@
 // Compiles every HLSL program the system can make with glslang's HLSL front end, an independent second
 // compiler: the texts exactly as the Direct3D back-ends hand them to the platform's compiler (the dialect's
 // prelude, the defines and the dialect's keyword macros included), asked for from the engine's own classes.
-// Lists every program it checked; fails on any error that is not a listed exception, and on a listed
-// exception that no longer happens.
+// Then links each program's stages as Direct3D links them (by semantic), and refuses what Direct3D refuses
+// that glslang lets pass (implicit derivatives outside the pixel stage). Lists every program it checked, with
+// a count for each family; fails on any error that is not a listed exception, and on a listed exception that
+// no longer happens.
 //
 //   qvHlslCheck [--out FOLDER] [--jobs N] [--compiler glslangValidator]
 
