@@ -63,36 +63,35 @@ namespace qvHlslCheck
         void makeAtmospheres()
         {
             using qvCalverin::AtmosphereEffect;
+            // Each source or none, at the default step counts (0) and two others.
             for (int sources = 0; sources < 4; ++sources)
-                for (uint32_t steps : {8u, 32u})
+                for (uint32_t steps : {0u, 8u, 32u})
                     makeEffect<AtmosphereEffect>(qvCalverin::ATMOSPHERE, [&](AtmosphereEffect& effect) {
                         if (sources & 1)
                             effect.setSourceColorTexture(source("colour"));
                         if (sources & 2)
                             effect.setSourceDepthTexture(source("depth"));
+                        if (steps == 0)
+                            return;
                         effect.setRaymarchSampleCount(steps);
                         effect.setSunTransmittanceLutSampleCount(steps);
                         effect.setMultiScatteringLutSphereSampleCount(steps / 4);
                         effect.setMultiScatteringLutMarchSampleCount(steps / 2);
                     });
-            const struct
-            {
-                qvCalverin::SHADOW_MAP_PCF method;
-                float bias;
-                bool debug;
-            } shadows[] = {{qvCalverin::SHADOW_MAP_PCF_NONE, -1.0f, false},
-                           {qvCalverin::SHADOW_MAP_PCF_4_TAP, -1.0f, false},
-                           {qvCalverin::SHADOW_MAP_PCF_9_TAP, 0.002f, false},
-                           {qvCalverin::SHADOW_MAP_PCF_16_TAP, -1.0f, true}};
-            for (const auto& shadow : shadows)
-                makeEffect<AtmosphereEffect>(qvCalverin::ATMOSPHERE, [&](AtmosphereEffect& effect) {
-                    effect.setSourceColorTexture(source("colour"));
-                    effect.setSourceDepthTexture(source("depth"));
-                    effect.setShadowSource(source("shadow"), camera("light"));
-                    effect.setShadowSamplingMethod(shadow.method);
-                    effect.setShadowDepthBias(shadow.bias);
-                    effect.setShadowDebug(shadow.debug);
-                });
+            // Every shadow method, with the shader's bias or one of the settings, with or without the debug
+            // colouring.
+            for (auto method : {qvCalverin::SHADOW_MAP_PCF_NONE, qvCalverin::SHADOW_MAP_PCF_4_TAP, qvCalverin::SHADOW_MAP_PCF_9_TAP,
+                                qvCalverin::SHADOW_MAP_PCF_16_TAP})
+                for (float bias : {-1.0f, 0.001f})
+                    for (bool debug : {false, true})
+                        makeEffect<AtmosphereEffect>(qvCalverin::ATMOSPHERE, [&](AtmosphereEffect& effect) {
+                            effect.setSourceColorTexture(source("colour"));
+                            effect.setSourceDepthTexture(source("depth"));
+                            effect.setShadowSource(source("shadow"), camera("light"));
+                            effect.setShadowSamplingMethod(method);
+                            effect.setShadowDepthBias(bias);
+                            effect.setShadowDebug(debug);
+                        });
         }
 
         void makeSimpleEffects()
@@ -120,10 +119,10 @@ namespace qvHlslCheck
                         effect.setSourceProjection(projection);
                     });
             // The G-buffer with and without normals, and depth, linear or not; each with occlusion as alpha
-            // or not, at two kernel sizes.
+            // or not, at the default kernel and bias and at others.
             for (int input = 0; input < 4; ++input)
                 for (bool alpha : {false, true})
-                    for (uint32_t kernel : {8u, 64u})
+                    for (bool defaults : {true, false})
                         makeEffect<qvCalverin::SsaoEffect>(qvCalverin::SSAO, [&](qvCalverin::SsaoEffect& effect) {
                             if (input == 0)
                                 effect.setEffectFromGBufferInfo(source("positions"), nullptr);
@@ -132,9 +131,11 @@ namespace qvHlslCheck
                             else
                                 effect.setEffectFromDepthInfo(source("depth"), input == 3);
                             effect.setCamera(camera("eye"));
-                            effect.setKernelSampleCount(kernel);
-                            effect.setDepthBias(0.025f);
                             effect.setOcclusionDrivesAlpha(alpha);
+                            if (defaults)
+                                return;
+                            effect.setKernelSampleCount(8);
+                            effect.setDepthBias(0.025f);
                         });
             makeEffect<qvCalverin::TextureCopyEffect>(qvCalverin::TEXTURE_COPY, [&](qvCalverin::TextureCopyEffect& effect) {
                 effect.setSourceTexture(source("colour"));
@@ -155,7 +156,7 @@ namespace qvHlslCheck
 
         void makeComplexEffects()
         {
-            for (uint32_t radius : {1u, 2u, 3u, 4u, 7u, 8u, 16u, 31u})
+            for (uint32_t radius : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 16u, 31u})
                 for (int alpha = 0; alpha < 4; ++alpha)
                     makeComplexEffect<qvCalverin::BlurComplexEffect>(qvCalverin::BLUR, [&](qvCalverin::BlurComplexEffect& effect) {
                         effect.setSourceTexture(source("colour"));
