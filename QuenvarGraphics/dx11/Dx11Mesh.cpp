@@ -43,17 +43,6 @@ namespace qvGraphics
             _apiVertexBuffers.reserve(count);
             _strides.reserve(count);
             _offsets.reserve(count);
-            for (unsigned int i = 0; i < getVertexBufferCount(); ++i)
-            {
-                auto buffer = std::make_unique<Dx11Buffer>();
-                buffer->setUsage(USAGE_DEFAULT);
-                buffer->setBindFlags(BIND_VERTEX_BUFFER);
-                buffer->setMiscFlags(RESOURCE_MISC_NONE);
-                buffer->setElementByteSize(0);
-                _gpuVertexBuffers.push_back(std::move(buffer));
-                _strides.push_back(_getBufferStride(_vertexBuffers[i], i, _inputLayout));
-                _offsets.push_back(0);
-            }
             if (getAutoComputeBounds())
                 computeBounds(_inputLayout.getPositionAttributeName());
             _createVertexBuffers();
@@ -66,27 +55,57 @@ namespace qvGraphics
             return true;
         }
 
-        void Dx11Mesh::_createVertexBuffers()
+        std::unique_ptr<Dx11Buffer> Dx11Mesh::_createVertexBuffer(unsigned int i, UINT stride, bool& created)
         {
-            for (unsigned int i = 0; i < _gpuVertexBuffers.size(); ++i)
-            {
-                Dx11Buffer& buffer = *_gpuVertexBuffers[i];
-                const qvMemory::BufferView<unsigned char> data = getVertexBuffer(i);
-                buffer.setResourceName(qvMemory::String(getResourceName()) + "_vBuf_" + decimal(i));
-                buffer.setUsage(USAGE_IMMUTABLE);
-                buffer.setElementByteSize(_strides[i]);
-                buffer.setElementCount(_strides[i] != 0 ? static_cast<unsigned int>(data.getSize() / _strides[i]) : 0);
-                buffer.setCpuData(data);
-                if (_createGpuBuffer(buffer))
-                {
-                    _apiVertexBuffers.push_back(buffer.getApiBuffer());
-                    continue;
-                }
+            auto buffer = std::make_unique<Dx11Buffer>();
+            const qvMemory::BufferView<unsigned char> data = getVertexBuffer(i);
+            buffer->setResourceName(qvMemory::String(getResourceName()) + "_vBuf_" + decimal(i));
+            buffer->setUsage(USAGE_IMMUTABLE);
+            buffer->setBindFlags(BIND_VERTEX_BUFFER);
+            buffer->setMiscFlags(RESOURCE_MISC_NONE);
+            buffer->setElementByteSize(stride);
+            buffer->setElementCount(stride != 0 ? static_cast<unsigned int>(data.getSize() / stride) : 0);
+            buffer->setCpuData(data);
+            created = _createGpuBuffer(*buffer);
+            if (!created)
                 logMesh(qvMemory::String(
                             "Failed to create Mesh Vertex Buffer. This might hold unexpected results for mesh '") +
                         getResourceName() + "'.");
-                _apiVertexBuffers.push_back(nullptr);
+            return buffer;
+        }
+
+        void Dx11Mesh::_createVertexBuffers()
+        {
+            for (unsigned int i = 0; i < getVertexBufferCount(); ++i)
+            {
+                const UINT stride = _getBufferStride(_vertexBuffers[i], i, _inputLayout);
+                bool created = false;
+                std::unique_ptr<Dx11Buffer> buffer = _createVertexBuffer(i, stride, created);
+                // A refused buffer keeps its place as a null entry, so that the arrays stay aligned.
+                _apiVertexBuffers.push_back(created ? buffer->getApiBuffer() : nullptr);
+                _gpuVertexBuffers.push_back(std::move(buffer));
+                _strides.push_back(stride);
+                _offsets.push_back(0);
             }
+        }
+
+        bool Dx11Mesh::_uploadAddedVertexBuffer()
+        {
+            const unsigned int added = getVertexBufferCount() - 1;
+            bool created = false;
+            std::unique_ptr<Dx11Buffer> buffer =
+                _createVertexBuffer(added, _getBufferStride(_vertexBuffers[added], added, _inputLayout), created);
+            if (!created)
+                return false;
+            _apiVertexBuffers.push_back(buffer->getApiBuffer());
+            _gpuVertexBuffers.push_back(std::move(buffer));
+            _offsets.push_back(0);
+            // The new layout may read the buffers already there with other strides: their bytes stay, how the
+            // input assembler steps through them follows the layout, as after a load.
+            _strides.clear();
+            for (unsigned int i = 0; i < getVertexBufferCount(); ++i)
+                _strides.push_back(_getBufferStride(_vertexBuffers[i], i, _inputLayout));
+            return true;
         }
 
         bool Dx11Mesh::_createIndexBuffer()

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QuenvarGraphics/resources/Mesh.h>
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 #include <QuenvarGraphics/dx11/Dx11Buffer.h>
+#include <QuenvarGraphics/resources/Mesh.h>
 #include <QuenvarMemory/Buffer.h>
 
 #include <memory>
@@ -38,13 +38,19 @@ namespace qvGraphics
             }
             Dx11Buffer& getGpuIndexBuffer() const { return *_indexBuffer; }
             // The format the index buffer is read in: 8-bit indices are uploaded widened to 16 bits.
-            DXGI_FORMAT getApiIndexFormat() const { return _indexFormat == UINT32 ? DXGI_FORMAT_R32_UINT : DXGI_FORMAT_R16_UINT; }
+            DXGI_FORMAT getApiIndexFormat() const
+            {
+                return _indexFormat == UINT32 ? DXGI_FORMAT_R32_UINT : DXGI_FORMAT_R16_UINT;
+            }
 
         protected:
             // The device-side creation of one of the mesh's buffers.
             virtual bool _createGpuBuffer(Dx11Buffer& buffer) { return buffer.load(); }
+            bool _uploadAddedVertexBuffer() override;
 
         private:
+            // Entry i's immutable buffer, made from its bytes; `created` says whether the device took it.
+            std::unique_ptr<Dx11Buffer> _createVertexBuffer(unsigned int i, UINT stride, bool& created);
             void _createVertexBuffers();
             bool _createIndexBuffer();
 

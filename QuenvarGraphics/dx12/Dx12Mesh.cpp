@@ -68,7 +68,9 @@ namespace qvGraphics
             [[maybe_unused]] const bool s_addressLookupRegistered = (dx12MeshAddressLookup() = &gpuAddressesOf, true);
         }
 
-        Dx12Mesh::Dx12Mesh() : _drawInfo(std::make_unique<Dx12MeshDrawInfo>()), _indexBuffer(std::make_unique<Dx12Buffer>())
+        Dx12Mesh::Dx12Mesh()
+        : _drawInfo(std::make_unique<Dx12MeshDrawInfo>())
+        , _indexBuffer(std::make_unique<Dx12Buffer>())
         {
             _indexBuffer->setUsageState(D3D12_RESOURCE_STATE_INDEX_BUFFER);
             _copyDefaultDrawInfo();
@@ -169,32 +171,56 @@ namespace qvGraphics
             return true;
         }
 
+        bool Dx12Mesh::_createVertexBuffer(unsigned int i, const std::string& name)
+        {
+            const qvMemory::BufferView<unsigned char> data = getVertexBuffer(i);
+            const uint32_t stride = getVertexBufferStride(i);
+            if (stride == 0)
+            {
+                logDx12Mesh("Vertex buffer " + std::to_string(i) + " of mesh '" + name +
+                            "' has no stride: it has no manual stride and no attribute reads it. Aborting.");
+                return false;
+            }
+            const auto count = static_cast<uint32_t>(data.getSize() / stride);
+            _vertexBuffers.push_back(std::make_unique<Dx12Buffer>());
+            Dx12Buffer& buffer = *_vertexBuffers.back();
+            prepareBuffer(buffer, name + "_vBuf_" + std::to_string(i), stride, count, BIND_VERTEX_BUFFER,
+                          D3D12_RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER);
+            if (!_createGpuBuffer(buffer))
+            {
+                logDx12Mesh("Failed to create Mesh Vertex Buffer for mesh '" + name + "'. Aborting.");
+                return false;
+            }
+            // A trailing partial vertex never reaches the GPU.
+            queueUpload(buffer, data.getData(), stride * count);
+            return true;
+        }
+
+        bool Dx12Mesh::_uploadAddedVertexBuffer()
+        {
+            Dx12ResourceEngine* engine = Dx12ResourceEngine::getInstanceIfExisting();
+            if (engine == nullptr || !_ticket)
+                return false;
+            if (!_createVertexBuffer(getVertexBufferCount() - 1, nameOf(*this)))
+            {
+                // A buffer object the device refused goes the way every buffer of the mesh goes.
+                if (_vertexBuffers.size() > getVertexBufferCount() - 1)
+                {
+                    engine->queueOnCopy(new Dx12FreeResourceRequest(_vertexBuffers.back().release()));
+                    _vertexBuffers.pop_back();
+                }
+                return false;
+            }
+            engine->queueOnCopy(new Dx12ResourcePostLoadRequest(this, _ticket));
+            return true;
+        }
+
         bool Dx12Mesh::_createVertexBuffers()
         {
             const std::string name = nameOf(*this);
             for (unsigned int i = 0; i < getVertexBufferCount(); ++i)
-            {
-                const qvMemory::BufferView<unsigned char> data = getVertexBuffer(i);
-                const uint32_t stride = getVertexBufferStride(i);
-                if (stride == 0)
-                {
-                    logDx12Mesh("Vertex buffer " + std::to_string(i) + " of mesh '" + name +
-                                "' has no stride: it has no manual stride and no attribute reads it. Aborting.");
+                if (!_createVertexBuffer(i, name))
                     return false;
-                }
-                const auto count = static_cast<uint32_t>(data.getSize() / stride);
-                _vertexBuffers.push_back(std::make_unique<Dx12Buffer>());
-                Dx12Buffer& buffer = *_vertexBuffers.back();
-                prepareBuffer(buffer, name + "_vBuf_" + std::to_string(i), stride, count, BIND_VERTEX_BUFFER,
-                              D3D12_RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER);
-                if (!_createGpuBuffer(buffer))
-                {
-                    logDx12Mesh("Failed to create Mesh Vertex Buffer for mesh '" + name + "'. Aborting.");
-                    return false;
-                }
-                // A trailing partial vertex never reaches the GPU.
-                queueUpload(buffer, data.getData(), stride * count);
-            }
             if (!_vertexBuffers.empty())
                 return true;
             // The base refuses meshes without vertex buffers; this keeps the draw record's views valid anyway.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qvGraphics
@@ -62,12 +63,18 @@ namespace qvGraphics
 
             const Dx12MeshDrawInfo& getDrawInfo() const { return *_drawInfo; }
             // What a baked command list binds: the streams and indices of the current draw record.
-            const D3D12_VERTEX_BUFFER_VIEW* getVertexBufferViews() const override { return _drawInfo->vertexBufferViews.data(); }
+            const D3D12_VERTEX_BUFFER_VIEW* getVertexBufferViews() const override
+            {
+                return _drawInfo->vertexBufferViews.data();
+            }
             uint32_t getVertexBufferViewCount() const override
             {
                 return static_cast<uint32_t>(_drawInfo->vertexBufferViews.size());
             }
-            const D3D12_INDEX_BUFFER_VIEW* getIndexBufferView() const override { return _drawInfo->indexBufferView.get(); }
+            const D3D12_INDEX_BUFFER_VIEW* getIndexBufferView() const override
+            {
+                return _drawInfo->indexBufferView.get();
+            }
             unsigned int getGpuVertexBufferCount() const { return static_cast<unsigned int>(_vertexBuffers.size()); }
             // Null past the end.
             Dx12Buffer* getGpuVertexBuffer(unsigned int index) const
@@ -86,8 +93,12 @@ namespace qvGraphics
             // The device-side creation of one of the mesh's buffers.
             virtual bool _createGpuBuffer(Dx12Buffer& buffer);
             bool _createGpuBuffers();
+            // The new buffer's copy, then a post-load: the draw record takes it once the copy is done.
+            bool _uploadAddedVertexBuffer() override;
 
         private:
+            // Entry i's default-heap buffer, its upload queued; false (logged) when it cannot be made.
+            bool _createVertexBuffer(unsigned int i, const std::string& name);
             bool _createVertexBuffers();
             bool _createIndexBuffer();
             void _copyDefaultDrawInfo();

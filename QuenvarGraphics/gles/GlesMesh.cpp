@@ -14,10 +14,7 @@ namespace qvGraphics::gles
 
     GlesMesh::GlesMesh() : _indexObject(std::make_unique<GlesBuffer>()) {}
 
-    GlesMesh::~GlesMesh()
-    {
-        _releaseBufferObjects();
-    }
+    GlesMesh::~GlesMesh() { _releaseBufferObjects(); }
 
     bool GlesMesh::load()
     {
@@ -37,39 +34,56 @@ namespace qvGraphics::gles
         return true;
     }
 
-    bool GlesMesh::_createBufferObjects()
+    std::unique_ptr<GlesBuffer> GlesMesh::_createVertexObject(unsigned int i, bool& created)
     {
         const qvMemory::StringView meshName = getResourceName();
+        const std::string index = std::to_string(i);
+        const uint32_t stride = getVertexBufferStride(i);
+        created = true;
+        if (stride == 0)
+        {
+            // No attribute reads it, so there is nothing to draw from it; the null keeps the indices.
+            logMesh(qvMemory::String("Vertex buffer ") + index.c_str() + " of mesh '" + meshName +
+                    "' has a stride of 0 and no attribute reads it. Skipping it.");
+            return nullptr;
+        }
+        const qvMemory::BufferView<unsigned char> data = getVertexBuffer(i);
+        auto object = std::make_unique<GlesBuffer>();
+        object->setResourceName(qvMemory::String(meshName) + "_vBuf_" + index.c_str());
+        object->setBindFlags(BIND_VERTEX_BUFFER);
+        object->setUsage(USAGE_IMMUTABLE);
+        object->setElementByteSize(stride);
+        object->setElementCount(static_cast<unsigned int>(data.getSize() / stride));
+        object->setCpuData(data);
+        created = object->load();
+        if (!created)
+            logMesh(qvMemory::String("Failed to create Mesh Vertex Buffer for mesh '") + meshName +
+                    "'. This will hold unexpected results.");
+        return object;
+    }
+
+    bool GlesMesh::_createBufferObjects()
+    {
         for (unsigned int i = 0; i < getVertexBufferCount(); ++i)
         {
-            const std::string index = std::to_string(i);
-            const uint32_t stride = getVertexBufferStride(i);
-            if (stride == 0)
-            {
-                // No attribute reads it, so there is nothing to draw from it; the null keeps the indices.
-                logMesh(qvMemory::String("Vertex buffer ") + index.c_str() + " of mesh '" + meshName +
-                        "' has a stride of 0 and no attribute reads it. Skipping it.");
-                _vertexObjects.emplace_back();
-                continue;
-            }
-            const qvMemory::BufferView<unsigned char> data = getVertexBuffer(i);
-            auto object = std::make_unique<GlesBuffer>();
-            object->setResourceName(qvMemory::String(meshName) + "_vBuf_" + index.c_str());
-            object->setBindFlags(BIND_VERTEX_BUFFER);
-            object->setUsage(USAGE_IMMUTABLE);
-            object->setElementByteSize(stride);
-            object->setElementCount(static_cast<unsigned int>(data.getSize() / stride));
-            object->setCpuData(data);
-            const bool loaded = object->load();
-            _vertexObjects.push_back(std::move(object));
-            if (!loaded)
-            {
-                logMesh(qvMemory::String("Failed to create Mesh Vertex Buffer for mesh '") + meshName +
-                        "'. This will hold unexpected results.");
+            bool created = false;
+            _vertexObjects.push_back(_createVertexObject(i, created));
+            if (!created)
                 return false;
-            }
         }
         return _createIndexBufferObject();
+    }
+
+    bool GlesMesh::_uploadAddedVertexBuffer()
+    {
+        bool created = false;
+        std::unique_ptr<GlesBuffer> object = _createVertexObject(getVertexBufferCount() - 1, created);
+        if (!created)
+            return false;
+        _vertexObjects.push_back(std::move(object));
+        _attributeOffsets.clear();
+        _fillAttributeOffsets();
+        return true;
     }
 
     bool GlesMesh::_createIndexBufferObject()
@@ -83,7 +97,8 @@ namespace qvGraphics::gles
         indices.setCpuData(getIndexBuffer());
         if (getIndexCount() == 0 || indices.load())
             return true;
-        logMesh(qvMemory::String("Failed to create Mesh Index Buffer, for mesh '") + getResourceName() + "'. Aborting.");
+        logMesh(qvMemory::String("Failed to create Mesh Index Buffer, for mesh '") + getResourceName() +
+                "'. Aborting.");
         return false;
     }
 
@@ -95,7 +110,8 @@ namespace qvGraphics::gles
         {
             const qvMemory::StringView name = _inputLayout.getAttribute(i)->_name;
             // The first attribute of a name wins, as the layout's own lookup by name does.
-            _attributeOffsets.emplace(std::string(name.getData(), name.getSize()), _getAttributeOffset(_inputLayout, i));
+            _attributeOffsets.emplace(std::string(name.getData(), name.getSize()),
+                                      _getAttributeOffset(_inputLayout, i));
         }
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QuenvarGraphics/resources/Mesh.h>
 #include <QuenvarGraphics/gles/GlesBuffer.h>
+#include <QuenvarGraphics/resources/Mesh.h>
 #include <QuenvarMemory/NamedRegistry.h>
 
 #include <memory>
@@ -34,7 +34,12 @@ namespace qvGraphics::gles
         // of the loaded layout has that name.
         bool findAttributeOffset(const qvMemory::StringView& name, unsigned int& offset) const;
 
+    protected:
+        bool _uploadAddedVertexBuffer() override;
+
     private:
+        // Entry i's buffer object; null for a stride of 0 (logged), and `created` false when GL refused it.
+        std::unique_ptr<GlesBuffer> _createVertexObject(unsigned int i, bool& created);
         bool _createBufferObjects();
         bool _createIndexBufferObject();
         void _fillAttributeOffsets();

@@ -1,10 +1,10 @@
 #include <QuenvarGraphics/resources/Mesh.h>
 
 #include <QuenvarGraphics/meshes/MeshCompositeEncoder.h>
-#include <QuenvarGraphics/resources/MeshDataLinkTracker.h>
 #include <QuenvarGraphics/meshes/MeshLog.h>
 #include <QuenvarGraphics/meshes/MeshModelFile.h>
 #include <QuenvarGraphics/meshes/MeshUtils.h>
+#include <QuenvarGraphics/resources/MeshDataLinkTracker.h>
 #include <QuenvarGraphics/resources/TextureUtils.h>
 #include <QuenvarResources/ResourceManager.h>
 
@@ -70,6 +70,46 @@ namespace qvGraphics
         entry._ownedData = std::move(data);
         entry._stride = stride;
         _addVertexBufferEntry(std::move(entry));
+    }
+
+    bool Mesh::addLoadedVertexBuffer(qvMemory::Buffer&& data, uint32_t stride, const MeshInputLayout& layout)
+    {
+        const unsigned int count = getVertexBufferCount();
+        addVertexBufferForward(std::move(data), stride);
+        if (getVertexBufferCount() == count)
+            return false;
+        if (_loadState == UNLOADED)
+        {
+            _inputLayout = layout;
+            return true;
+        }
+        // Uploads still running would be overtaken by this one's: the mesh loads again whole, from the data it
+        // holds now rather than from its file, which would drop the new buffer.
+        if (_loadState != LOADED)
+        {
+            _inputLayout = layout;
+            const bool decoded = _decodedAtImport;
+            _decodedAtImport = true;
+            const bool loaded = load();
+            _decodedAtImport = decoded;
+            return loaded;
+        }
+        const MeshInputLayout previous = _inputLayout;
+        _inputLayout = layout;
+        // The indices and the buffers already checked are as the last load left them: only what the new
+        // layout reads is checked again.
+        _repairStrides();
+        _repairAttributes();
+        if (!_uploadAddedVertexBuffer())
+        {
+            removeVertexBuffer(count);
+            _inputLayout = previous;
+            return false;
+        }
+        if (_inputLayout.getHash() != _loadedLayout.getHash())
+            MeshDataLinkTracker::getInstance()->meshLayoutUpdated(this);
+        _loadedLayout = _inputLayout;
+        return true;
     }
 
     void Mesh::removeVertexBuffer(unsigned int index)
@@ -167,8 +207,8 @@ namespace qvGraphics
         position._offset = _getAttributeOffset(_inputLayout, index);
         const VertexBufferEntry& entry = _vertexBuffers[position._bufferIndex];
         uint64_t nonFinite = 0;
-        _bounds = MeshUtils::computeBounds(entry.getData(),
-                                           _getBufferStride(entry, position._bufferIndex, _inputLayout), position, &nonFinite);
+        _bounds = MeshUtils::computeBounds(
+            entry.getData(), _getBufferStride(entry, position._bufferIndex, _inputLayout), position, &nonFinite);
         if (nonFinite != 0)
             logMesh(qvMemory::String("Mesh '") + getResourceName() + "' has " + meshDecimal(nonFinite) +
                     " positions with infinite or NaN components. Its bounds leave them out.");

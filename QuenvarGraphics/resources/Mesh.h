@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QuenvarExport/Exportable.h>
-#include <QuenvarGraphics/scene/BoundingBox.h>
-#include <QuenvarGraphics/resources/Enums.h>
 #include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/resources/Enums.h>
 #include <QuenvarGraphics/resources/MeshInputLayout.h>
 #include <QuenvarGraphics/resources/Resource.h>
+#include <QuenvarGraphics/scene/BoundingBox.h>
 #include <QuenvarMemory/Buffer.h>
 #include <QuenvarMemory/BufferView.h>
 
@@ -53,6 +53,12 @@ namespace qvGraphics
         void addVertexBuffer(const qvMemory::BufferView<unsigned char>& data, uint32_t stride);
         void addVertexBufferCopy(const qvMemory::BufferView<unsigned char>& data, uint32_t stride);
         void addVertexBufferForward(qvMemory::Buffer&& data, uint32_t stride);
+        // Appends a vertex buffer taking over the bytes, with the layout that now reads the mesh, to a mesh that
+        // may be on the device: a loaded mesh uploads that buffer alone and keeps the ones it has there, where
+        // a load would upload them all again. An unloaded mesh keeps both for its next load, and one whose
+        // uploads are still running loads again whole. False, with the mesh as it was, for an empty buffer, or
+        // when the device refuses it.
+        bool addLoadedVertexBuffer(qvMemory::Buffer&& data, uint32_t stride, const MeshInputLayout& layout);
         // Later slots move down by one; past the end nothing changes.
         void removeVertexBuffer(unsigned int index);
         // Empty past the end.
@@ -98,6 +104,9 @@ namespace qvGraphics
         void importClassFromTree(qvExport::Node* node) override;
 
     protected:
+        // The back-end's side of addLoadedVertexBuffer: the last vertex buffer is new and the layout already
+        // the new one; the buffers before it are on the device. False leaves it to the base to take them back.
+        virtual bool _uploadAddedVertexBuffer() { return true; }
         uint32_t _getBufferStride(const VertexBufferEntry& entry, unsigned int slot,
                                   const MeshInputLayout& layout) const;
         // Byte offset of attribute n in its vertex, automatic offsets resolved.

@@ -126,12 +126,13 @@ namespace qvWinUi
         if (parent != nullptr)
             parent->children.push_back(item);
         _items.push_back(item);
+        _itemSet.insert(item);
         return item;
     }
 
     void TreeView::deleteItem(Item* item, bool keepChildren)
     {
-        if (item == nullptr || std::find(_items.begin(), _items.end(), item) == _items.end())
+        if (item == nullptr || !holdsItem(item))
             return;
         if (keepChildren)
         {
@@ -161,11 +162,15 @@ namespace qvWinUi
             queue.pop_front();
             // An item listed twice under its parents (addChild is public), or under its own descendants, is
             // reached again: it is deleted once and its children are not walked again.
-            if (!removeFirst(_items, current))
+            if (_itemSet.erase(current) == 0)
                 continue;
             reached.push_back(current);
             queue.insert(queue.end(), current->children.begin(), current->children.end());
         }
+        // One pass over the list, whatever the subtree's size: a removal per reached item would walk the list
+        // for each of them.
+        _items.erase(std::remove_if(_items.begin(), _items.end(), [this](Item* listed) { return !holdsItem(listed); }),
+                     _items.end());
         for (Item* current : reached)
         {
             // Children are destroyed in this same pass: they must not be touched by their parent's destructor.
@@ -193,5 +198,6 @@ namespace qvWinUi
             delete item;
         }
         _items.clear();
+        _itemSet.clear();
     }
 }

@@ -3,6 +3,7 @@
 #include <QuenvarWinUi/Component.h>
 
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 namespace qvWinUi
@@ -70,8 +71,14 @@ namespace qvWinUi
         // The root items only.
         void collapseAll(bool collapsed);
         void selectItemFromItsData(void* data) { setSelectedItem(getItemFromData(data)); }
-        void selectItemFromAbsoluteCursor(const qvMaths::Point& point) { setSelectedItem(getItemAtAbsolutePosition(point)); }
-        void selectItemFromRelativeCursor(const qvMaths::Point& point) { setSelectedItem(getItemAtRelativePosition(point)); }
+        void selectItemFromAbsoluteCursor(const qvMaths::Point& point)
+        {
+            setSelectedItem(getItemAtAbsolutePosition(point));
+        }
+        void selectItemFromRelativeCursor(const qvMaths::Point& point)
+        {
+            setSelectedItem(getItemAtRelativePosition(point));
+        }
 
         virtual Item* createItem() = 0;
         virtual Item* getSelectedItem() = 0;
@@ -84,7 +91,11 @@ namespace qvWinUi
         virtual void setSelectedItem(Item* item) = 0;
 
     protected:
+        bool holdsItem(Item* item) const { return _itemSet.count(item) != 0; }
+
+        // In insertion order, for the roots' order and getItem; the set answers membership without a walk.
         std::vector<Item*> _items;
+        std::unordered_set<Item*> _itemSet;
         SelectionCallback _selectionCallback;
         bool _selectOnRightClick = true;
     };

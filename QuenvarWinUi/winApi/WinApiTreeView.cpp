@@ -17,14 +17,39 @@ namespace qvWinUi
         namespace
         {
             constexpr int INDENT = 24;
+            // Posted to itself once per batch of row changes.
+            constexpr UINT REFRESH_ROWS_MESSAGE = WM_APP + 0x1A0;
 
-            void collectVisible(TreeView::Item* item, std::vector<TreeView::Item*>& rows)
+            // Rows from `first` on, at most `count` of them, walking no further than the last one needed.
+            struct RowWindow
             {
-                rows.push_back(item);
-                if (item->getCollapsed())
-                    return;
-                for (uint32_t i = 0; i < item->getChildCount(); ++i)
-                    collectVisible(item->getChild(i), rows);
+                size_t first;
+                size_t count;
+                size_t seen = 0;
+                std::vector<TreeView::Item*> rows;
+
+                bool done() const { return rows.size() >= count; }
+
+                void walk(TreeView::Item* item)
+                {
+                    if (done())
+                        return;
+                    if (seen++ >= first)
+                        rows.push_back(item);
+                    if (item->getCollapsed())
+                        return;
+                    for (uint32_t i = 0; i < item->getChildCount() && !done(); ++i)
+                        walk(item->getChild(i));
+                }
+            };
+
+            size_t countVisible(const TreeView::Item* item)
+            {
+                size_t count = 1;
+                if (!item->getCollapsed())
+                    for (uint32_t i = 0; i < item->getChildCount(); ++i)
+                        count += countVisible(item->getChild(i));
+                return count;
             }
 
             // The item and every item below it.
@@ -61,7 +86,7 @@ namespace qvWinUi
                     parentTree->updateWindow();
             }
             if (auto* tree = dynamic_cast<WinApiTreeView*>(parentTree))
-                tree->updateScrollRange();
+                tree->markRowsChanged();
         }
 
         void WinApiTreeView::WinApiItem::setIcon(Image* image)
@@ -100,30 +125,62 @@ namespace qvWinUi
 
         float WinApiTreeView::getLayoutAllowedWidth() { return scrollShown() ? _area.width - 16.f : _area.width; }
 
-        std::vector<TreeView::Item*> WinApiTreeView::visibleRows() const
+        std::vector<TreeView::Item*> WinApiTreeView::visibleRows(size_t first, size_t count) const
         {
-            std::vector<Item*> rows;
+            RowWindow window{first, count};
             for (Item* item : _items)
+            {
+                if (window.done())
+                    break;
                 if (item->getParentItem() == nullptr)
-                    collectVisible(item, rows);
-            return rows;
+                    window.walk(item);
+            }
+            return std::move(window.rows);
         }
 
-        void WinApiTreeView::measureRows()
+        size_t WinApiTreeView::visibleRowCount() const
         {
-            _rowHeight = drawing::measureText(drawing::fontOf(this), "A", 1).cy + 2;
+            size_t count = 0;
+            for (Item* item : _items)
+                if (item->getParentItem() == nullptr)
+                    count += countVisible(item);
+            return count;
         }
+
+        void WinApiTreeView::measureRows() { _rowHeight = drawing::measureText(drawing::fontOf(this), "A", 1).cy + 2; }
 
         void WinApiTreeView::placeScrollBar()
         {
             _scrollBar->setAreaInParent(qvMaths::Rectangle(std::max(_area.width - 16.f, 1.f), 0.f, 16.f, _area.height));
         }
 
+        void WinApiTreeView::markRowsChanged()
+        {
+            _rowsChanged = true;
+            if (_hwnd != nullptr && !_rowsRefreshPosted && PostMessageA(_hwnd, REFRESH_ROWS_MESSAGE, 0, 0))
+                _rowsRefreshPosted = true;
+        }
+
+        void WinApiTreeView::refreshRows()
+        {
+            if (_rowsChanged)
+                updateScrollRange();
+        }
+
+        void WinApiTreeView::updateWindow()
+        {
+            if (_hwnd == nullptr || _paintAsked)
+                return;
+            _paintAsked = true;
+            invalidate();
+        }
+
         void WinApiTreeView::updateScrollRange()
         {
+            _rowsChanged = false;
             if (_scrollBar == nullptr)
                 return;
-            const int rows = int(visibleRows().size());
+            const int rows = int(visibleRowCount());
             _scrollBar->setMax((rows + 1) * _rowHeight);
             const bool visible = int(_area.height) < rows * _rowHeight;
             _scrollBar->setVisibility(visible);
@@ -149,6 +206,8 @@ namespace qvWinUi
                 registerHeldClass(child ? HELD_CLASS::TREE_VIEW_PARENT : HELD_CLASS::TREE_VIEW_CHILD, instance);
             if (!createWindow(className, className, WS_CHILD | WS_VISIBLE | 0x800, POPUP_STYLE, parent))
                 return;
+            _paintAsked = false;
+            _rowsRefreshPosted = false;
             // Items keep their tree across an unload, and those made while detached get it back.
             for (Item* item : _items)
                 item->setParentTree(this);
@@ -175,30 +234,29 @@ namespace qvWinUi
 
         TreeView::Item* WinApiTreeView::getItemAtRelativePosition(const qvMaths::Point& point)
         {
-            const std::vector<Item*> rows = visibleRows();
-            const size_t skipped = scrollShown() && _rowHeight > 0 ? size_t(_scrollBar->getCurrentMin() / _rowHeight) : 0;
+            refreshRows();
+            const size_t skipped =
+                scrollShown() && _rowHeight > 0 ? size_t(_scrollBar->getCurrentMin() / _rowHeight) : 0;
             const int y = int(std::trunc(point.y));
-            int sum = 0;
-            for (size_t row = skipped; row < rows.size(); ++row)
-            {
-                sum += _rowHeight;
-                if (sum >= y)
-                    return rows[row];
-            }
-            return nullptr;
+            if (_rowHeight <= 0)
+                return nullptr;
+            // The first row whose bottom edge is at or below y.
+            const size_t row = y <= _rowHeight ? 0 : size_t((y + _rowHeight - 1) / _rowHeight - 1);
+            const std::vector<Item*> rows = visibleRows(skipped + row, 1);
+            return rows.empty() ? nullptr : rows.front();
         }
 
         TreeView::Item* WinApiTreeView::insertItem(const qvMemory::StringView& label, void* data, Item* parent)
         {
             Item* item = TreeView::insertItem(label, data, parent);
-            invalidate();
-            updateScrollRange();
+            updateWindow();
+            markRowsChanged();
             return item;
         }
 
         void WinApiTreeView::deleteItem(Item* item, bool keepChildren)
         {
-            if (item == nullptr || std::find(_items.begin(), _items.end(), item) == _items.end())
+            if (item == nullptr || !holdsItem(item))
                 return;
             std::vector<Item*> leaving;
             if (keepChildren)
@@ -212,8 +270,8 @@ namespace qvWinUi
                     _hoveredItem = nullptr;
             }
             TreeView::deleteItem(item, keepChildren);
-            invalidate();
-            updateScrollRange();
+            updateWindow();
+            markRowsChanged();
         }
 
         void WinApiTreeView::changeItemLabel(Item* item, const qvMemory::StringView& label)
@@ -221,7 +279,7 @@ namespace qvWinUi
             if (item == nullptr)
                 return;
             item->setText(label);
-            invalidate();
+            updateWindow();
         }
 
         void WinApiTreeView::clearItems()
@@ -229,8 +287,8 @@ namespace qvWinUi
             TreeView::clearItems();
             _selection.clear();
             _hoveredItem = nullptr;
-            invalidate();
-            updateScrollRange();
+            updateWindow();
+            markRowsChanged();
         }
 
         void WinApiTreeView::setSelectedItem(Item* item)
@@ -316,6 +374,10 @@ namespace qvWinUi
             case WM_PAINT:
             case WM_PRINT:
                 return paint(HDC(wParam));
+            case REFRESH_ROWS_MESSAGE:
+                _rowsRefreshPosted = false;
+                refreshRows();
+                return 0;
             case WM_CLOSE:
                 unload();
                 return 0;
@@ -333,6 +395,7 @@ namespace qvWinUi
             case WM_MOUSEWHEEL:
             {
                 const WheelEventData wheel = buildWheelEventData(this, wParam, lParam);
+                refreshRows();
                 if (scrollShown() && !wheel.shiftDown)
                     _scrollBar->scrollBySteps(-wheel.delta);
                 return 0;
@@ -354,17 +417,20 @@ namespace qvWinUi
                                          drawing::toColorRef(base.getAssociateColor(selected ? 1.5f : 1.2f)));
             if (item->isParent())
             {
-                const COLORREF expander = drawing::toColorRef(drawing::themeColorsOf(this).text.getAssociateColor(1.4f));
+                const COLORREF expander =
+                    drawing::toColorRef(drawing::themeColorsOf(this).text.getAssociateColor(1.4f));
                 if (item->getCollapsed())
                 {
-                    const POINT corners[] = {
-                        {row.left + 4, row.top + 5}, {row.left + h - 8, row.top + 5 + (h - 10) / 2}, {row.left + 4, row.bottom - 5}};
+                    const POINT corners[] = {{row.left + 4, row.top + 5},
+                                             {row.left + h - 8, row.top + 5 + (h - 10) / 2},
+                                             {row.left + 4, row.bottom - 5}};
                     gdiplus::drawPolygon(dc, expander, corners, 3);
                 }
                 else
                 {
-                    const POINT corners[] = {
-                        {row.left + h - 6, row.top + 5}, {row.left + h - 6, row.bottom - 5}, {row.left + 4, row.bottom - 5}};
+                    const POINT corners[] = {{row.left + h - 6, row.top + 5},
+                                             {row.left + h - 6, row.bottom - 5},
+                                             {row.left + 4, row.bottom - 5}};
                     gdiplus::fillPolygon(dc, expander, corners, 3);
                 }
                 row.left += h + 2;
@@ -393,6 +459,8 @@ namespace qvWinUi
 
         LRESULT WinApiTreeView::paint(HDC dc)
         {
+            _paintAsked = false;
+            refreshRows();
             drawing::PaintTarget target(_hwnd, dc);
             HDC paintDc = target.dc();
             RECT area = target.client();
@@ -403,12 +471,12 @@ namespace qvWinUi
             if (_items.empty() || _rowHeight <= 0)
                 return 0;
             drawing::selectTextStyle(paintDc, this, drawing::toColorRef(drawing::themeColorsOf(this).text));
-            const std::vector<Item*> rows = visibleRows();
             const size_t skipped = scrollShown() ? size_t(_scrollBar->getCurrentMin() / _rowHeight) : 0;
             const int shown = (area.bottom - area.top) / _rowHeight + 1;
-            for (int k = 0; k < shown && skipped + size_t(k) < rows.size(); ++k)
+            const std::vector<Item*> rows = visibleRows(skipped, size_t(shown));
+            for (int k = 0; k < int(rows.size()); ++k)
             {
-                Item* item = rows[skipped + size_t(k)];
+                Item* item = rows[size_t(k)];
                 const RECT row = {static_cast<WinApiItem*>(item)->getDepth() * INDENT, k * _rowHeight, area.right,
                                   (k + 1) * _rowHeight};
                 drawItem(paintDc, item, row, base, item == _hoveredItem, _selection.count(item) != 0);

@@ -5,6 +5,7 @@
 #include <QuenvarWinUi/winApi/WinApiImage.h>
 #include <QuenvarWinUi/winApi/WinApiNativeControl.h>
 
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -48,17 +49,31 @@ namespace qvWinUi
             void changeItemLabel(Item* item, const qvMemory::StringView& label) override;
             void clearItems() override;
             void setSelectedItem(Item* item) override;
+            // Once until the next paint: a batch of changes asks for one paint, not one each.
+            void updateWindow() override;
             LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
             // Roots, then the children of every expanded item before the item's next sibling.
-            std::vector<Item*> visibleRows() const;
-            WinApiScrollBar* getScrollBar() const { return _scrollBar; }
+            std::vector<Item*> visibleRows() const { return visibleRows(0, SIZE_MAX); }
+            // Of those, the rows from `first` on, at most `count`: a walk that stops at the last one.
+            std::vector<Item*> visibleRows(size_t first, size_t count) const;
+            size_t visibleRowCount() const;
+            // With its range brought up to date with the rows.
+            WinApiScrollBar* getScrollBar()
+            {
+                refreshRows();
+                return _scrollBar;
+            }
             int32_t getRowHeight() const { return _rowHeight; }
             Item* getHoveredItem() const { return _hoveredItem; }
             void updateScrollRange();
             LRESULT paint(HDC dc);
 
         private:
+            // The rows changed: the scroll range is brought up to date once, when the window's queue next
+            // reaches it (or earlier, where the range is read), so that a batch of inserts walks the rows once.
+            void markRowsChanged();
+            void refreshRows();
             void measureRows();
             void placeScrollBar();
             bool scrollShown() const;
@@ -71,6 +86,9 @@ namespace qvWinUi
             std::set<Item*> _selection;
             Item* _hoveredItem = nullptr;
             int32_t _rowHeight = 0;
+            bool _rowsChanged = false;
+            bool _rowsRefreshPosted = false;
+            bool _paintAsked = false;
         };
     }
 }

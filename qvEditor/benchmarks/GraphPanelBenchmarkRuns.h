@@ -1,12 +1,15 @@
 #pragma once
 
-// The scene-graph panel's three timed runs over a scene of 10,000 node elements (100 roots of 99 children
-// each): a new panel replaying the scene, one element updated in an open panel, and a new project's clear of
-// the tracker with a panel open. Written once over a UI policy, so that the recording back-end and the real
+// The scene-graph panel's timed runs over a scene of 10,000 node elements (100 roots of 99 children each): a
+// new panel replaying the scene, one element updated in an open panel, a new project's clear of the tracker
+// with a panel open, one element inserted and erased in an open panel; and projects of 1,000 and 10,000 nodes
+// loaded with the panel open. Written once over a UI policy, so that the recording back-end and the real
 // windows time the same work: the policy starts the UI (once per program) and opens a new panel, which on a
 // real back-end means placing and showing its window and letting it paint.
 
+#include <qvEditor/graph/EntityMessages.h>
 #include <qvEditor/graph/GraphElementUiDataTracker.h>
+#include <qvEditor/graph/NodeMessages.h>
 #include <qvEditor/graphPanels/GraphInterface.h>
 
 #include <QuenvarWinUi/MainSystem.h>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qvEditorBenchmarks
 {
@@ -50,6 +54,27 @@ namespace qvEditorBenchmarks
         if (parent != nullptr)
             parent->children.push_back(kept);
         qvEditor::GraphElementUiDataTracker::getInstance()->add(std::move(element));
+        return kept;
+    }
+
+    // A loaded project's node and its entity as the load's replies bring them to the UI thread: each with its
+    // parent element already set, which the reply checks the tracker still holds.
+    inline qvEditor::GraphElementUiData* replyGraphBenchmarkNode(int32_t id, qvEditor::GraphElementUiData* parent)
+    {
+        auto node = std::make_unique<qvEditor::GraphElementUiData>();
+        node->kind = qvEditor::GraphElementUiData::NODE;
+        node->id = id;
+        node->name = qvMemory::String(("Node" + std::to_string(id)).c_str());
+        node->transform = std::make_unique<qvEditor::NodeTransformUiData>();
+        node->parent = parent;
+        qvEditor::GraphElementUiData* kept = node.get();
+        qvEditor::CreateNodeMessage(0, std::move(node), qvMemory::StringView()).executeForUi();
+        auto entity = std::make_unique<qvEditor::GraphElementUiData>();
+        entity->kind = qvEditor::GraphElementUiData::ENTITY;
+        entity->id = -id;
+        entity->name = qvMemory::String(("Entity" + std::to_string(id)).c_str());
+        entity->parent = kept;
+        qvEditor::CreateEntityMessage(qvMemory::StringView(), id, std::move(entity)).executeForUi();
         return kept;
     }
 
@@ -123,7 +148,85 @@ namespace qvEditorBenchmarks
     }
 }
 
-// Registers the three runs for one UI policy, under the same names on every back-end. The clear runs a fixed
+namespace qvEditorBenchmarks
+{
+    // A project of as many nodes as the argument, each with an entity, loaded while the panel is open: ten
+    // roots and every node's children ten at a time, breadth first. The time per round should
+    // grow with the nodes, not their square.
+    template <class GraphUi>
+    void BM_GraphPanelLoadsAProjectWithThePanelOpen(benchmark::State& state)
+    {
+        GraphUi::start();
+        const int32_t nodes = int32_t(state.range(0));
+        auto panel = std::make_unique<qvEditor::GraphInterface>();
+        GraphUi::open(*panel);
+        for (auto _ : state)
+        {
+            std::vector<qvEditor::GraphElementUiData*> placed;
+            placed.reserve(size_t(nodes));
+            for (int32_t id = 1; id <= nodes; ++id)
+                placed.push_back(replyGraphBenchmarkNode(id, id <= 10 ? nullptr : placed[size_t((id - 1) / 10 - 1)]));
+            GraphUi::settle();
+            state.PauseTiming();
+            qvEditor::GraphElementUiDataTracker::getInstance()->clear();
+            GraphUi::settle();
+            state.ResumeTiming();
+        }
+        state.counters["nodes"] = double(nodes);
+        panel.reset();
+        GraphUi::settle();
+        qvEditor::GraphElementUiDataTracker::kill();
+    }
+
+    // One element added to, or erased from, an open panel over the 10,000 elements: the call alone, or with
+    // what the window does in reply (its paint of the rows in view included), as the second argument says.
+    template <class GraphUi>
+    void BM_GraphPanelInsertsAndErasesOneElement(benchmark::State& state)
+    {
+        GraphUi::start();
+        fillGraphBenchmarkScene();
+        {
+            qvEditor::GraphInterface panel;
+            GraphUi::open(panel);
+            qvEditor::GraphElementUiDataTracker* tracker = qvEditor::GraphElementUiDataTracker::getInstance();
+            qvEditor::GraphElementUiData* parent = tracker->find(GRAPH_BENCHMARK_UPDATED_ID);
+            const int32_t id = GRAPH_BENCHMARK_ROOTS * (GRAPH_BENCHMARK_CHILDREN + 1) + 1;
+            const bool insert = state.range(0) != 0;
+            const bool withReply = state.range(1) != 0;
+            auto add = [&] { addGraphBenchmarkNode(id, parent); };
+            auto erase = [&] {
+                parent->children.pop_back();
+                tracker->erase(id);
+            };
+            for (auto _ : state)
+            {
+                state.PauseTiming();
+                if (!insert)
+                {
+                    add();
+                    GraphUi::settle();
+                }
+                state.ResumeTiming();
+                insert ? add() : erase();
+                if (withReply)
+                    GraphUi::settle();
+                state.PauseTiming();
+                if (!withReply)
+                    GraphUi::settle();
+                if (insert)
+                {
+                    erase();
+                    GraphUi::settle();
+                }
+                state.ResumeTiming();
+            }
+        }
+        GraphUi::settle();
+        qvEditor::GraphElementUiDataTracker::kill();
+    }
+}
+
+// Registers the runs for one UI policy, under the same names on every back-end. The clear runs a fixed
 // number of rounds, each round's untimed fill and replay being much longer than the clear it times.
 #define QV_GRAPH_PANEL_BENCHMARKS(GraphUi)                                                                             \
   BENCHMARK(qvEditorBenchmarks::BM_GraphPanelReplaysTheScene<GraphUi>)                                                 \
@@ -135,4 +238,14 @@ namespace qvEditorBenchmarks
   BENCHMARK(qvEditorBenchmarks::BM_GraphPanelClearsForANewProject<GraphUi>)                                            \
       ->Name("BM_GraphPanelClearsForANewProject")                                                                      \
       ->Unit(benchmark::kMillisecond)                                                                                  \
-      ->Iterations(20)
+      ->Iterations(20);                                                                                                \
+  BENCHMARK(qvEditorBenchmarks::BM_GraphPanelLoadsAProjectWithThePanelOpen<GraphUi>)                                   \
+      ->Name("BM_GraphPanelLoadsAProjectWithThePanelOpen")                                                             \
+      ->Unit(benchmark::kMillisecond)                                                                                  \
+      ->Arg(1000)                                                                                                      \
+      ->Arg(10000);                                                                                                    \
+  BENCHMARK(qvEditorBenchmarks::BM_GraphPanelInsertsAndErasesOneElement<GraphUi>)                                      \
+      ->Name("BM_GraphPanelInsertsAndErasesOneElement")                                                                \
+      ->Unit(benchmark::kMicrosecond)                                                                                  \
+      ->ArgNames({"insert", "withReply"})                                                                              \
+      ->ArgsProduct({{1, 0}, {0, 1}})

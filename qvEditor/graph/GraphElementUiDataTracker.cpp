@@ -12,7 +12,9 @@ namespace qvEditor
         for (GraphUiListener* listener : listeners())
             listener->onAdded(element.get());
         const int32_t id = element->id;
-        m_elements.emplace(id, std::move(element));
+        const GraphElementUiData* address = element.get();
+        if (m_elements.emplace(id, std::move(element)).second)
+            m_addresses.insert(address);
     }
 
     GraphElementUiData* GraphElementUiDataTracker::find(int32_t id) const
@@ -23,10 +25,7 @@ namespace qvEditor
 
     bool GraphElementUiDataTracker::holds(const GraphElementUiData* element) const
     {
-        for (const auto& entry : m_elements)
-            if (entry.second.get() == element)
-                return true;
-        return false;
+        return m_addresses.count(element) != 0;
     }
 
     void GraphElementUiDataTracker::erase(int32_t id)
@@ -36,6 +35,7 @@ namespace qvEditor
             return;
         for (GraphUiListener* listener : listeners())
             listener->onErased(found->second.get());
+        m_addresses.erase(found->second.get());
         m_elements.erase(found);
     }
 
@@ -44,6 +44,7 @@ namespace qvEditor
         for (GraphUiListener* listener : listeners())
             listener->onCleared();
         m_elements.clear();
+        m_addresses.clear();
     }
 
     // Parents before their children, so that a listener that places an element under its parent finds the

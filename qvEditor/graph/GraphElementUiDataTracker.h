@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qvEditor
@@ -45,6 +46,8 @@ namespace qvEditor
         GraphElementUiDataTracker() = default;
 
         std::unordered_map<int32_t, std::unique_ptr<GraphElementUiData>> m_elements;
+        // The stored elements by address, for holds(): asked once per loaded node, so never a walk.
+        std::unordered_set<const GraphElementUiData*> m_addresses;
         ListenerList<GraphUiListener> m_listeners;
     };
 }

@@ -45,7 +45,8 @@ namespace qvEditor
         }
 
         // -1 resolved from the layout, so that interleaved data is read at the attribute's own place.
-        void resolveMeshGenerationOffset(qvGraphics::MeshInputLayoutAttribute& attribute, const qvGraphics::MeshInputLayout& layout)
+        void resolveMeshGenerationOffset(qvGraphics::MeshInputLayoutAttribute& attribute,
+                                         const qvGraphics::MeshInputLayout& layout)
         {
             if (attribute._offset == qvGraphics::MeshInputLayoutAttribute::AUTOMATIC_OFFSET && !attribute._name.empty())
                 attribute._offset = layout.getComputedAttributeOffset(attribute._name);
@@ -68,19 +69,26 @@ namespace qvEditor
                                                                const qvMemory::StringView& normalsName,
                                                                const qvMemory::StringView& binormalsName,
                                                                const qvMemory::StringView& tangentsName)
-        : m_phase(0), m_settings(settings), m_meshName(meshName), m_normalsName(normalsName),
-          m_binormalsName(binormalsName), m_tangentsName(tangentsName)
+    : m_phase(0)
+    , m_settings(settings)
+    , m_meshName(meshName)
+    , m_normalsName(normalsName)
+    , m_binormalsName(binormalsName)
+    , m_tangentsName(tangentsName)
     {
     }
 
     GenerateAttributeMeshMessage::GenerateAttributeMeshMessage(const qvMemory::StringView& meshName,
                                                                std::shared_ptr<MeshAttributeWorkerData> work)
-        : m_phase(1), m_meshName(meshName), m_work(std::move(work))
+    : m_phase(1)
+    , m_meshName(meshName)
+    , m_work(std::move(work))
     {
     }
 
     GenerateAttributeMeshMessage::GenerateAttributeMeshMessage(std::unique_ptr<MeshUiData> data)
-        : m_phase(2), m_data(std::move(data))
+    : m_phase(2)
+    , m_data(std::move(data))
     {
     }
 
@@ -151,8 +159,9 @@ namespace qvEditor
             record->*row.recordName = (*work).*row.name;
         }
 
-        WorkerPool::getInstance()->addTask(
-            [name = m_meshName, work]() mutable { GenerateAttributeMeshMessage::computeOnWorker(name, std::move(work)); });
+        WorkerPool::getInstance()->addTask([name = m_meshName, work]() mutable {
+            GenerateAttributeMeshMessage::computeOnWorker(name, std::move(work));
+        });
     }
 
     void GenerateAttributeMeshMessage::computeOnWorker(const qvMemory::String& meshName,
@@ -170,8 +179,9 @@ namespace qvEditor
             qvMemory::String& name = (*work).*row.name;
             if (name.empty())
                 continue;
-            if (!qvGraphics::MeshUtils::validateInputBuffers(settings, work->vertexCount, positionOffset, positionStride,
-                                                             row.usesTexCoords, texCoordOffset, texCoordStride))
+            if (!qvGraphics::MeshUtils::validateInputBuffers(settings, work->vertexCount, positionOffset,
+                                                             positionStride, row.usesTexCoords, texCoordOffset,
+                                                             texCoordStride))
             {
                 postLogLine(qvMemory::String("Could not generate the ") + row.word + " of mesh '" + meshName +
                             "': its source attributes do not cover its vertices.");
@@ -211,10 +221,10 @@ namespace qvEditor
         const bool positionsKept = work.positionSlot < mesh->getVertexBufferCount() &&
                                    mesh->getVertexBuffer(work.positionSlot).getSize() == work.positionBytes &&
                                    mesh->getVertexBufferStride(work.positionSlot) == work.positionStride;
-        const bool texCoordsKept = !work.readsTexCoords ||
-                                   (work.texCoordSlot < mesh->getVertexBufferCount() &&
-                                    mesh->getVertexBuffer(work.texCoordSlot).getSize() == work.texCoordBytes &&
-                                    mesh->getVertexBufferStride(work.texCoordSlot) == work.texCoordStride);
+        const bool texCoordsKept =
+            !work.readsTexCoords || (work.texCoordSlot < mesh->getVertexBufferCount() &&
+                                     mesh->getVertexBuffer(work.texCoordSlot).getSize() == work.texCoordBytes &&
+                                     mesh->getVertexBufferStride(work.texCoordSlot) == work.texCoordStride);
         if (mesh->getVertexCount() != work.vertexCount || !positionsKept || !texCoordsKept)
         {
             postLogLine(qvMemory::String("The attributes generated for mesh '") + m_meshName +
@@ -224,43 +234,41 @@ namespace qvEditor
 
         const unsigned int k = mesh->getVertexBufferCount();
         const uint32_t stride = work.output._stride;
-        mesh->addVertexBufferForward(std::move(work.output._buffer), stride);
-        if (mesh->getVertexBufferCount() > k)
+        qvGraphics::MeshInputLayout layout = mesh->getInputLayout();
+        uint32_t offset = 0;
+        for (const MeshGeneratedKindRow& row : MESH_GENERATED_KIND_ROWS)
         {
-            qvGraphics::MeshInputLayout layout = mesh->getInputLayout();
-            uint32_t offset = 0;
-            for (const MeshGeneratedKindRow& row : MESH_GENERATED_KIND_ROWS)
+            const qvMemory::String& name = work.*row.name;
+            if (name.empty())
+                continue;
+            // A layout cannot use two attributes of one name: the new one replaces the earlier.
+            while (const qvGraphics::MeshInputLayoutAttribute* held = layout.getAttribute(name))
             {
-                const qvMemory::String& name = work.*row.name;
-                if (name.empty())
-                    continue;
-                // A layout cannot use two attributes of one name: the new one replaces the earlier.
-                while (const qvGraphics::MeshInputLayoutAttribute* held = layout.getAttribute(name))
-                {
-                    if (held->_name != name)
-                        break;
-                    layout.removeAttribute(name);
-                }
-                qvGraphics::MeshInputLayoutAttribute attribute;
-                attribute._name = name;
-                attribute._bufferIndex = k;
-                attribute._offset = offset;
-                attribute._instanceStepRate = 1;
-                attribute._declarationSlots = 1;
-                attribute._format = qvGraphics::R32G32B32_FLOAT;
-                attribute._granularity = qvGraphics::PER_VERTEX;
-                layout.addAttribute(attribute);
-                offset += MESH_GENERATED_ATTRIBUTE_BYTES;
+                if (held->_name != name)
+                    break;
+                layout.removeAttribute(name);
             }
-            mesh->setInputLayout(layout);
+            qvGraphics::MeshInputLayoutAttribute attribute;
+            attribute._name = name;
+            attribute._bufferIndex = k;
+            attribute._offset = offset;
+            attribute._instanceStepRate = 1;
+            attribute._declarationSlots = 1;
+            attribute._format = qvGraphics::R32G32B32_FLOAT;
+            attribute._granularity = qvGraphics::PER_VERTEX;
+            layout.addAttribute(attribute);
+            offset += MESH_GENERATED_ATTRIBUTE_BYTES;
         }
-
-        // Without a path the load keeps the new buffer instead of decoding the source again.
-        const qvMemory::String path(mesh->getResourcePath());
-        mesh->setResourcePath("");
-        mesh->unload();
-        mesh->load();
-        mesh->setResourcePath(path);
+        // A mesh on the device uploads the new buffer alone; one that is not loads whole, from its data
+        // rather than from its source file, which would drop the new buffer.
+        const bool added = mesh->addLoadedVertexBuffer(std::move(work.output._buffer), stride, layout);
+        if (added && mesh->getLoadState() == qvGraphics::UNLOADED)
+        {
+            const qvMemory::String path(mesh->getResourcePath());
+            mesh->setResourcePath("");
+            mesh->load();
+            mesh->setResourcePath(path);
+        }
         MessageOrchestrator::getInstance()->postToUi(
             new GenerateAttributeMeshMessage(KindMessageSupport::describe<MeshKind>(mesh)));
     }

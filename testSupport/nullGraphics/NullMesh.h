@@ -54,7 +54,22 @@ namespace qvTestSupport
         std::vector<GpuVertexBuffer> gpuVertexBuffers;
         qvMemory::Buffer gpuIndices;
 
+        // The upload of a buffer added to the loaded mesh fails.
+        bool failAddedUpload = false;
+
     protected:
+        bool _uploadAddedVertexBuffer() override
+        {
+            if (failAddedUpload)
+                return false;
+            const unsigned int index = getVertexBufferCount() - 1;
+            const qvMemory::BufferView<unsigned char> data = getVertexBuffer(index);
+            gpuVertexBuffers.push_back(
+                {qvMemory::Buffer(data.getData(), data.getSize()), getVertexBufferStride(index)});
+            NullGraphicsJournal::instance().record("upload added vertex buffer " + textOf(getResourceName()));
+            return true;
+        }
+
         bool backEndLoad() override
         {
             if (!qvGraphics::Mesh::load())
@@ -64,7 +79,8 @@ namespace qvTestSupport
             for (unsigned int i = 0; i < getVertexBufferCount(); ++i)
             {
                 const qvMemory::BufferView<unsigned char> data = getVertexBuffer(i);
-                gpuVertexBuffers.push_back({qvMemory::Buffer(data.getData(), data.getSize()), getVertexBufferStride(i)});
+                gpuVertexBuffers.push_back(
+                    {qvMemory::Buffer(data.getData(), data.getSize()), getVertexBufferStride(i)});
             }
             if (getAutoComputeBounds())
                 computeBounds(getInputLayout().getPositionAttributeName());

@@ -1,7 +1,7 @@
 #include "Dx11TestSupport.h"
 
-#include <QuenvarGraphics/resources/MeshManager.h>
 #include <QuenvarGraphics/dx11/Dx11Mesh.h>
+#include <QuenvarGraphics/resources/MeshManager.h>
 
 #include <testSupport/nullGraphics/NullGraphicsJournal.h>
 
@@ -76,7 +76,8 @@ namespace
             return bytes;
         }
 
-        std::vector<float> positions = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1, -1, -1, 1, 1, -1, 1, 1, 1, 1, -1, 1, 1};
+        std::vector<float> positions = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1,
+                                        -1, -1, 1,  1, -1, 1,  1, 1, 1,  -1, 1, 1};
         std::vector<float> uvs = {0, 0, 1, 0, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1};
         std::vector<unsigned char> indices;
     };
@@ -123,6 +124,47 @@ namespace
         EXPECT_EQ(mesh->getGpuIndexBuffer().getApiBuffer(), nullptr);
     }
 
+    // A buffer added to a loaded mesh is uploaded alone: the device buffers already there stay the same
+    // objects, the new one holds the added bytes, and the strides follow the new layout. One the device
+    // refuses leaves the mesh as it was, still loaded.
+    TEST_F(Dx11MeshTest, ABufferAddedToALoadedMeshIsUploadedAlone)
+    {
+        RefusingMesh mesh;
+        fillCube(mesh, qvGraphics::UINT16, 36);
+        ASSERT_TRUE(mesh.load());
+        const std::vector<ID3D11Buffer*> before = mesh.getApiVertexBuffers();
+        ASSERT_EQ(before.size(), 2u);
+        MeshInputLayout layout = mesh.getInputLayout();
+        layout.addAttribute(qvTestSupport::meshAttribute("NORMAL", R32G32B32_FLOAT, 2));
+        std::vector<float> normals(8 * 3);
+        for (size_t i = 0; i < normals.size(); ++i)
+            normals[i] = float(i) * 0.25f;
+
+        mesh.refused = {"cube_vBuf_2"};
+        EXPECT_FALSE(
+            mesh.addLoadedVertexBuffer(qvMemory::Buffer(bytesOf(normals).getData(), normals.size() * 4), 12, layout));
+        EXPECT_EQ(mesh.getLoadState(), LOADED);
+        EXPECT_EQ(mesh.getVertexBufferCount(), 2u);
+        EXPECT_EQ(mesh.getInputLayout().getAttribute("NORMAL"), nullptr);
+        EXPECT_EQ(mesh.getApiVertexBuffers(), before);
+
+        mesh.refused.clear();
+        ASSERT_TRUE(
+            mesh.addLoadedVertexBuffer(qvMemory::Buffer(bytesOf(normals).getData(), normals.size() * 4), 12, layout));
+        EXPECT_EQ(mesh.getLoadState(), LOADED);
+        ASSERT_EQ(mesh.getApiVertexBuffers().size(), 3u);
+        EXPECT_EQ(mesh.getApiVertexBuffers()[0], before[0]);
+        EXPECT_EQ(mesh.getApiVertexBuffers()[1], before[1]);
+        EXPECT_EQ(mesh.getStrides(), (std::vector<UINT>{12, 8, 12}));
+        EXPECT_EQ(mesh.getOffsets(), (std::vector<UINT>{0, 0, 0}));
+        Dx11Buffer* added = mesh.getGpuVertexBuffer(2);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(mesh.getApiVertexBuffers()[2], added->getApiBuffer());
+        EXPECT_EQ(textOf(added->getResourceName()), "cube_vBuf_2");
+        EXPECT_EQ(readBack(*added), rawBytes(normals));
+        EXPECT_EQ(readBack(*mesh.getGpuVertexBuffer(0)), rawBytes(positions));
+    }
+
     TEST_F(Dx11MeshTest, IndicesAreUploadedInTheFormatTheInputAssemblerReads)
     {
         const struct
@@ -130,7 +172,9 @@ namespace
             INDEX_FORMAT format;
             unsigned int elementSize;
             DXGI_FORMAT apiFormat;
-        } cases[] = {{qvGraphics::UINT8, 2, DXGI_FORMAT_R16_UINT}, {qvGraphics::UINT16, 2, DXGI_FORMAT_R16_UINT}, {qvGraphics::UINT32, 4, DXGI_FORMAT_R32_UINT}};
+        } cases[] = {{qvGraphics::UINT8, 2, DXGI_FORMAT_R16_UINT},
+                     {qvGraphics::UINT16, 2, DXGI_FORMAT_R16_UINT},
+                     {qvGraphics::UINT32, 4, DXGI_FORMAT_R32_UINT}};
         for (const auto& c : cases)
         {
             Dx11Mesh mesh;
@@ -179,7 +223,8 @@ namespace
         mesh.refused = {"cube_vBuf_0"};
         ASSERT_TRUE(mesh.load());
         EXPECT_EQ(mesh.getLoadState(), LOADED);
-        EXPECT_TRUE(logged("Failed to create Mesh Vertex Buffer. This might hold unexpected results for mesh 'cube'.", "Dx11Mesh"));
+        EXPECT_TRUE(logged("Failed to create Mesh Vertex Buffer. This might hold unexpected results for mesh 'cube'.",
+                           "Dx11Mesh"));
         // Entry 1 still goes to input slot 2: the three arrays keep one entry per vertex buffer.
         ASSERT_EQ(mesh.getApiVertexBuffers().size(), 2u);
         EXPECT_EQ(mesh.getApiVertexBuffers()[0], nullptr);
@@ -214,7 +259,8 @@ namespace
         "struct VertexInput { float3 position : POSITION; float4 color : COLOR; float4 offset : INSTANCE_OFFSET; };\n"
         "struct VertexOutput { float4 position : SV_POSITION; float4 color : COLOR; };\n"
         "VertexOutput main(VertexInput input)\n"
-        "{ VertexOutput output; output.position = float4(input.position + input.offset.xyz, 1.0); output.color = input.color; return output; }\n";
+        "{ VertexOutput output; output.position = float4(input.position + input.offset.xyz, 1.0); output.color = "
+        "input.color; return output; }\n";
     const char* const colourPixelStage =
         "struct VertexOutput { float4 position : SV_POSITION; float4 color : COLOR; };\n"
         "float4 main(VertexOutput input) : SV_TARGET { return input.color; }\n";
@@ -228,8 +274,10 @@ namespace
         const std::vector<unsigned char> smallIndices = {0, 1, 2};
         Dx11Mesh mesh;
         qvTestSupport::fillMesh(mesh, "triangle",
-                                {qvTestSupport::meshAttribute("POSITION", R32G32B32_FLOAT, 0), qvTestSupport::meshAttribute("COLOR", R32G32B32A32_FLOAT, 1)},
-                                {bytesOf(trianglePositions), bytesOf(colours)}, 3, bytesOf(smallIndices), qvGraphics::UINT8, 3);
+                                {qvTestSupport::meshAttribute("POSITION", R32G32B32_FLOAT, 0),
+                                 qvTestSupport::meshAttribute("COLOR", R32G32B32A32_FLOAT, 1)},
+                                {bytesOf(trianglePositions), bytesOf(colours)}, 3, bytesOf(smallIndices),
+                                qvGraphics::UINT8, 3);
         mesh.setAutoComputeBounds(false);
         ASSERT_TRUE(mesh.load());
 
@@ -239,18 +287,20 @@ namespace
         ASSERT_NE(pixelCode, nullptr);
         ComPtr<ID3D11VertexShader> vertexShader;
         ComPtr<ID3D11PixelShader> pixelShader;
-        ASSERT_TRUE(SUCCEEDED(device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), nullptr,
-                                                         vertexShader.GetAddressOf())));
-        ASSERT_TRUE(SUCCEEDED(device->CreatePixelShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), nullptr,
-                                                        pixelShader.GetAddressOf())));
+        ASSERT_TRUE(SUCCEEDED(device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(),
+                                                         nullptr, vertexShader.GetAddressOf())));
+        ASSERT_TRUE(SUCCEEDED(device->CreatePixelShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(),
+                                                        nullptr, pixelShader.GetAddressOf())));
         Dx11InputElements elements;
         elements.addMeshAttributes(mesh.getInputLayout(), false);
         elements.addInstanceValue("INSTANCE_OFFSET", R32G32B32A32_FLOAT, 1);
-        ID3D11InputLayout* inputLayout = Dx11LayoutManager::getInstanceRef().create(mesh.getInputLayout(), 1, vertexCode.Get(), elements, "slots");
+        ID3D11InputLayout* inputLayout =
+            Dx11LayoutManager::getInstanceRef().create(mesh.getInputLayout(), 1, vertexCode.Get(), elements, "slots");
         ASSERT_NE(inputLayout, nullptr);
 
         const float offsets[] = {-0.5f, 0, 0, 0, 0.5f, 0, 0, 0};
-        const D3D11_BUFFER_DESC instanceDescription = {sizeof(offsets), D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+        const D3D11_BUFFER_DESC instanceDescription = {
+            sizeof(offsets), D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
         const D3D11_SUBRESOURCE_DATA instanceData = {offsets, 0, 0};
         ComPtr<ID3D11Buffer> instances;
         ASSERT_TRUE(SUCCEEDED(device->CreateBuffer(&instanceDescription, &instanceData, instances.GetAddressOf())));
@@ -260,8 +310,9 @@ namespace
         const UINT instanceStride = 16;
         const UINT zero = 0;
         context->IASetVertexBuffers(0, 1, instances.GetAddressOf(), &instanceStride, &zero);
-        context->IASetVertexBuffers(1, static_cast<UINT>(mesh.getApiVertexBuffers().size()), mesh.getApiVertexBuffers().data(),
-                                    mesh.getStrides().data(), mesh.getOffsets().data());
+        context->IASetVertexBuffers(1, static_cast<UINT>(mesh.getApiVertexBuffers().size()),
+                                    mesh.getApiVertexBuffers().data(), mesh.getStrides().data(),
+                                    mesh.getOffsets().data());
         context->IASetIndexBuffer(mesh.getGpuIndexBuffer().getApiBuffer(), mesh.getApiIndexFormat(), 0);
         context->IASetPrimitiveTopology(static_cast<D3D11_PRIMITIVE_TOPOLOGY>(mesh.getTopology()));
         context->IASetInputLayout(inputLayout);

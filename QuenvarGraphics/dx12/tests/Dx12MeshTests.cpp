@@ -47,7 +47,8 @@ namespace
     }
 
     // Four positions, and as many normals in a second buffer when asked.
-    void fillMesh(Mesh& mesh, const std::vector<unsigned char>& positions, const std::vector<unsigned char>* normals = nullptr)
+    void fillMesh(Mesh& mesh, const std::vector<unsigned char>& positions,
+                  const std::vector<unsigned char>* normals = nullptr)
     {
         mesh.setResourceName("quad");
         MeshInputLayout layout;
@@ -81,7 +82,8 @@ namespace
         Dx12Mesh mesh;
         fillMesh(mesh, positions, &normals);
         mesh.setIndexFormat(qvGraphics::UINT16);
-        mesh.setIndexBufferCopy(qvMemory::BufferView<unsigned char>(reinterpret_cast<unsigned char*>(const_cast<uint16_t*>(indices.data())), 12));
+        mesh.setIndexBufferCopy(qvMemory::BufferView<unsigned char>(
+            reinterpret_cast<unsigned char*>(const_cast<uint16_t*>(indices.data())), 12));
         mesh.setIndexCount(6);
         mesh.setAutoComputeBounds(false);
 
@@ -133,6 +135,36 @@ namespace
         EXPECT_EQ(mesh.getGpuIndexBuffer().getResource(), nullptr);
         // The CPU data stays for the next load.
         EXPECT_EQ(mesh.getVertexBuffer(0).getSize(), 50u);
+    }
+
+    // A buffer added to a loaded mesh is copied alone: the draw record keeps the resources it had and takes
+    // the new one, with the new layout, once that copy ran.
+    TEST_F(Dx12MeshTest, ABufferAddedToALoadedMeshIsCopiedAloneAndJoinsTheDrawRecord)
+    {
+        const std::vector<unsigned char> positions = patternOf(48, 1);
+        const std::vector<unsigned char> normals = patternOf(48, 100);
+        Dx12Mesh mesh;
+        fillMesh(mesh, positions);
+        mesh.setAutoComputeBounds(false);
+        ASSERT_TRUE(mesh.load());
+        engine->flushRequests();
+        ASSERT_EQ(mesh.getLoadState(), LOADED);
+        ID3D12Resource* first = mesh.getGpuVertexBuffer(0)->getResource();
+
+        MeshInputLayout layout = mesh.getInputLayout();
+        layout.addAttribute(attributeOf("NORMAL", R32G32B32_FLOAT, 1));
+        ASSERT_TRUE(mesh.addLoadedVertexBuffer(qvMemory::Buffer(normals.data(), normals.size()), 0, layout));
+        engine->flushRequests();
+        ASSERT_EQ(mesh.getLoadState(), LOADED);
+        ASSERT_EQ(mesh.getGpuVertexBufferCount(), 2u);
+        EXPECT_EQ(mesh.getGpuVertexBuffer(0)->getResource(), first);
+        EXPECT_EQ(bytesOf(*mesh.getGpuVertexBuffer(1), 48), normals);
+        const Dx12MeshDrawInfo& info = mesh.getDrawInfo();
+        ASSERT_EQ(info.vertexResources,
+                  (std::vector<ID3D12Resource*>{first, mesh.getGpuVertexBuffer(1)->getResource()}));
+        ASSERT_EQ(info.vertexBufferViews.size(), 2u);
+        EXPECT_EQ(info.vertexBufferViews[1].StrideInBytes, 12u);
+        EXPECT_EQ(info.layoutHash, layout.getHash());
     }
 
     TEST_F(Dx12MeshTest, IndicesAreReadAsSixteenBitsUnlessTheyAreThirtyTwo)
@@ -191,7 +223,8 @@ namespace
         engine->flushRequests();
         EXPECT_EQ(mesh.getLoadState(), UNLOADED);
         EXPECT_TRUE(mesh.getDrawInfo().vertexBufferViews.empty());
-        EXPECT_TRUE(log.contains("Upload finished for a mesh load that was given up since. Nothing is touched.", "Dx12ResourceEngine"));
+        EXPECT_TRUE(log.contains("Upload finished for a mesh load that was given up since. Nothing is touched.",
+                                 "Dx12ResourceEngine"));
 
         // Loaded twice before the copies ran: the second load's post-load alone ends it, with its own buffer.
         ASSERT_TRUE(mesh.load());
@@ -294,7 +327,8 @@ namespace
         RefusingMesh empty(RefusingMesh::PLACEHOLDER);
         empty.setResourceName("quad");
         EXPECT_FALSE(empty.createGpuBuffers());
-        EXPECT_TRUE(log.contains("Failed to create placeholder Mesh Vertex Buffer for mesh 'quad'. Aborting.", "Dx12Mesh"));
+        EXPECT_TRUE(
+            log.contains("Failed to create placeholder Mesh Vertex Buffer for mesh 'quad'. Aborting.", "Dx12Mesh"));
         RefusingMesh placeholder(RefusingMesh::INDEX);
         placeholder.setResourceName("quad");
         EXPECT_TRUE(placeholder.createGpuBuffers());
@@ -312,9 +346,10 @@ namespace
         mesh.addVertexBufferCopy(viewOf(positions), 0);
         EXPECT_FALSE(mesh.load());
         EXPECT_EQ(mesh.getLoadState(), UNLOADED);
-        EXPECT_TRUE(log.contains("Vertex buffer 1 of mesh 'quad' has no stride: it has no manual stride and no attribute reads it. "
-                                 "Aborting.",
-                                 "Dx12Mesh"));
+        EXPECT_TRUE(log.contains(
+            "Vertex buffer 1 of mesh 'quad' has no stride: it has no manual stride and no attribute reads it. "
+            "Aborting.",
+            "Dx12Mesh"));
         engine->flushRequests();
         EXPECT_EQ(mesh.getLoadState(), UNLOADED);
     }
@@ -343,9 +378,12 @@ namespace
         {
             PRIMITIVE_TOPOLOGY topology;
             uint32_t vertexCount;
-        } cases[] = {{PRIMITIVE_TOPOLOGY_POINTLIST, 1},     {PRIMITIVE_TOPOLOGY_LINELIST, 2},
-                     {PRIMITIVE_TOPOLOGY_LINESTRIP, 2},     {PRIMITIVE_TOPOLOGY_LINELIST_ADJ, 2},
-                     {PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ, 2}, {PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, 3},
+        } cases[] = {{PRIMITIVE_TOPOLOGY_POINTLIST, 1},
+                     {PRIMITIVE_TOPOLOGY_LINELIST, 2},
+                     {PRIMITIVE_TOPOLOGY_LINESTRIP, 2},
+                     {PRIMITIVE_TOPOLOGY_LINELIST_ADJ, 2},
+                     {PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ, 2},
+                     {PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, 3},
                      {PRIMITIVE_TOPOLOGY_3_CONTROL_POINT_PATCHLIST, 3}};
         const std::vector<unsigned char> positions = patternOf(48, 7);
         for (const auto& test : cases)
@@ -394,7 +432,8 @@ namespace
 
         const std::vector<uint16_t> indices = {0, 1, 2};
         mesh.setIndexFormat(qvGraphics::UINT16);
-        mesh.setIndexBufferCopy(qvMemory::BufferView<unsigned char>(reinterpret_cast<unsigned char*>(const_cast<uint16_t*>(indices.data())), 6));
+        mesh.setIndexBufferCopy(qvMemory::BufferView<unsigned char>(
+            reinterpret_cast<unsigned char*>(const_cast<uint16_t*>(indices.data())), 6));
         mesh.setIndexCount(3);
         ASSERT_TRUE(mesh.load());
         engine->flushRequests();

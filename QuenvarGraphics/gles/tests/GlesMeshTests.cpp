@@ -49,6 +49,38 @@ TEST_F(GlesMeshes, OneNamedObjectPerVertexBufferAndOneForTheIndicesFilledFromThe
     EXPECT_FALSE(cube->findAttributeOffset("NORMAL", offset));
 }
 
+// A buffer added to a loaded mesh makes one buffer object from its bytes; the objects already there are not
+// deleted or filled again, and the new layout's attributes are found.
+TEST_F(GlesMeshes, ABufferAddedToALoadedMeshMakesOneObject)
+{
+    GlesMesh* cube = mesh("cube", {{"POSITION", R32G32B32_FLOAT}, {"TEXCOORD", R32G32_FLOAT, 1}}, 4, 6);
+    ASSERT_TRUE(cube->load());
+    const GlesBuffer* positions = cube->getVertexBufferObject(0);
+    MeshInputLayout layout = cube->getInputLayout();
+    MeshInputLayoutAttribute normal;
+    normal._name = "NORMAL";
+    normal._format = R32G32B32_FLOAT;
+    normal._bufferIndex = 2;
+    normal._offset = 12;
+    layout.addAttribute(normal);
+    rec.calls.clear();
+
+    ASSERT_TRUE(cube->addLoadedVertexBuffer(qvMemory::Buffer(4 * 24), 24, layout));
+    EXPECT_EQ(cube->getLoadState(), LOADED);
+    ASSERT_EQ(cube->getVertexBufferObjectCount(), 3u);
+    EXPECT_EQ(cube->getVertexBufferObject(0), positions);
+    EXPECT_EQ(textOf(cube->getVertexBufferObject(2)->getResourceName()), "cube_vBuf_2");
+    EXPECT_EQ(cube->getVertexBufferObject(2)->getElementByteSize(), 24u);
+    EXPECT_EQ(rec.callsOf("glBufferData"),
+              (std::vector<std::string>{
+                  RecordingGl::text("glBufferData", GL_ARRAY_BUFFER, 96, RecordingGl::ptr(), GL_STATIC_DRAW)}));
+    EXPECT_TRUE(rec.callsOf("glDeleteBuffers").empty());
+    unsigned int offset = 0;
+    ASSERT_TRUE(cube->findAttributeOffset("NORMAL", offset));
+    EXPECT_EQ(offset, 12u);
+    EXPECT_TRUE(cube->findAttributeOffset("TEXCOORD", offset));
+}
+
 TEST_F(GlesMeshes, UnloadDeletesEveryObjectAndMarksTheMeshUnloaded)
 {
     GlesMesh* cube = mesh("cube", {{"POSITION", R32G32B32_FLOAT}, {"TEXCOORD", R32G32_FLOAT, 1}});
@@ -87,7 +119,7 @@ TEST_F(GlesMeshes, AVertexBufferNoAttributeReadsIsSkippedWithALogLine)
     ASSERT_EQ(spare->getVertexBufferObjectCount(), 2u);
     EXPECT_NE(spare->getVertexBufferObject(0), nullptr);
     EXPECT_EQ(spare->getVertexBufferObject(1), nullptr);
-    EXPECT_TRUE(log.contains("Vertex buffer 1 of mesh 'spare' has a stride of 0 and no attribute reads it. Skipping it.",
-                             "GlesMesh"));
+    EXPECT_TRUE(log.contains(
+        "Vertex buffer 1 of mesh 'spare' has a stride of 0 and no attribute reads it. Skipping it.", "GlesMesh"));
     EXPECT_EQ(rec.callsOf("glGenBuffers").size(), 2u);
 }

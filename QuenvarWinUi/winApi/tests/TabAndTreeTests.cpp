@@ -1,14 +1,14 @@
 #include "WinApiTestFixture.h"
 
+#include <QuenvarResources/ResourceManager.h>
 #include <QuenvarWinUi/ContentLoader.h>
 #include <QuenvarWinUi/Controls.h>
-#include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/ImageManager.h>
+#include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/winApi/WinApiScrollBar.h>
 #include <QuenvarWinUi/winApi/WinApiTabWindow.h>
 #include <QuenvarWinUi/winApi/WinApiTreeView.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>
-#include <QuenvarResources/ResourceManager.h>
 
 #include <cstdio>
 #include <fstream>
@@ -23,7 +23,10 @@ namespace
 {
     using TabAndTreeTest = HostedControlTest;
 
-    HWND windowOf(TabWindow::Tab* tab) { return static_cast<WinApiWindow*>(tab->getAssociatedWin())->getWindowHandle(); }
+    HWND windowOf(TabWindow::Tab* tab)
+    {
+        return static_cast<WinApiWindow*>(tab->getAssociatedWin())->getWindowHandle();
+    }
 }
 
 TEST_F(TabAndTreeTest, TabClickSwitchesThroughTheCallbackAndSwapsTheTabWindows)
@@ -50,8 +53,10 @@ TEST_F(TabAndTreeTest, TabClickSwitchesThroughTheCallbackAndSwapsTheTabWindows)
     {
         float x;
         TabWindow::Tab* expected;
-    } cases[] = {{0.f, nullptr},         {1.f, first},          {float(w + 3), first},     {float(w + 4), nullptr},
-                 {float(w + 5), nullptr}, {float(w + 6), nullptr}, {float(w + 7), second}, {420.f, nullptr}};
+    } cases[] = {{0.f, nullptr},          {1.f, first},
+                 {float(w + 3), first},   {float(w + 4), nullptr},
+                 {float(w + 5), nullptr}, {float(w + 6), nullptr},
+                 {float(w + 7), second},  {420.f, nullptr}};
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, tabs->getTabFromPoint(qvMaths::Point(c.x, 5.f))) << c.x;
 
@@ -263,4 +268,56 @@ TEST_F(TabAndTreeTest, TreePressesSelectTheRowUnderThePointerNotAStaleHover)
             EXPECT_EQ(press.selected, selectedAtRelease) << "row " << press.row;
         }
     }
+}
+
+// Inserts and deletes into a shown tree leave its scroll range to be brought up to date once per batch: read
+// or hit-tested before the window's queue has run, the tree answers as the rows stand; after it, the same.
+TEST_F(TabAndTreeTest, TreeRowChangesShowInTheScrollRangeAndHitTestsBeforeAndAfterTheQueueRuns)
+{
+    auto* tree = child<WinApiTreeView>("batchTree", TREE_VIEW, qvMaths::Rectangle(10, 10, 300, 100));
+    const int h = tree->getRowHeight();
+    ASSERT_GT(h, 2);
+    std::vector<TreeView::Item*> roots;
+    for (int i = 0; i < 40; ++i)
+        roots.push_back(tree->insertItem(("root" + std::to_string(i)).c_str(), nullptr, nullptr));
+    // The last root gets children deep enough that a deletion takes a whole subtree.
+    TreeView::Item* parent = roots.back();
+    for (int i = 0; i < 30; ++i)
+        parent = tree->insertItem(("deep" + std::to_string(i)).c_str(), nullptr, parent);
+
+    struct Expected
+    {
+        int rows;
+        std::vector<std::pair<int, std::string>> hits;
+    };
+    auto check = [&](const Expected& expected, const char* when) {
+        EXPECT_EQ((expected.rows + 1) * h, tree->getScrollBar()->getMax()) << when;
+        EXPECT_EQ(expected.rows * h > 100, tree->getScrollBar()->isShown()) << when;
+        EXPECT_EQ(size_t(expected.rows), tree->visibleRows().size()) << when;
+        for (const auto& [row, label] : expected.hits)
+        {
+            TreeView::Item* hit = tree->getItemAtRelativePosition(qvMaths::Point(60.f, float(row * h + h / 2)));
+            EXPECT_EQ(label, hit != nullptr ? std::string(hit->getText().getData(), hit->getText().getSize()) : "")
+                << when << ", row " << row;
+        }
+    };
+    const Expected filled{70, {{0, "root0"}, {3, "root3"}}};
+    check(filled, "filled, before the queue ran");
+    pumpPending();
+    check(filled, "filled, after the queue ran");
+
+    tree->deleteItem(roots[0], false);
+    tree->deleteItem(roots.back(), false);
+    const Expected deleted{38, {{0, "root1"}, {37, "root38"}, {38, ""}}};
+    check(deleted, "deleted, before the queue ran");
+    EXPECT_EQ(38u, tree->getItemCount());
+    EXPECT_EQ(roots[1], tree->getItem(0));
+    EXPECT_EQ(roots[38], tree->getItem(37));
+    pumpPending();
+    check(deleted, "deleted, after the queue ran");
+
+    roots[1]->setCollapsed(true);
+    tree->clearItems();
+    check({0, {{0, ""}}}, "cleared");
+    pumpPending();
 }

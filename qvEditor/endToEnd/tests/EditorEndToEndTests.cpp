@@ -266,7 +266,8 @@ namespace
             for (HWND edit : editor.findChildren("RICHEDIT50W"))
             {
                 char style[32];
-                std::snprintf(style, sizeof(style), "%08lx", static_cast<unsigned long>(GetWindowLongA(edit, GWL_STYLE)));
+                std::snprintf(style, sizeof(style), "%08lx",
+                              static_cast<unsigned long>(GetWindowLongA(edit, GWL_STYLE)));
                 description += std::string("\n[") + style + "] " + EditorSession::getText(edit);
             }
             return description;
@@ -281,17 +282,36 @@ namespace
             return true;
         }
 
-
         // --- Resource panels, driven through their custom-drawn controls ---
 
         // The containers' "View" menu as it lists its entries; "-" is a separator.
         static const std::vector<std::string>& viewMenuEntries()
         {
-            static const std::vector<std::string> entries = {
-                "Engine View", "-", "Log View", "-", "Camera View", "-", "Compositor View", "Graph Interaction View",
-                "-", "Render Queues View", "-", "Buffers View", "Meshes View", "Samplers View", "Textures View", "-",
-                "Materials View", "Shader Programs View", "Shaders View", "-", "Blend States View",
-                "Depth Stencil States View", "Raster States View", "-", "Scripts View"};
+            static const std::vector<std::string> entries = {"Engine View",
+                                                             "-",
+                                                             "Log View",
+                                                             "-",
+                                                             "Camera View",
+                                                             "-",
+                                                             "Compositor View",
+                                                             "Graph Interaction View",
+                                                             "-",
+                                                             "Render Queues View",
+                                                             "-",
+                                                             "Buffers View",
+                                                             "Meshes View",
+                                                             "Samplers View",
+                                                             "Textures View",
+                                                             "-",
+                                                             "Materials View",
+                                                             "Shader Programs View",
+                                                             "Shaders View",
+                                                             "-",
+                                                             "Blend States View",
+                                                             "Depth Stencil States View",
+                                                             "Raster States View",
+                                                             "-",
+                                                             "Scripts View"};
             return entries;
         }
 
@@ -394,7 +414,8 @@ namespace
         {
             ASSERT_TRUE(chooseView(editor, bar, view)) << view;
             const auto addShown = [&] { return !within(editor.findChildren("BUTTON", "+"), container).empty(); };
-            ASSERT_TRUE(EditorSession::waitUntil(addShown)) << describeWindows(editor, container) << EditorSession::getText(log);
+            ASSERT_TRUE(EditorSession::waitUntil(addShown))
+                << describeWindows(editor, container) << EditorSession::getText(log);
             ASSERT_TRUE(createInPanel(editor, container, log, title, name, createdLine)) << describeEdits(editor);
         }
 
@@ -407,8 +428,8 @@ namespace
             return tabs.size() == 1 ? tabs.front() : nullptr;
         }
 
-        void openShaderPanelWithShader(EditorSession& editor, HWND container, HWND log, HWND bar, const std::string& name,
-                                       HWND& resourceTabs)
+        void openShaderPanelWithShader(EditorSession& editor, HWND container, HWND log, HWND bar,
+                                       const std::string& name, HWND& resourceTabs)
         {
             ASSERT_TRUE(chooseView(editor, bar, "Shaders View"));
             resourceTabs = nullptr;
@@ -450,8 +471,10 @@ namespace
                     first = false;
                     EditorSession::click(ok.front());
                 }
-                return EditorSession::waitUntil([&] { return !IsWindowVisible(chooser); }, std::chrono::milliseconds(1000));
-            })) << "\"" << title << "\" still shown after \"Ok\"";
+                return EditorSession::waitUntil([&] { return !IsWindowVisible(chooser); },
+                                                std::chrono::milliseconds(1000));
+            })) << "\""
+                << title << "\" still shown after \"Ok\"";
         }
 
         // The shader panel's steps its rows share, defined beside them: the program through the chooser
@@ -580,7 +603,8 @@ namespace
                 return false;
             EditorSession::clickAt(lists.front(), 20, 6);
             // Selected once the name edit shows it.
-            return EditorSession::waitUntil([&] { return !within(editor.findChildren("RICHEDIT50W", name), container).empty(); });
+            return EditorSession::waitUntil(
+                [&] { return !within(editor.findChildren("RICHEDIT50W", name), container).empty(); });
         }
 
         // Saves the selected object through the panel's save button and the system's save dialog, and reads
@@ -684,8 +708,9 @@ namespace
         EditorSession::click(command);
         EditorSession::typeText("print(1)");
         EditorSession::pressKey(VK_RETURN);
-        EXPECT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] print(1)", "[GraphicsThread] 1"}); }))
-            << describeEdits(editor);
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            return logShows(log, {"[Editor] print(1)", "[GraphicsThread] 1"});
+        })) << describeEdits(editor);
 
         EditorSession::click(command);
         EditorSession::typeText("x(");
@@ -788,13 +813,14 @@ namespace
 
         // Position x y z, then the direction through the view's middle pixel (the camera's own +z) x y z.
         int reads = 0;
-        const auto readCamera = [&](float (&camera)[6]) {
+        const auto readCamera = [&](float(&camera)[6]) {
             const std::string line = printedByCommand(
                 command, log,
                 "c=qvGraphics.CameraManager.createOrRetrieve('ENGINE_WINDOW_0_CAMERA')p=c:getPositionAbsolute()"
-                "f=c:getDirectionAtPixelWorld(" + std::to_string(viewArea.right / 2) + "," +
-                    std::to_string(viewArea.bottom / 2) + ")",
-                "CAMERA_READ_" + std::to_string(++reads), "p._x..'|'..p._y..'|'..p._z..'|'..f._x..'|'..f._y..'|'..f._z");
+                "f=c:getDirectionAtPixelWorld(" +
+                    std::to_string(viewArea.right / 2) + "," + std::to_string(viewArea.bottom / 2) + ")",
+                "CAMERA_READ_" + std::to_string(++reads),
+                "p._x..'|'..p._y..'|'..p._z..'|'..f._x..'|'..f._y..'|'..f._z");
             return std::sscanf(line.c_str(), "%f|%f|%f|%f|%f|%f", &camera[0], &camera[1], &camera[2], &camera[3],
                                &camera[4], &camera[5]) == 6;
         };
@@ -824,13 +850,15 @@ namespace
         // moves for less than the two seconds, at most the 4 units they allow.
         EXPECT_GT(length, 0.05f) << "the camera did not move" << describeEdits(editor);
         EXPECT_LT(length, 4.2f);
-        std::printf("The view's camera moved %.3f %.3f %.3f with W held two seconds, its own +z %.3f %.3f %.3f\n", moved[0],
-                    moved[1], moved[2], after[3], after[4], after[5]);
+        std::printf("The view's camera moved %.3f %.3f %.3f with W held two seconds, its own +z %.3f %.3f %.3f\n",
+                    moved[0], moved[1], moved[2], after[3], after[4], after[5]);
         // Along its own +z as the move ended (a first step may turn it by the pointer's placing before it moves).
         const float* forward = after + 3;
-        const float forwardLength = std::sqrt(forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2]);
+        const float forwardLength =
+            std::sqrt(forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2]);
         if (length > 0.f && forwardLength > 0.f)
-            EXPECT_GT((moved[0] * forward[0] + moved[1] * forward[1] + moved[2] * forward[2]) / (length * forwardLength),
+            EXPECT_GT((moved[0] * forward[0] + moved[1] * forward[1] + moved[2] * forward[2]) /
+                          (length * forwardLength),
                       0.98f)
                 << moved[0] << " " << moved[1] << " " << moved[2] << " against " << forward[0] << " " << forward[1]
                 << " " << forward[2];
@@ -969,13 +997,15 @@ namespace
             {
                 // The state group shows the camera's position, x, y and z from left to right; the new camera
                 // stands at the origin.
-                const std::vector<HWND> fromActive = within(editor.findChildren("BUTTON", "From active Camera"), container);
+                const std::vector<HWND> fromActive =
+                    within(editor.findChildren("BUTTON", "From active Camera"), container);
                 ASSERT_EQ(fromActive.size(), 1u) << describeWindows(editor, container);
-                const std::vector<HWND> edits = resourceGroupParts(editor, "RICHEDIT50W", GetParent(fromActive.front()));
+                const std::vector<HWND> edits =
+                    resourceGroupParts(editor, "RICHEDIT50W", GetParent(fromActive.front()));
                 ASSERT_EQ(edits.size(), 3u) << describeWindows(editor, container);
-                EXPECT_TRUE(EditorSession::waitUntil(
-                    [&] { return resourceEditTexts(edits) == "0.000000 0.000000 0.000000"; }))
-                    << resourceEditTexts(edits);
+                EXPECT_TRUE(EditorSession::waitUntil([&] {
+                    return resourceEditTexts(edits) == "0.000000 0.000000 0.000000";
+                })) << resourceEditTexts(edits);
                 // The state edits only show: their buttons stay disabled.
                 EXPECT_FALSE(IsWindowEnabled(fromActive.front()));
             }
@@ -1028,7 +1058,8 @@ namespace
                 ASSERT_NO_FATAL_FAILURE(
                     chooseFirstOffered(editor, "Textures / Compute buffers", "editor-rq1-texture-chooser.bmp"));
                 EXPECT_TRUE(EditorSession::waitUntil([&] {
-                    return logShows(log, {"No render queue with an acceleration structure named 'rq1' for shader 's1'."});
+                    return logShows(log,
+                                    {"No render queue with an acceleration structure named 'rq1' for shader 's1'."});
                 })) << EditorSession::getText(log);
             }
             savePicture(editor, std::string("editor-") + row.name + "-panel.bmp");
@@ -1053,16 +1084,29 @@ namespace
         ASSERT_EQ(combos.size(), 7u);
         HWND source = combos.front();
         // The fresh state blends on no target: its factors are not editable until the switch's reply.
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !IsWindowEnabled(source) && IsWindowEnabled(enable.front()); }));
+        ASSERT_TRUE(
+            EditorSession::waitUntil([&] { return !IsWindowEnabled(source) && IsWindowEnabled(enable.front()); }));
         EditorSession::clickAt(enable.front(), 8, 6);
         ASSERT_TRUE(EditorSession::waitUntil([&] { return IsWindowEnabled(source) != FALSE; }));
 
         // The factors as the list orders them, by name.
-        std::vector<std::string> factors = {
-            "BLEND_ZERO", "BLEND_ONE", "BLEND_SRC_COLOR", "BLEND_INV_SRC_COLOR", "BLEND_SRC_ALPHA", "BLEND_INV_SRC_ALPHA",
-            "BLEND_DEST_ALPHA", "BLEND_INV_DEST_ALPHA", "BLEND_DEST_COLOR", "BLEND_INV_DEST_COLOR", "BLEND_SRC_ALPHA_SAT",
-            "BLEND_BLEND_FACTOR", "BLEND_INV_BLEND_FACTOR", "BLEND_SRC1_COLOR", "BLEND_INV_SRC1_COLOR",
-            "BLEND_SRC1_ALPHA", "BLEND_INV_SRC1_ALPHA"};
+        std::vector<std::string> factors = {"BLEND_ZERO",
+                                            "BLEND_ONE",
+                                            "BLEND_SRC_COLOR",
+                                            "BLEND_INV_SRC_COLOR",
+                                            "BLEND_SRC_ALPHA",
+                                            "BLEND_INV_SRC_ALPHA",
+                                            "BLEND_DEST_ALPHA",
+                                            "BLEND_INV_DEST_ALPHA",
+                                            "BLEND_DEST_COLOR",
+                                            "BLEND_INV_DEST_COLOR",
+                                            "BLEND_SRC_ALPHA_SAT",
+                                            "BLEND_BLEND_FACTOR",
+                                            "BLEND_INV_BLEND_FACTOR",
+                                            "BLEND_SRC1_COLOR",
+                                            "BLEND_INV_SRC1_COLOR",
+                                            "BLEND_SRC1_ALPHA",
+                                            "BLEND_INV_SRC1_ALPHA"};
         std::sort(factors.begin(), factors.end());
         const int index = int(std::find(factors.begin(), factors.end(), "BLEND_SRC_ALPHA") - factors.begin());
         ASSERT_TRUE(chooseComboEntry(editor, source, index, int(factors.size())));
@@ -1106,18 +1150,47 @@ namespace
     TEST_F(EditorEndToEnd, TheStatePanelsCreateAnObjectAndSetOneFieldEach)
     {
         const std::vector<StatePanelEndToEndRow> rows = {
-            {"Depth Stencil States View", "Depth Stencil State Creation", "ds1", "[Editor] Depth stencil state created : ds1.",
-             "Enable Depth", 2, 1,
+            {"Depth Stencil States View",
+             "Depth Stencil State Creation",
+             "ds1",
+             "[Editor] Depth stencil state created : ds1.",
+             "Enable Depth",
+             2,
+             1,
              {"COMPARISON_NEVER", "COMPARISON_LESS", "COMPARISON_EQUAL", "COMPARISON_LESS_EQUAL", "COMPARISON_GREATER",
               "COMPARISON_NOT_EQUAL", "COMPARISON_GREATER_EQUAL", "COMPARISON_ALWAYS"},
-             "COMPARISON_GREATER", "Save", "ds1.qvds", "[Editor] Saved depth stencil state 'ds1' to ", "depthFunc"},
-            {"Raster States View", "Raster State Creation", "rs1", "[Editor] Raster state created : rs1.", nullptr, 2, 1,
-             {"CULL_NONE", "CULL_FRONT", "CULL_BACK"}, "CULL_FRONT", "Save", "rs1.qvrs",
-             "[Editor] Saved raster state 'rs1' to ", "cullMode"},
-            {"Samplers View", "Sampler Creation", "sa1", "[Editor] Sampler created : sa1.", nullptr, 3, 0,
+             "COMPARISON_GREATER",
+             "Save",
+             "ds1.qvds",
+             "[Editor] Saved depth stencil state 'ds1' to ",
+             "depthFunc"},
+            {"Raster States View",
+             "Raster State Creation",
+             "rs1",
+             "[Editor] Raster state created : rs1.",
+             nullptr,
+             2,
+             1,
+             {"CULL_NONE", "CULL_FRONT", "CULL_BACK"},
+             "CULL_FRONT",
+             "Save",
+             "rs1.qvrs",
+             "[Editor] Saved raster state 'rs1' to ",
+             "cullMode"},
+            {"Samplers View",
+             "Sampler Creation",
+             "sa1",
+             "[Editor] Sampler created : sa1.",
+             nullptr,
+             3,
+             0,
              {"TEXTURE_ADDRESS_WRAP", "TEXTURE_ADDRESS_BORDER", "TEXTURE_ADDRESS_CLAMP", "TEXTURE_ADDRESS_MIRROR",
               "TEXTURE_ADDRESS_MIRROR_ONCE"},
-             "TEXTURE_ADDRESS_CLAMP", "Save", "sa1.qvsa", "[Editor] Saved sampler 'sa1' to ", "addressU"},
+             "TEXTURE_ADDRESS_CLAMP",
+             "Save",
+             "sa1.qvsa",
+             "[Editor] Saved sampler 'sa1' to ",
+             "addressU"},
         };
         // A start of its own per row: each begins from the first start's layout.
         for (const StatePanelEndToEndRow& row : rows)
@@ -1184,9 +1257,9 @@ namespace
         })) << describeWindows(editor, container);
         replaceResourceEditText(edits.front(), "0.2 0.4 0.6");
         EditorSession::pressKey(VK_RETURN);
-        EXPECT_TRUE(EditorSession::waitUntil(
-            [&] { return EditorSession::getText(edits.front()) == "0.200000, 0.400000, 0.600000"; }))
-            << EditorSession::getText(edits.front());
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            return EditorSession::getText(edits.front()) == "0.200000, 0.400000, 0.600000";
+        })) << EditorSession::getText(edits.front());
         EXPECT_EQ(EditorSession::getText(edits.back()), grey);
         savePicture(editor, "editor-material-panel.bmp");
         EXPECT_EQ(editor.close(), 0);
@@ -1249,7 +1322,8 @@ namespace
         const RECT area = screenRectOf(popup);
         reason = "window at " + std::to_string(area.left) + " " + std::to_string(area.top) + " " +
                  std::to_string(area.right) + " " + std::to_string(area.bottom) + ", ";
-        reason += std::to_string(lists.size()) + " lists and " + std::to_string(oks.size()) + " \"Ok\" in \"" + title + "\"";
+        reason +=
+            std::to_string(lists.size()) + " lists and " + std::to_string(oks.size()) + " \"Ok\" in \"" + title + "\"";
         if (lists.size() != 1 || oks.size() != 1)
             return false;
         reason += ", \"" + title + "\" still shown after \"Ok\"";
@@ -1278,7 +1352,9 @@ namespace
         ASSERT_NE(log, nullptr) << describeEdits(editor);
         const int newTabX = secondTabX, tabY = secondTabY;
         const POINT client = editor.getClientOffset();
-        const auto showTab = [&](int x) { EditorSession::clickAt(editor.getMainWindow(), x - int(client.x), tabY - int(client.y)); };
+        const auto showTab = [&](int x) {
+            EditorSession::clickAt(editor.getMainWindow(), x - int(client.x), tabY - int(client.y));
+        };
         openNewTab(editor, log, newTabX, tabY);
         // The new tab's only container; the "Scene" tab's log, hidden, still gets the editor's lines.
         HWND bar = nullptr;
@@ -1290,9 +1366,11 @@ namespace
                                              "bs1", "[Editor] Blend state created : bs1."));
 
         ASSERT_TRUE(chooseView(editor, bar, "Compositor View"));
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return within(editor.findChildren("ListBox"), container).size() == 5u; }))
-            << describeWindows(editor, container);
-        ASSERT_TRUE(createInPanel(editor, container, log, "Compositor Creation", "c1", "[Editor] Compositor created : c1."))
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            return within(editor.findChildren("ListBox"), container).size() == 5u;
+        })) << describeWindows(editor, container);
+        ASSERT_TRUE(
+            createInPanel(editor, container, log, "Compositor Creation", "c1", "[Editor] Compositor created : c1."))
             << describeEdits(editor);
         // The panel's lists and "+" buttons in its order: compositors, nodes, operations, colour targets, passes.
         const std::vector<HWND> lists = within(editor.findChildren("ListBox"), container);
@@ -1307,23 +1385,28 @@ namespace
             << "the node was not selected" << describeWindows(editor, container);
         EditorSession::click(add[2]);
         // Operations selected: the colour targets' "+" opens its chooser.
-        ASSERT_TRUE(selectFirstRowUntil(lists[2], [&] {
-            EditorSession::click(add[3]);
-            for (HWND candidate : editor.findInProcess("", "Color targets"))
-                if (!EditorSession::hasStyle(candidate, WS_CHILD) && IsWindowVisible(candidate))
-                    return true;
-            return false;
-        })) << "the operations were not selected" << describeWindows(editor, container);
+        ASSERT_TRUE(selectFirstRowUntil(lists[2],
+                                        [&] {
+                                            EditorSession::click(add[3]);
+                                            for (HWND candidate : editor.findInProcess("", "Color targets"))
+                                                if (!EditorSession::hasStyle(candidate, WS_CHILD) &&
+                                                    IsWindowVisible(candidate))
+                                                    return true;
+                                            return false;
+                                        }))
+            << "the operations were not selected" << describeWindows(editor, container);
         std::string reason;
         savePicture(editor, "editor-compositor-target-chooser.bmp");
         ASSERT_TRUE(chooseFirstInPopup(editor, "Color targets", reason)) << reason;
         Sleep(GetDoubleClickTime() + 200);
         EditorSession::click(add[4]);
         HWND clearGroup = nullptr;
-        ASSERT_TRUE(selectFirstRowUntil(lists[4], [&] {
-            clearGroup = groupWith(editor, container, "Clear color", 0);
-            return clearGroup != nullptr;
-        })) << "the clear pass was not shown" << describeWindows(editor, container);
+        ASSERT_TRUE(selectFirstRowUntil(lists[4],
+                                        [&] {
+                                            clearGroup = groupWith(editor, container, "Clear color", 0);
+                                            return clearGroup != nullptr;
+                                        }))
+            << "the clear pass was not shown" << describeWindows(editor, container);
 
         // R, G, B, A on one row, then the colour index.
         const std::vector<HWND> values = resourceGroupParts(editor, "RICHEDIT50W", clearGroup);
@@ -1335,7 +1418,8 @@ namespace
             replaceResourceEditText(values[c], colour[c]);
         EditorSession::click(oks.front());
         EXPECT_TRUE(EditorSession::waitUntil([&] {
-            return resourceEditTexts({values[0], values[1], values[2], values[3]}) == "1.000000 0.000000 0.000000 1.000000";
+            return resourceEditTexts({values[0], values[1], values[2], values[3]}) ==
+                   "1.000000 0.000000 0.000000 1.000000";
         })) << resourceEditTexts(values);
         savePicture(editor, "editor-compositor-clear-pass.bmp");
 
@@ -1394,8 +1478,9 @@ namespace
         sortTopToBottom(added);
         EditorSession::click(added.front());
         ASSERT_TRUE(chooseFirstInPopup(editor, "Blend States", reason)) << reason;
-        EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "bs1"), container).empty(); }))
-            << describeWindows(editor, container);
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            return !within(editor.findChildren("Static", "bs1"), container).empty();
+        })) << describeWindows(editor, container);
         savePicture(editor, "editor-compositor-scene-pass.bmp");
 
         // The renderer's pass, as its declaration writes it.
@@ -1432,11 +1517,13 @@ namespace
         POINT point = {x, y};
         ClientToScreen(window, &point);
         SetCursorPos(point.x - 1, point.y);
-        EditorSession::waitUntil([&] {
-            POINT now = {};
-            GetCursorPos(&now);
-            return now.x == point.x - 1;
-        }, std::chrono::milliseconds(1000));
+        EditorSession::waitUntil(
+            [&] {
+                POINT now = {};
+                GetCursorPos(&now);
+                return now.x == point.x - 1;
+            },
+            std::chrono::milliseconds(1000));
         EditorSession::clickAt(window, x, y);
     }
 
@@ -1580,11 +1667,13 @@ namespace
             RECT bar = {};
             GetClientRect(leftBar, &bar);
             pointThenClick(leftBar, 10, bar.bottom / 2);
-            EditorSession::waitUntil([&] {
-                const std::vector<HWND> menus = editor.findInProcess("QV_CONTEXT_MENU");
-                menu = menus.empty() ? nullptr : menus.front();
-                return menu != nullptr;
-            }, std::chrono::milliseconds(3000));
+            EditorSession::waitUntil(
+                [&] {
+                    const std::vector<HWND> menus = editor.findInProcess("QV_CONTEXT_MENU");
+                    menu = menus.empty() ? nullptr : menus.front();
+                    return menu != nullptr;
+                },
+                std::chrono::milliseconds(3000));
         }
         ASSERT_NE(menu, nullptr) << "the container's view menu did not open";
         RECT menuArea = {};
@@ -1597,15 +1686,17 @@ namespace
             const std::vector<HWND> lists = editor.findChildren("ListBox");
             list = lists.empty() ? nullptr : lists.front();
             return list != nullptr && !editor.findChildren("BUTTON", "Recompile").empty();
-        })) << "no shader-program panel after choosing its view (menu row height " << row << ")";
+        })) << "no shader-program panel after choosing its view (menu row height "
+            << row << ")";
 
         // "+", the name, Enter: the creation window's name field has the focus.
         EditorSession::click(editor.findChildren("BUTTON", "+").front());
         EXPECT_TRUE(EditorSession::waitUntil([&] { return !editor.findInProcess("RICHEDIT50W").empty(); }));
         EditorSession::typeText("prog");
         EditorSession::pressKey(VK_RETURN);
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(sceneLog, {"[Editor] Shader program created : prog."}); }))
-            << EditorSession::getText(sceneLog);
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            return logShows(sceneLog, {"[Editor] Shader program created : prog."});
+        })) << EditorSession::getText(sceneLog);
 
         // The three multi-line edits from top to bottom: macros, sources, log.
         std::vector<HWND> edits;
@@ -1680,8 +1771,10 @@ namespace
             resourceTabs = resourceTabsIn(editor, container);
             chooseProgram = outside(within(editor.findChildren("BUTTON", "..."), container), resourceTabs);
             return resourceTabs != nullptr && chooseProgram.size() == 1u;
-        })) << chooseProgram.size() << describeWindows(editor, container);
-        const std::vector<HWND> programNames = within(editor.findChildren("Static", "-"), GetParent(chooseProgram.front()));
+        })) << chooseProgram.size()
+            << describeWindows(editor, container);
+        const std::vector<HWND> programNames =
+            within(editor.findChildren("Static", "-"), GetParent(chooseProgram.front()));
         ASSERT_EQ(programNames.size(), 1u) << describeWindows(editor, container);
         HWND programName = programNames.front();
         EditorSession::click(chooseProgram.front());
@@ -1690,7 +1783,8 @@ namespace
         ASSERT_TRUE(EditorSession::waitUntil([&] {
             chosen = EditorSession::getText(programName);
             return chosen == program;
-        })) << chosen << EditorSession::getText(log);
+        })) << chosen
+            << EditorSession::getText(log);
     }
 
     void EditorEndToEnd::showShaderResourceTab(EditorSession& editor, HWND resourceTabs, size_t tab)
@@ -1699,7 +1793,8 @@ namespace
         ASSERT_TRUE(EditorSession::waitUntil([&] {
             tabRuns = tabRunsOf(editor, resourceTabs, picture);
             return tabRuns.size() >= 5u;
-        })) << tabRuns.size() << " tabs on the picture";
+        })) << tabRuns.size()
+            << " tabs on the picture";
         pointThenClick(resourceTabs, (tabRuns[tab].first + tabRuns[tab].second) / 2, 4);
     }
 
@@ -1712,7 +1807,8 @@ namespace
         ASSERT_TRUE(EditorSession::waitUntil([&] {
             add = partsLeftToRight(editor, "BUTTON", resourceTabs, "+");
             lists = partsLeftToRight(editor, "ListBox", resourceTabs);
-            return add.size() == 2u && lists.size() == 2u && !within(editor.findChildren("BUTTON", "Update"), resourceTabs).empty();
+            return add.size() == 2u && lists.size() == 2u &&
+                   !within(editor.findChildren("BUTTON", "Update"), resourceTabs).empty();
         })) << describeWindows(editor, container);
         HWND update = within(editor.findChildren("BUTTON", "Update"), resourceTabs).front();
         const std::vector<HWND> bufferAddress = resourceGroupParts(editor, "RICHEDIT50W", GetParent(update));
@@ -1760,20 +1856,24 @@ namespace
         // The program the shader gets: made in the shader-program panel with its pipeline defaults, which the
         // chooser then offers (the editor's own programs are not offered).
         ASSERT_TRUE(chooseView(editor, bar, "Shader Programs View"));
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "Recompile"), container).empty(); }))
-            << describeWindows(editor, container);
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            return !within(editor.findChildren("BUTTON", "Recompile"), container).empty();
+        })) << describeWindows(editor, container);
         EditorSession::click(within(editor.findChildren("BUTTON", "+"), container).front());
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !editor.findInProcess("", "Shader porogram Creation").empty(); }));
+        ASSERT_TRUE(
+            EditorSession::waitUntil([&] { return !editor.findInProcess("", "Shader porogram Creation").empty(); }));
         EditorSession::typeText("prog");
         EditorSession::pressKey(VK_RETURN);
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Shader program created : prog."}); }))
-            << EditorSession::getText(log);
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            return logShows(log, {"[Editor] Shader program created : prog."});
+        })) << EditorSession::getText(log);
         HWND resourceTabs = nullptr;
         ASSERT_NO_FATAL_FAILURE(openShaderPanelWithShader(editor, container, log, bar, "S", resourceTabs));
 
         ASSERT_NO_FATAL_FAILURE(chooseShaderProgram(editor, container, resourceTabs, log, "prog"));
         std::vector<HWND> vector;
-        ASSERT_NO_FATAL_FAILURE(addConstantBufferVector(editor, container, resourceTabs, {"0.25", "0.5", "0.75", "1"}, vector));
+        ASSERT_NO_FATAL_FAILURE(
+            addConstantBufferVector(editor, container, resourceTabs, {"0.25", "0.5", "0.75", "1"}, vector));
 
         qvExport::Node* saved = nullptr;
         const qvExport::ExporterLoadResult parsed =
@@ -2153,8 +2253,8 @@ namespace
     // corners on as they are, so that it covers the middle of the view whatever the camera (the fixture's node
     // puts the square's bounds in front of the view's camera, which culls), and a pixel stage that returns
     // the first vector of its constant buffer at b0. Straight-line code for Wine's compiler.
-    constexpr const char* PASS_ON_VERTEX_TEXT =
-        "float4 main (float3 position : POSITION) : SV_POSITION\n{\n\tfloat4 placed = float4(position, 1.0);\n\treturn placed;\n}";
+    constexpr const char* PASS_ON_VERTEX_TEXT = "float4 main (float3 position : POSITION) : SV_POSITION\n{\n\tfloat4 "
+                                                "placed = float4(position, 1.0);\n\treturn placed;\n}";
     constexpr const char* BUFFER_VECTOR_PIXEL_TEXT =
         "cbuffer ShaderVector : register(b0)\n{\n\tfloat4 shaderVector;\n};\n"
         "float4 main () : SV_TARGET\n{\n\treturn shaderVector;\n}";
@@ -2191,7 +2291,8 @@ namespace
         for (const auto& file : std::filesystem::directory_iterator(fixture))
             std::filesystem::copy_file(file.path(), folder / file.path().filename());
         const double vectorValues[4] = {0.25, 0.5, 0.75, 1.0};
-        const int drawnColour[3] = {srgbEncoded(vectorValues[0]), srgbEncoded(vectorValues[1]), srgbEncoded(vectorValues[2])};
+        const int drawnColour[3] = {srgbEncoded(vectorValues[0]), srgbEncoded(vectorValues[1]),
+                                    srgbEncoded(vectorValues[2])};
         // The basic compositor's clear as the back buffer holds it.
         constexpr int BASIC_CLEAR[3] = {4, 24, 53};
         constexpr int JPEG_TOLERANCE = 3;
@@ -2223,8 +2324,9 @@ namespace
 
         // The program: each stage's text typed over its default and compiled.
         ASSERT_TRUE(chooseView(editor, bar, "Shader Programs View"));
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("BUTTON", "Recompile"), container).empty(); }))
-            << describeWindows(editor, container);
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            return !within(editor.findChildren("BUTTON", "Recompile"), container).empty();
+        })) << describeWindows(editor, container);
         ASSERT_TRUE(createInPanel(editor, container, log, "Shader porogram Creation", "prog",
                                   "[Editor] Shader program created : prog."))
             << describeWindows(editor, container);
@@ -2252,7 +2354,8 @@ namespace
         ASSERT_TRUE(EditorSession::waitUntil([&] {
             stageRuns = tabRunsOf(editor, stageTabs.front(), picture);
             return stageRuns.size() >= 5u;
-        })) << stageRuns.size() << " stage tabs on the picture";
+        })) << stageRuns.size()
+            << " stage tabs on the picture";
         pointThenClick(stageTabs.front(), (stageRuns[4].first + stageRuns[4].second) / 2, 4);
         ASSERT_TRUE(EditorSession::waitUntil([&] { return sourcesShow(PIPELINE_PIXEL_OPENING); }))
             << withLineFeeds(EditorSession::getText(sources));
@@ -2304,13 +2407,15 @@ namespace
             const POINT client = editor.getClientOffset();
             ASSERT_TRUE(EditorSession::waitUntil([&] {
                 EditorSession::clickAt(editor.getMainWindow(), newTabX - 20 - int(client.x), tabY - int(client.y));
-                return EditorSession::waitUntil([&] { return IsWindowVisible(view) != FALSE; }, std::chrono::milliseconds(1000));
+                return EditorSession::waitUntil([&] { return IsWindowVisible(view) != FALSE; },
+                                                std::chrono::milliseconds(1000));
             })) << (savePicture(editor, "editor-shader-frame-scene-tab-failed.bmp"), "the \"Scene\" tab did not show");
             ASSERT_TRUE(openFileDialog(editor, "Load"));
             ASSERT_TRUE(openInDialog(editor, folder / "shaderFrame.qvs"))
                 << (savePicture(editor, "editor-shader-frame-load-failed.bmp"), dialogParts(editor));
-            ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Appending scene file : shaderFrame.qvs"}); }))
-                << EditorSession::getText(log);
+            ASSERT_TRUE(EditorSession::waitUntil([&] {
+                return logShows(log, {"[Editor] Appending scene file : shaderFrame.qvs"});
+            })) << EditorSession::getText(log);
             EXPECT_FALSE(logShows(log, {"Could not load project"})) << EditorSession::getText(log);
 
             // The frame after the load's replies: pictures until the square's middle shows the vector.
@@ -2324,9 +2429,10 @@ namespace
                 return middleDistance <= JPEG_TOLERANCE;
             });
             std::string copied;
-            qvEditorEndToEnd::copyViewScreen(folder.string(), std::string(QV_ARTIFACTS_DIR) + "/editor-shader-frame.jpg", copied);
-            ASSERT_TRUE(drawn) << why << " (middle " << middleDistance << " from " << drawnColour[0] << " " << drawnColour[1]
-                               << " " << drawnColour[2] << ")" << EditorSession::getText(log);
+            qvEditorEndToEnd::copyViewScreen(folder.string(),
+                                             std::string(QV_ARTIFACTS_DIR) + "/editor-shader-frame.jpg", copied);
+            ASSERT_TRUE(drawn) << why << " (middle " << middleDistance << " from " << drawnColour[0] << " "
+                               << drawnColour[1] << " " << drawnColour[2] << ")" << EditorSession::getText(log);
             // The square's middle fifth all of the vector; the clear in the corners.
             const unsigned width = shown.getWidth(0), height = shown.getHeight(0);
             for (unsigned y = height * 2 / 5; y < height * 3 / 5; y += 4)
@@ -2337,7 +2443,8 @@ namespace
             // Back to the panels' tab: the declaration the renderer's "S" writes through the panel's "Save".
             ASSERT_TRUE(EditorSession::waitUntil([&] {
                 EditorSession::clickAt(editor.getMainWindow(), newTabX - int(client.x), tabY - int(client.y));
-                return EditorSession::waitUntil([&] { return IsWindowVisible(resourceTabs) != FALSE; }, std::chrono::milliseconds(1000));
+                return EditorSession::waitUntil([&] { return IsWindowVisible(resourceTabs) != FALSE; },
+                                                std::chrono::milliseconds(1000));
             })) << "the panels' tab did not show";
         }
         qvExport::Node* saved = nullptr;
@@ -2347,8 +2454,9 @@ namespace
         const std::string declaration = readFile(folder / "S.qvsh");
         EXPECT_EQ(stringMember(saved->getMemberValue("shaderProgram"), "name"), "prog") << declaration;
         // The binding and the buffer at slot 0, space 0.
-        for (const auto& [member, slot, name] : {std::tuple<const char*, const char*, const char*>{"resources", "textureSlot", "tex"},
-                                                 {"constantBuffers", "constantSlot", nullptr}})
+        for (const auto& [member, slot, name] :
+             {std::tuple<const char*, const char*, const char*>{"resources", "textureSlot", "tex"},
+              {"constantBuffers", "constantSlot", nullptr}})
         {
             qvExport::Node* bound = saved->getMemberValue(member);
             ASSERT_NE(bound, nullptr) << member << " in " << declaration;
@@ -2487,8 +2595,8 @@ namespace
         uint32_t hovered = 0;
         if (!EditorSession::waitUntil([&] { return (hovered = shadeShownAt(tree, probe, y)) != unlit; },
                                       std::chrono::milliseconds(5000)))
-            return ::testing::AssertionFailure() << "the row at " << y << " never showed the hover"
-                                                 << pointerState(tree);
+            return ::testing::AssertionFailure()
+                   << "the row at " << y << " never showed the hover" << pointerState(tree);
         EditorSession::sendRightButton(true);
         uint32_t selected = 0;
         const bool shown = EditorSession::waitUntil(
@@ -2496,9 +2604,9 @@ namespace
             std::chrono::milliseconds(5000));
         EditorSession::sendRightButton(false);
         if (!shown)
-            return ::testing::AssertionFailure() << "the row at " << y << " never showed the selection (shade "
-                                                 << std::hex << selected << ", hover " << hovered << ")"
-                                                 << pointerState(tree);
+            return ::testing::AssertionFailure()
+                   << "the row at " << y << " never showed the selection (shade " << std::hex << selected << ", hover "
+                   << hovered << ")" << pointerState(tree);
         return ::testing::AssertionSuccess();
     }
 
@@ -2511,21 +2619,23 @@ namespace
         const int separators = int(std::count(entries.begin(), entries.end(), std::string("-")));
         const int items = int(entries.size()) - separators;
         HWND menu = nullptr;
-        EditorSession::waitUntil([&] {
-            for (HWND window : editor.findInProcess("QV_CONTEXT_MENU"))
-            {
-                RECT area = {};
-                GetClientRect(window, &area);
-                const int rows = area.bottom - separators * 13;
-                if (IsWindowVisible(window) && rows >= items * 15 && rows % items == 0)
+        EditorSession::waitUntil(
+            [&] {
+                for (HWND window : editor.findInProcess("QV_CONTEXT_MENU"))
                 {
-                    menu = window;
-                    row = rows / items;
-                    return true;
+                    RECT area = {};
+                    GetClientRect(window, &area);
+                    const int rows = area.bottom - separators * 13;
+                    if (IsWindowVisible(window) && rows >= items * 15 && rows % items == 0)
+                    {
+                        menu = window;
+                        row = rows / items;
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, timeout);
+                return false;
+            },
+            timeout);
         return menu;
     }
 
@@ -2570,8 +2680,8 @@ namespace
             [&] { return (pressed = shadeShownAt(menu, probe, middle)) != before; }, std::chrono::milliseconds(5000));
         sendLeftButton(false);
         if (!shown)
-            return ::testing::AssertionFailure() << "the entry " << entry << " never showed pressed (shade "
-                                                 << std::hex << pressed << ")" << pointerState(menu);
+            return ::testing::AssertionFailure() << "the entry " << entry << " never showed pressed (shade " << std::hex
+                                                 << pressed << ")" << pointerState(menu);
         return ::testing::AssertionSuccess();
     }
 
@@ -2626,7 +2736,8 @@ namespace
             if (trees.empty())
                 trees = editor.findChildren("WinApiTreeView_Child");
             return trees.size() == 1;
-        })) << "the \"Scene\" tab's scene-graph panel: " << trees.size() << " trees";
+        })) << "the \"Scene\" tab's scene-graph panel: "
+            << trees.size() << " trees";
         HWND tree = trees.front();
         RECT area = {};
         GetClientRect(tree, &area);
@@ -2647,8 +2758,8 @@ namespace
 
         ASSERT_TRUE(rightClickTreeRow(tree, (rows[0].first + rows[0].second) / 2, unlit))
             << (savePicture(editor, "editor-scene-tree.bmp"), "");
-        ASSERT_TRUE(chooseLitSceneMenuEntry(editor, {"Add child Node", "Add renderable", "-", "Delete", "-", "Properties"},
-                                            "Add renderable"))
+        ASSERT_TRUE(chooseLitSceneMenuEntry(
+            editor, {"Add child Node", "Add renderable", "-", "Delete", "-", "Properties"}, "Add renderable"))
             << (savePicture(editor, "editor-scene-tree.bmp"), windowSizes(editor));
         ASSERT_TRUE(EditorSession::waitUntil([&] {
             rows = paintedTreeRows(tree);
@@ -2677,7 +2788,8 @@ namespace
     TEST_F(EditorEndToEnd, TheMeshPanelImportsAModelAndGeneratesItsNormals)
     {
         std::filesystem::copy_file(std::filesystem::path(QV_RENDERER_FIXTURES_DIR) / "quad.obj", folder / "quad.obj");
-        std::filesystem::copy_file(std::filesystem::path(QV_RENDERER_FIXTURES_DIR) / "triangle.glb", folder / "triangle.glb");
+        std::filesystem::copy_file(std::filesystem::path(QV_RENDERER_FIXTURES_DIR) / "triangle.glb",
+                                   folder / "triangle.glb");
         EditorSession editor;
         HWND log = nullptr, bar = nullptr, container = nullptr;
         ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container));
@@ -2714,8 +2826,10 @@ namespace
         // The file's first mesh, its face split into two triangles of their own: six vertices of 32 bytes
         // (position, texture coordinates, normal), no index.
         EXPECT_TRUE(EditorSession::waitUntil([&] {
-            return !within(editor.findChildren("Static", "6"), container).empty() && meshMemoryText(editor, container) == "192 B";
-        })) << describeWindows(editor, container) << EditorSession::getText(log);
+            return !within(editor.findChildren("Static", "6"), container).empty() &&
+                   meshMemoryText(editor, container) == "192 B";
+        })) << describeWindows(editor, container)
+            << EditorSession::getText(log);
         // Normals into a new buffer of six 12-byte vertices.
         const std::vector<HWND> generate = within(editor.findChildren("BUTTON", "Generate Attribute"), container);
         ASSERT_EQ(generate.size(), 1u);
@@ -2728,8 +2842,9 @@ namespace
 
         // "GlTF" is the first of the format combo's entries by label.
         importThrough("triangle.glb", "Detected format : GlTF.", 0);
-        EXPECT_TRUE(EditorSession::waitUntil([&] { return !within(editor.findChildren("Static", "3"), container).empty(); }))
-            << describeWindows(editor, container);
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            return !within(editor.findChildren("Static", "3"), container).empty();
+        })) << describeWindows(editor, container);
         EXPECT_FALSE(logShows(log, {"Mesh data parsing failed."})) << EditorSession::getText(log);
         EXPECT_EQ(editor.close(), 0);
     }
@@ -2806,10 +2921,11 @@ namespace
         HWND view = engineViewWindow(editor, inView);
         ASSERT_NE(view, nullptr);
         HWND log = logViewOf(editor);
-        ASSERT_NE(log, nullptr)
-            << describeEdits(editor) << (savePicture(editor, "editor-project-start-failed.bmp"), "");
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Appending scene file : fixture.qvs"}); }))
-            << EditorSession::getText(log);
+        ASSERT_NE(log, nullptr) << describeEdits(editor)
+                                << (savePicture(editor, "editor-project-start-failed.bmp"), "");
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            return logShows(log, {"[Editor] Appending scene file : fixture.qvs"});
+        })) << EditorSession::getText(log);
 
         // The view's picture until it shows the colour (the project's compositor reaches the view after the
         // load's replies), saved under artifacts/.
@@ -2833,8 +2949,9 @@ namespace
         };
         // The last of the load's replies is the compositor's: a "Take screen" before it may leave its dialog
         // open on an editor that stops answering.
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Compositor created : fixtureCompositor."}); }))
-            << EditorSession::getText(log);
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            return logShows(log, {"[Editor] Compositor created : fixtureCompositor."});
+        })) << EditorSession::getText(log);
         const auto projectClear = [&](const qvImages::Image& shown, std::string& why) {
             return qvEditorEndToEnd::showsClearInCorners(shown, PROJECT_CLEAR, why);
         };
@@ -2877,10 +2994,106 @@ namespace
         // The saved project loaded back through the dialog.
         ASSERT_TRUE(openFileDialog(editor, "Load")) << describeTopWindows(editor) << EditorSession::getText(log);
         ASSERT_TRUE(answerFileDialog(editor, folder / "saved.qvs", "&Open"));
-        EXPECT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Appending scene file : saved.qvs"}); }))
-            << EditorSession::getText(log);
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            return logShows(log, {"[Editor] Appending scene file : saved.qvs"});
+        })) << EditorSession::getText(log);
         EXPECT_EQ(viewShows(projectClear, "editor-project-reloaded.jpg"), "") << EditorSession::getText(log);
         EXPECT_FALSE(logShows(log, {"Could not load project"})) << EditorSession::getText(log);
+        EXPECT_EQ(editor.close(), 0);
+    }
+
+    // A project of 10,000 nodes, each with an entity, loaded through File, "Load" while the scene tree is shown:
+    // 100 roots, each the top of a chain of 100 nodes. The rows of the first chain come first, each node followed
+    // by its entity; a node ten levels down, the only one placed away from the origin, shows its transform in
+    // the panel's fields once its row is clicked, and the row above it (the entity of its parent) the origin.
+    TEST_F(EditorEndToEnd, AProjectOfTenThousandNodesLoadsWithTheTreeShownAndADeepNodeShowsItsTransform)
+    {
+        constexpr int ROOTS = 100;
+        constexpr int CHAIN = 100;
+        constexpr int DEEP = 9;
+        std::filesystem::copy_file(std::filesystem::path(QV_EDITOR_PROJECT_FIXTURE_DIR) / "fixtureSquare.obj",
+                                   folder / "fixtureSquare.obj");
+        {
+            std::ofstream project(folder / "large.qvs");
+            project << R"({"meshes": ["large_meshes.json"], "scenes": ["large_nodes.json"],)"
+                    << R"( "renderQueues": ["large_renderQueues.json"]})";
+            std::ofstream meshes(folder / "large_meshes.json");
+            meshes << R"([{"name": "square", "_resourcePath": "fixtureSquare.obj"}])";
+            std::ofstream nodes(folder / "large_nodes.json");
+            std::ofstream queues(folder / "large_renderQueues.json");
+            nodes << "[";
+            queues << R"([{"name": "largeQueue", "entities": [)";
+            for (int root = 0; root < ROOTS; ++root)
+            {
+                for (int depth = 0; depth < CHAIN; ++depth)
+                {
+                    const std::string name = "n" + std::to_string(root) + "_" + std::to_string(depth);
+                    const bool deep = root == 0 && depth == DEEP;
+                    nodes << (depth == 0 ? (root == 0 ? "" : ",") : ", \"children\": [") << R"({"name": ")" << name
+                          << R"(", "position": ")" << (deep ? "1.5 2.5 -3.5" : "0 0 0") << "\"";
+                    queues
+                        << (root + depth == 0 ? "" : ",") << R"({"node": ")" << name
+                        << R"(", "renderInfo": {"slots": [{"lods": [{"mesh": "square", "shader": "QUENVAR_POSITION_SHADER"}]}]}})";
+                }
+                for (int depth = 0; depth < CHAIN; ++depth)
+                    nodes << (depth == 0 ? "}" : "]}");
+            }
+            nodes << "]";
+            queues << "]}]";
+        }
+
+        EditorSession editor;
+        ASSERT_NO_FATAL_FAILURE(startEditor(editor, "--api gles"));
+        std::vector<HWND> trees;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            trees = editor.findChildren("WinApiTreeView_Parent");
+            if (trees.empty())
+                trees = editor.findChildren("WinApiTreeView_Child");
+            return trees.size() == 1;
+        })) << "the \"Scene\" tab's scene-graph panel: "
+            << trees.size() << " trees";
+        HWND tree = trees.front();
+        ASSERT_TRUE(openFileDialog(editor, "Load")) << describeTopWindows(editor);
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(answerFileDialog(editor, folder / "large.qvs", "&Open"));
+        // The rows are read where the first levels' labels are: deeper ones start right of that column, so
+        // the rows below are placed by the pitch of the first ones.
+        std::vector<std::pair<int, int>> rows;
+        // A bound for a broken load, not a speed check: the benchmarks measure the load.
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return (rows = paintedTreeRows(tree)).size() >= 3; },
+                                             std::chrono::milliseconds(120000)))
+            << (savePicture(editor, "editor-large-project.bmp"), rows.size());
+        const int pitch = rows[1].first - rows[0].first;
+        ASSERT_GT(pitch, 2);
+        const auto rowMiddle = [&](int row) { return (rows[0].first + rows[0].second) / 2 + row * pitch; };
+
+        // The panel's fields, top to bottom and left to right, hold the position in three in a row.
+        const auto fieldsShow = [&](const std::vector<std::string>& position) {
+            std::vector<HWND> edits = editor.findChildren("RICHEDIT50W");
+            sortTopToBottom(edits);
+            for (size_t i = 0; i + 2 < edits.size(); ++i)
+                if (EditorSession::getText(edits[i]) == position[0] &&
+                    EditorSession::getText(edits[i + 1]) == position[1] &&
+                    EditorSession::getText(edits[i + 2]) == position[2])
+                    return true;
+            return false;
+        };
+        // Clicked again until the fields show it: the row may not be there yet while the load goes on.
+        const auto clickUntilShown = [&](int row, const std::vector<std::string>& position) {
+            return EditorSession::waitUntil(
+                [&] {
+                    EditorSession::clickAt(tree, SCENE_MENU_X, rowMiddle(row));
+                    return EditorSession::waitUntil([&] { return fieldsShow(position); },
+                                                    std::chrono::milliseconds(1000));
+                },
+                std::chrono::milliseconds(120000));
+        };
+        EXPECT_TRUE(clickUntilShown(2 * DEEP, {"1.5", "2.5", "-3.5"}))
+            << describeEdits(editor) << (savePicture(editor, "editor-large-project.bmp"), "");
+        std::printf("the deep node's transform shown %.1f s after the dialog's answer\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        EXPECT_TRUE(clickUntilShown(2 * DEEP - 1, {"0", "0", "0"})) << describeEdits(editor);
+        savePicture(editor, "editor-large-project.bmp");
         EXPECT_EQ(editor.close(), 0);
     }
 }
