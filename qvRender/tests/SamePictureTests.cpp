@@ -124,10 +124,14 @@ namespace samePicture
         Expectation expected;
         // Run on the started back-end before the frame: binds what declarations cannot say.
         std::function<bool(std::string& why)> prepare;
-        // The picture is read from this texture (drawn into by the case's compositor) instead of the back buffer.
+        // The texture the case's compositor draws into instead of the back buffer.
+        const char* target = nullptr;
+        // The picture is read from this texture (its mip and slice) instead of the back buffer.
         const char* readTexture = nullptr;
-        // Direct3D 12 under Wine reads zeros through descriptor tables: its textured cases cannot be judged.
-        bool textured = false;
+        unsigned int readMip = 0;
+        unsigned int readSlice = 0;
+        // Why the case cannot be judged on Direct3D 12 under Wine; null when it can.
+        const char* d3d12Skip = nullptr;
     };
 
     // Triangles around the centre of the view, seen by the camera on -z looking along +z: counter-clockwise and
@@ -135,6 +139,9 @@ namespace samePicture
     const std::string CCW_TRIANGLE = "v -0.8 -0.8 0\nv 0.8 -0.8 0\nv 0 0.8 0\nvt 0 1\nvt 1 1\nvt 0.5 0\nf 1/1 2/2 3/3\n";
     const std::string CW_TRIANGLE = "v -0.8 -0.8 0\nv 0 0.8 0\nv 0.8 -0.8 0\nvt 0 1\nvt 0.5 0\nvt 1 1\nf 1/1 2/2 3/3\n";
     // A square of two counter-clockwise triangles, texture coordinates over the whole of it.
+    const char* const SAMPLES_THROUGH_TABLES = "Direct3D 12 under Wine reads zeros through descriptor tables, which its shaders sample through";
+    const char* const GENERATES_THROUGH_TABLES =
+        "Direct3D 12 under Wine reads zeros through descriptor tables, which its mip generator samples the level above through";
     const std::string CCW_SQUARE = "v -0.8 -0.8 0\nv 0.8 -0.8 0\nv 0.8 0.8 0\nv -0.8 0.8 0\nvt 0 1\nvt 1 1\nvt 1 0\nvt 0 0\n"
                                    "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n";
 
@@ -146,6 +153,15 @@ namespace samePicture
     Expectation clearColour() { return {{CLEAR[0], CLEAR[1], CLEAR[2]}}; }
     Expectation grey() { return {{GREY, GREY, GREY}}; }
     Expectation uniform(float value) { return {{value, value, value}}; }
+
+    // Loads the texture and waits for a back-end that uploads through queues to have it on the device.
+    bool loaded(Texture* texture)
+    {
+        texture->load();
+        if (Renderer* renderer = MainSystem::getInstanceRef().getRenderer())
+            renderer->flushRendering();
+        return texture->getLoadState() == LOADED;
+    }
 
     // A one-colour texture made from CPU data, of every mip level its size has unless `mips` says otherwise.
     Texture* dataTexture(const char* name, unsigned int size, int value, bool gammaCorrected, unsigned int mips)
@@ -168,8 +184,45 @@ namespace samePicture
             bytes.getData()[i + 3] = 255;
         }
         texture->addCpuDataSliceForward(std::move(bytes), 0, size * 4, size * size * 4);
-        texture->load();
-        return texture->getLoadState() == LOADED ? texture : nullptr;
+        return loaded(texture) ? texture : nullptr;
+    }
+
+    // A cube map of 16 x 16 faces from six CPU slices, face f of grey 30 + 40 f, its other mips to be generated.
+    bool cubeTexture(const char* name, std::string& why)
+    {
+        constexpr unsigned int size = 16;
+        Texture* texture = TextureManager::getInstanceRef().createOrRetrieve(name);
+        if (texture == nullptr)
+        {
+            why = "no texture could be made";
+            return false;
+        }
+        texture->prepareAsCubemap();
+        texture->setWidth(size);
+        texture->setHeight(size);
+        texture->setDepthOrArraySize(6);
+        texture->setTextureFormat(R8G8B8A8_UNORM);
+        texture->setGammaCorrected(false);
+        texture->setGenerateMips(true);
+        for (unsigned int face = 0; face < 6; ++face)
+        {
+            qvMemory::Buffer bytes(size * size * 4);
+            for (size_t i = 0; i < bytes.getSize(); i += 4)
+            {
+                const unsigned char grey = static_cast<unsigned char>(30 + 40 * face);
+                bytes.getData()[i] = grey;
+                bytes.getData()[i + 1] = grey;
+                bytes.getData()[i + 2] = grey;
+                bytes.getData()[i + 3] = 255;
+            }
+            texture->addCpuDataSliceForward(std::move(bytes), 0, size * 4, size * size * 4);
+        }
+        if (!loaded(texture))
+        {
+            why = "the cube map did not load";
+            return false;
+        }
+        return true;
     }
 
     // The uv shader samples `texture` through a point sampler.
@@ -217,19 +270,54 @@ namespace samePicture
         // The same low texel as an sRGB and as a linear texture.
         Case srgb{"srgb_texture", CCW_SQUARE, "", "QUENVAR_UV_SHADER", "", uniform(decodedSrgb(LOW_TEXEL) * UV_SHADER_SCALE),
                   [](std::string& why) { return sampleWithUvShader(dataTexture("srgbTexels", 4, LOW_TEXEL, true, 1), why); }};
-        srgb.textured = true;
+        srgb.d3d12Skip = SAMPLES_THROUGH_TABLES;
         table.push_back(srgb);
         Case linear{"linear_texture", CCW_SQUARE, "", "QUENVAR_UV_SHADER", "", uniform(LOW_TEXEL / 255.0f * UV_SHADER_SCALE),
                     [](std::string& why) { return sampleWithUvShader(dataTexture("linearTexels", 4, LOW_TEXEL, false, 1), why); }};
-        linear.textured = true;
+        linear.d3d12Skip = SAMPLES_THROUGH_TABLES;
         table.push_back(linear);
+        // The same low texel loaded from an image file, declared sRGB and linear.
+        for (bool gamma : {true, false})
+        {
+            const char* texture = gamma ? "fileSrgbTexels" : "fileLinearTexels";
+            Case file{gamma ? "srgb_texture_from_a_file" : "linear_texture_from_a_file", CCW_SQUARE, "", "QUENVAR_UV_SHADER", "",
+                      uniform((gamma ? decodedSrgb(LOW_TEXEL) : LOW_TEXEL / 255.0f) * UV_SHADER_SCALE),
+                      [texture](std::string& why) { return sampleWithUvShader(TextureManager::getInstanceRef().get(texture), why); }};
+            file.d3d12Skip = SAMPLES_THROUGH_TABLES;
+            table.push_back(file);
+        }
+        // Drawn into a linear target, where nothing encodes the result again.
+        for (bool fromFile : {false, true})
+        {
+            Case into{fromFile ? "srgb_file_texture_into_a_linear_target" : "srgb_texture_into_a_linear_target", CCW_SQUARE, "",
+                      "QUENVAR_UV_SHADER", "", uniform(decodedSrgb(LOW_TEXEL) * UV_SHADER_SCALE),
+                      fromFile ? std::function<bool(std::string&)>([](std::string& why) {
+                          return sampleWithUvShader(TextureManager::getInstanceRef().get("fileSrgbTexels"), why);
+                      })
+                               : std::function<bool(std::string&)>([](std::string& why) {
+                                     return sampleWithUvShader(dataTexture("srgbTexelsAgain", 4, LOW_TEXEL, true, 1), why);
+                                 })};
+            into.target = "linearTarget";
+            into.readTexture = "linearTarget";
+            into.d3d12Skip = SAMPLES_THROUGH_TABLES;
+            table.push_back(into);
+        }
         // A texture from CPU data left to its full chain of mips, sampled far smaller than its size.
         Case data{"cpu_data_texture_of_every_mip", CCW_SQUARE, "", "QUENVAR_UV_SHADER", "", uniform(200 / 255.0f * UV_SHADER_SCALE),
                   [](std::string& why) { return sampleWithUvShader(dataTexture("dataTexels", 256, 200, false, 0), why); }};
-        data.textured = true;
+        data.d3d12Skip = SAMPLES_THROUGH_TABLES;
         table.push_back(data);
+        // Generated mips of a cube map made from CPU slices: its fourth face's mip 2 (4 x 4) keeps the face's grey.
+        Case cube{"cube_map_mip_2", CCW_TRIANGLE, "", "QUENVAR_POSITION_SHADER", "", uniform((30 + 40 * 3) / 255.0f),
+                  [](std::string& why) { return cubeTexture("cubeTexels", why); }};
+        cube.readTexture = "cubeTexels";
+        cube.d3d12Skip = GENERATES_THROUGH_TABLES;
+        cube.readMip = 2;
+        cube.readSlice = 3;
+        table.push_back(cube);
         // Drawn into a target half the context's size: the triangle must sit in its middle.
         Case half{"half_size_target", CCW_TRIANGLE, "", "QUENVAR_POSITION_SHADER", "", grey(), nullptr};
+        half.target = "halfTarget";
         half.readTexture = "halfTarget";
         table.push_back(half);
         return table;
@@ -263,8 +351,8 @@ namespace samePicture
                     rasterSeparator = ", ";
                     rasterMember = R"(, "rasterState": ")" + name + R"(Raster")";
                 }
-                const std::string target = c.readTexture != nullptr ? std::string("\"") + c.readTexture + "\"" : "\"QUENVAR_BACK_BUFFER\"";
-                const std::string depth = c.readTexture != nullptr ? "\"NULL\"" : "\"QUENVAR_DEPTH_BUFFER\"";
+                const std::string target = c.target != nullptr ? std::string("\"") + c.target + "\"" : "\"QUENVAR_BACK_BUFFER\"";
+                const std::string depth = c.target != nullptr ? "\"NULL\"" : "\"QUENVAR_DEPTH_BUFFER\"";
                 compositors << separator << R"({"name": ")" << name << R"(", "nodes": [{"name": "main", "operations": [{"colorTargets": )"
                             << target << R"(, "depthTarget": )" << depth
                             << R"(, "passes": [{"type": "clearTargets", "name": "clear", "clearColor": "0.2 0.4 0.1 1"}, )"
@@ -280,7 +368,17 @@ namespace samePicture
             write("cameras.json", R"([{"name": "eye", "position": "0 0 -3", "near": 0.1, "far": 100.0, "aspectRatio": 1.0}])");
             write("textures.json", R"([{"name": "halfTarget", "type": "TEX_2D", "renderFlag": "RENDER_TARGET", "width": )" +
                                        std::to_string(FRAME_SIZE / 2) + R"(, "height": )" + std::to_string(FRAME_SIZE / 2) +
-                                       R"(, "format": "R8G8B8A8_UNORM", "mipLevels": 1}])");
+                                       R"(, "format": "R8G8B8A8_UNORM", "mipLevels": 1},)" +
+                                       R"({"name": "linearTarget", "type": "TEX_2D", "renderFlag": "RENDER_TARGET", "width": )" +
+                                       std::to_string(FRAME_SIZE) + R"(, "height": )" + std::to_string(FRAME_SIZE) +
+                                       R"(, "format": "R8G8B8A8_UNORM", "mipLevels": 1, "gammaCorrect": false},)" +
+                                       R"({"name": "fileSrgbTexels", "type": "TEX_2D", "source": "low.bmp", "gammaCorrect": true},)" +
+                                       R"({"name": "fileLinearTexels", "type": "TEX_2D", "source": "low.bmp", "gammaCorrect": false}])");
+            qvMemory::Buffer texels(4 * 4 * 4);
+            for (size_t i = 0; i < texels.getSize(); ++i)
+                texels.getData()[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : LOW_TEXEL);
+            EXPECT_TRUE(qvRender::saveImage(qvImages::Image(std::move(texels), 4, 4, 1, qvImages::RGBA8, 4, 16, 64),
+                                            (m_root / "low.bmp").string()));
             write("samePicture.qvs", std::string(R"({"textures": ["textures.json"], "rasterStates": ["rasterStates.json"], )") +
                                          R"("compositors": ["compositors.json"], "meshes": ["meshes.json"], "scenes": ["nodes.json"], )" +
                                          R"("cameras": ["cameras.json"], "renderQueues": ["renderQueues.json"], )" +
@@ -307,6 +405,7 @@ namespace samePicture
         bool gammaCorrected = false;
         // Empty when drawn; why not, otherwise.
         std::string skipped;
+        std::string messages;
     };
 
     bool close(const Rgba& actual, const float expected[3], bool gammaCorrected, int tolerance)
@@ -340,16 +439,20 @@ namespace samePicture
             for (const Case& c : table)
             {
                 Drawn result;
-                if (c.textured && std::string(api) == "d3d12")
+                if (c.d3d12Skip != nullptr && std::string(api) == "d3d12")
                 {
-                    result.skipped = "Direct3D 12 under Wine reads zeros through descriptor tables";
+                    result.skipped = c.d3d12Skip;
                     drawn[c.name].push_back(result);
                     continue;
                 }
                 std::string why;
+                log.entries.clear();
                 if (c.prepare && !c.prepare(why))
                 {
-                    ADD_FAILURE() << c.name << " on " << api << ": " << why;
+                    std::string messages;
+                    for (const auto& entry : log.entries)
+                        messages += entry.source + ": " + entry.message + "\n";
+                    ADD_FAILURE() << c.name << " on " << api << ": " << why << "\n" << messages;
                     drawn[c.name].push_back(result);
                     continue;
                 }
@@ -363,7 +466,7 @@ namespace samePicture
                     EXPECT_NE(target, nullptr) << c.name;
                     if (MainSystem::getInstanceRef().getRenderer() != nullptr)
                         MainSystem::getInstanceRef().getRenderer()->flushRendering();
-                    result.picture = target != nullptr ? packed(target->convertToImage(0, 0)) : Picture();
+                    result.picture = target != nullptr ? packed(target->convertToImage(int(c.readMip), int(c.readSlice))) : Picture();
                     result.gammaCorrected = target != nullptr && target->isGammaCorrected();
                 }
                 else
@@ -374,6 +477,9 @@ namespace samePicture
                 const std::filesystem::path folder(QV_ARTIFACTS_DIR);
                 std::filesystem::create_directories(folder);
                 qvRender::saveImage(frame, (folder / (std::string("same_picture_") + c.name + "_" + api + ".bmp")).string());
+                // What the back-end said while drawing the case, for the failures below.
+                for (const auto& entry : log.entries)
+                    result.messages += entry.source + ": " + entry.message + "\n";
                 drawn[c.name].push_back(result);
             }
             MainSystem::kill();
@@ -392,13 +498,13 @@ namespace samePicture
                     std::cout << "[ SKIPPED  ] " << c.name << " on " << apis[i] << ": " << d.skipped << "\n";
                     continue;
                 }
-                ASSERT_FALSE(d.picture.rgba.empty()) << apis[i];
+                ASSERT_FALSE(d.picture.rgba.empty()) << apis[i] << " gave no picture\n" << d.messages;
                 // 3: the rasterisers round a blend of texels differently; the agreement below is within 2.
                 EXPECT_TRUE(close(d.picture.centre(), c.expected.centre, d.gammaCorrected, 3))
                     << apis[i] << " shows " << text(d.picture.centre()) << " at the centre, expected "
                     << stored(c.expected.centre[0], d.gammaCorrected) << " " << stored(c.expected.centre[1], d.gammaCorrected) << " "
-                    << stored(c.expected.centre[2], d.gammaCorrected);
-                if (c.readTexture != nullptr)
+                    << stored(c.expected.centre[2], d.gammaCorrected) << "\n" << d.messages;
+                if (c.target != nullptr && c.obj == CCW_TRIANGLE)
                 {
                     // The triangle's corners lie at a tenth of the target from its sides: the corners of the
                     // target stay clear.
