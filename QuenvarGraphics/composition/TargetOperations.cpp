@@ -215,8 +215,7 @@ namespace qvGraphics
 
     bool TargetOperations::getTargetSize(unsigned int& width, unsigned int& height) const
     {
-        if (m_toBackBuffer)
-            return false;
+        // The back-buffer entry has no texture of its own.
         const Texture* texture = m_depthTarget;
         unsigned int mip = 0;
         if (m_colorTargetCount > 0 && !m_colorTargets.empty())
