@@ -164,7 +164,8 @@ namespace samePicture
     }
 
     // A one-colour texture made from CPU data, of every mip level its size has unless `mips` says otherwise.
-    Texture* dataTexture(const char* name, unsigned int size, int value, bool gammaCorrected, unsigned int mips)
+    Texture* dataTexture(const char* name, unsigned int size, int value, bool gammaCorrected, unsigned int mips,
+                         FORMAT format = R8G8B8A8_UNORM)
     {
         Texture* texture = TextureManager::getInstanceRef().createOrRetrieve(name);
         if (texture == nullptr)
@@ -172,7 +173,7 @@ namespace samePicture
         texture->prepareAsTexture2d();
         texture->setWidth(size);
         texture->setHeight(size);
-        texture->setTextureFormat(R8G8B8A8_UNORM);
+        texture->setTextureFormat(format);
         texture->setMips(mips);
         texture->setGammaCorrected(gammaCorrected);
         qvMemory::Buffer bytes(static_cast<size_t>(size) * size * 4);
@@ -276,6 +277,14 @@ namespace samePicture
                     [](std::string& why) { return sampleWithUvShader(dataTexture("linearTexels", 4, LOW_TEXEL, false, 1), why); }};
         linear.d3d12Skip = SAMPLES_THROUGH_TABLES;
         table.push_back(linear);
+        // Linear texels in blue-green-red order; the format set has no sRGB form of this order, so a gamma flag
+        // on it is logged and has no effect on any back-end.
+        Case bgra{"linear_bgra_texture", CCW_SQUARE, "", "QUENVAR_UV_SHADER", "", uniform(LOW_TEXEL / 255.0f * UV_SHADER_SCALE),
+                  [](std::string& why) {
+                      return sampleWithUvShader(dataTexture("linearBgraTexels", 4, LOW_TEXEL, false, 1, B8G8R8A8_UNORM), why);
+                  }};
+        bgra.d3d12Skip = SAMPLES_THROUGH_TABLES;
+        table.push_back(bgra);
         // The same low texel loaded from an image file, declared sRGB and linear.
         for (bool gamma : {true, false})
         {
