@@ -228,6 +228,9 @@ namespace samePicture
         // Normals generated with the winding the raster state takes for the front face that light.
         table.push_back({"generated_normals_lit_from_the_front", CCW_SQUARE, R"(, "computeNormals": {"frontCcw": true})",
                          "QUENVAR_NORMAL_SHADER", rasterOf("CULL_BACK", true), uniform(LIT_FROM_THE_FRONT), nullptr});
+        // A declaration that does not say the winding takes the default raster state's.
+        table.push_back({"generated_normals_of_the_default_winding", CCW_SQUARE, R"(, "computeNormals": true)", "QUENVAR_NORMAL_SHADER", "",
+                         uniform(LIT_FROM_THE_FRONT), nullptr});
         // The same low texel as an sRGB and as a linear texture.
         Case srgb{"srgb_texture", CCW_SQUARE, "", "QUENVAR_UV_SHADER", "", uniform(decodedSrgb(LOW_TEXEL) * UV_SHADER_SCALE),
                   [](std::string& why) { return sampleWithUvShader(dataTexture("srgbTexels", 4, LOW_TEXEL, true, 1), why); }};
