@@ -258,6 +258,10 @@ namespace samePicture
             file.d3d12Skip = SAMPLES_THROUGH_TABLES;
             table.push_back(file);
         }
+        Case jpeg{"srgb_texture_from_a_jpeg_file", CCW_SQUARE, "", "QUENVAR_UV_SHADER", "", uniform(decodedSrgb(LOW_TEXEL) * UV_SHADER_SCALE),
+                  [](std::string& why) { return sampleWithUvShader(TextureManager::getInstanceRef().get("jpegSrgbTexels"), why); }};
+        jpeg.d3d12Skip = SAMPLES_THROUGH_TABLES;
+        table.push_back(jpeg);
         // Drawn into a linear target, where nothing encodes the result again.
         for (bool fromFile : {false, true})
         {
@@ -345,12 +349,14 @@ namespace samePicture
                                        std::to_string(FRAME_SIZE) + R"(, "height": )" + std::to_string(FRAME_SIZE) +
                                        R"(, "format": "R8G8B8A8_UNORM", "mipLevels": 1, "gammaCorrect": false},)" +
                                        R"({"name": "fileSrgbTexels", "type": "TEX_2D", "source": "low.bmp", "gammaCorrect": true},)" +
-                                       R"({"name": "fileLinearTexels", "type": "TEX_2D", "source": "low.bmp", "gammaCorrect": false}])");
+                                       R"({"name": "fileLinearTexels", "type": "TEX_2D", "source": "low.bmp", "gammaCorrect": false},)" +
+                                       R"({"name": "jpegSrgbTexels", "type": "TEX_2D", "source": "low.jpg", "gammaCorrect": true}])");
             qvMemory::Buffer texels(4 * 4 * 4);
             for (size_t i = 0; i < texels.getSize(); ++i)
                 texels.getData()[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : LOW_TEXEL);
-            EXPECT_TRUE(qvRender::saveImage(qvImages::Image(std::move(texels), 4, 4, 1, qvImages::RGBA8, 4, 16, 64),
-                                            (m_root / "low.bmp").string()));
+            const qvImages::Image low(std::move(texels), 4, 4, 1, qvImages::RGBA8, 4, 16, 64);
+            EXPECT_TRUE(qvRender::saveImage(low, (m_root / "low.bmp").string()));
+            EXPECT_TRUE(qvRender::saveImage(low, (m_root / "low.jpg").string()));
             write("samePicture.qvs", std::string(R"({"textures": ["textures.json"], "rasterStates": ["rasterStates.json"], )") +
                                          R"("compositors": ["compositors.json"], "meshes": ["meshes.json"], "scenes": ["nodes.json"], )" +
                                          R"("cameras": ["cameras.json"], "renderQueues": ["renderQueues.json"], )" +
