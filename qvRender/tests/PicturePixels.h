@@ -43,7 +43,8 @@ namespace qvRenderTests
             for (unsigned int x = 0; x < picture.width; ++x)
             {
                 const unsigned char* pixel = image.getDataPtr() + row * rowBytes + x * 4;
-                picture.rgba.insert(picture.rgba.end(), {bgra ? pixel[2] : pixel[0], pixel[1], bgra ? pixel[0] : pixel[2], pixel[3]});
+                picture.rgba.insert(picture.rgba.end(),
+                                    {bgra ? pixel[2] : pixel[0], pixel[1], bgra ? pixel[0] : pixel[2], pixel[3]});
             }
         return picture;
     }

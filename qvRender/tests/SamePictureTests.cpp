@@ -64,7 +64,7 @@ namespace samePicture
     // A low texel, where the sRGB curve and the stored value lie far apart.
     constexpr int LOW_TEXEL = 60;
 
-    // What a case's picture must show at its centre (and, for the half-size target, what its corners show).
+    // What a case's picture must show at its centre, in linear values.
     struct Expectation
     {
         float centre[3];
@@ -80,7 +80,6 @@ namespace samePicture
         const char* shader;
         // Its raster state's members (empty: the pass names no raster state, the back-end's default applies).
         std::string raster;
-        // The picture at the centre; a texel value to be decoded when `centreOfTexel` is set.
         Expectation expected;
         // Run on the started back-end before the frame: binds what declarations cannot say.
         std::function<bool(std::string& why)> prepare;
@@ -96,18 +95,22 @@ namespace samePicture
 
     // Triangles around the centre of the view, seen by the camera on -z looking along +z: counter-clockwise and
     // clockwise as the target shows them.
-    const std::string CCW_TRIANGLE = "v -0.8 -0.8 0\nv 0.8 -0.8 0\nv 0 0.8 0\nvt 0 1\nvt 1 1\nvt 0.5 0\nf 1/1 2/2 3/3\n";
+    const std::string CCW_TRIANGLE =
+        "v -0.8 -0.8 0\nv 0.8 -0.8 0\nv 0 0.8 0\nvt 0 1\nvt 1 1\nvt 0.5 0\nf 1/1 2/2 3/3\n";
     const std::string CW_TRIANGLE = "v -0.8 -0.8 0\nv 0 0.8 0\nv 0.8 -0.8 0\nvt 0 1\nvt 0.5 0\nvt 1 1\nf 1/1 2/2 3/3\n";
+    const char* const SAMPLES_THROUGH_TABLES =
+        "Direct3D 12 under Wine reads zeros through descriptor tables, which its shaders sample through";
+    const char* const GENERATES_THROUGH_TABLES = "Direct3D 12 under Wine reads zeros through descriptor tables, which "
+                                                 "its mip generator samples the level above through";
     // A square of two counter-clockwise triangles, texture coordinates over the whole of it.
-    const char* const SAMPLES_THROUGH_TABLES = "Direct3D 12 under Wine reads zeros through descriptor tables, which its shaders sample through";
-    const char* const GENERATES_THROUGH_TABLES =
-        "Direct3D 12 under Wine reads zeros through descriptor tables, which its mip generator samples the level above through";
-    const std::string CCW_SQUARE = "v -0.8 -0.8 0\nv 0.8 -0.8 0\nv 0.8 0.8 0\nv -0.8 0.8 0\nvt 0 1\nvt 1 1\nvt 1 0\nvt 0 0\n"
-                                   "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n";
+    const std::string CCW_SQUARE =
+        "v -0.8 -0.8 0\nv 0.8 -0.8 0\nv 0.8 0.8 0\nv -0.8 0.8 0\nvt 0 1\nvt 1 1\nvt 1 0\nvt 0 0\n"
+        "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n";
 
     std::string rasterOf(const char* cull, bool frontCcw)
     {
-        return std::string(R"("cullMode": ")") + cull + R"(", "frontCounterClockwise": )" + (frontCcw ? "true" : "false");
+        return std::string(R"("cullMode": ")") + cull + R"(", "frontCounterClockwise": )" +
+               (frontCcw ? "true" : "false");
     }
 
     Expectation clearColour() { return {{CLEAR[0], CLEAR[1], CLEAR[2]}}; }
@@ -186,7 +189,7 @@ namespace samePicture
         return true;
     }
 
-    // The uv shader samples `texture` through a point sampler.
+    // The uv shader samples `texture` (through its default sampler, every level).
     bool sampleWithUvShader(Texture* texture, std::string& why)
     {
         Shader* shader = ShaderManager::getInstanceRef().get(ShaderManager::DEFAULT_UV_SHADER);
@@ -208,43 +211,60 @@ namespace samePicture
             bool frontCcw;
             bool ccwDrawn, cwDrawn;
         } culling[] = {
-            {"CULL_BACK", true, true, false},
-            {"CULL_FRONT", true, false, true},
-            {"CULL_NONE", true, true, true},
-            {"CULL_BACK", false, false, true},
-            {"CULL_FRONT", false, true, false},
+            {"CULL_BACK", true, true, false},  {"CULL_FRONT", true, false, true},  {"CULL_NONE", true, true, true},
+            {"CULL_BACK", false, false, true}, {"CULL_FRONT", false, true, false},
         };
         for (const auto& c : culling)
             for (bool ccw : {true, false})
             {
                 const bool drawn = ccw ? c.ccwDrawn : c.cwDrawn;
                 table.push_back({std::string(ccw ? "ccw_" : "cw_") + c.cull + (c.frontCcw ? "_front_ccw" : "_front_cw"),
-                                 ccw ? CCW_TRIANGLE : CW_TRIANGLE, "", "QUENVAR_POSITION_SHADER", rasterOf(c.cull, c.frontCcw),
-                                 drawn ? grey() : clearColour(), nullptr});
+                                 ccw ? CCW_TRIANGLE : CW_TRIANGLE, "", "QUENVAR_POSITION_SHADER",
+                                 rasterOf(c.cull, c.frontCcw), drawn ? grey() : clearColour(), nullptr});
             }
         // No raster state named: the back-ends' default one, counter-clockwise fronts and back faces culled.
         table.push_back({"ccw_default_raster", CCW_TRIANGLE, "", "QUENVAR_POSITION_SHADER", "", grey(), nullptr});
         table.push_back({"cw_default_raster", CW_TRIANGLE, "", "QUENVAR_POSITION_SHADER", "", clearColour(), nullptr});
         // Normals generated with the winding the raster state takes for the front face that light.
-        table.push_back({"generated_normals_lit_from_the_front", CCW_SQUARE, R"(, "computeNormals": {"frontCcw": true})",
-                         "QUENVAR_NORMAL_SHADER", rasterOf("CULL_BACK", true), uniform(LIT_FROM_THE_FRONT), nullptr});
+        table.push_back({"generated_normals_lit_from_the_front", CCW_SQUARE,
+                         R"(, "computeNormals": {"frontCcw": true})", "QUENVAR_NORMAL_SHADER",
+                         rasterOf("CULL_BACK", true), uniform(LIT_FROM_THE_FRONT), nullptr});
         // A declaration that does not say the winding takes the default raster state's.
-        table.push_back({"generated_normals_of_the_default_winding", CCW_SQUARE, R"(, "computeNormals": true)", "QUENVAR_NORMAL_SHADER", "",
-                         uniform(LIT_FROM_THE_FRONT), nullptr});
+        table.push_back({"generated_normals_of_the_default_winding", CCW_SQUARE, R"(, "computeNormals": true)",
+                         "QUENVAR_NORMAL_SHADER", "", uniform(LIT_FROM_THE_FRONT), nullptr});
         // The same low texel as an sRGB and as a linear texture.
-        Case srgb{"srgb_texture", CCW_SQUARE, "", "QUENVAR_UV_SHADER", "", uniform(decodedSrgb(LOW_TEXEL) * UV_SHADER_SCALE),
-                  [](std::string& why) { return sampleWithUvShader(dataTexture("srgbTexels", 4, LOW_TEXEL, true, 1), why); }};
+        Case srgb{
+            "srgb_texture",
+            CCW_SQUARE,
+            "",
+            "QUENVAR_UV_SHADER",
+            "",
+            uniform(decodedSrgb(LOW_TEXEL) * UV_SHADER_SCALE),
+            [](std::string& why) { return sampleWithUvShader(dataTexture("srgbTexels", 4, LOW_TEXEL, true, 1), why); }};
         srgb.d3d12Skip = SAMPLES_THROUGH_TABLES;
         table.push_back(srgb);
-        Case linear{"linear_texture", CCW_SQUARE, "", "QUENVAR_UV_SHADER", "", uniform(LOW_TEXEL / 255.0f * UV_SHADER_SCALE),
-                    [](std::string& why) { return sampleWithUvShader(dataTexture("linearTexels", 4, LOW_TEXEL, false, 1), why); }};
+        Case linear{"linear_texture",
+                    CCW_SQUARE,
+                    "",
+                    "QUENVAR_UV_SHADER",
+                    "",
+                    uniform(LOW_TEXEL / 255.0f * UV_SHADER_SCALE),
+                    [](std::string& why) {
+                        return sampleWithUvShader(dataTexture("linearTexels", 4, LOW_TEXEL, false, 1), why);
+                    }};
         linear.d3d12Skip = SAMPLES_THROUGH_TABLES;
         table.push_back(linear);
         // Linear texels in blue-green-red order; the format set has no sRGB form of this order, so a gamma flag
         // on it is logged and has no effect on any back-end.
-        Case bgra{"linear_bgra_texture", CCW_SQUARE, "", "QUENVAR_UV_SHADER", "", uniform(LOW_TEXEL / 255.0f * UV_SHADER_SCALE),
+        Case bgra{"linear_bgra_texture",
+                  CCW_SQUARE,
+                  "",
+                  "QUENVAR_UV_SHADER",
+                  "",
+                  uniform(LOW_TEXEL / 255.0f * UV_SHADER_SCALE),
                   [](std::string& why) {
-                      return sampleWithUvShader(dataTexture("linearBgraTexels", 4, LOW_TEXEL, false, 1, B8G8R8A8_UNORM), why);
+                      return sampleWithUvShader(dataTexture("linearBgraTexels", 4, LOW_TEXEL, false, 1, B8G8R8A8_UNORM),
+                                                why);
                   }};
         bgra.d3d12Skip = SAMPLES_THROUGH_TABLES;
         table.push_back(bgra);
@@ -252,39 +272,68 @@ namespace samePicture
         for (bool gamma : {true, false})
         {
             const char* texture = gamma ? "fileSrgbTexels" : "fileLinearTexels";
-            Case file{gamma ? "srgb_texture_from_a_file" : "linear_texture_from_a_file", CCW_SQUARE, "", "QUENVAR_UV_SHADER", "",
+            Case file{gamma ? "srgb_texture_from_a_file" : "linear_texture_from_a_file",
+                      CCW_SQUARE,
+                      "",
+                      "QUENVAR_UV_SHADER",
+                      "",
                       uniform((gamma ? decodedSrgb(LOW_TEXEL) : LOW_TEXEL / 255.0f) * UV_SHADER_SCALE),
-                      [texture](std::string& why) { return sampleWithUvShader(TextureManager::getInstanceRef().get(texture), why); }};
+                      [texture](std::string& why) {
+                          return sampleWithUvShader(TextureManager::getInstanceRef().get(texture), why);
+                      }};
             file.d3d12Skip = SAMPLES_THROUGH_TABLES;
             table.push_back(file);
         }
-        Case jpeg{"srgb_texture_from_a_jpeg_file", CCW_SQUARE, "", "QUENVAR_UV_SHADER", "", uniform(decodedSrgb(LOW_TEXEL) * UV_SHADER_SCALE),
-                  [](std::string& why) { return sampleWithUvShader(TextureManager::getInstanceRef().get("jpegSrgbTexels"), why); }};
+        Case jpeg{"srgb_texture_from_a_jpeg_file",
+                  CCW_SQUARE,
+                  "",
+                  "QUENVAR_UV_SHADER",
+                  "",
+                  uniform(decodedSrgb(LOW_TEXEL) * UV_SHADER_SCALE),
+                  [](std::string& why) {
+                      return sampleWithUvShader(TextureManager::getInstanceRef().get("jpegSrgbTexels"), why);
+                  }};
         jpeg.d3d12Skip = SAMPLES_THROUGH_TABLES;
         table.push_back(jpeg);
         // Drawn into a linear target, where nothing encodes the result again.
         for (bool fromFile : {false, true})
         {
-            Case into{fromFile ? "srgb_file_texture_into_a_linear_target" : "srgb_texture_into_a_linear_target", CCW_SQUARE, "",
-                      "QUENVAR_UV_SHADER", "", uniform(decodedSrgb(LOW_TEXEL) * UV_SHADER_SCALE),
-                      fromFile ? std::function<bool(std::string&)>([](std::string& why) {
-                          return sampleWithUvShader(TextureManager::getInstanceRef().get("fileSrgbTexels"), why);
-                      })
-                               : std::function<bool(std::string&)>([](std::string& why) {
-                                     return sampleWithUvShader(dataTexture("srgbTexelsAgain", 4, LOW_TEXEL, true, 1), why);
-                                 })};
+            Case into{fromFile ? "srgb_file_texture_into_a_linear_target" : "srgb_texture_into_a_linear_target",
+                      CCW_SQUARE,
+                      "",
+                      "QUENVAR_UV_SHADER",
+                      "",
+                      uniform(decodedSrgb(LOW_TEXEL) * UV_SHADER_SCALE),
+                      fromFile
+                          ? std::function<bool(std::string&)>([](std::string& why) {
+                                return sampleWithUvShader(TextureManager::getInstanceRef().get("fileSrgbTexels"), why);
+                            })
+                          : std::function<bool(std::string&)>([](std::string& why) {
+                                return sampleWithUvShader(dataTexture("srgbTexelsAgain", 4, LOW_TEXEL, true, 1), why);
+                            })};
             into.target = "linearTarget";
             into.readTexture = "linearTarget";
             into.d3d12Skip = SAMPLES_THROUGH_TABLES;
             table.push_back(into);
         }
         // A texture from CPU data left to its full chain of mips, sampled far smaller than its size.
-        Case data{"cpu_data_texture_of_every_mip", CCW_SQUARE, "", "QUENVAR_UV_SHADER", "", uniform(200 / 255.0f * UV_SHADER_SCALE),
-                  [](std::string& why) { return sampleWithUvShader(dataTexture("dataTexels", 256, 200, false, 0), why); }};
+        Case data{
+            "cpu_data_texture_of_every_mip",
+            CCW_SQUARE,
+            "",
+            "QUENVAR_UV_SHADER",
+            "",
+            uniform(200 / 255.0f * UV_SHADER_SCALE),
+            [](std::string& why) { return sampleWithUvShader(dataTexture("dataTexels", 256, 200, false, 0), why); }};
         data.d3d12Skip = SAMPLES_THROUGH_TABLES;
         table.push_back(data);
         // Generated mips of a cube map made from CPU slices: its fourth face's mip 2 (4 x 4) keeps the face's grey.
-        Case cube{"cube_map_mip_2", CCW_TRIANGLE, "", "QUENVAR_POSITION_SHADER", "", uniform((30 + 40 * 3) / 255.0f),
+        Case cube{"cube_map_mip_2",
+                  CCW_TRIANGLE,
+                  "",
+                  "QUENVAR_POSITION_SHADER",
+                  "",
+                  uniform((30 + 40 * 3) / 255.0f),
                   [](std::string& why) { return cubeTexture("cubeTexels", why); }};
         cube.readTexture = "cubeTexels";
         cube.d3d12Skip = GENERATES_THROUGH_TABLES;
@@ -304,8 +353,8 @@ namespace samePicture
     {
     public:
         explicit SceneFiles(const std::vector<Case>& table)
-            : m_root(std::filesystem::temp_directory_path() /
-                     ("samePicture-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())))
+        : m_root(std::filesystem::temp_directory_path() /
+                 ("samePicture-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())))
         {
             std::filesystem::create_directories(m_root);
             std::ostringstream meshes, queues, compositors, rasters, nodes;
@@ -315,11 +364,12 @@ namespace samePicture
             {
                 const std::string name = c.name;
                 write(name + ".obj", c.obj);
-                meshes << separator << R"({"name": ")" << name << R"(", "_resourcePath": ")" << name << R"(.obj")" << c.meshExtras << "}";
+                meshes << separator << R"({"name": ")" << name << R"(", "_resourcePath": ")" << name << R"(.obj")"
+                       << c.meshExtras << "}";
                 nodes << separator << R"({"name": ")" << name << R"(Node", "position": "0 0 0"})";
                 queues << separator << R"({"name": ")" << name << R"(Queue", "entities": [{"node": ")" << name
-                       << R"(Node", "renderInfo": {"slots": [{"lods": [{"mesh": ")" << name << R"(", "shader": ")" << c.shader
-                       << R"("}]}]}}]})";
+                       << R"(Node", "renderInfo": {"slots": [{"lods": [{"mesh": ")" << name << R"(", "shader": ")"
+                       << c.shader << R"("}]}]}}]})";
                 std::string rasterMember;
                 if (!c.raster.empty())
                 {
@@ -327,13 +377,17 @@ namespace samePicture
                     rasterSeparator = ", ";
                     rasterMember = R"(, "rasterState": ")" + name + R"(Raster")";
                 }
-                const std::string target = c.target != nullptr ? std::string("\"") + c.target + "\"" : "\"QUENVAR_BACK_BUFFER\"";
+                const std::string target =
+                    c.target != nullptr ? std::string("\"") + c.target + "\"" : "\"QUENVAR_BACK_BUFFER\"";
                 const std::string depth = c.target != nullptr ? "\"NULL\"" : "\"QUENVAR_DEPTH_BUFFER\"";
-                compositors << separator << R"({"name": ")" << name << R"(", "nodes": [{"name": "main", "operations": [{"colorTargets": )"
-                            << target << R"(, "depthTarget": )" << depth
-                            << R"(, "passes": [{"type": "clearTargets", "name": "clear", "clearColor": "0.2 0.4 0.1 1"}, )"
-                            << R"({"type": "renderScene", "name": "scene", "renderQueue": ")" << name
-                            << R"(Queue", "renderCam": "eye", "cullingCam": "eye", "lodCam": "eye")" << rasterMember << "}]}]}]}";
+                compositors
+                    << separator << R"({"name": ")" << name
+                    << R"(", "nodes": [{"name": "main", "operations": [{"colorTargets": )" << target
+                    << R"(, "depthTarget": )" << depth
+                    << R"(, "passes": [{"type": "clearTargets", "name": "clear", "clearColor": "0.2 0.4 0.1 1"}, )"
+                    << R"({"type": "renderScene", "name": "scene", "renderQueue": ")" << name
+                    << R"(Queue", "renderCam": "eye", "cullingCam": "eye", "lodCam": "eye")" << rasterMember
+                    << "}]}]}]}";
                 separator = ",\n";
             }
             write("meshes.json", "[" + meshes.str() + "]");
@@ -341,26 +395,29 @@ namespace samePicture
             write("renderQueues.json", "[" + queues.str() + "]");
             write("compositors.json", "[" + compositors.str() + "]");
             write("rasterStates.json", "[" + rasters.str() + "]");
-            write("cameras.json", R"([{"name": "eye", "position": "0 0 -3", "near": 0.1, "far": 100.0, "aspectRatio": 1.0}])");
-            write("textures.json", R"([{"name": "halfTarget", "type": "TEX_2D", "renderFlag": "RENDER_TARGET", "width": )" +
-                                       std::to_string(FRAME_SIZE / 2) + R"(, "height": )" + std::to_string(FRAME_SIZE / 2) +
-                                       R"(, "format": "R8G8B8A8_UNORM", "mipLevels": 1},)" +
-                                       R"({"name": "linearTarget", "type": "TEX_2D", "renderFlag": "RENDER_TARGET", "width": )" +
-                                       std::to_string(FRAME_SIZE) + R"(, "height": )" + std::to_string(FRAME_SIZE) +
-                                       R"(, "format": "R8G8B8A8_UNORM", "mipLevels": 1, "gammaCorrect": false},)" +
-                                       R"({"name": "fileSrgbTexels", "type": "TEX_2D", "source": "low.bmp", "gammaCorrect": true},)" +
-                                       R"({"name": "fileLinearTexels", "type": "TEX_2D", "source": "low.bmp", "gammaCorrect": false},)" +
-                                       R"({"name": "jpegSrgbTexels", "type": "TEX_2D", "source": "low.jpg", "gammaCorrect": true}])");
+            write("cameras.json",
+                  R"([{"name": "eye", "position": "0 0 -3", "near": 0.1, "far": 100.0, "aspectRatio": 1.0}])");
+            write("textures.json",
+                  R"([{"name": "halfTarget", "type": "TEX_2D", "renderFlag": "RENDER_TARGET", "width": )" +
+                      std::to_string(FRAME_SIZE / 2) + R"(, "height": )" + std::to_string(FRAME_SIZE / 2) +
+                      R"(, "format": "R8G8B8A8_UNORM", "mipLevels": 1},)" +
+                      R"({"name": "linearTarget", "type": "TEX_2D", "renderFlag": "RENDER_TARGET", "width": )" +
+                      std::to_string(FRAME_SIZE) + R"(, "height": )" + std::to_string(FRAME_SIZE) +
+                      R"(, "format": "R8G8B8A8_UNORM", "mipLevels": 1, "gammaCorrect": false},)" +
+                      R"({"name": "fileSrgbTexels", "type": "TEX_2D", "source": "low.bmp", "gammaCorrect": true},)" +
+                      R"({"name": "fileLinearTexels", "type": "TEX_2D", "source": "low.bmp", "gammaCorrect": false},)" +
+                      R"({"name": "jpegSrgbTexels", "type": "TEX_2D", "source": "low.jpg", "gammaCorrect": true}])");
             qvMemory::Buffer texels(4 * 4 * 4);
             for (size_t i = 0; i < texels.getSize(); ++i)
                 texels.getData()[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : LOW_TEXEL);
             const qvImages::Image low(std::move(texels), 4, 4, 1, qvImages::RGBA8, 4, 16, 64);
             EXPECT_TRUE(qvRender::saveImage(low, (m_root / "low.bmp").string()));
             EXPECT_TRUE(qvRender::saveImage(low, (m_root / "low.jpg").string()));
-            write("samePicture.qvs", std::string(R"({"textures": ["textures.json"], "rasterStates": ["rasterStates.json"], )") +
-                                         R"("compositors": ["compositors.json"], "meshes": ["meshes.json"], "scenes": ["nodes.json"], )" +
-                                         R"("cameras": ["cameras.json"], "renderQueues": ["renderQueues.json"], )" +
-                                         R"("rendering": {"defaultCompositor": ")" + table.front().name + R"("}})");
+            write("samePicture.qvs",
+                  std::string(R"({"textures": ["textures.json"], "rasterStates": ["rasterStates.json"], )") +
+                      R"("compositors": ["compositors.json"], "meshes": ["meshes.json"], "scenes": ["nodes.json"], )" +
+                      R"("cameras": ["cameras.json"], "renderQueues": ["renderQueues.json"], )" +
+                      R"("rendering": {"defaultCompositor": ")" + table.front().name + R"("}})");
         }
 
         ~SceneFiles()
@@ -372,7 +429,10 @@ namespace samePicture
         std::string set() const { return (m_root / "samePicture.qvs").string(); }
 
     private:
-        void write(const std::string& file, const std::string& text) const { std::ofstream(m_root / file, std::ios::binary) << text; }
+        void write(const std::string& file, const std::string& text) const
+        {
+            std::ofstream(m_root / file, std::ios::binary) << text;
+        }
 
         std::filesystem::path m_root;
     };
@@ -395,7 +455,8 @@ namespace samePicture
 
     std::string text(const Rgba& pixel)
     {
-        return std::to_string(pixel.r) + " " + std::to_string(pixel.g) + " " + std::to_string(pixel.b) + " " + std::to_string(pixel.a);
+        return std::to_string(pixel.r) + " " + std::to_string(pixel.g) + " " + std::to_string(pixel.b) + " " +
+               std::to_string(pixel.a);
     }
 
     TEST(SamePictureOnEveryBackEnd, EveryCaseShowsWhatItsContentAsksForAndTheThreePicturesAgreeWithinTwoPerChannel)
@@ -411,8 +472,8 @@ namespace samePicture
             LogManager::getInstanceRef().setReceiver(&log);
             ASSERT_TRUE(qvRender::startGraphics(api)) << api;
             ASSERT_TRUE(qvRender::loadProject(files.set())) << api;
-            RenderContext* context =
-                RenderContextManager::getInstanceRef().createRenderContext(RenderContextDescriptor(FRAME_SIZE, FRAME_SIZE, true, false));
+            RenderContext* context = RenderContextManager::getInstanceRef().createRenderContext(
+                RenderContextDescriptor(FRAME_SIZE, FRAME_SIZE, true, false));
             ASSERT_NE(context, nullptr) << api;
             for (const Case& c : table)
             {
@@ -444,7 +505,9 @@ namespace samePicture
                     EXPECT_NE(target, nullptr) << c.name;
                     if (MainSystem::getInstanceRef().getRenderer() != nullptr)
                         MainSystem::getInstanceRef().getRenderer()->flushRendering();
-                    result.picture = target != nullptr ? packed(target->convertToImage(int(c.readMip), int(c.readSlice))) : Picture();
+                    result.picture = target != nullptr
+                                         ? packed(target->convertToImage(int(c.readMip), int(c.readSlice)))
+                                         : Picture();
                     result.gammaCorrected = target != nullptr && target->isGammaCorrected();
                 }
                 else
@@ -454,7 +517,8 @@ namespace samePicture
                 }
                 const std::filesystem::path folder(QV_ARTIFACTS_DIR);
                 std::filesystem::create_directories(folder);
-                qvRender::saveImage(frame, (folder / (std::string("same_picture_") + c.name + "_" + api + ".bmp")).string());
+                qvRender::saveImage(frame,
+                                    (folder / (std::string("same_picture_") + c.name + "_" + api + ".bmp")).string());
                 // What the back-end said while drawing the case, for the failures below.
                 for (const auto& entry : log.entries)
                     result.messages += entry.source + ": " + entry.message + "\n";
@@ -480,13 +544,16 @@ namespace samePicture
                 // 3: the rasterisers round a blend of texels differently; the agreement below is within 2.
                 EXPECT_TRUE(close(d.picture.centre(), c.expected.centre, d.gammaCorrected, 3))
                     << apis[i] << " shows " << text(d.picture.centre()) << " at the centre, expected "
-                    << stored(c.expected.centre[0], d.gammaCorrected) << " " << stored(c.expected.centre[1], d.gammaCorrected) << " "
-                    << stored(c.expected.centre[2], d.gammaCorrected) << "\n" << d.messages;
+                    << stored(c.expected.centre[0], d.gammaCorrected) << " "
+                    << stored(c.expected.centre[1], d.gammaCorrected) << " "
+                    << stored(c.expected.centre[2], d.gammaCorrected) << "\n"
+                    << d.messages;
                 if (c.target != nullptr && c.obj == CCW_TRIANGLE)
                 {
                     // The triangle's corners lie at a tenth of the target from its sides: the corners of the
                     // target stay clear.
-                    EXPECT_TRUE(close(d.picture.at(0, 0), CLEAR, d.gammaCorrected, 1)) << apis[i] << " top-left " << text(d.picture.at(0, 0));
+                    EXPECT_TRUE(close(d.picture.at(0, 0), CLEAR, d.gammaCorrected, 1))
+                        << apis[i] << " top-left " << text(d.picture.at(0, 0));
                     EXPECT_TRUE(close(d.picture.at(d.picture.width - 1, 0), CLEAR, d.gammaCorrected, 1))
                         << apis[i] << " top-right " << text(d.picture.at(d.picture.width - 1, 0));
                     EXPECT_EQ(d.picture.width, FRAME_SIZE / 2) << apis[i];
@@ -499,13 +566,15 @@ namespace samePicture
                     const Drawn& b = pictures[second];
                     if (!a.skipped.empty() || !b.skipped.empty() || a.picture.rgba.empty() || b.picture.rgba.empty())
                         continue;
-                    ASSERT_EQ(a.picture.rgba.size(), b.picture.rgba.size()) << apis[first] << " against " << apis[second];
+                    ASSERT_EQ(a.picture.rgba.size(), b.picture.rgba.size())
+                        << apis[first] << " against " << apis[second];
                     unsigned int different = 0;
                     for (size_t byte = 0; byte < a.picture.rgba.size(); ++byte)
                         if (std::abs(a.picture.rgba[byte] - b.picture.rgba[byte]) > 2 && ++different <= 3)
-                            ADD_FAILURE() << "pixel " << byte / 4 % a.picture.width << "," << byte / 4 / a.picture.width << " channel "
-                                          << byte % 4 << " is " << int(a.picture.rgba[byte]) << " on " << apis[first] << " and "
-                                          << int(b.picture.rgba[byte]) << " on " << apis[second];
+                            ADD_FAILURE()
+                                << "pixel " << byte / 4 % a.picture.width << "," << byte / 4 / a.picture.width
+                                << " channel " << byte % 4 << " is " << int(a.picture.rgba[byte]) << " on "
+                                << apis[first] << " and " << int(b.picture.rgba[byte]) << " on " << apis[second];
                     EXPECT_EQ(different, 0u) << apis[first] << " against " << apis[second];
                 }
         }
