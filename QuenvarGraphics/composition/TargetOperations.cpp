@@ -213,6 +213,23 @@ namespace qvGraphics
         return index < m_colorTargets.size() ? m_colorTargets[index].texture : nullptr;
     }
 
+    bool TargetOperations::getTargetSize(unsigned int& width, unsigned int& height) const
+    {
+        // The back-buffer entry has no texture of its own.
+        const Texture* texture = m_depthTarget;
+        unsigned int mip = 0;
+        if (m_colorTargetCount > 0 && !m_colorTargets.empty())
+        {
+            texture = m_colorTargets.front().texture;
+            mip = m_colorTargets.front().mipIndex;
+        }
+        if (texture == nullptr || texture->getWidth() == 0 || texture->getHeight() == 0)
+            return false;
+        width = std::max(texture->getWidth() >> std::min(mip, 31u), 1u);
+        height = std::max(texture->getHeight() >> std::min(mip, 31u), 1u);
+        return true;
+    }
+
     int TargetOperations::getColorTargetRenderIndex(unsigned int index) const
     {
         return index < m_colorTargets.size() ? static_cast<int>(m_colorTargets[index].indexInTextureArray) : -1;

@@ -75,6 +75,10 @@ namespace qvGraphics
         Texture* getDepthTarget() const;
         bool isToChainDepthBuffer() const { return m_toChainDepthBuffer; }
         Viewport* getOverloadedViewport() const { return m_overloadedViewport; }
+        // The size of the texture the operations draw into, at its mip level: the first colour entry's, or the
+        // depth target's when there is no colour entry. False when the first entry is the back buffer (the render
+        // context's viewport has its size) or there is no texture; the back-ends then keep the context's viewport.
+        bool getTargetSize(unsigned int& width, unsigned int& height) const;
 
         qvMemory::StringView getName() const { return m_name; }
         void setName(const qvMemory::StringView& name) { m_name = name; }

@@ -108,6 +108,15 @@ namespace qvGraphics
                 ++_bindCounts.programs;
         }
 
+        void Dx11PassUtils::setTargetViewport(unsigned int width, unsigned int height, const Viewport* depthFrom)
+        {
+            const D3D11_VIEWPORT whole = {0.0f, 0.0f, float(width), float(height), depthFrom != nullptr ? depthFrom->getMinDepth() : 0.0f,
+                                          depthFrom != nullptr ? depthFrom->getMaxDepth() : 1.0f};
+            currentContext()->RSSetViewports(1, &whole);
+            ++_bindCounts.viewports;
+            _lastViewport = {nullptr, false};
+        }
+
         void Dx11PassUtils::forgetBindings()
         {
             _lastBlendState = {nullptr, false};

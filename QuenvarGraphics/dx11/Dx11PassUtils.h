@@ -61,6 +61,10 @@ namespace qvGraphics
 
             // After the context's state was cleared: nothing is taken as bound any more, so that the next request
             // of every kind binds, even the default state (null), which the cleared context no longer holds.
+            // Draws over the whole of a target of that size, with the depth range of `depthFrom` (0 to 1 without
+            // one); the next viewport request applies its viewport again.
+            void setTargetViewport(unsigned int width, unsigned int height, const Viewport* depthFrom);
+
             void forgetBindings();
 
             BlendState* getLastBlendState() const { return _lastBlendState.value; }

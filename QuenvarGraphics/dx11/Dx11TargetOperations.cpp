@@ -2,6 +2,7 @@
 
 #include <QuenvarGraphics/composition/Pass.h>
 #include <QuenvarGraphics/resources/TextureManager.h>
+#include <QuenvarGraphics/scene/Viewport.h>
 #include <QuenvarGraphics/scene/ViewportManager.h>
 #include <QuenvarGraphics/dx11/Dx11PassUtils.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
@@ -44,7 +45,15 @@ namespace qvGraphics
                 utils.setViewport(overloaded);
             }
             else
-                utils.setViewport(viewports.getActiveViewport());
+            {
+                Viewport* active = viewports.getActiveViewport();
+                utils.setViewport(active);
+                // The context's viewport has the back buffer's size: a texture of another size is drawn whole.
+                unsigned int width = 0, height = 0;
+                if (getTargetSize(width, height) &&
+                    (active == nullptr || active->getWidth() != float(width) || active->getHeight() != float(height)))
+                    utils.setTargetViewport(width, height, active);
+            }
 
             for (unsigned int index = 0; index < getPassCount(); ++index)
                 getPass(index)->render();

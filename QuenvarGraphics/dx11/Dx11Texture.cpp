@@ -626,7 +626,10 @@ namespace qvGraphics
             Dx11ShaderResourceView view;
             view._description.Format = static_cast<DXGI_FORMAT>(isGammaCorrected() ? TextureUtils::getFormatSrgbEquivalent(getTextureFormat())
                                                                                     : TextureUtils::getFormatRgbEquivalent(getTextureFormat()));
-            view._description.ViewDimension = _shaderResourceDimension();
+            // A cube map's chains are generated through a view of its six faces as an array: the platform's
+            // generation through a cube view leaves the smaller levels as they were.
+            const D3D11_SRV_DIMENSION dimension = _shaderResourceDimension();
+            view._description.ViewDimension = dimension == D3D11_SRV_DIMENSION_TEXTURECUBE ? D3D11_SRV_DIMENSION_TEXTURE2DARRAY : dimension;
             view.setWholeResource();
             view.setMipFirst(firstMip);
             view.setMipCount(getEffectiveMipCount() - firstMip);

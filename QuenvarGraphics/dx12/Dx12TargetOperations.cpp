@@ -312,11 +312,11 @@ namespace qvGraphics
             Viewport* viewport = context != nullptr ? context->getViewport() : nullptr;
             if (viewport != nullptr)
             {
-                const TargetDescriptor* first = getColorTargetDescriptor(0);
-                if (count > 0 && first != nullptr && first->texture != nullptr)
+                unsigned int width = 0, height = 0;
+                if (getTargetSize(width, height))
                 {
-                    viewport->setWidth(static_cast<float>(first->texture->getWidth()));
-                    viewport->setHeight(static_cast<float>(first->texture->getHeight()));
+                    viewport->setWidth(static_cast<float>(width));
+                    viewport->setHeight(static_cast<float>(height));
                 }
                 else
                 {

@@ -142,8 +142,16 @@ namespace qvGraphics::gles
         Viewport* overloaded = getOverloadedViewport();
         if (overloaded != nullptr)
             setViewport(*overloaded);
-        else if (m_savedViewport != nullptr)
-            setViewport(*m_savedViewport);
+        else
+        {
+            if (m_savedViewport != nullptr)
+                setViewport(*m_savedViewport);
+            // The context's viewport has the back buffer's size: a texture of another size is drawn whole.
+            unsigned int width = 0, height = 0;
+            if (getTargetSize(width, height) && (m_savedViewport == nullptr || m_savedViewport->getWidth() != float(width) ||
+                                                 m_savedViewport->getHeight() != float(height)))
+                gl().glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+        }
 
         for (unsigned int i = 0; i < getPassCount(); ++i)
             getPass(i)->render();

@@ -166,6 +166,14 @@ namespace qvGraphics
 
         // An array size of 0 would leave no entry to lay the slices out in.
         const unsigned int arraySize = std::max(getDepthOrArraySize(), 1u);
+        // As for a loaded image: without mip generation the texture has the levels its data gives, not a chain
+        // whose missing levels are empty and sample black.
+        if (!getGenerateMips())
+        {
+            const unsigned int given = std::max(static_cast<unsigned int>(slices.size()) / arraySize, 1u);
+            if (getMips() == 0 || getMips() > given)
+                setMips(std::min(given, getNeededMipsForSize()));
+        }
         unsigned int mips = getNeededMipsForSize();
         if (getMips() != 0 && getMips() <= mips)
             mips = getMips();

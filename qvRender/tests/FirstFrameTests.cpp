@@ -3,6 +3,8 @@
 
 #include <qvRender/FrameRendering.h>
 
+#include "PicturePixels.h"
+
 #include <QuenvarGraphics/scene/Camera.h>
 #include <QuenvarGraphics/scene/CameraManager.h>
 #include <QuenvarGraphics/composition/CompositorManager.h>
@@ -42,44 +44,10 @@ namespace
 {
     const char* const SCENE = QV_TEST_SCENE_DIR "/firstFrame.qvs";
 
-    struct Rgba
-    {
-        int r, g, b, a;
-    };
-
-    // The byte a linear value is stored as, sRGB-encoded into a gamma-corrected back buffer.
-    int encoded(float linear, bool gammaCorrected)
-    {
-        float value = linear;
-        if (gammaCorrected)
-            value = linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
-        return static_cast<int>(std::lround(value * 255.0f));
-    }
-
-    // Pixels of a frame, four bytes each, rows packed.
-    struct Frame
-    {
-        unsigned int width = 0;
-        unsigned int height = 0;
-        std::vector<unsigned char> rgba;
-
-        Rgba at(unsigned int x, unsigned int y) const
-        {
-            const unsigned char* pixel = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-            return {pixel[0], pixel[1], pixel[2], pixel[3]};
-        }
-    };
-
-    Frame packed(const qvImages::Image& image)
-    {
-        Frame frame;
-        frame.width = image.getWidth(0);
-        frame.height = image.getHeight(0);
-        const unsigned int rowBytes = image.getRowByteSize(0);
-        for (unsigned int row = 0; row < frame.height; ++row)
-            frame.rgba.insert(frame.rgba.end(), image.getDataPtr() + row * rowBytes, image.getDataPtr() + row * rowBytes + frame.width * 4);
-        return frame;
-    }
+    using qvRenderTests::encoded;
+    using qvRenderTests::packed;
+    using qvRenderTests::Rgba;
+    using Frame = qvRenderTests::Picture;
 
     class FirstFrame : public ::testing::TestWithParam<const char*>
     {

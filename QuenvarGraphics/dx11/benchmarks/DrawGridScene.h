@@ -22,8 +22,8 @@ namespace qvBenchmarks
         "float4 main(VertexInput input) : SV_POSITION { return float4(input.position + input.offset.xyz + shift.xyz, 1.0); }\n";
     inline const char* const whitePixel = "float4 main() : SV_TARGET { return float4(1.0, 1.0, 1.0, 1.0); }\n";
 
-    // About two by two pixels of the target, clockwise.
-    inline const std::vector<float> trianglePositions = {-0.03f, -0.03f, 0.5f, 0.f, 0.03f, 0.5f, 0.03f, -0.03f, 0.5f};
+    // About two by two pixels of the target, counter-clockwise as every back-end's default raster state draws it.
+    inline const std::vector<float> trianglePositions = {-0.03f, -0.03f, 0.5f, 0.03f, -0.03f, 0.5f, 0.f, 0.03f, 0.5f};
     inline const std::vector<uint16_t> triangleIndices = {0, 1, 2};
     constexpr unsigned int instancesPerBuffer = 256;
     constexpr unsigned int offsetStride = sizeof(Offset);

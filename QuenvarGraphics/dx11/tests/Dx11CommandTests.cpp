@@ -96,9 +96,9 @@ namespace
 
     TEST_F(Dx11CommandTest, DrawCommandsDrawTheirIndicesOrVerticesAndInstances)
     {
-        // Vertices 0-2: a small triangle around the origin; indices 3-5 repeat it. Instances 0, 1 and 2 put it
+        // Vertices 0-2: a small counter-clockwise triangle around the origin; indices 3-5 repeat it. Instances 0, 1 and 2 put it
         // at the left, the middle and the right of the target.
-        const std::vector<float> positions = {-0.1f, -0.1f, 0.5f, 0.f, 0.1f, 0.5f, 0.1f, -0.1f, 0.5f};
+        const std::vector<float> positions = {-0.1f, -0.1f, 0.5f, 0.1f, -0.1f, 0.5f, 0.f, 0.1f, 0.5f};
         const std::vector<uint16_t> indices = {2, 2, 2, 0, 1, 2};
         Dx11Mesh mesh;
         qvTestSupport::fillMesh(mesh, "small", {meshAttribute("POSITION", R32G32B32_FLOAT)}, {bytesOf(positions)}, 3, bytesOf(indices),

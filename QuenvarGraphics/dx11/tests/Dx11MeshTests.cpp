@@ -267,9 +267,9 @@ namespace
 
     TEST_F(Dx11MeshTest, MeshBufferNIsReadFromInputSlotNPlusOneAndInstanceDataFromSlotZero)
     {
-        // One small triangle, its positions in buffer 0 and its colours in buffer 1, drawn twice with the
+        // One small triangle, counter-clockwise, its positions in buffer 0 and its colours in buffer 1, drawn twice with the
         // per-instance offsets of slot 0: left in green, right in green, nothing in the middle.
-        const std::vector<float> trianglePositions = {-0.2f, -0.2f, 0.5f, 0.f, 0.2f, 0.5f, 0.2f, -0.2f, 0.5f};
+        const std::vector<float> trianglePositions = {-0.2f, -0.2f, 0.5f, 0.2f, -0.2f, 0.5f, 0.f, 0.2f, 0.5f};
         const std::vector<float> colours = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
         const std::vector<unsigned char> smallIndices = {0, 1, 2};
         Dx11Mesh mesh;

@@ -54,12 +54,14 @@ namespace
         "SamplerState tintSampler : register(s0);\n"
         "float4 main() : SV_TARGET { return saturate(tint.Sample(tintSampler, float2(0.5, 0.5)) + float4(1.0, 1.0, 1.0, 1.0)); }\n";
 
-    // A small triangle around the origin, clockwise on the target, and its indices.
-    const std::vector<float> trianglePositions = {-0.05f, -0.05f, 0.5f, 0.f, 0.05f, 0.5f, 0.05f, -0.05f, 0.5f};
+    // A small triangle around the origin, counter-clockwise on the target as every back-end's default raster
+    // state draws it, and its indices; the same corners the other way round.
+    const std::vector<float> trianglePositions = {-0.05f, -0.05f, 0.5f, 0.05f, -0.05f, 0.5f, 0.f, 0.05f, 0.5f};
+    const std::vector<float> clockwisePositions = {-0.05f, -0.05f, 0.5f, 0.f, 0.05f, 0.5f, 0.05f, -0.05f, 0.5f};
     const std::vector<uint16_t> triangleIndices = {0, 1, 2};
     // A larger one for the built-ins, facing the camera: position, normal, uv per vertex.
-    const std::vector<float> litTriangle = {-0.5f, -0.5f, 1.f, 0.f, 0.f, -1.f, 0.f, 1.f, 0.f,  0.5f,  1.f, 0.f, 0.f, -1.f, 0.5f, 0.f,
-                                            0.5f,  -0.5f, 1.f, 0.f, 0.f, -1.f, 1.f, 1.f};
+    const std::vector<float> litTriangle = {-0.5f, -0.5f, 1.f, 0.f, 0.f, -1.f, 0.f, 1.f, 0.5f, -0.5f, 1.f, 0.f, 0.f, -1.f, 1.f, 1.f,
+                                            0.f,   0.5f,  1.f, 0.f, 0.f, -1.f, 0.5f, 0.f};
     // A texture of one colour, so that every sample reads it.
     const std::vector<unsigned char> tintTexels = [] {
         std::vector<unsigned char> texels;
@@ -139,10 +141,11 @@ namespace
             return program;
         }
 
-        Dx11Mesh* mesh(const char* name, const qvMemory::BufferView<unsigned char>& indices, unsigned int indexCount)
+        Dx11Mesh* mesh(const char* name, const qvMemory::BufferView<unsigned char>& indices, unsigned int indexCount,
+                       const std::vector<float>& positions = trianglePositions)
         {
             auto* made = static_cast<Dx11Mesh*>(MeshManager::getInstanceRef().createOrRetrieve(name));
-            qvTestSupport::fillMesh(*made, name, {meshAttribute("POSITION", R32G32B32_FLOAT)}, {bytesOf(trianglePositions)}, 3, indices,
+            qvTestSupport::fillMesh(*made, name, {meshAttribute("POSITION", R32G32B32_FLOAT)}, {bytesOf(positions)}, 3, indices,
                                     qvGraphics::UINT16, indexCount);
             EXPECT_TRUE(made->load());
             return made;
@@ -277,6 +280,20 @@ namespace
         EXPECT_EQ(queue->getBakeCount(), 2u);
         EXPECT_EQ(a->getFeeder().getBufferCount(), 1u);
         EXPECT_EQ(a->getFeeder().getInstanceCount(), 0u) << "writing closed after each render";
+    }
+
+    TEST_F(Dx11RenderQueueTest, DrawsWithoutAPassCullAsTheDefaultRasterStateSays)
+    {
+        // The renderer's default raster state culls back faces and takes counter-clockwise ones for the front,
+        // on this back-end as on the others.
+        Dx11Mesh* clockwise = mesh("Clockwise", bytesOf(triangleIndices), 3, clockwisePositions);
+        Dx11Shader* a = shader("A", offsetProgram);
+        run(a, indexed, {entity(-0.5f, 0.f)});
+        run(a, clockwise, {entity(0.5f, 0.f)});
+        qvTestSupport::OffscreenTarget target(device, context);
+        renderOnTarget(target, "Dx11QueueWindings");
+        EXPECT_TRUE(white(target.pixel(16, 32))) << "counter-clockwise";
+        EXPECT_FALSE(white(target.pixel(48, 32))) << "clockwise";
     }
 
     TEST_F(Dx11RenderQueueTest, BakedListsTranslateToTheirCommands)
@@ -492,7 +509,7 @@ namespace
         // The release path clears the context's state; the same draw afterwards must set its layout again.
         renderer->prepareForRelease();
         EXPECT_EQ(Dx11LayoutManager::getInstanceRef().getLastBoundLayout(), nullptr);
-        target.attach();
+        target.bind();
         queue->render(nullptr);
         ASSERT_EQ(target.readAndSave("Dx11QueueAfterClearedState").size(), 64u * 64 * 4);
         ComPtr<ID3D11InputLayout> bound;

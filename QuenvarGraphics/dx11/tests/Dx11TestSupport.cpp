@@ -1,6 +1,10 @@
 #include "Dx11TestSupport.h"
 
 #include <QuenvarGraphics/dx11/Dx11Api.h>
+#include <QuenvarGraphics/dx11/Dx11States.h>
+#include <QuenvarGraphics/resources/BlendStateManager.h>
+#include <QuenvarGraphics/resources/DepthStencilStateManager.h>
+#include <QuenvarGraphics/resources/RasterStateManager.h>
 
 #include <cstdio>
 #include <cstring>
@@ -55,7 +59,22 @@ namespace qvTestSupport
     void OffscreenTarget::bind()
     {
         if (qvGraphics::dx11::Dx11Renderer* renderer = qvGraphics::dx11::Dx11Renderer::getCurrent())
+        {
             renderer->clearDeviceState();
+            // What the renderer binds at its start: a cleared context would draw under the device's own defaults,
+            // whose front faces are the clockwise ones, where every back-end's default raster state takes the
+            // counter-clockwise ones. The pass cache still takes nothing as bound.
+            using namespace qvGraphics;
+            auto* blend = static_cast<dx11::Dx11BlendState*>(BlendStateManager::getInstanceRef().getDefaultState());
+            auto* depth = static_cast<dx11::Dx11DepthStencilState*>(DepthStencilStateManager::getInstanceRef().getDefaultState());
+            auto* raster = static_cast<dx11::Dx11RasterState*>(RasterStateManager::getInstanceRef().getDefaultState());
+            if (blend != nullptr)
+                _context->OMSetBlendState(blend->getStateObject(), nullptr, dx11::DEFAULT_SAMPLE_MASK);
+            if (depth != nullptr)
+                _context->OMSetDepthStencilState(depth->getStateObject(), dx11::DEFAULT_STENCIL_REFERENCE);
+            if (raster != nullptr)
+                _context->RSSetState(raster->getStateObject());
+        }
         else
             _context->ClearState();
         attach();

@@ -50,10 +50,6 @@ using namespace qvBenchmarks;
 namespace
 {
     constexpr unsigned int targetSize = 64;
-    // The back-end's pipelines take counter-clockwise triangles for their front faces, where the Direct3D 11
-    // back-end takes clockwise ones: the triangle is indexed the other way round on both Direct3D 12 paths, so
-    // that they light the pixels the Direct3D 11 ones light.
-    const std::vector<uint16_t> counterClockwiseIndices = {0, 2, 1};
 
     class Dx12EngineFrame;
     std::map<unsigned int, std::unique_ptr<Dx12EngineFrame>> dx12EngineFrames;
@@ -122,7 +118,7 @@ namespace
             program->setFromMemory(qvTestSupport::sourcesOf(offsetVertex, whitePixel));
             Mesh* mesh = MeshManager::getInstanceRef().createOrRetrieve(name.c_str());
             qvTestSupport::fillMesh(*mesh, name.c_str(), {qvTestSupport::meshAttribute("POSITION", R32G32B32_FLOAT)},
-                                    {qvTestSupport::bytesOf(trianglePositions)}, 3, qvTestSupport::bytesOf(counterClockwiseIndices),
+                                    {qvTestSupport::bytesOf(trianglePositions)}, 3, qvTestSupport::bytesOf(triangleIndices),
                                     qvGraphics::UINT16, 3);
             auto* shader = static_cast<Dx12Shader*>(ShaderManager::getInstanceRef().createOrRetrieve(name.c_str()));
             _target.setResourceName(("GridTarget" + std::to_string(draws)).c_str());
@@ -246,7 +242,7 @@ namespace
 
             const size_t chunks = (_offsets.size() + instancesPerBuffer - 1) / instancesPerBuffer;
             const uint64_t vertexBytes = trianglePositions.size() * sizeof(float);
-            const uint64_t indexBytes = counterClockwiseIndices.size() * sizeof(uint16_t);
+            const uint64_t indexBytes = triangleIndices.size() * sizeof(uint16_t);
             bool made = SUCCEEDED(device->CreateGraphicsPipelineState(&pipeline, IID_PPV_ARGS(_pipeline.GetAddressOf()))) &&
                         _makeTarget(device) && _upload(device, vertexBytes, _vertices) && _upload(device, indexBytes, _indices) &&
                         _upload(device, 256, _constants) &&
@@ -261,7 +257,7 @@ namespace
             if (!made || _event == nullptr)
                 return false;
             _write(_vertices.Get(), trianglePositions.data(), vertexBytes);
-            _write(_indices.Get(), counterClockwiseIndices.data(), indexBytes);
+            _write(_indices.Get(), triangleIndices.data(), indexBytes);
             return true;
         }
 
@@ -288,7 +284,7 @@ namespace
             _list->SetGraphicsRootConstantBufferView(0, _constants->GetGPUVirtualAddress());
             _list->IASetPrimitiveTopology(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
             const D3D12_VERTEX_BUFFER_VIEW vertices = {_vertices->GetGPUVirtualAddress(), UINT(trianglePositions.size() * sizeof(float)), 12};
-            const D3D12_INDEX_BUFFER_VIEW indices = {_indices->GetGPUVirtualAddress(), UINT(counterClockwiseIndices.size() * sizeof(uint16_t)),
+            const D3D12_INDEX_BUFFER_VIEW indices = {_indices->GetGPUVirtualAddress(), UINT(triangleIndices.size() * sizeof(uint16_t)),
                                                      DXGI_FORMAT_R16_UINT};
             _list->IASetVertexBuffers(0, 1, &vertices);
             _list->IASetIndexBuffer(&indices);

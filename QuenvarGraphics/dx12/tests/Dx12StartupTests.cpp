@@ -403,6 +403,22 @@ namespace
         EXPECT_EQ(Dx12ShaderSamplerHeapPool::getInstanceRef().getPendingCount(), samplers + 24);
         EXPECT_EQ(mips.getCachedPsoCount(), 1u);
 
+        // A cube map of six faces of CPU data asks for its mips at its load, as a flat texture does.
+        auto* faces = static_cast<Dx12Texture*>(TextureManager::getInstanceRef().createOrRetrieve("sixFaces"));
+        faces->prepareAsCubemap();
+        faces->setTextureFormat(R8G8B8A8_UNORM);
+        faces->setGammaCorrected(false);
+        faces->setWidth(16);
+        faces->setHeight(16);
+        faces->setGenerateMips(true);
+        std::vector<unsigned char> face(16 * 16 * 4, 0x40);
+        for (int f = 0; f < 6; ++f)
+            faces->addCpuDataSliceCopy(qvMemory::BufferView<unsigned char>(face.data(), face.size()), 0, 0, 0);
+        faces->load();
+        engine.flushRequests();
+        ASSERT_EQ(faces->getLoadState(), LOADED);
+        EXPECT_EQ(recording.draws.size(), 24u);
+
         // Gamma-corrected: drawn through the sRGB format, a second cached pipeline.
         Dx12Texture* gamma = mippedTexture("gamma", 8, 4, false, true);
         engine.flushRequests();

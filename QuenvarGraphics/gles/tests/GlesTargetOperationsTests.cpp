@@ -91,6 +91,8 @@ TEST_F(GlesTargetOperationsTest, ColourTargetsAttachByKindAndSrgbWritesFollowAGa
         RecordingGl::text("glDrawBuffers", 3, P),
         RecordingGl::text("glGetBooleanv", GL_FRAMEBUFFER_SRGB, P),
         RecordingGl::text("glEnable", GL_FRAMEBUFFER_SRGB),
+        // No context's viewport: the first colour texture is drawn whole.
+        RecordingGl::text("glViewport", 0, 0, 16, 16),
         RecordingGl::text("glBindFramebuffer", GL_FRAMEBUFFER, 0),
         RecordingGl::text("glDisable", GL_FRAMEBUFFER_SRGB),
     };
