@@ -64,14 +64,12 @@ namespace qvGraphics
             return member != nullptr ? member->getValueAsString() : fallback;
         }
 
-        // Unsaid, the winding is the default raster state's (counter-clockwise fronts), as the editor reads it
-        // too: the generated normals then face the side that state draws.
         bool frontCcwOf(qvExport::Node* request)
         {
             if (request->getNodeNature() != qvExport::NODE_NATURE_OBJECT)
-                return true;
+                return false;
             qvExport::Node* member = declaration::boolMember(request, "frontCcw");
-            return member == nullptr || member->getValueAsBool();
+            return member != nullptr && member->getValueAsBool();
         }
 
         int findAttribute(const MeshInputLayout& layout, const qvMemory::StringView& name)

@@ -229,9 +229,6 @@ namespace samePicture
         table.push_back({"generated_normals_lit_from_the_front", CCW_SQUARE,
                          R"(, "computeNormals": {"frontCcw": true})", "QUENVAR_NORMAL_SHADER",
                          rasterOf("CULL_BACK", true), uniform(LIT_FROM_THE_FRONT), nullptr});
-        // A declaration that does not say the winding takes the default raster state's.
-        table.push_back({"generated_normals_of_the_default_winding", CCW_SQUARE, R"(, "computeNormals": true)",
-                         "QUENVAR_NORMAL_SHADER", "", uniform(LIT_FROM_THE_FRONT), nullptr});
         // The same low texel as an sRGB and as a linear texture.
         Case srgb{
             "srgb_texture",

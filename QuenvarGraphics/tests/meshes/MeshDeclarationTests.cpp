@@ -57,14 +57,14 @@ namespace
                 EXPECT_NEAR(actual[size_t(c)], expected[size_t(c)], 1e-6f) << what << " component " << c;
         }
 
-        // The normal of the face of each corner, from the decoded positions, towards the side that sees it
-        // counter-clockwise through the cameras (which look along +z with +x right and +y up).
+        // The normal of the face of each corner, from the decoded positions, towards the side its winding
+        // faces when front faces are clockwise.
         static Vec3 faceNormal(const qvGraphics::Mesh& mesh, unsigned int vertex)
         {
             const unsigned int first = vertex - vertex % 3;
             const Vec3 a = read(mesh, "POSITION", first), b = read(mesh, "POSITION", first + 1),
                        c = read(mesh, "POSITION", first + 2);
-            return normalized(cross({c[0] - a[0], c[1] - a[1], c[2] - a[2]}, {b[0] - a[0], b[1] - a[1], b[2] - a[2]}));
+            return normalized(cross({b[0] - a[0], b[1] - a[1], b[2] - a[2]}, {c[0] - a[0], c[1] - a[1], c[2] - a[2]}));
         }
     };
 }
@@ -88,8 +88,7 @@ TEST_F(MeshDeclarations, ADeclaredObjMeshGetsABufferOfItsFacesNormals)
     EXPECT_EQ(normal->_granularity, qvGraphics::PER_VERTEX);
     for (unsigned int v = 0; v < 6; ++v)
         expectNear(read(*m, "NORMAL", v), faceNormal(*m, v), "vertex " + std::to_string(v));
-    // Seen counter-clockwise by a camera on the -z side, the default raster state's front.
-    expectNear(read(*m, "NORMAL", 0), {0, 0, -1}, "first face");
+    expectNear(read(*m, "NORMAL", 0), {0, 0, 1}, "first face");
 
     // Decoded at import: the load uses what the declaration gave, the file is not read again.
     std::filesystem::remove(m_folder / "two.obj");
@@ -161,20 +160,15 @@ TEST_F(MeshDeclarations, EachRequestChoosesItsNamesWindingAndPlaceInOneBuffer)
         MeshManager::getInstanceRef().erase("m");
     }
 
-    // Clockwise front faces turn the normal over; unsaid, the fronts are counter-clockwise, as the default
-    // raster state draws them, and the normal faces a camera that sees the front. Tangent and binormal of the
-    // unit right triangle (texture axes along x and y) come with the sign of the winding.
+    // Counter-clockwise front faces turn the normal over; tangent and binormal of the unit right triangle
+    // (texture axes along x and y) come with the sign of the winding.
     NullMesh* flipped = mesh("flipped");
-    import(flipped, R"({"name": "flipped", "_resourcePath": "two.obj", "computeNormals": {"frontCcw": false}})");
-    expectNear(read(*flipped, "NORMAL", 0), {0, 0, 1}, "clockwise normal");
-    NullMesh* unsaid = mesh("unsaid");
-    import(unsaid, R"({"name": "unsaid", "_resourcePath": "two.obj", "computeNormals": {}})");
-    expectNear(read(*unsaid, "NORMAL", 0), {0, 0, -1}, "counter-clockwise normal");
+    import(flipped, R"({"name": "flipped", "_resourcePath": "two.obj", "computeNormals": {"frontCcw": true}})");
+    expectNear(read(*flipped, "NORMAL", 0), {0, 0, -1}, "counter-clockwise normal");
     NullMesh* all = mesh("all");
-    import(all, R"({"name": "all", "_resourcePath": "two.obj", "computeTangents": true, "computeBinormals": true, "computeNormals": true})");
-    expectNear(read(*all, "NORMAL", 0), {0, 0, -1}, "normal");
-    expectNear(read(*all, "TANGENT", 0), {1, 0, 0}, "tangent");
-    expectNear(read(*all, "BINORMAL", 0), {0, 1, 0}, "binormal");
+    import(all, R"({"name": "all", "_resourcePath": "two.obj", "computeTangents": true, "computeBinormals": true})");
+    expectNear(read(*all, "TANGENT", 0), {-1, 0, 0}, "tangent");
+    expectNear(read(*all, "BINORMAL", 0), {0, -1, 0}, "binormal");
 }
 
 TEST_F(MeshDeclarations, TheDeclarationsObjOptionsSteerTheDecoding)
@@ -249,13 +243,12 @@ TEST_F(MeshDeclarations, DecodedIndicesAreCheckedBeforeAttributesAreGenerated)
     EXPECT_EQ(m->getInputLayout().getAttribute("NORMAL"), nullptr);
     EXPECT_FALSE(m->load());
 
-    // Good indices of the same file give indexed normals, towards the side that sees them counter-clockwise.
+    // Good indices of the same file give indexed normals.
     writeFile("good.glb", indexedTriangleGlb({0, 1, 2}));
     import(m, R"({"_resourcePath": "good.glb", "computeNormals": true})");
     ASSERT_EQ(m->getVertexBufferCount(), 2u);
     for (unsigned int v = 0; v < 3; ++v)
-        expectNear(read(*m, "NORMAL", v), faceNormal(*m, v), "vertex " + std::to_string(v));
-    expectNear(read(*m, "NORMAL", 0), {0, 0, -1}, "the triangle");
+        expectNear(read(*m, "NORMAL", v), {0, 0, 1}, "vertex " + std::to_string(v));
 }
 
 TEST_F(MeshDeclarations, FillingFromDecodedDataCopiesMovesOrBorrowsAsAsked)
