@@ -2,6 +2,8 @@
 
 #include <QuenvarGraphics/meshes/ObjTextScanning.h>
 
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace qvGraphics::ObjReaderInternals
@@ -141,6 +143,12 @@ namespace qvGraphics::ObjReaderInternals
             Filler(const Counts& counts, const Settings& settings, MaterialNames& materials, Content& content)
             : counts(counts), settings(settings), materials(materials), content(content)
             {
+                // The first of equal names is the one a usemtl selects; a name never set matches nothing.
+                indexOfName.reserve(materials.names.size());
+                for (size_t i = 0; i < materials.names.size(); ++i)
+                    if (materials.names[i].getData() != nullptr)
+                        indexOfName.emplace(std::string_view(materials.names[i].getData(), materials.names[i].getSize()),
+                                            int32_t(i));
             }
 
             const Counts& counts;
@@ -155,6 +163,8 @@ namespace qvGraphics::ObjReaderInternals
             float lastTexCoord[2] = {0.0f, 0.0f};
             std::vector<Reference> references;
             std::vector<Corner> faceCorners;
+            // Over the names' own characters, which outlive the pass.
+            std::unordered_map<std::string_view, int32_t> indexOfName;
 
             // Missing numbers keep the value of the previous statement of the same kind.
             void position(const char* p, const char* stop)
@@ -241,15 +251,11 @@ namespace qvGraphics::ObjReaderInternals
                 if (letter != 'u')
                     return;
                 const qvMemory::StringView name = argumentText(p, stop);
-                for (size_t i = 0; i < materials.names.size(); ++i)
-                {
-                    if (materials.names[i] == name)
-                    {
-                        materials.used[i] = 1;
-                        content.subMeshes.back().material = int32_t(i);
-                        return;
-                    }
-                }
+                const auto found = indexOfName.find(std::string_view(name.getData(), name.getSize()));
+                if (found == indexOfName.end())
+                    return;
+                materials.used[size_t(found->second)] = 1;
+                content.subMeshes.back().material = found->second;
             }
 
             void library(const char*, const char*) {}
