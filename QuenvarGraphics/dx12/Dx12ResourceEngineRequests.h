@@ -44,6 +44,7 @@ namespace qvGraphics
             {
             }
             REQUEST_RESULT recordOnCopy(ID3D12GraphicsCommandList* list) override;
+            bool namesBuffer(const Dx12Buffer* buffer) const override { return buffer == _buffer; }
 
         private:
             Dx12Buffer* _buffer;
