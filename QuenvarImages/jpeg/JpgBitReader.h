@@ -81,6 +81,8 @@ namespace qvImages
             while (p + 1 < m_end && !(p[0] == 0xFF && p[1] >= 0xD0 && p[1] <= 0xD7))
                 ++p;
             m_next = p + 1 < m_end ? p + 2 : m_end;
+            // No marker left, or no data after it: the data has run out, as ranOut tells at once.
+            m_atMarker = m_next >= m_end;
         }
 
         bool reachedMarker() const { return m_atMarker; }

@@ -507,3 +507,25 @@ TEST(JpegDecoderCore, UnitsWhoseRestartIntervalRanOutArePassedOverUpToTheNextMar
     for (unsigned int m = 2 * interval; m < mcus; ++m)
         ASSERT_EQ(at(passed, m), at(full, m)) << "MCU " << m;
 }
+
+TEST(JpegDecoderCore, AScanWhoseLastRestartMarkerIsBehindItEndsWhereItsDataDoes)
+{
+    // 64 x 8 grey, one block per restart interval: blocks 0 and 1 have their data (a DC of 0 and an end of
+    // block), each closed by a restart marker; the six intervals after them have none, nor a marker.
+    const std::vector<unsigned char> block = bits({{0, 1}, {0, 2}});
+    std::vector<unsigned char> scan = block;
+    scan.insert(scan.end(), {0xFF, 0xD0});
+    scan.insert(scan.end(), block.begin(), block.end());
+    scan.insert(scan.end(), {0xFF, 0xD1});
+    std::vector<unsigned char> file = greyFile(64, 8, false, {scan});
+    const size_t sos = firstScanData(file) - 10;
+    const unsigned char dri[] = {0xFF, 0xDD, 0x00, 0x04, 0x00, 0x01};
+    file.insert(file.begin() + long(sos), dri, dri + sizeof(dri));
+
+    JpgDecodedFrame frame;
+    ASSERT_TRUE(decode(file, frame));
+    ASSERT_EQ(frame.width, 64u);
+    for (unsigned int x = 0; x < 64; ++x)
+        for (unsigned int y = 0; y < 8; ++y)
+            ASSERT_EQ(frame.pixels[y * frame.rowByteSize + x * 3], x < 16 ? 128 : 0) << x << ", " << y;
+}
