@@ -216,6 +216,51 @@ namespace qvGraphicsBenchmarks
         return path;
     }
 
+    const std::string& gltfNodeChainFile(uint32_t nodes)
+    {
+        static std::map<uint32_t, std::string> paths;
+        std::string& path = paths[nodes];
+        if (!path.empty())
+            return path;
+        std::string binary;
+        append(binary, std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0});
+        writeFile(folder() + "/chain.bin", binary);
+        std::string json = "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":36,\"uri\":\"chain.bin\"}],"
+                           "\"bufferViews\":[{\"buffer\":0,\"byteLength\":36}],"
+                           "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\"}],"
+                           "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}],\"nodes\":[";
+        for (uint32_t n = 0; n < nodes; ++n)
+        {
+            json += n == 0 ? "{\"mesh\":0" : ",{";
+            if (n + 1 < nodes)
+                json += std::string(n == 0 ? "," : "") + "\"children\":[" + std::to_string(n + 1) + "]";
+            json += "}";
+        }
+        json += "]}";
+        path = folder() + "/chain" + std::to_string(nodes) + ".gltf";
+        writeFile(path, json);
+        return path;
+    }
+
+    const std::string& objManyMaterialsFile(uint32_t materials)
+    {
+        static std::map<uint32_t, std::string> paths;
+        std::string& path = paths[materials];
+        if (!path.empty())
+            return path;
+        const std::string library = "materials" + std::to_string(materials) + ".mtl";
+        std::string mtl;
+        for (uint32_t m = 0; m < materials; ++m)
+            mtl += "newmtl m" + std::to_string(m) + "\nKd 0.5 0.5 0.5\n";
+        writeFile(folder() + "/" + library, mtl);
+        std::string text = "mtllib " + library + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\n";
+        for (uint32_t m = 0; m < materials; ++m)
+            text += "usemtl m" + std::to_string(m) + "\nf 1 2 3\n";
+        path = folder() + "/materials" + std::to_string(materials) + ".obj";
+        writeFile(path, text);
+        return path;
+    }
+
     std::vector<unsigned char> readWhole(const std::string& path)
     {
         std::ifstream file(path, std::ios::binary);

@@ -189,8 +189,65 @@ namespace
             benchmark::DoNotOptimize(model.attributes.vertices.data());
         }
     }
+
+    // A chain of nodes, each the only child of the one before, and materials each used once: the argument is
+    // the count of nodes or materials. Goal: linear, at most 12 times the time of a tenth of the count.
+    void BM_GltfNodeChain_Quenvar(benchmark::State& state)
+    {
+        const uint32_t nodes = uint32_t(state.range(0));
+        const std::string& path = gltfNodeChainFile(nodes);
+        for (auto _ : state)
+        {
+            const qvGraphics::DecodedData data = decodeGltfFile(path);
+            const bool chained = data._nodes.getSize() == nodes && data._nodes[nodes - 1]._parentIndex == int32_t(nodes - 2);
+            checkMeshes(state, chained ? data._nodes.getSize() : 0, nodes);
+            benchmark::DoNotOptimize(data._nodes.getData());
+        }
+    }
+
+    void BM_GltfNodeChain_TinyGltf(benchmark::State& state)
+    {
+        const uint32_t nodes = uint32_t(state.range(0));
+        const std::string& path = gltfNodeChainFile(nodes);
+        for (auto _ : state)
+        {
+            const tinygltf::Model model = tinyGltfOfText(path);
+            checkMeshes(state, model.nodes.size(), nodes);
+            benchmark::DoNotOptimize(model.nodes.data());
+        }
+    }
+
+    void BM_ObjUsemtl_Quenvar(benchmark::State& state)
+    {
+        const uint32_t materials = uint32_t(state.range(0));
+        const std::string& path = objManyMaterialsFile(materials);
+        qvGraphics::ObjDecodeOptions options;
+        options._sourceFolder = folderOf(path).c_str();
+        for (auto _ : state)
+        {
+            const qvGraphics::DecodedData data = decodeObjFile(path, options);
+            checkMeshes(state, data._materials.getSize() == materials ? data._meshes.getSize() : 0, materials);
+            benchmark::DoNotOptimize(data._meshes.getData());
+        }
+    }
+
+    void BM_ObjUsemtl_TinyObjLoader(benchmark::State& state)
+    {
+        const uint32_t materials = uint32_t(state.range(0));
+        const std::string& path = objManyMaterialsFile(materials);
+        for (auto _ : state)
+        {
+            const TinyObjModel model(path);
+            checkMeshes(state, model.materials.size(), materials);
+            benchmark::DoNotOptimize(model.attributes.vertices.data());
+        }
+    }
 }
 
+BENCHMARK(BM_GltfNodeChain_Quenvar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GltfNodeChain_TinyGltf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjUsemtl_Quenvar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjUsemtl_TinyObjLoader)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GltfNodes_Quenvar)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GltfNodes_TinyGltf)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjGroups_Quenvar)->Arg(8000)->Unit(benchmark::kMillisecond);
