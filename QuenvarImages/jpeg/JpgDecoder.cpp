@@ -317,15 +317,18 @@ namespace qvImages
                 m_chroma = out + pitch * 16 * (m_rgbStrip ? 1 : m_mcuRows);
             if (m_layout == LAYOUT_GREY)
             {
-                // Neutral chroma in every pixel the blocks cover.
+                // Neutral chroma in every pixel the blocks cover: the first row is written, and the others,
+                // still all zero like it was, are copied from it, as the frame may be far larger than its data.
                 const unsigned int pixels = 8 * m_mcuCols;
-                for (std::uint64_t r = 0; r < rows; ++r)
-                    for (unsigned int x = 0; x < pixels; ++x)
-                    {
-                        unsigned char* pixel = out + r * pitch + x * m_stride;
-                        pixel[1] = 128;
-                        pixel[2] = 128;
-                    }
+                for (unsigned int x = 0; x < pixels; ++x)
+                {
+                    unsigned char* pixel = out + x * m_stride;
+                    pixel[1] = 128;
+                    pixel[2] = 128;
+                }
+                const size_t covered = static_cast<size_t>(pixels) * m_stride;
+                for (std::uint64_t r = 1; r < rows; ++r)
+                    std::memcpy(out + r * pitch, out, covered);
             }
             return true;
         }
