@@ -86,8 +86,9 @@ namespace qvGraphics
         Dx12Buffer::~Dx12Buffer()
         {
             unload();
-            if (Dx12ResourceEngine* engine = Dx12ResourceEngine::getInstanceIfExisting())
-                engine->forgetBuffer(this);
+            if (_engineReferences != 0)
+                if (Dx12ResourceEngine* engine = Dx12ResourceEngine::getInstanceIfExisting())
+                    engine->forgetBuffer(this);
         }
 
         void Dx12Buffer::copyParams(const Buffer& other)

@@ -185,6 +185,8 @@ namespace qvGraphics
             entry.resource = resource;
             entry.description = Dx12ManagedBufferRequest();
             entry.description.size = 0;
+            if (resource != nullptr)
+                resource->addEngineReference();
             return handle;
         }
 
@@ -221,6 +223,8 @@ namespace qvGraphics
                 found->second.resource->unload();
                 delete found->second.resource;
             }
+            else if (found->second.resource != nullptr)
+                found->second.resource->dropEngineReference();
             _handles.erase(found);
         }
 
@@ -422,13 +426,16 @@ namespace qvGraphics
             delete request;
         }
 
-        void Dx12ResourceEngine::forgetBuffer(const Dx12Buffer* buffer)
+        void Dx12ResourceEngine::forgetBuffer(Dx12Buffer* buffer)
         {
             if (buffer == nullptr)
                 return;
             for (auto& entry : _handles)
                 if (entry.second.description.size == 0 && entry.second.resource == buffer)
+                {
+                    entry.second.resource->dropEngineReference();
                     entry.second.resource = nullptr;
+                }
             const auto holds = [buffer](Dx12ResourceEngineRequest* request) { return request->namesBuffer(buffer); };
             for (Queue* queue : {&_copyRecord, &_directRecord})
                 queue->erase(std::remove_if(queue->begin(), queue->end(),

@@ -88,7 +88,7 @@ namespace qvGraphics
             static constexpr unsigned int FLUSH_PASS_LIMIT = 64;
             // For a buffer being deleted: the requests that hold it are dropped (what they would do to it is moot
             // now), and the handles registered for it name no buffer any more, so the copies through them skip.
-            void forgetBuffer(const Dx12Buffer* buffer);
+            void forgetBuffer(Dx12Buffer* buffer);
             // For the shut-down, with the GPU idle: runs the after-direct-fence queue front to back whatever the
             // values, stopping at the first request not ready.
             void drainAfterDirectFence();

@@ -419,6 +419,7 @@ namespace
         engine->queueOnCopy(behind);
         engine->queueOnCopy(new Dx12StateTransitionRequest(buffer, D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_COMMON));
         ASSERT_EQ(engine->getQueuedCount(), 3u);
+        EXPECT_EQ(buffer->getEngineReferenceCount(), 3u);
         delete buffer;
 
         // The transitions are dropped, the request between them stays, and the handle names no buffer.
@@ -431,5 +432,13 @@ namespace
         engine->releaseResourceHandle(handle);
         engine->flushRequests();
         EXPECT_FALSE(engine->hasResourceHandle(handle));
+
+        // Once its requests and handles are done, a buffer is held by none, and its deletion looks for none.
+        Dx12Buffer kept;
+        const int keptHandle = engine->registerResourceHandle(&kept);
+        engine->queueOnCopy(new Dx12StateTransitionRequest(&kept, D3D12_RESOURCE_STATE_COMMON, D3D12_RESOURCE_STATE_COMMON));
+        engine->releaseResourceHandle(keptHandle);
+        engine->flushRequests();
+        EXPECT_EQ(kept.getEngineReferenceCount(), 0u);
     }
 }
