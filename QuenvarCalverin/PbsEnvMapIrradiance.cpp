@@ -32,22 +32,9 @@ namespace qvCalverin
             {qvGraphics::B8G8R8A8_UNORM, ShElement::UINT8},          {qvGraphics::B8G8R8X8_UNORM, ShElement::UINT8},
         };
 
-        // The renderer's format table counts one channel for the blue-first 8-bit formats, which would refuse
-        // them: they hold four 8-bit channels, and the irradiance of each channel does not depend on their order.
-        bool isBlueFirstEightBit(qvGraphics::FORMAT format)
-        {
-            return format == qvGraphics::B8G8R8A8_UNORM || format == qvGraphics::B8G8R8X8_UNORM;
-        }
+        unsigned int channelsOf(qvGraphics::FORMAT format) { return qvGraphics::TextureUtils::getFormatChannelCount(format); }
 
-        unsigned int channelsOf(qvGraphics::FORMAT format)
-        {
-            return isBlueFirstEightBit(format) ? 4u : qvGraphics::TextureUtils::getFormatChannelCount(format);
-        }
-
-        double scaleOf(qvGraphics::FORMAT format)
-        {
-            return isBlueFirstEightBit(format) || qvGraphics::TextureUtils::isFormatOver255(format) ? 255.0 : 1.0;
-        }
+        double scaleOf(qvGraphics::FORMAT format) { return qvGraphics::TextureUtils::isFormatOver255(format) ? 255.0 : 1.0; }
 
         const char* const SOURCE = "TextureUtils";
     }

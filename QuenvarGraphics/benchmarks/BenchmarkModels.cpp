@@ -75,6 +75,36 @@ namespace qvGraphicsBenchmarks
             std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
         }
 
+        // Each file is written once per run and count; write returns its path.
+        template <class Write>
+        const std::string& writtenOnce(std::map<uint32_t, std::string>& paths, uint32_t count, Write write)
+        {
+            std::string& path = paths[count];
+            if (path.empty())
+                path = write();
+            return path;
+        }
+
+        // The model text as <stem><count>.<extension> in the folder; its path.
+        std::string writeModel(const char* stem, uint32_t count, const char* extension, const std::string& text)
+        {
+            const std::string path = folder() + "/" + stem + std::to_string(count) + "." + extension;
+            writeFile(path, text);
+            return path;
+        }
+
+        // Writes the three float positions of one triangle as <binary>.bin; the glTF text up to its
+        // accessors, which read them.
+        std::string triangleGltfHead(const char* binary)
+        {
+            std::string bytes;
+            append(bytes, std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0});
+            writeFile(folder() + "/" + binary + ".bin", bytes);
+            return std::string("{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":36,\"uri\":\"") + binary +
+                   ".bin\"}],\"bufferViews\":[{\"buffer\":0,\"byteLength\":36}],"
+                   "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\"}],";
+        }
+
         void appendLe32(std::string& out, uint32_t value)
         {
             for (int i = 0; i < 4; ++i)
@@ -176,44 +206,64 @@ namespace qvGraphicsBenchmarks
     const std::string& gltfManyNodesFile(uint32_t nodes)
     {
         static std::map<uint32_t, std::string> paths;
-        std::string& path = paths[nodes];
-        if (!path.empty())
-            return path;
-        // Three float positions of one triangle, shared by every mesh; a node per mesh reference.
-        constexpr uint32_t MESH_KINDS = 4;
-        std::string binary;
-        append(binary, std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0});
-        writeFile(folder() + "/nodes.bin", binary);
-        std::string json = "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":36,\"uri\":\"nodes.bin\"}],"
-                           "\"bufferViews\":[{\"buffer\":0,\"byteLength\":36}],"
-                           "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\"}],\"meshes\":[";
-        for (uint32_t m = 0; m < MESH_KINDS; ++m)
-            json += std::string(m ? "," : "") + "{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}";
-        json += "],\"nodes\":[";
-        for (uint32_t n = 0; n < nodes; ++n)
-            json += std::string(n ? "," : "") + "{\"mesh\":" + std::to_string(n % MESH_KINDS) + "}";
-        json += "]}";
-        path = folder() + "/nodes" + std::to_string(nodes) + ".gltf";
-        writeFile(path, json);
-        return path;
+        return writtenOnce(paths, nodes, [nodes] {
+            // One triangle shared by every mesh; a node per mesh reference.
+            constexpr uint32_t MESH_KINDS = 4;
+            std::string json = triangleGltfHead("nodes") + "\"meshes\":[";
+            for (uint32_t m = 0; m < MESH_KINDS; ++m)
+                json += std::string(m ? "," : "") + "{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}";
+            json += "],\"nodes\":[";
+            for (uint32_t n = 0; n < nodes; ++n)
+                json += std::string(n ? "," : "") + "{\"mesh\":" + std::to_string(n % MESH_KINDS) + "}";
+            return writeModel("nodes", nodes, "gltf", json + "]}");
+        });
     }
 
     const std::string& objManyGroupsFile(uint32_t groups)
     {
         static std::map<uint32_t, std::string> paths;
-        std::string& path = paths[groups];
-        if (!path.empty())
-            return path;
-        std::string text = "# benchmark groups\n";
-        for (uint32_t g = 0; g < groups; ++g)
-        {
-            const uint32_t first = 3 * g + 1;
-            text += "g part" + std::to_string(g) + "\nv 0 0 " + std::to_string(g) + "\nv 1 0 0\nv 0 1 0\nf " +
-                    std::to_string(first) + " " + std::to_string(first + 1) + " " + std::to_string(first + 2) + "\n";
-        }
-        path = folder() + "/groups" + std::to_string(groups) + ".obj";
-        writeFile(path, text);
-        return path;
+        return writtenOnce(paths, groups, [groups] {
+            std::string text = "# benchmark groups\n";
+            for (uint32_t g = 0; g < groups; ++g)
+            {
+                const uint32_t first = 3 * g + 1;
+                text += "g part" + std::to_string(g) + "\nv 0 0 " + std::to_string(g) + "\nv 1 0 0\nv 0 1 0\nf " +
+                        std::to_string(first) + " " + std::to_string(first + 1) + " " + std::to_string(first + 2) + "\n";
+            }
+            return writeModel("groups", groups, "obj", text);
+        });
+    }
+
+    const std::string& gltfNodeChainFile(uint32_t nodes)
+    {
+        static std::map<uint32_t, std::string> paths;
+        return writtenOnce(paths, nodes, [nodes] {
+            std::string json = triangleGltfHead("chain") + "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}],\"nodes\":[";
+            for (uint32_t n = 0; n < nodes; ++n)
+            {
+                json += n == 0 ? "{\"mesh\":0" : ",{";
+                if (n + 1 < nodes)
+                    json += std::string(n == 0 ? "," : "") + "\"children\":[" + std::to_string(n + 1) + "]";
+                json += "}";
+            }
+            return writeModel("chain", nodes, "gltf", json + "]}");
+        });
+    }
+
+    const std::string& objManyMaterialsFile(uint32_t materials)
+    {
+        static std::map<uint32_t, std::string> paths;
+        return writtenOnce(paths, materials, [materials] {
+            const std::string library = "materials" + std::to_string(materials) + ".mtl";
+            std::string mtl;
+            for (uint32_t m = 0; m < materials; ++m)
+                mtl += "newmtl m" + std::to_string(m) + "\nKd 0.5 0.5 0.5\n";
+            writeFile(folder() + "/" + library, mtl);
+            std::string text = "mtllib " + library + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\n";
+            for (uint32_t m = 0; m < materials; ++m)
+                text += "usemtl m" + std::to_string(m) + "\nf 1 2 3\n";
+            return writeModel("materials", materials, "obj", text);
+        });
     }
 
     std::vector<unsigned char> readWhole(const std::string& path)

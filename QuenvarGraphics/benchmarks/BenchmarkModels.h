@@ -32,5 +32,11 @@ namespace qvGraphicsBenchmarks
     const std::string& gltfManyNodesFile(uint32_t nodes);
     const std::string& objManyGroupsFile(uint32_t groups);
 
+    // Deep and wide where the readers once did per-item work over all items before: a JSON glTF of `nodes`
+    // nodes, each the only child of the one before (the first places a one-triangle mesh), and an OBJ file whose
+    // `materials` MTL materials are each used by one usemtl line before a one-triangle face.
+    const std::string& gltfNodeChainFile(uint32_t nodes);
+    const std::string& objManyMaterialsFile(uint32_t materials);
+
     std::vector<unsigned char> readWhole(const std::string& path);
 }

@@ -138,59 +138,105 @@ namespace
         }
     }
 
-    // Many nodes and groups: every list a reader builds grows one element at a time. The argument is the
-    // count of nodes (glTF) or groups (OBJ).
-    void BM_GltfNodes_Quenvar(benchmark::State& state)
+    using ModelFile = const std::string& (*)(uint32_t);
+
+    // The file of the argument's count, decoded whole each time: `counted` says how many of the count's
+    // items came out of the decoded model (or the peer's), which must be all of them.
+    template <class Counted>
+    void decodeGltfOfCount(benchmark::State& state, ModelFile file, Counted counted)
     {
-        const uint32_t nodes = uint32_t(state.range(0));
-        const std::string& path = gltfManyNodesFile(nodes);
+        const uint32_t count = uint32_t(state.range(0));
+        const std::string& path = file(count);
         for (auto _ : state)
         {
             const qvGraphics::DecodedData data = decodeGltfFile(path);
-            checkMeshes(state, data._nodes.getSize(), nodes);
+            checkMeshes(state, counted(data), count);
             benchmark::DoNotOptimize(data._nodes.getData());
         }
     }
 
-    void BM_GltfNodes_TinyGltf(benchmark::State& state)
+    void loadGltfOfCountWithTinyGltf(benchmark::State& state, ModelFile file)
     {
-        const uint32_t nodes = uint32_t(state.range(0));
-        const std::string& path = gltfManyNodesFile(nodes);
+        const uint32_t count = uint32_t(state.range(0));
+        const std::string& path = file(count);
         for (auto _ : state)
         {
             const tinygltf::Model model = tinyGltfOfText(path);
-            checkMeshes(state, model.nodes.size(), nodes);
+            checkMeshes(state, model.nodes.size(), count);
             benchmark::DoNotOptimize(model.nodes.data());
         }
     }
 
-    void BM_ObjGroups_Quenvar(benchmark::State& state)
+    template <class Counted>
+    void decodeObjOfCount(benchmark::State& state, ModelFile file, Counted counted)
     {
-        const uint32_t groups = uint32_t(state.range(0));
-        const std::string& path = objManyGroupsFile(groups);
+        const uint32_t count = uint32_t(state.range(0));
+        const std::string& path = file(count);
         qvGraphics::ObjDecodeOptions options;
         options._sourceFolder = folderOf(path).c_str();
         for (auto _ : state)
         {
             const qvGraphics::DecodedData data = decodeObjFile(path, options);
-            checkMeshes(state, data._meshes.getSize(), groups);
+            checkMeshes(state, counted(data), count);
             benchmark::DoNotOptimize(data._meshes.getData());
         }
     }
 
-    void BM_ObjGroups_TinyObjLoader(benchmark::State& state)
+    template <class Counted>
+    void loadObjOfCountWithTinyObjLoader(benchmark::State& state, ModelFile file, Counted counted)
     {
-        const uint32_t groups = uint32_t(state.range(0));
-        const std::string& path = objManyGroupsFile(groups);
+        const uint32_t count = uint32_t(state.range(0));
+        const std::string& path = file(count);
         for (auto _ : state)
         {
             const TinyObjModel model(path);
-            checkMeshes(state, model.shapes.size(), groups);
+            checkMeshes(state, counted(model), count);
             benchmark::DoNotOptimize(model.attributes.vertices.data());
         }
     }
+
+    size_t nodesOf(const qvGraphics::DecodedData& data) { return data._nodes.getSize(); }
+    size_t meshesOf(const qvGraphics::DecodedData& data) { return data._meshes.getSize(); }
+    size_t shapesOf(const TinyObjModel& model) { return model.shapes.size(); }
+
+    // Many nodes and groups: every list a reader builds grows one element at a time. The argument is the
+    // count of nodes (glTF) or groups (OBJ).
+    void BM_GltfNodes_Quenvar(benchmark::State& state) { decodeGltfOfCount(state, gltfManyNodesFile, nodesOf); }
+    void BM_GltfNodes_TinyGltf(benchmark::State& state) { loadGltfOfCountWithTinyGltf(state, gltfManyNodesFile); }
+    void BM_ObjGroups_Quenvar(benchmark::State& state) { decodeObjOfCount(state, objManyGroupsFile, meshesOf); }
+    void BM_ObjGroups_TinyObjLoader(benchmark::State& state)
+    {
+        loadObjOfCountWithTinyObjLoader(state, objManyGroupsFile, shapesOf);
+    }
+
+    // A chain of nodes, each the only child of the one before, and materials each used once: the argument is
+    // the count of nodes or materials. Goal: linear, at most 12 times the time of a tenth of the count.
+    void BM_GltfNodeChain_Quenvar(benchmark::State& state)
+    {
+        decodeGltfOfCount(state, gltfNodeChainFile, [](const qvGraphics::DecodedData& data) {
+            const size_t nodes = data._nodes.getSize();
+            // Linked whole: the last node's parent is the one before it.
+            return nodes > 1 && data._nodes[nodes - 1]._parentIndex == int32_t(nodes - 2) ? nodes : 0;
+        });
+    }
+    void BM_GltfNodeChain_TinyGltf(benchmark::State& state) { loadGltfOfCountWithTinyGltf(state, gltfNodeChainFile); }
+    void BM_ObjUsemtl_Quenvar(benchmark::State& state)
+    {
+        decodeObjOfCount(state, objManyMaterialsFile, [](const qvGraphics::DecodedData& data) {
+            return data._materials.getSize() == data._meshes.getSize() ? data._meshes.getSize() : 0;
+        });
+    }
+    void BM_ObjUsemtl_TinyObjLoader(benchmark::State& state)
+    {
+        loadObjOfCountWithTinyObjLoader(state, objManyMaterialsFile,
+                                        [](const TinyObjModel& model) { return model.materials.size(); });
+    }
 }
 
+BENCHMARK(BM_GltfNodeChain_Quenvar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GltfNodeChain_TinyGltf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjUsemtl_Quenvar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjUsemtl_TinyObjLoader)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GltfNodes_Quenvar)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GltfNodes_TinyGltf)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjGroups_Quenvar)->Arg(8000)->Unit(benchmark::kMillisecond);

@@ -127,16 +127,22 @@ namespace qvGraphics
             class Dx12DeviceResourceAccess : public Dx12ResourceAccess
             {
             public:
+                // Acceleration structures are held by buffers.
+                static bool isBuffer(const Resource* resource)
+                {
+                    return resource->getResourceTypeName() == BUFFER || resource->getResourceTypeName() == ACCELERATION_STRUCTURE;
+                }
+
                 ID3D12Resource* resourceOf(Resource* resource) override
                 {
-                    if (resource->getResourceTypeName() == BUFFER)
+                    if (isBuffer(resource))
                         return static_cast<Dx12Buffer*>(resource)->getResource();
                     return static_cast<Dx12Texture*>(resource)->getViews().resource;
                 }
 
                 D3D12_RESOURCE_STATES trackedStateOf(Resource* resource) override
                 {
-                    if (resource->getResourceTypeName() == BUFFER)
+                    if (isBuffer(resource))
                         return static_cast<D3D12_RESOURCE_STATES>(static_cast<Dx12Buffer*>(resource)->getCurrentState());
                     return static_cast<D3D12_RESOURCE_STATES>(static_cast<Dx12Texture*>(resource)->getViews().resourceState);
                 }

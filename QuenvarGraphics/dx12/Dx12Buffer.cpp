@@ -5,6 +5,7 @@
 #include <QuenvarGraphics/dx12/Dx12BufferMapper.h>
 #include <QuenvarGraphics/dx12/Dx12CpuDescriptorHeaps.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceState.h>
+#include <QuenvarGraphics/dx12/Dx12RaytracingDevice.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngine.h>
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
 #include <QuenvarGraphics/dx12/portable/Dx12BufferSettingsHelper.h>
@@ -82,7 +83,13 @@ namespace qvGraphics
             _heapProperties.VisibleNodeMask = 1;
         }
 
-        Dx12Buffer::~Dx12Buffer() { unload(); }
+        Dx12Buffer::~Dx12Buffer()
+        {
+            unload();
+            if (_engineReferences != 0)
+                if (Dx12ResourceEngine* engine = Dx12ResourceEngine::getInstanceIfExisting())
+                    engine->forgetBuffer(this);
+        }
 
         void Dx12Buffer::copyParams(const Buffer& other)
         {
@@ -225,9 +232,15 @@ namespace qvGraphics
                     logDx12Buffer("Shader resource heap creation failure. Aborting.");
                     return;
                 }
-                const D3D12_SHADER_RESOURCE_VIEW_DESC view =
-                    bufferShaderResourceViewOf(_elementCount, _elementByteSize);
-                device->CreateShaderResourceView(_resource, &view, cpuHeapStart(_srvHeap));
+                if (_accelerationStructureView)
+                    dx12RaytracingDevice().createAccelerationStructureView(
+                        accelerationStructureViewOf(_resource->GetGPUVirtualAddress()), cpuHeapStart(_srvHeap));
+                else
+                {
+                    const D3D12_SHADER_RESOURCE_VIEW_DESC view =
+                        bufferShaderResourceViewOf(_elementCount, _elementByteSize);
+                    device->CreateShaderResourceView(_resource, &view, cpuHeapStart(_srvHeap));
+                }
             }
             if (_computeUse)
             {

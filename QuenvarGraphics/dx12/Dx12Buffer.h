@@ -108,6 +108,11 @@ namespace qvGraphics
             // Borrows a resource it never releases, with the resource's own description: a swap chain's buffer.
             void _borrowResource(ID3D12Resource* resource, uint32_t currentState);
             Dx12MapState& getMapState() { return _map; }
+            // The engine's requests and handles that hold this buffer, so that its deletion looks for them
+            // only while there are some.
+            void addEngineReference() { ++_engineReferences; }
+            void dropEngineReference() { _engineReferences -= _engineReferences != 0 ? 1 : 0; }
+            uint32_t getEngineReferenceCount() const { return _engineReferences; }
 
         private:
             void _createViews();
@@ -135,6 +140,7 @@ namespace qvGraphics
             bool _accelerationStructureView = false;
             bool _hasClearValue = false;
             D3D12_CLEAR_VALUE _clearValue = {};
+            uint32_t _engineReferences = 0;
         };
     }
 }

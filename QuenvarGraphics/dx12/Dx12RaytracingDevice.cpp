@@ -90,6 +90,13 @@ namespace qvGraphics
             }
         }
 
+        void Dx12RaytracingDevice::createAccelerationStructureView(const D3D12_SHADER_RESOURCE_VIEW_DESC& view,
+                                                                   D3D12_CPU_DESCRIPTOR_HANDLE destination)
+        {
+            if (ID3D12Device* device = currentDx12Device())
+                device->CreateShaderResourceView(nullptr, &view, destination);
+        }
+
         Dx12RaytracingDevice& dx12RaytracingDevice()
         {
             static DeviceRaytracing own;

@@ -27,6 +27,10 @@ namespace qvGraphics
             virtual const void* getShaderIdentifier(ID3D12StateObject* stateObject, const wchar_t* exportName) = 0;
             virtual void dispatchRays(ID3D12GraphicsCommandList* list, ID3D12StateObject* stateObject,
                                       const D3D12_DISPATCH_RAYS_DESC& description) = 0;
+            // A shader resource view of an acceleration structure (the view names it by address, with no
+            // resource), which a device without raytracing refuses.
+            virtual void createAccelerationStructureView(const D3D12_SHADER_RESOURCE_VIEW_DESC& view,
+                                                         D3D12_CPU_DESCRIPTOR_HANDLE destination);
             // The state acceleration-structure buffers are created in. A device without raytracing refuses
             // that state, so a stand-in running on such a device names another.
             virtual uint32_t accelerationStructureState() { return D3D12_RESOURCE_STATE_RAYTRACING_ACCELERATION_STRUCTURE; }

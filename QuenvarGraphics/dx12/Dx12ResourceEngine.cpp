@@ -15,8 +15,13 @@
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
 #include <QuenvarGraphics/dx12/portable/Dx12DeferredReleases.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <iterator>
 #include <string>
+#include <typeinfo>
 
 QV_DEFINE_SINGLETON(qvGraphics::dx12::Dx12ResourceEngine);
 
@@ -84,6 +89,17 @@ namespace qvGraphics
                 if (result == REQUEST_DONE)
                     delete request;
                 return true;
+            }
+
+            // The request's class, as its type information names it.
+            std::string requestName(const Dx12ResourceEngineRequest& request)
+            {
+                const char* mangled = typeid(request).name();
+                int status = 0;
+                char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+                std::string name = status == 0 && readable != nullptr ? readable : mangled;
+                std::free(readable);
+                return name;
             }
 
             void deleteAll(std::deque<Dx12ResourceEngineRequest*>& queue)
@@ -169,6 +185,8 @@ namespace qvGraphics
             entry.resource = resource;
             entry.description = Dx12ManagedBufferRequest();
             entry.description.size = 0;
+            if (resource != nullptr)
+                resource->addEngineReference();
             return handle;
         }
 
@@ -205,6 +223,8 @@ namespace qvGraphics
                 found->second.resource->unload();
                 delete found->second.resource;
             }
+            else if (found->second.resource != nullptr)
+                found->second.resource->dropEngineReference();
             _handles.erase(found);
         }
 
@@ -335,16 +355,106 @@ namespace qvGraphics
                 return;
             // Not made here: the shut-down flushes after the generator is gone.
             Dx12MipGenerator* mips = Dx12MipGenerator::getInstanceIfExisting();
+            unsigned int stalled = 0;
             do
             {
+                const Progress before = _progress();
                 if (mips != nullptr)
                     mips->processNextRequest();
                 waitFor(Dx12FenceManager::DIRECT_QUEUE_SLOT, signalDirectAfterWork(*fences.renderer, fences.direct));
                 updateRequests();
                 waitFor(Dx12FenceManager::COPY_QUEUE_SLOT, signalCopyQueue(fences.copy));
                 updateRequests();
+                // Both queues were waited for: a queue whose front did not move was held up by that request.
+                stalled = getQueuedCount() != 0 && _progress() == before ? stalled + 1 : 0;
+                if (stalled == FLUSH_PASS_LIMIT)
+                {
+                    _dropBlockingRequest();
+                    stalled = 0;
+                }
                 // A texture whose mips the generator still has to draw is not finished either.
             } while (getQueuedCount() != 0 || (mips != nullptr && mips->getActionableCount() != 0));
+        }
+
+        bool Dx12ResourceEngine::Progress::operator==(const Progress& other) const
+        {
+            return queued == other.queued && std::equal(std::begin(fronts), std::end(fronts), std::begin(other.fronts));
+        }
+
+        Dx12ResourceEngine::Progress Dx12ResourceEngine::_progress() const
+        {
+            return Progress{{_copyRecord.empty() ? nullptr : _copyRecord.front(),
+                             _directRecord.empty() ? nullptr : _directRecord.front(),
+                             _afterCopyFence.empty() ? nullptr : _afterCopyFence.front().second,
+                             _afterDirectFence.empty() ? nullptr : _afterDirectFence.front().second},
+                            getQueuedCount()};
+        }
+
+        void Dx12ResourceEngine::_dropBlockingRequest()
+        {
+            Dx12ResourceEngineRequest* request = nullptr;
+            const char* queue = nullptr;
+            if (!_copyRecord.empty())
+            {
+                request = _copyRecord.front();
+                _copyRecord.pop_front();
+                queue = "copy-record";
+            }
+            else if (!_directRecord.empty())
+            {
+                request = _directRecord.front();
+                _directRecord.pop_front();
+                queue = "direct-record";
+            }
+            else if (!_afterCopyFence.empty())
+            {
+                request = _afterCopyFence.front().second;
+                _afterCopyFence.pop_front();
+                queue = "after-copy-fence";
+            }
+            else if (!_afterDirectFence.empty())
+            {
+                request = _afterDirectFence.front().second;
+                _afterDirectFence.pop_front();
+                queue = "after-direct-fence";
+            }
+            if (request == nullptr)
+                return;
+            logDx12ResourceEngine(std::string("Request ") + requestName(*request) + " of the " + queue +
+                                  " queue was not ready through " + std::to_string(FLUSH_PASS_LIMIT) +
+                                  " passes of a flush. Dropping it; the requests behind it go on.");
+            delete request;
+        }
+
+        void Dx12ResourceEngine::forgetBuffer(Dx12Buffer* buffer)
+        {
+            if (buffer == nullptr)
+                return;
+            for (auto& entry : _handles)
+                if (entry.second.description.size == 0 && entry.second.resource == buffer)
+                {
+                    entry.second.resource->dropEngineReference();
+                    entry.second.resource = nullptr;
+                }
+            const auto holds = [buffer](Dx12ResourceEngineRequest* request) { return request->namesBuffer(buffer); };
+            for (Queue* queue : {&_copyRecord, &_directRecord})
+                queue->erase(std::remove_if(queue->begin(), queue->end(),
+                                            [&holds](Dx12ResourceEngineRequest* request) {
+                                                if (!holds(request))
+                                                    return false;
+                                                delete request;
+                                                return true;
+                                            }),
+                             queue->end());
+            for (FenceQueue* queue : {&_afterCopyFence, &_afterDirectFence})
+                queue->erase(std::remove_if(queue->begin(), queue->end(),
+                                            [&holds](const std::pair<uint64_t, Dx12ResourceEngineRequest*>& entry) {
+                                                if (!holds(entry.second))
+                                                    return false;
+                                                delete entry.second;
+                                                return true;
+                                            }),
+                             queue->end());
         }
 
         MapResult Dx12ResourceEngine::mapResource(Dx12Buffer& resource)

@@ -82,8 +82,13 @@ namespace qvGraphics
             uint64_t signalCopyQueue(ID3D12Fence* fence);
             // One pass over the four queues; never waits on the CPU.
             void updateRequests();
-            // Passes, waiting for both queues, until every queue is empty; one full pass even when idle.
+            // Passes, waiting for both queues, until every queue is empty; one full pass even when idle. A
+            // request that holds its queue up through FLUSH_PASS_LIMIT passes in a row is logged and dropped.
             void flushRequests();
+            static constexpr unsigned int FLUSH_PASS_LIMIT = 64;
+            // For a buffer being deleted: the requests that hold it are dropped (what they would do to it is moot
+            // now), and the handles registered for it name no buffer any more, so the copies through them skip.
+            void forgetBuffer(Dx12Buffer* buffer);
             // For the shut-down, with the GPU idle: runs the after-direct-fence queue front to back whatever the
             // values, stopping at the first request not ready.
             void drainAfterDirectFence();
@@ -106,6 +111,16 @@ namespace qvGraphics
             void _runAfterFence(FenceQueue& queue, uint64_t completed, Run run);
             // Allocators of copy batches go back to their pool only once their batch has completed.
             void _returnCopyAllocators(uint64_t completed);
+            // The queue fronts and the count: unchanged through a pass when nothing moved.
+            struct Progress
+            {
+                const void* fronts[4];
+                size_t queued;
+                bool operator==(const Progress& other) const;
+            };
+            Progress _progress() const;
+            // Logs and deletes the request holding the first waiting queue up.
+            void _dropBlockingRequest();
 
             std::unordered_map<int, Dx12ResourceHandleEntry> _handles;
             Queue _copyRecord;

@@ -6,6 +6,8 @@ namespace qvGraphics
 {
     namespace dx12
     {
+        class Dx12Buffer;
+
         // The results of a request's step, seen from the queue it is in; any other value counts as handed over.
         enum REQUEST_RESULT : int
         {
@@ -28,6 +30,8 @@ namespace qvGraphics
             virtual REQUEST_RESULT recordOnDirect(ID3D12GraphicsCommandList*) { return REQUEST_DONE; }
             virtual REQUEST_RESULT afterCopyFence() { return REQUEST_DONE; }
             virtual REQUEST_RESULT afterDirectFence() { return REQUEST_DONE; }
+            // Whether the request holds the buffer itself (not through a handle), so that it cannot outlive it.
+            virtual bool namesBuffer(const Dx12Buffer*) const { return false; }
         };
     }
 }

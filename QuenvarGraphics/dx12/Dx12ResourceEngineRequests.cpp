@@ -50,6 +50,23 @@ namespace qvGraphics
             return REQUEST_DONE;
         }
 
+        Dx12StateTransitionRequest::Dx12StateTransitionRequest(Dx12Buffer* buffer, uint32_t before, uint32_t after,
+                                                               uint32_t subresource)
+        : _buffer(buffer)
+        , _before(before)
+        , _after(after)
+        , _subresource(subresource)
+        {
+            if (_buffer != nullptr)
+                _buffer->addEngineReference();
+        }
+
+        Dx12StateTransitionRequest::~Dx12StateTransitionRequest()
+        {
+            if (_buffer != nullptr)
+                _buffer->dropEngineReference();
+        }
+
         REQUEST_RESULT Dx12StateTransitionRequest::recordOnCopy(ID3D12GraphicsCommandList* list)
         {
             ID3D12Resource* resource = _buffer != nullptr ? _buffer->getResource() : nullptr;

@@ -39,11 +39,10 @@ namespace qvGraphics
         {
         public:
             Dx12StateTransitionRequest(Dx12Buffer* buffer, uint32_t before, uint32_t after,
-                                       uint32_t subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES)
-                : _buffer(buffer), _before(before), _after(after), _subresource(subresource)
-            {
-            }
+                                       uint32_t subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES);
+            ~Dx12StateTransitionRequest() override;
             REQUEST_RESULT recordOnCopy(ID3D12GraphicsCommandList* list) override;
+            bool namesBuffer(const Dx12Buffer* buffer) const override { return buffer == _buffer; }
 
         private:
             Dx12Buffer* _buffer;

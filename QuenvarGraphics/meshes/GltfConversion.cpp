@@ -365,16 +365,37 @@ namespace qvGraphics::GltfReaderCommonsInternals
             return out;
         }
 
-        // True when making `parent` the parent of `child` would close a loop in the hierarchy.
-        bool wouldLoop(const qvMemory::BufferCast<DecodedNodeData>& nodes, int32_t child, int32_t parent)
+        // Parent links that close a loop are cut in one walk over the nodes: each walk climbs from a node
+        // not seen yet and marks what it passes, so a chain of any length is climbed once. In a loop, the node
+        // whose parent comes last in the document loses its parent, as that is the link a reading in document
+        // order meets last.
+        void cutLoops(qvMemory::BufferCast<DecodedNodeData>& nodes)
         {
-            for (int32_t at = parent, steps = 0; at != -1 && steps <= int32_t(nodes.getSize()); ++steps)
+            constexpr int32_t UNSEEN = -1;
+            constexpr int32_t SETTLED = -2;
+            // For a node on the path being climbed, the node the walk started from; then SETTLED.
+            std::vector<int32_t> mark(nodes.getSize(), UNSEEN);
+            for (size_t start = 0; start < nodes.getSize(); ++start)
             {
-                if (at == child)
-                    return true;
-                at = nodes[size_t(at)]._parentIndex;
+                if (mark[start] != UNSEEN)
+                    continue;
+                int32_t at = int32_t(start);
+                while (at != -1 && mark[size_t(at)] == UNSEEN)
+                {
+                    mark[size_t(at)] = int32_t(start);
+                    at = nodes[size_t(at)]._parentIndex;
+                }
+                if (at != -1 && mark[size_t(at)] == int32_t(start))
+                {
+                    int32_t cut = at;
+                    for (int32_t in = nodes[size_t(at)]._parentIndex; in != at; in = nodes[size_t(in)]._parentIndex)
+                        if (nodes[size_t(in)]._parentIndex > nodes[size_t(cut)]._parentIndex)
+                            cut = in;
+                    nodes[size_t(cut)]._parentIndex = -1;
+                }
+                for (at = int32_t(start); at != -1 && mark[size_t(at)] == int32_t(start); at = nodes[size_t(at)]._parentIndex)
+                    mark[size_t(at)] = SETTLED;
             }
-            return false;
         }
 
         // The engine's z axis points the other way from glTF's: roots are mirrored by diag(1, 1, -1, 1)
@@ -500,6 +521,7 @@ namespace qvGraphics::GltfReaderCommonsInternals
                 result._textures[size_t(material.normalTexture)]._isNormalMap = true;
         }
 
+        const size_t meshCount = result._entities.getSize();
         for (size_t j = 0; j < document.nodes.size(); ++j)
         {
             const Node& node = document.nodes[j];
@@ -509,14 +531,26 @@ namespace qvGraphics::GltfReaderCommonsInternals
             else
                 decoded._matrix.setToTransformation(node.translation, node.rotation, node.scale);
             result._nodes.append(decoded);
-            if (node.mesh >= 0 && size_t(node.mesh) < result._entities.getSize())
+            if (node.mesh >= 0 && size_t(node.mesh) < meshCount)
                 result._entities[size_t(node.mesh)]._nodeIndex = int32_t(j);
+        }
+        // Entity m stays mesh m's, placed by the last node naming it; each other node naming a mesh places one
+        // more entity of the same meshes and materials, appended in node order.
+        for (size_t j = 0; j < document.nodes.size(); ++j)
+        {
+            const int32_t mesh = document.nodes[j].mesh;
+            if (mesh < 0 || size_t(mesh) >= meshCount || result._entities[size_t(mesh)]._nodeIndex == int32_t(j))
+                continue;
+            DecodedEntityData placement = result._entities[size_t(mesh)];
+            placement._nodeIndex = int32_t(j);
+            result._entities.append(std::move(placement));
         }
 
         for (size_t j = 0; j < document.nodes.size(); ++j)
             for (int32_t child : document.nodes[j].children)
-                if (child >= 0 && size_t(child) < result._nodes.getSize() && !wouldLoop(result._nodes, child, int32_t(j)))
+                if (child >= 0 && size_t(child) < result._nodes.getSize())
                     result._nodes[size_t(child)]._parentIndex = int32_t(j);
+        cutLoops(result._nodes);
 
         for (DecodedNodeData& node : result._nodes)
             if (node._parentIndex == -1)

@@ -1,8 +1,10 @@
 #include <QuenvarGraphics/meshes/GltfDocument.h>
 
 #include <QuenvarExport/Node.h>
+#include <QuenvarGraphics/LogManager.h>
 
 #include <cstring>
+#include <string>
 
 namespace qvGraphics::GltfReaderCommonsInternals
 {
@@ -11,6 +13,12 @@ namespace qvGraphics::GltfReaderCommonsInternals
         using qvExport::NODE_NATURE_ARRAY;
         using qvExport::NODE_NATURE_OBJECT;
         using qvExport::NODE_VALUE_TYPE_STRING;
+
+        void logDocument(const std::string& message)
+        {
+            LogManager::getInstanceRef().log(qvMemory::StringView(message.data(), message.size()),
+                                             qvMemory::StringView("GltfMeshDecoder"));
+        }
 
         // A member counts only when it is of the kind the reader expects; otherwise it is absent.
         const qvExport::Node* number(const qvExport::Node& node, const char* name)
@@ -132,6 +140,9 @@ namespace qvGraphics::GltfReaderCommonsInternals
                 readInt(*info, "index", index);
         }
 
+        // Every element keeps its index, which the file's references count by. The tree holds an empty object
+        // as a node of no kind (as it holds [] and null): it is an element of default values. Any other
+        // element that is no object is refused with a line, and a default element keeps its place.
         template <class Record, class Reader>
         void readArray(const qvExport::Node& node, const char* name, std::vector<Record>& out, Reader reader)
         {
@@ -142,11 +153,15 @@ namespace qvGraphics::GltfReaderCommonsInternals
             out.reserve(size);
             for (unsigned int i = 0; i < size; ++i)
             {
-                const qvExport::Node* element = elements->getArrayElement(i, NODE_NATURE_OBJECT);
-                if (element == nullptr)
-                    continue;
+                const qvExport::Node* element = elements->getArrayElement(i);
                 out.emplace_back();
-                reader(*element, out.back());
+                if (element == nullptr || element->getNodeNature() == qvExport::NODE_NATURE_UNSET)
+                    continue;
+                if (element->getNodeNature() == NODE_NATURE_OBJECT)
+                    reader(*element, out.back());
+                else
+                    logDocument(std::string("Gltf ") + name + " element " + std::to_string(i) +
+                                " is not an object. Refusing it: it keeps its index with default values.");
             }
         }
 
@@ -190,7 +205,18 @@ namespace qvGraphics::GltfReaderCommonsInternals
             readInt(node, "mode", primitive.mode);
         }
 
-        void readMesh(const qvExport::Node& node, Mesh& mesh) { readArray(node, "primitives", mesh.primitives, readPrimitive); }
+        // Nothing refers to a primitive by its index: elements that are no object are passed over.
+        void readMesh(const qvExport::Node& node, Mesh& mesh)
+        {
+            const qvExport::Node* primitives = array(node, "primitives");
+            const unsigned int size = primitives != nullptr ? primitives->getArraySize() : 0;
+            for (unsigned int i = 0; i < size; ++i)
+                if (const qvExport::Node* element = primitives->getArrayElement(i, NODE_NATURE_OBJECT))
+                {
+                    mesh.primitives.emplace_back();
+                    readPrimitive(*element, mesh.primitives.back());
+                }
+        }
 
         void readNode(const qvExport::Node& node, Node& out)
         {

@@ -2,7 +2,10 @@
 
 #include <QuenvarGraphics/meshes/ObjTextScanning.h>
 
+#include <functional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace qvGraphics::ObjReaderInternals
 {
@@ -136,10 +139,61 @@ namespace qvGraphics::ObjReaderInternals
             void library(const char* p, const char* stop) { counts.libraries.emplace_back(argumentText(p, stop)); }
         };
 
+        // The position of the first material of each name (the one a usemtl selects; a name never set matches
+        // nothing). A file may use many thousands: a flat table of hash tags and positions finds most in one
+        // probe, and reads a name only when its tag matches.
+        class NameIndex
+        {
+        public:
+            explicit NameIndex(const std::vector<qvMemory::String>& names) : _names(names)
+            {
+                size_t capacity = 16;
+                while (capacity < names.size() * 2)
+                    capacity *= 2;
+                _slots.assign(capacity, 0);
+                _mask = capacity - 1;
+                for (size_t i = 0; i < names.size(); ++i)
+                    if (names[i].getData() != nullptr && find(viewOf(names[i])) < 0)
+                        _place(viewOf(names[i]), uint32_t(i));
+            }
+
+            int32_t find(std::string_view name) const
+            {
+                const uint64_t hash = std::hash<std::string_view>()(name);
+                for (size_t at = size_t(hash) & _mask;; at = (at + 1) & _mask)
+                {
+                    const uint64_t slot = _slots[at];
+                    if (slot == 0)
+                        return -1;
+                    const uint32_t position = uint32_t(slot) - 1;
+                    if (uint32_t(slot >> 32) == uint32_t(hash >> 32) && viewOf(_names[position]) == name)
+                        return int32_t(position);
+                }
+            }
+
+        private:
+            static std::string_view viewOf(const qvMemory::String& name) { return {name.getData(), name.getSize()}; }
+
+            // A slot holds the hash's high half and the position + 1; 0 is empty.
+            void _place(std::string_view name, uint32_t position)
+            {
+                const uint64_t hash = std::hash<std::string_view>()(name);
+                size_t at = size_t(hash) & _mask;
+                while (_slots[at] != 0)
+                    at = (at + 1) & _mask;
+                _slots[at] = (hash >> 32) << 32 | (uint64_t(position) + 1);
+            }
+
+            const std::vector<qvMemory::String>& _names;
+            std::vector<uint64_t> _slots;
+            size_t _mask = 0;
+        };
+
         struct Filler
         {
             Filler(const Counts& counts, const Settings& settings, MaterialNames& materials, Content& content)
             : counts(counts), settings(settings), materials(materials), content(content)
+            , indexOfName(materials.names)
             {
             }
 
@@ -155,6 +209,7 @@ namespace qvGraphics::ObjReaderInternals
             float lastTexCoord[2] = {0.0f, 0.0f};
             std::vector<Reference> references;
             std::vector<Corner> faceCorners;
+            const NameIndex indexOfName;
 
             // Missing numbers keep the value of the previous statement of the same kind.
             void position(const char* p, const char* stop)
@@ -241,15 +296,11 @@ namespace qvGraphics::ObjReaderInternals
                 if (letter != 'u')
                     return;
                 const qvMemory::StringView name = argumentText(p, stop);
-                for (size_t i = 0; i < materials.names.size(); ++i)
-                {
-                    if (materials.names[i] == name)
-                    {
-                        materials.used[i] = 1;
-                        content.subMeshes.back().material = int32_t(i);
-                        return;
-                    }
-                }
+                const int32_t found = indexOfName.find(std::string_view(name.getData(), name.getSize()));
+                if (found < 0)
+                    return;
+                materials.used[size_t(found)] = 1;
+                content.subMeshes.back().material = found;
             }
 
             void library(const char*, const char*) {}

@@ -239,6 +239,11 @@ namespace qvGraphics
                     file.absolutePath() + "') has no mesh information. Aborting.");
             return false;
         }
+        // A mesh holds one set of vertex buffers under one layout: the file's other meshes are not drawn.
+        if (decoded._meshes.getSize() > 1)
+            logMesh(qvMemory::String("File '") + getResourcePath() + "' holds " + meshDecimal(decoded._meshes.getSize()) +
+                    " meshes: mesh '" + getResourceName() + "' takes the first, " +
+                    meshDecimal(decoded._meshes.getSize() - 1) + " are left out.");
         MeshFillOptions options;
         options._transferMode = 1;
         MeshUtils::fillMeshFromDecodedData(decoded._meshes[0], this, options);

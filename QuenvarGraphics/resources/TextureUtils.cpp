@@ -44,7 +44,7 @@ namespace qvGraphics
         constexpr FormatRange channelCounts[] = {
             {1, 4, 4}, {5, 8, 3}, {9, 14, 4}, {15, 22, 2}, {23, 25, 4}, {26, 26, 3}, {27, 32, 4}, {33, 38, 2},
             {39, 43, 1}, {44, 52, 2}, {53, 65, 1}, {66, 67, 3}, {68, 69, 2}, {70, 72, 3}, {73, 78, 4},
-            {79, 81, 3}, {82, 84, 4}};
+            {79, 81, 3}, {82, 84, 4}, {85, 85, 3}, {86, 88, 4}};
 
         constexpr FormatRange planeCounts[] = {{45, 46, 2}};
 
@@ -71,7 +71,8 @@ namespace qvGraphics
 
         constexpr FormatRange withAlphaEquivalents[] = {{5, 5, 1}, {6, 6, 2}, {7, 7, 3}, {8, 8, 4}};
 
-        constexpr FormatRange over255Formats[] = {{27, 32, 1}, {48, 52, 1}, {60, 65, 1}, {68, 69, 1}, {71, 72, 1}};
+        constexpr FormatRange over255Formats[] = {
+            {27, 32, 1}, {48, 52, 1}, {60, 65, 1}, {68, 69, 1}, {71, 72, 1}, {87, 88, 1}};
         constexpr FormatRange compressedFormats[] = {{70, 84, 1}};
         constexpr FormatRange stencilFormats[] = {{20, 20, 1}, {45, 45, 1}};
 

@@ -74,14 +74,33 @@ namespace qvImages
         {
             m_bits = 0;
             m_count = 0;
+            m_filler = 0;
+            m_restartAhead = -1;
             m_atMarker = false;
             const unsigned char* p = m_next;
             while (p + 1 < m_end && !(p[0] == 0xFF && p[1] >= 0xD0 && p[1] <= 0xD7))
                 ++p;
             m_next = p + 1 < m_end ? p + 2 : m_end;
+            // No marker left, or no data after it: the data has run out, as ranOut tells at once.
+            m_atMarker = m_next >= m_end;
         }
 
         bool reachedMarker() const { return m_atMarker; }
+
+        // Whether every bit of the data before the marker or the end has been read: what follows is filler.
+        bool ranOut() const { return m_atMarker && m_count <= m_filler; }
+
+        // Whether a restart marker lies ahead, from where the reads stopped to the end.
+        bool restartAhead()
+        {
+            if (m_restartAhead < 0)
+            {
+                m_restartAhead = 0;
+                for (const unsigned char* p = m_next; p + 1 < m_end && m_restartAhead == 0; ++p)
+                    m_restartAhead = p[0] == 0xFF && p[1] >= 0xD0 && p[1] <= 0xD7 ? 1 : 0;
+            }
+            return m_restartAhead == 1;
+        }
 
     private:
         static std::uint64_t bigEndian(const unsigned char* bytes)
@@ -130,6 +149,8 @@ namespace qvImages
                 }
                 else
                     m_atMarker = true;
+                if (m_atMarker && m_filler < 64)
+                    m_filler += 8;
                 m_bits |= static_cast<std::uint64_t>(byte) << (56 - m_count);
                 m_count += 8;
             }
@@ -137,6 +158,11 @@ namespace qvImages
 
         std::uint64_t m_bits = 0;
         unsigned int m_count = 0;
+        // Filler bits supplied since the marker (at most 64, all the buffer holds); once reads reach them,
+        // more than the buffer still holds.
+        unsigned int m_filler = 0;
+        // -1 not looked for yet since the last restart; else 0 or 1.
+        int m_restartAhead = -1;
         bool m_atMarker = false;
         const unsigned char* m_next = nullptr;
         const unsigned char* m_end = nullptr;

@@ -9,6 +9,7 @@
 #include <QuenvarImages/jpeg/JpgTables.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -92,6 +93,8 @@ namespace qvImages
             // Interleaves an MCU's samples into the output in one pass; the luma of YUV420 is written
             // straight by the transform instead and is not read here.
             void writeMcu(unsigned int mx, unsigned int my, const McuSamples& samples);
+            // Sets the bytes MCU (mx, my) covers in the buffer, chroma plane included, to 0.
+            void clearMcu(unsigned int mx, unsigned int my);
             // The strip's rows of MCU row my into the RGB8 rows they cover, by the converter's rules.
             void convertStrip(unsigned int my)
             {
@@ -224,6 +227,15 @@ namespace qvImages
             m_mcuCols = divideUp(width, mcuWidth);
             m_mcuRows = divideUp(height, mcuHeight);
 
+            const std::uint64_t pixels = std::uint64_t(m_mcuCols) * mcuWidth * m_mcuRows * mcuHeight;
+            const std::uint64_t limit = JpgDecoder::getPixelLimit();
+            if (pixels > limit)
+            {
+                m_error = "The frame of " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels is larger than the decoder's limit of " + std::to_string(limit) + " pixels.";
+                return false;
+            }
+
             std::uint64_t totalBlocks = 0;
             for (unsigned int p = 0; p < m_planeCount; ++p)
             {
@@ -305,15 +317,18 @@ namespace qvImages
                 m_chroma = out + pitch * 16 * (m_rgbStrip ? 1 : m_mcuRows);
             if (m_layout == LAYOUT_GREY)
             {
-                // Neutral chroma in every pixel the blocks cover.
+                // Neutral chroma in every pixel the blocks cover: the first row is written, and the others,
+                // still all zero like it was, are copied from it, as the frame may be far larger than its data.
                 const unsigned int pixels = 8 * m_mcuCols;
-                for (std::uint64_t r = 0; r < rows; ++r)
-                    for (unsigned int x = 0; x < pixels; ++x)
-                    {
-                        unsigned char* pixel = out + r * pitch + x * m_stride;
-                        pixel[1] = 128;
-                        pixel[2] = 128;
-                    }
+                for (unsigned int x = 0; x < pixels; ++x)
+                {
+                    unsigned char* pixel = out + x * m_stride;
+                    pixel[1] = 128;
+                    pixel[2] = 128;
+                }
+                const size_t covered = static_cast<size_t>(pixels) * m_stride;
+                for (std::uint64_t r = 1; r < rows; ++r)
+                    std::memcpy(out + r * pitch, out, covered);
             }
             return true;
         }
@@ -481,6 +496,23 @@ namespace qvImages
                 interleaveMcuRows<4>(LAYOUT_422, out, pitch, 4, samples);
         }
 
+        void FrameDecoder::clearMcu(unsigned int mx, unsigned int my)
+        {
+            const size_t pitch = m_frame.rowByteSize;
+            const size_t row = static_cast<size_t>(bufferRow(my)) * 8;
+            unsigned char* const out = m_frame.pixels.getData();
+            if (m_layout == LAYOUT_420)
+            {
+                for (size_t r = 0; r < 16; ++r)
+                    std::memset(out + (2 * row + r) * pitch + static_cast<size_t>(mx) * 16, 0, 16);
+                for (size_t r = 0; r < 8; ++r)
+                    std::memset(m_chroma + (row + r) * pitch + static_cast<size_t>(mx) * 16, 0, 16);
+                return;
+            }
+            for (size_t r = 0; r < 8; ++r)
+                std::memset(out + (row + r) * pitch + static_cast<size_t>(mx) * 8 * m_stride, 0, 8 * size_t(m_stride));
+        }
+
         bool FrameDecoder::decodeScan(const JpgScan& scan, bool direct)
         {
             const bool progressive = m_file.progressive;
@@ -561,17 +593,26 @@ namespace qvImages
 
             const unsigned int interval = scan.restartInterval;
             unsigned int untilRestart = interval;
+            // What the next unit (MCU, or block of a non-interleaved scan) gets once the restart interval is
+            // counted. The work is bounded by the data, not by the size the frame declares: once the data
+            // runs out, the units up to the next restart marker are passed over, and without one ahead the
+            // scan ends (those units keep what they held).
+            enum UNIT { DECODE, PASS_OVER, END };
             const auto nextUnit = [&]() {
-                if (interval == 0)
-                    return;
-                if (untilRestart == 0)
+                if (interval != 0)
                 {
-                    reader.restart();
-                    predictors[0] = predictors[1] = predictors[2] = 0;
-                    endOfBandRun = 0;
-                    untilRestart = interval;
+                    if (untilRestart == 0)
+                    {
+                        reader.restart();
+                        predictors[0] = predictors[1] = predictors[2] = 0;
+                        endOfBandRun = 0;
+                        untilRestart = interval;
+                    }
+                    --untilRestart;
                 }
-                --untilRestart;
+                if (!reader.ranOut())
+                    return DECODE;
+                return interval != 0 && reader.restartAhead() ? PASS_OVER : END;
             };
 
             if (interleaved && direct)
@@ -583,33 +624,47 @@ namespace qvImages
                 for (unsigned int my = 0; my < m_mcuRows; ++my)
                     for (unsigned int mx = 0; mx < m_mcuCols; ++mx)
                     {
-                        nextUnit();
-                        for (unsigned int i = 0; i < count; ++i)
+                        const UNIT unit = nextUnit();
+                        if (unit == DECODE)
                         {
-                            const unsigned int p = static_cast<unsigned int>(planes[i]);
-                            const Plane& plane = m_planes[p];
-                            for (unsigned int v = 0; v < plane.blocksPerMcuV; ++v)
-                                for (unsigned int h = 0; h < plane.blocksPerMcuH; ++h)
-                                {
-                                                    JpgBlockDecoder::decodeSequentialBlock<true>(reader, *dc[i], *ac[i], predictors[i], local);
-                                    if (m_layout == LAYOUT_420 && p == 0)
+                            for (unsigned int i = 0; i < count; ++i)
+                            {
+                                const unsigned int p = static_cast<unsigned int>(planes[i]);
+                                const Plane& plane = m_planes[p];
+                                for (unsigned int v = 0; v < plane.blocksPerMcuV; ++v)
+                                    for (unsigned int h = 0; h < plane.blocksPerMcuH; ++h)
                                     {
-                                        const size_t bx = static_cast<size_t>(mx) * 2 + h;
-                                        const size_t by = static_cast<size_t>(bufferRow(my)) * 2 + v;
-                                        JpgBlockDecoder::reconstructNatural(local, plane.naturalQuantisers,
-                                                                            out + by * 8 * pitch + bx * 8,
-                                                                            static_cast<unsigned int>(pitch));
+                                        JpgBlockDecoder::decodeSequentialBlock<true>(reader, *dc[i], *ac[i], predictors[i],
+                                                                                     local);
+                                        if (m_layout == LAYOUT_420 && p == 0)
+                                        {
+                                            const size_t bx = static_cast<size_t>(mx) * 2 + h;
+                                            const size_t by = static_cast<size_t>(bufferRow(my)) * 2 + v;
+                                            JpgBlockDecoder::reconstructNatural(local, plane.naturalQuantisers,
+                                                                                out + by * 8 * pitch + bx * 8,
+                                                                                static_cast<unsigned int>(pitch));
+                                        }
+                                        else
+                                            JpgBlockDecoder::reconstructNatural(local, plane.naturalQuantisers,
+                                                                                samples[mcuSlot(p, h, v)], 8);
                                     }
-                                    else
-                                        JpgBlockDecoder::reconstructNatural(local, plane.naturalQuantisers,
-                                                                            samples[mcuSlot(p, h, v)], 8);
-                                }
+                            }
+                            writeMcu(mx, my, samples);
                         }
-                        writeMcu(mx, my, samples);
-                        if (mx + 1 == m_mcuCols && m_rgbInPlace)
+                        else if (m_rgbStrip)
+                        {
+                            // A strip still holds the MCU row before: the MCUs not decoded are cleared to 0, as
+                            // they are in a whole buffer.
+                            for (unsigned int x = mx; x < (unit == END ? m_mcuCols : mx + 1); ++x)
+                                clearMcu(x, my);
+                        }
+                        const bool rowDone = mx + 1 == m_mcuCols || unit == END;
+                        if (rowDone && m_rgbInPlace)
                             convertMcuRow(my);
-                        if (mx + 1 == m_mcuCols && m_rgbStrip)
+                        if (rowDone && m_rgbStrip)
                             convertStrip(my);
+                        if (unit == END)
+                            return true;
                     }
             }
             else if (interleaved)
@@ -617,7 +672,11 @@ namespace qvImages
                 for (unsigned int my = 0; my < m_mcuRows; ++my)
                     for (unsigned int mx = 0; mx < m_mcuCols; ++mx)
                     {
-                        nextUnit();
+                        const UNIT unit = nextUnit();
+                        if (unit == END)
+                            return true;
+                        if (unit == PASS_OVER)
+                            continue;
                         for (unsigned int i = 0; i < count; ++i)
                         {
                             const Plane& plane = m_planes[planes[i]];
@@ -634,8 +693,11 @@ namespace qvImages
                 for (unsigned int by = 0; by < plane.codedBlocksHigh; ++by)
                     for (unsigned int bx = 0; bx < plane.codedBlocksWide; ++bx)
                     {
-                        nextUnit();
-                        decodeBlock(0, bx, by);
+                        const UNIT unit = nextUnit();
+                        if (unit == END)
+                            return true;
+                        if (unit == DECODE)
+                            decodeBlock(0, bx, by);
                     }
             }
             return true;
@@ -704,6 +766,15 @@ namespace qvImages
             return true;
         }
     }
+
+    namespace
+    {
+        std::atomic<std::uint64_t> pixelLimit{JpgDecoder::DEFAULT_PIXEL_LIMIT};
+    }
+
+    void JpgDecoder::setPixelLimit(std::uint64_t pixels) { pixelLimit.store(pixels, std::memory_order_relaxed); }
+
+    std::uint64_t JpgDecoder::getPixelLimit() { return pixelLimit.load(std::memory_order_relaxed); }
 
     bool JpgDecoder::decode(const unsigned char* data, size_t size, unsigned int rowAlignment,
                             unsigned int pixelAlignment, JpgDecodedFrame& frame, std::string& error, bool toRgb)

@@ -4,6 +4,7 @@
 #include <QuenvarMemory/Buffer.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace qvImages
@@ -32,5 +33,12 @@ namespace qvImages
         static bool decode(const unsigned char* data, size_t size, unsigned int rowAlignment,
                            unsigned int pixelAlignment, JpgDecodedFrame& frame, std::string& error,
                            bool toRgb = false);
+
+        // A frame of more pixels than this, counted over its grid of whole MCUs, is refused before any of
+        // its buffers is made: a few bytes can declare 65,535 x 65,535 pixels. One limit for every decode
+        // of the process; a change applies to the decodes that start after it.
+        static constexpr std::uint64_t DEFAULT_PIXEL_LIMIT = std::uint64_t(1) << 28;
+        static void setPixelLimit(std::uint64_t pixels);
+        static std::uint64_t getPixelLimit();
     };
 }

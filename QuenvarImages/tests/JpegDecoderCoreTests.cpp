@@ -1,7 +1,9 @@
 #include <QuenvarImages/jpeg/JpgDecoder.h>
+#include <QuenvarImages/jpeg/JpgEncoder.h>
 #include <QuenvarImages/jpeg/JpgScanEncoder.h>
 
 #include "FixtureFiles.h"
+#include "ImageLogCapture.h"
 #include "JpegTestImages.h"
 
 #include <gtest/gtest.h>
@@ -351,4 +353,179 @@ TEST(JpegDecoderCore, DamagedDataStaysInBounds)
     }
     // Truncated entropy-coded data still gives an image.
     EXPECT_GT(decoded, 0u);
+}
+
+namespace
+{
+    // Where the entropy-coded data of a file's first scan starts.
+    size_t firstScanData(const std::vector<unsigned char>& file)
+    {
+        for (size_t i = 2; i + 3 < file.size(); ++i)
+            if (file[i] == 0xFF && file[i + 1] == 0xDA)
+                return i + 2 + (size_t(file[i + 2]) << 8 | file[i + 3]);
+        return file.size();
+    }
+
+    // The bytes of MCU (mx, my) of a 4:4:4, 4:2:2 or 4:2:0 frame, chroma included.
+    std::vector<unsigned char> mcuBytes(const JpgDecodedFrame& f, unsigned int mx, unsigned int my)
+    {
+        const unsigned char* b = f.pixels.getData();
+        const size_t pitch = f.rowByteSize;
+        std::vector<unsigned char> bytes;
+        if (f.format == 10)
+        {
+            const size_t chroma = pitch * ((f.height + 15) & ~15u);
+            for (size_t r = 0; r < 16; ++r)
+                bytes.insert(bytes.end(), b + (my * 16 + r) * pitch + mx * 16, b + (my * 16 + r) * pitch + mx * 16 + 16);
+            for (size_t r = 0; r < 8; ++r)
+                bytes.insert(bytes.end(), b + chroma + (my * 8 + r) * pitch + mx * 16,
+                             b + chroma + (my * 8 + r) * pitch + mx * 16 + 16);
+            return bytes;
+        }
+        for (size_t r = 0; r < 8; ++r)
+        {
+            const unsigned char* row = b + (my * 8 + r) * pitch + size_t(mx) * 8 * f.pixelByteSize;
+            bytes.insert(bytes.end(), row, row + 8 * f.pixelByteSize);
+        }
+        return bytes;
+    }
+
+    bool allZero(const std::vector<unsigned char>& bytes)
+    {
+        for (unsigned char b : bytes)
+            if (b != 0)
+                return false;
+        return true;
+    }
+}
+
+TEST(JpegDecoderCore, AFrameOfMorePixelsThanTheLimitIsRefusedWithALine)
+{
+    EXPECT_EQ(JpgDecoder::getPixelLimit(), JpgDecoder::DEFAULT_PIXEL_LIMIT);
+    EXPECT_EQ(JpgDecoder::DEFAULT_PIXEL_LIMIT, std::uint64_t(1) << 28);
+    // 60 x 30 at 4:2:0 covers 4 x 2 MCUs of 16 x 16: 2,048 pixels.
+    const std::vector<unsigned char> file = encode(jpegTest::Pattern(60, 30), 3, 0.8f);
+    const qvMemory::BufferView<unsigned char> view(const_cast<unsigned char*>(file.data()), file.size());
+    const qvImages::AlignmentDescriptor yuv{1, 1, 0, false, false};
+    struct Case
+    {
+        std::uint64_t limit;
+        bool decodes;
+    };
+    for (const Case& c : {Case{2047, false}, Case{2048, true}, Case{JpgDecoder::DEFAULT_PIXEL_LIMIT, true}})
+    {
+        qvImagesTests::ImageLogCapture log;
+        JpgDecoder::setPixelLimit(c.limit);
+        const qvImages::Image image = qvImages::JpgEncoder::decode(view, yuv);
+        EXPECT_EQ(image.getWidth(0) == 60, c.decodes) << c.limit;
+        EXPECT_EQ(log.has("The frame of 60 x 30 pixels is larger than the decoder's limit of " + std::to_string(c.limit) +
+                              " pixels.",
+                          "JpgEncoder"),
+                  !c.decodes)
+            << c.limit;
+    }
+    JpgDecoder::setPixelLimit(JpgDecoder::DEFAULT_PIXEL_LIMIT);
+}
+
+TEST(JpegDecoderCore, DecodingStopsWhereTheDataRunsOut)
+{
+    // The first half of each file's entropy-coded data: the MCU rows it holds decode as from the whole file,
+    // and the last MCU row, which it does not reach, keeps the zeros of a new buffer (in YUV, or in the RGB8
+    // rows converted from a strip).
+    for (int subsampling : {1, 2, 3})
+        for (bool toRgb : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << "subsampling " << subsampling << (toRgb ? ", to RGB" : ""));
+            const std::vector<unsigned char> whole = encode(jpegTest::Pattern(64, 64, 7), subsampling, 0.9f);
+            const size_t start = firstScanData(whole);
+            ASSERT_LT(start, whole.size());
+            size_t cut = start + (whole.size() - 2 - start) / 2;
+            if (whole[cut - 1] == 0xFF)
+                --cut;
+            std::vector<unsigned char> half(whole.begin(), whole.begin() + cut);
+            half.push_back(0xFF);
+            half.push_back(0xD9);
+            JpgDecodedFrame full, cutShort;
+            std::string error;
+            ASSERT_TRUE(JpgDecoder::decode(whole.data(), whole.size(), 1, 1, full, error, toRgb)) << error;
+            ASSERT_TRUE(JpgDecoder::decode(half.data(), half.size(), 1, 1, cutShort, error, toRgb)) << error;
+            ASSERT_EQ(cutShort.rowByteSize, full.rowByteSize);
+            const size_t pitch = full.rowByteSize;
+            const size_t mcuHeight = subsampling == 3 ? 16 : 8;
+            if (full.format == 1)
+            {
+                // RGB8 rows: the first MCU row as decoded whole, the last all zero.
+                EXPECT_EQ(0, std::memcmp(full.pixels.getData(), cutShort.pixels.getData(), pitch * mcuHeight));
+                const unsigned char* last = cutShort.pixels.getData() + pitch * (64 - mcuHeight);
+                EXPECT_TRUE(allZero(std::vector<unsigned char>(last, last + pitch * mcuHeight)));
+                continue;
+            }
+            const unsigned int mcuWidth = subsampling == 1 ? 8 : 16;
+            const unsigned int rows = 64 / unsigned(mcuHeight);
+            for (unsigned int mx = 0; mx < 64 / mcuWidth; ++mx)
+            {
+                EXPECT_EQ(mcuBytes(cutShort, mx, 0), mcuBytes(full, mx, 0)) << "MCU " << mx << ", 0";
+                EXPECT_TRUE(allZero(mcuBytes(cutShort, mx, rows - 1))) << "MCU " << mx << ", " << rows - 1;
+            }
+        }
+}
+
+TEST(JpegDecoderCore, UnitsWhoseRestartIntervalRanOutArePassedOverUpToTheNextMarker)
+{
+    // The second half of the data between the first and second restart markers is taken out: the rest of
+    // that interval's MCUs are not decoded (they stay zero) and every later interval decodes as before.
+    const std::vector<unsigned char> whole = readJpegFixture("baseline420_restart.jpg");
+    std::vector<size_t> markers;
+    unsigned int interval = 0;
+    for (size_t i = 2; i + 5 < whole.size(); ++i)
+    {
+        if (whole[i] == 0xFF && whole[i + 1] == 0xDD)
+            interval = unsigned(whole[i + 4]) << 8 | whole[i + 5];
+        if (whole[i] == 0xFF && whole[i + 1] >= 0xD0 && whole[i + 1] <= 0xD7)
+            markers.push_back(i);
+    }
+    ASSERT_GE(markers.size(), 2u);
+    ASSERT_GT(interval, 0u);
+    const size_t second = markers[0] + 2;
+    size_t cut = second + (markers[1] - second) / 2;
+    if (whole[cut - 1] == 0xFF)
+        --cut;
+    std::vector<unsigned char> damaged(whole.begin(), whole.begin() + cut);
+    damaged.insert(damaged.end(), whole.begin() + markers[1], whole.end());
+
+    JpgDecodedFrame full, passed;
+    ASSERT_TRUE(decode(whole, full));
+    ASSERT_TRUE(decode(damaged, passed));
+    ASSERT_EQ(full.format, 10u);
+    const unsigned int columns = (full.width + 15) / 16;
+    const unsigned int mcus = columns * ((full.height + 15) / 16);
+    ASSERT_GT(mcus, 2 * interval);
+    const auto at = [&](const JpgDecodedFrame& f, unsigned int m) { return mcuBytes(f, m % columns, m / columns); };
+    EXPECT_TRUE(allZero(at(passed, 2 * interval - 1))) << "the last MCU of the cut interval";
+    for (unsigned int m = 0; m < interval; ++m)
+        ASSERT_EQ(at(passed, m), at(full, m)) << "MCU " << m;
+    for (unsigned int m = 2 * interval; m < mcus; ++m)
+        ASSERT_EQ(at(passed, m), at(full, m)) << "MCU " << m;
+}
+
+TEST(JpegDecoderCore, AScanWhoseLastRestartMarkerIsBehindItEndsWhereItsDataDoes)
+{
+    // 64 x 8 grey, one block per restart interval: blocks 0 and 1 have their data (a DC of 0 and an end of
+    // block), each closed by a restart marker; the six intervals after them have none, nor a marker.
+    const std::vector<unsigned char> block = bits({{0, 1}, {0, 2}});
+    std::vector<unsigned char> scan = block;
+    scan.insert(scan.end(), {0xFF, 0xD0});
+    scan.insert(scan.end(), block.begin(), block.end());
+    scan.insert(scan.end(), {0xFF, 0xD1});
+    std::vector<unsigned char> file = greyFile(64, 8, false, {scan});
+    const size_t sos = firstScanData(file) - 10;
+    const unsigned char dri[] = {0xFF, 0xDD, 0x00, 0x04, 0x00, 0x01};
+    file.insert(file.begin() + long(sos), dri, dri + sizeof(dri));
+
+    JpgDecodedFrame frame;
+    ASSERT_TRUE(decode(file, frame));
+    ASSERT_EQ(frame.width, 64u);
+    for (unsigned int x = 0; x < 64; ++x)
+        for (unsigned int y = 0; y < 8; ++y)
+            ASSERT_EQ(frame.pixels[y * frame.rowByteSize + x * 3], x < 16 ? 128 : 0) << x << ", " << y;
 }

@@ -60,6 +60,17 @@ namespace qvGraphics
             return view;
         }
 
+        // Names the structure by its address: the view is created without a resource.
+        inline D3D12_SHADER_RESOURCE_VIEW_DESC accelerationStructureViewOf(D3D12_GPU_VIRTUAL_ADDRESS location)
+        {
+            D3D12_SHADER_RESOURCE_VIEW_DESC view = {};
+            view.Format = DXGI_FORMAT_UNKNOWN;
+            view.ViewDimension = D3D12_SRV_DIMENSION_RAYTRACING_ACCELERATION_STRUCTURE;
+            view.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+            view.RaytracingAccelerationStructure.Location = location;
+            return view;
+        }
+
         inline D3D12_UNORDERED_ACCESS_VIEW_DESC bufferUnorderedAccessViewOf(uint32_t elementCount, uint32_t elementByteSize)
         {
             D3D12_UNORDERED_ACCESS_VIEW_DESC view = {};

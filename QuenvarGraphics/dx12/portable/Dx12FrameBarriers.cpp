@@ -22,9 +22,11 @@ namespace qvGraphics
             // Read by any stage: NON_PIXEL_SHADER_RESOURCE | PIXEL_SHADER_RESOURCE.
             constexpr D3D12_RESOURCE_STATES SHADER_READ = static_cast<D3D12_RESOURCE_STATES>(0xC0);
 
+            // An acceleration structure is a buffer to the analysis: it has the buffer's resource and state.
             bool isTracked(const Resource* resource)
             {
-                return resource->getResourceTypeName() == BUFFER || resource->getResourceTypeName() == TEXTURE;
+                const RESOURCE_TYPE type = resource->getResourceTypeName();
+                return type == BUFFER || type == TEXTURE || type == ACCELERATION_STRUCTURE;
             }
 
             void logHelper(const char* message) { LogManager::getInstanceRef().log(message, "Dx12ResourceHelper"); }
@@ -106,9 +108,7 @@ namespace qvGraphics
                 if (resource == nullptr)
                     continue;
                 waitForUpload(resource);
-                // An acceleration structure stays in its own state for every read.
-                if (resource->getResourceTypeName() == BUFFER &&
-                    getResourceState(resource) == D3D12_RESOURCE_STATE_RAYTRACING_ACCELERATION_STRUCTURE)
+                if (keepsItsState(resource))
                     continue;
                 trackResourceUse(resource, SHADER_READ, record, tracking);
             }
@@ -117,8 +117,19 @@ namespace qvGraphics
                 if (binding._resource == nullptr)
                     continue;
                 waitForUpload(binding._resource);
+                if (binding._resource->getResourceTypeName() == ACCELERATION_STRUCTURE)
+                    continue;
                 trackResourceUse(binding._resource, D3D12_RESOURCE_STATE_UNORDERED_ACCESS, record, tracking);
             }
+        }
+
+        bool Dx12ResourceHelper::keepsItsState(Resource* resource)
+        {
+            // An acceleration structure is never transitioned, whatever state the device created it in; a
+            // buffer resting in the acceleration-structure state is read as one.
+            return resource->getResourceTypeName() == ACCELERATION_STRUCTURE ||
+                   (resource->getResourceTypeName() == BUFFER &&
+                    getResourceState(resource) == D3D12_RESOURCE_STATE_RAYTRACING_ACCELERATION_STRUCTURE);
         }
 
         D3D12_RESOURCE_STATES Dx12ResourceHelper::getResourceState(Resource* resource)

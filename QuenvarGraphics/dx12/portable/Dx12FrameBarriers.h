@@ -47,7 +47,7 @@ namespace qvGraphics
         public:
             virtual ~Dx12ResourceAccess() = default;
 
-            // Only called for buffers and textures.
+            // Only called for buffers (acceleration structures among them) and textures.
             virtual ID3D12Resource* resourceOf(Resource* resource) = 0;
             virtual D3D12_RESOURCE_STATES trackedStateOf(Resource* resource) = 0;
             // Runs the resource engine's pending work to completion, for a resource that may not be deferred.
@@ -75,8 +75,10 @@ namespace qvGraphics
             void trackResourceUse(Resource* resource, D3D12_RESOURCE_STATES state, CommandBarriers& record,
                                   Dx12ResourceTracking& tracking);
             void trackShaderResources(Shader* shader, CommandBarriers& record, Dx12ResourceTracking& tracking);
-            // COMMON for what is neither a buffer nor a texture (logged).
+            // COMMON for what is neither a buffer, an acceleration structure nor a texture (logged).
             D3D12_RESOURCE_STATES getResourceState(Resource* resource);
+            // Shader reads leave it in its state: an acceleration structure.
+            bool keepsItsState(Resource* resource);
 
             // The texture a colour slot of the operations renders to, or null.
             Texture* colorSlotTexture(const TargetOperations& operations, unsigned int slot);

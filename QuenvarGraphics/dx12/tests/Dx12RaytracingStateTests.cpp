@@ -144,9 +144,41 @@ namespace
         EXPECT_EQ(tlas->getResource()->GetGPUVirtualAddress(), raytracing.builds[1].destination);
         EXPECT_EQ(tlas->getResourceTypeName(), ACCELERATION_STRUCTURE);
         EXPECT_TRUE(queue.getRaytracingState().getRequests().empty());
+        // The structure a shader reads is viewed as one, at its own address.
+        ASSERT_NE(tlas->getShaderResourceViewHeap(), nullptr);
+        ASSERT_FALSE(raytracing.structureViews.empty());
+        EXPECT_EQ(raytracing.structureViews.back().RaytracingAccelerationStructure.Location,
+                  tlas->getResource()->GetGPUVirtualAddress());
 
         queue.setName("SceneQueue");
         EXPECT_EQ(std::string(tlas->getResourceName().getData(), tlas->getResourceName().getSize()), "SceneQueue");
+    }
+
+    TEST_F(Dx12RaytracingSeamTest, AnAccelerationStructureIsReadThroughAStructureViewOfItsAddress)
+    {
+        Dx12Buffer structure;
+        Dx12Buffer plain;
+        for (Dx12Buffer* buffer : {&structure, &plain})
+        {
+            buffer->setElementByteSize(256);
+            buffer->setElementCount(1);
+            buffer->setUsageState(raytracing.accelerationStructureState());
+            buffer->prepareForShaderResourceUsage(true);
+        }
+        structure.markAccelerationStructure();
+        ASSERT_TRUE(plain.load());
+        EXPECT_TRUE(raytracing.structureViews.empty()) << "a plain buffer gets a buffer view";
+        ASSERT_TRUE(structure.load());
+        ASSERT_NE(structure.getShaderResourceViewHeap(), nullptr);
+        ASSERT_EQ(raytracing.structureViews.size(), 1u);
+        const D3D12_SHADER_RESOURCE_VIEW_DESC& view = raytracing.structureViews[0];
+        EXPECT_EQ(view.ViewDimension, D3D12_SRV_DIMENSION_RAYTRACING_ACCELERATION_STRUCTURE);
+        EXPECT_EQ(view.Format, DXGI_FORMAT_UNKNOWN);
+        EXPECT_EQ(view.Shader4ComponentMapping, UINT(D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING));
+        EXPECT_EQ(view.RaytracingAccelerationStructure.Location, structure.getResource()->GetGPUVirtualAddress());
+        EXPECT_EQ(structure.getResourceTypeName(), ACCELERATION_STRUCTURE);
+        structure.unload();
+        plain.unload();
     }
 
     TEST_F(Dx12RaytracingSeamTest, OnlyLodZeroOfEverySlotWithALodIsTracedAndTransformsFollowTheNodes)

@@ -131,6 +131,12 @@ namespace qvTestSupport
 
         void dispatchRays(ID3D12GraphicsCommandList*, ID3D12StateObject*, const D3D12_DISPATCH_RAYS_DESC&) override { ++dispatches; }
 
+        // Recorded only: the platform's device has no such view.
+        void createAccelerationStructureView(const D3D12_SHADER_RESOURCE_VIEW_DESC& view, D3D12_CPU_DESCRIPTOR_HANDLE) override
+        {
+            structureViews.push_back(view);
+        }
+
         size_t countBuilds(D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE type) const
         {
             size_t count = 0;
@@ -143,6 +149,7 @@ namespace qvTestSupport
         uint64_t tlasSize = 256;
         bool refuseStateObjects = false;
         std::vector<RecordedBuild> builds;
+        std::vector<D3D12_SHADER_RESOURCE_VIEW_DESC> structureViews;
         std::vector<RecordedPipeline> pipelines;
         std::map<std::wstring, std::array<unsigned char, 32>> identifiers;
         int dispatches = 0;

@@ -1,5 +1,6 @@
 #include "Dx12TestSupport.h"
 
+#include <QuenvarGraphics/dx12/Dx12Buffer.h>
 #include <QuenvarGraphics/dx12/Dx12CommandAllocatorPool.h>
 #include <QuenvarGraphics/dx12/Dx12DeviceSeams.h>
 #include <QuenvarGraphics/dx12/Dx12FenceManager.h>
@@ -8,6 +9,7 @@
 #include <QuenvarGraphics/dx12/Dx12ResourceEngineRequests.h>
 #include <QuenvarGraphics/resources/Resource.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -385,5 +387,58 @@ namespace
         EXPECT_EQ(namesOf(journal),
                   (std::vector<std::string>{"copy recordOnCopy", "copy afterCopyFence", "copy deleted"}));
         EXPECT_EQ(mappedBytes(target.Get(), sizeof(bytes)), std::vector<unsigned char>(bytes, bytes + sizeof(bytes)));
+    }
+
+    TEST_F(Dx12ResourceEngineTest, AFlushDropsARequestThatHoldsItsQueueUpThroughSixtyFourPassesAndGoesOn)
+    {
+        // Ready only long after the flush's limit of passes: the flush does not wait for it.
+        constexpr unsigned int LIMIT = 64;
+        engine->queueOnCopy(new ScriptedRequest("stuck", journal, std::deque<REQUEST_RESULT>(8 * LIMIT, REQUEST_NOT_READY)));
+        engine->queueOnCopy(new ScriptedRequest("behind", journal));
+        engine->flushRequests();
+        EXPECT_EQ(engine->getQueuedCount(), 0u);
+        const std::vector<std::string> names = namesOf(journal);
+        const auto dropped = std::find(names.begin(), names.end(), "stuck deleted");
+        ASSERT_NE(dropped, names.end());
+        EXPECT_LT(size_t(std::count(names.begin(), dropped, "stuck recordOnCopy")), size_t(8 * LIMIT));
+        EXPECT_NE(std::find(dropped, names.end(), "behind recordOnCopy"), names.end());
+        const std::vector<std::string> lines = log.messagesFrom("Dx12ResourceEngine");
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "Request (anonymous namespace)::ScriptedRequest of the copy-record queue was not ready "
+                            "through 64 passes of a flush. Dropping it; the requests behind it go on."),
+                  lines.end())
+            << (lines.empty() ? std::string("no line") : lines.back());
+    }
+
+    TEST_F(Dx12ResourceEngineTest, ABufferDeletedWhileRequestsNameItLeavesNoneOfThemItsAddress)
+    {
+        auto* buffer = new Dx12Buffer();
+        const int handle = engine->registerResourceHandle(buffer);
+        auto* behind = new ScriptedRequest("behind", journal);
+        engine->queueOnCopy(new Dx12StateTransitionRequest(buffer, D3D12_RESOURCE_STATE_COMMON, D3D12_RESOURCE_STATE_COPY_DEST));
+        engine->queueOnCopy(behind);
+        engine->queueOnCopy(new Dx12StateTransitionRequest(buffer, D3D12_RESOURCE_STATE_COPY_DEST, D3D12_RESOURCE_STATE_COMMON));
+        ASSERT_EQ(engine->getQueuedCount(), 3u);
+        EXPECT_EQ(buffer->getEngineReferenceCount(), 3u);
+        delete buffer;
+
+        // The transitions are dropped, the request between them stays, and the handle names no buffer.
+        EXPECT_EQ(engine->getQueuedCount(), 1u);
+        EXPECT_TRUE(engine->hasResourceHandle(handle));
+        EXPECT_EQ(engine->getHandleResource(handle), nullptr);
+        engine->flushRequests();
+        EXPECT_EQ(namesOf(journal), (std::vector<std::string>{"behind recordOnCopy", "behind deleted"}));
+        EXPECT_FALSE(log.contains("State transition requested for a buffer without resource. Ignoring it.", "Dx12ResourceEngine"));
+        engine->releaseResourceHandle(handle);
+        engine->flushRequests();
+        EXPECT_FALSE(engine->hasResourceHandle(handle));
+
+        // Once its requests and handles are done, a buffer is held by none, and its deletion looks for none.
+        Dx12Buffer kept;
+        const int keptHandle = engine->registerResourceHandle(&kept);
+        engine->queueOnCopy(new Dx12StateTransitionRequest(&kept, D3D12_RESOURCE_STATE_COMMON, D3D12_RESOURCE_STATE_COMMON));
+        engine->releaseResourceHandle(keptHandle);
+        engine->flushRequests();
+        EXPECT_EQ(kept.getEngineReferenceCount(), 0u);
     }
 }

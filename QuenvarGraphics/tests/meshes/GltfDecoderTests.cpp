@@ -208,22 +208,122 @@ TEST(GltfDecoder, JsonTextAfterBlankLinesWithABufferWithoutUriGivesEmptyVertexDa
     EXPECT_EQ(data._meshes[0]._vertexCount, 3u);
 }
 
-TEST(GltfDecoder, NonObjectMeshesAreSkippedAndShiftLaterIndices)
+TEST(GltfDecoder, ElementsThatAreNoObjectAreRefusedWithALineAndLaterIndicesStay)
 {
+    qvTestSupport::GraphicsLogCapture log;
     const DecodedData data = decodeContainer(
         withPositions(R"("meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}, 7,
                                     {"primitives": [{"attributes": {"POSITION": 0}}, {"attributes": {"POSITION": 0}}]}],
-                         "nodes": [{"mesh": 1}])"),
+                         "nodes": [{"mesh": 2}, "x", {"mesh": 0}])"),
         triangleBinary());
-    ASSERT_EQ(data._entities.getSize(), 2u);
-    EXPECT_EQ(data._entities[0]._meshIndices.getSize(), 1u);
-    ASSERT_EQ(data._entities[1]._meshIndices.getSize(), 2u);
-    EXPECT_EQ(data._entities[1]._meshIndices[1], 2u);
-    EXPECT_EQ(data._entities[1]._nodeIndex, 0);
-    // Mesh 0 has no node: it goes on the extra node appended last.
+    EXPECT_TRUE(log.contains("Gltf meshes element 1 is not an object. Refusing it: it keeps its index with default values.",
+                             "GltfMeshDecoder"))
+        << log.lastMessage();
+    EXPECT_TRUE(log.contains("Gltf nodes element 1 is not an object. Refusing it: it keeps its index with default values.",
+                             "GltfMeshDecoder"));
+    // The refused mesh is an entity without meshes; the file's mesh 2 is still entity 2, placed by node 0.
+    ASSERT_EQ(data._entities.getSize(), 3u);
+    EXPECT_EQ(data._entities[0]._nodeIndex, 2);
+    EXPECT_TRUE(data._entities[1]._meshIndices.empty());
+    ASSERT_EQ(data._entities[2]._meshIndices.getSize(), 2u);
+    EXPECT_EQ(data._entities[2]._meshIndices[1], 2u);
+    EXPECT_EQ(data._entities[2]._nodeIndex, 0);
+    // Mesh 1 has no node: it goes on the extra node appended after the file's three.
+    EXPECT_EQ(data._entities[1]._nodeIndex, 3);
+    ASSERT_EQ(data._nodes.getSize(), 4u);
+    EXPECT_EQ(data._nodes[3]._matrix, MIRROR);
+}
+
+TEST(GltfDecoder, EmptyObjectsAreElementsOfDefaultValuesAndKeepLaterIndices)
+{
+    qvTestSupport::GraphicsLogCapture log;
+    const DecodedData data = decodeContainer(
+        withPositions(R"("images": [{"uri": "a.png"}, {"uri": "b.png"}],
+            "textures": [{}, {"source": 1}],
+            "materials": [{}, {"pbrMetallicRoughness": {"baseColorFactor": [1, 0, 0, 1]}}],
+            "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "material": 1}]}],
+            "nodes": [{}, {"translation": [1, 2, 3], "mesh": 0}, {"children": [1]}])"),
+        triangleBinary());
+    EXPECT_FALSE(log.contains("Gltf nodes element 0 is not an object. Refusing it: it keeps its index with default values.",
+                              "GltfMeshDecoder"));
+    // The empty texture has no source and is skipped as such; the second still names b.png.
+    ASSERT_EQ(data._textures.getSize(), 1u);
+    EXPECT_EQ(data._textures[0]._path, "b.png");
+    // Material 1 is the red one the primitive names; material 0 has glTF's defaults.
+    ASSERT_EQ(data._materials.getSize(), 2u);
+    EXPECT_EQ(data._materials[0]._roughness, 1.0f);
+    EXPECT_EQ(data._materials[1]._albedoColor, qvMaths::Vector(1, 0, 0, 1));
+    ASSERT_EQ(data._entities.getSize(), 1u);
+    ASSERT_EQ(data._entities[0]._materialIndices.getSize(), 1u);
+    EXPECT_EQ(data._entities[0]._materialIndices[0], 1);
+    // Node 1 keeps its translation and its parent, node 2.
+    ASSERT_EQ(data._nodes.getSize(), 3u);
     EXPECT_EQ(data._entities[0]._nodeIndex, 1);
-    ASSERT_EQ(data._nodes.getSize(), 2u);
-    EXPECT_EQ(data._nodes[1]._matrix, MIRROR);
+    EXPECT_EQ(data._nodes[1]._parentIndex, 2);
+    EXPECT_EQ(data._nodes[1]._matrix, qvMaths::Matrix(1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1));
+    EXPECT_EQ(data._nodes[0]._matrix, MIRROR);
+}
+
+TEST(GltfDecoder, EveryNodePlacingAMeshPlacesAnEntityOfIt)
+{
+    const DecodedData data = decodeContainer(
+        withPositions(R"("meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "material": 0}]},
+                                    {"primitives": [{"attributes": {"POSITION": 0}}]}],
+                         "materials": [{}],
+                         "nodes": [{"mesh": 0, "translation": [1, 0, 0]}, {"mesh": 1}, {"mesh": 0, "translation": [2, 0, 0]},
+                                   {"mesh": 0, "translation": [3, 0, 0]}, {"mesh": 5}])"),
+        triangleBinary());
+    // Entity m is mesh m's, placed by the last node naming it; the other placements follow in node order.
+    ASSERT_EQ(data._entities.getSize(), 4u);
+    const int32_t nodes[] = {3, 1, 0, 2};
+    const uint32_t meshes[] = {0, 1, 0, 0};
+    for (size_t e = 0; e < 4; ++e)
+    {
+        EXPECT_EQ(data._entities[e]._nodeIndex, nodes[e]) << e;
+        ASSERT_EQ(data._entities[e]._meshIndices.getSize(), 1u) << e;
+        EXPECT_EQ(data._entities[e]._meshIndices[0], meshes[e]) << e;
+    }
+    ASSERT_EQ(data._entities[2]._materialIndices.getSize(), 1u);
+    EXPECT_EQ(data._entities[2]._materialIndices[0], 0);
+    EXPECT_EQ(data._meshes.getSize(), 2u) << "placements share their meshes";
+    EXPECT_EQ(data._nodes.getSize(), 5u);
+}
+
+TEST(GltfDecoder, ParentLinksThatCloseALoopAreCutAndTheOthersKept)
+{
+    const struct
+    {
+        const char* name;
+        const char* nodes;
+        std::vector<int32_t> parents;
+    } cases[] = {
+        {"self", R"([{"children": [0]}])", {-1}},
+        {"ring", R"([{"children": [1]}, {"children": [2]}, {"children": [0]}])", {-1, 0, 1}},
+        {"ring listed backwards", R"([{"children": [2]}, {"children": [0]}, {"children": [1]}])", {1, -1, 0}},
+        // Node 1 keeps its later parent, node 2, which closes a loop through node 2's parent, node 1.
+        {"tail into a ring", R"([{"children": [1]}, {"children": [2]}, {"children": [1]}, {"children": [0]}])",
+         {3, -1, 1, -1}},
+        // Node 1 listed by nodes 0 and 2 keeps the later parent, so node 0 under node 1 closes no loop.
+        {"a later parent opens the loop", R"([{"children": [1]}, {"children": [0]}, {"children": [1]}])", {1, 2, -1}},
+    };
+    for (const auto& c : cases)
+    {
+        const DecodedData data = decodeContainer(withPositions(std::string("\"nodes\": ") + c.nodes), triangleBinary());
+        ASSERT_EQ(data._nodes.getSize(), c.parents.size()) << c.name;
+        for (size_t n = 0; n < c.parents.size(); ++n)
+            EXPECT_EQ(data._nodes[n]._parentIndex, c.parents[n]) << c.name << " node " << n;
+    }
+
+    // A long chain whose root is listed as the child of its last node: only that link is cut.
+    constexpr int32_t LENGTH = 3000;
+    std::string chain = "\"nodes\": [";
+    for (int32_t n = 0; n < LENGTH; ++n)
+        chain += std::string(n ? ", " : "") + "{\"children\": [" + std::to_string((n + 1) % LENGTH) + "]}";
+    const DecodedData data = decodeContainer(withPositions(chain + "]"), triangleBinary());
+    ASSERT_EQ(data._nodes.getSize(), size_t(LENGTH));
+    EXPECT_EQ(data._nodes[0]._parentIndex, -1);
+    for (int32_t n = 1; n < LENGTH; ++n)
+        ASSERT_EQ(data._nodes[size_t(n)]._parentIndex, n - 1) << n;
 }
 
 TEST(GltfDecoder, SharedAccessorGivesOneBufferForTwoAttributes)

@@ -296,6 +296,26 @@ TEST_F(Meshes, FileFailuresNameThePathAndWhereItWasSearched)
     }
 }
 
+TEST_F(Meshes, AFileOfSeveralMeshesFillsTheFirstAndSaysHowManyAreLeftOut)
+{
+    // Three groups of one triangle each decode to three meshes.
+    writeFile("parts.obj", bytesOf("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
+                                   "g a\nf 1 2 3\ng b\nf 1 3 4\nf 2 3 4\ng c\nf 1 2 4\n"));
+    writeFile("one.obj", bytesOf("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
+    NullMesh* m = mesh("parts");
+    m->setResourcePath("parts.obj");
+    ASSERT_TRUE(m->load());
+    EXPECT_EQ(m->getVertexCount(), 3u);
+    const std::string line = "File 'parts.obj' holds 3 meshes: mesh 'parts' takes the first, 2 are left out.";
+    const std::vector<std::string> lines = meshMessages();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1);
+
+    NullMesh* single = mesh("single");
+    single->setResourcePath("one.obj");
+    ASSERT_TRUE(single->load());
+    EXPECT_EQ(meshMessages().size(), lines.size()) << "a file of one mesh leaves nothing out";
+}
+
 TEST_F(Meshes, AGltfFileFindsItsBuffersBesideIt)
 {
     // The model lies in a sub-folder of the working folder; its buffer file is named relative to the model.

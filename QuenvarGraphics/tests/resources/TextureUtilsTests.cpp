@@ -21,9 +21,10 @@ namespace
             {0, 1, 1}, {2, 16, 4}, {6, 12, 3}, {10, 8, 4}, {16, 8, 2}, {20, 8, 2}, {24, 4, 4}, {26, 4, 3},
             {28, 4, 4}, {35, 4, 2}, {41, 4, 1}, {45, 4, 2}, {49, 2, 2}, {54, 2, 1}, {61, 1, 1}, {65, 1, 1},
             {66, 2, 3}, {67, 4, 3}, {68, 4, 2}, {71, 2, 3}, {74, 4, 4}, {77, 4, 4}, {80, 2, 3}, {83, 4, 4},
-            {87, 4, 1}, {88, 4, 1}, {200, 1, 1},
-            // The 16-bit packed formats are two bytes wide.
-            {85, 2, 1}, {86, 2, 1}};
+            {200, 1, 1},
+            // The blue-first formats hold as many channels as their red-first peers, and the 16-bit ones are two
+            // bytes wide.
+            {85, 2, 3}, {86, 2, 4}, {87, 4, 4}, {88, 4, 4}};
         for (const SizeCase& c : cases)
         {
             EXPECT_EQ(TextureUtils::getFormatByteSize(f(c.format)), c.bytes) << c.format;
@@ -71,6 +72,9 @@ namespace
         EXPECT_TRUE(TextureUtils::isFormatOver255(BC1_UNORM_SRGB));
         EXPECT_FALSE(TextureUtils::isFormatOver255(BC1_TYPELESS));
         EXPECT_FALSE(TextureUtils::isFormatOver255(R16G16B16A16_UNORM));
+        EXPECT_TRUE(TextureUtils::isFormatOver255(B8G8R8A8_UNORM));
+        EXPECT_TRUE(TextureUtils::isFormatOver255(B8G8R8X8_UNORM));
+        EXPECT_FALSE(TextureUtils::isFormatOver255(B5G6R5_UNORM));
         EXPECT_TRUE(TextureUtils::isFormatCompressed(BC1_TYPELESS));
         EXPECT_TRUE(TextureUtils::isFormatCompressed(BC5_SNORM));
         EXPECT_FALSE(TextureUtils::isFormatCompressed(B5G6R5_UNORM));

@@ -16,6 +16,7 @@
 #include <QuenvarGraphics/scene/Camera.h>
 #include <QuenvarGraphics/scene/CameraManager.h>
 
+#include <testSupport/nullGraphics/NullBuffer.h>
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 
 #include <gtest/gtest.h>
@@ -269,6 +270,57 @@ namespace
             for (const BarrierBatch* batch : {&record.before, &record.after})
                 for (uint32_t i = 0; i < batch->updateCount; ++i)
                     EXPECT_NE(batch->updates[i].resource, structure);
+    }
+
+    // The buffer of an acceleration structure, as the raytracing state marks it.
+    class StructureBuffer : public qvTestSupport::NullBuffer
+    {
+    public:
+        StructureBuffer() { _resourceType = ACCELERATION_STRUCTURE; }
+    };
+
+    TEST_F(Dx12FrameBarriersTest, AccelerationStructuresAreBuffersToTheAnalysisAndAreNeverTransitioned)
+    {
+        // One in its own state, one in the state a device without raytracing gives it instead; each read and
+        // written by the pass's shader.
+        StructureBuffer resting;
+        StructureBuffer elsewhere;
+        Shader* shader = samplingShader("tracer", &resting);
+        shader->addTexture(&elsewhere, 1, 0);
+        shader->addUavBuffer(&resting, 2, 0);
+        shader->addUavBuffer(&elsewhere, 3, 0);
+        samplingPass(barrierOperations(), shader);
+        Dx12CommandSequence& list = bakedBarrierList();
+        access.states[access.back] = D3D12_RESOURCE_STATE_PRESENT;
+        access.states[&resting] = D3D12_RESOURCE_STATE_RAYTRACING_ACCELERATION_STRUCTURE;
+        access.states[&elsewhere] = D3D12_RESOURCE_STATE_UNORDERED_ACCESS;
+
+        Dx12ResourceHelper helper(access);
+        EXPECT_EQ(helper.getResourceState(&resting), D3D12_RESOURCE_STATE_RAYTRACING_ACCELERATION_STRUCTURE);
+        EXPECT_EQ(helper.getResourceState(&elsewhere), D3D12_RESOURCE_STATE_UNORDERED_ACCESS);
+        analyse(list);
+        for (const BarrierSeen& barrier : flush(list))
+        {
+            EXPECT_NE(barrier.resource, &resting);
+            EXPECT_NE(barrier.resource, &elsewhere);
+        }
+        EXPECT_EQ(access.states[&resting], D3D12_RESOURCE_STATE_RAYTRACING_ACCELERATION_STRUCTURE);
+        EXPECT_EQ(access.states[&elsewhere], D3D12_RESOURCE_STATE_UNORDERED_ACCESS);
+        for (const CommandBarriers& record : list.getRecords())
+            for (const BarrierBatch* batch : {&record.before, &record.after})
+                for (uint32_t i = 0; i < batch->updateCount; ++i)
+                {
+                    EXPECT_NE(batch->updates[i].resource, &resting);
+                    EXPECT_NE(batch->updates[i].resource, &elsewhere);
+                }
+
+        // A transition asked for directly names the structure's buffer resource.
+        BarrierBatch begins;
+        BarrierBatch ends;
+        helper.addSplitTransition(begins, ends, &elsewhere, D3D12_RESOURCE_STATE_UNORDERED_ACCESS, BARRIER_TEST_READ);
+        ASSERT_EQ(begins.barrierCount, 1u);
+        EXPECT_EQ(begins.barriers[0].Transition.pResource, reinterpret_cast<ID3D12Resource*>(&elsewhere));
+        EXPECT_TRUE(log.messagesFrom("Dx12ResourceHelper").empty());
     }
 
     TEST_F(Dx12FrameBarriersTest, AListWithoutTargetOperationsMovesTheBackBufferOnlyWhenItIsNotPresentable)
