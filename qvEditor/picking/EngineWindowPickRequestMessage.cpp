@@ -8,7 +8,6 @@
 #include <qvEditor/picking/PickingCompositorTemplate.h>
 #include <qvEditor/picking/PickingResources.h>
 
-#include <QuenvarGraphics/core/MainSystem.h>
 #include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/resources/MapDescriptors.h>
 #include <QuenvarGraphics/resources/Texture.h>
@@ -43,9 +42,10 @@ namespace qvEditor
             return entity != nullptr ? graph->getEntityId(entity) : 0;
         }
 
+        // The view's window is its panel's, made in the process-wide UI system (not the renderer's own).
         qvGraphics::RenderContext* contextOfView(const qvMemory::StringView& viewName)
         {
-            qvWinUi::MainSystem* ui = qvGraphics::MainSystem::getInstance()->getUiSystem();
+            qvWinUi::MainSystem* ui = qvWinUi::MainSystem::getInstanceIfExisting();
             if (ui == nullptr || ui->getComponentManager() == nullptr)
                 return nullptr;
             qvWinUi::Component* window = ui->getComponentManager()->get(qvMemory::String(viewName) + ENGINE_WINDOW_SUFFIX);
