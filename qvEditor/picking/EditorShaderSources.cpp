@@ -47,19 +47,17 @@ namespace qvEditor::EditorShaderSources
     "    mat4 viewMat;\n"                          \
     "    mat4 projMat;\n"                          \
     "};\n"
-// The id words arrive as the bits of float inputs (instance values are fed as floats) and are read back
-// unchanged.
 #define QV_EDITOR_GLSL_PICKING_VERTEX(handle)                        \
     "#else\n" QV_EDITOR_GLSL_PASS_CONSTANTS                          \
     "in vec4 POSITION;\n"                                            \
     "in mat4 WORLD_MATRIX;\n"                                        \
-    "in vec4 PICKINGID;\n"                                           \
+    "in uvec4 PICKINGID;\n"                                          \
     "flat out uvec4 PIX_PICKINGID;\n"                                \
     "out vec4 PIX_ORIGIN_POSITION;\n"                                \
     "void main()\n"                                                  \
     "{\n"                                                            \
     QV_EDITOR_GLSL_PLACEMENT(handle)                                 \
-    "    PIX_PICKINGID = floatBitsToUint(PICKINGID);\n"              \
+    "    PIX_PICKINGID = PICKINGID;\n"                                \
     "}\n"                                                            \
     "#endif\n"
 #define QV_EDITOR_HLSL_PICKING_VERTEX                 \
