@@ -2884,3 +2884,170 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 }
+
+namespace
+{
+    // The fixture project with its square in the default render queue, which the views' picking draws, and its
+    // compositor drawing that queue; its node 3 units along the view camera's axis, so that the square fills
+    // the middle of the view.
+    void copyProjectIntoDefaultQueue(const std::filesystem::path& folder)
+    {
+        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
+        {
+            std::string text = readFile(file.path());
+            for (size_t at = text.find("fixtureQueue"); at != std::string::npos; at = text.find("fixtureQueue", at))
+                text.replace(at, std::string("fixtureQueue").size(), "QUENVAR_DEFAULT_RENDER_QUEUE");
+            const size_t origin = text.find("\"position\": \"0 0 0\"");
+            if (origin != std::string::npos)
+                text.replace(origin, std::string("\"position\": \"0 0 0\"").size(), "\"position\": \"0 0 3\"");
+            std::ofstream(folder / file.path().filename(), std::ios::binary) << text;
+        }
+    }
+
+    // The view's picture through "Take screen", within a few tries.
+    bool viewPicture(EditorSession& editor, const std::filesystem::path& folder, qvImages::Image& shown, std::string& why)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+            if (qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), shown, why))
+                return true;
+        return false;
+    }
+
+    // The scene tree's window: one, of either class the toolkit gives it.
+    HWND sceneTreeOf(const EditorSession& editor)
+    {
+        std::vector<HWND> trees = editor.findChildren("WinApiTreeView_Parent");
+        if (trees.empty())
+            trees = editor.findChildren("WinApiTreeView_Child");
+        return trees.size() == 1 ? trees.front() : nullptr;
+    }
+
+    // The graph panel's transform edits, top to bottom and left to right: position x y z, orientation,
+    // scale.
+    std::vector<HWND> transformEdits(const EditorSession& editor, HWND tree)
+    {
+        std::vector<HWND> edits;
+        for (HWND edit : editor.findChildren("RICHEDIT50W"))
+            if (GetParent(edit) != nullptr && IsChild(GetParent(GetParent(tree)), edit))
+                edits.push_back(edit);
+        std::sort(edits.begin(), edits.end(), [](HWND a, HWND b) {
+            const RECT ra = screenRectOf(a), rb = screenRectOf(b);
+            return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+        });
+        return edits;
+    }
+
+    // The first column from the left of the picture's middle row that shows the square's grey, or -1.
+    int squareLeftEdge(const qvImages::Image& picture, const std::array<int, 3>& grey)
+    {
+        const unsigned row = picture.getHeight(0) / 2;
+        for (unsigned x = 0; x < picture.getWidth(0); ++x)
+        {
+            const std::array<int, 3> shown = rgbAt(picture, x, row);
+            if (std::abs(shown[0] - grey[0]) <= 6 && std::abs(shown[1] - grey[1]) <= 6 && std::abs(shown[2] - grey[2]) <= 6)
+                return int(x);
+        }
+        return -1;
+    }
+
+    // Whether the screen shows the selection's red tint at the window's client point: red well above green
+    // and blue there.
+    bool screenShowsRedTint(HWND window, int x, int y, std::string& shown)
+    {
+        const uint32_t bgra = shadeShownAt(window, x, y);
+        const int red = int((bgra >> 16) & 0xFF), green = int((bgra >> 8) & 0xFF), blue = int(bgra & 0xFF);
+        shown = std::to_string(red) + " " + std::to_string(green) + " " + std::to_string(blue);
+        return red > green + 40 && red > blue + 40;
+    }
+
+    // On OpenGL: a click on the project's square in the engine view selects it (its row in the scene tree, its
+    // position in the transform edits, the red tint over it on the screen), and the gizmo's X handle, held
+    // with the left button and moved right, drags its node along X: the position's x grows, the view's
+    // picture shows the square further right and the screen shows the tint there.
+    TEST_F(EditorEndToEnd, OnOpenGlAClickSelectsTheSquareAndItsGizmoHandleDragsItsNode)
+    {
+        copyProjectIntoDefaultQueue(folder);
+        EditorSession editor;
+        ASSERT_NO_FATAL_FAILURE(startEditor(editor, ("--api gles " + (folder / "fixture.qvs").string()).c_str()));
+        POINT inView = {};
+        HWND view = engineViewWindow(editor, inView);
+        ASSERT_NE(view, nullptr);
+        HWND tree = sceneTreeOf(editor);
+        ASSERT_NE(tree, nullptr);
+        // The loaded node and its entity in the tree.
+        std::vector<std::pair<int, int>> rows;
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return (rows = paintedTreeRows(tree)).size() == 2; }))
+            << rows.size() << (savePicture(editor, "editor-picking-start.bmp"), "");
+        RECT treeArea = {};
+        GetClientRect(tree, &treeArea);
+        const uint32_t unlit = shadeShownAt(tree, TREE_SHADE_PROBE_X, treeArea.bottom - 3);
+        const int entityRow = (rows[1].first + rows[1].second) / 2;
+        ASSERT_EQ(shadeShownAt(tree, TREE_SHADE_PROBE_X, entityRow), unlit);
+
+        // The square in the middle of the view's picture, in the position program's grey.
+        qvImages::Image before;
+        std::string why;
+        ASSERT_TRUE(viewPicture(editor, folder, before, why)) << why;
+        std::string ignored;
+        qvEditorEndToEnd::copyViewScreen(folder.string(), std::string(QV_ARTIFACTS_DIR) + "/editor-picking-before.jpg", ignored);
+        RECT viewArea = {};
+        GetClientRect(view, &viewArea);
+        ASSERT_EQ(before.getWidth(0), unsigned(viewArea.right));
+        const int middleX = viewArea.right / 2, middleY = viewArea.bottom / 2;
+        const std::array<int, 3> grey = rgbAt(before, unsigned(middleX), unsigned(middleY));
+        const int leftBefore = squareLeftEdge(before, grey);
+        ASSERT_GT(leftBefore, 0);
+        ASSERT_LT(leftBefore, middleX);
+
+        // The click on the square.
+        EditorSession::clickAt(view, middleX, middleY);
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return shadeShownAt(tree, TREE_SHADE_PROBE_X, entityRow) != unlit; }))
+            << (savePicture(editor, "editor-picking-selected.bmp"), "the entity's row is not shown selected");
+        const std::vector<HWND> edits = transformEdits(editor, tree);
+        ASSERT_GE(edits.size(), 3u);
+        // The node's position, 3 along z.
+        const char* const placed[3] = {"0", "0", "3"};
+        for (size_t axis = 0; axis < 3; ++axis)
+            EXPECT_TRUE(EditorSession::waitUntil([&] { return EditorSession::getText(edits[axis]) == placed[axis]; }))
+                << axis << ": '" << EditorSession::getText(edits[axis]) << "'";
+        std::string tint;
+        // Left of the X handle, which starts in the middle and goes right.
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return screenShowsRedTint(view, middleX - 20, middleY + 20, tint); }))
+            << "the screen shows " << tint << " on the selected square" << (savePicture(editor, "editor-picking-selected.bmp"), "");
+        savePicture(editor, "editor-picking-selected.bmp");
+
+        // The X handle held and moved right (the press is the move's start: DirectInput reads relative moves).
+        POINT handle = {LONG(middleX) + 12, LONG(middleY)};
+        ClientToScreen(view, &handle);
+        SetCursorPos(handle.x, handle.y);
+        EditorSession::sendMove(0, 0);
+        EditorSession::sendLeftButton(true);
+        for (int step = 0; step < 20; ++step)
+        {
+            EditorSession::sendMove(4, 0);
+            Sleep(50);
+        }
+        EditorSession::sendLeftButton(false);
+        std::string movedX;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            movedX = EditorSession::getText(edits[0]);
+            return movedX != "0" && !movedX.empty();
+        })) << "the position's x stayed 0";
+        EXPECT_GT(std::atof(movedX.c_str()), 0.05) << movedX;
+        EXPECT_EQ(EditorSession::getText(edits[1]), "0");
+        EXPECT_EQ(EditorSession::getText(edits[2]), "3");
+
+        // The view's picture shows the square further right, and the screen its tint there.
+        qvImages::Image after;
+        ASSERT_TRUE(viewPicture(editor, folder, after, why)) << why;
+        qvEditorEndToEnd::copyViewScreen(folder.string(), std::string(QV_ARTIFACTS_DIR) + "/editor-picking-dragged.jpg", ignored);
+        const int leftAfter = squareLeftEdge(after, grey);
+        EXPECT_GT(leftAfter, leftBefore + 5) << "the square's left edge at " << leftAfter << ", before " << leftBefore;
+        const int rightBefore = 2 * middleX - leftBefore;
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return screenShowsRedTint(view, rightBefore + 2, middleY + 20, tint); }))
+            << "the screen shows " << tint << " right of where the square was" << (savePicture(editor, "editor-picking-dragged.bmp"), "");
+        savePicture(editor, "editor-picking-dragged.bmp");
+        std::printf("The square's node moved to x %s, its left edge from %d to %d\n", movedX.c_str(), leftBefore, leftAfter);
+        EXPECT_EQ(editor.close(), 0);
+    }
+}
