@@ -3051,3 +3051,87 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 }
+
+namespace
+{
+    // The log's compile failures, as the renderer reports them: each "In ... stage :" line, then the failure
+    // itself. The failures whose line does not start with the name of the program's source (the program name
+    // and its stage's suffix, then ':'), which would leave the program unnamed.
+    std::vector<std::string> unnamedCompileFailures(const std::string& log, size_t& failures)
+    {
+        std::vector<std::string> lines;
+        std::istringstream stream(log);
+        for (std::string line; std::getline(stream, line);)
+        {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+        }
+        std::vector<std::string> unnamed;
+        failures = 0;
+        const std::string prefix = "[GraphicsThread] ";
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+        {
+            if (lines[i].rfind(prefix + "In ", 0) != 0 || lines[i].find(" stage :") == std::string::npos)
+                continue;
+            ++failures;
+            const std::string& failure = lines[i + 1];
+            const size_t colon = failure.find(':', prefix.size());
+            bool named = failure.rfind(prefix, 0) == 0 && colon != std::string::npos && colon > prefix.size() + 3;
+            for (size_t c = prefix.size(); named && c < colon; ++c)
+                named = std::isalnum(static_cast<unsigned char>(failure[c])) != 0 || failure[c] == '_';
+            if (named)
+            {
+                const std::string source = failure.substr(prefix.size(), colon - prefix.size());
+                named = source.size() > 3 && source[source.size() - 3] == '_' && source.back() == 'S';
+            }
+            if (!named)
+                unnamed.push_back(failure);
+        }
+        return unnamed;
+    }
+
+    // On Direct3D 11 under Wine, where the system's HLSL compiler ends its process on some programs: the test
+    // project loaded and the material panel's preview opened on a new material leave the editor running, and
+    // every program it could not compile is named in the log.
+    TEST_F(EditorEndToEnd, OnDirect3D11TheTestProjectAndTheMaterialPreviewKeepTheEditorRunning)
+    {
+        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
+            std::filesystem::copy_file(file.path(), folder / file.path().filename());
+        EditorSession editor;
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container,
+                                                        ("--api d3d11 " + (folder / "fixture.qvs").string()).c_str()));
+        // The project's environment texture builds its material's environment maps after the load's replies.
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Compositor created : fixtureCompositor."}); }))
+            << EditorSession::getText(log);
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"CALVERIN_SPHERICAL_FILTER_PBS"}); }))
+            << EditorSession::getText(log);
+        ASSERT_TRUE(editor.isRunning());
+
+        // The project's material chosen in the material panel shows in its preview.
+        ASSERT_TRUE(chooseView(editor, bar, "Materials View"));
+        std::vector<HWND> lists;
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !(lists = within(editor.findChildren("ListBox"), container)).empty(); }))
+            << describeWindows(editor, container);
+        const size_t before = EditorSession::getText(log).size();
+        ASSERT_TRUE(selectFirstRowUntil(lists.front(), [&] {
+            return !within(editor.findChildren("RICHEDIT50W", "fixtureMaterial"), container).empty();
+        })) << describeWindows(editor, container);
+        // The preview's first frames compile what it draws with.
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return EditorSession::getText(log).size() > before + 40; }))
+            << EditorSession::getText(log);
+        savePicture(editor, "editor-d3d11-material-preview.bmp");
+        ASSERT_TRUE(editor.isRunning());
+
+        const std::string text = EditorSession::getText(log);
+        size_t failures = 0;
+        const std::vector<std::string> unnamed = unnamedCompileFailures(text, failures);
+        EXPECT_GT(failures, 0u) << text;
+        EXPECT_TRUE(unnamed.empty()) << unnamed.size() << " unnamed, the first: " << (unnamed.empty() ? "" : unnamed.front());
+        std::printf("%zu compile failures in the log, all named\n", failures);
+        if (getenv("QV_DUMP_LOG"))
+            std::printf("LOG>>>\n%s\n<<<\n", text.c_str());
+        EXPECT_EQ(editor.close(), 0);
+    }
+}
