@@ -3134,4 +3134,61 @@ namespace
             std::printf("LOG>>>\n%s\n<<<\n", text.c_str());
         EXPECT_EQ(editor.close(), 0);
     }
+
+    // On OpenGL under Wine: every one of the editor's own programs compiles and links, and the material panel's
+    // preview of the test project's material draws without an error of the GL (which the back-end logs) while
+    // it is shown and after the panel has gone.
+    TEST_F(EditorEndToEnd, OnOpenGlTheEditorsProgramsCompileAndTheMaterialPreviewDrawsWithoutAGlError)
+    {
+        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
+            std::filesystem::copy_file(file.path(), folder / file.path().filename());
+        EditorSession editor;
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container,
+                                                        ("--api gles " + (folder / "fixture.qvs").string()).c_str()));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Compositor created : fixtureCompositor."}); }))
+            << EditorSession::getText(log);
+        ASSERT_TRUE(chooseView(editor, bar, "Materials View"));
+        std::vector<HWND> lists;
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !(lists = within(editor.findChildren("ListBox"), container)).empty(); }))
+            << describeWindows(editor, container);
+        ASSERT_TRUE(selectFirstRowUntil(lists.front(), [&] {
+            return !within(editor.findChildren("RICHEDIT50W", "fixtureMaterial"), container).empty();
+        })) << describeWindows(editor, container);
+        // The preview: the largest window of the toolkit's without a text in the panel, once the screen shows
+        // its frames in its middle rather than the UI's background.
+        const auto previewDrawn = [&] {
+            HWND preview = nullptr;
+            LONG largest = 0;
+            for (HWND window : within(editor.findChildren("WinApiWindow_Parent"), container))
+            {
+                RECT area = {};
+                if (EditorSession::getText(window).empty() && GetClientRect(window, &area) &&
+                    area.right * area.bottom > largest)
+                {
+                    preview = window;
+                    largest = area.right * area.bottom;
+                }
+            }
+            if (preview == nullptr)
+                return false;
+            RECT area = {};
+            GetClientRect(preview, &area);
+            const uint32_t middle = shadeShownAt(preview, area.right / 2, area.bottom / 2) & 0xFFFFFFu;
+            return middle != 0x0C0C0Cu;
+        };
+        EXPECT_TRUE(EditorSession::waitUntil(previewDrawn)) << (savePicture(editor, "editor-gles-material-preview.bmp"), "");
+        savePicture(editor, "editor-gles-material-preview.bmp");
+        // Another view in the container closes the panel and its preview.
+        ASSERT_TRUE(chooseView(editor, bar, "Samplers View"));
+        // A command's reply marks a point after the frames drawn so far.
+        HWND command = commandLineOf(editor);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(printedByCommand(command, log, "", "AFTER_PREVIEW", "1"), "1") << EditorSession::getText(log);
+
+        const std::string text = EditorSession::getText(log);
+        for (const char* failure : {"did not compile", "Error while doing a GL operation", "Shader program failure"})
+            EXPECT_EQ(text.find(failure), std::string::npos) << failure << " in\n" << text;
+        EXPECT_EQ(editor.close(), 0);
+    }
 }
