@@ -1164,8 +1164,7 @@ namespace
 
     // The material panel: a material made in it shows the PBS defaults, and a colour typed into the albedo edit
     // comes back from the graphics thread's reply as the edit's text.
-    // On OpenGL: the panel's preview compiles the material's programs, and under Wine one of the Direct3D 11 texts
-    // ends the editor's process in Wine's HLSL compiler (the abort /work/shared/PLATFORM.md lists).
+    // On OpenGL, where the material's programs compile under Wine (the Direct3D 11 row of the preview is below).
     TEST_F(EditorEndToEnd, TheMaterialPanelCreatesAMaterialAndSetsItsAlbedo)
     {
         EditorSession editor;
