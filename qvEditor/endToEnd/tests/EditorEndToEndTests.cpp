@@ -2788,8 +2788,8 @@ namespace
     // The program started with the fixture project, as scripts/editor.sh starts it with one: the project
     // arrives with its clear colour in the engine view; File, "Save" under a new name writes the project and
     // its editor data; "New" clears it back to the basic compositor; File, "Load" of the saved one brings the
-    // project's compositor back into the view. On OpenGL: under Wine, loading this project on Direct3D 11 ends
-    // the process inside the system's HLSL compiler (its assertion on an indexed array).
+    // project's compositor back into the view. On OpenGL, where the project's material compiles under Wine (the
+    // Direct3D 11 row of the project is below).
     TEST_F(EditorEndToEnd, TheProgramStartedWithAProjectShowsItSavesItClearsItAndLoadsItBack)
     {
         for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
