@@ -8,8 +8,9 @@
 # writes build/windows/artifacts/editor.bmp, saves the "Scene" tab's engine view through its "Take screen"
 # button until it shows the basic compositor's colour (build/windows/artifacts/editor-view.bmp, with the time
 # from the start), closes the editor with WM_CLOSE and exits non-zero unless the view was drawn and the
-# editor ended with 0. Leaves no process behind. Default API: d3d11 (under Wine "auto" takes Direct3D 12,
-# which has no raytracing there). A project (its ".qvs" file, relative to the caller's folder) is loaded once
+# editor ended with 0. Leaves no process behind. Default API: gles, on which the whole editor works under
+# Wine (there "auto" takes Direct3D 11, whose compiler refuses most effects, the material's programs and the
+# gizmo's geometry stages). A project (its ".qvs" file, relative to the caller's folder) is loaded once
 # the editor has started, as File, "Load" would.
 set -uo pipefail
 
@@ -19,7 +20,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_root=${QV_BUILD_ROOT:-$root/build}
 build="$build_root/windows"
 
-api=d3d11
+api=gles
 screenshot=0
 project=
 while [ $# -gt 0 ]; do

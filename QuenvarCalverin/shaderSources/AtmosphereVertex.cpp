@@ -15,6 +15,13 @@ qvConstantBufferDecl(VertexConstants, 0)
 };
 
 #ifdef QV_HLSL
+// Wine's HLSL compiler ends its process on an array indexed by the vertex index: the four corners are
+// weighed instead, 1 for the vertex's own and 0 for the others, which gives exactly the indexed value.
+#ifndef QV_CORNER_BY_VERTEX_INDEX
+#define QV_CORNER_BY_VERTEX_INDEX(corners, id)                                                   \
+    (corners[0] * saturate(1.0 - abs((float)(id))) + corners[1] * saturate(1.0 - abs((float)(id) - 1.0)) + \
+     corners[2] * saturate(1.0 - abs((float)(id) - 2.0)) + corners[3] * saturate(1.0 - abs((float)(id) - 3.0)))
+#endif
 struct VertexInput
 {
     float4 position : POSITION;
@@ -35,8 +42,8 @@ PixelInput main(VertexInput input)
     PixelInput result;
     result.position = input.position;
     result.uvs = input.uvs;
-    result.camDirectionWorld = CAM_WORLD_CORNERS[input.vertexId];
-    result.camDirectionView = CAM_VIEW_CORNERS[input.vertexId];
+    result.camDirectionWorld = QV_CORNER_BY_VERTEX_INDEX(CAM_WORLD_CORNERS, input.vertexId);
+    result.camDirectionView = QV_CORNER_BY_VERTEX_INDEX(CAM_VIEW_CORNERS, input.vertexId);
     return result;
 }
 #else

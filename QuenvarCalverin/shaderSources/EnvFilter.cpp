@@ -24,6 +24,13 @@ qvConstantBufferDecl(Constants, 0)
 #define MIP_ROUGHNESS sampleInfo.x
 
 #ifdef QV_HLSL
+// Wine's HLSL compiler ends its process on an array indexed by the vertex index: the four corners are
+// weighed instead, 1 for the vertex's own and 0 for the others, which gives exactly the indexed value.
+#ifndef QV_CORNER_BY_VERTEX_INDEX
+#define QV_CORNER_BY_VERTEX_INDEX(corners, id)                                                   \
+    (corners[0] * saturate(1.0 - abs((float)(id))) + corners[1] * saturate(1.0 - abs((float)(id) - 1.0)) + \
+     corners[2] * saturate(1.0 - abs((float)(id) - 2.0)) + corners[3] * saturate(1.0 - abs((float)(id) - 3.0)))
+#endif
 struct VertexInput
 {
     float4 position : POSITION;
@@ -42,7 +49,7 @@ VertexOutput main(VertexInput input)
 {
     VertexOutput output;
     output.position = input.position;
-    output.camDir = CAM_DIRS[input.vertexId].xyz;
+    output.camDir = QV_CORNER_BY_VERTEX_INDEX(CAM_DIRS, input.vertexId).xyz;
     output.roughness = MIP_ROUGHNESS;
 #ifdef CUBE_ENV
     output.resolution = float(TEX_WIDTH);

@@ -17,6 +17,13 @@ qvConstantBufferDecl(Constants, 0)
 #endif
 
 #ifdef QV_HLSL
+// Wine's HLSL compiler ends its process on an array indexed by the vertex index: the four corners are
+// weighed instead, 1 for the vertex's own and 0 for the others, which gives exactly the indexed value.
+#ifndef QV_CORNER_BY_VERTEX_INDEX
+#define QV_CORNER_BY_VERTEX_INDEX(corners, id)                                                   \
+    (corners[0] * saturate(1.0 - abs((float)(id))) + corners[1] * saturate(1.0 - abs((float)(id) - 1.0)) + \
+     corners[2] * saturate(1.0 - abs((float)(id) - 2.0)) + corners[3] * saturate(1.0 - abs((float)(id) - 3.0)))
+#endif
 struct VertexInput
 {
     float4 position : POSITION;
@@ -39,7 +46,7 @@ PixelInput main(VertexInput input)
 #ifdef FLAT
     result.direction = float3(0.0, 0.0, 0.0);
 #else
-    result.direction = CAMERA_DIRECTIONS[input.vertexId].xyz;
+    result.direction = QV_CORNER_BY_VERTEX_INDEX(CAMERA_DIRECTIONS, input.vertexId).xyz;
 #endif
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QuenvarCalverin/CalverinApi.h>
 #include <QuenvarMemory/StringView.h>
 
 #include <cstddef>
@@ -23,38 +24,39 @@ namespace qvCalverin::shaderSources
         return ShaderPiece{text, N - 1};
     }
 
-    extern const ShaderPiece SPHERE_INTERSECTION;
-    extern const ShaderPiece SPHERICAL_TO_DIRECTION;
-    extern const ShaderPiece DIRECTION_TO_UV;
-    extern const ShaderPiece UV_TO_DIRECTION;
-    extern const ShaderPiece SAFE_ACOS;
-    extern const ShaderPiece IS_NAN;
-    extern const ShaderPiece LINEAR_DEPTH;
-    extern const ShaderPiece MATHS_CONSTANTS;
-    extern const ShaderPiece POST_PROCESS_DEFAULT_VERTEX;
-    extern const ShaderPiece SHADOW_MAP;
-    extern const ShaderPiece PBS_STAGE_INTERFACE;
-    extern const ShaderPiece PBS_VERTEX;
-    extern const ShaderPiece PBS_PIXEL_DECLARATIONS;
-    extern const ShaderPiece PBS_PIXEL_FUNCTIONS;
-    extern const ShaderPiece TEXTURE_COPY_PIXEL;
-    extern const ShaderPiece TONE_MAPPING_PIXEL;
-    extern const ShaderPiece FILM_GRAIN_PIXEL;
-    extern const ShaderPiece SPHERICAL_MAP_DECLARATIONS;
-    extern const ShaderPiece SPHERICAL_MAP_MAIN;
-    extern const ShaderPiece ENV_FILTER_VERTEX;
-    extern const ShaderPiece ENV_FILTER_PIXEL;
-    extern const ShaderPiece FXAA_PIXEL;
-    extern const ShaderPiece IMAGE_ENVIRONMENT_VERTEX;
-    extern const ShaderPiece IMAGE_ENVIRONMENT_PIXEL;
-    extern const ShaderPiece ATMOSPHERE_VERTEX;
-    extern const ShaderPiece ATMOSPHERE_COMMON;
-    extern const ShaderPiece ATMOSPHERE_MAIN;
-    extern const ShaderPiece ATMOSPHERE_LUT;
-    extern const ShaderPiece BLUR_PIXEL;
-    extern const ShaderPiece DOF_DEPTH_MACROS;
-    extern const ShaderPiece DOF_DOWN_SAMPLING_PIXEL;
-    extern const ShaderPiece DOF_BLEND_PIXEL;
-    extern const ShaderPiece SSAO_VERTEX;
-    extern const ShaderPiece SSAO_PIXEL;
+    // Exported, so that tests can draw a piece on its own.
+    extern QV_CALVERIN_API const ShaderPiece SPHERE_INTERSECTION;
+    extern QV_CALVERIN_API const ShaderPiece SPHERICAL_TO_DIRECTION;
+    extern QV_CALVERIN_API const ShaderPiece DIRECTION_TO_UV;
+    extern QV_CALVERIN_API const ShaderPiece UV_TO_DIRECTION;
+    extern QV_CALVERIN_API const ShaderPiece SAFE_ACOS;
+    extern QV_CALVERIN_API const ShaderPiece IS_NAN;
+    extern QV_CALVERIN_API const ShaderPiece LINEAR_DEPTH;
+    extern QV_CALVERIN_API const ShaderPiece MATHS_CONSTANTS;
+    extern QV_CALVERIN_API const ShaderPiece POST_PROCESS_DEFAULT_VERTEX;
+    extern QV_CALVERIN_API const ShaderPiece SHADOW_MAP;
+    extern QV_CALVERIN_API const ShaderPiece PBS_STAGE_INTERFACE;
+    extern QV_CALVERIN_API const ShaderPiece PBS_VERTEX;
+    extern QV_CALVERIN_API const ShaderPiece PBS_PIXEL_DECLARATIONS;
+    extern QV_CALVERIN_API const ShaderPiece PBS_PIXEL_FUNCTIONS;
+    extern QV_CALVERIN_API const ShaderPiece TEXTURE_COPY_PIXEL;
+    extern QV_CALVERIN_API const ShaderPiece TONE_MAPPING_PIXEL;
+    extern QV_CALVERIN_API const ShaderPiece FILM_GRAIN_PIXEL;
+    extern QV_CALVERIN_API const ShaderPiece SPHERICAL_MAP_DECLARATIONS;
+    extern QV_CALVERIN_API const ShaderPiece SPHERICAL_MAP_MAIN;
+    extern QV_CALVERIN_API const ShaderPiece ENV_FILTER_VERTEX;
+    extern QV_CALVERIN_API const ShaderPiece ENV_FILTER_PIXEL;
+    extern QV_CALVERIN_API const ShaderPiece FXAA_PIXEL;
+    extern QV_CALVERIN_API const ShaderPiece IMAGE_ENVIRONMENT_VERTEX;
+    extern QV_CALVERIN_API const ShaderPiece IMAGE_ENVIRONMENT_PIXEL;
+    extern QV_CALVERIN_API const ShaderPiece ATMOSPHERE_VERTEX;
+    extern QV_CALVERIN_API const ShaderPiece ATMOSPHERE_COMMON;
+    extern QV_CALVERIN_API const ShaderPiece ATMOSPHERE_MAIN;
+    extern QV_CALVERIN_API const ShaderPiece ATMOSPHERE_LUT;
+    extern QV_CALVERIN_API const ShaderPiece BLUR_PIXEL;
+    extern QV_CALVERIN_API const ShaderPiece DOF_DEPTH_MACROS;
+    extern QV_CALVERIN_API const ShaderPiece DOF_DOWN_SAMPLING_PIXEL;
+    extern QV_CALVERIN_API const ShaderPiece DOF_BLEND_PIXEL;
+    extern QV_CALVERIN_API const ShaderPiece SSAO_VERTEX;
+    extern QV_CALVERIN_API const ShaderPiece SSAO_PIXEL;
 }

@@ -17,6 +17,13 @@ qvConstantBufferDecl(ConstantsVertex, 1)
 #endif
 
 #ifdef QV_HLSL
+// Wine's HLSL compiler ends its process on an array indexed by the vertex index: the four corners are
+// weighed instead, 1 for the vertex's own and 0 for the others, which gives exactly the indexed value.
+#ifndef QV_CORNER_BY_VERTEX_INDEX
+#define QV_CORNER_BY_VERTEX_INDEX(corners, id)                                                   \
+    (corners[0] * saturate(1.0 - abs((float)(id))) + corners[1] * saturate(1.0 - abs((float)(id) - 1.0)) + \
+     corners[2] * saturate(1.0 - abs((float)(id) - 2.0)) + corners[3] * saturate(1.0 - abs((float)(id) - 3.0)))
+#endif
 struct VertexInput
 {
     float4 position : POSITION;
@@ -37,7 +44,7 @@ PixelInput main(VertexInput input)
     result.position = input.position;
     result.uvs = input.uvs;
 #ifdef DEPTH_BUFFER
-    result.viewDirection = camViewCorners[input.vertexId].xyz;
+    result.viewDirection = QV_CORNER_BY_VERTEX_INDEX(camViewCorners, input.vertexId).xyz;
 #else
     result.viewDirection = float3(0.0, 0.0, 0.0);
 #endif

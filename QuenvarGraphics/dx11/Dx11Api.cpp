@@ -1,5 +1,7 @@
 #include <QuenvarGraphics/dx11/Dx11Api.h>
 
+#include <QuenvarGraphics/winApi/HlslCompileGuard.h>
+
 namespace qvGraphics
 {
     namespace dx11
@@ -41,9 +43,7 @@ namespace qvGraphics
                             const char* target, UINT flags, ID3DBlob** bytecode, ID3DBlob** errors)
         {
             static const pD3DCompile compile = entryPoint<pD3DCompile>(compilerLibrary, "D3DCompile");
-            if (compile == nullptr)
-                return E_NOINTERFACE;
-            return compile(text, size, sourceName, defines, nullptr, entry, target, flags, 0, bytecode, errors);
+            return compileHlslGuarded(compile, text, size, sourceName, defines, entry, target, flags, bytecode, errors);
         }
 
         HRESULT reflectBytecode(ID3DBlob* bytecode, ID3D11ShaderReflection** reflection)

@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/dx12/Dx12Api.h>
 
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/winApi/HlslCompileGuard.h>
 
 #include <string>
 
@@ -65,7 +66,7 @@ namespace qvGraphics
                             const char* target, UINT flags, ID3DBlob** bytecode, ID3DBlob** errors)
         {
             static const pD3DCompile compile = bound<pD3DCompile>(compilerLibrary, "D3DCompile");
-            return callBound(compile, text, size, sourceName, defines, nullptr, entryPoint, target, flags, 0u, bytecode, errors);
+            return compileHlslGuarded(compile, text, size, sourceName, defines, entryPoint, target, flags, bytecode, errors);
         }
 
         HRESULT reflectShader(const void* bytecode, size_t size, ID3D12ShaderReflection** reflection)

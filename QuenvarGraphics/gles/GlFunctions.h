@@ -28,6 +28,8 @@ namespace qvGraphics::gles
   X(void, glDeleteFramebuffers, (GLsizei n, const GLuint* framebuffers))                                               \
   X(void, glDrawBuffers, (GLsizei n, const GLenum* bufs))                                                              \
   X(void, glFramebufferTexture2D, (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level))   \
+  X(void, glCopyTexSubImage2D,                                                                                         \
+    (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width, GLsizei height))      \
   X(void, glFramebufferTextureLayer, (GLenum target, GLenum attachment, GLuint texture, GLint level, GLint layer))     \
   X(void, glGenFramebuffers, (GLsizei n, GLuint * framebuffers))                                                       \
   X(void, glDisable, (GLenum cap))                                                                                     \
@@ -43,6 +45,7 @@ namespace qvGraphics::gles
   X(void, glVertexAttribDivisor, (GLuint index, GLuint divisor))                                                       \
   X(void, glVertexAttribPointer,                                                                                       \
     (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* pointer))                \
+  X(void, glVertexAttribIPointer, (GLuint index, GLint size, GLenum type, GLsizei stride, const void* pointer))        \
   X(void, glAttachShader, (GLuint program, GLuint shader))                                                             \
   X(void, glCompileShader, (GLuint shader))                                                                            \
   X(GLuint, glCreateProgram, ())                                                                                       \

@@ -140,6 +140,13 @@ namespace qvGraphics::gles
     constexpr GLenum GL_COMPILE_STATUS = 0x8B81;
     constexpr GLenum GL_LINK_STATUS = 0x8B82;
     constexpr GLenum GL_ACTIVE_ATTRIBUTES = 0x8B89;
+    // Integer attribute types, as glGetActiveAttrib reports them
+    constexpr GLenum GL_INT_VEC2 = 0x8B53;
+    constexpr GLenum GL_INT_VEC3 = 0x8B54;
+    constexpr GLenum GL_INT_VEC4 = 0x8B55;
+    constexpr GLenum GL_UNSIGNED_INT_VEC2 = 0x8DC6;
+    constexpr GLenum GL_UNSIGNED_INT_VEC3 = 0x8DC7;
+    constexpr GLenum GL_UNSIGNED_INT_VEC4 = 0x8DC8;
 
     // Pixel transfer types and formats
     constexpr GLenum GL_BYTE = 0x1400;
@@ -248,9 +255,13 @@ namespace qvGraphics::gles
 
     // Clears and framebuffer attachments
     constexpr GLenum GL_COLOR = 0x1800;
+    constexpr GLenum GL_FRAMEBUFFER_BINDING = 0x8CA6;
+    constexpr GLenum GL_SCISSOR_TEST = 0x0C11;
     constexpr GLbitfield GL_DEPTH_BUFFER_BIT = 0x0100;
     constexpr GLbitfield GL_STENCIL_BUFFER_BIT = 0x0400;
     constexpr GLenum GL_COLOR_ATTACHMENT0 = 0x8CE0;
+    constexpr GLenum GL_READ_FRAMEBUFFER = 0x8CA8;
+    constexpr GLenum GL_READ_FRAMEBUFFER_BINDING = 0x8CAA;
     constexpr GLenum GL_DEPTH_ATTACHMENT = 0x8D00;
     constexpr GLenum GL_STENCIL_ATTACHMENT = 0x8D20;
     constexpr unsigned int MAX_DRAW_BUFFERS = 32;

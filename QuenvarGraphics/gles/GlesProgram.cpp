@@ -12,6 +12,25 @@ namespace qvGraphics::gles
         constexpr GLsizei INFO_LOG_SIZE = 512;
         constexpr GLsizei ATTRIBUTE_NAME_SIZE = 128;
 
+        GLenum componentTypeOf(GLenum attributeType)
+        {
+            switch (attributeType)
+            {
+            case GL_INT:
+            case GL_INT_VEC2:
+            case GL_INT_VEC3:
+            case GL_INT_VEC4:
+                return GL_INT;
+            case GL_UNSIGNED_INT:
+            case GL_UNSIGNED_INT_VEC2:
+            case GL_UNSIGNED_INT_VEC3:
+            case GL_UNSIGNED_INT_VEC4:
+                return GL_UNSIGNED_INT;
+            default:
+                return GL_FLOAT;
+            }
+        }
+
         qvMemory::String readShaderLog(GLuint shader)
         {
             char log[INFO_LOG_SIZE] = {};
@@ -134,6 +153,7 @@ namespace qvGraphics::gles
     {
         _inputSemantics.clear();
         _attributeLocations.clear();
+        _attributeComponentTypes.clear();
 
         GlFunctions& f = gl();
         f.glUseProgram(_glName);
@@ -154,6 +174,7 @@ namespace qvGraphics::gles
                 continue;
             _inputSemantics.append(ProgramSemanticEntry{attribute, 0});
             _attributeLocations.push_back(f.glGetAttribLocation(_glName, attributeName));
+            _attributeComponentTypes.push_back(componentTypeOf(type));
         }
         f.glUseProgram(0);
     }

@@ -30,6 +30,9 @@ namespace qvGraphics::gles
         GLuint getGlName() const { return _glName; }
         // One location per input semantic, in the same order.
         const std::vector<GLint>& getAttributeLocations() const { return _attributeLocations; }
+        // Per input semantic, in the same order: GL_INT or GL_UNSIGNED_INT for an integer input, whose
+        // values are read as integers, else GL_FLOAT.
+        const std::vector<GLenum>& getAttributeComponentTypes() const { return _attributeComponentTypes; }
 
     protected:
         bool _compile() override;
@@ -41,6 +44,7 @@ namespace qvGraphics::gles
         static void _deleteBuildObjects(GLuint vertexShader, GLuint pixelShader, GLuint program);
 
         std::vector<GLint> _attributeLocations;
+        std::vector<GLenum> _attributeComponentTypes;
         GLuint _glName = 0;
     };
 }

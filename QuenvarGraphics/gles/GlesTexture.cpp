@@ -228,7 +228,7 @@ namespace qvGraphics::gles
         const FORMAT internal = _storageFormat();
         const unsigned int mips = getLevelCount();
         gl().glGenTextures(1, &_glName);
-        _upload(_getGlInternalFormat(internal), _getGlPixelFormat(_format), _getGlPixelType(_format), mips);
+        _upload(_getGlInternalFormat(internal), _getGlPixelFormat(internal), _getGlPixelType(internal), mips);
         if (isFromFile())
             freeCpuData();
         _loadState = LOADED;
@@ -343,7 +343,11 @@ namespace qvGraphics::gles
     FORMAT GlesTexture::_storageFormat() const
     {
         // Depth targets keep their depth format: its "sRGB equivalent" is a colour format they cannot be stored in.
-        if (!isGammaCorrected() || getRenderFlag() == DEPTH_RENDER_TARGET)
+        // A depth target given the float colour format is stored as the float depth format, as Direct3D views
+        // it: as a colour format it cannot be a framebuffer's depth attachment.
+        if (getRenderFlag() == DEPTH_RENDER_TARGET)
+            return _format == R32_FLOAT ? D32_FLOAT : _format;
+        if (!isGammaCorrected())
             return _format;
         return TextureUtils::getFormatSrgbEquivalent(_format);
     }
@@ -352,6 +356,41 @@ namespace qvGraphics::gles
     {
         // Compressed textures read back decompressed as RGBA8.
         return isBlockCompressed(_format) ? 4u : TextureUtils::getFormatByteSize(_format);
+    }
+
+    void GlesTexture::copyFrom(Texture* source, const ResourceGpuCopyDescriptor& descriptor)
+    {
+        auto* from = dynamic_cast<GlesTexture*>(source);
+        if (from == nullptr || from == this || _glName == 0 || from->_glName == 0 || getGlTarget() != GL_TEXTURE_2D ||
+            from->getGlTarget() != GL_TEXTURE_2D)
+            return;
+        const bool region = descriptor._partialCopy &&
+                            (descriptor._srcLeft | descriptor._srcTop | descriptor._srcFront | descriptor._srcRight |
+                             descriptor._srcBottom | descriptor._srcBack) != 0;
+        const unsigned int sourceMip = descriptor._partialCopy ? descriptor._srcSubresource : 0;
+        const unsigned int destinationMip = descriptor._partialCopy ? descriptor._dstSubresource : 0;
+        const unsigned int left = region ? descriptor._srcLeft : 0;
+        const unsigned int top = region ? descriptor._srcTop : 0;
+        const unsigned int right = region ? descriptor._srcRight : levelSize(from->_width, sourceMip);
+        const unsigned int bottom = region ? descriptor._srcBottom : levelSize(from->_height, sourceMip);
+        if (right <= left || bottom <= top || sourceMip >= from->getLevelCount() || destinationMip >= getLevelCount())
+            return;
+
+        GlFunctions& f = gl();
+        GLint previousRead = 0;
+        f.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+        GLuint framebuffer = 0;
+        f.glGenFramebuffers(1, &framebuffer);
+        f.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        f.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from->_glName,
+                                 static_cast<GLint>(sourceMip));
+        f.glBindTexture(GL_TEXTURE_2D, _glName);
+        f.glCopyTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(destinationMip), static_cast<GLint>(descriptor._dstX),
+                              static_cast<GLint>(descriptor._dstY), static_cast<GLint>(left), static_cast<GLint>(top),
+                              static_cast<GLsizei>(right - left), static_cast<GLsizei>(bottom - top));
+        f.glBindTexture(GL_TEXTURE_2D, 0);
+        f.glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+        f.glDeleteFramebuffers(1, &framebuffer);
     }
 
     MapResult GlesTexture::map(const MapRequestDescriptor& request)

@@ -43,7 +43,10 @@ namespace qvGraphics::gles
         void generateMips(unsigned int firstMip) override;
         MapResult map(const MapRequestDescriptor& request) override;
         void unmap(const UnmapRequestDescriptor& request) override;
-        void copyFrom(Texture*, const ResourceGpuCopyDescriptor&) override {}
+        // Two-dimensional textures of one layer: the region of the source's level (the whole level when the
+        // copy is not partial or its region is empty) into this texture's level at the destination point,
+        // through a read framebuffer of its own; other kinds are left as they are.
+        void copyFrom(Texture* source, const ResourceGpuCopyDescriptor& descriptor) override;
 
         GLuint getGlName() const { return _glName; }
         // GL_TEXTURE_2D for one layer, GL_TEXTURE_CUBE_MAP for a cube map, GL_TEXTURE_2D_ARRAY otherwise.

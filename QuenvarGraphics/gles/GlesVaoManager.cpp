@@ -35,12 +35,19 @@ namespace qvGraphics::gles
                 _bound = &buffer;
             }
 
-            void point(GLuint location, GLint components, unsigned int stride, unsigned int offset, GLuint divisor)
+            // An integer input reads the bytes as integers; through the float pointer they would arrive as
+            // floats with those bits, which the shader cannot read back where small values are flushed to 0.
+            void point(GLuint location, GLint components, unsigned int stride, unsigned int offset, GLuint divisor,
+                       GLenum componentType = GL_FLOAT)
             {
                 GlFunctions& f = gl();
                 f.glEnableVertexAttribArray(location);
-                f.glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
-                                        byteOffset(offset));
+                if (componentType == GL_FLOAT)
+                    f.glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                                            byteOffset(offset));
+                else
+                    f.glVertexAttribIPointer(location, components, componentType, static_cast<GLsizei>(stride),
+                                             byteOffset(offset));
                 f.glVertexAttribDivisor(location, divisor);
                 if (location < 32)
                     _enabled |= 1u << location;
@@ -103,7 +110,7 @@ namespace qvGraphics::gles
         // A slot's value spans as many 16-byte locations as it fills, the last one taking what is left. Its
         // offset in the instance element is that of the data feeder: the sizes of the slots before it.
         void bindInstanceSlot(const Shader& shader, const qvMemory::StringView& name, GLuint location,
-                              const GlesBuffer& instances, AttributeBinder& binder)
+                              GLenum componentType, const GlesBuffer& instances, AttributeBinder& binder)
         {
             unsigned int slotOffset = 0;
             for (unsigned int i = 0; i < shader.getInstanceMemorySlotCount(); ++i)
@@ -119,10 +126,10 @@ namespace qvGraphics::gles
                 const unsigned int stride = instances.getElementByteSize();
                 const unsigned int whole = size / LOCATION_BYTES;
                 for (unsigned int k = 0; k < whole; ++k)
-                    binder.point(location + k, 4, stride, slotOffset + LOCATION_BYTES * k, 1);
+                    binder.point(location + k, 4, stride, slotOffset + LOCATION_BYTES * k, 1, componentType);
                 if (size % LOCATION_BYTES != 0)
                     binder.point(location + whole, static_cast<GLint>((size % LOCATION_BYTES) / 4), stride,
-                                   slotOffset + LOCATION_BYTES * whole, 1);
+                                   slotOffset + LOCATION_BYTES * whole, 1, componentType);
                 return;
             }
         }
@@ -151,6 +158,7 @@ namespace qvGraphics::gles
         {
             const qvMemory::BufferView<const ProgramSemanticEntry> inputs = program->getInputSemantics();
             const std::vector<GLint>& locations = program->getAttributeLocations();
+            const std::vector<GLenum>& componentTypes = program->getAttributeComponentTypes();
             for (size_t i = 0; i < inputs.getSize() && i < locations.size(); ++i)
             {
                 // Inputs the linker dropped have no location to feed.
@@ -162,7 +170,8 @@ namespace qvGraphics::gles
                                       binder))
                     continue;
                 if (instanceBuffer != nullptr)
-                    bindInstanceSlot(*shader, input, location, *instanceBuffer, binder);
+                    bindInstanceSlot(*shader, input, location, i < componentTypes.size() ? componentTypes[i] : GL_FLOAT,
+                                     *instanceBuffer, binder);
             }
         }
         f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, glesMesh->getIndexBufferObject().getGlName());

@@ -241,6 +241,24 @@ namespace qvEditorEndToEnd
         send(&input, 1);
     }
 
+    void EditorSession::sendLeftButton(bool down)
+    {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+        send(&input, 1);
+    }
+
+    void EditorSession::sendMove(int dx, int dy)
+    {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = dx;
+        input.mi.dy = dy;
+        input.mi.dwFlags = MOUSEEVENTF_MOVE;
+        send(&input, 1);
+    }
+
     bool EditorSession::getCaptureArea(RECT& area) const
     {
         RECT window = {};

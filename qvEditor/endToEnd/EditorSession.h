@@ -58,6 +58,9 @@ namespace qvEditorEndToEnd
         // right button where the pointer is.
         static void sendKey(WORD scanCode, bool down);
         static void sendRightButton(bool down);
+        // The left button's half, for a drag, and a relative move of the pointer (as a mouse moves it).
+        static void sendLeftButton(bool down);
+        static void sendMove(int dx, int dy);
 
         // What the screen shows over the main window's area on the screen, as BGRA8; empty without a main
         // window.

@@ -30,24 +30,59 @@ namespace qvEditor::EditorShaderSources
     "    output.position = mul(mvp, input.position);\n"           \
     "    output.originPosition = mul(mvp, float4(0.0, 0.0, 0.0, 1.0));\n"
 
-    const char* const PICKING_VERTEX = QV_EDITOR_PRELUDE QV_EDITOR_PASS_CONSTANTS
-        "struct VertexInput\n"
-        "{\n"
-        "    float4 position : POSITION;\n"
-        "    matrix world : WORLD_MATRIX;\n"
-        "    uint4 id : PICKINGID;\n"
-        "};\n"
-        QV_EDITOR_PICKING_VERTEX_OUTPUT
-        "PickingVertex main(VertexInput input)\n"
-        "{\n"
-        "    PickingVertex output;\n"
-        QV_EDITOR_VERTEX_PLACEMENT
-        "    output.id = input.id;\n"
-        "    return output;\n"
-        "}\n";
+// The OpenGL back-end compiles no geometry stage: there a handle is its line itself, placed as the geometry
+// stage places the line's ends (the origin's clip position plus the clip-space offset, scaled to the handle's
+// length), so that it keeps its size on screen and its pickable shape is its drawn shape.
+#define QV_EDITOR_GLSL_PLACEMENT(handle)                                                \
+    "    mat4 mvp = projMat * viewMat * WORLD_MATRIX;\n"                              \
+    "    vec4 placed = mvp * POSITION;\n"                                             \
+    "    PIX_ORIGIN_POSITION = mvp * vec4(0.0, 0.0, 0.0, 1.0);\n"                     \
+    "    gl_Position = " handle ";\n"
+#define QV_EDITOR_GLSL_SCENE_PLACE "placed"
+#define QV_EDITOR_GLSL_HANDLE_PLACE \
+    "PIX_ORIGIN_POSITION / PIX_ORIGIN_POSITION.w + (placed - PIX_ORIGIN_POSITION) * 0.15"
+#define QV_EDITOR_GLSL_PASS_CONSTANTS              \
+    "layout(binding = 0, std140) uniform passConstants\n" \
+    "{\n"                                          \
+    "    mat4 viewMat;\n"                          \
+    "    mat4 projMat;\n"                          \
+    "};\n"
+#define QV_EDITOR_GLSL_PICKING_VERTEX(handle)                        \
+    "#else\n" QV_EDITOR_GLSL_PASS_CONSTANTS                          \
+    "in vec4 POSITION;\n"                                            \
+    "in mat4 WORLD_MATRIX;\n"                                        \
+    "in uvec4 PICKINGID;\n"                                          \
+    "flat out uvec4 PIX_PICKINGID;\n"                                \
+    "out vec4 PIX_ORIGIN_POSITION;\n"                                \
+    "void main()\n"                                                  \
+    "{\n"                                                            \
+    QV_EDITOR_GLSL_PLACEMENT(handle)                                 \
+    "    PIX_PICKINGID = PICKINGID;\n"                                \
+    "}\n"                                                            \
+    "#endif\n"
+#define QV_EDITOR_HLSL_PICKING_VERTEX                 \
+    QV_EDITOR_PRELUDE "#ifdef QV_HLSL\n" QV_EDITOR_PASS_CONSTANTS \
+    "struct VertexInput\n"                            \
+    "{\n"                                             \
+    "    float4 position : POSITION;\n"               \
+    "    matrix world : WORLD_MATRIX;\n"              \
+    "    uint4 id : PICKINGID;\n"                     \
+    "};\n"                                            \
+    QV_EDITOR_PICKING_VERTEX_OUTPUT                   \
+    "PickingVertex main(VertexInput input)\n"         \
+    "{\n"                                             \
+    "    PickingVertex output;\n"                     \
+    QV_EDITOR_VERTEX_PLACEMENT                        \
+    "    output.id = input.id;\n"                     \
+    "    return output;\n"                            \
+    "}\n"
+
+    const char* const PICKING_VERTEX = QV_EDITOR_HLSL_PICKING_VERTEX QV_EDITOR_GLSL_PICKING_VERTEX(QV_EDITOR_GLSL_SCENE_PLACE);
+    const char* const HANDLE_PICKING_VERTEX =
+        QV_EDITOR_HLSL_PICKING_VERTEX QV_EDITOR_GLSL_PICKING_VERTEX(QV_EDITOR_GLSL_HANDLE_PLACE);
 
     // Red on the selected entity, green on the other entities of the selected node.
-    const char* const PICKING_PIXEL = QV_EDITOR_PRELUDE QV_EDITOR_PICKING_VERTEX_OUTPUT
+    const char* const PICKING_PIXEL = QV_EDITOR_PRELUDE "#ifdef QV_HLSL\n" QV_EDITOR_PICKING_VERTEX_OUTPUT
         "struct PickingTargets\n"
         "{\n"
         "    uint idBuffer : SV_Target0;\n"
@@ -60,9 +95,20 @@ namespace qvEditor::EditorShaderSources
         "    float selected = (float)input.id.y;\n"
         "    output.selectBuffer = float4(selected, (float)input.id.z - selected, 0.0, 1.0);\n"
         "    return output;\n"
-        "}\n";
+        "}\n"
+        "#else\n"
+        "flat in uvec4 PIX_PICKINGID;\n"
+        "layout(location = 0) out uint idBuffer;\n"
+        "layout(location = 1) out vec4 selectBuffer;\n"
+        "void main()\n"
+        "{\n"
+        "    idBuffer = PIX_PICKINGID.x;\n"
+        "    float selected = float(PIX_PICKINGID.y);\n"
+        "    selectBuffer = vec4(selected, float(PIX_PICKINGID.z) - selected, 0.0, 1.0);\n"
+        "}\n"
+        "#endif\n";
 
-    const char* const SCREEN_PASS_THROUGH_VERTEX = QV_EDITOR_PRELUDE
+    const char* const SCREEN_PASS_THROUGH_VERTEX = QV_EDITOR_PRELUDE "#ifdef QV_HLSL\n"
         "struct ScreenVertex\n"
         "{\n"
         "    float4 position : POSITION;\n"
@@ -79,9 +125,19 @@ namespace qvEditor::EditorShaderSources
         "    output.position = input.position;\n"
         "    output.uvs = input.uvs;\n"
         "    return output;\n"
-        "}\n";
+        "}\n"
+        "#else\n"
+        "in vec4 POSITION;\n"
+        "in vec2 TEXCOORD;\n"
+        "out vec2 PIX_UVS;\n"
+        "void main()\n"
+        "{\n"
+        "    gl_Position = POSITION;\n"
+        "    PIX_UVS = TEXCOORD;\n"
+        "}\n"
+        "#endif\n";
 
-    const char* const SELECTION_BLEND_PIXEL = QV_EDITOR_PRELUDE
+    const char* const SELECTION_BLEND_PIXEL = QV_EDITOR_PRELUDE "#ifdef QV_HLSL\n"
         "Texture2D selectionTex : register(t0);\n"
         "SamplerState defaultSampler : register(s0);\n"
         "struct ScreenPixel\n"
@@ -92,9 +148,18 @@ namespace qvEditor::EditorShaderSources
         "float4 main(ScreenPixel input) : SV_TARGET\n"
         "{\n"
         "    return float4(selectionTex.Sample(defaultSampler, input.uvs).rgb, 0.5);\n"
-        "}\n";
+        "}\n"
+        "#else\n"
+        "layout(binding = 0) uniform sampler2D selectionTex;\n"
+        "in vec2 PIX_UVS;\n"
+        "out vec4 OUT_COLOR;\n"
+        "void main()\n"
+        "{\n"
+        "    OUT_COLOR = vec4(texture(selectionTex, PIX_UVS).rgb, 0.5);\n"
+        "}\n"
+        "#endif\n";
 
-    const char* const GIZMO_VERTEX = QV_EDITOR_PRELUDE QV_EDITOR_PASS_CONSTANTS
+    const char* const GIZMO_VERTEX = QV_EDITOR_PRELUDE "#ifdef QV_HLSL\n" QV_EDITOR_PASS_CONSTANTS
         "struct VertexInput\n"
         "{\n"
         "    float4 position : POSITION;\n"
@@ -108,13 +173,33 @@ namespace qvEditor::EditorShaderSources
         QV_EDITOR_VERTEX_PLACEMENT
         "    output.color = input.color;\n"
         "    return output;\n"
-        "}\n";
+        "}\n"
+        "#else\n" QV_EDITOR_GLSL_PASS_CONSTANTS
+        "in vec4 POSITION;\n"
+        "in vec4 COLOR;\n"
+        "in mat4 WORLD_MATRIX;\n"
+        "out vec4 PIX_COLOR;\n"
+        "out vec4 PIX_ORIGIN_POSITION;\n"
+        "void main()\n"
+        "{\n"
+        QV_EDITOR_GLSL_PLACEMENT(QV_EDITOR_GLSL_HANDLE_PLACE)
+        "    PIX_COLOR = COLOR;\n"
+        "}\n"
+        "#endif\n";
 
-    const char* const GIZMO_PIXEL = QV_EDITOR_PRELUDE QV_EDITOR_GIZMO_VERTEX_OUTPUT
+    const char* const GIZMO_PIXEL = QV_EDITOR_PRELUDE "#ifdef QV_HLSL\n" QV_EDITOR_GIZMO_VERTEX_OUTPUT
         "float4 main(GizmoVertex input) : SV_TARGET\n"
         "{\n"
         "    return input.color;\n"
-        "}\n";
+        "}\n"
+        "#else\n"
+        "in vec4 PIX_COLOR;\n"
+        "out vec4 OUT_COLOR;\n"
+        "void main()\n"
+        "{\n"
+        "    OUT_COLOR = PIX_COLOR;\n"
+        "}\n"
+        "#endif\n";
 
 // The handle shapes, sized in clip space so that the gizmo keeps its size on screen.
 #define QV_EDITOR_HANDLE_SIZES \

@@ -2,12 +2,16 @@
 
 namespace qvEditor
 {
-    // The HLSL texts of the editor's own programs; every stage's entry point is main. The picking and gizmo
-    // geometry stages turn each handle line into flat triangles in clip space and carry the line's first
-    // vertex's colour (drawing) or id (picking) and origin on every vertex.
+    // The texts of the editor's own programs, HLSL and (but for the geometry stages) GLSL under QV_HLSL's
+    // absence; every stage's entry point is main. The picking and gizmo geometry stages turn each handle line
+    // into flat triangles in clip space and carry the line's first vertex's colour (drawing) or id (picking)
+    // and origin on every vertex.
     namespace EditorShaderSources
     {
         extern const char* const PICKING_VERTEX;
+        // The picking vertex stage of the handles: the same HLSL; in GLSL, which has no geometry stage to
+        // shape them, placed as the gizmo's own vertex stage places them.
+        extern const char* const HANDLE_PICKING_VERTEX;
         extern const char* const PICKING_PIXEL;
         extern const char* const SCREEN_PASS_THROUGH_VERTEX;
         extern const char* const SELECTION_BLEND_PIXEL;

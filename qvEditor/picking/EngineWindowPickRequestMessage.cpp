@@ -10,6 +10,7 @@
 
 #include <QuenvarGraphics/core/MainSystem.h>
 #include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarGraphics/core/Renderer.h>
 #include <QuenvarGraphics/resources/MapDescriptors.h>
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarGraphics/resources/TextureManager.h>
@@ -43,9 +44,10 @@ namespace qvEditor
             return entity != nullptr ? graph->getEntityId(entity) : 0;
         }
 
+        // The view's window is its panel's, made in the process-wide UI system (not the renderer's own).
         qvGraphics::RenderContext* contextOfView(const qvMemory::StringView& viewName)
         {
-            qvWinUi::MainSystem* ui = qvGraphics::MainSystem::getInstance()->getUiSystem();
+            qvWinUi::MainSystem* ui = qvWinUi::MainSystem::getInstanceIfExisting();
             if (ui == nullptr || ui->getComponentManager() == nullptr)
                 return nullptr;
             qvWinUi::Component* window = ui->getComponentManager()->get(qvMemory::String(viewName) + ENGINE_WINDOW_SUFFIX);
@@ -101,13 +103,18 @@ namespace qvEditor
         // The copy box must stay inside the pick buffer.
         if (m_x < 0 || m_y < 0 || uint32_t(m_x) >= pick->getWidth() || uint32_t(m_y) >= pick->getHeight())
             return 0;
+        // OpenGL's render targets hold their rows bottom first.
+        qvGraphics::MainSystem* graphics = qvGraphics::MainSystem::getInstanceIfExisting();
+        const bool bottomUp = graphics != nullptr && graphics->getRenderer() != nullptr &&
+                              graphics->getRenderer()->getRenderApi() == qvGraphics::GLES;
+        const uint32_t row = bottomUp ? pick->getHeight() - 1 - uint32_t(m_y) : uint32_t(m_y);
         qvGraphics::ResourceGpuCopyDescriptor copy;
         copy._partialCopy = true;
         copy._srcLeft = uint32_t(m_x);
-        copy._srcTop = uint32_t(m_y);
+        copy._srcTop = row;
         copy._srcFront = 0;
         copy._srcRight = uint32_t(m_x) + 1;
-        copy._srcBottom = uint32_t(m_y) + 1;
+        copy._srcBottom = row + 1;
         copy._srcBack = 1;
         staging->copyFrom(pick, copy);
         const qvGraphics::MapResult mapped = staging->map(qvGraphics::MapRequestDescriptor(qvGraphics::MAP_READ, 0));

@@ -78,7 +78,7 @@ namespace
         void SetUp() override
         {
             ResourcePanelTest::SetUp();
-            window = qvEditorTests::makeTestViewWindow(qvMemory::String(DATA_VIEW) + "_ENGINE", 64.f, 48.f);
+            window = qvEditorTests::makeTestViewWindow(DATA_VIEW, 64.f, 48.f);
             context = qvGraphics::RenderContextManager::getInstanceRef().createRenderContext(
                 qvGraphics::RenderContextDescriptor(window));
             ASSERT_NE(context, nullptr);
@@ -431,12 +431,12 @@ TEST_F(EngineWindowDataTest, ClosingErasesTheViewsResourcesAndItsComponentsOnlyA
     EXPECT_EQ(EngineHandler::getInstance()->getWindowIndex(window), -1);
     EXPECT_EQ(InputTracker::getInstance()->activeRenderContext, nullptr);
     // The native window is still there until the UI reads the replies.
-    EXPECT_EQ(qvGraphics::MainSystem::getInstanceRef().getUiSystem()->getComponentManager()->get(view + "_ENGINE"), window);
+    EXPECT_EQ(qvWinUi::MainSystem::getInstance()->getComponentManager()->get(view + "_ENGINE"), window);
 
     queues->executeUiMessages();
     EXPECT_EQ(listener.events, (std::vector<std::string>{std::string("erased ") + DATA_VIEW + " DATA_CLOSED"}));
     EXPECT_EQ(EngineWindowUiDataTracker::getInstance()->find(DATA_VIEW), nullptr);
-    EXPECT_EQ(qvGraphics::MainSystem::getInstanceRef().getUiSystem()->getComponentManager()->get(view + "_ENGINE"), nullptr);
+    EXPECT_EQ(qvWinUi::MainSystem::getInstance()->getComponentManager()->get(view + "_ENGINE"), nullptr);
     InputTracker::kill();
 }
 

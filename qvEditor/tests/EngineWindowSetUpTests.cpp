@@ -37,7 +37,7 @@ namespace
         void SetUp() override
         {
             GraphEditorTest::SetUp();
-            window = makeTestViewWindow(qvMemory::String(SET_UP_VIEW) + "_ENGINE", 40.f, 30.f);
+            window = makeTestViewWindow(SET_UP_VIEW, 40.f, 30.f);
             EngineWindowFinalizeMessage::setPickingReceiver(
                 [this](const qvMemory::StringView& viewName, std::unique_ptr<EngineWindowPickingData>& data) {
                     if (!panelOpen)

@@ -2,6 +2,7 @@
 
 #include "EditorGraphTeardown.h"
 #include "EditorTestSupport.h"
+#include "ViewTestSupport.h"
 
 #include <qvEditor/core/EngineHandler.h>
 #include <qvEditor/graph/EntityMessages.h>
@@ -71,6 +72,7 @@ namespace qvEditorTests
             killEditorGraphSingletons();
             qvCalverin::MaterialManager::kill();
             NullGraphicsFixture::TearDown();
+            endTestViewWindows();
         }
 
         static qvEditor::GraphElementUiDataTracker* tracker() { return qvEditor::GraphElementUiDataTracker::getInstance(); }

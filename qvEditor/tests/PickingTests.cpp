@@ -101,9 +101,8 @@ namespace
             pick->setTextureFormat(qvGraphics::R32_UINT);
             pick->setBindFlags(qvGraphics::BIND_RENDER_TARGET);
             ASSERT_TRUE(pick->load());
-            auto* window = static_cast<qvWinUi::Window*>(qvGraphics::MainSystem::getInstance()->getUiSystem()->getComponentManager()->createOrRetrieve(
-                "V_ENGINE", qvWinUi::WINDOW));
-            window->setAreaInParent(qvMaths::Rectangle(0.f, 0.f, 64.f, 64.f));
+            qvWinUi::Window* window = makeTestViewWindow("V", 64.f, 64.f);
+            ASSERT_NE(window, nullptr);
             // The handle picks begin their drags through the view's own context.
             ASSERT_NE(qvGraphics::RenderContextManager::getInstance()->createRenderContext(
                           qvGraphics::RenderContextDescriptor(window)),

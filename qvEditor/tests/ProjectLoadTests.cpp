@@ -139,7 +139,7 @@ namespace
         program->setInputs({"POSITION"});
         qvGraphics::Shader* made = qvGraphics::ShaderManager::getInstance()->createOrRetrieve("S");
         made->setProgram(program);
-        qvWinUi::Window* window = makeTestViewWindow("ENGINE_WINDOW_1_ENGINE", 64.f, 48.f);
+        qvWinUi::Window* window = makeTestViewWindow("ENGINE_WINDOW_1", 64.f, 48.f);
         qvEditor::EngineWindowFinalizeMessage::request(
             std::make_unique<qvEditor::EngineWindowFinalizeMessage>(window, "ENGINE_WINDOW_1", false));
         settle();

@@ -135,7 +135,7 @@ namespace qvEditorTests
         void addView(int n)
         {
             const std::string name = "ENGINE_WINDOW_" + std::to_string(n);
-            qvWinUi::Window* window = makeTestViewWindow(qvMemory::String(name.c_str()) + "_ENGINE", 64.f, 48.f);
+            qvWinUi::Window* window = makeTestViewWindow(name.c_str(), 64.f, 48.f);
             qvGraphics::RenderContext* context = qvGraphics::RenderContextManager::getInstanceRef().createRenderContext(
                 qvGraphics::RenderContextDescriptor(window));
             ASSERT_NE(context, nullptr);

@@ -204,6 +204,12 @@ namespace qvEditor
             wrapCursorInView(cursor, window->getPositionInScreen(), window->getWidth(), window->getHeight()));
     }
 
+    qvWinUi::Window* EngineWindowInterfaceCreator::createViewWindow(const qvMemory::StringView& rootName)
+    {
+        return static_cast<qvWinUi::Window*>(
+            components()->createOrRetrieve(viewResourceName(rootName, VIEW_WINDOW_SUFFIX), qvWinUi::WINDOW));
+    }
+
     qvWinUi::Component* EngineWindowInterfaceCreator::createInterface()
     {
         static unsigned int counter = 0;
@@ -226,8 +232,7 @@ namespace qvEditor
         update->setLabel("Continuously render");
         qvWinUi::Component* screen = manager->createOrRetrieve(viewResourceName(rootName, "_SCREEN"), qvWinUi::BUTTON);
         screen->setLabel("Take screen");
-        auto* window = static_cast<qvWinUi::Window*>(
-            manager->createOrRetrieve(viewResourceName(rootName, VIEW_WINDOW_SUFFIX), qvWinUi::WINDOW));
+        qvWinUi::Window* window = createViewWindow(rootName);
 
         grid->addComponent(window, 0, 0, 3, 1, false, true);
         grid->addComponent(update, 0, 1, 1, 1, false, true);

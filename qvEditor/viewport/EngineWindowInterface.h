@@ -70,6 +70,9 @@ namespace qvEditor
     {
     public:
         static qvWinUi::Component* createInterface();
+        // The view's own window, root name followed by "_ENGINE", in the process-wide UI system, where the
+        // view's other parts and every lookup of it by name are.
+        static qvWinUi::Window* createViewWindow(const qvMemory::StringView& rootName);
     };
 
     // Where the cursor goes when it leaves a captured view: back in at the other side, so a drag never ends

@@ -84,6 +84,7 @@ namespace qvTestSupport
         std::vector<GLenum> pendingErrors;         // glGetError answers, first first
         std::string infoLog;                       // shader and program info logs
         std::vector<std::string> activeAttributes; // glGetActiveAttrib answers; location = index
+        std::map<std::string, GLenum> activeAttributeTypes; // GL_FLOAT vec4 for those not listed
         std::vector<std::string> shaderSources;    // the joined pieces of each glShaderSource
         std::vector<std::vector<std::string>> shaderSourcePieces;
         size_t readBackBytes = 0; // what a test's glGetTexImage behaviour writes
@@ -207,7 +208,8 @@ namespace qvTestSupport
             if (length != nullptr)
                 *length = static_cast<GLsizei>(kept);
             *count = 1;
-            *type = GL_FLOAT;
+            const auto typed = instance().activeAttributeTypes.find(text);
+            *type = typed != instance().activeAttributeTypes.end() ? typed->second : GL_FLOAT;
         }
         static GLint QV_GL_APIENTRY attributeLocation(GLuint, const GLchar* name)
         {

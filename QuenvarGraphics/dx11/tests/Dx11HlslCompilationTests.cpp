@@ -4,6 +4,7 @@
 #include <QuenvarGraphics/dx11/Dx11HlslCompilation.h>
 #include <QuenvarGraphics/dx11/portable/Dx11HlslDialect.h>
 #include <QuenvarGraphics/dx11/Dx11ShaderReflection.h>
+#include <QuenvarGraphics/winApi/HlslCompileGuard.h>
 
 #include <cstring>
 #include <string>
@@ -250,6 +251,51 @@ namespace
         }
         compile(sourcesOf(plainVertex(2), plainPixel(2)), false, PROFILE_SM_5_0);
         EXPECT_TRUE(result.success) << textOf(result.message);
+    }
+
+    // An array indexed by the vertex index: Wine's compiler ends its process on it. Under Wine it goes to the
+    // compile probe program, whose end is this compilation's failure; the same lookup with a number compiles
+    // here, as does a text whose only brackets are an attribute and numbers.
+    TEST_F(Dx11HlslCompilationTest, ATextTheCompilerEndsItsProcessOnFailsWithItsSourceNameAndTheProcessGoesOn)
+    {
+        const auto vertexIndexing = [](const char* index) {
+            return std::string("cbuffer corners { float4 corner[4]; };\n"
+                               "float4 main(uint id : SV_VertexID) : SV_POSITION { return corner[") +
+                   index + "]; }\n";
+        };
+        CompiledStages stages = compile(sourcesOf(vertexIndexing("id"), plainPixel(2)), false);
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.stage, VERTEX_SHADER);
+        const std::string message = textOf(result.message);
+        EXPECT_EQ(message.find("Sky_VS: not compiled: it indexes an array by a value, and the system's HLSL compiler "
+                               "ended its compile probe's process on it (exit code 3)."),
+                  0u)
+            << message;
+        EXPECT_EQ(stages.vertexShader, nullptr);
+        // Asked again, the kept verdict answers.
+        compile(sourcesOf(vertexIndexing("id"), plainPixel(2)), false);
+        EXPECT_EQ(textOf(result.message), message);
+
+        stages = compile(sourcesOf(vertexIndexing("2"), plainPixel(2)), false);
+        EXPECT_TRUE(result.success) << textOf(result.message);
+        EXPECT_NE(stages.vertexShader, nullptr);
+    }
+
+    TEST(HlslIndexing, OnlyBracketsAfterANameOrAClosingBracketWithoutANumberCountAsIndexingByAValue)
+    {
+        const std::pair<const char*, bool> cases[] = {
+            {"float4 c[4]; float4 f() { return c[3] + c[0x2]; }", false},
+            {"[maxvertexcount(12)]\nvoid main(line V input[2])", false},
+            {"};\n[numthreads(8, 8, 1)] void main()", false},
+            {"return c[id];", true},
+            {"return c [ input.vertexId ];", true},
+            {"return m[1][i];", true},
+            {"return f(x)[i];", true},
+            {"return c[1", true},
+            {"no brackets at all", false},
+        };
+        for (const auto& [text, indexes] : cases)
+            EXPECT_EQ(hlslIndexesByAValue(text), indexes) << text;
     }
 
     TEST_F(Dx11HlslCompilationTest, StageSignaturesOfCompiledProgramsAreComparedByNameIndexTypeAndSize)

@@ -107,6 +107,28 @@ TEST_F(GlesVertexInputs, InstanceSlotsSpanSixteenByteLocationsAtTheirOffsetInThe
               1);
 }
 
+// An integer input (an id) reads its instance value's words as integers, a float input beside it as floats.
+TEST_F(GlesVertexInputs, IntegerInputsReadTheirInstanceValuesAsIntegers)
+{
+    GlesMesh* drawn = mesh("drawn", {{"POSITION", R32G32B32_FLOAT}});
+    ASSERT_TRUE(drawn->load());
+    rec.activeAttributeTypes = {{"PICKINGID", GL_UNSIGNED_INT_VEC4}, {"SIGNED", GL_INT_VEC2}};
+    GlesShader* with = shader({"POSITION", "PICKINGID", "SIGNED", "EXTRA"});
+    for (const char* semantic : {"PICKINGID", "SIGNED", "EXTRA"})
+        with->addInstanceMemorySlot()->setAsCustom(new SizedInstanceSlot(semantic, semantic[0] == 'S' ? 8 : 16));
+    with->getDataFeeder().prepareInstanceBuffers();
+    GlesBuffer* instances = with->getDataFeeder().getCurrentInstanceBuffer();
+    ASSERT_NE(instances, nullptr);
+
+    bind(drawn, with, instances);
+    EXPECT_EQ(rec.callsOf("glVertexAttribIPointer"),
+              (std::vector<std::string>{
+                  RecordingGl::text("glVertexAttribIPointer", 1, 4, GL_UNSIGNED_INT, 40, reinterpret_cast<const void*>(0)),
+                  RecordingGl::text("glVertexAttribIPointer", 2, 2, GL_INT, 40, reinterpret_cast<const void*>(16))}));
+    EXPECT_EQ(rec.callsOf("glVertexAttribPointer"),
+              (std::vector<std::string>{pointer(0, 3, 12, 0), pointer(3, 4, 40, 24)}));
+}
+
 TEST_F(GlesVertexInputs, BuiltInShadersReadTheAttributesTheLayoutNames)
 {
     GlesMesh* drawn = mesh("drawn", {{"P", R32G32B32_FLOAT}, {"N", R32G32B32_FLOAT}, {"TEXCOORD0", R32G32_FLOAT}});

@@ -1237,8 +1237,7 @@ namespace
 
     // The material panel: a material made in it shows the PBS defaults, and a colour typed into the albedo edit
     // comes back from the graphics thread's reply as the edit's text.
-    // On OpenGL: the panel's preview compiles the material's programs, and under Wine one of the Direct3D 11 texts
-    // ends the editor's process in Wine's HLSL compiler (the abort /work/shared/PLATFORM.md lists).
+    // On OpenGL, where the material's programs compile under Wine (the Direct3D 11 row of the preview is below).
     TEST_F(EditorEndToEnd, TheMaterialPanelCreatesAMaterialAndSetsItsAlbedo)
     {
         EditorSession editor;
@@ -2904,8 +2903,8 @@ namespace
     // The program started with the fixture project, as scripts/editor.sh starts it with one: the project
     // arrives with its clear colour in the engine view; File, "Save" under a new name writes the project and
     // its editor data; "New" clears it back to the basic compositor; File, "Load" of the saved one brings the
-    // project's compositor back into the view. On OpenGL: under Wine, loading this project on Direct3D 11 ends
-    // the process inside the system's HLSL compiler (its assertion on an indexed array).
+    // project's compositor back into the view. On OpenGL, where the project's material compiles under Wine (the
+    // Direct3D 11 row of the project is below).
     TEST_F(EditorEndToEnd, TheProgramStartedWithAProjectShowsItSavesItClearsItAndLoadsItBack)
     {
         for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
@@ -3094,6 +3093,314 @@ namespace
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         EXPECT_TRUE(clickUntilShown(2 * DEEP - 1, {"0", "0", "0"})) << describeEdits(editor);
         savePicture(editor, "editor-large-project.bmp");
+        EXPECT_EQ(editor.close(), 0);
+    }
+}
+
+namespace
+{
+    // The fixture project with its square in the default render queue, which the views' picking draws, and its
+    // compositor drawing that queue; its node 3 units along the view camera's axis, so that the square fills
+    // the middle of the view.
+    void copyProjectIntoDefaultQueue(const std::filesystem::path& folder)
+    {
+        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
+        {
+            std::string text = readFile(file.path());
+            for (size_t at = text.find("fixtureQueue"); at != std::string::npos; at = text.find("fixtureQueue", at))
+                text.replace(at, std::string("fixtureQueue").size(), "QUENVAR_DEFAULT_RENDER_QUEUE");
+            const size_t origin = text.find("\"position\": \"0 0 0\"");
+            if (origin != std::string::npos)
+                text.replace(origin, std::string("\"position\": \"0 0 0\"").size(), "\"position\": \"0 0 3\"");
+            std::ofstream(folder / file.path().filename(), std::ios::binary) << text;
+        }
+    }
+
+    // The view's picture through "Take screen", within a few tries.
+    bool viewPicture(EditorSession& editor, const std::filesystem::path& folder, qvImages::Image& shown, std::string& why)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+            if (qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), shown, why))
+                return true;
+        return false;
+    }
+
+    // The scene tree's window: one, of either class the toolkit gives it.
+    HWND sceneTreeOf(const EditorSession& editor)
+    {
+        std::vector<HWND> trees = editor.findChildren("WinApiTreeView_Parent");
+        if (trees.empty())
+            trees = editor.findChildren("WinApiTreeView_Child");
+        return trees.size() == 1 ? trees.front() : nullptr;
+    }
+
+    // The graph panel's transform edits, top to bottom and left to right: position x y z, orientation,
+    // scale.
+    std::vector<HWND> transformEdits(const EditorSession& editor, HWND tree)
+    {
+        std::vector<HWND> edits;
+        for (HWND edit : editor.findChildren("RICHEDIT50W"))
+            if (GetParent(edit) != nullptr && IsChild(GetParent(GetParent(tree)), edit))
+                edits.push_back(edit);
+        std::sort(edits.begin(), edits.end(), [](HWND a, HWND b) {
+            const RECT ra = screenRectOf(a), rb = screenRectOf(b);
+            return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+        });
+        return edits;
+    }
+
+    // The first column from the left of the picture's middle row that shows the square's grey, or -1.
+    int squareLeftEdge(const qvImages::Image& picture, const std::array<int, 3>& grey)
+    {
+        const unsigned row = picture.getHeight(0) / 2;
+        for (unsigned x = 0; x < picture.getWidth(0); ++x)
+        {
+            const std::array<int, 3> shown = rgbAt(picture, x, row);
+            if (std::abs(shown[0] - grey[0]) <= 6 && std::abs(shown[1] - grey[1]) <= 6 && std::abs(shown[2] - grey[2]) <= 6)
+                return int(x);
+        }
+        return -1;
+    }
+
+    // Whether the screen shows the selection's red tint at the window's client point: red well above green
+    // and blue there.
+    bool screenShowsRedTint(HWND window, int x, int y, std::string& shown)
+    {
+        const uint32_t bgra = shadeShownAt(window, x, y);
+        const int red = int((bgra >> 16) & 0xFF), green = int((bgra >> 8) & 0xFF), blue = int(bgra & 0xFF);
+        shown = std::to_string(red) + " " + std::to_string(green) + " " + std::to_string(blue);
+        return red > green + 40 && red > blue + 40;
+    }
+
+    // On OpenGL: a click on the project's square in the engine view selects it (its row in the scene tree, its
+    // position in the transform edits, the red tint over it on the screen), and the gizmo's X handle, held
+    // with the left button and moved right, drags its node along X: the position's x grows, the view's
+    // picture shows the square further right and the screen shows the tint there.
+    TEST_F(EditorEndToEnd, OnOpenGlAClickSelectsTheSquareAndItsGizmoHandleDragsItsNode)
+    {
+        copyProjectIntoDefaultQueue(folder);
+        EditorSession editor;
+        ASSERT_NO_FATAL_FAILURE(startEditor(editor, ("--api gles " + (folder / "fixture.qvs").string()).c_str()));
+        POINT inView = {};
+        HWND view = engineViewWindow(editor, inView);
+        ASSERT_NE(view, nullptr);
+        HWND tree = sceneTreeOf(editor);
+        ASSERT_NE(tree, nullptr);
+        // The loaded node and its entity in the tree.
+        std::vector<std::pair<int, int>> rows;
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return (rows = paintedTreeRows(tree)).size() == 2; }))
+            << rows.size() << (savePicture(editor, "editor-picking-start.bmp"), "");
+        RECT treeArea = {};
+        GetClientRect(tree, &treeArea);
+        const uint32_t unlit = shadeShownAt(tree, TREE_SHADE_PROBE_X, treeArea.bottom - 3);
+        const int entityRow = (rows[1].first + rows[1].second) / 2;
+        ASSERT_EQ(shadeShownAt(tree, TREE_SHADE_PROBE_X, entityRow), unlit);
+
+        // The square in the middle of the view's picture, in the position program's grey.
+        qvImages::Image before;
+        std::string why;
+        ASSERT_TRUE(viewPicture(editor, folder, before, why)) << why;
+        std::string ignored;
+        qvEditorEndToEnd::copyViewScreen(folder.string(), std::string(QV_ARTIFACTS_DIR) + "/editor-picking-before.jpg", ignored);
+        RECT viewArea = {};
+        GetClientRect(view, &viewArea);
+        ASSERT_EQ(before.getWidth(0), unsigned(viewArea.right));
+        const int middleX = viewArea.right / 2, middleY = viewArea.bottom / 2;
+        const std::array<int, 3> grey = rgbAt(before, unsigned(middleX), unsigned(middleY));
+        const int leftBefore = squareLeftEdge(before, grey);
+        ASSERT_GT(leftBefore, 0);
+        ASSERT_LT(leftBefore, middleX);
+
+        // The click on the square.
+        EditorSession::clickAt(view, middleX, middleY);
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return shadeShownAt(tree, TREE_SHADE_PROBE_X, entityRow) != unlit; }))
+            << (savePicture(editor, "editor-picking-selected.bmp"), "the entity's row is not shown selected");
+        const std::vector<HWND> edits = transformEdits(editor, tree);
+        ASSERT_GE(edits.size(), 3u);
+        // The node's position, 3 along z.
+        const char* const placed[3] = {"0", "0", "3"};
+        for (size_t axis = 0; axis < 3; ++axis)
+            EXPECT_TRUE(EditorSession::waitUntil([&] { return EditorSession::getText(edits[axis]) == placed[axis]; }))
+                << axis << ": '" << EditorSession::getText(edits[axis]) << "'";
+        std::string tint;
+        // Left of the X handle, which starts in the middle and goes right.
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return screenShowsRedTint(view, middleX - 20, middleY + 20, tint); }))
+            << "the screen shows " << tint << " on the selected square" << (savePicture(editor, "editor-picking-selected.bmp"), "");
+        savePicture(editor, "editor-picking-selected.bmp");
+
+        // The X handle held and moved right (the press is the move's start: DirectInput reads relative moves).
+        POINT handle = {LONG(middleX) + 12, LONG(middleY)};
+        ClientToScreen(view, &handle);
+        SetCursorPos(handle.x, handle.y);
+        EditorSession::sendMove(0, 0);
+        EditorSession::sendLeftButton(true);
+        for (int step = 0; step < 20; ++step)
+        {
+            EditorSession::sendMove(4, 0);
+            Sleep(50);
+        }
+        EditorSession::sendLeftButton(false);
+        std::string movedX;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            movedX = EditorSession::getText(edits[0]);
+            return movedX != "0" && !movedX.empty();
+        })) << "the position's x stayed 0";
+        EXPECT_GT(std::atof(movedX.c_str()), 0.05) << movedX;
+        EXPECT_EQ(EditorSession::getText(edits[1]), "0");
+        EXPECT_EQ(EditorSession::getText(edits[2]), "3");
+
+        // The view's picture shows the square further right, and the screen its tint there.
+        qvImages::Image after;
+        ASSERT_TRUE(viewPicture(editor, folder, after, why)) << why;
+        qvEditorEndToEnd::copyViewScreen(folder.string(), std::string(QV_ARTIFACTS_DIR) + "/editor-picking-dragged.jpg", ignored);
+        const int leftAfter = squareLeftEdge(after, grey);
+        EXPECT_GT(leftAfter, leftBefore + 5) << "the square's left edge at " << leftAfter << ", before " << leftBefore;
+        const int rightBefore = 2 * middleX - leftBefore;
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return screenShowsRedTint(view, rightBefore + 2, middleY + 20, tint); }))
+            << "the screen shows " << tint << " right of where the square was" << (savePicture(editor, "editor-picking-dragged.bmp"), "");
+        savePicture(editor, "editor-picking-dragged.bmp");
+        std::printf("The square's node moved to x %s, its left edge from %d to %d\n", movedX.c_str(), leftBefore, leftAfter);
+        EXPECT_EQ(editor.close(), 0);
+    }
+}
+
+namespace
+{
+    // The log's compile failures, as the renderer reports them: each "In ... stage :" line, then the failure
+    // itself. The failures whose line does not start with the name of the program's source (the program name
+    // and its stage's suffix, then ':'), which would leave the program unnamed.
+    std::vector<std::string> unnamedCompileFailures(const std::string& log, size_t& failures)
+    {
+        std::vector<std::string> lines;
+        std::istringstream stream(log);
+        for (std::string line; std::getline(stream, line);)
+        {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+        }
+        std::vector<std::string> unnamed;
+        failures = 0;
+        const std::string prefix = "[GraphicsThread] ";
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+        {
+            if (lines[i].rfind(prefix + "In ", 0) != 0 || lines[i].find(" stage :") == std::string::npos)
+                continue;
+            ++failures;
+            const std::string& failure = lines[i + 1];
+            const size_t colon = failure.find(':', prefix.size());
+            bool named = failure.rfind(prefix, 0) == 0 && colon != std::string::npos && colon > prefix.size() + 3;
+            for (size_t c = prefix.size(); named && c < colon; ++c)
+                named = std::isalnum(static_cast<unsigned char>(failure[c])) != 0 || failure[c] == '_';
+            if (named)
+            {
+                const std::string source = failure.substr(prefix.size(), colon - prefix.size());
+                named = source.size() > 3 && source[source.size() - 3] == '_' && source.back() == 'S';
+            }
+            if (!named)
+                unnamed.push_back(failure);
+        }
+        return unnamed;
+    }
+
+    // On Direct3D 11 under Wine, where the system's HLSL compiler ends its process on some programs: the test
+    // project loaded and the material panel's preview opened on a new material leave the editor running, and
+    // every program it could not compile is named in the log.
+    TEST_F(EditorEndToEnd, OnDirect3D11TheTestProjectAndTheMaterialPreviewKeepTheEditorRunning)
+    {
+        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
+            std::filesystem::copy_file(file.path(), folder / file.path().filename());
+        EditorSession editor;
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container,
+                                                        ("--api d3d11 " + (folder / "fixture.qvs").string()).c_str()));
+        // The project's environment texture builds its material's environment maps after the load's replies.
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Compositor created : fixtureCompositor."}); }))
+            << EditorSession::getText(log);
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"CALVERIN_SPHERICAL_FILTER_PBS"}); }))
+            << EditorSession::getText(log);
+        ASSERT_TRUE(editor.isRunning());
+
+        // The project's material chosen in the material panel shows in its preview.
+        ASSERT_TRUE(chooseView(editor, bar, "Materials View"));
+        std::vector<HWND> lists;
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !(lists = within(editor.findChildren("ListBox"), container)).empty(); }))
+            << describeWindows(editor, container);
+        const size_t before = EditorSession::getText(log).size();
+        ASSERT_TRUE(selectFirstRowUntil(lists.front(), [&] {
+            return !within(editor.findChildren("RICHEDIT50W", "fixtureMaterial"), container).empty();
+        })) << describeWindows(editor, container);
+        // The preview's first frames compile what it draws with.
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return EditorSession::getText(log).size() > before + 40; }))
+            << EditorSession::getText(log);
+        savePicture(editor, "editor-d3d11-material-preview.bmp");
+        ASSERT_TRUE(editor.isRunning());
+
+        const std::string text = EditorSession::getText(log);
+        size_t failures = 0;
+        const std::vector<std::string> unnamed = unnamedCompileFailures(text, failures);
+        EXPECT_GT(failures, 0u) << text;
+        EXPECT_TRUE(unnamed.empty()) << unnamed.size() << " unnamed, the first: " << (unnamed.empty() ? "" : unnamed.front());
+        std::printf("%zu compile failures in the log, all named\n", failures);
+        if (getenv("QV_DUMP_LOG"))
+            std::printf("LOG>>>\n%s\n<<<\n", text.c_str());
+        EXPECT_EQ(editor.close(), 0);
+    }
+
+    // On OpenGL under Wine: every one of the editor's own programs compiles and links, and the material panel's
+    // preview of the test project's material draws without an error of the GL (which the back-end logs) while
+    // it is shown and after the panel has gone.
+    TEST_F(EditorEndToEnd, OnOpenGlTheEditorsProgramsCompileAndTheMaterialPreviewDrawsWithoutAGlError)
+    {
+        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
+            std::filesystem::copy_file(file.path(), folder / file.path().filename());
+        EditorSession editor;
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container,
+                                                        ("--api gles " + (folder / "fixture.qvs").string()).c_str()));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Compositor created : fixtureCompositor."}); }))
+            << EditorSession::getText(log);
+        ASSERT_TRUE(chooseView(editor, bar, "Materials View"));
+        std::vector<HWND> lists;
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return !(lists = within(editor.findChildren("ListBox"), container)).empty(); }))
+            << describeWindows(editor, container);
+        ASSERT_TRUE(selectFirstRowUntil(lists.front(), [&] {
+            return !within(editor.findChildren("RICHEDIT50W", "fixtureMaterial"), container).empty();
+        })) << describeWindows(editor, container);
+        // The preview: the largest window of the toolkit's without a text in the panel, once the screen shows
+        // its frames in its middle rather than the UI's background.
+        const auto previewDrawn = [&] {
+            HWND preview = nullptr;
+            LONG largest = 0;
+            for (HWND window : within(editor.findChildren("WinApiWindow_Parent"), container))
+            {
+                RECT area = {};
+                if (EditorSession::getText(window).empty() && GetClientRect(window, &area) &&
+                    area.right * area.bottom > largest)
+                {
+                    preview = window;
+                    largest = area.right * area.bottom;
+                }
+            }
+            if (preview == nullptr)
+                return false;
+            RECT area = {};
+            GetClientRect(preview, &area);
+            const uint32_t middle = shadeShownAt(preview, area.right / 2, area.bottom / 2) & 0xFFFFFFu;
+            return middle != 0x0C0C0Cu;
+        };
+        EXPECT_TRUE(EditorSession::waitUntil(previewDrawn)) << (savePicture(editor, "editor-gles-material-preview.bmp"), "");
+        savePicture(editor, "editor-gles-material-preview.bmp");
+        // Another view in the container closes the panel and its preview.
+        ASSERT_TRUE(chooseView(editor, bar, "Samplers View"));
+        // A command's reply marks a point after the frames drawn so far.
+        HWND command = commandLineOf(editor);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(printedByCommand(command, log, "", "AFTER_PREVIEW", "1"), "1") << EditorSession::getText(log);
+
+        const std::string text = EditorSession::getText(log);
+        for (const char* failure : {"did not compile", "Error while doing a GL operation", "Shader program failure"})
+            EXPECT_EQ(text.find(failure), std::string::npos) << failure << " in\n" << text;
         EXPECT_EQ(editor.close(), 0);
     }
 }

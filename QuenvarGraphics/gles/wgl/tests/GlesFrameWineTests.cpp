@@ -9,6 +9,8 @@
 #include <QuenvarGraphics/composition/MonoMaterialPass.h>
 #include <QuenvarGraphics/composition/PostProcessPass.h>
 #include <QuenvarGraphics/resources/ConstantBuffer.h>
+#include <QuenvarGraphics/resources/MapDescriptors.h>
+#include <QuenvarGraphics/resources/ShaderCustomSlots.h>
 #include <QuenvarGraphics/resources/ProgramManager.h>
 #include <QuenvarGraphics/resources/ShaderInstanceMemorySlot.h>
 #include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
@@ -39,6 +41,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -553,4 +556,78 @@ TEST_F(GlesFrameTest, APassCameraTakesTheContextsAspectWhileItDrawsAndTheContext
     EXPECT_EQ(cameras.getActiveRenderCam(), contextCamera);
     EXPECT_EQ(cameras.getActiveCullingCam(), contextCamera);
     EXPECT_EQ(gl().glGetError(), GL_NO_ERROR);
+}
+
+namespace
+{
+    // Each instance's id as four unsigned words, 7 then zeros.
+    class IdWordsSlot : public ShaderInstanceCustomSlot
+    {
+    public:
+        IdWordsSlot() { setSemanticName("IDWORDS"); }
+        unsigned int getDataByteSize() override { return 16; }
+        void fillDataBuffer(Entity*, void* destination) override
+        {
+            const uint32_t words[4] = {7, 0, 0, 0};
+            std::memcpy(destination, words, sizeof(words));
+        }
+    };
+}
+
+// What an id pass needs of the back-end: an unsigned integer input read as integers, an unsigned target
+// behind a depth target made in the float format, and the one texel under a point copied into a staging
+// texture and read through its map.
+TEST_F(GlesFrameTest, AnIdPassWritesItsIntegerInstanceValueWhereItDrawsAndOneTexelOfItIsCopiedOutAndRead)
+{
+    ASSERT_TRUE(started);
+    Shader* ids = customShader("glesIdWords",
+                               "layout(std140) uniform PassBuffer\n{\n    mat4 view;\n    mat4 proj;\n    vec4 ambient;\n};\n"
+                               "in vec3 POSITION;\nin mat4 WORLD_MATRIX;\nin uvec4 IDWORDS;\nflat out uvec4 PIX_ID;\n"
+                               "void main()\n{\n    gl_Position = proj * view * WORLD_MATRIX * vec4(POSITION, 1.0);\n"
+                               "    PIX_ID = IDWORDS;\n}\n",
+                               "flat in uvec4 PIX_ID;\nout uint OUT_ID;\nvoid main()\n{\n    OUT_ID = PIX_ID.x;\n}\n", true);
+    ASSERT_NE(ids, nullptr);
+    ids->addInstanceMemorySlot()->setAsCustom(new IdWordsSlot());
+    ASSERT_TRUE(ids->load());
+    RenderQueue* queue = RenderQueueManager::getInstanceRef().createOrRetrieve("glesIdQueue");
+    placeTriangle(queue);
+
+    Texture* colour = target("glesIdColour", false);
+    colour->unload();
+    colour->setTextureFormat(R32_UINT);
+    ASSERT_TRUE(colour->load());
+    Texture* depth = target("glesIdDepth", true);
+    depth->unload();
+    depth->setTextureFormat(R32_FLOAT);
+    ASSERT_TRUE(depth->load());
+    renderOnto(colour, depth, "glesIdPass", [&](TargetOperations& operations) {
+        MonoMaterialPass* mono = operations.addMonoMaterialPass(TargetOperations::APPEND);
+        mono->setRenderQueue(queue);
+        mono->setShader(ids);
+    });
+
+    Texture* staging = TextureManager::getInstanceRef().createOrRetrieve("glesIdStaging");
+    staging->setWidth(1);
+    staging->setHeight(1);
+    staging->setTextureFormat(R32_UINT);
+    staging->setCpuAccessFlags(CPU_ACCESS_READ);
+    staging->setTextureUsage(USAGE_STAGING);
+    staging->setBindFlags(BIND_NONE);
+    staging->setGammaCorrected(false);
+    ASSERT_TRUE(staging->load());
+    ResourceGpuCopyDescriptor copy;
+    copy._partialCopy = true;
+    copy._srcLeft = 16;
+    copy._srcTop = 16;
+    copy._srcRight = 17;
+    copy._srcBottom = 17;
+    copy._srcBack = 1;
+    staging->copyFrom(colour, copy);
+    EXPECT_EQ(gl().glGetError(), GL_NO_ERROR);
+    const MapResult mapped = staging->map(MapRequestDescriptor(MAP_READ, 0));
+    ASSERT_NE(mapped._data, nullptr);
+    uint32_t id = 0;
+    std::memcpy(&id, mapped._data, sizeof(id));
+    staging->unmap(UnmapRequestDescriptor());
+    EXPECT_EQ(id, 7u) << "the middle of the triangle";
 }
