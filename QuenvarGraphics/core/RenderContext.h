@@ -40,8 +40,14 @@ namespace qvGraphics
         bool getOwnsSurface() const { return _ownsSurface; }
         void setOwnsSurface(bool ownsSurface) { _ownsSurface = ownsSurface; }
         bool isWindowFocused() const { return true; }
+        // The frames are read back and handed to the window to paint, rather than presented into it: where
+        // what a back-end presents into a child window does not reach the screen.
+        bool getPresentsThroughWindow() const { return _presentsThroughWindow; }
 
     protected:
+        // Mip 0 of the back buffer, read back and given to the attached window; logged when it cannot be read.
+        void _showBackBufferInWindow();
+
         int _width = 0;
         int _height = 0;
         Texture* _backBuffer = nullptr;
@@ -54,5 +60,6 @@ namespace qvGraphics
         // Created without a given target: an automatic window or off-screen buffers.
         bool _ownsSurface = false;
         bool _vsync = false;
+        bool _presentsThroughWindow = false;
     };
 }

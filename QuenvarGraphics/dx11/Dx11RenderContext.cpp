@@ -3,6 +3,7 @@
 #include <QuenvarGraphics/dx11/Dx11Log.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 #include <QuenvarGraphics/dx11/Dx11Texture.h>
+#include <QuenvarGraphics/winApi/ChildPresentation.h>
 #include <QuenvarWinUi/Controls.h>
 
 #include <algorithm>
@@ -25,6 +26,32 @@ namespace qvGraphics
                 texture->setHeight(height);
                 texture->setBackBufferTex(true);
                 return texture;
+            }
+
+            // A swap chain of its own for the window, cleared to the colour and presented once.
+            bool presentColour(HWND window, const unsigned char (&colour)[3])
+            {
+                ComPtr<IDXGIFactory> factory;
+                if (FAILED(createDxgiFactory(factory.GetAddressOf())))
+                    return false;
+                DXGI_SWAP_CHAIN_DESC description = {};
+                description.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+                description.SampleDesc.Count = 1;
+                description.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+                description.BufferCount = 1;
+                description.OutputWindow = window;
+                description.Windowed = TRUE;
+                description.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
+                ComPtr<IDXGISwapChain> swapChain;
+                ComPtr<ID3D11Texture2D> buffer;
+                ComPtr<ID3D11RenderTargetView> view;
+                if (FAILED(factory->CreateSwapChain(currentDevice(), &description, swapChain.GetAddressOf())) ||
+                    FAILED(swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(buffer.GetAddressOf()))) ||
+                    FAILED(currentDevice()->CreateRenderTargetView(buffer.Get(), nullptr, view.GetAddressOf())))
+                    return false;
+                const float value[4] = {colour[0] / 255.f, colour[1] / 255.f, colour[2] / 255.f, 1.f};
+                currentContext()->ClearRenderTargetView(view.Get(), value);
+                return SUCCEEDED(swapChain->Present(0, 0));
             }
         }
 
@@ -112,6 +139,9 @@ namespace qvGraphics
                                  "cannot initialize the rendering context.");
                 return;
             }
+            _presentsThroughWindow = presentsThroughWindow(hwnd, "Direct3D 11", &presentColour);
+            if (_presentsThroughWindow)
+                return _prepareForWindowPainting(window);
             ComPtr<IDXGIFactory> factory;
             if (FAILED(createDxgiFactory(factory.GetAddressOf())))
                 return logRenderContext("Couldn't create DXGI Factory, can't proceed for Render Context creation...");
@@ -163,6 +193,27 @@ namespace qvGraphics
             refreshViewportSize();
         }
 
+        // Without a swap chain, the window never gets the pixel format of one: what GDI paints there still shows.
+        void Dx11RenderContext::_prepareForWindowPainting(qvWinUi::Window* window)
+        {
+            RECT client = {};
+            GetClientRect(static_cast<HWND>(window->getHwnd()), &client);
+            const unsigned int width = std::max(1u, static_cast<unsigned int>(client.right));
+            const unsigned int height = std::max(1u, static_cast<unsigned int>(client.bottom));
+            Dx11Texture* texture = makeTarget("QUENVAR_BACK_BUFFER", R8G8B8A8_UNORM, RENDER_TARGET, width, height);
+            texture->setGenerateMips(false);
+            texture->setMips(1);
+            texture->load();
+            _backBuffer = texture;
+            Dx11Texture* depth = makeTarget("QUENVAR_DEPTH_BUFFER", D24_UNORM_S8_UINT, DEPTH_RENDER_TARGET, width, height);
+            depth->load();
+            _depthBuffer = depth;
+            _width = static_cast<int>(width);
+            _height = static_cast<int>(height);
+            _attachedWin = window;
+            refreshViewportSize();
+        }
+
         bool Dx11RenderContext::_wrapSwapChainBuffer(const char* failureMessage)
         {
             ID3D11Texture2D* buffer = nullptr;
@@ -181,7 +232,9 @@ namespace qvGraphics
 
         void Dx11RenderContext::present()
         {
-            if (_swapChain)
+            if (_presentsThroughWindow)
+                _showBackBufferInWindow();
+            else if (_swapChain)
                 _swapChain->Present(_vsync ? 1 : 0, 0);
         }
 
@@ -213,6 +266,25 @@ namespace qvGraphics
                     }
                     _resizeSwapChain(width, height, DXGI_FORMAT_UNKNOWN);
                     _wrapSwapChainBuffer("Back buffer resize error...");
+                }
+            }
+            else if (_presentsThroughWindow && _attachedWin != nullptr)
+            {
+                RECT client = {};
+                GetClientRect(static_cast<HWND>(_attachedWin->getHwnd()), &client);
+                if (width == 0)
+                    width = std::max(1u, static_cast<unsigned int>(client.right));
+                if (height == 0)
+                    height = std::max(1u, static_cast<unsigned int>(client.bottom));
+                if (width != _backBuffer->getWidth() || height != _backBuffer->getHeight())
+                {
+                    ID3D11RenderTargetView* none = nullptr;
+                    currentContext()->OMSetRenderTargets(1, &none, nullptr);
+                    _backBuffer->setWidth(width);
+                    _backBuffer->setHeight(height);
+                    _backBuffer->unload();
+                    _backBuffer->load();
+                    _depthBuffer->unload();
                 }
             }
             else if (_ownsSurface && width != 0 && height != 0 && (width != _backBuffer->getWidth() || height != _backBuffer->getHeight()))

@@ -29,6 +29,8 @@ namespace qvGraphics
         private:
             void _prepareForWindow(const RenderContextDescriptor& descriptor);
             void _prepareOffscreen(const RenderContextDescriptor& descriptor);
+            // Off-screen buffers of the window's size, whose frames the window paints.
+            void _prepareForWindowPainting(qvWinUi::Window* window);
             // Wraps buffer 0 of the swap chain into the back buffer and loads it; false when it cannot get it.
             bool _wrapSwapChainBuffer(const char* failureMessage);
             void _resizeSwapChain(UINT width, UINT height, DXGI_FORMAT format);

@@ -248,6 +248,8 @@ namespace qvGraphics::gles
 
     // Clears and framebuffer attachments
     constexpr GLenum GL_COLOR = 0x1800;
+    constexpr GLenum GL_FRAMEBUFFER_BINDING = 0x8CA6;
+    constexpr GLenum GL_SCISSOR_TEST = 0x0C11;
     constexpr GLbitfield GL_DEPTH_BUFFER_BIT = 0x0100;
     constexpr GLbitfield GL_STENCIL_BUFFER_BIT = 0x0400;
     constexpr GLenum GL_COLOR_ATTACHMENT0 = 0x8CE0;

@@ -119,6 +119,10 @@ namespace qvWinUi
         virtual qvMemory::String getCanvasId() { return qvMemory::String(); }
         virtual void setIcon(const qvImages::ImageView& image) = 0;
         virtual void setMaximized(bool maximized, bool fullscreen) = 0;
+        // A picture a renderer drew for the window, for a platform where what it presents into a child
+        // window does not reach the screen: the window shows it, from any thread, until the next one comes
+        // (mip 0 of 8-bit RGBA or BGRA, top row first). Nothing in the model.
+        virtual void showPresentedPicture(const qvImages::ImageView& picture) { (void)picture; }
 
     protected:
         MouseLeaveCallback _mouseLeaveCallback;

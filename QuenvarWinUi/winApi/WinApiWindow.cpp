@@ -200,8 +200,18 @@ namespace qvWinUi
             }
         }
 
+        void WinApiWindow::showPresentedPicture(const qvImages::ImageView& picture)
+        {
+            if (!_presented.store(picture))
+                return;
+            // Not erased: the picture covers what it replaces, and an erase would show between two frames.
+            if (HWND hwnd = _hwnd)
+                InvalidateRect(hwnd, nullptr, FALSE);
+        }
+
         void WinApiWindow::destroyNativeWindow()
         {
+            _presented.clear();
             HWND hwnd = _hwnd;
             _hwnd = nullptr;
             _loaded = false;
@@ -344,11 +354,13 @@ namespace qvWinUi
             if (dc == nullptr)
             {
                 PAINTSTRUCT paint;
-                BeginPaint(_hwnd, &paint);
+                HDC target = BeginPaint(_hwnd, &paint);
+                _presented.paint(target);
                 EndPaint(_hwnd, &paint);
                 return 0;
             }
             eraseBackground(dc);
+            _presented.paint(dc);
             if (isFramed())
             {
                 // Only a target as wide as the whole window gets the frame.
@@ -402,7 +414,13 @@ namespace qvWinUi
             case WM_CLOSE:
                 return 0;
             case WM_ERASEBKGND:
+            {
+                RECT client = {};
+                GetClientRect(_hwnd, &client);
+                if (_presented.covers(client.right, client.bottom))
+                    return 1;
                 return eraseBackground(HDC(wParam));
+            }
             case WM_GETMINMAXINFO:
                 return onMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
             case WM_NCCALCSIZE:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QuenvarWinUi/Controls.h>
+#include <QuenvarWinUi/winApi/PresentedPicture.h>
 #include <QuenvarWinUi/winApi/WinApiControl.h>
 
 namespace qvWinUi
@@ -32,6 +33,8 @@ namespace qvWinUi
             void* getHwnd() override { return _hwnd; }
             void setIcon(const qvImages::ImageView& image) override;
             void setMaximized(bool maximized, bool fullscreen) override;
+            // Kept and painted by the window's own thread: the caller's thread only asks for the paint.
+            void showPresentedPicture(const qvImages::ImageView& picture) override;
 
             LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -82,6 +85,7 @@ namespace qvWinUi
             LRESULT onMouseMove(LPARAM lParam);
 
             HICON _icon = nullptr;
+            PresentedPicture _presented;
             CaptionState _caption;
             bool _decorated = true;
             bool _appWindow = true;

@@ -6,6 +6,7 @@
 #include <QuenvarGraphics/gles/GlesFlipResources.h>
 #include <QuenvarGraphics/gles/GlesTexture.h>
 #include <QuenvarGraphics/gles/wgl/WglErrors.h>
+#include <QuenvarGraphics/winApi/ChildPresentation.h>
 #include <QuenvarMemory/String.h>
 #include <QuenvarWinUi/Controls.h>
 
@@ -49,6 +50,36 @@ namespace qvGraphics::gles
             char text[64];
             std::snprintf(text, sizeof(text), "%f", static_cast<double>(value));
             return qvMemory::String(text);
+        }
+
+        // Clears the window's own framebuffer to the colour through the shared GL context and swaps it; the
+        // context goes back to where it was current.
+        bool presentColour(HWND window, HGLRC glContext, const unsigned char (&colour)[3])
+        {
+            HDC deviceContext = GetDC(window);
+            const PIXELFORMATDESCRIPTOR format = windowPixelFormat();
+            HDC previousDc = wglGetCurrentDC();
+            HGLRC previousContext = wglGetCurrentContext();
+            const bool current = SetPixelFormat(deviceContext, ChoosePixelFormat(deviceContext, &format), &format) &&
+                                 wglMakeCurrent(deviceContext, glContext);
+            if (current)
+            {
+                GLint framebuffer = 0;
+                GLint scissor = 0;
+                gl().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+                gl().glGetIntegerv(GL_SCISSOR_TEST, &scissor);
+                gl().glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                gl().glDisable(GL_SCISSOR_TEST);
+                const GLfloat value[4] = {colour[0] / 255.f, colour[1] / 255.f, colour[2] / 255.f, 1.f};
+                gl().glClearBufferfv(GL_COLOR, 0, value);
+                SwapBuffers(deviceContext);
+                gl().glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+                if (scissor != 0)
+                    gl().glEnable(GL_SCISSOR_TEST);
+            }
+            wglMakeCurrent(previousDc, previousContext);
+            ReleaseDC(window, deviceContext);
+            return current;
         }
 
         void reload(Texture* texture, unsigned int width, unsigned int height)
@@ -132,9 +163,19 @@ namespace qvGraphics::gles
             return;
         }
 
-        HDC deviceContext = GetDC(hwnd);
-        const PIXELFORMATDESCRIPTOR format = windowPixelFormat();
-        SetPixelFormat(deviceContext, ChoosePixelFormat(deviceContext, &format), &format);
+        // A window that got a GL pixel format may no longer show GDI's painting either: one whose frames
+        // are painted by the window draws through the base context's device context and never gets one.
+        _presentsThroughWindow =
+            s_baseContext != nullptr &&
+            presentsThroughWindow(hwnd, "OpenGL", [](HWND probeWindow, const unsigned char (&colour)[3]) {
+                return presentColour(probeWindow, s_baseContext->_glContext, colour);
+            });
+        HDC deviceContext = _presentsThroughWindow ? s_baseContext->_deviceContext : GetDC(hwnd);
+        if (!_presentsThroughWindow)
+        {
+            const PIXELFORMATDESCRIPTOR format = windowPixelFormat();
+            SetPixelFormat(deviceContext, ChoosePixelFormat(deviceContext, &format), &format);
+        }
 
         HGLRC glContext = s_baseContext != nullptr ? s_baseContext->_glContext : wglCreateContext(deviceContext);
         if (glContext == nullptr)
@@ -144,7 +185,8 @@ namespace qvGraphics::gles
                 (s_baseContext != nullptr ? "\t- Base context is available\n" : "\t- Base context is not available\n") +
                 "\t- " + floatText(window->getWidth()) + "x" + floatText(window->getHeight()) +
                 "\t- Report : " + lastSystemErrorText());
-            ReleaseDC(hwnd, deviceContext);
+            if (!_presentsThroughWindow)
+                ReleaseDC(hwnd, deviceContext);
             return;
         }
 
@@ -162,7 +204,8 @@ namespace qvGraphics::gles
             _depthBuffer = _makeDepthBuffer(static_cast<unsigned int>(_width), static_cast<unsigned int>(_height));
         }
         // The toolkit's window class owns its device context, so the stored handle stays valid.
-        ReleaseDC(hwnd, deviceContext);
+        if (!_presentsThroughWindow)
+            ReleaseDC(hwnd, deviceContext);
     }
 
     void GlesRenderContext::_prepareForTexture(const RenderContextDescriptor& descriptor)
@@ -205,6 +248,8 @@ namespace qvGraphics::gles
             logGlesContext("Cannot present a render context that has no back buffer.");
             return;
         }
+        if (_presentsThroughWindow)
+            return _showBackBufferInWindow();
         const int width = _viewport != nullptr ? static_cast<int>(_viewport->getWidth()) : _width;
         const int height = _viewport != nullptr ? static_cast<int>(_viewport->getHeight()) : _height;
         drawFlip(static_cast<GlesTexture*>(_backBuffer)->getGlName(), width, height);
