@@ -3,6 +3,7 @@
 
 #include <qvEditor/endToEnd/EditorSession.h>
 #include <qvEditor/endToEnd/ScreenChecks.h>
+#include <qvEditor/endToEnd/ViewOnScreen.h>
 #include <qvEditor/endToEnd/ViewReadBack.h>
 #include <testSupport/ScreenCapture.h>
 
@@ -742,13 +743,7 @@ namespace
     // comes back in inView. Null without one such button.
     HWND engineViewWindow(const EditorSession& editor, POINT& inView)
     {
-        const std::vector<HWND> takeScreen = editor.findChildren("BUTTON", "Take screen");
-        if (takeScreen.size() != 1)
-            return nullptr;
-        RECT controls = {};
-        GetWindowRect(takeScreen.front(), &controls);
-        inView = {(controls.left + controls.right) / 2, controls.top - 200};
-        return WindowFromPoint(inView);
+        return qvEditorEndToEnd::engineViewOf(editor, inView);
     }
 
     // What a command typed into the command line prints on the graphics thread after its tag, to the line's
