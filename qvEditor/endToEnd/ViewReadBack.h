@@ -9,6 +9,10 @@
 
 namespace qvEditorEndToEnd
 {
+    // The basic compositor's clear colour (0.0011, 0.009, 0.035) as the view's sRGB back buffer holds it;
+    // red, green, blue.
+    constexpr int BASIC_CLEAR[3] = {4, 24, 53};
+
     // Under Wine the screen does not show what Direct3D presents into a child window: an engine view is
     // checked through its own "Take screen" button instead, as a user saves a picture of it. The button is
     // clicked, the save dialog given a file in the folder, and the JPEG it writes read back as RGB8. False

@@ -2879,3 +2879,128 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 }
+
+namespace
+{
+    // A small project of meshes drawn by a compositor of a clear and a scene pass seen from a camera of the
+    // project, which the project gives the "Scene" tab's view: a square read from an OBJ file, left, and a
+    // triangle read from a glTF file, right, both drawn by the built-in position shader; with a physically
+    // based material, loaded beside them. Each view is checked on the X server's screen after the load,
+    // after the main window is made smaller and after another tab was in front.
+    class EditorViewOnScreen : public EditorEndToEnd
+    {
+    protected:
+        // The project compositor's clear colour (0.2, 0.4, 0.1) as the view's sRGB back buffer holds it.
+        static constexpr int PROJECT_CLEAR[3] = {124, 170, 89};
+        // Meshes drawn: the share of the view's pixels that must differ from the clear colour.
+        static constexpr double DRAWN_SHARE = 0.01;
+
+        // Takes the view's picture through "Take screen" until the check accepts it, then reads the view's
+        // area of the screen until it shows that picture and more than the clear colour. Both pictures are
+        // kept under artifacts/ with the name. Empty when it held, else why not.
+        std::string screenShowsView(EditorSession& editor, HWND view, const std::string& name,
+                                    const std::function<bool(const qvImages::Image&, std::string&)>& check)
+        {
+            qvImages::Image drawn;
+            std::string why = "no picture taken";
+            const bool taken = EditorSession::waitUntil([&] {
+                return qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), drawn, why) && check(drawn, why);
+            });
+            std::string ignored;
+            qvEditorEndToEnd::copyViewScreen(folder.string(), std::string(QV_ARTIFACTS_DIR) + "/" + name + ".jpg",
+                                             ignored);
+            if (!taken)
+                return "the view's own picture: " + why;
+            qvImages::Image shown;
+            const bool onScreen = EditorSession::waitUntil([&] {
+                shown = qvEditorEndToEnd::captureClientOnScreen(view, why);
+                return shown.getDataByteSize() > 0 && qvEditorEndToEnd::screenShowsPicture(shown, drawn, why) &&
+                       qvEditorEndToEnd::screenShowsMoreThan(shown, PROJECT_CLEAR, DRAWN_SHARE, why);
+            });
+            EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/" + name + "-screen.bmp");
+            return onScreen ? std::string() : "the screen: " + why;
+        }
+
+        static bool meshesDrawn(const qvImages::Image& drawn, std::string& why)
+        {
+            const size_t count = size_t(drawn.getWidth(0)) * drawn.getHeight(0);
+            size_t other = 0;
+            for (size_t i = 0; i < count; ++i)
+            {
+                const unsigned char* pixel = drawn.getDataPtr() + i * 3;
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(pixel[c]) - PROJECT_CLEAR[c]) > 8)
+                    {
+                        ++other;
+                        break;
+                    }
+            }
+            if (count > 0 && double(other) >= DRAWN_SHARE * double(count))
+                return true;
+            why = "the view's picture shows " + std::to_string(other) + " of " + std::to_string(count) +
+                  " pixels other than the clear colour";
+            return false;
+        }
+
+        void projectShowsOnTheScreen(const std::string& api)
+        {
+            for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_SCREEN_PROJECT_DIR))
+                std::filesystem::copy_file(file.path(), folder / file.path().filename());
+            EditorSession editor;
+            ASSERT_NO_FATAL_FAILURE(startEditor(editor, ("--api " + api + " " + (folder / "screen.qvs").string()).c_str()));
+            POINT inView = {};
+            HWND view = engineViewWindow(editor, inView);
+            ASSERT_NE(view, nullptr);
+            HWND log = logViewOf(editor);
+            ASSERT_NE(log, nullptr) << describeEdits(editor);
+            // The last of the load's replies is the compositor's: a "Take screen" before it may leave its dialog
+            // open on an editor that stops answering.
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Compositor created : screenCompositor."}); }))
+                << EditorSession::getText(log);
+            EXPECT_TRUE(logShows(log, {"[Editor] Material created : screenMaterial.", "[Editor] Mesh created : screenSquare.",
+                                       "[Editor] Mesh created : screenTriangle."}))
+                << EditorSession::getText(log);
+            EXPECT_EQ(screenShowsView(editor, view, "editor-screen-project-" + api, &meshesDrawn), "")
+                << EditorSession::getText(log);
+
+            // Smaller: the view's buffers follow its window, and the screen the new frames.
+            RECT before = {};
+            GetWindowRect(editor.getMainWindow(), &before);
+            SetWindowPos(editor.getMainWindow(), nullptr, 0, 0, (before.right - before.left) * 3 / 4,
+                         (before.bottom - before.top) * 3 / 4, SWP_NOMOVE | SWP_NOZORDER);
+            EXPECT_EQ(screenShowsView(editor, view, "editor-screen-project-resized-" + api,
+                                      [&](const qvImages::Image& drawn, std::string& why) {
+                                          RECT client = {};
+                                          GetClientRect(view, &client);
+                                          if (drawn.getWidth(0) != unsigned(client.right) ||
+                                              drawn.getHeight(0) != unsigned(client.bottom))
+                                          {
+                                              why = "the view's picture is not of its window's new size";
+                                              return false;
+                                          }
+                                          return meshesDrawn(drawn, why);
+                                      }),
+                      "");
+
+            // Another tab in front, then the "Scene" tab again: the view shows its frames once more.
+            ASSERT_TRUE(waitForTabStrip(editor)) << reason;
+            const POINT client = editor.getClientOffset();
+            openNewTab(editor, log, secondTabX, secondTabY);
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return IsWindowVisible(view) == FALSE; }));
+            EditorSession::clickAt(editor.getMainWindow(), secondTabX - 20 - int(client.x), secondTabY - int(client.y));
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return IsWindowVisible(view) != FALSE; }));
+            EXPECT_EQ(screenShowsView(editor, view, "editor-screen-project-tab-" + api, &meshesDrawn), "");
+            EXPECT_EQ(editor.close(), 0);
+        }
+    };
+
+    TEST_F(EditorViewOnScreen, AProjectsMeshesShowOnTheScreenAsInTheViewsPictureOnOpenGl)
+    {
+        projectShowsOnTheScreen("gles");
+    }
+
+    TEST_F(EditorViewOnScreen, AProjectsMeshesShowOnTheScreenAsInTheViewsPictureOnDirect3D11)
+    {
+        projectShowsOnTheScreen("d3d11");
+    }
+}
