@@ -3004,3 +3004,121 @@ namespace
         projectShowsOnTheScreen("d3d11");
     }
 }
+
+namespace
+{
+    // The UI's background colour, which a window shows where nothing is drawn.
+    constexpr int UI_BACKGROUND[3] = {12, 12, 12};
+
+    // The texture, material and mesh panels' previews, each made with its object in the panel container, on
+    // the X server's screen: the preview's window shows its own frames there (more than the UI's background in
+    // most of its pixels), as the preview reads back through the renderer. On Direct3D 11 the material
+    // preview's programs end the editor's process in Wine's HLSL compiler: that row leaves the material
+    // preview out.
+    class EditorPreviewsOnScreen : public EditorEndToEnd
+    {
+    protected:
+        // The largest window of the toolkit's without a text in the container: the panel's preview.
+        static HWND previewWindowIn(const EditorSession& editor, HWND container)
+        {
+            HWND best = nullptr;
+            LONG bestArea = 0;
+            for (HWND window : within(editor.findChildren("WinApiWindow_Parent", ""), container))
+            {
+                RECT area = {};
+                if (!EditorSession::getText(window).empty() || !GetClientRect(window, &area))
+                    continue;
+                if (area.right * area.bottom > bestArea)
+                {
+                    best = window;
+                    bestArea = area.right * area.bottom;
+                }
+            }
+            return best;
+        }
+
+        // Empty when the preview's area of the screen shows its frames (more than the UI's background, and
+        // what the check asks when given), else why not; what it showed is kept under artifacts/ with the name.
+        std::string previewOnScreen(const EditorSession& editor, HWND container, const std::string& name,
+                                    const std::function<bool(const qvImages::Image&, std::string&)>& check = nullptr)
+        {
+            HWND preview = nullptr;
+            qvImages::Image shown;
+            std::string why = "no preview window in the panel";
+            const bool drawn = EditorSession::waitUntil([&] {
+                preview = previewWindowIn(editor, container);
+                if (preview == nullptr)
+                    return false;
+                shown = qvEditorEndToEnd::captureClientOnScreen(preview, why);
+                return shown.getDataByteSize() > 0 &&
+                       qvEditorEndToEnd::screenShowsMoreThan(shown, UI_BACKGROUND, 0.5, why) &&
+                       (!check || check(shown, why));
+            });
+            if (shown.getDataByteSize() > 0)
+                EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/" + name + "-screen.bmp");
+            return drawn ? std::string() : why;
+        }
+
+        void previewsShowOnTheScreen(const std::string& api, bool withMaterial)
+        {
+            std::filesystem::copy_file(std::filesystem::path(QV_EDITOR_SCREEN_PROJECT_DIR) / "screenSquare.obj",
+                                       folder / "screenSquare.obj");
+            const qvImages::Image texels = texturePanelFixture();
+            ASSERT_TRUE(EditorSession::saveBmp(texels, (folder / "picture.bmp").string()));
+            EditorSession editor;
+            HWND log = nullptr, bar = nullptr, container = nullptr;
+            ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container, ("--api " + api).c_str()));
+
+            ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Textures View", "Texture Creation",
+                                                 "tex", "[Editor] Texture created : tex."));
+            const std::vector<HWND> open = within(editor.findChildren("BUTTON", "Open File..."), container);
+            ASSERT_EQ(open.size(), 1u) << describeWindows(editor, container);
+            EditorSession::click(open.front());
+            ASSERT_TRUE(answerFileDialog(editor, folder / "picture.bmp", "&Open"));
+            // The texture's texels, each over its block of the preview.
+            EXPECT_EQ(previewOnScreen(editor, container, "editor-preview-texture-" + api,
+                                      [&](const qvImages::Image& shown, std::string& why) {
+                                          return previewShowsTexels(shown, texels, false, why);
+                                      }),
+                      "")
+                << describeWindows(editor, container);
+
+            if (withMaterial)
+            {
+                ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Materials View",
+                                                     "Material Creation", "ma", "[Editor] Material created : ma."));
+                EXPECT_EQ(previewOnScreen(editor, container, "editor-preview-material-" + api), "")
+                    << describeWindows(editor, container);
+            }
+
+            ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Meshes View", "Mesh Creation", "m",
+                                                 "[Editor] Mesh created : m."));
+            const std::vector<HWND> load = within(editor.findChildren("BUTTON", "Load"), container);
+            ASSERT_EQ(load.size(), 1u) << describeWindows(editor, container);
+            EditorSession::click(load.front());
+            ASSERT_TRUE(answerFileDialog(editor, folder / "screenSquare.obj", "&Open"));
+            HWND import = nullptr;
+            ASSERT_TRUE(EditorSession::waitUntil([&] {
+                const std::vector<HWND> found = editor.findInProcess("", "Mesh import");
+                import = found.empty() ? nullptr : found.front();
+                return import != nullptr;
+            })) << EditorSession::getText(log);
+            const std::vector<HWND> ok = editor.findInProcess("BUTTON", "Ok");
+            ASSERT_EQ(ok.size(), 1u);
+            EditorSession::click(ok.front());
+            EXPECT_EQ(previewOnScreen(editor, container, "editor-preview-mesh-" + api), "")
+                << describeWindows(editor, container);
+            EXPECT_EQ(editor.close(), 0);
+        }
+    };
+
+    TEST_F(EditorPreviewsOnScreen, TheTextureMaterialAndMeshPreviewsShowOnTheScreenOnOpenGl)
+    {
+        previewsShowOnTheScreen("gles", true);
+    }
+
+    TEST_F(EditorPreviewsOnScreen, TheTextureAndMeshPreviewsShowOnTheScreenOnDirect3D11)
+    {
+        previewsShowOnTheScreen("d3d11", false);
+    }
+}
