@@ -29,7 +29,7 @@ start_wine_session() {
     Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
     wine_session_xvfb=$!
     export DISPLAY="$display" WINEPREFIX="$wine_session_prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    export QV_X_SCREEN_DIR="$wine_session_prefix/x-screen"
+    export QV_X_SCREEN_DIR="$wine_session_prefix/x-screen-${display#:}"
     rm -rf "$QV_X_SCREEN_DIR"
     mkdir -p "$QV_X_SCREEN_DIR"
     wine_session_screen_reader "$QV_X_SCREEN_DIR" &
