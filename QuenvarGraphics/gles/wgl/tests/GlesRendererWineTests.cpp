@@ -25,6 +25,7 @@
 #include <QuenvarWinUi/MainSystem.h>
 #include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
 
+#include <testSupport/WindowPixels.h>
 #include <testSupport/GraphicsLogCapture.h>
 #include <testSupport/RecordingUiBackEnd.h>
 
@@ -284,22 +285,10 @@ TEST_F(GlesRendererTest, AChildWindowContextIsPaintedByTheWindowWherePresentsDoN
         renderer->postRenderRoutine();
         pump();
     };
-    const auto shownAt = [&](int x, int y) {
-        HDC dc = GetDC(hwnd);
-        const COLORREF shown = GetPixel(dc, x, y);
-        ReleaseDC(hwnd, dc);
-        return shown;
-    };
     // Linear (0.25, 0.5, 0.75) stored sRGB-encoded: 137, 188, 225.
     const GLfloat blue[4] = {0.25f, 0.5f, 0.75f, 1.f};
     clearAndShow(blue);
-    for (const POINT& at : {POINT{2, 2}, POINT{80, 60}, POINT{157, 117}})
-    {
-        const COLORREF shown = shownAt(at.x, at.y);
-        EXPECT_NEAR(GetRValue(shown), 137, 2) << at.x << ", " << at.y;
-        EXPECT_NEAR(GetGValue(shown), 188, 2) << at.x << ", " << at.y;
-        EXPECT_NEAR(GetBValue(shown), 225, 2) << at.x << ", " << at.y;
-    }
+    EXPECT_TRUE(qvTestSupport::windowShows(hwnd, {{2, 2}, {80, 60}, {157, 117}}, {137, 188, 225}, 2));
 
     window->setAreaInParent(qvMaths::Rectangle(20, 10, 240, 150));
     pump();
@@ -308,8 +297,7 @@ TEST_F(GlesRendererTest, AChildWindowContextIsPaintedByTheWindowWherePresentsDoN
     EXPECT_EQ(context->getDepthBuffer()->getHeight(), 150u);
     const GLfloat red[4] = {1.f, 0.f, 0.f, 1.f};
     clearAndShow(red);
-    EXPECT_EQ(shownAt(237, 147), RGB(255, 0, 0));
-    EXPECT_EQ(shownAt(10, 10), RGB(255, 0, 0));
+    EXPECT_TRUE(qvTestSupport::windowShows(hwnd, {{237, 147}, {10, 10}}, {255, 0, 0}, 0));
     contexts.erase(context);
 }
 
