@@ -1912,9 +1912,8 @@ namespace
     }
 
     // An image the graphics thread reads back (a Lua expression), saved through the command line as a JPEG in
-    // the folder and decoded as RGB8. Under Wine what is presented into a child window reaches neither the
-    // screen nor the window's DC: the preview is read from the render target it was drawn into, the active
-    // context's back buffer, which OpenGL keeps after the swap.
+    // the folder and decoded as RGB8: the preview as the renderer drew it, the active context's back buffer,
+    // which OpenGL keeps after the swap.
     bool readBackThroughCommand(HWND command, HWND log, const std::filesystem::path& folder, const std::string& image,
                                 const std::string& tag, qvImages::Image& picture)
     {
