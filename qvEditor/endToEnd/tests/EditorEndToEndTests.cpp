@@ -2885,7 +2885,8 @@ namespace
     // project, which the project gives the "Scene" tab's view: a square read from an OBJ file, left, and a
     // triangle read from a glTF file, right, both drawn by the built-in position shader; with a physically
     // based material, loaded beside them. Each view is checked on the X server's screen after the load,
-    // after the main window is made smaller and after another tab was in front.
+    // after the main window is made smaller, after another tab was in front, and once the view was closed and
+    // opened again.
     class EditorViewOnScreen : public EditorEndToEnd
     {
     protected:
@@ -2895,10 +2896,12 @@ namespace
         static constexpr double DRAWN_SHARE = 0.01;
 
         // Takes the view's picture through "Take screen" until the check accepts it, then reads the view's
-        // area of the screen until it shows that picture and more than the clear colour. Both pictures are
+        // area of the screen until it shows that picture and more than the clear colour (the project's unless
+        // given). Both pictures are
         // kept under artifacts/ with the name. Empty when it held, else why not.
         std::string screenShowsView(EditorSession& editor, HWND view, const std::string& name,
-                                    const std::function<bool(const qvImages::Image&, std::string&)>& check)
+                                    const std::function<bool(const qvImages::Image&, std::string&)>& check,
+                                    const int (&clear)[3] = PROJECT_CLEAR)
         {
             qvImages::Image drawn;
             std::string why = "no picture taken";
@@ -2914,7 +2917,7 @@ namespace
             const bool onScreen = EditorSession::waitUntil([&] {
                 shown = qvEditorEndToEnd::captureClientOnScreen(view, why);
                 return shown.getDataByteSize() > 0 && qvEditorEndToEnd::screenShowsPicture(shown, drawn, why) &&
-                       qvEditorEndToEnd::screenShowsMoreThan(shown, PROJECT_CLEAR, DRAWN_SHARE, why);
+                       qvEditorEndToEnd::screenShowsMoreThan(shown, clear, DRAWN_SHARE, why);
             });
             EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/" + name + "-screen.bmp");
             return onScreen ? std::string() : "the screen: " + why;
@@ -2989,6 +2992,28 @@ namespace
             EditorSession::clickAt(editor.getMainWindow(), secondTabX - 20 - int(client.x), secondTabY - int(client.y));
             ASSERT_TRUE(EditorSession::waitUntil([&] { return IsWindowVisible(view) != FALSE; }));
             EXPECT_EQ(screenShowsView(editor, view, "editor-screen-project-tab-" + api, &meshesDrawn), "");
+
+            // The view closed (another view chosen in its container) and an engine view opened there again: the
+            // new view's frames show too, whatever its compositor draws (more than the UI's background).
+            HWND bar = nullptr;
+            HWND container = panelContainer(editor, log, bar);
+            ASSERT_NE(container, nullptr);
+            ASSERT_TRUE(chooseView(editor, bar, "Buffers View"));
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return editor.findChildren("BUTTON", "Take screen").empty(); }));
+            ASSERT_TRUE(chooseView(editor, bar, "Engine View"));
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return editor.findChildren("BUTTON", "Take screen").size() == 1u; }));
+            HWND reopened = engineViewWindow(editor, inView);
+            ASSERT_NE(reopened, nullptr);
+            constexpr int UI_BACKGROUND_COLOUR[3] = {12, 12, 12};
+            EXPECT_EQ(screenShowsView(editor, reopened, "editor-screen-project-reopened-" + api,
+                                      [](const qvImages::Image& drawn, std::string& why) {
+                                          if (drawn.getDataByteSize() > 0)
+                                              return true;
+                                          why = "an empty picture";
+                                          return false;
+                                      },
+                                      UI_BACKGROUND_COLOUR),
+                      "");
             EXPECT_EQ(editor.close(), 0);
         }
     };
