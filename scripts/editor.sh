@@ -7,10 +7,12 @@
 # Otherwise it starts its own Xvfb and Wine session, waits until the main window shows its tab strip,
 # writes build/windows/artifacts/editor.bmp, saves the "Scene" tab's engine view through its "Take screen"
 # button until it shows the basic compositor's colour (build/windows/artifacts/editor-view.bmp, with the time
-# from the start), closes the editor with WM_CLOSE and exits non-zero unless the view was drawn and the
-# editor ended with 0. Leaves no process behind. Default API: gles, on which the whole editor works under
-# Wine (there "auto" takes Direct3D 11, whose compiler refuses most effects, the material's programs and the
-# gizmo's geometry stages). A project (its ".qvs" file, relative to the caller's folder) is loaded once
+# from the start), reads the view's area of the X screen until it shows that picture within 2 per channel in
+# 99 % of its pixels (build/windows/artifacts/editor-screen.bmp), closes the editor with WM_CLOSE and exits
+# non-zero unless the view was drawn, the screen showed it and the editor ended with 0. Leaves no process
+# behind. Default API: gles, on which the whole editor works under Wine (there "auto" takes Direct3D 11, whose
+# compiler refuses most effects, the material's programs and the gizmo's geometry stages). A project (its
+# ".qvs" file, relative to the caller's folder) is loaded once
 # the editor has started, as File, "Load" would.
 set -uo pipefail
 

@@ -184,6 +184,11 @@ namespace qvGraphics
                 _swapChain.Reset();
                 return;
             }
+            _attachWindowBuffers(window, width, height);
+        }
+
+        void Dx11RenderContext::_attachWindowBuffers(qvWinUi::Window* window, unsigned int width, unsigned int height)
+        {
             Dx11Texture* depth = makeTarget("QUENVAR_DEPTH_BUFFER", D24_UNORM_S8_UINT, DEPTH_RENDER_TARGET, width, height);
             depth->load();
             _depthBuffer = depth;
@@ -205,13 +210,7 @@ namespace qvGraphics
             texture->setMips(1);
             texture->load();
             _backBuffer = texture;
-            Dx11Texture* depth = makeTarget("QUENVAR_DEPTH_BUFFER", D24_UNORM_S8_UINT, DEPTH_RENDER_TARGET, width, height);
-            depth->load();
-            _depthBuffer = depth;
-            _width = static_cast<int>(width);
-            _height = static_cast<int>(height);
-            _attachedWin = window;
-            refreshViewportSize();
+            _attachWindowBuffers(window, width, height);
         }
 
         bool Dx11RenderContext::_wrapSwapChainBuffer(const char* failureMessage)

@@ -31,6 +31,8 @@ namespace qvGraphics
             void _prepareOffscreen(const RenderContextDescriptor& descriptor);
             // Off-screen buffers of the window's size, whose frames the window paints.
             void _prepareForWindowPainting(qvWinUi::Window* window);
+            // The depth buffer of the size, and the window's size and viewport, once the back buffer is there.
+            void _attachWindowBuffers(qvWinUi::Window* window, unsigned int width, unsigned int height);
             // Wraps buffer 0 of the swap chain into the back buffer and loads it; false when it cannot get it.
             bool _wrapSwapChainBuffer(const char* failureMessage);
             void _resizeSwapChain(UINT width, UINT height, DXGI_FORMAT format);

@@ -18,7 +18,7 @@ namespace qvGraphics
         constexpr const char* PROBE_CLASS = "QuenvarPresentationProbe";
         constexpr int PROBE_SIZE = 24;
         constexpr int CHILD_OFFSET = 4;
-        // A compositing desktop may show a present a few frames late: the probe presents again until then.
+        // A compositing desktop may show a present a few frames late: the screen is read again until then.
         constexpr int PROBE_ATTEMPTS = 12;
         constexpr DWORD PROBE_WAIT_MS = 16;
         constexpr int TOLERANCE = 8;
@@ -92,10 +92,9 @@ namespace qvGraphics
                 ShowWindow(top, SW_SHOWNOACTIVATE);
                 pumpMessages(top);
                 pumpMessages(child);
-                for (int attempt = 0; attempt < PROBE_ATTEMPTS && !reached; ++attempt)
+                const bool presented = probe(child, PROBE_COLOUR);
+                for (int attempt = 0; presented && attempt < PROBE_ATTEMPTS && !reached; ++attempt)
                 {
-                    if (!probe(child, PROBE_COLOUR))
-                        break;
                     pumpMessages(top);
                     pumpMessages(child);
                     GdiFlush();

@@ -2,6 +2,7 @@
 
 #include <QuenvarImages/PixelFormat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -37,12 +38,13 @@ namespace qvWinUi
                     std::memcpy(target, source, width * 4u);
                     continue;
                 }
-                for (unsigned int x = 0; x < width * 4u; x += 4)
+                // Whole pixels at a time, red and blue swapped, alpha made opaque: a loop the compiler widens.
+                for (unsigned int x = 0; x < width; ++x)
                 {
-                    target[x] = source[x + 2];
-                    target[x + 1] = source[x + 1];
-                    target[x + 2] = source[x];
-                    target[x + 3] = 255;
+                    uint32_t pixel;
+                    std::memcpy(&pixel, source + x * 4u, 4);
+                    pixel = (pixel & 0x0000FF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16) | 0xFF000000u;
+                    std::memcpy(target + x * 4u, &pixel, 4);
                 }
             }
             std::lock_guard<std::mutex> guard(m_lock);

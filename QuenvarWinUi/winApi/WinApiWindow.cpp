@@ -494,6 +494,7 @@ namespace qvWinUi
                     _loaded = false;
                     _caption = CaptionState();
                     _trackingMouseLeave = false;
+                    _presented.clear();
                     return CallWindowProcA(_previousProcedure, hwnd, message, wParam, lParam);
                 }
                 return callPreviousProcedure(message, wParam, lParam);

@@ -40,6 +40,8 @@
 #include <testSupport/GraphicsLogCapture.h>
 #include <testSupport/GraphicsStart.h>
 
+#include "FenceTarget.h"
+
 #include <benchmark/benchmark.h>
 
 // Last: it brings in windows.h, whose macros would clash with the engine's own names.
@@ -129,14 +131,8 @@ namespace
                      "the previewed texture did not load from the BMP");
             _direct = TextureManager::getInstanceRef().createOrRetrieve(DIRECT);
 
-            _fence = TextureManager::getInstanceRef().createOrRetrieve("benchFence");
-            _fence->setWidth(4);
-            _fence->setHeight(4);
-            _fence->setTextureFormat(R8G8B8A8_UNORM);
-            _fence->setMips(1);
-            _fence->setRenderFlag(RENDER_TARGET);
-            _fence->setBindFlags(static_cast<BUFFER_BIND_FLAG>(BIND_RENDER_TARGET | BIND_SHADER_RESOURCE));
-            _require(_fence->load(), "the fence target did not load");
+            _fence = qvBenchmarks::makeFenceTarget("benchFence");
+            _require(_fence != nullptr, "the fence target did not load");
 
             // A first preview makes the preview's objects and the window's context.
             _request(new qvEditor::UpdateTexPreviewMessage(PREVIEWED, _window));

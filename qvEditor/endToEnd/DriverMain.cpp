@@ -3,12 +3,14 @@
 // Starts the editor in the folder, waits for its main window and its tab strip, writes the main window's
 // picture, then saves the "Scene" tab's engine view through its "Take screen" button until it shows the basic
 // compositor's colour (see ViewReadBack.h) and writes that picture next to the first one ("-view" before
-// ".bmp"). Prints the time from the start to the click whose picture showed the colour.
+// ".bmp"). Prints the time from the start to the click whose picture showed the colour. Then reads the view's
+// area of the screen until it shows that picture (see ViewOnScreen.h) and writes what it shows ("-screen").
 // Closes the editor with WM_CLOSE and exits with its exit code; 3 when the editor showed no window, no tab
-// strip or no drawn view in time, or when a picture could not be written.
+// strip, no drawn view or not that view on the screen in time, or when a picture could not be written.
 
 #include <qvEditor/endToEnd/EditorSession.h>
 #include <qvEditor/endToEnd/ScreenChecks.h>
+#include <qvEditor/endToEnd/ViewOnScreen.h>
 #include <qvEditor/endToEnd/ViewReadBack.h>
 
 #include <chrono>
@@ -80,6 +82,22 @@ int main(int argc, char** argv)
                     view.getWidth(0), view.getHeight(0),
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(asked - started).count()),
                     viewSaved ? viewPath.c_str() : "not written");
+
+    // The window paints a presented frame after the present: the screen may show it a moment later.
+    POINT inView = {};
+    HWND viewWindow = viewDrawn ? qvEditorEndToEnd::engineViewOf(editor, inView) : nullptr;
+    qvImages::Image onScreen;
+    std::string screenReason = viewWindow == nullptr ? "no engine view window" : "";
+    const bool viewOnScreen = viewWindow != nullptr && qvEditorEndToEnd::EditorSession::waitUntil([&] {
+        onScreen = qvEditorEndToEnd::captureClientOnScreen(viewWindow, screenReason);
+        return onScreen.getDataByteSize() > 0 && qvEditorEndToEnd::screenShowsPicture(onScreen, view, screenReason);
+    });
+    std::string screenPath = argv[3];
+    screenPath.insert(screenPath.size() >= 4 ? screenPath.size() - 4 : screenPath.size(), "-screen");
+    if (onScreen.getDataByteSize() > 0)
+        qvEditorEndToEnd::EditorSession::saveBmp(onScreen, screenPath);
+    if (viewOnScreen)
+        std::printf("driver: the screen shows the engine view's picture, picture %s\n", screenPath.c_str());
     const int code = editor.close();
     std::printf("driver: the editor ended with %d\n", code);
     if (!drawn)
@@ -91,6 +109,12 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "driver: the engine view was not drawn in the basic compositor's colour: %s\n",
                      reason.c_str());
+        return DRIVER_FAILURE;
+    }
+    if (!viewOnScreen)
+    {
+        std::fprintf(stderr, "driver: the screen does not show the engine view's picture: %s\n",
+                     screenReason.c_str());
         return DRIVER_FAILURE;
     }
     if (!saved || !viewSaved)

@@ -14,9 +14,6 @@ namespace qvEditorEndToEnd
     namespace
     {
         constexpr const char* SCREEN_FILE = "qvEditorViewScreen.jpg";
-        // The basic compositor's clear colour (0.0011, 0.009, 0.035) as the view's sRGB back buffer holds
-        // it; red, green, blue.
-        constexpr int BASIC_CLEAR[3] = {4, 24, 53};
         // The JPEG's rounding on top of the back buffer's.
         constexpr int JPEG_TOLERANCE = 2;
     }

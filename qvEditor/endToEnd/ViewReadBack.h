@@ -9,10 +9,14 @@
 
 namespace qvEditorEndToEnd
 {
-    // Under Wine the screen does not show what Direct3D presents into a child window: an engine view is
-    // checked through its own "Take screen" button instead, as a user saves a picture of it. The button is
-    // clicked, the save dialog given a file in the folder, and the JPEG it writes read back as RGB8. False
-    // with the reason when no picture came within the session's default timeout.
+    // The basic compositor's clear colour (0.0011, 0.009, 0.035) as the view's sRGB back buffer holds it;
+    // red, green, blue.
+    constexpr int BASIC_CLEAR[3] = {4, 24, 53};
+
+    // An engine view's own picture, through its "Take screen" button, as a user saves one (what the screen
+    // shows of it is compared with that, see ViewOnScreen.h). The button is clicked, the save dialog given a
+    // file in the folder, and the JPEG it writes read back as RGB8. False with the reason when no picture came
+    // within the session's default timeout.
     bool takeScreenOfView(EditorSession& editor, const std::string& folder, qvImages::Image& picture,
                           std::string& reason);
 

@@ -4,11 +4,13 @@
 #include <QuenvarGraphics/dx11/Dx11RenderContext.h>
 #include <QuenvarGraphics/dx11/Dx11Texture.h>
 #include <QuenvarGraphics/dx11/Dx11Viewport.h>
+#include <QuenvarGraphics/winApi/ChildPresentation.h>
 #include <QuenvarMaths/Rectangle.h>
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
 
+#include <testSupport/WindowPixels.h>
 #include <testSupport/nullGraphics/NullGraphicsJournal.h>
 
 #include <vector>
@@ -120,6 +122,57 @@ namespace
         EXPECT_NE(backBuffer->getViews().getRenderTargetView(0, 0), nullptr);
         target->refreshViewportSize();
         EXPECT_EQ(viewport->getWidth(), static_cast<float>(resized.right));
+
+        contexts.erase(target);
+    }
+
+    // Under Wine what a swap chain presents into a child window does not reach the screen: the context made for
+    // a child window finds that out with its probe, keeps off-screen buffers of the window's size and hands
+    // each presented frame to the window, which paints it (read here through the window's device context), at
+    // its new size after a resize.
+    TEST_F(Dx11ToolkitWindowTest, ContextOnAChildWindowIsPaintedByTheWindowWherePresentsDoNotShow)
+    {
+        qvWinUi::Window* frame = toolkitWindow("dx11Frame", qvMaths::Rectangle(100, 80, 300, 200));
+        qvWinUi::MainSystem* ui = MainSystem::getInstanceRef().getUiSystem();
+        auto* window = static_cast<qvWinUi::Window*>(ui->getComponentManager()->createOrRetrieve("dx11Child", qvWinUi::WINDOW));
+        frame->addChild(window, true);
+        window->setAreaInParent(qvMaths::Rectangle(20, 10, 160, 120));
+        window->load();
+        pump();
+        HWND hwnd = static_cast<HWND>(window->getHwnd());
+        ASSERT_NE(hwnd, nullptr);
+
+        ASSERT_EQ(getChildPresentation(), CHILD_PRESENTATION::PROBED);
+        RenderContextManager& contexts = RenderContextManager::getInstanceRef();
+        RenderContext* target = contexts.createRenderContext(RenderContextDescriptor(window));
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->getPresentsThroughWindow());
+        EXPECT_EQ(static_cast<Dx11RenderContext*>(target)->getSwapChain(), nullptr);
+        EXPECT_EQ(target->getWidth(), 160);
+        EXPECT_EQ(target->getHeight(), 120);
+
+        const auto clearAndShow = [&](const float (&colour)[4]) {
+            auto* backBuffer = static_cast<Dx11Texture*>(target->getBackBuffer());
+            ID3D11RenderTargetView* view = backBuffer->getViews().getRenderTargetView(0, 0);
+            ASSERT_NE(view, nullptr);
+            context->ClearRenderTargetView(view, colour);
+            target->present();
+            pump();
+        };
+        // Linear (0.25, 0.5, 0.75) through the sRGB view: 137, 188, 225 once encoded.
+        const float blue[4] = {0.25f, 0.5f, 0.75f, 1.f};
+        clearAndShow(blue);
+        EXPECT_TRUE(qvTestSupport::windowShows(hwnd, {{2, 2}, {80, 60}, {157, 117}}, {137, 188, 225}, 2));
+
+        window->setAreaInParent(qvMaths::Rectangle(20, 10, 240, 150));
+        pump();
+        target->resize(0, 0);
+        EXPECT_EQ(target->getWidth(), 240);
+        EXPECT_EQ(target->getHeight(), 150);
+        EXPECT_EQ(target->getDepthBuffer()->getWidth(), 240u);
+        const float red[4] = {1.f, 0.f, 0.f, 1.f};
+        clearAndShow(red);
+        EXPECT_TRUE(qvTestSupport::windowShows(hwnd, {{237, 147}, {10, 10}}, {255, 0, 0}, 0));
 
         contexts.erase(target);
     }

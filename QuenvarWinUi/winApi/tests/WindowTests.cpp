@@ -6,6 +6,10 @@
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/winApi/WinApiComponentUtils.h>
 #include <QuenvarWinUi/winApi/WinApiWindow.h>
+#include <QuenvarImages/Image.h>
+#include <QuenvarImages/ImageView.h>
+
+#include <thread>
 
 using namespace qvWinUi;
 using namespace qvWinUi::winApi;
@@ -324,4 +328,88 @@ TEST_F(WindowTest, IconFromAnImageAndNoneFromAnEmptyOne)
     EXPECT_EQ(LRESULT(window->getIcon()), SendMessageA(window->getWindowHandle(), WM_GETICON, ICON_BIG, 0));
     window->setIcon(qvImages::ImageView());
     EXPECT_EQ(nullptr, window->getIcon());
+}
+
+namespace
+{
+    // A picture of the size, its left half one colour and its right half another, as 8-bit rows of the format
+    // (RGBA8 or BGRA8, the channels in that order), with a row pitch past the pixels.
+    qvImages::Image halvesPicture(unsigned int width, unsigned int height, qvImages::PIXEL_FORMAT format,
+                                  const unsigned char (&left)[3], const unsigned char (&right)[3])
+    {
+        const unsigned int pitch = width * 4 + 8;
+        qvMemory::Buffer pixels(size_t(pitch) * height);
+        for (unsigned int y = 0; y < height; ++y)
+            for (unsigned int x = 0; x < width; ++x)
+            {
+                const unsigned char* colour = x < width / 2 ? left : right;
+                unsigned char* pixel = pixels.getData() + size_t(y) * pitch + x * 4;
+                const bool bgra = format == qvImages::BGRA8;
+                pixel[0] = bgra ? colour[2] : colour[0];
+                pixel[1] = colour[1];
+                pixel[2] = bgra ? colour[0] : colour[2];
+                pixel[3] = 0;
+            }
+        return qvImages::Image(std::move(pixels), width, height, 1, format, 4, pitch, pitch * height);
+    }
+
+    COLORREF shownAt(HWND window, int x, int y)
+    {
+        HDC dc = GetDC(window);
+        const COLORREF shown = GetPixel(dc, x, y);
+        ReleaseDC(window, dc);
+        return shown;
+    }
+}
+
+// A renderer's picture handed to a child window from another thread: the window paints it (red and blue as
+// given, in either channel order) in its own paint and in a print, over an erase, until the next picture; a
+// picture it cannot paint leaves the last one.
+TEST_F(WindowTest, APresentedPictureIsPaintedByTheChildWindowUntilTheNextOne)
+{
+    WinApiWindow* parent = framedWindow("presentedParent", qvMaths::Rectangle(100, 100, 400, 300));
+    auto* child = create<WinApiWindow>("presented", WINDOW);
+    parent->addChild(child, false);
+    child->setAreaInParent(qvMaths::Rectangle(10, 20, 200, 100));
+    child->load();
+    pumpPending();
+    HWND hwnd = child->getWindowHandle();
+    const COLORREF background = drawing::toColorRef(drawing::themeColorsOf(child).background);
+    ASSERT_EQ(background, shownAt(hwnd, 150, 50));
+
+    const unsigned char red[3] = {230, 20, 10};
+    const unsigned char blue[3] = {15, 40, 220};
+    const unsigned char green[3] = {30, 200, 60};
+    struct Case
+    {
+        qvImages::PIXEL_FORMAT format;
+        const unsigned char (&left)[3];
+        const unsigned char (&right)[3];
+    };
+    for (const Case& shown : {Case{qvImages::RGBA8, red, blue}, Case{qvImages::BGRA8, green, red}})
+    {
+        SCOPED_TRACE(shown.format == qvImages::RGBA8 ? "RGBA8" : "BGRA8");
+        const qvImages::Image picture = halvesPicture(200, 100, shown.format, shown.left, shown.right);
+        std::thread renderer([&] { child->showPresentedPicture(qvImages::ImageView(picture)); });
+        renderer.join();
+        pumpPending();
+        EXPECT_EQ(RGB(shown.left[0], shown.left[1], shown.left[2]), shownAt(hwnd, 20, 50));
+        EXPECT_EQ(RGB(shown.right[0], shown.right[1], shown.right[2]), shownAt(hwnd, 180, 50));
+
+        // Erased and painted again, the picture stays; a print of the window shows it too.
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        pumpPending();
+        EXPECT_EQ(RGB(shown.right[0], shown.right[1], shown.right[2]), shownAt(hwnd, 180, 50));
+        const qvImages::Image printed = child->paintToImage(false);
+        ASSERT_EQ(200u, printed.getWidth(0));
+        EXPECT_EQ(opaque(RGB(shown.left[0], shown.left[1], shown.left[2])), pixelAt(printed, 20, 50));
+    }
+
+    // Three bytes a pixel: not a picture the window paints; the last one stays.
+    qvMemory::Buffer rgb(200 * 100 * 3);
+    child->showPresentedPicture(qvImages::ImageView(qvImages::Image(std::move(rgb), 200, 100, 1, qvImages::RGB8, 3, 600, 60000)));
+    pumpPending();
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    pumpPending();
+    EXPECT_EQ(RGB(green[0], green[1], green[2]), shownAt(hwnd, 20, 50));
 }

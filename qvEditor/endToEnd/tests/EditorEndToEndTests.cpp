@@ -3,6 +3,7 @@
 
 #include <qvEditor/endToEnd/EditorSession.h>
 #include <qvEditor/endToEnd/ScreenChecks.h>
+#include <qvEditor/endToEnd/ViewOnScreen.h>
 #include <qvEditor/endToEnd/ViewReadBack.h>
 #include <testSupport/ScreenCapture.h>
 
@@ -767,13 +768,7 @@ namespace
     // comes back in inView. Null without one such button.
     HWND engineViewWindow(const EditorSession& editor, POINT& inView)
     {
-        const std::vector<HWND> takeScreen = editor.findChildren("BUTTON", "Take screen");
-        if (takeScreen.size() != 1)
-            return nullptr;
-        RECT controls = {};
-        GetWindowRect(takeScreen.front(), &controls);
-        inView = {(controls.left + controls.right) / 2, controls.top - 200};
-        return WindowFromPoint(inView);
+        return qvEditorEndToEnd::engineViewOf(editor, inView);
     }
 
     // What a command typed into the command line prints on the graphics thread after its tag, to the line's
@@ -2016,9 +2011,8 @@ namespace
     }
 
     // An image the graphics thread reads back (a Lua expression), saved through the command line as a JPEG in
-    // the folder and decoded as RGB8. Under Wine what is presented into a child window reaches neither the
-    // screen nor the window's DC: the preview is read from the render target it was drawn into, the active
-    // context's back buffer, which OpenGL keeps after the swap.
+    // the folder and decoded as RGB8: the preview as the renderer drew it, the active context's back buffer,
+    // which OpenGL keeps after the swap.
     bool readBackThroughCommand(HWND command, HWND log, const std::filesystem::path& folder, const std::string& image,
                                 const std::string& tag, qvImages::Image& picture)
     {
@@ -3402,5 +3396,273 @@ namespace
         for (const char* failure : {"did not compile", "Error while doing a GL operation", "Shader program failure"})
             EXPECT_EQ(text.find(failure), std::string::npos) << failure << " in\n" << text;
         EXPECT_EQ(editor.close(), 0);
+    }
+}
+
+namespace
+{
+    // A small project of meshes drawn by a compositor of a clear and a scene pass seen from a camera of the
+    // project, which the project gives the "Scene" tab's view: a square read from an OBJ file, left, and a
+    // triangle read from a glTF file, right, both drawn by the built-in position shader; with a physically
+    // based material, loaded beside them. Each view is checked on the X server's screen after the load,
+    // after the main window is made smaller, after another tab was in front, and once the view was closed and
+    // opened again.
+    class EditorViewOnScreen : public EditorEndToEnd
+    {
+    protected:
+        // The project compositor's clear colour (0.2, 0.4, 0.1) as the view's sRGB back buffer holds it.
+        static constexpr int PROJECT_CLEAR[3] = {124, 170, 89};
+        // Meshes drawn: the share of the view's pixels that must differ from the clear colour.
+        static constexpr double DRAWN_SHARE = 0.01;
+
+        // Takes the view's picture through "Take screen" until the check accepts it, then reads the view's
+        // area of the screen until it shows that picture and more than the clear colour (the project's unless
+        // given). Both pictures are
+        // kept under artifacts/ with the name. Empty when it held, else why not.
+        std::string screenShowsView(EditorSession& editor, HWND view, const std::string& name,
+                                    const std::function<bool(const qvImages::Image&, std::string&)>& check,
+                                    const int (&clear)[3] = PROJECT_CLEAR)
+        {
+            qvImages::Image drawn;
+            std::string why = "no picture taken";
+            const bool taken = EditorSession::waitUntil([&] {
+                return qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), drawn, why) && check(drawn, why);
+            });
+            std::string ignored;
+            qvEditorEndToEnd::copyViewScreen(folder.string(), std::string(QV_ARTIFACTS_DIR) + "/" + name + ".jpg",
+                                             ignored);
+            if (!taken)
+                return "the view's own picture: " + why;
+            qvImages::Image shown;
+            const bool onScreen = EditorSession::waitUntil([&] {
+                shown = qvEditorEndToEnd::captureClientOnScreen(view, why);
+                return shown.getDataByteSize() > 0 && qvEditorEndToEnd::screenShowsPicture(shown, drawn, why) &&
+                       qvEditorEndToEnd::screenShowsMoreThan(shown, clear, DRAWN_SHARE, why);
+            });
+            EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/" + name + "-screen.bmp");
+            return onScreen ? std::string() : "the screen: " + why;
+        }
+
+        static bool meshesDrawn(const qvImages::Image& drawn, std::string& why)
+        {
+            const size_t count = size_t(drawn.getWidth(0)) * drawn.getHeight(0);
+            size_t other = 0;
+            for (size_t i = 0; i < count; ++i)
+            {
+                const unsigned char* pixel = drawn.getDataPtr() + i * 3;
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(pixel[c]) - PROJECT_CLEAR[c]) > 8)
+                    {
+                        ++other;
+                        break;
+                    }
+            }
+            if (count > 0 && double(other) >= DRAWN_SHARE * double(count))
+                return true;
+            why = "the view's picture shows " + std::to_string(other) + " of " + std::to_string(count) +
+                  " pixels other than the clear colour";
+            return false;
+        }
+
+        void projectShowsOnTheScreen(const std::string& api)
+        {
+            for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_SCREEN_PROJECT_DIR))
+                std::filesystem::copy_file(file.path(), folder / file.path().filename());
+            EditorSession editor;
+            ASSERT_NO_FATAL_FAILURE(startEditor(editor, ("--api " + api + " " + (folder / "screen.qvs").string()).c_str()));
+            POINT inView = {};
+            HWND view = engineViewWindow(editor, inView);
+            ASSERT_NE(view, nullptr);
+            HWND log = logViewOf(editor);
+            ASSERT_NE(log, nullptr) << describeEdits(editor);
+            // The last of the load's replies is the compositor's: a "Take screen" before it may leave its dialog
+            // open on an editor that stops answering.
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Compositor created : screenCompositor."}); }))
+                << EditorSession::getText(log);
+            EXPECT_TRUE(logShows(log, {"[Editor] Material created : screenMaterial.", "[Editor] Mesh created : screenSquare.",
+                                       "[Editor] Mesh created : screenTriangle."}))
+                << EditorSession::getText(log);
+            EXPECT_EQ(screenShowsView(editor, view, "editor-screen-project-" + api, &meshesDrawn), "")
+                << EditorSession::getText(log);
+
+            // Smaller: the view's buffers follow its window, and the screen the new frames.
+            RECT before = {};
+            GetWindowRect(editor.getMainWindow(), &before);
+            SetWindowPos(editor.getMainWindow(), nullptr, 0, 0, (before.right - before.left) * 3 / 4,
+                         (before.bottom - before.top) * 3 / 4, SWP_NOMOVE | SWP_NOZORDER);
+            EXPECT_EQ(screenShowsView(editor, view, "editor-screen-project-resized-" + api,
+                                      [&](const qvImages::Image& drawn, std::string& why) {
+                                          RECT client = {};
+                                          GetClientRect(view, &client);
+                                          if (drawn.getWidth(0) != unsigned(client.right) ||
+                                              drawn.getHeight(0) != unsigned(client.bottom))
+                                          {
+                                              why = "the view's picture is not of its window's new size";
+                                              return false;
+                                          }
+                                          return meshesDrawn(drawn, why);
+                                      }),
+                      "");
+
+            // Another tab in front, then the "Scene" tab again: the view shows its frames once more.
+            ASSERT_TRUE(waitForTabStrip(editor)) << reason;
+            const POINT client = editor.getClientOffset();
+            openNewTab(editor, log, secondTabX, secondTabY);
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return IsWindowVisible(view) == FALSE; }));
+            EditorSession::clickAt(editor.getMainWindow(), secondTabX - 20 - int(client.x), secondTabY - int(client.y));
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return IsWindowVisible(view) != FALSE; }));
+            EXPECT_EQ(screenShowsView(editor, view, "editor-screen-project-tab-" + api, &meshesDrawn), "");
+
+            // The view closed (another view chosen in its container) and an engine view opened there again: the
+            // new view's frames show too, whatever its compositor draws (more than the UI's background).
+            HWND bar = nullptr;
+            HWND container = panelContainer(editor, log, bar);
+            ASSERT_NE(container, nullptr);
+            ASSERT_TRUE(chooseView(editor, bar, "Buffers View"));
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return editor.findChildren("BUTTON", "Take screen").empty(); }));
+            ASSERT_TRUE(chooseView(editor, bar, "Engine View"));
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return editor.findChildren("BUTTON", "Take screen").size() == 1u; }));
+            HWND reopened = engineViewWindow(editor, inView);
+            ASSERT_NE(reopened, nullptr);
+            constexpr int UI_BACKGROUND_COLOUR[3] = {12, 12, 12};
+            EXPECT_EQ(screenShowsView(editor, reopened, "editor-screen-project-reopened-" + api,
+                                      [](const qvImages::Image& drawn, std::string& why) {
+                                          if (drawn.getDataByteSize() > 0)
+                                              return true;
+                                          why = "an empty picture";
+                                          return false;
+                                      },
+                                      UI_BACKGROUND_COLOUR),
+                      "");
+            EXPECT_EQ(editor.close(), 0);
+        }
+    };
+
+    TEST_F(EditorViewOnScreen, AProjectsMeshesShowOnTheScreenAsInTheViewsPictureOnOpenGl)
+    {
+        projectShowsOnTheScreen("gles");
+    }
+
+    TEST_F(EditorViewOnScreen, AProjectsMeshesShowOnTheScreenAsInTheViewsPictureOnDirect3D11)
+    {
+        projectShowsOnTheScreen("d3d11");
+    }
+}
+
+namespace
+{
+    // The UI's background colour, which a window shows where nothing is drawn.
+    constexpr int UI_BACKGROUND[3] = {12, 12, 12};
+
+    // The texture, material and mesh panels' previews, each made with its object in the panel container, on
+    // the X server's screen: the preview's window shows its own frames there (more than the UI's background in
+    // most of its pixels), as the preview reads back through the renderer. On Direct3D 11 the material
+    // preview's programs end the editor's process in Wine's HLSL compiler: that row leaves the material
+    // preview out.
+    class EditorPreviewsOnScreen : public EditorEndToEnd
+    {
+    protected:
+        // The largest window of the toolkit's without a text in the container: the panel's preview.
+        static HWND previewWindowIn(const EditorSession& editor, HWND container)
+        {
+            HWND best = nullptr;
+            LONG bestArea = 0;
+            for (HWND window : within(editor.findChildren("WinApiWindow_Parent", ""), container))
+            {
+                RECT area = {};
+                if (!EditorSession::getText(window).empty() || !GetClientRect(window, &area))
+                    continue;
+                if (area.right * area.bottom > bestArea)
+                {
+                    best = window;
+                    bestArea = area.right * area.bottom;
+                }
+            }
+            return best;
+        }
+
+        // Empty when the preview's area of the screen shows its frames (more than the UI's background, and
+        // what the check asks when given), else why not; what it showed is kept under artifacts/ with the name.
+        std::string previewOnScreen(const EditorSession& editor, HWND container, const std::string& name,
+                                    const std::function<bool(const qvImages::Image&, std::string&)>& check = nullptr)
+        {
+            HWND preview = nullptr;
+            qvImages::Image shown;
+            std::string why = "no preview window in the panel";
+            const bool drawn = EditorSession::waitUntil([&] {
+                preview = previewWindowIn(editor, container);
+                if (preview == nullptr)
+                    return false;
+                shown = qvEditorEndToEnd::captureClientOnScreen(preview, why);
+                return shown.getDataByteSize() > 0 &&
+                       qvEditorEndToEnd::screenShowsMoreThan(shown, UI_BACKGROUND, 0.5, why) &&
+                       (!check || check(shown, why));
+            });
+            if (shown.getDataByteSize() > 0)
+                EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/" + name + "-screen.bmp");
+            return drawn ? std::string() : why;
+        }
+
+        void previewsShowOnTheScreen(const std::string& api, bool withMaterial)
+        {
+            std::filesystem::copy_file(std::filesystem::path(QV_EDITOR_SCREEN_PROJECT_DIR) / "screenSquare.obj",
+                                       folder / "screenSquare.obj");
+            const qvImages::Image texels = texturePanelFixture();
+            ASSERT_TRUE(EditorSession::saveBmp(texels, (folder / "picture.bmp").string()));
+            EditorSession editor;
+            HWND log = nullptr, bar = nullptr, container = nullptr;
+            ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container, ("--api " + api).c_str()));
+
+            ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Textures View", "Texture Creation",
+                                                 "tex", "[Editor] Texture created : tex."));
+            const std::vector<HWND> open = within(editor.findChildren("BUTTON", "Open File..."), container);
+            ASSERT_EQ(open.size(), 1u) << describeWindows(editor, container);
+            EditorSession::click(open.front());
+            ASSERT_TRUE(answerFileDialog(editor, folder / "picture.bmp", "&Open"));
+            // The texture's texels, each over its block of the preview.
+            EXPECT_EQ(previewOnScreen(editor, container, "editor-preview-texture-" + api,
+                                      [&](const qvImages::Image& shown, std::string& why) {
+                                          return previewShowsTexels(shown, texels, false, why);
+                                      }),
+                      "")
+                << describeWindows(editor, container);
+
+            if (withMaterial)
+            {
+                ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Materials View",
+                                                     "Material Creation", "ma", "[Editor] Material created : ma."));
+                EXPECT_EQ(previewOnScreen(editor, container, "editor-preview-material-" + api), "")
+                    << describeWindows(editor, container);
+            }
+
+            ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Meshes View", "Mesh Creation", "m",
+                                                 "[Editor] Mesh created : m."));
+            const std::vector<HWND> load = within(editor.findChildren("BUTTON", "Load"), container);
+            ASSERT_EQ(load.size(), 1u) << describeWindows(editor, container);
+            EditorSession::click(load.front());
+            ASSERT_TRUE(answerFileDialog(editor, folder / "screenSquare.obj", "&Open"));
+            HWND import = nullptr;
+            ASSERT_TRUE(EditorSession::waitUntil([&] {
+                const std::vector<HWND> found = editor.findInProcess("", "Mesh import");
+                import = found.empty() ? nullptr : found.front();
+                return import != nullptr;
+            })) << EditorSession::getText(log);
+            const std::vector<HWND> ok = editor.findInProcess("BUTTON", "Ok");
+            ASSERT_EQ(ok.size(), 1u);
+            EditorSession::click(ok.front());
+            EXPECT_EQ(previewOnScreen(editor, container, "editor-preview-mesh-" + api), "")
+                << describeWindows(editor, container);
+            EXPECT_EQ(editor.close(), 0);
+        }
+    };
+
+    TEST_F(EditorPreviewsOnScreen, TheTextureMaterialAndMeshPreviewsShowOnTheScreenOnOpenGl)
+    {
+        previewsShowOnTheScreen("gles", true);
+    }
+
+    TEST_F(EditorPreviewsOnScreen, TheTextureAndMeshPreviewsShowOnTheScreenOnDirect3D11)
+    {
+        previewsShowOnTheScreen("d3d11", false);
     }
 }

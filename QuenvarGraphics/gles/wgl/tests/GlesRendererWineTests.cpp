@@ -18,12 +18,14 @@
 #include <QuenvarGraphics/gles/wgl/GlesDataAllocator.h>
 #include <QuenvarGraphics/gles/wgl/GlesRenderContext.h>
 #include <QuenvarGraphics/gles/wgl/GlesRenderer.h>
+#include <QuenvarGraphics/winApi/ChildPresentation.h>
 #include <QuenvarMaths/Rectangle.h>
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/MainSystem.h>
 #include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
 
+#include <testSupport/WindowPixels.h>
 #include <testSupport/GraphicsLogCapture.h>
 #include <testSupport/RecordingUiBackEnd.h>
 
@@ -233,6 +235,70 @@ TEST_F(GlesRendererTest, WindowContextSharesTheGlContextAndPresentsWithoutGlErro
     // The context made both buffers; erasing it deletes each once and leaves the toolkit's window alone.
     contexts.erase(context);
     EXPECT_NE(components()->get("glesView"), nullptr);
+}
+
+// Under Wine what a child window's GL pixel format presents does not reach the screen, and the window then
+// shows no GDI painting either: the context made for a child window finds that out with its probe, never gives
+// the window a pixel format, draws through the base context's device context and hands each presented frame
+// to the window, which paints it (read here through the window's device context), at its new size after a
+// resize.
+TEST_F(GlesRendererTest, AChildWindowContextIsPaintedByTheWindowWherePresentsDoNotShow)
+{
+    ASSERT_TRUE(started);
+    auto* frame = static_cast<qvWinUi::Window*>(components()->createOrRetrieve("glesFrame", qvWinUi::WINDOW));
+    frame->setAreaInScreen(qvMaths::Rectangle(60, 60, 300, 200));
+    frame->load();
+    auto* window = static_cast<qvWinUi::Window*>(components()->createOrRetrieve("glesChild", qvWinUi::WINDOW));
+    frame->addChild(window, true);
+    window->setAreaInParent(qvMaths::Rectangle(20, 10, 160, 120));
+    window->load();
+    HWND hwnd = static_cast<HWND>(window->getHwnd());
+    ASSERT_NE(hwnd, nullptr);
+    const auto pump = [] {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+    };
+    pump();
+
+    ASSERT_EQ(getChildPresentation(), CHILD_PRESENTATION::PROBED);
+    RenderContextManager& contexts = RenderContextManager::getInstanceRef();
+    auto* context = static_cast<GlesRenderContext*>(contexts.createRenderContext(RenderContextDescriptor(window)));
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(context->getPresentsThroughWindow());
+    EXPECT_EQ(context->getDeviceContext(), renderer->getBaseContext()->getDeviceContext());
+    HDC windowDc = GetDC(hwnd);
+    EXPECT_EQ(GetPixelFormat(windowDc), 0);
+    ReleaseDC(hwnd, windowDc);
+
+    const auto clearAndShow = [&](const GLfloat (&colour)[4]) {
+        contexts.activateContext(context);
+        renderer->preRenderRoutine();
+        auto* texture = static_cast<GlesTexture*>(context->getBackBuffer());
+        GLuint framebuffer = 0;
+        gl().glGenFramebuffers(1, &framebuffer);
+        gl().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl().glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getGlName(), 0);
+        gl().glClearBufferfv(GL_COLOR, 0, colour);
+        gl().glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl().glDeleteFramebuffers(1, &framebuffer);
+        renderer->postRenderRoutine();
+        pump();
+    };
+    // Linear (0.25, 0.5, 0.75) stored sRGB-encoded: 137, 188, 225.
+    const GLfloat blue[4] = {0.25f, 0.5f, 0.75f, 1.f};
+    clearAndShow(blue);
+    EXPECT_TRUE(qvTestSupport::windowShows(hwnd, {{2, 2}, {80, 60}, {157, 117}}, {137, 188, 225}, 2));
+
+    window->setAreaInParent(qvMaths::Rectangle(20, 10, 240, 150));
+    pump();
+    context->resize(0, 0);
+    EXPECT_EQ(context->getBackBuffer()->getWidth(), 240u);
+    EXPECT_EQ(context->getDepthBuffer()->getHeight(), 150u);
+    const GLfloat red[4] = {1.f, 0.f, 0.f, 1.f};
+    clearAndShow(red);
+    EXPECT_TRUE(qvTestSupport::windowShows(hwnd, {{237, 147}, {10, 10}}, {255, 0, 0}, 0));
+    contexts.erase(context);
 }
 
 TEST_F(GlesRendererTest, WithoutABackBufferPresentAndTheGammaSetterLogAndChangeNothing)
