@@ -3,6 +3,7 @@
 #include <QuenvarCalverin/lua/ExecutionFailure.h>
 #include <QuenvarCalverin/lua/LuaSchedulerTask.h>
 #include <QuenvarCalverin/lua/ScriptThread.h>
+#include <QuenvarScripts/NativeObjects.h>
 
 #include <string>
 
@@ -23,6 +24,11 @@ namespace qvCalverin
                 ScriptThread* thread = _queuedOn.load(std::memory_order_acquire);
                 if (thread != nullptr)
                     thread->withdraw(this);
+                qvScripts::forgetNativeObject(this);
+                for (std::vector<TaskUserData>* entries : {&_inputUserData, &_outputUserData})
+                    for (TaskUserData& entry : *entries)
+                        if (entry.owned && entry.deleter)
+                            entry.deleter(entry.object);
                 delete _outputBinaryData;
             }
 
@@ -94,6 +100,9 @@ namespace qvCalverin
                 if (!_environment->callScriptFunction(function, qvScripts::FunctionParameters(), results))
                     logExecutionFailure(_environment->getLastExecutionResult());
                 tasks.setObject("CURRENT_TASK", scriptName(TASK), nullptr);
+                // A copy the work function kept (in a global, say) must not reach the task once its creating
+                // script has collected it.
+                qvScripts::forgetNativeObject(this);
             }
         }
     }

@@ -1,5 +1,6 @@
 #include <QuenvarScripts/LogManager.h>
 #include <QuenvarScripts/lua/LuaCompat.h>
+#include <QuenvarScripts/lua/LuaLiveStates.h>
 #include <QuenvarScripts/lua/LuaMarshalling.h>
 #include <QuenvarScripts/lua/LuaScriptObjectInterpreterReference.h>
 
@@ -81,6 +82,13 @@ namespace qvScripts
                     const qvMemory::String expected(parameter._string);
                     failRead(state, index, functionName, expected);
                 }
+                // An object whose native object is gone (erased, or handed over) counts as nil where nil is refused.
+                if (block->object == nullptr && refuseNil)
+                {
+                    parameter._object = nullptr;
+                    const qvMemory::String expected(parameter._string);
+                    failRead(state, index, functionName, expected);
+                }
                 parameter._object = block->object;
                 if (anyType)
                     parameter._string = std::move(foundName);
@@ -107,6 +115,18 @@ namespace qvScripts
             return block;
         }
 
+        bool handOverUserObject(lua_State* state, int index)
+        {
+            if (!isUserObjectBlock(state, index))
+                return false;
+            auto* block = static_cast<UserObjectBlock*>(lua_touserdata(state, index));
+            if (block->owned == BORROWED_OBJECT || block->object == nullptr)
+                return false;
+            block->owned = BORROWED_OBJECT;
+            block->object = nullptr;
+            return true;
+        }
+
         UserObjectBlock* pushUserObject(lua_State* state, void* object, bool owned, const qvMemory::StringView& typeName)
         {
             UserObjectBlock* block = newUserObjectBlock(state);
@@ -122,6 +142,9 @@ namespace qvScripts
                 else
                     lua_pop(state, 1);
             }
+            // A borrowed object may go while the script holds it: its deleter reaches this block.
+            if (!owned && object != nullptr)
+                trackBorrowed(state, -1);
             return block;
         }
 

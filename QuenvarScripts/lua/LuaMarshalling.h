@@ -16,8 +16,24 @@ namespace qvScripts
             // library never carries it.
             const void* tag;
             void* object;
+            // One of the OWNERSHIP values.
             unsigned char owned;
         };
+
+        enum OWNERSHIP : unsigned char
+        {
+            // The native object is someone else's: the engine's, or another script object's.
+            BORROWED_OBJECT = 0,
+            // The collection deletes the native object.
+            OWNED_OBJECT = 1,
+            // Owned once, given up through "disableGc": not deleted, and the script may hand it on.
+            RELEASED_OBJECT = 2
+        };
+
+        // The object at the index gives its native object up to native code that takes ownership: the
+        // script's object neither deletes nor reaches it any more. False, changing nothing, when the value
+        // is no user object or does not own its native object.
+        QV_SCRIPTS_API bool handOverUserObject(lua_State* state, int index);
 
         // What parameter reads and native callables throw: the text becomes the script error.
         using TextException = ScriptErrorText;

@@ -3,6 +3,7 @@
 #include <QuenvarScripts/lua/LuaCompat.h>
 #include <QuenvarScripts/lua/LuaMarshalling.h>
 #include <QuenvarScripts/lua/LuaScriptObjectInterpreterReference.h>
+#include <QuenvarScripts/lua/LuaLiveStates.h>
 #include <QuenvarScripts/lua/LuaSerializer.h>
 
 #include <cmath>
@@ -369,6 +370,8 @@ namespace qvScripts
                     else
                         lua_pop(state, 1);
                 }
+                if (!owned)
+                    trackBorrowed(state, -1);
                 return pointerOffset + 8;
             }
 

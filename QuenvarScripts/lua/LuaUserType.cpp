@@ -30,8 +30,9 @@ namespace qvScripts
             {
                 LuaUserType* type = upvalueType(state);
                 UserObjectBlock* block = type != nullptr ? toUserObject(state, 1, type->getFullName()) : nullptr;
+                // A borrowed object stays borrowed: giving up what the script never owned hands nothing on.
                 if (block != nullptr)
-                    block->owned = owned;
+                    block->owned = owned == RELEASED_OBJECT && block->owned == BORROWED_OBJECT ? BORROWED_OBJECT : owned;
                 return 0;
             }
 
@@ -305,6 +306,24 @@ namespace qvScripts
             return finishGuarded(state, count);
         }
 
+        UserTypeDestructor LuaUserType::destructorOf(lua_State* state, int index)
+        {
+            index = absoluteIndex(state, index);
+            if (!isUserObjectBlock(state, index) || lua_getmetatable(state, index) == 0)
+                return {};
+            // The finaliser's upvalue is the type, null once the type is gone.
+            lua_getfield(state, -1, "__gc");
+            LuaUserType* type = nullptr;
+            if (lua_tocfunction(state, -1) == &LuaUserType::finaliserClosure && lua_getupvalue(state, -1, 1) != nullptr)
+            {
+                type = static_cast<LuaUserType*>(lua_touserdata(state, -1));
+                lua_pop(state, 1);
+            }
+            lua_pop(state, 2);
+            return type != nullptr && toUserObject(state, index, type->_fullName) != nullptr ? type->_destructor
+                                                                                              : UserTypeDestructor();
+        }
+
         int LuaUserType::finaliserClosure(lua_State* state)
         {
             // Objects that outlive their type are left alone: its destructor is gone with it.
@@ -312,11 +331,11 @@ namespace qvScripts
             if (type == nullptr)
                 return 0;
             UserObjectBlock* block = toUserObject(state, 1, type->_fullName);
-            if (block == nullptr || block->owned == 0)
+            if (block == nullptr || block->owned != OWNED_OBJECT)
                 return 0;
             // Cleared before the destructor runs: a second call on the same block finds nothing to destroy.
             void* object = block->object;
-            block->owned = 0;
+            block->owned = BORROWED_OBJECT;
             block->object = nullptr;
             LuaSerializer::forgetObject(object);
             if (type->_destructor)
@@ -326,12 +345,12 @@ namespace qvScripts
 
         int LuaUserType::enableGcClosure(lua_State* state)
         {
-            return setOwnedFlag(state, 1);
+            return setOwnedFlag(state, OWNED_OBJECT);
         }
 
         int LuaUserType::disableGcClosure(lua_State* state)
         {
-            return setOwnedFlag(state, 0);
+            return setOwnedFlag(state, RELEASED_OBJECT);
         }
 
         int LuaUserType::indexClosure(lua_State* state)

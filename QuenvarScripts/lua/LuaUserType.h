@@ -49,6 +49,10 @@ namespace qvScripts
             void acceptDerived(const qvMemory::StringView& derivedFullName) override;
             void release() override;
 
+            // The destructor of the type of the user object at the index (what its collection would run);
+            // empty when the value is no object of a live type.
+            static UserTypeDestructor destructorOf(lua_State* state, int index);
+
             // Metatable closures; each has the type as its single upvalue.
             static int constructorClosure(lua_State* state);
             static int finaliserClosure(lua_State* state);

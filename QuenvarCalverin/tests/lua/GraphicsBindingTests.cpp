@@ -78,6 +78,35 @@ TEST_F(GraphicsBindingTest, ManagersGiveNilForUnknownNamesAndHoldWhatTheyCreate)
     }
 }
 
+// An object the script kept after its manager erased it fails each call with the argument error: the
+// sanitizer reports a read of the deleted object otherwise.
+TEST_F(GraphicsBindingTest, AnErasedObjectKeptByTheScriptFailsItsCalls)
+{
+    const Snippet snippets[] = {
+        {"local M = qvGraphics.NodeManager local n = M.createOrRetrieve('gone') M.erase('gone') n:getPositionAbsolute()",
+         "Error l.1 while calling getPositionAbsolute. Expected qvGraphics.Node, got userdata.", FAILS},
+        {"local M = qvGraphics.CameraManager local c = M.createOrRetrieve('gone') local copy = c M.erase('gone') copy:getFov()",
+         "Error l.1 while calling getFov. Expected qvGraphics.Camera, got userdata.", FAILS},
+        {"local M = qvGraphics.ViewportManager local v = M.createOrRetrieve('gone') M.erase('gone') v:getHeight()",
+         "Error l.1 while calling getHeight. Expected qvGraphics.Viewport, got userdata.", FAILS},
+        {"local M = qvGraphics.CompositorManager local c = M.createOrRetrieve('gone') M.erase('gone') c:getNode('x')",
+         "Error l.1 while calling getNode. Expected qvGraphics.Compositor, got userdata.", FAILS},
+        {"local M = qvGraphics.TextureManager local t = M.createOrRetrieve('gone') M.erase('gone') t:unload()",
+         "Error l.1 while calling unload. Expected qvGraphics.Texture, got userdata.", FAILS},
+        // As an argument too: a function never receives the deleted object.
+        {"local M = qvGraphics.TextureManager local t, kept = M.createOrRetrieve('gone'), M.createOrRetrieve('kept') "
+         "M.erase('gone') qvGraphics.TextureUtils.computeIrradianceSH(kept, t)",
+         "Error l.1 while calling computeIrradianceSH. Expected qvGraphics.Texture, got userdata.", FAILS},
+        // Another object of the same manager, and one made again under the erased name, are not touched.
+        {"local M = qvGraphics.NodeManager local a, b = M.createOrRetrieve('a'), M.createOrRetrieve('b') M.erase('a') "
+         "b:setPositionAbsolute(qvMaths.Vector.newVec3(1, 2, 3)) local again = M.createOrRetrieve('a') "
+         "result = b:getPositionAbsolute()._z .. ' ' .. again:getPositionAbsolute()._z",
+         "3 0"},
+    };
+    for (const Snippet& snippet : snippets)
+        check(snippet);
+}
+
 TEST_F(GraphicsBindingTest, FrustumPlanesCopiesAndComparisons)
 {
     qvGraphics::Camera* camera = qvGraphics::CameraManager::getInstance()->createOrRetrieve("eye");
