@@ -1,5 +1,8 @@
 #include <QuenvarScripts/lua/LuaFunction.h>
 #include <QuenvarScripts/lua/LuaGuard.h>
+#include <QuenvarScripts/lua/LuaUserType.h>
+
+#include <algorithm>
 
 namespace qvScripts
 {
@@ -9,6 +12,7 @@ namespace qvScripts
         : Function(name)
         , _state(state)
         , _closureReference(LUA_NOREF)
+        , _resultMetatable(LUA_NOREF)
         {
             _store(true);
         }
@@ -19,6 +23,7 @@ namespace qvScripts
         , _state(state)
         , _ownerFullName(ownerFullName)
         , _closureReference(LUA_NOREF)
+        , _resultMetatable(LUA_NOREF)
         {
             _store(true);
         }
@@ -27,6 +32,9 @@ namespace qvScripts
         {
             _store(false);
             detachClosure(_state, _closureReference);
+            for (int reference : _metatables)
+                luaL_unref(_state, LUA_REGISTRYINDEX, reference);
+            luaL_unref(_state, LUA_REGISTRYINDEX, _resultMetatable);
         }
 
         void LuaFunction::_store(bool closure)
@@ -52,8 +60,93 @@ namespace qvScripts
             lua_pop(_state, 1);
         }
 
+        namespace
+        {
+            bool isUserObject(FUNCTION_PARAMETER_TYPE type)
+            {
+                return type == USER_TYPE_OWNED || type == USER_TYPE_BORROWED;
+            }
+
+            // A registry reference to the metatable registered under the name, LUA_NOREF when there is none.
+            int referenceMetatable(lua_State* state, const qvMemory::StringView& name)
+            {
+                lua_pushlstring(state, cString(name), name.getSize());
+                lua_rawget(state, LUA_REGISTRYINDEX);
+                if (!lua_istable(state, -1))
+                {
+                    lua_pop(state, 1);
+                    return LUA_NOREF;
+                }
+                return luaL_ref(state, LUA_REGISTRYINDEX);
+            }
+
+            // Whether the value at the index has the metatable that the reference holds.
+            bool hasMetatable(lua_State* state, int index, int metatable)
+            {
+                if (lua_type(state, index) != LUA_TUSERDATA || lua_getmetatable(state, index) == 0)
+                    return false;
+                lua_rawgeti(state, LUA_REGISTRYINDEX, metatable);
+                const bool same = lua_rawequal(state, -1, -2) != 0;
+                lua_pop(state, 2);
+                return same;
+            }
+        }
+
+        void LuaFunction::_refreshMetatables(lua_State* state)
+        {
+            for (int reference : _metatables)
+                luaL_unref(state, LUA_REGISTRYINDEX, reference);
+            _metatables.assign(_parameters.size(), LUA_NOREF);
+            for (size_t i = 0; i < _parameters.size(); ++i)
+            {
+                const FunctionParameter& parameter = _parameters[i];
+                // A slot of any type holds the name its last argument had, not a declared one.
+                const bool anyType = std::find(_anyTypeSlots.begin(), _anyTypeSlots.end(), i) != _anyTypeSlots.end();
+                if (isUserObject(parameter._type) && !anyType && !parameter._string.empty())
+                    _metatables[i] = referenceMetatable(state, parameter._string);
+            }
+            _metatablesGeneration = LuaUserType::generation();
+            _metatablesVersion = _declarationVersion;
+        }
+
+        bool LuaFunction::_readKnownObject(lua_State* state, FunctionParameter& parameter, int index, int metatable)
+        {
+            if (!hasMetatable(state, index, metatable) || !isUserObjectBlock(state, index))
+                return false;
+            auto* block = static_cast<UserObjectBlock*>(lua_touserdata(state, index));
+            // An object whose native object is gone takes the full read, which refuses it where it must.
+            if (block->object == nullptr)
+                return false;
+            parameter._object = block->object;
+            if (parameter._type == USER_TYPE_OWNED)
+                keepArgumentView(state, parameter, index);
+            return true;
+        }
+
+        int LuaFunction::_pushResult(lua_State* state, const FunctionParameter& result)
+        {
+            if (!isUserObject(result._type) || result._object == nullptr || result._owner != nullptr)
+                return fillOutput(state, result, _name);
+            const uint64_t generation = LuaUserType::generation();
+            if (_resultGeneration != generation || _resultTypeName != qvMemory::StringView(result._string))
+            {
+                luaL_unref(state, LUA_REGISTRYINDEX, _resultMetatable);
+                _resultMetatable = referenceMetatable(state, result._string);
+                _resultTypeName = result._string;
+                _resultGeneration = generation;
+            }
+            if (_resultMetatable == LUA_NOREF)
+                return fillOutput(state, result, _name);
+            lua_rawgeti(state, LUA_REGISTRYINDEX, _resultMetatable);
+            pushObjectOfMetatable(state, result._object, result._type == USER_TYPE_OWNED, false);
+            return 1;
+        }
+
         int LuaFunction::callWithArguments(lua_State* state, int firstArgument)
         {
+            if (_metatablesGeneration != LuaUserType::generation() || _metatablesVersion != _declarationVersion ||
+                _metatables.size() != _parameters.size())
+                _refreshMetatables(state);
             return runGuarded(
                 state,
                 [&]() {
@@ -63,14 +156,18 @@ namespace qvScripts
                         _parameters[slot]._string.clear();
                     for (size_t i = 0; i < _parameters.size(); ++i)
                     {
+                        FunctionParameter& parameter = _parameters[i];
+                        const int index = firstArgument + static_cast<int>(i);
+                        if (_metatables[i] != LUA_NOREF && _readKnownObject(state, parameter, index, _metatables[i]))
+                            continue;
                         if (i == 0 && _hasReceiver)
-                            requestReceiver(state, _parameters[0], firstArgument, _name);
+                            requestReceiver(state, parameter, index, _name);
                         else
-                            requestParameter(state, _parameters[i], firstArgument + static_cast<int>(i), _name, _refusesNil);
+                            requestParameter(state, parameter, index, _name, _refusesNil);
                     }
                     const FunctionParameter result =
                         _function(FunctionParameters(_parameters.data(), _parameters.size()));
-                    return fillOutput(state, result, _name);
+                    return _pushResult(state, result);
                 },
                 true, "LuaFunction");
         }

@@ -15,9 +15,9 @@ namespace qvScripts
     {
         namespace
         {
-            // The registry key of a state's borrowed blocks: a table with weak keys, block -> its object, so
-            // that recording a block never keeps it alive.
-            const char BORROWED_KEY = 0;
+            // The registry key of a state's shared blocks: a table with weak keys, type metatable -> a table with
+            // weak values, object address -> block, so that sharing a block never keeps it or its type alive.
+            const char SHARED_KEY = 0;
 
             std::mutex& liveMutex()
             {
@@ -31,20 +31,26 @@ namespace qvScripts
                 return states;
             }
 
-            // Pushes the state's table of borrowed blocks, made on first use.
-            void pushBorrowed(lua_State* state)
+            // Pushes a new table whose keys or values (mode) are weak.
+            void pushWeakTable(lua_State* state, const char* mode)
             {
-                lua_pushlightuserdata(state, const_cast<char*>(&BORROWED_KEY));
+                lua_newtable(state);
+                lua_createtable(state, 0, 1);
+                lua_pushstring(state, mode);
+                lua_setfield(state, -2, "__mode");
+                lua_setmetatable(state, -2);
+            }
+
+            // Pushes the state's table of shared blocks by type, made on first use.
+            void pushShared(lua_State* state)
+            {
+                lua_pushlightuserdata(state, const_cast<char*>(&SHARED_KEY));
                 lua_rawget(state, LUA_REGISTRYINDEX);
                 if (lua_istable(state, -1))
                     return;
                 lua_pop(state, 1);
-                lua_newtable(state);
-                lua_createtable(state, 0, 1);
-                lua_pushliteral(state, "k");
-                lua_setfield(state, -2, "__mode");
-                lua_setmetatable(state, -2);
-                lua_pushlightuserdata(state, const_cast<char*>(&BORROWED_KEY));
+                pushWeakTable(state, "k");
+                lua_pushlightuserdata(state, const_cast<char*>(&SHARED_KEY));
                 lua_pushvalue(state, -2);
                 lua_rawset(state, LUA_REGISTRYINDEX);
             }
@@ -67,33 +73,77 @@ namespace qvScripts
                          states.end());
         }
 
-        void trackBorrowed(lua_State* state, int index)
+        UserObjectBlock* pushBorrowedObject(lua_State* state, void* object, bool part)
         {
-            index = absoluteIndex(state, index);
-            auto* block = static_cast<UserObjectBlock*>(lua_touserdata(state, index));
-            pushBorrowed(state);
-            lua_pushvalue(state, index);
-            lua_pushlightuserdata(state, block->object);
-            lua_rawset(state, -3);
+            if (part)
+            {
+                UserObjectBlock* block = newUserObjectBlock(state);
+                block->object = object;
+                lua_pushvalue(state, -2);
+                lua_setmetatable(state, -2);
+                lua_remove(state, -2);
+                return block;
+            }
+            // metatable, blocks of its type
+            pushShared(state);
+            lua_pushvalue(state, -2);
+            lua_rawget(state, -2);
+            if (!lua_istable(state, -1))
+            {
+                lua_pop(state, 1);
+                pushWeakTable(state, "v");
+                lua_pushvalue(state, -3);
+                lua_pushvalue(state, -2);
+                lua_rawset(state, -4);
+            }
+            lua_remove(state, -2);
+            lua_pushlightuserdata(state, object);
+            lua_rawget(state, -2);
+            // A block the script made its own (enableGc) or whose object went is not handed out again.
+            if (isUserObjectBlock(state, -1))
+            {
+                auto* found = static_cast<UserObjectBlock*>(lua_touserdata(state, -1));
+                if (found->object == object && found->owned == BORROWED_OBJECT)
+                {
+                    lua_replace(state, -3);
+                    lua_pop(state, 1);
+                    return found;
+                }
+            }
             lua_pop(state, 1);
+            UserObjectBlock* block = newUserObjectBlock(state);
+            block->object = object;
+            lua_pushvalue(state, -3);
+            lua_setmetatable(state, -2);
+            lua_pushlightuserdata(state, object);
+            lua_pushvalue(state, -2);
+            lua_rawset(state, -4);
+            lua_replace(state, -3);
+            lua_pop(state, 1);
+            return block;
         }
 
         void forgetBorrowed(lua_State* state, void* object)
         {
-            lua_checkstack(state, 4);
-            pushBorrowed(state);
+            lua_checkstack(state, 6);
+            pushShared(state);
             lua_pushnil(state);
             while (lua_next(state, -2) != 0)
             {
-                if (lua_touserdata(state, -1) == object && isUserObjectBlock(state, -2))
+                if (lua_istable(state, -1))
                 {
-                    auto* block = static_cast<UserObjectBlock*>(lua_touserdata(state, -2));
-                    if (block->object == object && block->owned == 0)
-                        block->object = nullptr;
-                    // Clearing a field that exists is allowed while the traversal goes on.
-                    lua_pushvalue(state, -2);
+                    lua_pushlightuserdata(state, object);
+                    lua_rawget(state, -2);
+                    if (isUserObjectBlock(state, -1))
+                    {
+                        auto* block = static_cast<UserObjectBlock*>(lua_touserdata(state, -1));
+                        if (block->object == object && block->owned == BORROWED_OBJECT)
+                            block->object = nullptr;
+                    }
+                    lua_pop(state, 1);
+                    lua_pushlightuserdata(state, object);
                     lua_pushnil(state);
-                    lua_rawset(state, -5);
+                    lua_rawset(state, -3);
                 }
                 lua_pop(state, 1);
             }

@@ -8,14 +8,25 @@ namespace qvScripts
 {
     namespace lua
     {
+        struct UserObjectBlock;
+    }
+}
+
+namespace qvScripts
+{
+    namespace lua
+    {
         // The states whose borrowed objects forgetNativeObject reaches: a state is added by the thread that
         // made it, and removed before it is closed (its finalisers may forget objects of other states).
         QV_SCRIPTS_API void addLiveState(lua_State* state);
         QV_SCRIPTS_API void removeLiveState(lua_State* state);
 
-        // Records the borrowed user object block at the index, so that forgetting its object reaches it.
-        QV_SCRIPTS_API void trackBorrowed(lua_State* state, int index);
-        // Every recorded block of the state holding the object lets go of it.
+        // With the object's type metatable on top, replaces it by a borrowed user object of that type: the
+        // state's one block for the object while a script holds it, so that forgetting the object reaches every
+        // copy. Parts of another object (which keep it alive) are not shared: pass part to get a block of
+        // their own, which forgetting does not reach.
+        QV_SCRIPTS_API UserObjectBlock* pushBorrowedObject(lua_State* state, void* object, bool part);
+        // The state's shared block of the object lets go of it.
         QV_SCRIPTS_API void forgetBorrowed(lua_State* state, void* object);
     }
 }

@@ -93,9 +93,21 @@ namespace qvScripts
                 if (anyType)
                     parameter._string = std::move(foundName);
                 if (parameter._type == USER_TYPE_OWNED)
-                    parameter._view.reset(
-                        new LuaScriptObjectInterpreterView(state, absoluteIndex(state, index), releaseRegistryReference));
+                    keepArgumentView(state, parameter, index);
             }
+        }
+
+        void keepArgumentView(lua_State* state, FunctionParameter& parameter, int index)
+        {
+            auto* view = dynamic_cast<LuaScriptObjectInterpreterView*>(parameter._view.getInterpreterView());
+            if (view == nullptr)
+            {
+                parameter._view.reset(
+                    new LuaScriptObjectInterpreterView(state, absoluteIndex(state, index), releaseRegistryReference));
+                return;
+            }
+            view->_state = state;
+            view->_stackIndex = absoluteIndex(state, index);
         }
 
         bool isUserObjectBlock(lua_State* state, int index)
@@ -127,24 +139,35 @@ namespace qvScripts
             return true;
         }
 
-        UserObjectBlock* pushUserObject(lua_State* state, void* object, bool owned, const qvMemory::StringView& typeName)
+        UserObjectBlock* pushUserObject(lua_State* state, void* object, bool owned, const qvMemory::StringView& typeName,
+                                        bool part)
         {
-            UserObjectBlock* block = newUserObjectBlock(state);
-            block->object = object;
-            block->owned = owned ? 1 : 0;
             if (!typeName.empty())
             {
                 // The registry has no metatable: a raw read by the sized name finds what luaL_getmetatable would.
                 lua_pushlstring(state, typeName.getData(), typeName.getSize());
                 lua_rawget(state, LUA_REGISTRYINDEX);
                 if (lua_istable(state, -1))
-                    lua_setmetatable(state, -2);
-                else
-                    lua_pop(state, 1);
+                    return pushObjectOfMetatable(state, object, owned, part);
+                lua_pop(state, 1);
             }
-            // A borrowed object may go while the script holds it: its deleter reaches this block.
+            UserObjectBlock* block = newUserObjectBlock(state);
+            block->object = object;
+            block->owned = owned ? OWNED_OBJECT : BORROWED_OBJECT;
+            return block;
+        }
+
+        UserObjectBlock* pushObjectOfMetatable(lua_State* state, void* object, bool owned, bool part)
+        {
+            // A borrowed object may go while the script holds it: its deleter reaches the shared block.
             if (!owned && object != nullptr)
-                trackBorrowed(state, -1);
+                return pushBorrowedObject(state, object, part);
+            UserObjectBlock* block = newUserObjectBlock(state);
+            block->object = object;
+            block->owned = owned ? OWNED_OBJECT : BORROWED_OBJECT;
+            lua_pushvalue(state, -2);
+            lua_setmetatable(state, -2);
+            lua_remove(state, -2);
             return block;
         }
 
@@ -274,7 +297,8 @@ namespace qvScripts
             setUserValue(state, blockIndex);
         }
 
-        int fillOutput(lua_State* state, const FunctionParameter& parameter, const qvMemory::StringView& functionName)
+        int fillOutput(lua_State* state, const FunctionParameter& parameter, const qvMemory::StringView& functionName,
+                       bool part)
         {
             switch (parameter._type)
             {
@@ -300,7 +324,8 @@ namespace qvScripts
                 case USER_TYPE_BORROWED:
                     if (parameter._object == nullptr)
                         return 0;
-                    pushUserObject(state, parameter._object, parameter._type == USER_TYPE_OWNED, parameter._string);
+                    pushUserObject(state, parameter._object, parameter._type == USER_TYPE_OWNED, parameter._string,
+                                   part || parameter._owner != nullptr);
                     if (parameter._owner != nullptr && pushReference(state, *parameter._owner))
                     {
                         keepAliveWith(state, -2, -1);

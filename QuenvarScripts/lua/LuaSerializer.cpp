@@ -3,7 +3,6 @@
 #include <QuenvarScripts/lua/LuaCompat.h>
 #include <QuenvarScripts/lua/LuaMarshalling.h>
 #include <QuenvarScripts/lua/LuaScriptObjectInterpreterReference.h>
-#include <QuenvarScripts/lua/LuaLiveStates.h>
 #include <QuenvarScripts/lua/LuaSerializer.h>
 
 #include <cmath>
@@ -359,19 +358,9 @@ namespace qvScripts
                 bool owned = false;
                 if (!claimWritten(object, p[1] != 0, owned))
                     return 0;
-                UserObjectBlock* block = newUserObjectBlock(state);
-                block->object = object;
-                block->owned = owned ? 1 : 0;
-                if (named)
-                {
-                    lua_getfield(state, LUA_REGISTRYINDEX, reinterpret_cast<const char*>(p + 3));
-                    if (lua_istable(state, -1))
-                        lua_setmetatable(state, -2);
-                    else
-                        lua_pop(state, 1);
-                }
-                if (!owned)
-                    trackBorrowed(state, -1);
+                const qvMemory::StringView typeName =
+                    named ? qvMemory::StringView(reinterpret_cast<const char*>(p + 3), nameLength) : qvMemory::StringView();
+                pushUserObject(state, object, owned, typeName);
                 return pointerOffset + 8;
             }
 

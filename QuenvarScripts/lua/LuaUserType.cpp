@@ -3,6 +3,8 @@
 #include <QuenvarScripts/lua/LuaSerializer.h>
 #include <QuenvarScripts/lua/LuaUserType.h>
 
+#include <atomic>
+
 namespace qvScripts
 {
     namespace lua
@@ -19,6 +21,36 @@ namespace qvScripts
             // Closures that a type puts in its metatable; cleared when the type goes, so that objects which
             // outlive it never reach it.
             constexpr const char* TYPE_CLOSURES[] = {"__index", "__newindex", "__gc", "new", "enableGc", "disableGc"};
+
+            // What the metatable's "__index" is: a script function, so that finding a method costs no call into
+            // native code (the interpreter's compiler sees through it). Attributes, elements, and every key of
+            // a value that is no object of the type, go on to the native closure, which reports the errors.
+            constexpr const char INDEX_FACTORY[] =
+                "local metatable, getters, index = ... "
+                "local rawget, rawequal, getmetatable, type = rawget, rawequal, getmetatable, type "
+                "return function(object, key) "
+                "if getters[key] == nil and type(object) == 'userdata' and rawequal(getmetatable(object), metatable) then "
+                "local found = rawget(metatable, key) if found ~= nil then return found end end "
+                "return index(object, key) end";
+
+            // The registry key of the compiled factory, made once per state.
+            const char INDEX_FACTORY_KEY = 0;
+
+            void pushIndexFactory(lua_State* state)
+            {
+                lua_pushlightuserdata(state, const_cast<char*>(&INDEX_FACTORY_KEY));
+                lua_rawget(state, LUA_REGISTRYINDEX);
+                if (lua_isfunction(state, -1))
+                    return;
+                lua_pop(state, 1);
+                if (luaL_loadbuffer(state, INDEX_FACTORY, sizeof(INDEX_FACTORY) - 1, "=userTypeIndex") != 0)
+                    lua_error(state);
+                lua_pushlightuserdata(state, const_cast<char*>(&INDEX_FACTORY_KEY));
+                lua_pushvalue(state, -2);
+                lua_rawset(state, LUA_REGISTRYINDEX);
+            }
+
+            std::atomic<uint64_t> typeGeneration{1};
 
             LuaUserType* upvalueType(lua_State* state)
             {
@@ -78,6 +110,7 @@ namespace qvScripts
 
         void LuaUserType::_build()
         {
+            typeGeneration.fetch_add(1, std::memory_order_relaxed);
             luaL_newmetatable(_state, _fullName.getData());
             lua_pushvalue(_state, -1);
             if (_owner == nullptr)
@@ -95,7 +128,7 @@ namespace qvScripts
                 lua_pop(_state, 2);
             }
             lua_pop(_state, 1);
-            _setClosure("__index", &LuaUserType::indexClosure);
+            _setIndex();
             _setClosure("__newindex", &LuaUserType::newIndexClosure);
             lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
             lua_pushstring(_state, _fullName.getData());
@@ -106,9 +139,46 @@ namespace qvScripts
             _setClosure("disableGc", &LuaUserType::disableGcClosure);
         }
 
+        uint64_t LuaUserType::generation()
+        {
+            return typeGeneration.load(std::memory_order_relaxed);
+        }
+
+        void LuaUserType::_setIndex()
+        {
+            lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
+            if (!lua_istable(_state, -1))
+            {
+                lua_pop(_state, 1);
+                return;
+            }
+            pushIndexFactory(_state);
+            lua_pushvalue(_state, -2);
+            lua_newtable(_state);
+            lua_pushvalue(_state, -1);
+            _getterNames = luaL_ref(_state, LUA_REGISTRYINDEX);
+            _closureReferences.push_back(pushClosure(_state, &LuaUserType::indexClosure, this));
+            lua_call(_state, 3, 1);
+            lua_setfield(_state, -2, "__index");
+            lua_pop(_state, 1);
+        }
+
+        void LuaUserType::_markGetter(const qvMemory::StringView& name)
+        {
+            if (_getterNames == LUA_NOREF)
+                return;
+            lua_rawgeti(_state, LUA_REGISTRYINDEX, _getterNames);
+            lua_pushlstring(_state, cString(name), name.getSize());
+            lua_pushboolean(_state, 1);
+            lua_rawset(_state, -3);
+            lua_pop(_state, 1);
+        }
+
         LuaUserType::~LuaUserType()
         {
             release();
+            typeGeneration.fetch_add(1, std::memory_order_relaxed);
+            luaL_unref(_state, LUA_REGISTRYINDEX, _getterNames);
             lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
             if (lua_istable(_state, -1))
                 for (const char* closure : TYPE_CLOSURES)
@@ -222,7 +292,10 @@ namespace qvScripts
         void LuaUserType::setAttribute(const UserTypeAttribute& attribute)
         {
             if (attribute._getter)
+            {
                 _getters.insert(attribute._name, GetterRecord{attribute._getter, attribute._keepsReceiver});
+                _markGetter(attribute._name);
+            }
             if (attribute._setter)
             {
                 // A second declaration replaces the first one's parameters instead of piling up after them.
@@ -285,6 +358,20 @@ namespace qvScripts
                 delete entry.second;
             _functions.clear();
             _getters.clear();
+            if (_getterNames != LUA_NOREF)
+            {
+                // Emptied in place: the metatable's "__index" holds this table.
+                lua_rawgeti(_state, LUA_REGISTRYINDEX, _getterNames);
+                lua_pushnil(_state);
+                while (lua_next(_state, -2) != 0)
+                {
+                    lua_pop(_state, 1);
+                    lua_pushvalue(_state, -1);
+                    lua_pushnil(_state);
+                    lua_rawset(_state, -4);
+                }
+                lua_pop(_state, 1);
+            }
             _setters.clear();
             _elementsKeepReceiver = false;
         }
@@ -427,7 +514,7 @@ namespace qvScripts
         int LuaUserType::_fillPart(lua_State* state, const FunctionParameter& result, bool keepsReceiver,
                                    const qvMemory::StringView& name)
         {
-            const int count = fillOutput(state, result, name);
+            const int count = fillOutput(state, result, name, keepsReceiver);
             const bool object = result._type == USER_TYPE_OWNED || result._type == USER_TYPE_BORROWED;
             if (keepsReceiver && object && count == 1)
                 keepAliveWith(state, -1, 1);
