@@ -1,8 +1,10 @@
 #include <QuenvarScripts/lua/LuaFunction.h>
 #include <QuenvarScripts/lua/LuaGuard.h>
+#include <QuenvarScripts/lua/LuaLiveStates.h>
 #include <QuenvarScripts/lua/LuaUserType.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace qvScripts
 {
@@ -13,6 +15,7 @@ namespace qvScripts
         , _state(state)
         , _closureReference(LUA_NOREF)
         , _resultMetatable(LUA_NOREF)
+        , _resultSharedBlocks(LUA_NOREF)
         {
             _store(true);
         }
@@ -24,6 +27,7 @@ namespace qvScripts
         , _ownerFullName(ownerFullName)
         , _closureReference(LUA_NOREF)
         , _resultMetatable(LUA_NOREF)
+        , _resultSharedBlocks(LUA_NOREF)
         {
             _store(true);
         }
@@ -35,6 +39,7 @@ namespace qvScripts
             for (int reference : _metatables)
                 luaL_unref(_state, LUA_REGISTRYINDEX, reference);
             luaL_unref(_state, LUA_REGISTRYINDEX, _resultMetatable);
+            luaL_unref(_state, LUA_REGISTRYINDEX, _resultSharedBlocks);
         }
 
         void LuaFunction::_store(bool closure)
@@ -80,15 +85,15 @@ namespace qvScripts
                 return luaL_ref(state, LUA_REGISTRYINDEX);
             }
 
-            // Whether the value at the index has the metatable that the reference holds.
-            bool hasMetatable(lua_State* state, int index, int metatable)
+            // The address of the metatable that the reference holds (and keeps alive), null for none.
+            const void* metatableAddress(lua_State* state, int reference)
             {
-                if (lua_type(state, index) != LUA_TUSERDATA || lua_getmetatable(state, index) == 0)
-                    return false;
-                lua_rawgeti(state, LUA_REGISTRYINDEX, metatable);
-                const bool same = lua_rawequal(state, -1, -2) != 0;
-                lua_pop(state, 2);
-                return same;
+                if (reference == LUA_NOREF)
+                    return nullptr;
+                lua_rawgeti(state, LUA_REGISTRYINDEX, reference);
+                const void* address = lua_topointer(state, -1);
+                lua_pop(state, 1);
+                return address;
             }
         }
 
@@ -97,25 +102,27 @@ namespace qvScripts
             for (int reference : _metatables)
                 luaL_unref(state, LUA_REGISTRYINDEX, reference);
             _metatables.assign(_parameters.size(), LUA_NOREF);
+            _metatableAddresses.assign(_parameters.size(), nullptr);
             for (size_t i = 0; i < _parameters.size(); ++i)
             {
                 const FunctionParameter& parameter = _parameters[i];
                 // A slot of any type holds the name its last argument had, not a declared one.
                 const bool anyType = std::find(_anyTypeSlots.begin(), _anyTypeSlots.end(), i) != _anyTypeSlots.end();
                 if (isUserObject(parameter._type) && !anyType && !parameter._string.empty())
+                {
                     _metatables[i] = referenceMetatable(state, parameter._string);
+                    _metatableAddresses[i] = metatableAddress(state, _metatables[i]);
+                }
             }
             _metatablesGeneration = LuaUserType::generation();
             _metatablesVersion = _declarationVersion;
         }
 
-        bool LuaFunction::_readKnownObject(lua_State* state, FunctionParameter& parameter, int index, int metatable)
+        bool LuaFunction::_readKnownObject(lua_State* state, FunctionParameter& parameter, int index, const void* type)
         {
-            if (!hasMetatable(state, index, metatable) || !isUserObjectBlock(state, index))
-                return false;
-            auto* block = static_cast<UserObjectBlock*>(lua_touserdata(state, index));
+            UserObjectBlock* block = blockOfType(state, index, type);
             // An object whose native object is gone takes the full read, which refuses it where it must.
-            if (block->object == nullptr)
+            if (block == nullptr || block->object == nullptr)
                 return false;
             parameter._object = block->object;
             if (parameter._type == USER_TYPE_OWNED)
@@ -128,17 +135,35 @@ namespace qvScripts
             if (!isUserObject(result._type) || result._object == nullptr || result._owner != nullptr)
                 return fillOutput(state, result, _name);
             const uint64_t generation = LuaUserType::generation();
-            if (_resultGeneration != generation || _resultTypeName != qvMemory::StringView(result._string))
+            const qvMemory::String& name = result._string;
+            const bool sameName = name.getSize() == _resultTypeName.getSize() &&
+                                  (name.getSize() == 0 || std::memcmp(name.getData(), _resultTypeName.getData(), name.getSize()) == 0);
+            if (_resultGeneration != generation || !sameName)
             {
                 luaL_unref(state, LUA_REGISTRYINDEX, _resultMetatable);
+                luaL_unref(state, LUA_REGISTRYINDEX, _resultSharedBlocks);
                 _resultMetatable = referenceMetatable(state, result._string);
+                _resultSharedBlocks = LUA_NOREF;
+                if (_resultMetatable != LUA_NOREF)
+                {
+                    lua_rawgeti(state, LUA_REGISTRYINDEX, _resultMetatable);
+                    pushSharedBlocks(state);
+                    _resultSharedBlocks = luaL_ref(state, LUA_REGISTRYINDEX);
+                    lua_pop(state, 1);
+                }
                 _resultTypeName = result._string;
                 _resultGeneration = generation;
             }
             if (_resultMetatable == LUA_NOREF)
                 return fillOutput(state, result, _name);
             lua_rawgeti(state, LUA_REGISTRYINDEX, _resultMetatable);
-            pushObjectOfMetatable(state, result._object, result._type == USER_TYPE_OWNED, false);
+            if (result._type == USER_TYPE_OWNED)
+            {
+                newBlockOfMetatable(state, result._object, OWNED_OBJECT);
+                return 1;
+            }
+            lua_rawgeti(state, LUA_REGISTRYINDEX, _resultSharedBlocks);
+            pushFromShared(state, result._object);
             return 1;
         }
 
@@ -150,15 +175,19 @@ namespace qvScripts
             return runGuarded(
                 state,
                 [&]() {
-                    // Missing arguments are read as "no value": their slots must be acceptable indices.
-                    lua_checkstack(state, static_cast<int>(_parameters.size()) + firstArgument);
+                    // Missing arguments are read as "no value": their slots must be acceptable indices. A C
+                    // function is given LUA_MINSTACK free slots, which most calls stay within.
+                    const int needed = static_cast<int>(_parameters.size()) + firstArgument;
+                    if (needed > LUA_MINSTACK)
+                        lua_checkstack(state, needed);
                     for (size_t slot : _anyTypeSlots)
                         _parameters[slot]._string.clear();
                     for (size_t i = 0; i < _parameters.size(); ++i)
                     {
                         FunctionParameter& parameter = _parameters[i];
                         const int index = firstArgument + static_cast<int>(i);
-                        if (_metatables[i] != LUA_NOREF && _readKnownObject(state, parameter, index, _metatables[i]))
+                        if (_metatableAddresses[i] != nullptr &&
+                            _readKnownObject(state, parameter, index, _metatableAddresses[i]))
                             continue;
                         if (i == 0 && _hasReceiver)
                             requestReceiver(state, parameter, index, _name);

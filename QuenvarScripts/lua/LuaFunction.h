@@ -39,7 +39,7 @@ namespace qvScripts
             void _refreshMetatables(lua_State* state);
             // Reads the object argument at the index when its metatable is the cached one; false, reading
             // nothing, for every other value (the full read then decides, and words the error).
-            bool _readKnownObject(lua_State* state, FunctionParameter& parameter, int index, int metatable);
+            bool _readKnownObject(lua_State* state, FunctionParameter& parameter, int index, const void* type);
             // Pushes the result; an object of the type of the previous one takes its cached metatable.
             int _pushResult(lua_State* state, const FunctionParameter& result);
 
@@ -48,11 +48,14 @@ namespace qvScripts
             // Registry references to the metatables of the declared user-object parameters by slot (LUA_NOREF
             // for the others), valid for that type generation and declaration version.
             std::vector<int> _metatables;
+            std::vector<const void*> _metatableAddresses;
             uint64_t _metatablesGeneration = 0;
             uint32_t _metatablesVersion = 0;
             // The type name of the last object result and its metatable, valid for that type generation.
             qvMemory::String _resultTypeName;
             int _resultMetatable;
+            // The table of the shared blocks of that type, for borrowed results.
+            int _resultSharedBlocks;
             uint64_t _resultGeneration = 0;
         };
     }

@@ -76,15 +76,14 @@ namespace qvScripts
         UserObjectBlock* pushBorrowedObject(lua_State* state, void* object, bool part)
         {
             if (part)
-            {
-                UserObjectBlock* block = newUserObjectBlock(state);
-                block->object = object;
-                lua_pushvalue(state, -2);
-                lua_setmetatable(state, -2);
-                lua_remove(state, -2);
-                return block;
-            }
-            // metatable, blocks of its type
+                return newBlockOfMetatable(state, object, BORROWED_OBJECT);
+            pushSharedBlocks(state);
+            return pushFromShared(state, object);
+        }
+
+        void pushSharedBlocks(lua_State* state)
+        {
+            // metatable, shared blocks by type
             pushShared(state);
             lua_pushvalue(state, -2);
             lua_rawget(state, -2);
@@ -97,24 +96,26 @@ namespace qvScripts
                 lua_rawset(state, -4);
             }
             lua_remove(state, -2);
+        }
+
+        UserObjectBlock* pushFromShared(lua_State* state, void* object)
+        {
+            // metatable, blocks of its type
             lua_pushlightuserdata(state, object);
             lua_rawget(state, -2);
-            // A block the script made its own (enableGc) or whose object went is not handed out again.
-            if (isUserObjectBlock(state, -1))
+            // A block the script made its own (enableGc) or whose object went is not handed out again. The
+            // table holds blocks only, out of the scripts' reach.
+            auto* found = static_cast<UserObjectBlock*>(lua_touserdata(state, -1));
+            if (found != nullptr && found->object == object && found->owned == BORROWED_OBJECT)
             {
-                auto* found = static_cast<UserObjectBlock*>(lua_touserdata(state, -1));
-                if (found->object == object && found->owned == BORROWED_OBJECT)
-                {
-                    lua_replace(state, -3);
-                    lua_pop(state, 1);
-                    return found;
-                }
+                lua_replace(state, -3);
+                lua_pop(state, 1);
+                return found;
             }
             lua_pop(state, 1);
-            UserObjectBlock* block = newUserObjectBlock(state);
-            block->object = object;
-            lua_pushvalue(state, -3);
-            lua_setmetatable(state, -2);
+            // metatable, blocks of its type, new block
+            lua_pushvalue(state, -2);
+            UserObjectBlock* block = newBlockOfMetatable(state, object, BORROWED_OBJECT);
             lua_pushlightuserdata(state, object);
             lua_pushvalue(state, -2);
             lua_rawset(state, -4);

@@ -26,6 +26,11 @@ namespace qvScripts
         // copy. Parts of another object (which keep it alive) are not shared: pass part to get a block of
         // their own, which forgetting does not reach.
         QV_SCRIPTS_API UserObjectBlock* pushBorrowedObject(lua_State* state, void* object, bool part);
+        // With a type metatable on top, pushes the table of its shared blocks (made on first use).
+        QV_SCRIPTS_API void pushSharedBlocks(lua_State* state);
+        // With a type metatable and the table of its shared blocks on top, replaces both by the shared block
+        // of the object (made when there is none).
+        QV_SCRIPTS_API UserObjectBlock* pushFromShared(lua_State* state, void* object);
         // The state's shared block of the object lets go of it.
         QV_SCRIPTS_API void forgetBorrowed(lua_State* state, void* object);
     }

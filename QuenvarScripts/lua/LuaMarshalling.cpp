@@ -122,6 +122,7 @@ namespace qvScripts
         {
             auto* block = static_cast<UserObjectBlock*>(lua_newuserdata(state, sizeof(UserObjectBlock)));
             block->tag = &BLOCK_TAG;
+            block->type = nullptr;
             block->object = nullptr;
             block->owned = 0;
             return block;
@@ -162,13 +163,28 @@ namespace qvScripts
             // A borrowed object may go while the script holds it: its deleter reaches the shared block.
             if (!owned && object != nullptr)
                 return pushBorrowedObject(state, object, part);
+            return newBlockOfMetatable(state, object, owned ? OWNED_OBJECT : BORROWED_OBJECT);
+        }
+
+        UserObjectBlock* newBlockOfMetatable(lua_State* state, void* object, unsigned char owned)
+        {
+            const void* type = lua_topointer(state, -1);
             UserObjectBlock* block = newUserObjectBlock(state);
+            block->type = type;
             block->object = object;
-            block->owned = owned ? OWNED_OBJECT : BORROWED_OBJECT;
-            lua_pushvalue(state, -2);
+            block->owned = owned;
+            lua_insert(state, -2);
             lua_setmetatable(state, -2);
-            lua_remove(state, -2);
             return block;
+        }
+
+        UserObjectBlock* blockOfType(lua_State* state, int index, const void* type)
+        {
+            if (type == nullptr || lua_type(state, index) != LUA_TUSERDATA ||
+                userdataSize(state, index) != sizeof(UserObjectBlock))
+                return nullptr;
+            auto* block = static_cast<UserObjectBlock*>(lua_touserdata(state, index));
+            return block->tag == &BLOCK_TAG && block->type == type ? block : nullptr;
         }
 
         namespace
@@ -256,7 +272,11 @@ namespace qvScripts
                     }
                     size_t size = 0;
                     const char* text = lua_tolstring(state, index, &size);
-                    parameter._string = qvMemory::String(text, size);
+                    // A text of the previous call's size takes its bytes' place: no allocation.
+                    if (size != 0 && size == parameter._string.getSize())
+                        std::memcpy(parameter._string.getData(), text, size);
+                    else
+                        parameter._string = qvMemory::String(text, size);
                     return;
                 }
                 case SCRIPT_FUNCTION:

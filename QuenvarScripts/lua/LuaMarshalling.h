@@ -15,6 +15,9 @@ namespace qvScripts
             // userdata's bytes, so a userdata of another library given a type's metatable through the debug
             // library never carries it.
             const void* tag;
+            // The address of the metatable the block was made with, null for none: an object of a type is
+            // recognised by it without a look at its metatable.
+            const void* type;
             void* object;
             // One of the OWNERSHIP values.
             unsigned char owned;
@@ -42,6 +45,11 @@ namespace qvScripts
         QV_SCRIPTS_API UserObjectBlock* newUserObjectBlock(lua_State* state);
         // True for a block made by newUserObjectBlock.
         QV_SCRIPTS_API bool isUserObjectBlock(lua_State* state, int index);
+
+        // The block at the index when it was made with the metatable at that address, else null.
+        QV_SCRIPTS_API UserObjectBlock* blockOfType(lua_State* state, int index, const void* type);
+        // With a metatable on top of the stack, replaces it by a new block of it holding the object.
+        QV_SCRIPTS_API UserObjectBlock* newBlockOfMetatable(lua_State* state, void* object, unsigned char owned);
 
         // A block holding the object, left on the stack; its metatable is the registered one of the type name,
         // none when the name is empty or not registered. A borrowed object of a registered type is the state's

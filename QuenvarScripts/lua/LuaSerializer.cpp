@@ -5,6 +5,7 @@
 #include <QuenvarScripts/lua/LuaScriptObjectInterpreterReference.h>
 #include <QuenvarScripts/lua/LuaSerializer.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -36,9 +37,13 @@ namespace qvScripts
                 return objects;
             }
 
+            // Set once any object pointer was written: until then a finalised object has nothing to forget.
+            std::atomic<bool> anyWritten{false};
+
             void noteWritten(void* object, bool ownershipForwarded)
             {
                 std::lock_guard<std::mutex> lock(writtenMutex());
+                anyWritten.store(true, std::memory_order_release);
                 bool& pending = writtenObjects()[object];
                 pending = pending || ownershipForwarded;
             }
@@ -610,6 +615,8 @@ namespace qvScripts
 
         void LuaSerializer::forgetObject(void* object)
         {
+            if (!anyWritten.load(std::memory_order_acquire))
+                return;
             std::lock_guard<std::mutex> lock(writtenMutex());
             writtenObjects().erase(object);
         }

@@ -71,7 +71,7 @@ namespace qvScripts
             // The block of the receiver at index 1, or a pushed error text and null.
             UserObjectBlock* receiver(lua_State* state, const LuaUserType& type, const char* operation)
             {
-                UserObjectBlock* block = toUserObject(state, 1, type.getFullName());
+                UserObjectBlock* block = type.objectAt(state, 1);
                 if (block == nullptr)
                     lua_pushstring(state, (qvMemory::StringView("Error while calling ") + operation +
                                            " on user type '" + type.getFullName() + "': the receiver is a " +
@@ -113,6 +113,9 @@ namespace qvScripts
             typeGeneration.fetch_add(1, std::memory_order_relaxed);
             luaL_newmetatable(_state, _fullName.getData());
             lua_pushvalue(_state, -1);
+            _metatableAddress = lua_topointer(_state, -1);
+            _metatableReference = luaL_ref(_state, LUA_REGISTRYINDEX);
+            lua_pushvalue(_state, -1);
             if (_owner == nullptr)
             {
                 lua_setglobal(_state, _name.getData());
@@ -137,6 +140,12 @@ namespace qvScripts
             setDestructor([](void*) {});
             _setClosure("enableGc", &LuaUserType::enableGcClosure);
             _setClosure("disableGc", &LuaUserType::disableGcClosure);
+        }
+
+        UserObjectBlock* LuaUserType::objectAt(lua_State* state, int index) const
+        {
+            UserObjectBlock* block = blockOfType(state, index, _metatableAddress);
+            return block != nullptr ? block : toUserObject(state, index, _fullName);
         }
 
         uint64_t LuaUserType::generation()
@@ -179,6 +188,7 @@ namespace qvScripts
             release();
             typeGeneration.fetch_add(1, std::memory_order_relaxed);
             luaL_unref(_state, LUA_REGISTRYINDEX, _getterNames);
+            luaL_unref(_state, LUA_REGISTRYINDEX, _metatableReference);
             lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
             if (lua_istable(_state, -1))
                 for (const char* closure : TYPE_CLOSURES)
@@ -417,7 +427,7 @@ namespace qvScripts
             LuaUserType* type = upvalueType(state);
             if (type == nullptr)
                 return 0;
-            UserObjectBlock* block = toUserObject(state, 1, type->_fullName);
+            UserObjectBlock* block = type->objectAt(state, 1);
             if (block == nullptr || block->owned != OWNED_OBJECT)
                 return 0;
             // Cleared before the destructor runs: a second call on the same block finds nothing to destroy.

@@ -3,6 +3,7 @@
 #include <QuenvarScripts/NameMap.h>
 #include <QuenvarScripts/UserType.h>
 #include <QuenvarScripts/lua/LuaFunction.h>
+#include <QuenvarScripts/lua/LuaMarshalling.h>
 
 #include <vector>
 
@@ -49,6 +50,9 @@ namespace qvScripts
             void acceptDerived(const qvMemory::StringView& derivedFullName) override;
             void release() override;
 
+            // The block at the index when it is an object of this type (or of a derived one), else null.
+            UserObjectBlock* objectAt(lua_State* state, int index) const;
+
             // Changes whenever a type of any state is made or destroyed: what a cached metatable of a type
             // name is checked against.
             static uint64_t generation();
@@ -91,6 +95,9 @@ namespace qvScripts
             std::vector<int> _closureReferences;
             // The names of the attributes that can be read, as keys of a table the "__index" function holds.
             int _getterNames = -2; // LUA_NOREF until the metatable has its "__index"
+            // The metatable itself, which the objects of exactly this type have, held while the type lives.
+            int _metatableReference = -2;
+            const void* _metatableAddress = nullptr;
             int _newIndex(lua_State* state);
         };
     }
