@@ -5,6 +5,7 @@
 #include <QuenvarScripts/lua/LuaScriptObjectInterpreterReference.h>
 
 #include <cstring>
+#include <typeinfo>
 #include <string>
 
 namespace qvScripts
@@ -99,7 +100,11 @@ namespace qvScripts
 
         void keepArgumentView(lua_State* state, FunctionParameter& parameter, int index)
         {
-            auto* view = dynamic_cast<LuaScriptObjectInterpreterView*>(parameter._view.getInterpreterView());
+            ScriptObjectInterpreterView* held = parameter._view.getInterpreterView();
+            // Only this marshalling puts views in the slots; the type check costs less than a cast's search.
+            auto* view = held != nullptr && typeid(*held) == typeid(LuaScriptObjectInterpreterView)
+                             ? static_cast<LuaScriptObjectInterpreterView*>(held)
+                             : nullptr;
             if (view == nullptr)
             {
                 parameter._view.reset(
@@ -173,8 +178,9 @@ namespace qvScripts
             block->type = type;
             block->object = object;
             block->owned = owned;
-            lua_insert(state, -2);
+            lua_pushvalue(state, -2);
             lua_setmetatable(state, -2);
+            lua_replace(state, -2);
             return block;
         }
 

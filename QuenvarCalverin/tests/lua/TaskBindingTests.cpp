@@ -13,24 +13,46 @@ using namespace qvCalverinTests;
 
 namespace
 {
+    // Runs the Lua condition in the environment until it holds, for at most 20 seconds; false when it never
+    // does or a run fails.
+    template <class Run>
+    bool waitIn(qvScripts::Environment& environment, Run&& run, const std::string& condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (!run("waited = " + condition))
+                return false;
+            if (environment.getVar("waited", false))
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+    // A work function keeps its current task in the global "kept"; the task is then released and collected.
+    template <class Run, class Wait>
+    void keepACurrentTaskPastItsTask(Run&& run, Wait&& waitFor)
+    {
+        ASSERT_TRUE(run("th = qvTasks.Thread.new() th:run() t = qvTasks.Task.new() "
+                        "t:addInputUserData(qvMaths.Vector.newVec4(1, 2, 3, 4), false) "
+                        "t._workFunc = function() kept = qvTasks.CURRENT_TASK end th:addTask(t) "
+                        "gone = setmetatable({}, {__mode = 'v'}) gone[1] = t"));
+        ASSERT_TRUE(waitFor("t._done"));
+        ASSERT_TRUE(run("th:releaseTaskRef(t) t = nil"));
+        // The thread lets go of its hold once the run has ended; each new call looks.
+        ASSERT_TRUE(waitFor("(function() th:releaseTaskRef(qvTasks.Task.new()) collectgarbage() collectgarbage() "
+                            "return gone[1] == nil end)()"));
+    }
+
     // Script threads and their tasks. No fixed waits: each test polls a task's "_done" with an upper bound.
     // Run under ThreadSanitizer too, repeated.
     class LuaScriptThreads : public LuaBindingTest
     {
     protected:
-        // Runs the Lua condition until it holds, for at most 20 seconds.
         bool waitFor(const std::string& condition)
         {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (std::chrono::steady_clock::now() < deadline)
-            {
-                if (!run("waited = " + condition))
-                    return false;
-                if (environment->getVar("waited", false))
-                    return true;
-                std::this_thread::yield();
-            }
-            return false;
+            return waitIn(*environment, [this](const std::string& source) { return run(source); }, condition);
         }
 
         std::string resultOf(const std::string& source)
@@ -176,17 +198,9 @@ TEST_F(LuaScriptThreads, AnOwnedEntryTakesTheObjectFromTheAddingScript)
 
 TEST_F(LuaScriptThreads, ACurrentTaskKeptByTheWorkFunctionFailsOnceItsTaskIsGone)
 {
-    ASSERT_TRUE(run("th = qvTasks.Thread.new() th:run() t = qvTasks.Task.new() "
-                    "t:addInputUserData(qvMaths.Vector.newVec4(1, 2, 3, 4), false) "
-                    "t._workFunc = function() kept = qvTasks.CURRENT_TASK end th:addTask(t) "
-                    "gone = setmetatable({}, {__mode = 'v'}) gone[1] = t"))
-        << failure();
-    ASSERT_TRUE(waitFor("t._done")) << failure();
-    ASSERT_TRUE(run("th:releaseTaskRef(t) t = nil")) << failure();
-    // The thread lets go of its hold once the run has ended; each new call looks.
-    ASSERT_TRUE(waitFor("(function() th:releaseTaskRef(qvTasks.Task.new()) collectgarbage() collectgarbage() "
-                        "return gone[1] == nil end)()"))
-        << failure();
+    keepACurrentTaskPastItsTask([this](const std::string& source) { return run(source); },
+                                [this](const std::string& condition) { return waitFor(condition); });
+    ASSERT_FALSE(HasFatalFailure()) << failure();
     ASSERT_TRUE(run("probe = qvTasks.Task.new() probe._workFunc = function() "
                     "local ok, err = pcall(function() return kept:getInputUserData(0) end) "
                     "local readOk, readErr = pcall(function() return kept._done end) "
@@ -341,20 +355,7 @@ namespace
 
         static std::string lastError() { return textOf(engineEnvironment().getLastExecutionResult()._failureMessage); }
 
-        // Runs the Lua condition until it holds, for at most 20 seconds.
-        static bool waitFor(const std::string& condition)
-        {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (std::chrono::steady_clock::now() < deadline)
-            {
-                if (!run("waited = " + condition))
-                    return false;
-                if (engineEnvironment().getVar("waited", false))
-                    return true;
-                std::this_thread::yield();
-            }
-            return false;
-        }
+        static bool waitFor(const std::string& condition) { return waitIn(engineEnvironment(), &run, condition); }
 
         qvTestSupport::CapturingLogger engineLog;
     };
@@ -390,15 +391,8 @@ TEST_F(LuaScriptThreadsInTheEngine, EachMemoryMistakeOfAScriptIsAnErrorAndTheEng
     }
 
     // Keeping the current task of a work function beyond its task: the next task's use of it fails its work.
-    ASSERT_TRUE(run("th = qvTasks.Thread.new() th:run() t = qvTasks.Task.new() "
-                    "t._workFunc = function() kept = qvTasks.CURRENT_TASK end th:addTask(t) "
-                    "gone = setmetatable({}, {__mode = 'v'}) gone[1] = t"))
-        << lastError();
-    ASSERT_TRUE(waitFor("t._done")) << lastError();
-    ASSERT_TRUE(run("th:releaseTaskRef(t) t = nil")) << lastError();
-    ASSERT_TRUE(waitFor("(function() th:releaseTaskRef(qvTasks.Task.new()) collectgarbage() collectgarbage() "
-                        "return gone[1] == nil end)()"))
-        << lastError();
+    keepACurrentTaskPastItsTask(&run, &waitFor);
+    ASSERT_FALSE(HasFatalFailure()) << lastError();
     ASSERT_TRUE(run("probe = qvTasks.Task.new() probe._workFunc = function() kept:getInputUserData(0) end th:addTask(probe) "
                     "after = qvTasks.Task.new() after._workFunc = function() "
                     "qvTasks.CURRENT_TASK._outputBinaryData = qvMemory.Buffer.fromString('still running') end th:addTask(after)"))
