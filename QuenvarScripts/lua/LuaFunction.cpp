@@ -135,14 +135,17 @@ namespace qvScripts
             if (!isUserObject(result._type) || result._object == nullptr || result._owner != nullptr)
                 return fillOutput(state, result, _name);
             const uint64_t generation = LuaUserType::generation();
-            const qvMemory::String& name = result._string;
-            const bool sameName = name.getSize() == _resultTypeName.getSize() &&
-                                  (name.getSize() == 0 || std::memcmp(name.getData(), _resultTypeName.getData(), name.getSize()) == 0);
+            // A registered name is the same text as long as it is the same name.
+            const qvMemory::StringView name = result.getTypeName();
+            const bool sameName =
+                (result._registeredTypeName != nullptr && result._registeredTypeName == _resultRegisteredName) ||
+                (name.getSize() == _resultTypeName.getSize() &&
+                 (name.getSize() == 0 || std::memcmp(name.getData(), _resultTypeName.getData(), name.getSize()) == 0));
             if (_resultGeneration != generation || !sameName)
             {
                 luaL_unref(state, LUA_REGISTRYINDEX, _resultMetatable);
                 luaL_unref(state, LUA_REGISTRYINDEX, _resultSharedBlocks);
-                _resultMetatable = referenceMetatable(state, result._string);
+                _resultMetatable = referenceMetatable(state, name);
                 _resultSharedBlocks = LUA_NOREF;
                 if (_resultMetatable != LUA_NOREF)
                 {
@@ -151,7 +154,8 @@ namespace qvScripts
                     _resultSharedBlocks = luaL_ref(state, LUA_REGISTRYINDEX);
                     lua_pop(state, 1);
                 }
-                _resultTypeName = result._string;
+                _resultTypeName = name;
+                _resultRegisteredName = result._registeredTypeName;
                 _resultGeneration = generation;
             }
             if (_resultMetatable == LUA_NOREF)

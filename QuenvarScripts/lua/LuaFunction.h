@@ -53,6 +53,8 @@ namespace qvScripts
             uint32_t _metatablesVersion = 0;
             // The type name of the last object result and its metatable, valid for that type generation.
             qvMemory::String _resultTypeName;
+            // The registered name it was given as, null when it came as a copy.
+            const qvMemory::String* _resultRegisteredName = nullptr;
             int _resultMetatable;
             // The table of the shared blocks of that type, for borrowed results.
             int _resultSharedBlocks;

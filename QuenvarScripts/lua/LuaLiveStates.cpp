@@ -4,8 +4,9 @@
 #include <QuenvarScripts/lua/LuaMarshalling.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,10 +26,29 @@ namespace qvScripts
                 return mutex;
             }
 
-            std::vector<std::pair<lua_State*, std::thread::id>>& liveStates()
+            // A thread's own number, never given to another thread: a thread's identifier may be a new
+            // thread's once the first ended, and the states of the ended one must stay out of its reach.
+            uint64_t threadNumber()
             {
-                static std::vector<std::pair<lua_State*, std::thread::id>> states;
+                static std::atomic<uint64_t> next{1};
+                thread_local const uint64_t number = next.fetch_add(1, std::memory_order_relaxed);
+                return number;
+            }
+
+            std::vector<std::pair<lua_State*, uint64_t>>& liveStates()
+            {
+                static std::vector<std::pair<lua_State*, uint64_t>> states;
                 return states;
+            }
+
+            // Whether the state is still open (under the lock).
+            bool isLive(lua_State* state)
+            {
+                std::lock_guard<std::mutex> lock(liveMutex());
+                for (const auto& entry : liveStates())
+                    if (entry.first == state)
+                        return true;
+                return false;
             }
 
             // Pushes a new table whose keys or values (mode) are weak.
@@ -59,7 +79,7 @@ namespace qvScripts
         void addLiveState(lua_State* state)
         {
             std::lock_guard<std::mutex> lock(liveMutex());
-            liveStates().emplace_back(state, std::this_thread::get_id());
+            liveStates().emplace_back(state, threadNumber());
         }
 
         void removeLiveState(lua_State* state)
@@ -67,7 +87,7 @@ namespace qvScripts
             std::lock_guard<std::mutex> lock(liveMutex());
             auto& states = liveStates();
             states.erase(std::remove_if(states.begin(), states.end(),
-                                        [state](const std::pair<lua_State*, std::thread::id>& entry) {
+                                        [state](const std::pair<lua_State*, uint64_t>& entry) {
                                             return entry.first == state;
                                         }),
                          states.end());
@@ -159,12 +179,15 @@ namespace qvScripts
         std::vector<lua_State*> mine;
         {
             std::lock_guard<std::mutex> lock(lua::liveMutex());
-            const std::thread::id self = std::this_thread::get_id();
+            const uint64_t self = lua::threadNumber();
             for (const auto& entry : lua::liveStates())
                 if (entry.second == self)
                     mine.push_back(entry.first);
         }
+        // Not under the lock: the finalisers a collection step runs here may join threads that forget too.
+        // Each state is looked for again, as one of them may have closed a state of this thread.
         for (lua_State* state : mine)
-            lua::forgetBorrowed(state, object);
+            if (lua::isLive(state))
+                lua::forgetBorrowed(state, object);
     }
 }

@@ -350,7 +350,7 @@ namespace qvScripts
                 case USER_TYPE_BORROWED:
                     if (parameter._object == nullptr)
                         return 0;
-                    pushUserObject(state, parameter._object, parameter._type == USER_TYPE_OWNED, parameter._string,
+                    pushUserObject(state, parameter._object, parameter._type == USER_TYPE_OWNED, parameter.getTypeName(),
                                    part || parameter._owner != nullptr);
                     if (parameter._owner != nullptr && pushReference(state, *parameter._owner))
                     {
