@@ -25,12 +25,14 @@ namespace qvScripts
             // What the metatable's "__index" is: a script function, so that finding a method costs no call into
             // native code (the interpreter's compiler sees through it). Attributes, elements, and every key of
             // a value that is no object of the type, go on to the native closure, which reports the errors.
+            // Neither table it reads has a metatable, so plain indexing and comparison are raw ones, which the
+            // interpreters without a compiler run without a call.
             constexpr const char INDEX_FACTORY[] =
                 "local metatable, getters, index = ... "
-                "local rawget, rawequal, getmetatable, type = rawget, rawequal, getmetatable, type "
+                "local getmetatable, type = getmetatable, type "
                 "return function(object, key) "
-                "if getters[key] == nil and type(object) == 'userdata' and rawequal(getmetatable(object), metatable) then "
-                "local found = rawget(metatable, key) if found ~= nil then return found end end "
+                "if getters[key] == nil and type(object) == 'userdata' and getmetatable(object) == metatable then "
+                "local found = metatable[key] if found ~= nil then return found end end "
                 "return index(object, key) end";
 
             // The registry key of the compiled factory, made once per state.
