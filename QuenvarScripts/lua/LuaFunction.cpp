@@ -132,6 +132,23 @@ namespace qvScripts
 
         int LuaFunction::_pushResult(lua_State* state, const FunctionParameter& result)
         {
+            // The plain values most calls give, pushed here rather than through the general fill.
+            switch (result._type)
+            {
+                case NONE:
+                    return 0;
+                case FLOAT:
+                    lua_pushnumber(state, static_cast<double>(result._float));
+                    return 1;
+                case DOUBLE:
+                    lua_pushnumber(state, result._double);
+                    return 1;
+                case BOOL:
+                    lua_pushboolean(state, result._bool ? 1 : 0);
+                    return 1;
+                default:
+                    break;
+            }
             if (!isUserObject(result._type) || result._object == nullptr || result._owner != nullptr)
                 return fillOutput(state, result, _name);
             const uint64_t generation = LuaUserType::generation();

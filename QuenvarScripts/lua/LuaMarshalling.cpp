@@ -186,10 +186,10 @@ namespace qvScripts
 
         UserObjectBlock* blockOfType(lua_State* state, int index, const void* type)
         {
-            if (type == nullptr || lua_type(state, index) != LUA_TUSERDATA ||
-                userdataSize(state, index) != sizeof(UserObjectBlock))
-                return nullptr;
+            // A light userdata has an address too, but no length: the size tells the full ones of a block's.
             auto* block = static_cast<UserObjectBlock*>(lua_touserdata(state, index));
+            if (type == nullptr || block == nullptr || userdataSize(state, index) != sizeof(UserObjectBlock))
+                return nullptr;
             return block->tag == &BLOCK_TAG && block->type == type ? block : nullptr;
         }
 
