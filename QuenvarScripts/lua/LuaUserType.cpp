@@ -22,8 +22,9 @@ namespace qvScripts
             // outlive it never reach it.
             constexpr const char* TYPE_CLOSURES[] = {"__index", "__newindex", "__gc", "new", "enableGc", "disableGc"};
 
-            // What the metatable's "__index" is: a script function, so that finding a method costs no call into
-            // native code (the interpreter's compiler sees through it). Attributes, elements, and every key of
+#if !defined(QV_LUA52)
+            // What the metatable's "__index" is where the interpreter compiles scripts: a script function, so
+            // that finding a method costs no call into native code (the compiler sees through it). Attributes, elements, and every key of
             // a value that is no object of the type, go on to the native closure, which reports the errors.
             // Neither table it reads has a metatable, so plain indexing and comparison are raw ones, which the
             // interpreters without a compiler run without a call.
@@ -51,6 +52,7 @@ namespace qvScripts
                 lua_pushvalue(state, -2);
                 lua_rawset(state, LUA_REGISTRYINDEX);
             }
+#endif
 
             std::atomic<uint64_t> typeGeneration{1};
 
@@ -157,6 +159,11 @@ namespace qvScripts
 
         void LuaUserType::_setIndex()
         {
+#if defined(QV_LUA52)
+            // Without a compiler a script function costs a call of its own and the calls of its checks: the
+            // native closure alone costs less there.
+            _setClosure("__index", &LuaUserType::indexClosure);
+#else
             lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
             if (!lua_istable(_state, -1))
             {
@@ -172,6 +179,7 @@ namespace qvScripts
             lua_call(_state, 3, 1);
             lua_setfield(_state, -2, "__index");
             lua_pop(_state, 1);
+#endif
         }
 
         void LuaUserType::_markGetter(const qvMemory::StringView& name)
