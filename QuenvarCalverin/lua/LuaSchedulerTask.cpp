@@ -101,8 +101,9 @@ namespace qvCalverin
                     logExecutionFailure(_environment->getLastExecutionResult());
                 tasks.setObject("CURRENT_TASK", scriptName(TASK), nullptr);
                 // A copy the work function kept (in a global, say) must not reach the task once its creating
-                // script has collected it.
+                // script has collected it, nor its input buffer, which the task alone keeps alive.
                 qvScripts::forgetNativeObject(this);
+                qvScripts::forgetNativeObject(_inputBinaryData);
             }
         }
     }

@@ -19,6 +19,9 @@ namespace qvScripts
             // The registry key of a state's shared blocks: a table with weak keys, type metatable -> a table with
             // weak values, object address -> block, so that sharing a block never keeps it or its type alive.
             const char SHARED_KEY = 0;
+            // The registry key of a state's part blocks (parts of another object, each a block of its own): a
+            // table with weak keys, block -> its object.
+            const char PARTS_KEY = 0;
 
             std::mutex& liveMutex()
             {
@@ -61,18 +64,29 @@ namespace qvScripts
                 lua_setmetatable(state, -2);
             }
 
-            // Pushes the state's table of shared blocks by type, made on first use.
-            void pushShared(lua_State* state)
+            // Pushes the state's table under the key, with weak keys, made on first use.
+            void pushWeakKeyed(lua_State* state, const char* key)
             {
-                lua_pushlightuserdata(state, const_cast<char*>(&SHARED_KEY));
+                lua_pushlightuserdata(state, const_cast<char*>(key));
                 lua_rawget(state, LUA_REGISTRYINDEX);
                 if (lua_istable(state, -1))
                     return;
                 lua_pop(state, 1);
                 pushWeakTable(state, "k");
-                lua_pushlightuserdata(state, const_cast<char*>(&SHARED_KEY));
+                lua_pushlightuserdata(state, const_cast<char*>(key));
                 lua_pushvalue(state, -2);
                 lua_rawset(state, LUA_REGISTRYINDEX);
+            }
+
+            void pushShared(lua_State* state) { pushWeakKeyed(state, &SHARED_KEY); }
+
+            // Lets go of the object held by the block at the top, if it still holds it borrowed.
+            void detachTop(lua_State* state, void* object)
+            {
+                auto* block = static_cast<UserObjectBlock*>(lua_touserdata(state, -1));
+                if (block != nullptr && isUserObjectBlock(state, -1) && block->object == object &&
+                    block->owned == BORROWED_OBJECT)
+                    block->object = nullptr;
             }
         }
 
@@ -96,7 +110,16 @@ namespace qvScripts
         UserObjectBlock* pushBorrowedObject(lua_State* state, void* object, bool part)
         {
             if (part)
-                return newBlockOfMetatable(state, object, BORROWED_OBJECT);
+            {
+                // Recorded as well: a part can go with its owner while the script keeps it.
+                UserObjectBlock* block = newBlockOfMetatable(state, object, BORROWED_OBJECT);
+                pushWeakKeyed(state, &PARTS_KEY);
+                lua_pushvalue(state, -2);
+                lua_pushlightuserdata(state, object);
+                lua_rawset(state, -3);
+                lua_pop(state, 1);
+                return block;
+            }
             pushSharedBlocks(state);
             return pushFromShared(state, object);
         }
@@ -155,18 +178,33 @@ namespace qvScripts
                 {
                     lua_pushlightuserdata(state, object);
                     lua_rawget(state, -2);
-                    if (isUserObjectBlock(state, -1))
-                    {
-                        auto* block = static_cast<UserObjectBlock*>(lua_touserdata(state, -1));
-                        if (block->object == object && block->owned == BORROWED_OBJECT)
-                            block->object = nullptr;
-                    }
+                    detachTop(state, object);
                     lua_pop(state, 1);
                     lua_pushlightuserdata(state, object);
                     lua_pushnil(state);
                     lua_rawset(state, -3);
                 }
                 lua_pop(state, 1);
+            }
+            lua_pop(state, 1);
+            // The parts: each is looked at, as they are not shared.
+            pushWeakKeyed(state, &PARTS_KEY);
+            lua_pushnil(state);
+            while (lua_next(state, -2) != 0)
+            {
+                if (lua_touserdata(state, -1) == object)
+                {
+                    lua_pop(state, 1);
+                    detachTop(state, object);
+                    // Clearing a field that exists is allowed while the traversal goes on.
+                    lua_pushvalue(state, -1);
+                    lua_pushnil(state);
+                    lua_rawset(state, -4);
+                }
+                else
+                {
+                    lua_pop(state, 1);
+                }
             }
             lua_pop(state, 1);
         }

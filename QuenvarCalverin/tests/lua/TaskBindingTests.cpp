@@ -30,14 +30,16 @@ namespace
         return false;
     }
 
-    // A work function keeps its current task in the global "kept"; the task is then released and collected.
+    // A work function keeps its current task in the global "kept", and the task's input buffer in "keptIn";
+    // the task is then released and collected, and the buffer with it.
     template <class Run, class Wait>
     void keepACurrentTaskPastItsTask(Run&& run, Wait&& waitFor)
     {
         ASSERT_TRUE(run("th = qvTasks.Thread.new() th:run() t = qvTasks.Task.new() "
                         "t:addInputUserData(qvMaths.Vector.newVec4(1, 2, 3, 4), false) "
-                        "t._workFunc = function() kept = qvTasks.CURRENT_TASK end th:addTask(t) "
-                        "gone = setmetatable({}, {__mode = 'v'}) gone[1] = t"));
+                        "t._inputBinaryData = qvMemory.Buffer.fromString('in') "
+                        "t._workFunc = function() kept = qvTasks.CURRENT_TASK keptIn = kept._inputBinaryData end "
+                        "th:addTask(t) gone = setmetatable({}, {__mode = 'v'}) gone[1] = t"));
         ASSERT_TRUE(waitFor("t._done"));
         ASSERT_TRUE(run("th:releaseTaskRef(t) t = nil"));
         // The thread lets go of its hold once the run has ended; each new call looks.
@@ -206,13 +208,17 @@ TEST_F(LuaScriptThreads, ACurrentTaskKeptByTheWorkFunctionFailsOnceItsTaskIsGone
                     // Whether the work function's serialised form keeps line numbers is the interpreter's.
                     "err = err:gsub('^Error l%.%-?%d+ ', 'Error l.N ') "
                     "local readOk, readErr = pcall(function() return kept._done end) "
+                    "local inOk, inErr = pcall(function() return keptIn:getSize() end) "
+                    "inErr = inErr:gsub('^Error l%.%-?%d+ ', 'Error l.N ') "
                     "qvTasks.CURRENT_TASK._outputBinaryData = qvMemory.Buffer.fromString(tostring(ok) .. ' ' .. err .. "
-                    "' | ' .. tostring(readOk) .. ' ' .. readErr) end th:addTask(probe)"))
+                    "' | ' .. tostring(readOk) .. ' ' .. readErr .. ' | ' .. tostring(inOk) .. ' ' .. inErr) end "
+                    "th:addTask(probe)"))
         << failure();
     ASSERT_TRUE(waitFor("probe._done")) << failure();
     EXPECT_EQ(resultOf("probe._outputBinaryData:getData()"),
               "false Error l.N while calling getInputUserData. Expected qvTasks.Task, got userdata. | "
-              "false Error while calling __index on user type 'qvTasks.Task': the object holds no native object.");
+              "false Error while calling __index on user type 'qvTasks.Task': the object holds no native object. | "
+              "false Error l.N while calling getSize. Expected qvMemory.Buffer, got userdata.");
 }
 
 TEST_F(LuaScriptThreads, ThreadsAndTasksCollectedWhileWorkIsQueuedOrRunning)
