@@ -93,6 +93,17 @@ TEST_F(GraphicsBindingTest, AnErasedObjectKeptByTheScriptFailsItsCalls)
          "Error l.1 while calling getNode. Expected qvGraphics.Compositor, got userdata.", FAILS},
         {"local M = qvGraphics.TextureManager local t = M.createOrRetrieve('gone') M.erase('gone') t:unload()",
          "Error l.1 while calling unload. Expected qvGraphics.Texture, got userdata.", FAILS},
+        // Entities go with their queue's erase and clear: given to a node afterwards, they are refused.
+        {"local q, n = qvGraphics.RenderQueueManager.createOrRetrieve('q'), qvGraphics.NodeManager.createOrRetrieve('n') "
+         "local e = q:addEntity() q:eraseEntity(e) n:addEntityToTrack(e)",
+         "Error l.1 while calling addEntityToTrack. Expected qvGraphics.Entity, got userdata.", FAILS},
+        {"local q, n = qvGraphics.RenderQueueManager.createOrRetrieve('q'), qvGraphics.NodeManager.createOrRetrieve('n') "
+         "local e = q:addEntity() local f = q:getEntity(0) q:clearQueue() n:addEntityToTrack(f)",
+         "Error l.1 while calling addEntityToTrack. Expected qvGraphics.Entity, got userdata.", FAILS},
+        {"local q, other = qvGraphics.RenderQueueManager.createOrRetrieve('q'), qvGraphics.RenderQueueManager.createOrRetrieve('o') "
+         "local e = other:addEntity() q:eraseEntity(e) result = tostring(other:getEntityCount()) .. ' ' .. "
+         "tostring(pcall(function() qvGraphics.NodeManager.createOrRetrieve('n'):addEntityToTrack(e) end))",
+         "1 true"},
         // As an argument too: a function never receives the deleted object.
         {"local M = qvGraphics.TextureManager local t, kept = M.createOrRetrieve('gone'), M.createOrRetrieve('kept') "
          "M.erase('gone') qvGraphics.TextureUtils.computeIrradianceSH(kept, t)",
