@@ -46,6 +46,8 @@ namespace qvCalverin
 
             void LuaSchedulerTask::setOutputBinaryData(const qvMemory::Buffer* buffer)
             {
+                // A script object read for the copy before lets go of it, rather than reach it once deleted.
+                qvScripts::forgetNativeObject(_outputBinaryData);
                 delete _outputBinaryData;
                 _outputBinaryData = buffer != nullptr ? new qvMemory::Buffer(buffer->getData(), buffer->getSize()) : nullptr;
             }

@@ -221,6 +221,18 @@ TEST_F(LuaScriptThreads, ACurrentTaskKeptByTheWorkFunctionFailsOnceItsTaskIsGone
               "false Error l.N while calling getSize. Expected qvMemory.Buffer, got userdata.");
 }
 
+TEST_F(LuaScriptThreads, AnOutputCopyReadBeforeAnotherIsAssignedFailsItsUse)
+{
+    ASSERT_TRUE(run("th = qvTasks.Thread.new() th:run() t = qvTasks.Task.new() t._workFunc = function() "
+                    "qvTasks.CURRENT_TASK._outputBinaryData = qvMemory.Buffer.fromString('ab') end th:addTask(t)"))
+        << failure();
+    ASSERT_TRUE(waitFor("t._done")) << failure();
+    EXPECT_FALSE(run("local before = t._outputBinaryData t._outputBinaryData = qvMemory.Buffer.fromString('c') "
+                     "before:getSize()"));
+    EXPECT_EQ(failure(), "Error l.1 while calling getSize. Expected qvMemory.Buffer, got userdata.");
+    EXPECT_EQ(resultOf("t._outputBinaryData:getData()"), "c");
+}
+
 TEST_F(LuaScriptThreads, ThreadsAndTasksCollectedWhileWorkIsQueuedOrRunning)
 {
     const char* const cases[] = {
