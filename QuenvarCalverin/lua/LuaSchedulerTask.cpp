@@ -40,6 +40,10 @@ namespace qvCalverin
 
             void LuaSchedulerTask::setInputBinaryData(qvMemory::Buffer* buffer, const qvScripts::ScriptObjectReference& keeper)
             {
+                // What was read of the buffer replaced kept the task alive, not the buffer, which the task alone
+                // may have held: it lets go.
+                if (buffer != _inputBinaryData)
+                    qvScripts::forgetNativeObject(_inputBinaryData);
                 _inputBinaryData = buffer;
                 _inputBinaryDataRef = keeper;
             }

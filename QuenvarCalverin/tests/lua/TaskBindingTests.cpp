@@ -313,6 +313,10 @@ TEST_F(LuaBindingTest, TaskArgumentsAndIndicesAreChecked)
          "t:addInputUserData(qvMaths.Quaternion.new(), false) t:addInputUserData(qvMaths.Vector.new(), false) "
          "result = t:getInputUserData(0).__name .. ' ' .. t:getInputUserData(1).__name .. ' ' .. t:getInputUserData(2).__name",
          "qvMaths.Vector qvMaths.Quaternion qvMaths.Vector"},
+        // An input buffer read through the task goes from the script's reach when another replaces it.
+        {"local t = qvTasks.Task.new() t._inputBinaryData = qvMemory.Buffer.fromString('a') local before = t._inputBinaryData "
+         "t._inputBinaryData = qvMemory.Buffer.fromString('bc') collectgarbage() collectgarbage() before:getSize()",
+         "Error l.1 while calling getSize. Expected qvMemory.Buffer, got userdata.", FAILS},
         {"local t = qvTasks.Task.new() local b = qvMemory.Buffer.new(3) t._inputBinaryData = b b[1] = 9 "
          "result = t._inputBinaryData[1] .. ' ' .. t._inputBinaryData:getSize()",
          "9 3"},
