@@ -27,6 +27,7 @@ namespace qvScripts
         if ((type == USER_TYPE_OWNED || type == USER_TYPE_BORROWED) && userTypeName.empty())
             _anyTypeSlots.push_back(_parameters.size());
         declareParameter(_parameters, type, userTypeName);
+        ++_declarationVersion;
     }
 
     void Function::setFunction(NativeFunction function)
@@ -38,6 +39,7 @@ namespace qvScripts
     {
         _parameters.clear();
         _anyTypeSlots.clear();
+        ++_declarationVersion;
         _bindDefault();
     }
 

@@ -36,6 +36,8 @@ namespace qvScripts
         NativeFunction _function;
         // A nil argument for a user-object parameter fails the call instead of reaching the callable as null.
         bool _refusesNil = false;
+        // Counts the changes to the declared parameters, for what an interpreter caches about them.
+        uint32_t _declarationVersion = 0;
 
     private:
         void _bindDefault();

@@ -67,6 +67,28 @@ namespace qvScripts
     {
     }
 
+    namespace
+    {
+        // Moved from to build an empty text that holds no block: a cleared String is one.
+        qvMemory::String& blocklessText()
+        {
+            thread_local qvMemory::String text = [] {
+                qvMemory::String cleared;
+                cleared.clear();
+                return cleared;
+            }();
+            return text;
+        }
+    }
+
+    FunctionParameter::FunctionParameter(void* object, const qvMemory::String* registeredTypeName, bool owned)
+    : _string(std::move(blocklessText()))
+    , _object(object)
+    , _registeredTypeName(registeredTypeName)
+    , _type(owned ? USER_TYPE_OWNED : USER_TYPE_BORROWED)
+    {
+    }
+
     FunctionParameter::FunctionParameter(void* object, const qvMemory::StringView& fullTypeName, bool owned,
                                          const ScriptObjectReference& owner)
     : _string(fullTypeName)
@@ -107,6 +129,7 @@ namespace qvScripts
         releasePayload();
         delete _owner;
         _owner = other._owner != nullptr ? new ScriptObjectReference(*other._owner) : nullptr;
+        _registeredTypeName = other._registeredTypeName;
         _type = other._type;
         switch (_type)
         {
@@ -158,6 +181,7 @@ namespace qvScripts
     void FunctionParameter::prepareForUserType()
     {
         new (&_string) qvMemory::String();
+        _registeredTypeName = nullptr;
         _object = nullptr;
         _view.reset();
     }
@@ -184,5 +208,6 @@ namespace qvScripts
         }
         // No live payload member remains: a plain value keeps the storage defined until the next build.
         _double = 0.0;
+        _registeredTypeName = nullptr;
     }
 }

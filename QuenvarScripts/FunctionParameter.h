@@ -27,6 +27,9 @@ namespace qvScripts
         // holds it.
         FunctionParameter(void* object, const qvMemory::StringView& fullTypeName, bool owned,
                           const ScriptObjectReference& owner);
+        // The same with a type name that outlives every use of the parameter (a registered script name, kept
+        // for the process's life): the name is referred to instead of copied, and _string stays empty.
+        FunctionParameter(void* object, const qvMemory::String* registeredTypeName, bool owned);
         // Tagged with the reference's type; an empty reference gives NONE and takes no share.
         FunctionParameter(const ScriptObjectReference& reference);
         FunctionParameter(const FunctionParameter& other);
@@ -42,6 +45,12 @@ namespace qvScripts
 
         // Releases the live payload; the tag stays as it is.
         void releasePayload();
+
+        // The type name of a user object: the registered one it refers to, else its own copy.
+        qvMemory::StringView getTypeName() const
+        {
+            return _registeredTypeName != nullptr ? qvMemory::StringView(*_registeredTypeName) : qvMemory::StringView(_string);
+        }
 
 // VOID is a macro of the Windows headers: the member keeps its name wherever those come later.
 #pragma push_macro("VOID")
@@ -63,6 +72,8 @@ namespace qvScripts
         // The value an object result keeps alive; null for every other parameter, so that plain
         // values allocate nothing for it.
         ScriptObjectReference* _owner = nullptr;
+        // Set by the constructor that refers to a registered type name; null for every other parameter.
+        const qvMemory::String* _registeredTypeName = nullptr;
         FUNCTION_PARAMETER_TYPE _type = NONE;
     };
 

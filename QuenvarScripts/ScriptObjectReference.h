@@ -4,6 +4,7 @@
 #include <QuenvarScripts/ScriptsApi.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace qvScripts
 {
@@ -26,6 +27,15 @@ namespace qvScripts
 
         // A new hold on the designated value, owned by the caller; null when nothing is designated.
         virtual ScriptObjectInterpreterReference* createReference() const = 0;
+        // The designated user object gives its native object up to the caller, which takes ownership: the
+        // script's object neither deletes nor reaches it any more, and the deleter receives what deletes it
+        // as the script's collection would. False, changing nothing, when the value does not own its native
+        // object.
+        virtual bool handOverObject(std::function<void(void*)>& deleter) const
+        {
+            (void)deleter;
+            return false;
+        }
 
         FUNCTION_PARAMETER_TYPE _type;
     };

@@ -3,6 +3,7 @@
 #include <QuenvarCalverin/lua/ExecutionFailure.h>
 #include <QuenvarCalverin/lua/LuaSchedulerTask.h>
 #include <QuenvarCalverin/lua/ScriptThread.h>
+#include <QuenvarScripts/NativeObjects.h>
 
 #include <string>
 
@@ -23,6 +24,11 @@ namespace qvCalverin
                 ScriptThread* thread = _queuedOn.load(std::memory_order_acquire);
                 if (thread != nullptr)
                     thread->withdraw(this);
+                qvScripts::forgetNativeObject(this);
+                for (std::vector<TaskUserData>* entries : {&_inputUserData, &_outputUserData})
+                    for (TaskUserData& entry : *entries)
+                        if (entry.owned && entry.deleter)
+                            entry.deleter(entry.object);
                 delete _outputBinaryData;
             }
 
@@ -34,12 +40,18 @@ namespace qvCalverin
 
             void LuaSchedulerTask::setInputBinaryData(qvMemory::Buffer* buffer, const qvScripts::ScriptObjectReference& keeper)
             {
+                // What was read of the buffer replaced kept the task alive, not the buffer, which the task alone
+                // may have held: it lets go.
+                if (buffer != _inputBinaryData)
+                    qvScripts::forgetNativeObject(_inputBinaryData);
                 _inputBinaryData = buffer;
                 _inputBinaryDataRef = keeper;
             }
 
             void LuaSchedulerTask::setOutputBinaryData(const qvMemory::Buffer* buffer)
             {
+                // A script object read for the copy before lets go of it, rather than reach it once deleted.
+                qvScripts::forgetNativeObject(_outputBinaryData);
                 delete _outputBinaryData;
                 _outputBinaryData = buffer != nullptr ? new qvMemory::Buffer(buffer->getData(), buffer->getSize()) : nullptr;
             }
@@ -94,6 +106,10 @@ namespace qvCalverin
                 if (!_environment->callScriptFunction(function, qvScripts::FunctionParameters(), results))
                     logExecutionFailure(_environment->getLastExecutionResult());
                 tasks.setObject("CURRENT_TASK", scriptName(TASK), nullptr);
+                // A copy the work function kept (in a global, say) must not reach the task once its creating
+                // script has collected it, nor its input buffer, which the task alone keeps alive.
+                qvScripts::forgetNativeObject(this);
+                qvScripts::forgetNativeObject(_inputBinaryData);
             }
         }
     }

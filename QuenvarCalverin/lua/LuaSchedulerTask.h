@@ -8,6 +8,7 @@
 #include <QuenvarTasks/SchedulerTask.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -26,6 +27,8 @@ namespace qvCalverin
                 void* object;
                 // Whether the next reader's script object owns the object; only the first reader gets it.
                 bool owned;
+                // Deletes an owned object that no reader took, when the task goes.
+                std::function<void(void*)> deleter;
             };
 
             // The native side of "qvTasks.Task": a serialised script function run in a script thread's
@@ -36,7 +39,7 @@ namespace qvCalverin
             public:
                 explicit LuaSchedulerTask(qvScripts::Environment* sourceEnvironment);
                 // Waits for a run in progress and withdraws a hand-over still queued, so that no thread reaches
-                // the task once it is gone.
+                // the task once it is gone; deletes the owned user objects that no reader took.
                 ~LuaSchedulerTask() override;
 
                 // On the worker, in _environment: the initialisation script, then the work function with

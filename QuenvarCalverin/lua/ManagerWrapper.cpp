@@ -1,4 +1,5 @@
 #include <QuenvarCalverin/lua/ManagerWrapper.h>
+#include <QuenvarScripts/NativeObjects.h>
 
 namespace qvCalverin
 {
@@ -48,6 +49,8 @@ namespace qvCalverin
             template <class Manager>
             qvScripts::FunctionParameter ManagerWrapper<Manager>::erase(const qvScripts::FunctionParameters& args)
             {
+                // Script objects kept for it would otherwise reach the deleted object.
+                qvScripts::forgetNativeObject(Manager::getInstance()->get(args[0]._string));
                 Manager::getInstance()->erase(args[0]._string);
                 return qvScripts::FunctionParameter();
             }

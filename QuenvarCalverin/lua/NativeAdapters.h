@@ -109,7 +109,7 @@ namespace qvCalverin
             {
                 static qvScripts::FunctionParameter make(R&& value)
                 {
-                    return qvScripts::FunctionParameter(new R(std::move(value)), scriptName(ScriptTypeOf<R>::NAME), true);
+                    return qvScripts::FunctionParameter(new R(std::move(value)), &scriptName(ScriptTypeOf<R>::NAME), true);
                 }
             };
 

@@ -3,6 +3,7 @@
 #include <QuenvarCalverin/lua/SceneWrappers.h>
 
 #include <QuenvarGraphics/core/RenderContextManager.h>
+#include <QuenvarScripts/NativeObjects.h>
 
 #include <algorithm>
 #include <type_traits>
@@ -40,6 +41,23 @@ namespace qvCalverin
                     const int last = static_cast<int>(Frustum::PLANE_COUNT) - 1;
                     return frustum.getPlane(static_cast<unsigned int>(std::clamp(index, 0, last)));
                 }
+                // The queue deletes what it erases: the script objects kept for it let go of it first. An entity
+                // of another queue is not this one's to erase, and its objects stay.
+                void eraseEntity(qvGraphics::RenderQueue& queue, qvGraphics::Entity* entity)
+                {
+                    for (unsigned int index = 0; index < queue.getEntityCount(); ++index)
+                        if (queue.getEntity(index) == entity)
+                            qvScripts::forgetNativeObject(entity);
+                    queue.eraseEntity(entity);
+                }
+
+                void clearQueue(qvGraphics::RenderQueue& queue)
+                {
+                    for (unsigned int index = 0; index < queue.getEntityCount(); ++index)
+                        qvScripts::forgetNativeObject(queue.getEntity(index));
+                    queue.clearQueue();
+                }
+
                 Frustum copy(const Frustum& frustum) { return frustum; }
                 bool samePlanes(const Frustum& left, const Frustum& right)
                 {
@@ -137,8 +155,8 @@ namespace qvCalverin
                 using qvGraphics::RenderQueue;
                 static const Bindings bindings = {
                     method("addEntity", &RenderQueue::addEntity),
-                    method("eraseEntity", &RenderQueue::eraseEntity),
-                    method("clearQueue", &RenderQueue::clearQueue),
+                    freeMethod("eraseEntity", &eraseEntity),
+                    freeMethod("clearQueue", &clearQueue),
                     method("getEntityCount", &RenderQueue::getEntityCount),
                     method("getEntity", &RenderQueue::getEntity),
                 };

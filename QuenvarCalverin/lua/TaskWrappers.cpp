@@ -30,14 +30,23 @@ namespace qvCalverin
                 }
 
                 // "addInputUserData" and "addOutputUserData": any user object, recorded with its own type name.
+                // An owned entry takes the object from the adding script, whose object lets go of it: one owner
+                // at a time, and no script copy left pointing at what the reader's collection deletes.
                 Binding addUserData(const char* name, bool output)
                 {
                     Binding binding;
                     binding._kind = Binding::METHOD;
                     binding._name = name;
                     binding._parameters = {{qvScripts::USER_TYPE_OWNED, SCRIPT_NAME_COUNT}, {qvScripts::BOOL, SCRIPT_NAME_COUNT}};
-                    binding._function = [output](const FunctionParameters& args) {
-                        task(args[0]._object).addUserData(output, TaskUserData{args[1]._string, args[1]._object, args[2]._bool});
+                    binding._function = [output, name](const FunctionParameters& args) {
+                        TaskUserData entry{args[1]._string, args[1]._object, args[2]._bool, {}};
+                        const qvScripts::ScriptObjectInterpreterView* given = args[1]._view.getInterpreterView();
+                        if (entry.owned && (given == nullptr || !given->handOverObject(entry.deleter)))
+                            throw qvScripts::ScriptErrorText(
+                                qvMemory::String(name) +
+                                ": the object is not the script's own, so the task cannot own it; add it with the owned "
+                                "flag clear.");
+                        task(args[0]._object).addUserData(output, entry);
                         return FunctionParameter();
                     };
                     return binding;

@@ -3,6 +3,7 @@
 #include <QuenvarScripts/StringUtils.h>
 #include <QuenvarScripts/lua/LuaCompat.h>
 #include <QuenvarScripts/lua/LuaEnvironmentStrategy.h>
+#include <QuenvarScripts/lua/LuaLiveStates.h>
 #include <QuenvarScripts/lua/LuaMarshalling.h>
 #include <QuenvarScripts/lua/LuaNamespace.h>
 #include <QuenvarScripts/lua/LuaScriptObjectInterpreterReference.h>
@@ -44,10 +45,12 @@ namespace qvScripts
         , _state(luaL_newstate())
         {
             luaL_openlibs(_state);
+            addLiveState(_state);
         }
 
         LuaEnvironmentStrategy::~LuaEnvironmentStrategy()
         {
+            removeLiveState(_state);
             lua_close(_state);
         }
 

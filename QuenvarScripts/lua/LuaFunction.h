@@ -2,6 +2,9 @@
 
 #include <QuenvarScripts/Function.h>
 
+#include <cstdint>
+#include <vector>
+
 struct lua_State;
 
 namespace qvScripts
@@ -32,9 +35,30 @@ namespace qvScripts
 
         private:
             void _store(bool closure);
+            // Looks the metatables of the declared user types up again when a type or a declaration changed.
+            void _refreshMetatables(lua_State* state);
+            // Reads the object argument at the index when its metatable is the cached one; false, reading
+            // nothing, for every other value (the full read then decides, and words the error).
+            bool _readKnownObject(lua_State* state, FunctionParameter& parameter, int index, const void* type);
+            // Pushes the result; an object of the type of the previous one takes its cached metatable.
+            int _pushResult(lua_State* state, const FunctionParameter& result);
 
             // The closure itself, so that copies a script kept stop reaching this object once it is gone.
             int _closureReference;
+            // Registry references to the metatables of the declared user-object parameters by slot (LUA_NOREF
+            // for the others), valid for that type generation and declaration version.
+            std::vector<int> _metatables;
+            std::vector<const void*> _metatableAddresses;
+            uint64_t _metatablesGeneration = 0;
+            uint32_t _metatablesVersion = 0;
+            // The type name of the last object result and its metatable, valid for that type generation.
+            qvMemory::String _resultTypeName;
+            // The registered name it was given as, null when it came as a copy.
+            const qvMemory::String* _resultRegisteredName = nullptr;
+            int _resultMetatable;
+            // The table of the shared blocks of that type, for borrowed results.
+            int _resultSharedBlocks;
+            uint64_t _resultGeneration = 0;
         };
     }
 }

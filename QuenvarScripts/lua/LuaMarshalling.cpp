@@ -1,9 +1,11 @@
 #include <QuenvarScripts/LogManager.h>
 #include <QuenvarScripts/lua/LuaCompat.h>
+#include <QuenvarScripts/lua/LuaLiveStates.h>
 #include <QuenvarScripts/lua/LuaMarshalling.h>
 #include <QuenvarScripts/lua/LuaScriptObjectInterpreterReference.h>
 
 #include <cstring>
+#include <typeinfo>
 #include <string>
 
 namespace qvScripts
@@ -81,13 +83,36 @@ namespace qvScripts
                     const qvMemory::String expected(parameter._string);
                     failRead(state, index, functionName, expected);
                 }
+                // An object whose native object is gone (erased, or handed over) counts as nil where nil is refused.
+                if (block->object == nullptr && refuseNil)
+                {
+                    parameter._object = nullptr;
+                    const qvMemory::String expected(parameter._string);
+                    failRead(state, index, functionName, expected);
+                }
                 parameter._object = block->object;
                 if (anyType)
                     parameter._string = std::move(foundName);
                 if (parameter._type == USER_TYPE_OWNED)
-                    parameter._view.reset(
-                        new LuaScriptObjectInterpreterView(state, absoluteIndex(state, index), releaseRegistryReference));
+                    keepArgumentView(state, parameter, index);
             }
+        }
+
+        void keepArgumentView(lua_State* state, FunctionParameter& parameter, int index)
+        {
+            ScriptObjectInterpreterView* held = parameter._view.getInterpreterView();
+            // Only this marshalling puts views in the slots; the type check costs less than a cast's search.
+            auto* view = held != nullptr && typeid(*held) == typeid(LuaScriptObjectInterpreterView)
+                             ? static_cast<LuaScriptObjectInterpreterView*>(held)
+                             : nullptr;
+            if (view == nullptr)
+            {
+                parameter._view.reset(
+                    new LuaScriptObjectInterpreterView(state, absoluteIndex(state, index), releaseRegistryReference));
+                return;
+            }
+            view->_state = state;
+            view->_stackIndex = absoluteIndex(state, index);
         }
 
         bool isUserObjectBlock(lua_State* state, int index)
@@ -102,27 +127,70 @@ namespace qvScripts
         {
             auto* block = static_cast<UserObjectBlock*>(lua_newuserdata(state, sizeof(UserObjectBlock)));
             block->tag = &BLOCK_TAG;
+            block->type = nullptr;
             block->object = nullptr;
             block->owned = 0;
             return block;
         }
 
-        UserObjectBlock* pushUserObject(lua_State* state, void* object, bool owned, const qvMemory::StringView& typeName)
+        bool handOverUserObject(lua_State* state, int index)
         {
-            UserObjectBlock* block = newUserObjectBlock(state);
-            block->object = object;
-            block->owned = owned ? 1 : 0;
+            if (!isUserObjectBlock(state, index))
+                return false;
+            auto* block = static_cast<UserObjectBlock*>(lua_touserdata(state, index));
+            if (block->owned == BORROWED_OBJECT || block->object == nullptr)
+                return false;
+            block->owned = BORROWED_OBJECT;
+            block->object = nullptr;
+            return true;
+        }
+
+        UserObjectBlock* pushUserObject(lua_State* state, void* object, bool owned, const qvMemory::StringView& typeName,
+                                        bool part)
+        {
             if (!typeName.empty())
             {
                 // The registry has no metatable: a raw read by the sized name finds what luaL_getmetatable would.
                 lua_pushlstring(state, typeName.getData(), typeName.getSize());
                 lua_rawget(state, LUA_REGISTRYINDEX);
                 if (lua_istable(state, -1))
-                    lua_setmetatable(state, -2);
-                else
-                    lua_pop(state, 1);
+                    return pushObjectOfMetatable(state, object, owned, part);
+                lua_pop(state, 1);
             }
+            UserObjectBlock* block = newUserObjectBlock(state);
+            block->object = object;
+            block->owned = owned ? OWNED_OBJECT : BORROWED_OBJECT;
             return block;
+        }
+
+        UserObjectBlock* pushObjectOfMetatable(lua_State* state, void* object, bool owned, bool part)
+        {
+            // A borrowed object may go while the script holds it: its deleter reaches the shared block.
+            if (!owned && object != nullptr)
+                return pushBorrowedObject(state, object, part);
+            return newBlockOfMetatable(state, object, owned ? OWNED_OBJECT : BORROWED_OBJECT);
+        }
+
+        UserObjectBlock* newBlockOfMetatable(lua_State* state, void* object, unsigned char owned)
+        {
+            const void* type = lua_topointer(state, -1);
+            UserObjectBlock* block = newUserObjectBlock(state);
+            block->type = type;
+            block->object = object;
+            block->owned = owned;
+            lua_pushvalue(state, -2);
+            lua_setmetatable(state, -2);
+            lua_replace(state, -2);
+            return block;
+        }
+
+        UserObjectBlock* blockOfType(lua_State* state, int index, const void* type)
+        {
+            // A light userdata has an address too, but no length: the size tells the full ones of a block's.
+            auto* block = static_cast<UserObjectBlock*>(lua_touserdata(state, index));
+            if (type == nullptr || block == nullptr || userdataSize(state, index) != sizeof(UserObjectBlock))
+                return nullptr;
+            return block->tag == &BLOCK_TAG && block->type == type ? block : nullptr;
         }
 
         namespace
@@ -210,7 +278,11 @@ namespace qvScripts
                     }
                     size_t size = 0;
                     const char* text = lua_tolstring(state, index, &size);
-                    parameter._string = qvMemory::String(text, size);
+                    // A text of the previous call's size takes its bytes' place: no allocation.
+                    if (size != 0 && size == parameter._string.getSize())
+                        std::memcpy(parameter._string.getData(), text, size);
+                    else
+                        parameter._string = qvMemory::String(text, size);
                     return;
                 }
                 case SCRIPT_FUNCTION:
@@ -251,7 +323,8 @@ namespace qvScripts
             setUserValue(state, blockIndex);
         }
 
-        int fillOutput(lua_State* state, const FunctionParameter& parameter, const qvMemory::StringView& functionName)
+        int fillOutput(lua_State* state, const FunctionParameter& parameter, const qvMemory::StringView& functionName,
+                       bool part)
         {
             switch (parameter._type)
             {
@@ -277,7 +350,8 @@ namespace qvScripts
                 case USER_TYPE_BORROWED:
                     if (parameter._object == nullptr)
                         return 0;
-                    pushUserObject(state, parameter._object, parameter._type == USER_TYPE_OWNED, parameter._string);
+                    pushUserObject(state, parameter._object, parameter._type == USER_TYPE_OWNED, parameter.getTypeName(),
+                                   part || parameter._owner != nullptr);
                     if (parameter._owner != nullptr && pushReference(state, *parameter._owner))
                     {
                         keepAliveWith(state, -2, -1);

@@ -15,9 +15,28 @@ namespace qvScripts
             // userdata's bytes, so a userdata of another library given a type's metatable through the debug
             // library never carries it.
             const void* tag;
+            // The address of the metatable the block was made with, null for none: an object of a type is
+            // recognised by it without a look at its metatable.
+            const void* type;
             void* object;
+            // One of the OWNERSHIP values.
             unsigned char owned;
         };
+
+        enum OWNERSHIP : unsigned char
+        {
+            // The native object is someone else's: the engine's, or another script object's.
+            BORROWED_OBJECT = 0,
+            // The collection deletes the native object.
+            OWNED_OBJECT = 1,
+            // Owned once, given up through "disableGc": not deleted, and the script may hand it on.
+            RELEASED_OBJECT = 2
+        };
+
+        // The object at the index gives its native object up to native code that takes ownership: the
+        // script's object neither deletes nor reaches it any more. False, changing nothing, when the value
+        // is no user object or does not own its native object.
+        QV_SCRIPTS_API bool handOverUserObject(lua_State* state, int index);
 
         // What parameter reads and native callables throw: the text becomes the script error.
         using TextException = ScriptErrorText;
@@ -27,10 +46,18 @@ namespace qvScripts
         // True for a block made by newUserObjectBlock.
         QV_SCRIPTS_API bool isUserObjectBlock(lua_State* state, int index);
 
-        // A new block holding the object; its metatable is the registered one of the type name, none when
-        // the name is empty or not registered. Left on the stack.
+        // The block at the index when it was made with the metatable at that address, else null.
+        QV_SCRIPTS_API UserObjectBlock* blockOfType(lua_State* state, int index, const void* type);
+        // With a metatable on top of the stack, replaces it by a new block of it holding the object.
+        QV_SCRIPTS_API UserObjectBlock* newBlockOfMetatable(lua_State* state, void* object, unsigned char owned);
+
+        // A block holding the object, left on the stack; its metatable is the registered one of the type name,
+        // none when the name is empty or not registered. A borrowed object of a registered type is the state's
+        // one block for it, unless it is a part of another object (which its block keeps alive).
         QV_SCRIPTS_API UserObjectBlock* pushUserObject(lua_State* state, void* object, bool owned,
-                                                       const qvMemory::StringView& typeName);
+                                                       const qvMemory::StringView& typeName, bool part = false);
+        // The same with the type's metatable on top of the stack, which the block replaces.
+        QV_SCRIPTS_API UserObjectBlock* pushObjectOfMetatable(lua_State* state, void* object, bool owned, bool part);
 
         // The block at the index when it is a user object block whose metatable is the one registered
         // under its own "__name" (and under the given name when that is not empty); else null.
@@ -47,13 +74,17 @@ namespace qvScripts
         QV_SCRIPTS_API void requestReceiver(lua_State* state, FunctionParameter& parameter, int index,
                                             const qvMemory::StringView& functionName);
 
+        // Points the view of an owned object argument at the stack slot of this call: the view the slot has
+        // from an earlier call is reused, so that a kept argument costs no allocation.
+        QV_SCRIPTS_API void keepArgumentView(lua_State* state, FunctionParameter& parameter, int index);
+
         // Makes the value at keeperIndex live at least as long as the user object block at blockIndex.
         QV_SCRIPTS_API void keepAliveWith(lua_State* state, int blockIndex, int keeperIndex);
 
         // Pushes a parameter; the number of values pushed (0 or 1). An object with an owner keeps the owner's
-        // value alive.
+        // value alive; so does one the caller makes a part of another (part), which gets a block of its own.
         QV_SCRIPTS_API int fillOutput(lua_State* state, const FunctionParameter& parameter,
-                                      const qvMemory::StringView& functionName);
+                                      const qvMemory::StringView& functionName, bool part = false);
 
         // Text of a view handed to the interpreter: never null.
         inline const char* cString(const qvMemory::StringView& text)

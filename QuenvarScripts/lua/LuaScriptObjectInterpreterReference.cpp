@@ -1,4 +1,6 @@
 #include <QuenvarScripts/lua/LuaCompat.h>
+#include <QuenvarScripts/lua/LuaMarshalling.h>
+#include <QuenvarScripts/lua/LuaUserType.h>
 #include <QuenvarScripts/lua/LuaScriptObjectInterpreterReference.h>
 
 namespace qvScripts
@@ -43,6 +45,17 @@ namespace qvScripts
             lua_pushvalue(_state, _stackIndex);
             const int reference = luaL_ref(_state, LUA_REGISTRYINDEX);
             return new LuaScriptObjectInterpreterReference(_state, reference, _hook, _type);
+        }
+
+        bool LuaScriptObjectInterpreterView::handOverObject(std::function<void(void*)>& deleter) const
+        {
+            if (_state == nullptr || _stackIndex == 0)
+                return false;
+            std::function<void(void*)> found = LuaUserType::destructorOf(_state, _stackIndex);
+            if (!handOverUserObject(_state, _stackIndex))
+                return false;
+            deleter = std::move(found);
+            return true;
         }
 
         ScriptObjectReference referenceTop(lua_State* state, FUNCTION_PARAMETER_TYPE type)

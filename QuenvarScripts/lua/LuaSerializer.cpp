@@ -5,6 +5,7 @@
 #include <QuenvarScripts/lua/LuaScriptObjectInterpreterReference.h>
 #include <QuenvarScripts/lua/LuaSerializer.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -36,9 +37,13 @@ namespace qvScripts
                 return objects;
             }
 
+            // Set once any object pointer was written: until then a finalised object has nothing to forget.
+            std::atomic<bool> anyWritten{false};
+
             void noteWritten(void* object, bool ownershipForwarded)
             {
                 std::lock_guard<std::mutex> lock(writtenMutex());
+                anyWritten.store(true, std::memory_order_release);
                 bool& pending = writtenObjects()[object];
                 pending = pending || ownershipForwarded;
             }
@@ -358,17 +363,9 @@ namespace qvScripts
                 bool owned = false;
                 if (!claimWritten(object, p[1] != 0, owned))
                     return 0;
-                UserObjectBlock* block = newUserObjectBlock(state);
-                block->object = object;
-                block->owned = owned ? 1 : 0;
-                if (named)
-                {
-                    lua_getfield(state, LUA_REGISTRYINDEX, reinterpret_cast<const char*>(p + 3));
-                    if (lua_istable(state, -1))
-                        lua_setmetatable(state, -2);
-                    else
-                        lua_pop(state, 1);
-                }
+                const qvMemory::StringView typeName =
+                    named ? qvMemory::StringView(reinterpret_cast<const char*>(p + 3), nameLength) : qvMemory::StringView();
+                pushUserObject(state, object, owned, typeName);
                 return pointerOffset + 8;
             }
 
@@ -618,6 +615,8 @@ namespace qvScripts
 
         void LuaSerializer::forgetObject(void* object)
         {
+            if (!anyWritten.load(std::memory_order_acquire))
+                return;
             std::lock_guard<std::mutex> lock(writtenMutex());
             writtenObjects().erase(object);
         }

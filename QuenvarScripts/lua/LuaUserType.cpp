@@ -3,6 +3,8 @@
 #include <QuenvarScripts/lua/LuaSerializer.h>
 #include <QuenvarScripts/lua/LuaUserType.h>
 
+#include <atomic>
+
 namespace qvScripts
 {
     namespace lua
@@ -20,6 +22,40 @@ namespace qvScripts
             // outlive it never reach it.
             constexpr const char* TYPE_CLOSURES[] = {"__index", "__newindex", "__gc", "new", "enableGc", "disableGc"};
 
+#if !defined(QV_LUA52)
+            // What the metatable's "__index" is where the interpreter compiles scripts: a script function, so
+            // that finding a method costs no call into native code (the compiler sees through it). Attributes, elements, and every key of
+            // a value that is no object of the type, go on to the native closure, which reports the errors.
+            // Neither table it reads has a metatable, so plain indexing and comparison are raw ones, which the
+            // interpreters without a compiler run without a call.
+            constexpr const char INDEX_FACTORY[] =
+                "local metatable, getters, index = ... "
+                "local getmetatable, type = getmetatable, type "
+                "return function(object, key) "
+                "if getters[key] == nil and type(object) == 'userdata' and getmetatable(object) == metatable then "
+                "local found = metatable[key] if found ~= nil then return found end end "
+                "return index(object, key) end";
+
+            // The registry key of the compiled factory, made once per state.
+            const char INDEX_FACTORY_KEY = 0;
+
+            void pushIndexFactory(lua_State* state)
+            {
+                lua_pushlightuserdata(state, const_cast<char*>(&INDEX_FACTORY_KEY));
+                lua_rawget(state, LUA_REGISTRYINDEX);
+                if (lua_isfunction(state, -1))
+                    return;
+                lua_pop(state, 1);
+                if (luaL_loadbuffer(state, INDEX_FACTORY, sizeof(INDEX_FACTORY) - 1, "=userTypeIndex") != 0)
+                    lua_error(state);
+                lua_pushlightuserdata(state, const_cast<char*>(&INDEX_FACTORY_KEY));
+                lua_pushvalue(state, -2);
+                lua_rawset(state, LUA_REGISTRYINDEX);
+            }
+#endif
+
+            std::atomic<uint64_t> typeGeneration{1};
+
             LuaUserType* upvalueType(lua_State* state)
             {
                 return static_cast<LuaUserType*>(lua_touserdata(state, lua_upvalueindex(1)));
@@ -30,15 +66,16 @@ namespace qvScripts
             {
                 LuaUserType* type = upvalueType(state);
                 UserObjectBlock* block = type != nullptr ? toUserObject(state, 1, type->getFullName()) : nullptr;
+                // A borrowed object stays borrowed: giving up what the script never owned hands nothing on.
                 if (block != nullptr)
-                    block->owned = owned;
+                    block->owned = owned == RELEASED_OBJECT && block->owned == BORROWED_OBJECT ? BORROWED_OBJECT : owned;
                 return 0;
             }
 
             // The block of the receiver at index 1, or a pushed error text and null.
             UserObjectBlock* receiver(lua_State* state, const LuaUserType& type, const char* operation)
             {
-                UserObjectBlock* block = toUserObject(state, 1, type.getFullName());
+                UserObjectBlock* block = type.objectAt(state, 1);
                 if (block == nullptr)
                     lua_pushstring(state, (qvMemory::StringView("Error while calling ") + operation +
                                            " on user type '" + type.getFullName() + "': the receiver is a " +
@@ -77,7 +114,11 @@ namespace qvScripts
 
         void LuaUserType::_build()
         {
+            typeGeneration.fetch_add(1, std::memory_order_relaxed);
             luaL_newmetatable(_state, _fullName.getData());
+            lua_pushvalue(_state, -1);
+            _metatableAddress = lua_topointer(_state, -1);
+            _metatableReference = luaL_ref(_state, LUA_REGISTRYINDEX);
             lua_pushvalue(_state, -1);
             if (_owner == nullptr)
             {
@@ -94,7 +135,7 @@ namespace qvScripts
                 lua_pop(_state, 2);
             }
             lua_pop(_state, 1);
-            _setClosure("__index", &LuaUserType::indexClosure);
+            _setIndex();
             _setClosure("__newindex", &LuaUserType::newIndexClosure);
             lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
             lua_pushstring(_state, _fullName.getData());
@@ -105,9 +146,59 @@ namespace qvScripts
             _setClosure("disableGc", &LuaUserType::disableGcClosure);
         }
 
+        UserObjectBlock* LuaUserType::objectAt(lua_State* state, int index) const
+        {
+            UserObjectBlock* block = blockOfType(state, index, _metatableAddress);
+            return block != nullptr ? block : toUserObject(state, index, _fullName);
+        }
+
+        uint64_t LuaUserType::generation()
+        {
+            return typeGeneration.load(std::memory_order_relaxed);
+        }
+
+        void LuaUserType::_setIndex()
+        {
+#if defined(QV_LUA52)
+            // Without a compiler a script function costs a call of its own and the calls of its checks: the
+            // native closure alone costs less there.
+            _setClosure("__index", &LuaUserType::indexClosure);
+#else
+            lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
+            if (!lua_istable(_state, -1))
+            {
+                lua_pop(_state, 1);
+                return;
+            }
+            pushIndexFactory(_state);
+            lua_pushvalue(_state, -2);
+            lua_newtable(_state);
+            lua_pushvalue(_state, -1);
+            _getterNames = luaL_ref(_state, LUA_REGISTRYINDEX);
+            _closureReferences.push_back(pushClosure(_state, &LuaUserType::indexClosure, this));
+            lua_call(_state, 3, 1);
+            lua_setfield(_state, -2, "__index");
+            lua_pop(_state, 1);
+#endif
+        }
+
+        void LuaUserType::_markGetter(const qvMemory::StringView& name)
+        {
+            if (_getterNames == LUA_NOREF)
+                return;
+            lua_rawgeti(_state, LUA_REGISTRYINDEX, _getterNames);
+            lua_pushlstring(_state, cString(name), name.getSize());
+            lua_pushboolean(_state, 1);
+            lua_rawset(_state, -3);
+            lua_pop(_state, 1);
+        }
+
         LuaUserType::~LuaUserType()
         {
             release();
+            typeGeneration.fetch_add(1, std::memory_order_relaxed);
+            luaL_unref(_state, LUA_REGISTRYINDEX, _getterNames);
+            luaL_unref(_state, LUA_REGISTRYINDEX, _metatableReference);
             lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
             if (lua_istable(_state, -1))
                 for (const char* closure : TYPE_CLOSURES)
@@ -221,7 +312,10 @@ namespace qvScripts
         void LuaUserType::setAttribute(const UserTypeAttribute& attribute)
         {
             if (attribute._getter)
+            {
                 _getters.insert(attribute._name, GetterRecord{attribute._getter, attribute._keepsReceiver});
+                _markGetter(attribute._name);
+            }
             if (attribute._setter)
             {
                 // A second declaration replaces the first one's parameters instead of piling up after them.
@@ -284,6 +378,20 @@ namespace qvScripts
                 delete entry.second;
             _functions.clear();
             _getters.clear();
+            if (_getterNames != LUA_NOREF)
+            {
+                // Emptied in place: the metatable's "__index" holds this table.
+                lua_rawgeti(_state, LUA_REGISTRYINDEX, _getterNames);
+                lua_pushnil(_state);
+                while (lua_next(_state, -2) != 0)
+                {
+                    lua_pop(_state, 1);
+                    lua_pushvalue(_state, -1);
+                    lua_pushnil(_state);
+                    lua_rawset(_state, -4);
+                }
+                lua_pop(_state, 1);
+            }
             _setters.clear();
             _elementsKeepReceiver = false;
         }
@@ -305,18 +413,36 @@ namespace qvScripts
             return finishGuarded(state, count);
         }
 
+        UserTypeDestructor LuaUserType::destructorOf(lua_State* state, int index)
+        {
+            index = absoluteIndex(state, index);
+            if (!isUserObjectBlock(state, index) || lua_getmetatable(state, index) == 0)
+                return {};
+            // The finaliser's upvalue is the type, null once the type is gone.
+            lua_getfield(state, -1, "__gc");
+            LuaUserType* type = nullptr;
+            if (lua_tocfunction(state, -1) == &LuaUserType::finaliserClosure && lua_getupvalue(state, -1, 1) != nullptr)
+            {
+                type = static_cast<LuaUserType*>(lua_touserdata(state, -1));
+                lua_pop(state, 1);
+            }
+            lua_pop(state, 2);
+            return type != nullptr && toUserObject(state, index, type->_fullName) != nullptr ? type->_destructor
+                                                                                              : UserTypeDestructor();
+        }
+
         int LuaUserType::finaliserClosure(lua_State* state)
         {
             // Objects that outlive their type are left alone: its destructor is gone with it.
             LuaUserType* type = upvalueType(state);
             if (type == nullptr)
                 return 0;
-            UserObjectBlock* block = toUserObject(state, 1, type->_fullName);
-            if (block == nullptr || block->owned == 0)
+            UserObjectBlock* block = type->objectAt(state, 1);
+            if (block == nullptr || block->owned != OWNED_OBJECT)
                 return 0;
             // Cleared before the destructor runs: a second call on the same block finds nothing to destroy.
             void* object = block->object;
-            block->owned = 0;
+            block->owned = BORROWED_OBJECT;
             block->object = nullptr;
             LuaSerializer::forgetObject(object);
             if (type->_destructor)
@@ -326,12 +452,12 @@ namespace qvScripts
 
         int LuaUserType::enableGcClosure(lua_State* state)
         {
-            return setOwnedFlag(state, 1);
+            return setOwnedFlag(state, OWNED_OBJECT);
         }
 
         int LuaUserType::disableGcClosure(lua_State* state)
         {
-            return setOwnedFlag(state, 0);
+            return setOwnedFlag(state, RELEASED_OBJECT);
         }
 
         int LuaUserType::indexClosure(lua_State* state)
@@ -408,7 +534,7 @@ namespace qvScripts
         int LuaUserType::_fillPart(lua_State* state, const FunctionParameter& result, bool keepsReceiver,
                                    const qvMemory::StringView& name)
         {
-            const int count = fillOutput(state, result, name);
+            const int count = fillOutput(state, result, name, keepsReceiver);
             const bool object = result._type == USER_TYPE_OWNED || result._type == USER_TYPE_BORROWED;
             if (keepsReceiver && object && count == 1)
                 keepAliveWith(state, -1, 1);

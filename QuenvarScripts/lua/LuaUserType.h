@@ -3,6 +3,7 @@
 #include <QuenvarScripts/NameMap.h>
 #include <QuenvarScripts/UserType.h>
 #include <QuenvarScripts/lua/LuaFunction.h>
+#include <QuenvarScripts/lua/LuaMarshalling.h>
 
 #include <vector>
 
@@ -49,6 +50,17 @@ namespace qvScripts
             void acceptDerived(const qvMemory::StringView& derivedFullName) override;
             void release() override;
 
+            // The block at the index when it is an object of this type (or of a derived one), else null.
+            UserObjectBlock* objectAt(lua_State* state, int index) const;
+
+            // Changes whenever a type of any state is made or destroyed: what a cached metatable of a type
+            // name is checked against.
+            static uint64_t generation();
+
+            // The destructor of the type of the user object at the index (what its collection would run);
+            // empty when the value is no object of a live type.
+            static UserTypeDestructor destructorOf(lua_State* state, int index);
+
             // Metatable closures; each has the type as its single upvalue.
             static int constructorClosure(lua_State* state);
             static int finaliserClosure(lua_State* state);
@@ -69,6 +81,9 @@ namespace qvScripts
 
         private:
             void _build();
+            // "__index": the script function over the getter names and the native closure.
+            void _setIndex();
+            void _markGetter(const qvMemory::StringView& name);
             // Sets field name of the metatable to a closure of the type, or to nil.
             void _setClosure(const char* name, int (*closure)(lua_State*));
             int _index(lua_State* state);
@@ -78,6 +93,11 @@ namespace qvScripts
                           const qvMemory::StringView& name);
             // Every closure of the type, detached when it goes.
             std::vector<int> _closureReferences;
+            // The names of the attributes that can be read, as keys of a table the "__index" function holds.
+            int _getterNames = -2; // LUA_NOREF until the metatable has its "__index"
+            // The metatable itself, which the objects of exactly this type have, held while the type lives.
+            int _metatableReference = -2;
+            const void* _metatableAddress = nullptr;
             int _newIndex(lua_State* state);
         };
     }

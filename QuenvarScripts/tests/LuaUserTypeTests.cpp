@@ -1,3 +1,4 @@
+#include <QuenvarScripts/NativeObjects.h>
 #include <QuenvarScripts/lua/LuaMarshalling.h>
 
 #include "LuaTestSupport.h"
@@ -154,6 +155,49 @@ TEST_F(LuaUserTypeTest, OwnershipDecidesDestruction)
     ASSERT_TRUE(run("local v = maths.Vec.new() v.__gc(v) v.__gc(v)", "twice")) << failure();
     environment.requestGarbageCollection();
     EXPECT_EQ(destroyed, 2);
+}
+
+// A borrowed object is one script object however often it is handed to the script, so that forgetting it
+// reaches every copy the script kept; what the script owns, and other borrowed objects, are not touched.
+TEST_F(LuaUserTypeTest, AForgottenBorrowedObjectFailsEveryCopyOfIt)
+{
+    auto* gone = new Vec();
+    Vec other;
+    environment.setObject("first", "maths.Vec", gone);
+    environment.setObject("second", "maths.Vec", gone);
+    environment.setObject("other", "maths.Vec", &other);
+    ASSERT_TRUE(run("same = rawequal(first, second) kept = { first } owned = maths.Vec.new() owned.x = 3 "
+                    "other.x = 5 first.x = 2",
+                    "keep"))
+        << failure();
+    EXPECT_TRUE(environment.getVar("same", false));
+    forgetNativeObject(gone);
+    delete gone;
+    const struct
+    {
+        const char* sources;
+        const char* message;
+    } cases[] = {
+        {"local y = kept[1].x", "Error while calling __index on user type 'maths.Vec': the object holds no native object."},
+        {"second:scale(2)", "Error l.1 while calling scale. Expected maths.Vec, got userdata."},
+        {"local s = second + owned", "Error l.1 while calling __add. Expected maths.Vec, got userdata."},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.sources);
+        EXPECT_FALSE(run(entry.sources, "stale"));
+        EXPECT_EQ(failure(), std::string("Error while executing script 'stale' : ") + entry.message);
+    }
+    // Handed over again after it went, an address is a new object to the script.
+    Vec again;
+    environment.setObject("third", "maths.Vec", &again);
+    ASSERT_TRUE(run("owned:scale(2) other:scale(2) third.x = 7 result = owned.x + other.x + third.x "
+                    "fresh = not rawequal(third, second)",
+                    "after"))
+        << failure();
+    EXPECT_EQ(environment.getVar("result", 0.0), 23.0);
+    EXPECT_TRUE(environment.getVar("fresh", false));
+    EXPECT_EQ(other.x, 10.0);
 }
 
 TEST_F(LuaUserTypeTest, ForgedReceiversAreRefused)

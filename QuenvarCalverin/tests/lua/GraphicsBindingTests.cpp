@@ -78,6 +78,46 @@ TEST_F(GraphicsBindingTest, ManagersGiveNilForUnknownNamesAndHoldWhatTheyCreate)
     }
 }
 
+// An object the script kept after its manager erased it fails each call with the argument error: the
+// sanitizer reports a read of the deleted object otherwise.
+TEST_F(GraphicsBindingTest, AnErasedObjectKeptByTheScriptFailsItsCalls)
+{
+    const Snippet snippets[] = {
+        {"local M = qvGraphics.NodeManager local n = M.createOrRetrieve('gone') M.erase('gone') n:getPositionAbsolute()",
+         "Error l.1 while calling getPositionAbsolute. Expected qvGraphics.Node, got userdata.", FAILS},
+        {"local M = qvGraphics.CameraManager local c = M.createOrRetrieve('gone') local copy = c M.erase('gone') copy:getFov()",
+         "Error l.1 while calling getFov. Expected qvGraphics.Camera, got userdata.", FAILS},
+        {"local M = qvGraphics.ViewportManager local v = M.createOrRetrieve('gone') M.erase('gone') v:getHeight()",
+         "Error l.1 while calling getHeight. Expected qvGraphics.Viewport, got userdata.", FAILS},
+        {"local M = qvGraphics.CompositorManager local c = M.createOrRetrieve('gone') M.erase('gone') c:getNode('x')",
+         "Error l.1 while calling getNode. Expected qvGraphics.Compositor, got userdata.", FAILS},
+        {"local M = qvGraphics.TextureManager local t = M.createOrRetrieve('gone') M.erase('gone') t:unload()",
+         "Error l.1 while calling unload. Expected qvGraphics.Texture, got userdata.", FAILS},
+        // Entities go with their queue's erase and clear: given to a node afterwards, they are refused.
+        {"local q, n = qvGraphics.RenderQueueManager.createOrRetrieve('q'), qvGraphics.NodeManager.createOrRetrieve('n') "
+         "local e = q:addEntity() q:eraseEntity(e) n:addEntityToTrack(e)",
+         "Error l.1 while calling addEntityToTrack. Expected qvGraphics.Entity, got userdata.", FAILS},
+        {"local q, n = qvGraphics.RenderQueueManager.createOrRetrieve('q'), qvGraphics.NodeManager.createOrRetrieve('n') "
+         "local e = q:addEntity() local f = q:getEntity(0) q:clearQueue() n:addEntityToTrack(f)",
+         "Error l.1 while calling addEntityToTrack. Expected qvGraphics.Entity, got userdata.", FAILS},
+        {"local q, other = qvGraphics.RenderQueueManager.createOrRetrieve('q'), qvGraphics.RenderQueueManager.createOrRetrieve('o') "
+         "local e = other:addEntity() q:eraseEntity(e) result = tostring(other:getEntityCount()) .. ' ' .. "
+         "tostring(pcall(function() qvGraphics.NodeManager.createOrRetrieve('n'):addEntityToTrack(e) end))",
+         "1 true"},
+        // As an argument too: a function never receives the deleted object.
+        {"local M = qvGraphics.TextureManager local t, kept = M.createOrRetrieve('gone'), M.createOrRetrieve('kept') "
+         "M.erase('gone') qvGraphics.TextureUtils.computeIrradianceSH(kept, t)",
+         "Error l.1 while calling computeIrradianceSH. Expected qvGraphics.Texture, got userdata.", FAILS},
+        // Another object of the same manager, and one made again under the erased name, are not touched.
+        {"local M = qvGraphics.NodeManager local a, b = M.createOrRetrieve('a'), M.createOrRetrieve('b') M.erase('a') "
+         "b:setPositionAbsolute(qvMaths.Vector.newVec3(1, 2, 3)) local again = M.createOrRetrieve('a') "
+         "result = b:getPositionAbsolute()._z .. ' ' .. again:getPositionAbsolute()._z",
+         "3 0"},
+    };
+    for (const Snippet& snippet : snippets)
+        check(snippet);
+}
+
 TEST_F(GraphicsBindingTest, FrustumPlanesCopiesAndComparisons)
 {
     qvGraphics::Camera* camera = qvGraphics::CameraManager::getInstance()->createOrRetrieve("eye");

@@ -1,5 +1,8 @@
+#include <QuenvarCalverin/Engine.h>
 #include <QuenvarCalverin/lua/ScriptThread.h>
+#include <QuenvarScripts/EnvironmentManager.h>
 #include <QuenvarScripts/ScriptManager.h>
+#include <testSupport/nullGraphics/NullGraphicsFixture.h>
 
 #include "LuaBindingFixture.h"
 
@@ -10,24 +13,48 @@ using namespace qvCalverinTests;
 
 namespace
 {
+    // Runs the Lua condition in the environment until it holds, for at most 20 seconds; false when it never
+    // does or a run fails.
+    template <class Run>
+    bool waitIn(qvScripts::Environment& environment, Run&& run, const std::string& condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (!run("waited = " + condition))
+                return false;
+            if (environment.getVar("waited", false))
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+    // A work function keeps its current task in the global "kept", and the task's input buffer in "keptIn";
+    // the task is then released and collected, and the buffer with it.
+    template <class Run, class Wait>
+    void keepACurrentTaskPastItsTask(Run&& run, Wait&& waitFor)
+    {
+        ASSERT_TRUE(run("th = qvTasks.Thread.new() th:run() t = qvTasks.Task.new() "
+                        "t:addInputUserData(qvMaths.Vector.newVec4(1, 2, 3, 4), false) "
+                        "t._inputBinaryData = qvMemory.Buffer.fromString('in') "
+                        "t._workFunc = function() kept = qvTasks.CURRENT_TASK keptIn = kept._inputBinaryData end "
+                        "th:addTask(t) gone = setmetatable({}, {__mode = 'v'}) gone[1] = t"));
+        ASSERT_TRUE(waitFor("t._done"));
+        ASSERT_TRUE(run("th:releaseTaskRef(t) t = nil"));
+        // The thread lets go of its hold once the run has ended; each new call looks.
+        ASSERT_TRUE(waitFor("(function() th:releaseTaskRef(qvTasks.Task.new()) collectgarbage() collectgarbage() "
+                            "return gone[1] == nil end)()"));
+    }
+
     // Script threads and their tasks. No fixed waits: each test polls a task's "_done" with an upper bound.
     // Run under ThreadSanitizer too, repeated.
     class LuaScriptThreads : public LuaBindingTest
     {
     protected:
-        // Runs the Lua condition until it holds, for at most 20 seconds.
         bool waitFor(const std::string& condition)
         {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (std::chrono::steady_clock::now() < deadline)
-            {
-                if (!run("waited = " + condition))
-                    return false;
-                if (environment->getVar("waited", false))
-                    return true;
-                std::this_thread::yield();
-            }
-            return false;
+            return waitIn(*environment, [this](const std::string& source) { return run(source); }, condition);
         }
 
         std::string resultOf(const std::string& source)
@@ -150,6 +177,62 @@ TEST_F(LuaScriptThreads, AnOwnedUserObjectGoesToItsFirstReaderOnly)
     environment->requestGarbageCollection();
 }
 
+TEST_F(LuaScriptThreads, AnOwnedEntryTakesTheObjectFromTheAddingScript)
+{
+    // No disableGc: the adding script's collection runs before and after the worker's reader owns the object;
+    // the sanitizer reports a second delete, or a read of the deleted vector, if both sides owned it.
+    ASSERT_TRUE(run("th = qvTasks.Thread.new() th:run() t = qvTasks.Task.new() "
+                    "local v = qvMaths.Vector.newVec4(1, 2, 3, 4) t:addInputUserData(v, true) "
+                    "local ok, err = pcall(function() return v._x end) given = tostring(ok) .. ' ' .. err "
+                    "v = nil collectgarbage() collectgarbage() "
+                    "t._workFunc = function() local c = qvTasks.CURRENT_TASK local a = c:getInputUserData(0) "
+                    "local o = qvMaths.Vector.newVec4(a._x + 4, 6, 7, 8) a = nil collectgarbage() collectgarbage() "
+                    "c:addOutputUserData(o, true) kept = o end "
+                    "th:addTask(t)"))
+        << failure();
+    ASSERT_TRUE(waitFor("t._done")) << failure();
+    EXPECT_EQ(textOf(environment->getVar("given", "")),
+              "false Error while calling __index on user type 'qvMaths.Vector': the object holds no native object.");
+    EXPECT_EQ(resultOf("t:getOutputUserData(0)._x .. ' ' .. t:getOutputUserData(0)._w"), "5 8");
+    environment->requestGarbageCollection();
+    environment->requestGarbageCollection();
+}
+
+TEST_F(LuaScriptThreads, ACurrentTaskKeptByTheWorkFunctionFailsOnceItsTaskIsGone)
+{
+    keepACurrentTaskPastItsTask([this](const std::string& source) { return run(source); },
+                                [this](const std::string& condition) { return waitFor(condition); });
+    ASSERT_FALSE(HasFatalFailure()) << failure();
+    ASSERT_TRUE(run("probe = qvTasks.Task.new() probe._workFunc = function() "
+                    "local ok, err = pcall(function() return kept:getInputUserData(0) end) "
+                    // Whether the work function's serialised form keeps line numbers is the interpreter's.
+                    "err = err:gsub('^Error l%.%-?%d+ ', 'Error l.N ') "
+                    "local readOk, readErr = pcall(function() return kept._done end) "
+                    "local inOk, inErr = pcall(function() return keptIn:getSize() end) "
+                    "inErr = inErr:gsub('^Error l%.%-?%d+ ', 'Error l.N ') "
+                    "qvTasks.CURRENT_TASK._outputBinaryData = qvMemory.Buffer.fromString(tostring(ok) .. ' ' .. err .. "
+                    "' | ' .. tostring(readOk) .. ' ' .. readErr .. ' | ' .. tostring(inOk) .. ' ' .. inErr) end "
+                    "th:addTask(probe)"))
+        << failure();
+    ASSERT_TRUE(waitFor("probe._done")) << failure();
+    EXPECT_EQ(resultOf("probe._outputBinaryData:getData()"),
+              "false Error l.N while calling getInputUserData. Expected qvTasks.Task, got userdata. | "
+              "false Error while calling __index on user type 'qvTasks.Task': the object holds no native object. | "
+              "false Error l.N while calling getSize. Expected qvMemory.Buffer, got userdata.");
+}
+
+TEST_F(LuaScriptThreads, AnOutputCopyReadBeforeAnotherIsAssignedFailsItsUse)
+{
+    ASSERT_TRUE(run("th = qvTasks.Thread.new() th:run() t = qvTasks.Task.new() t._workFunc = function() "
+                    "qvTasks.CURRENT_TASK._outputBinaryData = qvMemory.Buffer.fromString('ab') end th:addTask(t)"))
+        << failure();
+    ASSERT_TRUE(waitFor("t._done")) << failure();
+    EXPECT_FALSE(run("local before = t._outputBinaryData t._outputBinaryData = qvMemory.Buffer.fromString('c') "
+                     "before:getSize()"));
+    EXPECT_EQ(failure(), "Error l.1 while calling getSize. Expected qvMemory.Buffer, got userdata.");
+    EXPECT_EQ(resultOf("t._outputBinaryData:getData()"), "c");
+}
+
 TEST_F(LuaScriptThreads, ThreadsAndTasksCollectedWhileWorkIsQueuedOrRunning)
 {
     const char* const cases[] = {
@@ -201,6 +284,20 @@ TEST_F(LuaBindingTest, TaskArgumentsAndIndicesAreChecked)
          "Error l.1 while calling addInputUserData. Expected , got nil.", FAILS},
         {"qvTasks.Task.new():addInputUserData({}, true)",
          "Error l.1 while calling addInputUserData. Expected , got table.", FAILS},
+        // Only what the script owns can be handed over owned: a borrowed object stays its owner's.
+        {"local t = qvTasks.Task.new() t:addInputUserData(qvMaths.Vector.new(), false) "
+         "t:addOutputUserData(t:getInputUserData(0), true)",
+         "addOutputUserData: the object is not the script's own, so the task cannot own it; add it with the owned flag clear.",
+         FAILS},
+        // Handed over once, the script's object holds nothing to hand over again.
+        {"local t, v = qvTasks.Task.new(), qvMaths.Vector.new() t:addInputUserData(v, true) t:addInputUserData(v, true)",
+         "Error l.1 while calling addInputUserData. Expected , got userdata.", FAILS},
+        // Given up through disableGc, it is still the script's to hand on (the task deletes it, no reader having
+        // taken it); a borrowed one's disableGc changes nothing.
+        {"local t, v, w = qvTasks.Task.new(), qvMaths.Vector.newVec4(1, 2, 3, 4), qvMaths.Vector.new() v:disableGc() "
+         "t:addInputUserData(v, true) t:addInputUserData(w, false) local b = t:getInputUserData(1) b:disableGc() "
+         "result = tostring(pcall(function() t:addInputUserData(b, true) end)) .. ' ' .. tostring(pcall(function() return v._x end))",
+         "false false"},
         {"qvTasks.Task.new()._inputBinaryData = 5", "Error l.1 while calling _inputBinaryData. Expected qvMemory.Buffer, got number.",
          FAILS},
         {"qvTasks.Task.new()._workFunc = 5", "Error l.1 while calling _workFunc. Expected lua function, got number.", FAILS},
@@ -216,6 +313,10 @@ TEST_F(LuaBindingTest, TaskArgumentsAndIndicesAreChecked)
          "t:addInputUserData(qvMaths.Quaternion.new(), false) t:addInputUserData(qvMaths.Vector.new(), false) "
          "result = t:getInputUserData(0).__name .. ' ' .. t:getInputUserData(1).__name .. ' ' .. t:getInputUserData(2).__name",
          "qvMaths.Vector qvMaths.Quaternion qvMaths.Vector"},
+        // An input buffer read through the task goes from the script's reach when another replaces it.
+        {"local t = qvTasks.Task.new() t._inputBinaryData = qvMemory.Buffer.fromString('a') local before = t._inputBinaryData "
+         "t._inputBinaryData = qvMemory.Buffer.fromString('bc') collectgarbage() collectgarbage() before:getSize()",
+         "Error l.1 while calling getSize. Expected qvMemory.Buffer, got userdata.", FAILS},
         {"local t = qvTasks.Task.new() local b = qvMemory.Buffer.new(3) t._inputBinaryData = b b[1] = 9 "
          "result = t._inputBinaryData[1] .. ' ' .. t._inputBinaryData:getSize()",
          "9 3"},
@@ -240,4 +341,94 @@ TEST_F(LuaScriptThreads, HundredTasksOverFourThreads)
                        "return sum end)()"),
               "10100");
     EXPECT_TRUE(engineLog.entries.empty());
+}
+
+namespace
+{
+    // The engine as its users start it, on the null back-end: the script runs in the engine's own environment.
+    class LuaScriptThreadsInTheEngine : public qvTestSupport::NullGraphicsFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            qvTestSupport::NullGraphicsFixture::SetUp();
+            qvCalverin::LogManager::getInstanceRef().setReceiver(&engineLog);
+        }
+
+        void TearDown() override
+        {
+            qvCalverin::Engine::shutdown();
+            qvCalverin::LogManager::getInstanceRef().setReceiver(nullptr);
+            qvTestSupport::NullGraphicsFixture::TearDown();
+        }
+
+        static qvScripts::Environment& engineEnvironment()
+        {
+            return *qvScripts::EnvironmentManager::getInstanceRef().createOrRetrieve("QV_CALVERIN_ENV_LUA");
+        }
+
+        static bool run(const std::string& source)
+        {
+            qvScripts::Script script;
+            script.setName("mistake");
+            script.setTargetInterpreter(qvScripts::INTERPRETER::LUA);
+            script.setSources(source.c_str());
+            return script.load() && engineEnvironment().execute(script);
+        }
+
+        static std::string lastError() { return textOf(engineEnvironment().getLastExecutionResult()._failureMessage); }
+
+        static bool waitFor(const std::string& condition) { return waitIn(engineEnvironment(), &run, condition); }
+
+        qvTestSupport::CapturingLogger engineLog;
+    };
+}
+
+TEST_F(LuaScriptThreadsInTheEngine, EachMemoryMistakeOfAScriptIsAnErrorAndTheEngineRunsOn)
+{
+    qvGraphics::Configuration configuration;
+    ASSERT_TRUE(qvCalverin::Engine::initialize(configuration));
+    struct Mistake
+    {
+        const char* source;
+        const char* error;
+    };
+    const Mistake mistakes[] = {
+        // Handing a task an object the script does not own.
+        {"local t = qvTasks.Task.new() t:addInputUserData(qvMaths.Vector.new(), false) "
+         "t:addInputUserData(t:getInputUserData(0), true)",
+         "addInputUserData: the object is not the script's own, so the task cannot own it; add it with the owned flag clear."},
+        // Using an object after handing it over owned.
+        {"local t, v = qvTasks.Task.new(), qvMaths.Vector.new() t:addInputUserData(v, true) v:dotProductVec3(v)",
+         "Error l.1 while calling dotProductVec3. Expected qvMaths.Vector, got userdata."},
+        // Using a scene node after erasing it.
+        {"local n = qvGraphics.NodeManager.createOrRetrieve('mistake') qvGraphics.NodeManager.erase('mistake') "
+         "n:getPositionAbsolute()",
+         "Error l.1 while calling getPositionAbsolute. Expected qvGraphics.Node, got userdata."},
+    };
+    for (const Mistake& mistake : mistakes)
+    {
+        SCOPED_TRACE(mistake.source);
+        EXPECT_FALSE(run(mistake.source));
+        EXPECT_NE(lastError().find(mistake.error), std::string::npos) << lastError();
+    }
+
+    // Keeping the current task of a work function beyond its task: the next task's use of it fails its work.
+    keepACurrentTaskPastItsTask(&run, &waitFor);
+    ASSERT_FALSE(HasFatalFailure()) << lastError();
+    ASSERT_TRUE(run("probe = qvTasks.Task.new() probe._workFunc = function() kept:getInputUserData(0) end th:addTask(probe) "
+                    "after = qvTasks.Task.new() after._workFunc = function() "
+                    "qvTasks.CURRENT_TASK._outputBinaryData = qvMemory.Buffer.fromString('still running') end th:addTask(after)"))
+        << lastError();
+    ASSERT_TRUE(waitFor("probe._done and after._done")) << lastError();
+    const std::vector<std::string> lines = engineLog.messagesFrom("qvCalverin::lua");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Runtime error during script execution :");
+    EXPECT_NE(lines[1].find("while calling getInputUserData. Expected qvTasks.Task, got userdata."), std::string::npos)
+        << lines[1];
+
+    // The engine, its environment and the script thread go on.
+    ASSERT_TRUE(run("result = after._outputBinaryData:getData() .. ' ' .. qvMaths.Vector.newVec3(1, 2, 3)._z")) << lastError();
+    EXPECT_EQ(textOf(engineEnvironment().getVar("result", "")), "still running 3");
+    EXPECT_TRUE(qvGraphics::MainSystem::getInstanceRef().isInitialized());
 }
