@@ -199,9 +199,13 @@ namespace qvGraphics
                        {"shaderPrograms", "_programs.qvpr",
                         when(query.getShaderPrograms(), listed<Program>(ProgramManager::getInstanceRef())), nullptr, nullptr},
                        callback, sideWrites);
-        place<Shader>(root, base,
-                      {"shaders", "_shaders.qvsh", when(query.getShaders(), listed<Shader>(ShaderManager::getInstanceRef())),
-                       resourcePathUnless<Shader>(compressed), &Augment::onShader},
+        // A shader without a program is only a name a render info refers to: its loader refuses such an
+        // entry, and the reference makes it again.
+        std::vector<Shader*> shaders;
+        for (Shader* shader : when(query.getShaders(), listed<Shader>(ShaderManager::getInstanceRef())))
+            if (shader->getProgram() != nullptr)
+                shaders.push_back(shader);
+        place<Shader>(root, base, {"shaders", "_shaders.qvsh", shaders, resourcePathUnless<Shader>(compressed), &Augment::onShader},
                       callback, sideWrites);
         place<Compositor>(root, base,
                           {"compositors", "_compositors.qvco",
@@ -241,9 +245,14 @@ namespace qvGraphics
                       {"cameras", "_cameras.qvca", when(query.getCameras(), listed<Camera>(CameraManager::getInstanceRef())), nullptr,
                        &Augment::onCamera},
                       callback, sideWrites);
-        // A queue without entities draws nothing worth keeping.
+        // A queue without entities draws nothing worth keeping. The hidden default queue is the set's too
+        // when it draws something: its loader fills it back by name.
         std::vector<RenderQueue*> queues;
-        for (RenderQueue* queue : when(query.getRenderQueues(), listed<RenderQueue>(RenderQueueManager::getInstanceRef())))
+        RenderQueueManager& queueManager = RenderQueueManager::getInstanceRef();
+        RenderQueue* defaultQueue = queueManager.get(RenderQueueManager::DEFAULT_RENDER_QUEUE);
+        if (query.getRenderQueues() && defaultQueue != nullptr && defaultQueue->getHidden() && defaultQueue->getEntityCount() != 0)
+            queues.push_back(defaultQueue);
+        for (RenderQueue* queue : when(query.getRenderQueues(), listed<RenderQueue>(queueManager)))
             if (queue->getEntityCount() != 0)
                 queues.push_back(queue);
         place<RenderQueue>(root, base, {"renderQueues", "_renderQueues.qvrq", queues, nullptr, &Augment::onRenderQueue}, callback,

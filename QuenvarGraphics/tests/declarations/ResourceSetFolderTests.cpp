@@ -7,6 +7,7 @@
 #include <QuenvarGraphics/resources/ResourceManager.h>
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarGraphics/resources/TextureManager.h>
+#include <QuenvarGraphics/scene/RenderQueue.h>
 #include <QuenvarResources/ResourceManager.h>
 
 #include <testSupport/EngineText.h>
@@ -132,5 +133,39 @@ namespace
         ASSERT_EQ(result.getMeshes().size(), 1u);
         EXPECT_EQ(result.getMeshes()[0]->getResourcePath(), "old/tri.obj");
         EXPECT_FALSE(result.getMeshes()[0]->isUnloaded());
+    }
+}
+
+namespace
+{
+    TEST_F(ResourceSetFolders, TheDefaultQueuesEntitiesAndReferencedShadersSurviveTwoSaves)
+    {
+        write("tri.obj", TRIANGLE);
+        write("frame_meshes.json", R"([{"name": "tri", "_resourcePath": "tri.obj"}])");
+        write("frame_nodes.json", R"([{"name": "frameNode", "position": "0 0 5"}])");
+        write("frame_queues.json", R"([{"name": "QUENVAR_DEFAULT_RENDER_QUEUE", "entities": [{"node": "frameNode",
+            "renderInfo": {"slots": [{"lods": [{"mesh": "tri", "shader": "S"}]}]}}]}])");
+        write("frame.qvs", R"({"meshes": ["frame_meshes.json"], "scenes": ["frame_nodes.json"], "renderQueues": ["frame_queues.json"]})");
+        ASSERT_EQ(load("frame.qvs").getRenderQueues().size(), 1u);
+
+        std::string firstSave;
+        for (int save = 0; save < 2; ++save)
+        {
+            SCOPED_TRACE(save);
+            ASSERT_TRUE(this->save("saved/frame.qvs"));
+            const std::string set = bytesOf("saved/frame.qvs");
+            EXPECT_NE(set.find("frame_renderQueues.qvrq"), std::string::npos) << set;
+            EXPECT_EQ(set.find("frame_shaders.qvsh"), std::string::npos) << "a shader without a program is not written";
+            if (save == 0)
+                firstSave = bytesOf("saved/frame_renderQueues.qvrq");
+            else
+                EXPECT_EQ(bytesOf("saved/frame_renderQueues.qvrq"), firstSave);
+            restartRenderer();
+            ResourceSetLoadResult result = load("saved/frame.qvs");
+            EXPECT_TRUE(result.getUnreadFiles().empty());
+            ASSERT_EQ(result.getRenderQueues().size(), 1u);
+            EXPECT_EQ(result.getRenderQueues()[0]->getName(), "QUENVAR_DEFAULT_RENDER_QUEUE");
+            EXPECT_EQ(result.getRenderQueues()[0]->getEntityCount(), 1u);
+        }
     }
 }
