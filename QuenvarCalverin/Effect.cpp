@@ -1,17 +1,34 @@
 #include <QuenvarCalverin/Effect.h>
 
+#include <QuenvarCalverin/EffectManager.h>
+#include <QuenvarCalverin/OwnedShader.h>
+
 #include <QuenvarGraphics/resources/ShaderManager.h>
 
 namespace qvCalverin
 {
+    namespace
+    {
+        bool shaderOfAnEffect(const qvGraphics::Shader* shader)
+        {
+            if (EffectManager* effects = EffectManager::getInstanceIfExisting())
+                for (unsigned int i = 0; Effect* effect = effects->getByIndex(i); ++i)
+                    if (effect->getShader() == shader)
+                        return true;
+            return false;
+        }
+    }
+
     Effect::~Effect() = default;
 
     void Effect::setName(const qvMemory::StringView& name)
     {
         const qvMemory::String shaderName = qvMemory::String("QUENVAR_EFFECT_") + name;
-        if (_shader != nullptr)
-            qvGraphics::ShaderManager::getInstanceRef().rename(_shader->getResourceName(), shaderName);
+        moveOwnedShader(_shader, shaderName, &shaderOfAnEffect);
+        const qvMemory::String oldName = _name;
         _name = name;
+        if (!oldName.empty() && !(oldName == _name))
+            _renameOwned(oldName);
     }
 
     qvMemory::String Effect::_getShaderName() const { return qvMemory::String("QUENVAR_EFFECT_") + _name; }

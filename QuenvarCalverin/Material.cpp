@@ -1,10 +1,25 @@
 #include <QuenvarCalverin/Material.h>
 
+#include <QuenvarCalverin/MaterialManager.h>
+#include <QuenvarCalverin/OwnedShader.h>
+
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/resources/ShaderManager.h>
 
 namespace qvCalverin
 {
+    namespace
+    {
+        bool shaderOfAMaterial(const qvGraphics::Shader* shader)
+        {
+            if (MaterialManager* materials = MaterialManager::getInstanceIfExisting())
+                for (unsigned int i = 0; Material* material = materials->getByIndex(i); ++i)
+                    if (material->getShader() == shader)
+                        return true;
+            return false;
+        }
+    }
+
     Material::~Material() = default;
 
     void Material::exportClassToTree(qvExport::Node* node)
@@ -23,8 +38,7 @@ namespace qvCalverin
 
     void Material::setName(const qvMemory::StringView& name)
     {
-        if (_shader != nullptr)
-            qvGraphics::ShaderManager::getInstanceRef().rename(_shader->getResourceName(), getShaderNameFor(name));
+        moveOwnedShader(_shader, getShaderNameFor(name), &shaderOfAMaterial);
         _name = name;
     }
 
