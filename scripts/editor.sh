@@ -10,7 +10,8 @@
 # from the start), closes the editor with WM_CLOSE and exits non-zero unless the view was drawn and the
 # editor ended with 0. Leaves no process behind. Default API: d3d11 (under Wine "auto" takes Direct3D 12,
 # which has no raytracing there). A project (its ".qvs" file, relative to the caller's folder) is loaded once
-# the editor has started, as File, "Load" would.
+# the editor has started, as File, "Load" would; with --screenshot the view must then show the project's
+# picture (more than the basic compositor's clear) and the log's last load line must be the project's.
 set -uo pipefail
 
 caller=$(pwd)

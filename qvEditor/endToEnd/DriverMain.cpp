@@ -3,7 +3,10 @@
 // Starts the editor in the folder, waits for its main window and its tab strip, writes the main window's
 // picture, then saves the "Scene" tab's engine view through its "Take screen" button until it shows the basic
 // compositor's colour (see ViewReadBack.h) and writes that picture next to the first one ("-view" before
-// ".bmp"). Prints the time from the start to the click whose picture showed the colour.
+// ".bmp"). Prints the time from the start to the click whose picture showed the colour. Given a project (an
+// editor argument that is no option), the view must show the project's picture instead (more than the basic
+// compositor's clear), and the log's last load line must be the editor's "Appending scene file" line (no
+// line after it saying the project could not be loaded, or not whole).
 // Closes the editor with WM_CLOSE and exits with its exit code; 3 when the editor showed no window, no tab
 // strip or no drawn view in time, or when a picture could not be written.
 
@@ -18,6 +21,46 @@
 namespace
 {
     constexpr int DRIVER_FAILURE = 3;
+
+    // An editor argument that is no option nor an option's value: the project the editor loads.
+    bool namesAProject(int argc, char** argv)
+    {
+        for (int i = 4; i < argc; ++i)
+        {
+            const std::string argument = argv[i];
+            if (argument == "--api")
+                ++i;
+            else if (argument.compare(0, 2, "--") != 0)
+                return true;
+        }
+        return false;
+    }
+
+    // The last line of the editor's log about loading a project, empty when there is none.
+    std::string lastLoadLine(const qvEditorEndToEnd::EditorSession& editor)
+    {
+        std::string last;
+        for (HWND edit : editor.findChildren("RICHEDIT50W"))
+        {
+            if (!qvEditorEndToEnd::EditorSession::hasStyle(edit, ES_READONLY))
+                continue;
+            const std::string text = qvEditorEndToEnd::EditorSession::getText(edit);
+            size_t start = 0;
+            while (start < text.size())
+            {
+                size_t end = text.find_first_of("\r\n", start);
+                if (end == std::string::npos)
+                    end = text.size();
+                const std::string line = text.substr(start, end - start);
+                if (line.find("Appending scene file : ") != std::string::npos ||
+                    line.find("Could not load project") != std::string::npos ||
+                    line.find("did not load whole") != std::string::npos)
+                    last = line;
+                start = end + 1;
+            }
+        }
+        return last;
+    }
 }
 
 int main(int argc, char** argv)
@@ -63,23 +106,43 @@ int main(int argc, char** argv)
     std::printf("driver: main window %ld x %ld, picture %s\n", area.right - area.left, area.bottom - area.top,
                 saved ? argv[3] : "not written");
 
-    // Taken again until the view shows the basic compositor: the first click may come before its set-up.
+    // Taken again until the view shows the basic compositor (or, with a project, the project's picture):
+    // the first click may come before its set-up.
+    const bool project = namesAProject(argc, argv);
     qvImages::Image view;
     auto asked = started;
+    std::string loadLine;
     const bool viewDrawn = drawn && qvEditorEndToEnd::EditorSession::waitUntil([&] {
         asked = std::chrono::steady_clock::now();
-        return qvEditorEndToEnd::takeScreenOfView(editor, argv[2], view, reason) &&
-               qvEditorEndToEnd::showsOnlyBasicClear(view, reason);
+        if (!qvEditorEndToEnd::takeScreenOfView(editor, argv[2], view, reason))
+            return false;
+        if (!project)
+            return qvEditorEndToEnd::showsOnlyBasicClear(view, reason);
+        loadLine = lastLoadLine(editor);
+        std::string basic;
+        if (qvEditorEndToEnd::showsOnlyBasicClear(view, basic))
+        {
+            reason = "the view shows only the basic compositor's clear: the project's picture is not there";
+            return false;
+        }
+        if (loadLine.find("Appending scene file : ") == std::string::npos)
+        {
+            reason = "the log's last load line is not the project's: '" + loadLine + "'";
+            return false;
+        }
+        return true;
     });
     std::string viewPath = argv[3];
     viewPath.insert(viewPath.size() >= 4 ? viewPath.size() - 4 : viewPath.size(), "-view");
     const bool viewSaved = view.getDataByteSize() > 0 && qvEditorEndToEnd::EditorSession::saveBmp(view, viewPath);
     if (viewDrawn)
-        std::printf("driver: the engine view (%u x %u) showed the basic compositor when taken %lld ms after the "
+        std::printf("driver: the engine view (%u x %u) showed %s when taken %lld ms after the "
                     "start, picture %s\n",
-                    view.getWidth(0), view.getHeight(0),
+                    view.getWidth(0), view.getHeight(0), project ? "the project" : "the basic compositor",
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(asked - started).count()),
                     viewSaved ? viewPath.c_str() : "not written");
+    if (project)
+        std::printf("driver: the log's last load line: %s\n", loadLine.c_str());
     const int code = editor.close();
     std::printf("driver: the editor ended with %d\n", code);
     if (!drawn)
@@ -89,8 +152,8 @@ int main(int argc, char** argv)
     }
     if (!viewDrawn)
     {
-        std::fprintf(stderr, "driver: the engine view was not drawn in the basic compositor's colour: %s\n",
-                     reason.c_str());
+        std::fprintf(stderr, "driver: the engine view did not show %s: %s\n",
+                     project ? "the loaded project" : "the basic compositor's colour", reason.c_str());
         return DRIVER_FAILURE;
     }
     if (!saved || !viewSaved)

@@ -14,6 +14,7 @@
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/composition/Compositor.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
 #include <QuenvarGraphics/resources/Program.h>
 #include <QuenvarGraphics/resources/ProgramManager.h>
 #include <QuenvarMemory/BufferView.h>
@@ -104,6 +105,45 @@ namespace qvEditor
         }
     }
 
+    namespace
+    {
+        // The compositor the first view (by window name) shows, when the set saves it (not hidden).
+        qvGraphics::Compositor* firstViewCompositor()
+        {
+            const EngineWindowEngineDataTracker::Records& records = EngineWindowEngineDataTracker::getInstance()->getRecords();
+            const EngineWindowEngineData* first = nullptr;
+            for (const auto& entry : records)
+                if (entry.second->sourceCompositor != nullptr &&
+                    (first == nullptr || std::string(entry.second->windowName.getData(), entry.second->windowName.getSize()) <
+                                             std::string(first->windowName.getData(), first->windowName.getSize())))
+                    first = entry.second.get();
+            if (first == nullptr || first->sourceCompositor->getHidden())
+                return nullptr;
+            return first->sourceCompositor;
+        }
+
+        // While the set is written its default compositor is the first view's: a program that reads only the
+        // set (the render command) draws what the editor shows. The editor's own default comes back after.
+        class ViewCompositorAsDefault
+        {
+        public:
+            ViewCompositorAsDefault()
+            {
+                qvGraphics::CompositorManager* compositors = qvGraphics::CompositorManager::getInstance();
+                m_previous = compositors->getDefaultCompositor();
+                if (qvGraphics::Compositor* shown = firstViewCompositor())
+                    if (m_previous != nullptr)
+                        compositors->setDefaultCompositor(shown);
+            }
+            ~ViewCompositorAsDefault() { qvGraphics::CompositorManager::getInstance()->setDefaultCompositor(m_previous); }
+            ViewCompositorAsDefault(const ViewCompositorAsDefault&) = delete;
+            ViewCompositorAsDefault& operator=(const ViewCompositorAsDefault&) = delete;
+
+        private:
+            qvGraphics::Compositor* m_previous = nullptr;
+        };
+    }
+
     namespace ProjectSaveInternals
     {
         bool exportProgramSources(const qvMemory::StringView& projectPath)
@@ -186,7 +226,10 @@ namespace qvEditor
         query._filePath = m_path;
         query._augmentCallback = &hook;
         query._resourceSetQuery = setQuery;
-        saved = qvCalverin::ProjectLoader::save(query) && saved;
+        {
+            const ViewCompositorAsDefault shownCompositor;
+            saved = qvCalverin::ProjectLoader::save(query) && saved;
+        }
         saved = ProjectSaveInternals::saveEditorSpecs(m_path) && saved;
         if (!saved)
             postLogLine(qvMemory::String("Could not save project '") + m_path +

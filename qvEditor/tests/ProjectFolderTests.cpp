@@ -38,7 +38,12 @@ namespace
         const std::string material = materialExport("fixtureMaterial");
         ASSERT_NE(material, "missing");
         newLines();
+        qvGraphics::Compositor* editorsDefault = compositors()->getDefaultCompositor();
         saveProject("chosen/new/fixture.qvs");
+        // The set names what the view shows, for a program that reads only the set; the editor keeps its own.
+        EXPECT_NE(readFile("chosen/new/fixture.qvs").find("\"defaultCompositor\": \"fixtureCompositor\""), std::string::npos)
+            << readFile("chosen/new/fixture.qvs");
+        EXPECT_EQ(compositors()->getDefaultCompositor(), editorsDefault);
         EXPECT_FALSE(logged(newLines(), "Could not save")) << testing::PrintToString(history());
         EXPECT_TRUE(exists("chosen/new/fixture.qvs"));
         EXPECT_TRUE(exists("chosen/new/fixture_materials.qvm"));

@@ -2883,4 +2883,96 @@ namespace
         EXPECT_FALSE(logShows(log, {"Could not load project"})) << EditorSession::getText(log);
         EXPECT_EQ(editor.close(), 0);
     }
+
+    // A project saved into a folder that does not exist yet, the editor closed and started again from another
+    // working folder with that project: the same scene in the view, the same values in the material panel.
+    TEST_F(EditorEndToEnd, AProjectSavedIntoANewFolderLoadsWholeFromAnotherWorkingFolder)
+    {
+        std::filesystem::create_directories(folder / "source");
+        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
+            std::filesystem::copy_file(file.path(), folder / "source" / file.path().filename());
+        constexpr int PROJECT_CLEAR[3] = {124, 170, 89};
+        const std::filesystem::path chosen = folder / "chosen" / "new";
+        ASSERT_FALSE(std::filesystem::exists(chosen));
+
+        // The material panel's texts (edits and labels), top to bottom, once its first material is shown.
+        const auto materialPanel = [&](EditorSession& editor, HWND bar, HWND container, HWND log) {
+            std::vector<std::string> texts;
+            EXPECT_TRUE(chooseView(editor, bar, "Materials View")) << EditorSession::getText(log);
+            std::vector<HWND> lists;
+            EXPECT_TRUE(EditorSession::waitUntil([&] {
+                lists = within(editor.findChildren("ListBox"), container);
+                return !lists.empty();
+            })) << describeWindows(editor, container);
+            if (lists.empty())
+                return texts;
+            EXPECT_TRUE(selectFirstRowUntil(lists.front(), [&] {
+                for (HWND edit : within(editor.findChildren("RICHEDIT50W"), container))
+                    if (EditorSession::getText(edit).find("0.500000") != std::string::npos)
+                        return true;
+                return false;
+            })) << describeWindows(editor, container);
+            for (const char* kind : {"RICHEDIT50W", "Static"})
+                for (HWND part : partsLeftToRight(editor, kind, container))
+                    texts.push_back(EditorSession::getText(part));
+            return texts;
+        };
+        const auto viewShowsProject = [&](EditorSession& editor, const std::string& runFolder, const std::string& artifact) {
+            qvImages::Image shown;
+            std::string why;
+            for (int attempt = 0; attempt < 5; ++attempt)
+                if (qvEditorEndToEnd::takeScreenOfView(editor, runFolder, shown, why) &&
+                    qvEditorEndToEnd::showsClearInCorners(shown, PROJECT_CLEAR, why))
+                {
+                    std::string ignored;
+                    qvEditorEndToEnd::copyViewScreen(runFolder, std::string(QV_ARTIFACTS_DIR) + "/" + artifact, ignored);
+                    return std::string();
+                }
+            return why;
+        };
+
+        std::vector<std::string> before;
+        {
+            EditorSession editor;
+            HWND log = nullptr, bar = nullptr, container = nullptr;
+            ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container,
+                                                            ("--api gles " + (folder / "source" / "fixture.qvs").string()).c_str()));
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Compositor created : fixtureCompositor."}); }))
+                << EditorSession::getText(log);
+            EXPECT_EQ(viewShowsProject(editor, folder.string(), "editor-new-folder-first.jpg"), "") << EditorSession::getText(log);
+            before = materialPanel(editor, bar, container, log);
+            EXPECT_FALSE(before.empty());
+
+            // Typed without its extension, into a folder that does not exist yet.
+            ASSERT_TRUE(openFileDialog(editor, "Save")) << describeTopWindows(editor) << EditorSession::getText(log);
+            ASSERT_TRUE(answerFileDialog(editor, chosen / "moved", "&Save")) << describeTopWindows(editor);
+            EXPECT_TRUE(EditorSession::waitUntil([&] { return std::filesystem::exists(chosen / "moved_editorSpecs.qved"); }))
+                << EditorSession::getText(log);
+            EXPECT_FALSE(logShows(log, {"Could not save project"})) << EditorSession::getText(log);
+            EXPECT_EQ(editor.close(), 0);
+        }
+        for (const char* file : {"moved.qvs", "moved_materials.qvm", "moved_scripts.qvscripts", "fixtureSquare.obj"})
+            EXPECT_TRUE(std::filesystem::exists(chosen / file)) << file;
+
+        const std::filesystem::path elsewhere = folder / "elsewhere";
+        std::filesystem::create_directories(elsewhere);
+        EditorSession editor;
+        const std::string program = (programFolder() / "qvEditor.exe").string();
+        ASSERT_TRUE(editor.start(program, elsewhere.string(), "--api gles " + (chosen / "moved.qvs").string()));
+        ASSERT_NE(editor.waitForMainWindow(), nullptr);
+        ASSERT_TRUE(waitForTabStrip(editor)) << reason;
+        HWND log = logViewOf(editor);
+        ASSERT_NE(log, nullptr);
+        HWND bar = nullptr;
+        HWND container = panelContainer(editor, log, bar);
+        ASSERT_NE(container, nullptr);
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Compositor created : fixtureCompositor."}); }))
+            << EditorSession::getText(log);
+        EXPECT_FALSE(logShows(log, {"did not load whole"})) << EditorSession::getText(log);
+        EXPECT_FALSE(logShows(log, {"Could not load project"})) << EditorSession::getText(log);
+        EXPECT_EQ(viewShowsProject(editor, elsewhere.string(), "editor-new-folder-reloaded.jpg"), "") << EditorSession::getText(log);
+        EXPECT_EQ(materialPanel(editor, bar, container, log), before);
+        savePicture(editor, "editor-new-folder-reloaded.bmp");
+        EXPECT_EQ(editor.close(), 0);
+    }
 }
