@@ -2940,8 +2940,6 @@ namespace
             ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Compositor created : fixtureCompositor."}); }))
                 << EditorSession::getText(log);
             EXPECT_EQ(viewShowsProject(editor, folder.string(), "editor-new-folder-first.jpg"), "") << EditorSession::getText(log);
-            before = materialPanel(editor, bar, container, log);
-            EXPECT_FALSE(before.empty());
 
             // Typed without its extension, into a folder that does not exist yet.
             ASSERT_TRUE(openFileDialog(editor, "Save")) << describeTopWindows(editor) << EditorSession::getText(log);
@@ -2949,10 +2947,15 @@ namespace
             EXPECT_TRUE(EditorSession::waitUntil([&] { return std::filesystem::exists(chosen / "moved_editorSpecs.qved"); }))
                 << EditorSession::getText(log);
             EXPECT_FALSE(logShows(log, {"Could not save project"})) << EditorSession::getText(log);
+            // The panel takes the view's container: read after the save, which writes the view's compositor.
+            before = materialPanel(editor, bar, container, log);
+            EXPECT_FALSE(before.empty());
             EXPECT_EQ(editor.close(), 0);
         }
         for (const char* file : {"moved.qvs", "moved_materials.qvm", "moved_scripts.qvscripts", "fixtureSquare.obj"})
             EXPECT_TRUE(std::filesystem::exists(chosen / file)) << file;
+        EXPECT_NE(readFile(chosen / "moved_editorSpecs.qved").find("fixtureCompositor"), std::string::npos)
+            << readFile(chosen / "moved_editorSpecs.qved");
 
         const std::filesystem::path elsewhere = folder / "elsewhere";
         std::filesystem::create_directories(elsewhere);
