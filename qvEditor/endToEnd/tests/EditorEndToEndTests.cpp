@@ -2977,5 +2977,29 @@ namespace
         EXPECT_EQ(materialPanel(editor, bar, container, log), before);
         savePicture(editor, "editor-new-folder-reloaded.bmp");
         EXPECT_EQ(editor.close(), 0);
+
+        // The render command draws the saved project as the editor's "Take screen" showed it: the same
+        // colours at the corners and the middle (the two pictures differ in size), within 2 per channel.
+        const std::filesystem::path rendered = folder / "rendered.jpg";
+        {
+            EditorSession render;
+            ASSERT_TRUE(render.start((programFolder() / "qvRender.exe").string(), folder.string(),
+                                     "--api gles " + (chosen / "moved.qvs").string() + " " + rendered.string()));
+            EXPECT_EQ(render.waitForExit(std::chrono::milliseconds(60000)), 0);
+        }
+        qvImages::Image drawn, shown;
+        ASSERT_TRUE(qvEditorEndToEnd::readJpegPicture(rendered, drawn)) << rendered.string();
+        ASSERT_TRUE(qvEditorEndToEnd::readJpegPicture(elsewhere / "qvEditorViewScreen.jpg", shown));
+        const auto colourAt = [](const qvImages::Image& picture, double x, double y, int channel) {
+            const unsigned int width = picture.getWidth(0);
+            const unsigned int height = picture.getHeight(0);
+            const size_t column = size_t(x * (width - 1));
+            const size_t row = size_t(y * (height - 1));
+            return int(picture.getData().getData()[(row * width + column) * 3 + size_t(channel)]);
+        };
+        for (const auto& place : std::vector<std::pair<double, double>>{{0.05, 0.05}, {0.95, 0.05}, {0.5, 0.5}, {0.05, 0.95}, {0.95, 0.95}})
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(colourAt(drawn, place.first, place.second, channel), colourAt(shown, place.first, place.second, channel), 2)
+                    << place.first << ", " << place.second << " channel " << channel;
     }
 }
