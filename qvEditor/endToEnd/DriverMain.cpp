@@ -11,6 +11,7 @@
 // strip or no drawn view in time, or when a picture could not be written.
 
 #include <qvEditor/endToEnd/EditorSession.h>
+#include <qvEditor/endToEnd/EditorViews.h>
 #include <qvEditor/endToEnd/ScreenChecks.h>
 #include <qvEditor/endToEnd/ViewReadBack.h>
 
@@ -34,32 +35,6 @@ namespace
                 return true;
         }
         return false;
-    }
-
-    // The last line of the editor's log about loading a project, empty when there is none.
-    std::string lastLoadLine(const qvEditorEndToEnd::EditorSession& editor)
-    {
-        std::string last;
-        for (HWND edit : editor.findChildren("RICHEDIT50W"))
-        {
-            if (!qvEditorEndToEnd::EditorSession::hasStyle(edit, ES_READONLY))
-                continue;
-            const std::string text = qvEditorEndToEnd::EditorSession::getText(edit);
-            size_t start = 0;
-            while (start < text.size())
-            {
-                size_t end = text.find_first_of("\r\n", start);
-                if (end == std::string::npos)
-                    end = text.size();
-                const std::string line = text.substr(start, end - start);
-                if (line.find("Appending scene file : ") != std::string::npos ||
-                    line.find("Could not load project") != std::string::npos ||
-                    line.find("did not load whole") != std::string::npos)
-                    last = line;
-                start = end + 1;
-            }
-        }
-        return last;
     }
 }
 
@@ -109,6 +84,8 @@ int main(int argc, char** argv)
     // Taken again until the view shows the basic compositor (or, with a project, the project's picture):
     // the first click may come before its set-up.
     const bool project = namesAProject(argc, argv);
+    // The log is read for the load line: the "Scene" tab may show none yet.
+    HWND log = project && drawn ? qvEditorEndToEnd::logViewOf(editor) : nullptr;
     qvImages::Image view;
     auto asked = started;
     std::string loadLine;
@@ -118,7 +95,7 @@ int main(int argc, char** argv)
             return false;
         if (!project)
             return qvEditorEndToEnd::showsOnlyBasicClear(view, reason);
-        loadLine = lastLoadLine(editor);
+        loadLine = qvEditorEndToEnd::lastLoadLine(log);
         std::string basic;
         if (qvEditorEndToEnd::showsOnlyBasicClear(view, basic))
         {

@@ -2,6 +2,7 @@
 // with real input and closed with WM_CLOSE. Each test waits on what the editor shows, never for a set time.
 
 #include <qvEditor/endToEnd/EditorSession.h>
+#include <qvEditor/endToEnd/EditorViews.h>
 #include <qvEditor/endToEnd/ScreenChecks.h>
 #include <qvEditor/endToEnd/ViewReadBack.h>
 #include <testSupport/ScreenCapture.h>
@@ -25,6 +26,14 @@
 #include <tuple>
 
 using qvEditorEndToEnd::EditorSession;
+using qvEditorEndToEnd::chooseView;
+using qvEditorEndToEnd::clickMenuEntry;
+using qvEditorEndToEnd::logOf;
+using qvEditorEndToEnd::logViewOf;
+using qvEditorEndToEnd::menuEntryMiddle;
+using qvEditorEndToEnd::screenRectOf;
+using qvEditorEndToEnd::viewMenuEntries;
+using qvEditorEndToEnd::viewMenuRowHeight;
 
 namespace
 {
@@ -43,38 +52,7 @@ namespace
         return content.str();
     }
 
-    // The middle of the entry's row in a shown menu whose rows are [row] pixels high, separators ("-") 13
-    // pixels, in the menu's client coordinates; -1 when the menu has no such entry.
-    int menuEntryMiddle(const std::vector<std::string>& entries, const std::string& entry, int row)
-    {
-        int top = 0;
-        for (const std::string& label : entries)
-        {
-            if (label == entry)
-                return top + row / 2;
-            top += label == "-" ? 13 : row;
-        }
-        return -1;
-    }
-
-    // Clicks the entry of a shown menu whose rows are [row] pixels high, separators ("-") 13 pixels.
-    bool clickMenuEntry(HWND menu, const std::vector<std::string>& entries, const std::string& entry, int row)
-    {
-        const int middle = menuEntryMiddle(entries, entry, row);
-        if (middle < 0)
-            return false;
-        EditorSession::clickAt(menu, 40, middle);
-        return true;
-    }
-
     HWND engineViewWindow(const EditorSession& editor, POINT& inView);
-
-    RECT screenRectOf(HWND window)
-    {
-        RECT area = {};
-        GetWindowRect(window, &area);
-        return area;
-    }
 
     // Clicks the first row of a list until what that selection shows is there, within the session's default
     // timeout: an entry added by a reply may not be listed yet at the first click. Clicks a second apart, more
@@ -242,15 +220,6 @@ namespace
             return labels;
         }
 
-        // The read-only rich edit is the log, the other one the command line.
-        static HWND logOf(const EditorSession& editor)
-        {
-            for (HWND edit : editor.findChildren("RICHEDIT50W"))
-                if (EditorSession::hasStyle(edit, ES_READONLY))
-                    return edit;
-            return nullptr;
-        }
-
         static HWND commandLineOf(const EditorSession& editor)
         {
             for (HWND edit : editor.findChildren("RICHEDIT50W"))
@@ -284,17 +253,6 @@ namespace
 
         // --- Resource panels, driven through their custom-drawn controls ---
 
-        // The containers' "View" menu as it lists its entries; "-" is a separator.
-        static const std::vector<std::string>& viewMenuEntries()
-        {
-            static const std::vector<std::string> entries = {
-                "Engine View", "-", "Log View", "-", "Camera View", "-", "Compositor View", "Graph Interaction View",
-                "-", "Render Queues View", "-", "Buffers View", "Meshes View", "Samplers View", "Textures View", "-",
-                "Materials View", "Shader Programs View", "Shaders View", "-", "Blend States View",
-                "Depth Stencil States View", "Raster States View", "-", "Scripts View"};
-            return entries;
-        }
-
         // The container the panel goes into: the largest one without the log, whose tool bar's first item is
         // "View". Its left tool bar comes back in bar.
         HWND panelContainer(const EditorSession& editor, HWND log, HWND& bar) const
@@ -318,62 +276,6 @@ namespace
                 }
             }
             return best;
-        }
-
-        // The row height of a shown "View" menu: its text height plus 12 pixels, separators 13 pixels; the
-        // text height follows from the menu's height.
-        static int viewMenuRowHeight(HWND menu)
-        {
-            const std::vector<std::string>& entries = viewMenuEntries();
-            const int separators = int(std::count(entries.begin(), entries.end(), std::string("-")));
-            const int items = int(entries.size()) - separators;
-            RECT area = {};
-            GetClientRect(menu, &area);
-            return (area.bottom - separators * 13) / items;
-        }
-
-        // Opens the "View" menu of the container's tool bar and chooses the entry.
-        static bool chooseView(const EditorSession& editor, HWND bar, const std::string& entry)
-        {
-            RECT barArea = {};
-            GetClientRect(bar, &barArea);
-            EditorSession::clickAt(bar, 6, (barArea.bottom - barArea.top) / 2);
-            HWND menu = nullptr;
-            EditorSession::waitUntil([&] {
-                for (HWND candidate : editor.findInProcess("QV_CONTEXT_MENU"))
-                {
-                    RECT area = {};
-                    GetClientRect(candidate, &area);
-                    if (area.bottom > 200)
-                        menu = candidate;
-                }
-                return menu != nullptr;
-            });
-            if (menu == nullptr)
-                return false;
-            return clickMenuEntry(menu, viewMenuEntries(), entry, viewMenuRowHeight(menu));
-        }
-
-        // The log view; where the "Scene" tab shows none (its left container holds the graph panel), the left
-        // container is turned into one through its "View" menu.
-        HWND logViewOf(EditorSession& editor)
-        {
-            if (HWND log = logOf(editor))
-                return log;
-            HWND leftBar = nullptr;
-            for (HWND candidate : editor.findChildren("WinApiContextMenu"))
-            {
-                HWND parent = GetParent(candidate);
-                if (parent == nullptr || parent == editor.getMainWindow())
-                    continue;
-                if (leftBar == nullptr || screenRectOf(candidate).left < screenRectOf(leftBar).left)
-                    leftBar = candidate;
-            }
-            if (leftBar == nullptr || !chooseView(editor, leftBar, "Log View"))
-                return nullptr;
-            HWND log = nullptr;
-            EditorSession::waitUntil([&] { return (log = logOf(editor)) != nullptr; });
-            return log;
         }
 
         // Started, with the log view found (or made) and the container a panel goes into, with its tool bar.
