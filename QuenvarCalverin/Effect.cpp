@@ -7,24 +7,12 @@
 
 namespace qvCalverin
 {
-    namespace
-    {
-        bool shaderOfAnEffect(const qvGraphics::Shader* shader)
-        {
-            if (EffectManager* effects = EffectManager::getInstanceIfExisting())
-                for (unsigned int i = 0; Effect* effect = effects->getByIndex(i); ++i)
-                    if (effect->getShader() == shader)
-                        return true;
-            return false;
-        }
-    }
-
     Effect::~Effect() = default;
 
     void Effect::setName(const qvMemory::StringView& name)
     {
         const qvMemory::String shaderName = qvMemory::String("QUENVAR_EFFECT_") + name;
-        moveOwnedShader(_shader, shaderName, &shaderOfAnEffect);
+        moveOwnedShader(_shader, shaderName, &shaderHeldIn<EffectManager>);
         const qvMemory::String oldName = _name;
         _name = name;
         if (!oldName.empty() && !(oldName == _name))

@@ -8,18 +8,6 @@
 
 namespace qvCalverin
 {
-    namespace
-    {
-        bool shaderOfAMaterial(const qvGraphics::Shader* shader)
-        {
-            if (MaterialManager* materials = MaterialManager::getInstanceIfExisting())
-                for (unsigned int i = 0; Material* material = materials->getByIndex(i); ++i)
-                    if (material->getShader() == shader)
-                        return true;
-            return false;
-        }
-    }
-
     Material::~Material() = default;
 
     void Material::exportClassToTree(qvExport::Node* node)
@@ -38,7 +26,7 @@ namespace qvCalverin
 
     void Material::setName(const qvMemory::StringView& name)
     {
-        moveOwnedShader(_shader, getShaderNameFor(name), &shaderOfAMaterial);
+        moveOwnedShader(_shader, getShaderNameFor(name), &shaderHeldIn<MaterialManager>);
         _name = name;
     }
 

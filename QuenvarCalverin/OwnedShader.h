@@ -18,4 +18,15 @@ namespace qvCalverin
     // manager then refuses the rename with a line of its own.
     QV_CALVERIN_API void moveOwnedShader(qvGraphics::Shader* shader, const qvMemory::StringView& newName,
                                          bool (*heldByAnother)(const qvGraphics::Shader* candidate));
+
+    // Whether an owner listed by the manager (getByIndex, getShader) holds the shader.
+    template <class Manager>
+    bool shaderHeldIn(const qvGraphics::Shader* shader)
+    {
+        if (Manager* owners = Manager::getInstanceIfExisting())
+            for (unsigned int i = 0; auto* owner = owners->getByIndex(i); ++i)
+                if (owner->getShader() == shader)
+                    return true;
+        return false;
+    }
 }

@@ -368,13 +368,7 @@ namespace qvCalverinTests
         source->setTangentAttributeName("T");
         source->setBinormalAttributeName("B");
         source->setReconstructBinormals(false);
-        source->setMixAlbedoColorAndTexture(true);
-        source->setMixSpecularColorAndTexture(true);
-        source->setMixEmissiveColorAndTexture(true);
-        source->setMixMetalnessFactorAndTexture(true);
-        source->setMixRoughnessGlossinessFactorAndTexture(true);
-        source->setMixEnvironmentColorAndTexture(true);
-        source->setMixAlphaFactorAndTexture(true);
+        mixEveryKind(*source);
         const qvMemory::String text = qvExport::JsonExporter::exportObjectIntoString(source);
 
         PbsMaterial* copy = createPbs("copy");

@@ -247,13 +247,7 @@ namespace qvCalverinTests
             material->setPbsModel(qvCalverin::SPECULAR_GLOSSINESS);
             material->setTexCoordAttributeName("TEXCOORD1");
             material->setReconstructBinormals(false);
-            material->setMixAlbedoColorAndTexture(true);
-            material->setMixSpecularColorAndTexture(true);
-            material->setMixEmissiveColorAndTexture(true);
-            material->setMixMetalnessFactorAndTexture(true);
-            material->setMixRoughnessGlossinessFactorAndTexture(true);
-            material->setMixEnvironmentColorAndTexture(true);
-            material->setMixAlphaFactorAndTexture(true);
+            mixEveryKind(*material);
             ASSERT_TRUE(save("own.qvs"));
             roundTrip(own, "own.qvs");
             const std::string materials = lastSaved["own_materials.qvm"];

@@ -1,4 +1,5 @@
 #include "DeclarationFolderTest.h"
+#include "ResourceSetTestSupport.h"
 #include "../resources/DeclarationTestSupport.h"
 
 #include <QuenvarExport/JsonExporter.h>
@@ -90,22 +91,9 @@ namespace
             return std::string(written.getData(), written.getSize());
         }
 
-        bool save(const std::string& path, bool compress)
-        {
-            ResourceSetSaveQuery query;
-            query.setPath(viewOf(path));
-            query.setCompressDecl(compress);
-            return ResourceManager::getInstanceRef().saveResourceSetDescFile(query);
-        }
+        bool save(const std::string& path, bool compress) { return qvGraphicsTests::saveSet(path, compress); }
 
-        ResourceSetLoadResult load(const std::string& path)
-        {
-            ResourceSetLoadQuery query;
-            query.setPath(viewOf(path));
-            ResourceSetLoadResult result;
-            ResourceManager::getInstanceRef().loadResourceSetDescFileSync(query, result);
-            return result;
-        }
+        ResourceSetLoadResult load(const std::string& path) { return qvGraphicsTests::loadSet(path); }
     };
 
     TEST_F(ResourceSetFiles, CompressedSetReloadsEveryKindIntoFreshManagers)

@@ -1,4 +1,5 @@
 #include "DeclarationFolderTest.h"
+#include "ResourceSetTestSupport.h"
 
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/declarations/ContentLoader.h>
@@ -34,21 +35,9 @@ namespace
             qvResources::ResourceManager::getInstanceRef().setWorkingPathAbsolute(viewOf(path));
         }
 
-        bool save(const std::string& path)
-        {
-            ResourceSetSaveQuery query;
-            query.setPath(viewOf(path));
-            return ResourceManager::getInstanceRef().saveResourceSetDescFile(query);
-        }
+        bool save(const std::string& path) { return qvGraphicsTests::saveSet(path); }
 
-        ResourceSetLoadResult load(const std::string& path)
-        {
-            ResourceSetLoadQuery query;
-            query.setPath(viewOf(path));
-            ResourceSetLoadResult result;
-            ResourceManager::getInstanceRef().loadResourceSetDescFileSync(query, result);
-            return result;
-        }
+        ResourceSetLoadResult load(const std::string& path) { return qvGraphicsTests::loadSet(path); }
 
         void restartRenderer()
         {
