@@ -9,7 +9,7 @@
 #include <QuenvarGraphics/composition/Compositor.h>
 #include <QuenvarGraphics/composition/CompositorManager.h>
 #include <QuenvarGraphics/core/MainSystem.h>
-#include <QuenvarGraphics/declarations/DeclarationFolder.h>
+#include <QuenvarGraphics/resources/DeclarationFolder.h>
 #include <QuenvarGraphics/resources/Mesh.h>
 #include <QuenvarGraphics/resources/MeshManager.h>
 #include <QuenvarGraphics/resources/Program.h>

@@ -12,7 +12,7 @@
 #include <QuenvarGraphics/composition/Compositor.h>
 #include <QuenvarGraphics/composition/CompositorManager.h>
 #include <QuenvarGraphics/declarations/ContentLoader.h>
-#include <QuenvarGraphics/declarations/DeclarationFolder.h>
+#include <QuenvarGraphics/resources/DeclarationFolder.h>
 #include <QuenvarGraphics/resources/DeclarationValues.h>
 #include <QuenvarGraphics/resources/DepthStencilState.h>
 #include <QuenvarGraphics/resources/DepthStencilStateManager.h>

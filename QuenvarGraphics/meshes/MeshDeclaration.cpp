@@ -1,7 +1,7 @@
 #include <QuenvarGraphics/resources/Mesh.h>
-#include <QuenvarGraphics/declarations/DeclarationFolder.h>
 
 #include <QuenvarExport/Node.h>
+#include <QuenvarGraphics/resources/DeclarationFolder.h>
 #include <QuenvarGraphics/resources/DeclarationValues.h>
 #include <QuenvarGraphics/meshes/MeshLog.h>
 #include <QuenvarGraphics/meshes/MeshModelFile.h>

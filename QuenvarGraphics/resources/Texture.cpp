@@ -1,7 +1,7 @@
 #include <QuenvarGraphics/resources/Texture.h>
-#include <QuenvarGraphics/declarations/DeclarationFolder.h>
 
 #include <QuenvarExport/Node.h>
+#include <QuenvarGraphics/resources/DeclarationFolder.h>
 #include <QuenvarGraphics/resources/DeclarationValues.h>
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/resources/StructToString.h>

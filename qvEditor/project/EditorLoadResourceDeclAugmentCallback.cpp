@@ -16,7 +16,7 @@
 #include <QuenvarCalverin/Material.h>
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/declarations/ContentLoader.h>
-#include <QuenvarGraphics/declarations/DeclarationFolder.h>
+#include <QuenvarGraphics/resources/DeclarationFolder.h>
 #include <QuenvarGraphics/resources/Texture.h>
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include <QuenvarGraphics/declarations/DeclarationFolder.h>
+#include <QuenvarGraphics/resources/DeclarationFolder.h>
 
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarResources/ResourceManager.h>
