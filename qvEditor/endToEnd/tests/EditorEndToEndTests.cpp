@@ -2904,4 +2904,59 @@ namespace
                 EXPECT_NEAR(colourAt(drawn, place.first, place.second, channel), colourAt(shown, place.first, place.second, channel), 2)
                     << place.first << ", " << place.second << " channel " << channel;
     }
+
+    // A project name typed without its extension gets ".qvs" before the dialog's overwrite check: over an
+    // existing project the dialog asks first, and "No" writes nothing.
+    TEST_F(EditorEndToEnd, SavingOverAProjectTypedWithoutItsExtensionAsksFirst)
+    {
+        const std::string original = "{\"textures\": []}";
+        {
+            std::ofstream(folder / "existing.qvs", std::ios::binary) << original;
+        }
+        EditorSession editor;
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container, "--api gles"));
+        ASSERT_TRUE(openFileDialog(editor, "Save")) << describeTopWindows(editor);
+        HWND dialog = nullptr;
+        HWND nameBox = nullptr;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            for (HWND candidate : editor.findInProcess("#32770"))
+                for (HWND edit : editor.findInProcess("Edit"))
+                    if (IsChild(candidate, edit))
+                    {
+                        dialog = candidate;
+                        nameBox = edit;
+                        return true;
+                    }
+            return false;
+        }));
+        const std::wstring typed = (folder / "existing").wstring();
+        SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(typed.c_str()));
+        HWND accept = nullptr;
+        for (HWND candidate : editor.findInProcess("Button", "&Save"))
+            if (IsChild(dialog, candidate))
+                accept = candidate;
+        ASSERT_NE(accept, nullptr);
+        EditorSession::click(accept);
+        // The question: a second dialog with its own "&No".
+        HWND no = nullptr;
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            for (HWND candidate : editor.findInProcess("#32770"))
+                if (candidate != dialog && !IsChild(dialog, candidate))
+                    for (HWND button : editor.findInProcess("Button", "&No"))
+                        if (IsChild(candidate, button))
+                            no = button;
+            return no != nullptr;
+        })) << describeTopWindows(editor);
+        if (no != nullptr)
+            EditorSession::click(no);
+        // Back in the file dialog: cancelled.
+        for (HWND candidate : editor.findInProcess("Button", "Cancel"))
+            if (IsChild(dialog, candidate))
+                EditorSession::click(candidate);
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+        EXPECT_FALSE(logShows(log, {"Saving scene file"})) << EditorSession::getText(log);
+        EXPECT_EQ(readFile(folder / "existing.qvs"), original);
+        EXPECT_EQ(editor.close(), 0);
+    }
 }
