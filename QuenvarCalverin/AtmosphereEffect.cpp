@@ -159,6 +159,12 @@ namespace qvCalverin
         eraseShader(_lutShader);
     }
 
+    void AtmosphereEffect::_renameOwned(const qvMemory::String& oldName)
+    {
+        renameShaders(qvMemory::String("QUENVAR_EFFECT_") + oldName, _getShaderName(), {"_LUT"});
+        renameTextures(oldName, _name, {"_SUN_LUT", "_MULTI_LUT"});
+    }
+
     void AtmosphereEffect::setShadowSource(qvGraphics::Texture* texture, qvGraphics::Camera* camera)
     {
         _currentInfo._shadowTexture = texture;

@@ -263,6 +263,8 @@ namespace qvCalverin
         bool _prepareLutShader();
         void _createLutTextures();
 
+        void _renameOwned(const qvMemory::String& oldName) override;
+
         qvGraphics::Program* _lutProgram = nullptr;
         qvGraphics::Shader* _lutShader = nullptr;
         qvGraphics::Texture* _sunTransmittanceLut = nullptr;

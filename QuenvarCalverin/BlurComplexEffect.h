@@ -87,6 +87,7 @@ namespace qvCalverin
         bool _prepareShaders();
         bool _fail(const char* what) const;
         qvMemory::String _named(const char* suffix) const { return _getShaderName() + suffix; }
+        void _renameOwned(const qvMemory::String& oldName) override;
 
         BlurSettings _inForce;
         qvGraphics::CompositorNode* _nodeInUse = nullptr;

@@ -11,6 +11,14 @@ namespace qvCalverin
 
     ComplexEffect::~ComplexEffect() = default;
 
+    void ComplexEffect::setName(const qvMemory::StringView& name)
+    {
+        const qvMemory::String oldName = _name;
+        _name = name;
+        if (!(oldName == _name))
+            _renameOwned(oldName);
+    }
+
     qvMemory::String ComplexEffect::_getShaderName() const
     {
         return qvMemory::String("QUENVAR_COMPLEX_EFFECT_") + _name;

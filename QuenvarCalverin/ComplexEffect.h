@@ -31,13 +31,15 @@ namespace qvCalverin
         virtual void unload() = 0;
 
         qvMemory::StringView getName() const { return _name; }
-        // The name only: the shaders keep theirs until the next load.
-        void setName(const qvMemory::StringView& name) { _name = name; }
+        // Its own objects (named after it) follow the new name.
+        void setName(const qvMemory::StringView& name);
         qvGraphics::CompositorNode* getCompositorNode() const { return _compositorNode; }
         void setCompositorNode(qvGraphics::CompositorNode* node) { _compositorNode = node; }
 
     protected:
         qvMemory::String _getShaderName() const;
+        // Renames the objects made under the old name; the new name is already the effect's.
+        virtual void _renameOwned(const qvMemory::String& oldName) { (void)oldName; }
         // Logs, under the kind's source, that the effect has no node to work in; false.
         bool _refuseWithoutNode(const char* logSource) const;
         // Deletes the kind's own operations from the node, leaving the others in their order; nulls are skipped.

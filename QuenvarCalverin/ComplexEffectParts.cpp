@@ -21,6 +21,35 @@ namespace qvCalverin
         }
     }
 
+    namespace
+    {
+        template <class Manager>
+        void renameIn(const qvMemory::String& oldBase, const qvMemory::String& newBase, OwnedSuffixes suffixes)
+        {
+            if (Manager* manager = Manager::getInstanceIfExisting())
+                for (const char* suffix : suffixes)
+                    if (manager->get(oldBase + suffix) != nullptr)
+                        manager->rename(oldBase + suffix, newBase + suffix);
+        }
+    }
+
+    void renameTextures(const qvMemory::String& oldBase, const qvMemory::String& newBase, OwnedSuffixes suffixes)
+    {
+        renameIn<qvGraphics::TextureManager>(oldBase, newBase, suffixes);
+    }
+    void renameShaders(const qvMemory::String& oldBase, const qvMemory::String& newBase, OwnedSuffixes suffixes)
+    {
+        renameIn<qvGraphics::ShaderManager>(oldBase, newBase, suffixes);
+    }
+    void renameSamplers(const qvMemory::String& oldBase, const qvMemory::String& newBase, OwnedSuffixes suffixes)
+    {
+        renameIn<qvGraphics::SamplerManager>(oldBase, newBase, suffixes);
+    }
+    void renameViewports(const qvMemory::String& oldBase, const qvMemory::String& newBase, OwnedSuffixes suffixes)
+    {
+        renameIn<qvGraphics::ViewportManager>(oldBase, newBase, suffixes);
+    }
+
     qvGraphics::Texture* hiddenTexture(const qvMemory::String& name)
     {
         qvGraphics::Texture* texture = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);

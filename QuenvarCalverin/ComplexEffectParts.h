@@ -38,4 +38,12 @@ namespace qvCalverin
     void eraseShaders(std::initializer_list<qvMemory::String> names);
     void eraseSamplers(std::initializer_list<qvMemory::String> names);
     void eraseViewports(std::initializer_list<qvMemory::String> names);
+
+    // Moves each object named old + suffix to new + suffix, so that an effect's own objects follow its
+    // name. A name another object holds is refused by its manager with a line of its own.
+    using OwnedSuffixes = std::initializer_list<const char*>;
+    void renameTextures(const qvMemory::String& oldBase, const qvMemory::String& newBase, OwnedSuffixes suffixes);
+    void renameShaders(const qvMemory::String& oldBase, const qvMemory::String& newBase, OwnedSuffixes suffixes);
+    void renameSamplers(const qvMemory::String& oldBase, const qvMemory::String& newBase, OwnedSuffixes suffixes);
+    void renameViewports(const qvMemory::String& oldBase, const qvMemory::String& newBase, OwnedSuffixes suffixes);
 }

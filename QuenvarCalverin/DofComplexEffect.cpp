@@ -103,6 +103,19 @@ namespace qvCalverin
                     manager->erase(_blurName(layer));
     }
 
+    void DofComplexEffect::_renameOwned(const qvMemory::String& oldName)
+    {
+        renameShaders(qvMemory::String("QUENVAR_COMPLEX_EFFECT_") + oldName, _getShaderName(), {"_DOWN", "_BLEND"});
+        renameTextures(oldName, _name, {"_TEX_1", "_TEX_2", "_TEX_3", "_OUT"});
+        renameSamplers(oldName, _name, {"_SAMPLER", "_SAMPLER_D"});
+        renameViewports(oldName, _name, {"_VIEWPORT_DOWN", "_VIEWPORT_HIGH"});
+        // The blurs are effects of their own, named after this one: they follow it, with what they own.
+        if (ComplexEffectManager* manager = ComplexEffectManager::getInstanceIfExisting())
+            for (const char* suffix : BLUR_SUFFIXES)
+                if (manager->get(oldName + suffix) != nullptr)
+                    manager->rename(oldName + suffix, _name + suffix);
+    }
+
     BlurComplexEffect* DofComplexEffect::_blur(unsigned int layer) const
     {
         ComplexEffectManager* manager = ComplexEffectManager::getInstanceIfExisting();

@@ -119,6 +119,7 @@ namespace qvCalverin
         BlurComplexEffect* _blur(unsigned int layer) const;
         qvMemory::String _blurName(unsigned int layer) const;
         qvMemory::String _named(const char* suffix) const { return _name + suffix; }
+        void _renameOwned(const qvMemory::String& oldName) override;
 
         DofSettings _inForce;
         qvGraphics::CompositorNode* _nodeInUse = nullptr;

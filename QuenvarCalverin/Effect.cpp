@@ -1,5 +1,8 @@
 #include <QuenvarCalverin/Effect.h>
 
+#include <QuenvarCalverin/EffectManager.h>
+#include <QuenvarCalverin/OwnedShader.h>
+
 #include <QuenvarGraphics/resources/ShaderManager.h>
 
 namespace qvCalverin
@@ -9,9 +12,11 @@ namespace qvCalverin
     void Effect::setName(const qvMemory::StringView& name)
     {
         const qvMemory::String shaderName = qvMemory::String("QUENVAR_EFFECT_") + name;
-        if (_shader != nullptr)
-            qvGraphics::ShaderManager::getInstanceRef().rename(_shader->getResourceName(), shaderName);
+        moveOwnedShader(_shader, shaderName, &shaderHeldIn<EffectManager>);
+        const qvMemory::String oldName = _name;
         _name = name;
+        if (!oldName.empty() && !(oldName == _name))
+            _renameOwned(oldName);
     }
 
     qvMemory::String Effect::_getShaderName() const { return qvMemory::String("QUENVAR_EFFECT_") + _name; }

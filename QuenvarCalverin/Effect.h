@@ -34,6 +34,8 @@ namespace qvCalverin
         Effect() = default;
 
         qvMemory::String _getShaderName() const;
+        // Renames the further objects made under the old name; the new name is already the effect's.
+        virtual void _renameOwned(const qvMemory::String& oldName) { (void)oldName; }
 
         qvMemory::String _name;
         qvGraphics::Shader* _shader = nullptr;

@@ -1,5 +1,8 @@
 #include <QuenvarCalverin/Material.h>
 
+#include <QuenvarCalverin/MaterialManager.h>
+#include <QuenvarCalverin/OwnedShader.h>
+
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/resources/ShaderManager.h>
 
@@ -23,8 +26,7 @@ namespace qvCalverin
 
     void Material::setName(const qvMemory::StringView& name)
     {
-        if (_shader != nullptr)
-            qvGraphics::ShaderManager::getInstanceRef().rename(_shader->getResourceName(), getShaderNameFor(name));
+        moveOwnedShader(_shader, getShaderNameFor(name), &shaderHeldIn<MaterialManager>);
         _name = name;
     }
 

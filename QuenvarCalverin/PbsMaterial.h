@@ -158,6 +158,10 @@ namespace qvCalverin
         void setMixAlphaFactorAndTexture(bool value) { _currentSettings._mixAlphaFactorAndTexture = value; }
 
     private:
+        // The occlusion texture, shadow map, workflow, attribute semantics and program flags: written only
+        // when they differ from their defaults.
+        void _exportSettingsBeyondTheLook(qvExport::Node* node) const;
+        void _importSettingsBeyondTheLook(qvExport::Node* node);
         bool _packTextureSlots();
         bool _prepareProgram();
         bool _prepareShader();

@@ -3,6 +3,8 @@
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarGraphics/resources/TextureManager.h>
+#include <QuenvarGraphics/scene/Camera.h>
+#include <QuenvarGraphics/scene/CameraManager.h>
 
 namespace qvCalverin
 {
@@ -60,6 +62,42 @@ namespace qvCalverin
             {"normalMap", &Info::_normalMapTexture, &Info::_normalMapTextureChannels},
             {"irradianceTexture", &Info::_irradianceTexture, &Info::_irradianceTextureChannels},
         };
+
+        // Settings written only when they differ from their defaults, so that a material that never changed
+        // them keeps the file it always had, and a file without them keeps the defaults.
+        struct FlagKind
+        {
+            const char* key;
+            bool Info::*field;
+        };
+
+        const FlagKind FLAG_KINDS[] = {
+            {"reconstructBinormals", &Info::_reconstructBinormals},
+            {"environmentTexturePrefiltered", &Info::_environmentTexturePrefiltered},
+            {"mixAlbedoColorAndTexture", &Info::_mixAlbedoColorAndTexture},
+            {"mixSpecularColorAndTexture", &Info::_mixSpecularColorAndTexture},
+            {"mixEmissiveColorAndTexture", &Info::_mixEmissiveColorAndTexture},
+            {"mixMetalnessFactorAndTexture", &Info::_mixMetalnessFactorAndTexture},
+            {"mixRoughnessGlossinessFactorAndTexture", &Info::_mixRoughnessGlossinessFactorAndTexture},
+            {"mixEnvironmentColorAndTexture", &Info::_mixEnvironmentColorAndTexture},
+            {"mixAlphaFactorAndTexture", &Info::_mixAlphaFactorAndTexture},
+        };
+
+        struct AttributeKind
+        {
+            const char* key;
+            qvMemory::String Info::*field;
+        };
+
+        const AttributeKind ATTRIBUTE_KINDS[] = {
+            {"positionAttributeName", &Info::_positionAttributeName},
+            {"texCoordAttributeName", &Info::_texCoordAttributeName},
+            {"normalAttributeName", &Info::_normalAttributeName},
+            {"tangentAttributeName", &Info::_tangentAttributeName},
+            {"binormalAttributeName", &Info::_binormalAttributeName},
+        };
+
+        const char* const PBS_MODEL_NAMES[] = {"METALNESS_ROUGHNESS", "SPECULAR_GLOSSINESS"};
 
         void exportTexture(qvExport::Node* node, const char* key, const qvGraphics::Texture* texture,
                            const qvMemory::StringView& packing)
@@ -127,6 +165,73 @@ namespace qvCalverin
             node->addMember("environmentTextureIsCubeByDefault")->setAsBool(false);
         if (!info._irradianceTextureIsCubeByDefault)
             node->addMember("irradianceTextureIsCubeByDefault")->setAsBool(false);
+        _exportSettingsBeyondTheLook(node);
+    }
+
+    void PbsMaterial::_exportSettingsBeyondTheLook(qvExport::Node* node) const
+    {
+        const Info& info = _currentSettings;
+        const Info defaults;
+        if (info._occlusionTexture != nullptr)
+            exportTexture(node, "occlusionTexture", info._occlusionTexture,
+                          OneChannelPackUtils::enumToStringLower(info._occlusionTextureChannels));
+        if (info._shadowMapTexture != nullptr)
+        {
+            qvExport::Node* shadow = node->addMember("shadowMapTexture");
+            shadow->addMember("name")->setAsString(info._shadowMapTexture->getResourceName());
+            if (info._shadowMapCamera != nullptr)
+                shadow->addMember("camera")->setAsString(info._shadowMapCamera->getName());
+            shadow->addMember("samplingMethod")->setAsInt(info._shadowMapParameters._samplingMethod);
+            shadow->addMember("depthBias")->setAsFloat(info._shadowMapParameters._depthBias);
+            shadow->addMember("debugOutOfBounds")->setAsBool(info._shadowMapParameters._debugOutOfBounds);
+        }
+        if (info._pbsModel != defaults._pbsModel && info._pbsModel >= 0 && info._pbsModel <= SPECULAR_GLOSSINESS)
+            node->addMember("pbsModel")->setAsString(PBS_MODEL_NAMES[info._pbsModel]);
+        for (const AttributeKind& kind : ATTRIBUTE_KINDS)
+            if (!(qvMemory::StringView(info.*kind.field) == qvMemory::StringView(defaults.*kind.field)))
+                node->addMember(kind.key)->setAsString(info.*kind.field);
+        for (const FlagKind& kind : FLAG_KINDS)
+            if (info.*kind.field != defaults.*kind.field)
+                node->addMember(kind.key)->setAsBool(info.*kind.field);
+    }
+
+    void PbsMaterial::_importSettingsBeyondTheLook(qvExport::Node* node)
+    {
+        Info& info = _currentSettings;
+        importTexture(node, "occlusionTexture", info._occlusionTexture, info._occlusionTextureChannels,
+                      &OneChannelPackUtils::stringLowerToEnum);
+        if (qvExport::Node* shadow =
+                node->getMemberValue(qvMemory::StringView("shadowMapTexture"), qvExport::NODE_NATURE_OBJECT))
+        {
+            if (qvExport::Node* name = stringMember(shadow, "name"))
+                info._shadowMapTexture =
+                    qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name->getValueAsString());
+            if (qvExport::Node* camera = stringMember(shadow, "camera"))
+                info._shadowMapCamera =
+                    qvGraphics::CameraManager::getInstanceRef().createOrRetrieve(camera->getValueAsString());
+            ShadowMapParameters& parameters = info._shadowMapParameters;
+            qvExport::Node* sampling = shadow->getMemberValue(qvMemory::StringView("samplingMethod"));
+            if (sampling != nullptr && sampling->getNodeNature() == qvExport::NODE_NATURE_VALUE &&
+                sampling->isValueTypeNumber())
+                parameters._samplingMethod = sampling->getValueAsInt();
+            qvExport::Node* bias = shadow->getMemberValue(qvMemory::StringView("depthBias"));
+            if (bias != nullptr && bias->getNodeNature() == qvExport::NODE_NATURE_VALUE && bias->isValueTypeNumber())
+                parameters._depthBias = bias->getValueAsFloat();
+            if (qvExport::Node* debug =
+                    shadow->getMemberValue(qvMemory::StringView("debugOutOfBounds"), qvExport::NODE_VALUE_TYPE_BOOL))
+                parameters._debugOutOfBounds = debug->getValueAsBool();
+        }
+        if (qvExport::Node* model = stringMember(node, "pbsModel"))
+            for (int value = METALNESS_ROUGHNESS; value <= SPECULAR_GLOSSINESS; ++value)
+                if (model->getValueAsString() == qvMemory::StringView(PBS_MODEL_NAMES[value]))
+                    info._pbsModel = static_cast<PBS_MODEL>(value);
+        for (const AttributeKind& kind : ATTRIBUTE_KINDS)
+            if (qvExport::Node* text = stringMember(node, kind.key))
+                info.*kind.field = text->getValueAsString();
+        for (const FlagKind& kind : FLAG_KINDS)
+            if (qvExport::Node* value =
+                    node->getMemberValue(qvMemory::StringView(kind.key), qvExport::NODE_VALUE_TYPE_BOOL))
+                info.*kind.field = value->getValueAsBool();
     }
 
     void PbsMaterial::importClassFromTree(qvExport::Node* node)
@@ -158,5 +263,6 @@ namespace qvCalverin
             if (qvExport::Node* value =
                     node->getMemberValue(qvMemory::StringView(cubeFlags[flag]), qvExport::NODE_VALUE_TYPE_BOOL))
                 *cubeFields[flag] = value->getValueAsBool();
+        _importSettingsBeyondTheLook(node);
     }
 }

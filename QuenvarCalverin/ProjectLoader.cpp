@@ -7,7 +7,10 @@
 #include <QuenvarResources/ResourceManager.h>
 #include <QuenvarScripts/NodeMembers.h>
 
+#include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace qvCalverin
 {
@@ -43,12 +46,21 @@ namespace qvCalverin
             }
         }
 
-        void saveMaterials(const ProjectSaveQuery& query, const qvMemory::String& file)
+        // By name: the manager's order changes from run to run, and an unchanged project must write the
+        // same file.
+        bool saveMaterials(const ProjectSaveQuery& query, const qvMemory::String& file)
         {
             qvExport::Node root;
             qvExport::Node* materials = nullptr;
             MaterialManager& manager = MaterialManager::getInstanceRef();
+            std::vector<Material*> listed;
             for (unsigned int i = 0; Material* material = manager.getByIndex(i); ++i)
+                listed.push_back(material);
+            std::stable_sort(listed.begin(), listed.end(), [](Material* a, Material* b) {
+                return std::string(a->getName().getData(), a->getName().getSize()) <
+                       std::string(b->getName().getData(), b->getName().getSize());
+            });
+            for (Material* material : listed)
             {
                 if (materials == nullptr)
                     materials = root.addMember("materials");
@@ -57,7 +69,20 @@ namespace qvCalverin
                 if (query._augmentCallback != nullptr)
                     query._augmentCallback->onMaterial(material, element);
             }
-            ContentLoader::outputData(qvExport::JsonExporter::exportTreeIntoString(&root), file);
+            return ContentLoader::outputData(qvExport::JsonExporter::exportTreeIntoString(&root), file);
+        }
+
+        // The folder the project file names, made with its parents when missing; nothing else is made.
+        void makeProjectFolder(const qvMemory::StringView& projectFile)
+        {
+            qvResources::ResourceManager* resources = qvResources::ResourceManager::getInstance();
+            const qvMemory::String absolute = resources->getAbsoluteFromWorkingDir(projectFile);
+            size_t slash = 0;
+            for (size_t i = 0; i < absolute.getSize(); ++i)
+                if (absolute[i] == '/' || absolute[i] == '\\')
+                    slash = i;
+            if (slash != 0 && !resources->checkFileExists(qvMemory::StringView(absolute.getData(), slash)))
+                resources->checkFolderExists(absolute);
         }
     }
 
@@ -83,18 +108,19 @@ namespace qvCalverin
         return result;
     }
 
-    void ProjectLoader::save(const ProjectSaveQuery& query)
+    bool ProjectLoader::save(const ProjectSaveQuery& query)
     {
         const ProjectFiles files = ProjectFiles::of(query._filePath);
-        saveMaterials(query, files.materials);
+        makeProjectFolder(files.resourceSet);
+        bool saved = saveMaterials(query, files.materials);
 
         // The set goes where load reads it, whatever extension the project path was given.
         qvGraphics::ResourceSetSaveQuery setQuery = query._resourceSetQuery;
         setQuery.setPath(files.resourceSet);
-        qvGraphics::ResourceManager::getInstanceRef().saveResourceSetDescFile(setQuery);
+        saved = qvGraphics::ResourceManager::getInstanceRef().saveResourceSetDescFile(setQuery) && saved;
 
         qvScripts::ProjectSaveQuery scriptsQuery = query._scriptsQuery;
         scriptsQuery._filePath = files.resourceSet;
-        qvScripts::ProjectLoader::save(scriptsQuery);
+        return qvScripts::ProjectLoader::save(scriptsQuery) && saved;
     }
 }

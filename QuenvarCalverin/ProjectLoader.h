@@ -45,6 +45,8 @@ namespace qvCalverin
     {
     public:
         static ProjectLoadResult load(const ProjectLoadQuery& query);
-        static void save(const ProjectSaveQuery& query);
+        // Makes the project's folder when it does not exist yet; false when a file could not be written
+        // (each failure is logged by its writer).
+        static bool save(const ProjectSaveQuery& query);
     };
 }

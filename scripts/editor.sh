@@ -12,8 +12,9 @@
 # non-zero unless the view was drawn, the screen showed it and the editor ended with 0. Leaves no process
 # behind. Default API: gles, on which the whole editor works under Wine (there "auto" takes Direct3D 11, whose
 # compiler refuses most effects, the material's programs and the gizmo's geometry stages). A project (its
-# ".qvs" file, relative to the caller's folder) is loaded once
-# the editor has started, as File, "Load" would.
+# ".qvs" file, relative to the caller's folder) is loaded once the editor has started, as File, "Load" would;
+# with --screenshot the view must then show the project's picture (more than the basic compositor's clear) and
+# the log's last load line must be the project's.
 set -uo pipefail
 
 caller=$(pwd)

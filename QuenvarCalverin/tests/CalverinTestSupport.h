@@ -81,6 +81,18 @@ namespace qvCalverinTests
                 qvCalverin::MaterialManager::getInstanceRef().createOrRetrieve(name, qvCalverin::PBS));
         }
 
+        // Each of the seven kinds mixes its value with its texture.
+        static void mixEveryKind(qvCalverin::PbsMaterial& material)
+        {
+            material.setMixAlbedoColorAndTexture(true);
+            material.setMixSpecularColorAndTexture(true);
+            material.setMixEmissiveColorAndTexture(true);
+            material.setMixMetalnessFactorAndTexture(true);
+            material.setMixRoughnessGlossinessFactorAndTexture(true);
+            material.setMixEnvironmentColorAndTexture(true);
+            material.setMixAlphaFactorAndTexture(true);
+        }
+
         // Albedo, metalness (g) and roughness (b) read one texture.
         static void shareOneTexture(qvCalverin::PbsMaterial& material, qvGraphics::Texture* shared)
         {

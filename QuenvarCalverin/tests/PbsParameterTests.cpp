@@ -343,3 +343,71 @@ namespace qvCalverinTests
         EXPECT_FLOAT_EQ(copy->getMetalness(), 0.75f);
     }
 }
+
+namespace qvCalverinTests
+{
+    using qvCalverin::PbsMaterial;
+
+    // Every setting the material holds beyond its colours and textures survives its file: set apart from
+    // its default, exported, read into another material.
+    TEST_F(PbsParameterTest, EverySettingSurvivesTheFile)
+    {
+        PbsMaterial* source = createPbs("everything");
+        qvGraphics::Camera* camera = qvGraphics::CameraManager::getInstanceRef().createOrRetrieve("sun");
+        qvCalverin::ShadowMapParameters shadow;
+        shadow._samplingMethod = 3;
+        shadow._depthBias = 0.125f;
+        shadow._debugOutOfBounds = true;
+        source->setOcclusionTexture(texture("occlusion"), qvCalverin::ONE_CHANNEL_PACK_B);
+        source->setShadowMapTexture(texture("shadow"), camera, shadow);
+        source->setEnvironmentTexture(texture("environment"), qvCalverin::THREE_CHANNEL_PACK_RGB, true);
+        source->setPbsModel(qvCalverin::SPECULAR_GLOSSINESS);
+        source->setPositionAttributeName("P");
+        source->setTexCoordAttributeName("UV");
+        source->setNormalAttributeName("N");
+        source->setTangentAttributeName("T");
+        source->setBinormalAttributeName("B");
+        source->setReconstructBinormals(false);
+        mixEveryKind(*source);
+        const qvMemory::String text = qvExport::JsonExporter::exportObjectIntoString(source);
+
+        PbsMaterial* copy = createPbs("copy");
+        qvExport::ExporterLoadResult tree = qvExport::JsonExporter::importIntoTree(text);
+        ASSERT_FALSE(tree.failed);
+        copy->importClassFromTree(tree.root.get());
+        EXPECT_EQ(copy->getOcclusionTexture(), texture("occlusion"));
+        EXPECT_EQ(copy->getOcclusionTextureChannels(), qvCalverin::ONE_CHANNEL_PACK_B);
+        EXPECT_EQ(copy->getShadowMapTexture(), texture("shadow"));
+        EXPECT_EQ(copy->getShadowMapCamera(), camera);
+        EXPECT_EQ(copy->getShadowMapParameters()._samplingMethod, 3);
+        EXPECT_FLOAT_EQ(copy->getShadowMapParameters()._depthBias, 0.125f);
+        EXPECT_TRUE(copy->getShadowMapParameters()._debugOutOfBounds);
+        EXPECT_EQ(copy->getPbsModel(), qvCalverin::SPECULAR_GLOSSINESS);
+        EXPECT_EQ(copy->getPositionAttributeName(), "P");
+        EXPECT_EQ(copy->getTexCoordAttributeName(), "UV");
+        EXPECT_EQ(copy->getNormalAttributeName(), "N");
+        EXPECT_EQ(copy->getTangentAttributeName(), "T");
+        EXPECT_EQ(copy->getBinormalAttributeName(), "B");
+        EXPECT_FALSE(copy->getReconstructBinormals());
+        EXPECT_TRUE(copy->getMixAlbedoColorAndTexture());
+        EXPECT_TRUE(copy->getMixSpecularColorAndTexture());
+        EXPECT_TRUE(copy->getMixEmissiveColorAndTexture());
+        EXPECT_TRUE(copy->getMixMetalnessFactorAndTexture());
+        EXPECT_TRUE(copy->getMixRoughnessGlossinessFactorAndTexture());
+        EXPECT_TRUE(copy->getMixEnvironmentColorAndTexture());
+        EXPECT_TRUE(copy->getMixAlphaFactorAndTexture());
+        EXPECT_EQ(copy->getEnvironmentTexture(), texture("environment"));
+        EXPECT_EQ(qvExport::JsonExporter::exportObjectIntoString(copy), text) << "the copy writes the same file";
+
+        PbsMaterial* plain = createPbs("plain");
+        qvExport::ExporterLoadResult old = qvExport::JsonExporter::importIntoTree(R"({"name": "plain", "type": "PBS"})");
+        ASSERT_FALSE(old.failed);
+        plain->importClassFromTree(old.root.get());
+        EXPECT_EQ(plain->getOcclusionTexture(), nullptr);
+        EXPECT_EQ(plain->getShadowMapTexture(), nullptr);
+        EXPECT_EQ(plain->getPbsModel(), qvCalverin::METALNESS_ROUGHNESS);
+        EXPECT_TRUE(plain->getReconstructBinormals());
+        EXPECT_EQ(plain->getPositionAttributeName(), "POSITION");
+        EXPECT_EQ(plain->getShadowMapParameters()._samplingMethod, 2);
+    }
+}

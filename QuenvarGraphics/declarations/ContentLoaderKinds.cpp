@@ -200,7 +200,12 @@ namespace qvGraphics
                 return DeclarationObtained<Shader>::failed("Shader Declaration entry needs a name.");
             if (stringMember(entry, "shaderProgram") == nullptr && objectMember(entry, "shaderProgram") == nullptr)
                 return DeclarationObtained<Shader>::failed("Shader Declaration entry needs a shaderProgram.");
-            return importedOr(ShaderManager::getInstanceRef().createOrRetrieve(name->getValueAsString()), "Failed Shader creation in Manager.");
+            // A declaration describes the whole shader: read again, it replaces what the last read bound
+            // instead of adding to it.
+            Shader* shader = ShaderManager::getInstanceRef().createOrRetrieve(name->getValueAsString());
+            if (shader != nullptr)
+                shader->reset();
+            return importedOr(shader, "Failed Shader creation in Manager.");
         }
 
         DeclarationObtained<Compositor> CompositorKind::obtain(Entry* entry, NoArgument, ContentLoadResult<Compositor>&)

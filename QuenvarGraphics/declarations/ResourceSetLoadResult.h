@@ -2,6 +2,8 @@
 
 #include <QuenvarGraphics/core/GraphicsApi.h>
 
+#include <QuenvarMemory/String.h>
+
 #include <vector>
 
 namespace qvGraphics
@@ -40,6 +42,10 @@ namespace qvGraphics
         std::vector<RenderQueue*>& getRenderQueues() { return _renderQueues; }
         Compositor* getDefaultCompositor() const { return _defaultCompositor; }
         void setDefaultCompositor(Compositor* compositor) { _defaultCompositor = compositor; }
+        // The files the set names that could not be read (as the working folder names them): a set with
+        // any did not load whole.
+        std::vector<qvMemory::String>& getUnreadFiles() { return _unreadFiles; }
+        const std::vector<qvMemory::String>& getUnreadFiles() const { return _unreadFiles; }
 
         // Empties every list and forgets the default compositor, so that a result can be reused.
         void clear() { *this = ResourceSetLoadResult(); }
@@ -59,5 +65,6 @@ namespace qvGraphics
         std::vector<Camera*> _cameras;
         std::vector<RenderQueue*> _renderQueues;
         Compositor* _defaultCompositor = nullptr;
+        std::vector<qvMemory::String> _unreadFiles;
     };
 }

@@ -12,6 +12,7 @@
 #include <QuenvarGraphics/composition/Compositor.h>
 #include <QuenvarGraphics/composition/CompositorManager.h>
 #include <QuenvarGraphics/declarations/ContentLoader.h>
+#include <QuenvarGraphics/resources/DeclarationFolder.h>
 #include <QuenvarGraphics/resources/DeclarationValues.h>
 #include <QuenvarGraphics/resources/DepthStencilState.h>
 #include <QuenvarGraphics/resources/DepthStencilStateManager.h>
@@ -31,6 +32,7 @@
 #include <QuenvarGraphics/resources/Shader.h>
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarGraphics/resources/TextureManager.h>
+#include <QuenvarResources/ResourceManager.h>
 
 #include <functional>
 #include <utility>
@@ -54,13 +56,19 @@ namespace qvGraphics
                 log(text, "ResourceManager");
         }
 
-        // What a set names is read only inside the working folder, as the declarations' own file paths.
+        // What a set names is read only inside the set's own folder, as the declarations' own file paths.
         bool isReadable(const qvMemory::StringView& path)
         {
             if (ModelFilePaths::staysInsideFolder(path))
                 return true;
             log(qvMemory::String("Resource set entry refused, it leaves the working folder : ") + path, "ResourceManager");
             return false;
+        }
+
+        bool fileExists(const qvMemory::StringView& path)
+        {
+            qvResources::ResourceManager& files = qvResources::ResourceManager::getInstanceRef();
+            return files.checkFileExists(files.getAbsoluteFromWorkingDir(path));
         }
 
         // Every object the file gave, in order, whatever its status; then its texts.
@@ -135,6 +143,8 @@ namespace qvGraphics
             return;
         }
 
+        // The set's entries and every path its files hold are relative to the set's own folder.
+        const DeclarationFolder folder(query.getPath());
         using C = ContentLoader;
         Augment* callback = query.getAugmentCallback();
         const std::vector<LoadStep> steps = {
@@ -179,8 +189,21 @@ namespace qvGraphics
             for (unsigned int i = 0; i < member->getArraySize(); ++i)
             {
                 Tree* element = member->getArrayElement(i, qvExport::NODE_VALUE_TYPE_STRING);
-                if (element != nullptr && isReadable(element->getValueAsString()))
-                    step.load(element, element->getValueAsString());
+                if (element == nullptr)
+                    continue;
+                if (!isReadable(element->getValueAsString()))
+                {
+                    result.getUnreadFiles().push_back(element->getValueAsString());
+                    continue;
+                }
+                const qvMemory::String file = DeclarationFolder::fromStored(element->getValueAsString());
+                if (!fileExists(file))
+                {
+                    log(qvMemory::String("Resource set entry not found, nothing of it is loaded : ") + file, source);
+                    result.getUnreadFiles().push_back(file);
+                    continue;
+                }
+                step.load(element, file);
             }
         }
 

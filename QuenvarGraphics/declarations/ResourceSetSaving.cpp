@@ -11,6 +11,7 @@
 #include <QuenvarGraphics/composition/Compositor.h>
 #include <QuenvarGraphics/composition/CompositorManager.h>
 #include <QuenvarGraphics/declarations/ContentLoader.h>
+#include <QuenvarGraphics/resources/DeclarationFolder.h>
 #include <QuenvarGraphics/resources/DepthStencilState.h>
 #include <QuenvarGraphics/resources/DepthStencilStateManager.h>
 #include <QuenvarGraphics/resources/Mesh.h>
@@ -31,8 +32,12 @@
 #include <QuenvarGraphics/resources/ShaderManager.h>
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarGraphics/resources/TextureManager.h>
+#include <QuenvarResources/ResourceManager.h>
 
+#include <algorithm>
 #include <functional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace qvGraphics
@@ -63,13 +68,38 @@ namespace qvGraphics
             return qvMemory::String(text, cut);
         }
 
-        // The visible objects of a manager, in its order.
+        template <class T, class = void>
+        struct HasResourceName : std::false_type
+        {
+        };
+        template <class T>
+        struct HasResourceName<T, std::void_t<decltype(std::declval<T&>().getResourceName())>> : std::true_type
+        {
+        };
+
+        template <class T>
+        qvMemory::StringView nameOf(T* object)
+        {
+            if constexpr (HasResourceName<T>::value)
+                return object->getResourceName();
+            else
+                return object->getName();
+        }
+
+        // The visible objects of a manager, by name: the registry's own order changes from run to run, and
+        // saving an unchanged set must change no file.
         template <class T, class Manager>
         std::vector<T*> listed(Manager& manager)
         {
             std::vector<T*> objects;
             for (unsigned int i = 0; T* object = manager.getByIndex(i); ++i)
                 objects.push_back(object);
+            std::stable_sort(objects.begin(), objects.end(), [](T* first, T* second) {
+                const qvMemory::StringView a = nameOf(first);
+                const qvMemory::StringView b = nameOf(second);
+                return std::lexicographical_compare(a.getData(), a.getData() + a.getSize(), b.getData(),
+                                                    b.getData() + b.getSize());
+            });
             return objects;
         }
 
@@ -99,11 +129,11 @@ namespace qvGraphics
                 const qvMemory::StringView own = kind.ownFile ? kind.ownFile(object) : qvMemory::StringView();
                 if (!own.empty() && !(own == qvMemory::StringView(sidePath)))
                 {
-                    member->addElement()->setAsString(own);
+                    member->addElement()->setAsString(DeclarationFolder::toStored(own));
                     continue;
                 }
                 if (side.empty())
-                    member->addElement()->setAsString(sidePath);
+                    member->addElement()->setAsString(DeclarationFolder::toStored(sidePath));
                 side.push_back(object);
             }
             if (side.empty())
@@ -136,6 +166,13 @@ namespace qvGraphics
     bool ResourceManager::saveResourceSetDescFile(const ResourceSetSaveQuery& query)
     {
         const qvMemory::String base = sideFileBase(query.getPath());
+        // The entries and every path the side files hold are written relative to the set's own folder,
+        // which is made when it does not exist yet (the set's files go nowhere else).
+        const DeclarationFolder folder(query.getPath());
+        qvResources::ResourceManager& files = qvResources::ResourceManager::getInstanceRef();
+        const qvMemory::String setFolder = DeclarationFolder::current();
+        if (!setFolder.empty() && !files.checkFileExists(files.getAbsoluteFromWorkingDir(setFolder)))
+            files.checkFolderExists(files.getAbsoluteFromWorkingDir(query.getPath()));
         const bool compressed = query.getCompressDecl();
         Augment* callback = query.getAugmentCallback();
         Tree root;
@@ -162,9 +199,13 @@ namespace qvGraphics
                        {"shaderPrograms", "_programs.qvpr",
                         when(query.getShaderPrograms(), listed<Program>(ProgramManager::getInstanceRef())), nullptr, nullptr},
                        callback, sideWrites);
-        place<Shader>(root, base,
-                      {"shaders", "_shaders.qvsh", when(query.getShaders(), listed<Shader>(ShaderManager::getInstanceRef())),
-                       resourcePathUnless<Shader>(compressed), &Augment::onShader},
+        // A shader without a program is only a name a render info refers to: its loader refuses such an
+        // entry, and the reference makes it again.
+        std::vector<Shader*> shaders;
+        for (Shader* shader : when(query.getShaders(), listed<Shader>(ShaderManager::getInstanceRef())))
+            if (shader->getProgram() != nullptr)
+                shaders.push_back(shader);
+        place<Shader>(root, base, {"shaders", "_shaders.qvsh", shaders, resourcePathUnless<Shader>(compressed), &Augment::onShader},
                       callback, sideWrites);
         place<Compositor>(root, base,
                           {"compositors", "_compositors.qvco",
@@ -204,9 +245,14 @@ namespace qvGraphics
                       {"cameras", "_cameras.qvca", when(query.getCameras(), listed<Camera>(CameraManager::getInstanceRef())), nullptr,
                        &Augment::onCamera},
                       callback, sideWrites);
-        // A queue without entities draws nothing worth keeping.
+        // A queue without entities draws nothing worth keeping. The hidden default queue is the set's too
+        // when it draws something: its loader fills it back by name.
         std::vector<RenderQueue*> queues;
-        for (RenderQueue* queue : when(query.getRenderQueues(), listed<RenderQueue>(RenderQueueManager::getInstanceRef())))
+        RenderQueueManager& queueManager = RenderQueueManager::getInstanceRef();
+        RenderQueue* defaultQueue = queueManager.get(RenderQueueManager::DEFAULT_RENDER_QUEUE);
+        if (query.getRenderQueues() && defaultQueue != nullptr && defaultQueue->getHidden() && defaultQueue->getEntityCount() != 0)
+            queues.push_back(defaultQueue);
+        for (RenderQueue* queue : when(query.getRenderQueues(), listed<RenderQueue>(queueManager)))
             if (queue->getEntityCount() != 0)
                 queues.push_back(queue);
         place<RenderQueue>(root, base, {"renderQueues", "_renderQueues.qvrq", queues, nullptr, &Augment::onRenderQueue}, callback,

@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/resources/Mesh.h>
 
 #include <QuenvarExport/Node.h>
+#include <QuenvarGraphics/resources/DeclarationFolder.h>
 #include <QuenvarGraphics/resources/DeclarationValues.h>
 #include <QuenvarGraphics/meshes/MeshLog.h>
 #include <QuenvarGraphics/meshes/MeshModelFile.h>
@@ -100,7 +101,7 @@ namespace qvGraphics
     {
         node->addMember("name")->setAsString(getResourceName());
         if (!getResourcePath().empty())
-            node->addMember("_resourcePath")->setAsString(getResourcePath());
+            node->addMember("_resourcePath")->setAsString(DeclarationFolder::toStoredSourceFile(getResourcePath()));
     }
 
     void Mesh::importClassFromTree(qvExport::Node* node)
@@ -117,7 +118,7 @@ namespace qvGraphics
             setResourcePath("");
             return;
         }
-        setResourcePath(path->getValueAsString());
+        setResourcePath(DeclarationFolder::fromStored(path->getValueAsString()));
         const MeshModelFile file(getResourcePath());
         qvMemory::Buffer bytes = file.read();
         if (bytes.empty())

@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/resources/Program.h>
 
 #include <QuenvarExport/Node.h>
+#include <QuenvarGraphics/resources/DeclarationFolder.h>
 #include <QuenvarGraphics/resources/DeclarationValues.h>
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/resources/StructToString.h>
@@ -164,7 +165,7 @@ namespace qvGraphics
     {
         node->addMember("name")->setAsString(getResourceName());
         if (!getResourcePath().empty())
-            node->addMember("folder")->setAsString(getResourcePath());
+            node->addMember("folder")->setAsString(DeclarationFolder::toStored(getResourcePath()));
         if (_activateCrossCompilerDefines)
             node->addMember("activateCrossCompilerDefines")->setAsBool(true);
         if (_profile != PROFILE_UNKNOWN)
@@ -186,7 +187,7 @@ namespace qvGraphics
     {
         using namespace declaration;
         if (qvExport::Node* member = stringMember(node, "folder"))
-            setFromFiles(member->getValueAsString());
+            setFromFiles(DeclarationFolder::fromStored(member->getValueAsString()));
         if (qvExport::Node* member = boolMember(node, "activateCrossCompilerDefines"))
             if (member->getValueAsBool())
                 _activateCrossCompilerDefines = true;

@@ -312,6 +312,12 @@ namespace qvGraphics
         if (program != nullptr)
             setProgram(ProgramManager::getInstanceRef().createOrRetrieve(program->getValueAsString()));
 
+        // The shader's own textures first: a texture-size slot of its buffers names one of them.
+        importNamedBindings(node, "resources", "textureSlot",
+                            [this](qvExport::Node* element, const qvMemory::StringView& name, unsigned int slot, unsigned int space) {
+                                if (qvExport::Node* type = stringMember(element, "type"))
+                                    addTexture(resourceNamed(type->getValueAsString(), name), slot, space);
+                            });
         if (qvExport::Node* buffers = node->getMemberValue("constantBuffers", qvExport::NODE_NATURE_ARRAY))
         {
             for (unsigned int i = 0; i < buffers->getArraySize(); ++i)
@@ -324,11 +330,6 @@ namespace qvGraphics
                     buffer->importClassFromTree(element);
             }
         }
-        importNamedBindings(node, "resources", "textureSlot",
-                            [this](qvExport::Node* element, const qvMemory::StringView& name, unsigned int slot, unsigned int space) {
-                                if (qvExport::Node* type = stringMember(element, "type"))
-                                    addTexture(resourceNamed(type->getValueAsString(), name), slot, space);
-                            });
         importNamedBindings(node, "samplers", "samplerSlot",
                             [this](qvExport::Node*, const qvMemory::StringView& name, unsigned int slot, unsigned int space) {
                                 addSampler(SamplerManager::getInstanceRef().createOrRetrieve(name), slot, space);

@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/resources/Texture.h>
 
 #include <QuenvarExport/Node.h>
+#include <QuenvarGraphics/resources/DeclarationFolder.h>
 #include <QuenvarGraphics/resources/DeclarationValues.h>
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarGraphics/resources/StructToString.h>
@@ -111,7 +112,7 @@ namespace qvGraphics
         node->addMember("mipLevels")->setAsInt(static_cast<int>(getMips()));
         if (_fromFile)
         {
-            node->addMember("source")->setAsString(getResourcePath());
+            node->addMember("source")->setAsString(DeclarationFolder::toStoredSourceFile(getResourcePath()));
             return;
         }
         node->addMember("width")->setAsInt(static_cast<int>(getWidth()));
@@ -155,7 +156,7 @@ namespace qvGraphics
             setTextureFormatFromString(member->getValueAsString());
         if (qvExport::Node* member = stringMember(node, "source"))
         {
-            setResourcePath(member->getValueAsString());
+            setResourcePath(DeclarationFolder::fromStored(member->getValueAsString()));
             return;
         }
         setResourcePath("");

@@ -4,6 +4,10 @@
 #include <QuenvarScripts/declarations/ContentLoader.h>
 #include <QuenvarScripts/declarations/ProjectLoader.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace qvScripts
 {
     void ResourceDeclAugmentCallback::onScript(Script*, qvExport::Node*)
@@ -32,18 +36,25 @@ namespace qvScripts
         return getProjectBase(projectPath) + "_scripts.qvscripts";
     }
 
-    void ProjectLoader::save(const ProjectSaveQuery& query)
+    bool ProjectLoader::save(const ProjectSaveQuery& query)
     {
         qvExport::Node tree;
         ScriptManager* manager = ScriptManager::getInstance();
-        qvExport::Node* scripts = nullptr;
+        std::vector<Script*> listed;
         for (unsigned int i = 0; Script* script = manager->getByIndex(i); ++i)
+            listed.push_back(script);
+        std::stable_sort(listed.begin(), listed.end(), [](Script* a, Script* b) {
+            return std::string(a->getName().getData(), a->getName().getSize()) <
+                   std::string(b->getName().getData(), b->getName().getSize());
+        });
+        qvExport::Node* scripts = nullptr;
+        for (Script* script : listed)
         {
             if (scripts == nullptr)
                 scripts = tree.addMember("scripts");
             script->exportClassToTree(scripts->addElement());
         }
-        ContentLoader::outputData(qvExport::JsonExporter::exportTreeIntoString(&tree),
+        return ContentLoader::outputData(qvExport::JsonExporter::exportTreeIntoString(&tree),
                                   getScriptsFilePath(query._filePath));
     }
 

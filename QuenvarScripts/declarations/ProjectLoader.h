@@ -37,7 +37,8 @@ namespace qvScripts
     class QV_SCRIPTS_API ProjectLoader
     {
     public:
-        static void save(const ProjectSaveQuery& query);
+        // Scripts by name, so that an unchanged project writes the same file; false when it is not written.
+        static bool save(const ProjectSaveQuery& query);
         static ProjectLoadResult load(const ProjectLoadQuery& query);
 
         static qvMemory::String getScriptsFilePath(const qvMemory::StringView& projectPath);

@@ -215,14 +215,13 @@ TEST_F(DeclarationTest, ProjectScriptsFileRoundTrip)
     ProjectLoader::save(query);
     const std::string saved = read("dotted.folder/project_scripts.qvscripts");
     ASSERT_NE(saved.find("\"scripts\""), std::string::npos);
-    const std::string firstOrder = text(manager->getByIndex(0)->getName());
     ScriptManager::kill();
 
     ProjectLoadQuery load;
     load._filePath = "dotted.folder/project_scripts.qvscripts";
     const ProjectLoadResult loaded = ProjectLoader::load(load);
     ASSERT_EQ(loaded._scripts.getSize(), 2u);
-    EXPECT_EQ(text(loaded._scripts[0]->getName()), firstOrder);
+    EXPECT_EQ(text(loaded._scripts[0]->getName()), "first") << "saved by name";
     for (Script* script : loaded._scripts)
     {
         EXPECT_EQ(script->getTargetInterpreter(), INTERPRETER::LUA);

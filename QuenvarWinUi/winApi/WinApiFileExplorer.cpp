@@ -45,6 +45,13 @@ namespace qvWinUi
             dialog.nMaxFile = MAX_PATH;
             dialog.lpstrInitialDir = _currentDir.getSize() > 0 ? _currentDir.getData() : nullptr;
             dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+            _defaultExtension.clear();
+            if (!_filters.empty())
+            {
+                append(_defaultExtension, _filters.front().extension);
+                _defaultExtension = _defaultExtension.substr(0, _defaultExtension.find_first_of(";*"));
+            }
+            dialog.lpstrDefExt = _defaultExtension.empty() ? nullptr : _defaultExtension.c_str();
             // Only a file to open must exist already: saving names a new one.
             if (!save)
                 dialog.Flags |= OFN_FILEMUSTEXIST;

@@ -5,6 +5,8 @@
 
 #include <commdlg.h>
 
+#include <string>
+
 namespace qvWinUi
 {
     namespace winApi
@@ -29,6 +31,9 @@ namespace qvWinUi
 
         private:
             size_t _dialogFilterSize = 0;
+            // The first filter's first extension: a name typed without one gets it before the dialog checks
+            // whether the file exists, so that the overwrite prompt sees the file that will be written.
+            std::string _defaultExtension;
         };
     }
 }

@@ -16,6 +16,7 @@
 #include <QuenvarCalverin/Material.h>
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/declarations/ContentLoader.h>
+#include <QuenvarGraphics/resources/DeclarationFolder.h>
 #include <QuenvarGraphics/resources/Texture.h>
 
 #include <vector>
@@ -80,7 +81,8 @@ namespace qvEditor
         const std::string key(path.getData(), path.getSize());
         auto file = m_meshFiles.find(key);
         if (file == m_meshFiles.end())
-            file = m_meshFiles.emplace(key, qvGraphics::ContentLoader::inputData(path)).first;
+            // The entry names the file from the set's own folder, as the set's load reads it.
+            file = m_meshFiles.emplace(key, qvGraphics::ContentLoader::inputData(qvGraphics::DeclarationFolder::fromStored(path))).first;
         qvExport::Node* root = file->second.root.get();
         if (root == nullptr)
             return nullptr;

@@ -6,6 +6,7 @@
 #include <qvEditor/core/LogMessage.h>
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/project/EditorLoadResourceDeclAugmentCallback.h>
+#include <qvEditor/project/IncompleteProjects.h>
 #include <qvEditor/resourcePanels/BlendStateKind.h>
 #include <qvEditor/resourcePanels/BufferKind.h>
 #include <qvEditor/resourcePanels/DepthStencilStateKind.h>
@@ -69,6 +70,7 @@ namespace qvEditor
         query._resourceSetQuery.setAugmentCallback(&hook);
         query._scriptsQuery._augmentCallback = &hook;
         qvCalverin::ProjectLoadResult result = qvCalverin::ProjectLoader::load(query);
+        IncompleteProjects::markIncomplete(m_path, result._resourceSetResult.getUnreadFiles());
 
         qvGraphics::ResourceSetLoadResult& set = result._resourceSetResult;
         announceLoaded<BlendStateKind>(set.getBlendStates());

@@ -2,7 +2,10 @@
 
 #include <qvEditor/core/EngineHandler.h>
 #include <qvEditor/core/LogMessage.h>
+#include <qvEditor/core/MessageOrchestrator.h>
+#include <qvEditor/panels/EditorPopups.h>
 #include <qvEditor/project/EditorSaveResourceDeclAugmentCallback.h>
+#include <qvEditor/project/IncompleteProjects.h>
 #include <qvEditor/project/ProjectPaths.h>
 #include <qvEditor/resourcePanels/ShaderProgramStages.h>
 #include <qvEditor/viewport/EngineWindowEngineData.h>
@@ -11,6 +14,7 @@
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/composition/Compositor.h>
+#include <QuenvarGraphics/composition/CompositorManager.h>
 #include <QuenvarGraphics/resources/Program.h>
 #include <QuenvarGraphics/resources/ProgramManager.h>
 #include <QuenvarMemory/BufferView.h>
@@ -74,29 +78,77 @@ namespace qvEditor
             return result;
         }
 
-        void exportProgram(qvGraphics::Program* program, const qvMemory::String& root, const qvMemory::String& folder)
+        // The program names its exported folder only once every stage file is there: a failed write leaves
+        // it held in memory, so that the next save writes the files again. False after a failed write.
+        bool exportProgram(qvGraphics::Program* program, const qvMemory::String& root, const qvMemory::String& folder)
         {
             const qvMemory::String name(program->getResourceName());
             const qvMemory::String programFolder = root + name + "/";
             qvResources::ResourceManager::getInstance()->checkFolderExists(programFolder);
             const qvGraphics::ProgramSourcesHolder& sources = *program->getMemory();
+            bool written = true;
             for (const ShaderProgramStageRow& stage : SHADER_PROGRAM_STAGES)
             {
                 const qvMemory::StringView text = (sources.*stage.text)();
                 if (text.empty())
                     continue;
                 if (!writeWholeFile(programFolder + stage.exportedFile, text))
+                {
                     postLogLine(qvMemory::String("Could not create ") + exportedStageWord(stage).c_str() +
                                 " source file while trying to export sources for " + name + ".");
+                    written = false;
+                }
             }
-            program->setResourcePath(withForwardSlashes(folder) + "programs/" + name + "/");
+            if (written)
+                program->setResourcePath(withForwardSlashes(folder) + "programs/" + name + "/");
+            return written;
         }
+    }
+
+    namespace
+    {
+        // The compositor the first view (by window name) shows, when the set saves it (not hidden).
+        qvGraphics::Compositor* firstViewCompositor()
+        {
+            const EngineWindowEngineDataTracker::Records& records = EngineWindowEngineDataTracker::getInstance()->getRecords();
+            const EngineWindowEngineData* first = nullptr;
+            for (const auto& entry : records)
+                if (entry.second->sourceCompositor != nullptr &&
+                    (first == nullptr || std::string(entry.second->windowName.getData(), entry.second->windowName.getSize()) <
+                                             std::string(first->windowName.getData(), first->windowName.getSize())))
+                    first = entry.second.get();
+            if (first == nullptr || first->sourceCompositor->getHidden())
+                return nullptr;
+            return first->sourceCompositor;
+        }
+
+        // While the set is written its default compositor is the first view's: a program that reads only the
+        // set (the render command) draws what the editor shows. The editor's own default comes back after.
+        class ViewCompositorAsDefault
+        {
+        public:
+            ViewCompositorAsDefault()
+            {
+                qvGraphics::CompositorManager* compositors = qvGraphics::CompositorManager::getInstance();
+                m_previous = compositors->getDefaultCompositor();
+                if (qvGraphics::Compositor* shown = firstViewCompositor())
+                    if (m_previous != nullptr)
+                        compositors->setDefaultCompositor(shown);
+            }
+            ~ViewCompositorAsDefault() { qvGraphics::CompositorManager::getInstance()->setDefaultCompositor(m_previous); }
+            ViewCompositorAsDefault(const ViewCompositorAsDefault&) = delete;
+            ViewCompositorAsDefault& operator=(const ViewCompositorAsDefault&) = delete;
+
+        private:
+            qvGraphics::Compositor* m_previous = nullptr;
+        };
     }
 
     namespace ProjectSaveInternals
     {
-        void exportProgramSources(const qvMemory::StringView& projectPath)
+        bool exportProgramSources(const qvMemory::StringView& projectPath)
         {
+            bool exported = true;
             const qvMemory::String folder = ProjectPaths::projectFolder(projectPath);
             const qvMemory::String root =
                 qvResources::ResourceManager::getInstance()->getAbsoluteFromWorkingDir(folder) + "programs/";
@@ -119,11 +171,12 @@ namespace qvEditor
                     qvResources::ResourceManager::getInstance()->checkFolderExists(root);
                     rootMade = true;
                 }
-                exportProgram(program, root, folder);
+                exported = exportProgram(program, root, folder) && exported;
             }
+            return exported;
         }
 
-        void saveEditorSpecs(const qvMemory::StringView& projectPath)
+        bool saveEditorSpecs(const qvMemory::StringView& projectPath)
         {
             qvExport::Node tree;
             const EngineWindowEngineDataTracker::Records& records = EngineWindowEngineDataTracker::getInstance()->getRecords();
@@ -144,25 +197,55 @@ namespace qvEditor
             const qvMemory::String text = qvExport::JsonExporter::exportTreeIntoString(&tree);
             const qvMemory::String file = qvResources::ResourceManager::getInstance()->getAbsoluteFromWorkingDir(
                 ProjectPaths::editorSpecsFile(projectPath));
-            if (!writeWholeFile(file, withPlatformLineEnds(text)))
-                postLogLine(qvMemory::String("Error while exporting editor specific data. File ") + file +
-                            " could not be opened.");
+            if (writeWholeFile(file, withPlatformLineEnds(text)))
+                return true;
+            postLogLine(qvMemory::String("Error while exporting editor specific data. File ") + file +
+                        " could not be opened.");
+            return false;
         }
     }
 
     void SaveProjectMessage::executeForEngine()
     {
+        if (!m_consented && IncompleteProjects::isIncomplete(m_path))
+        {
+            MessageOrchestrator::getInstance()->postToUi(new ConfirmIncompleteSaveMessage(m_path));
+            return;
+        }
         EditorSaveResourceDeclAugmentCallback hook;
         qvGraphics::ResourceSetSaveQuery setQuery;
         setQuery.setAugmentCallback(&hook);
-        ProjectSaveInternals::exportProgramSources(m_path);
+        // The project's folder first: the program sources go into it.
+        const qvMemory::String folder = ProjectPaths::projectFolder(m_path);
+        qvResources::ResourceManager* resources = qvResources::ResourceManager::getInstance();
+        if (!folder.empty() && !resources->checkFileExists(resources->getAbsoluteFromWorkingDir(folder)))
+            resources->checkFolderExists(resources->getAbsoluteFromWorkingDir(m_path));
+        bool saved = ProjectSaveInternals::exportProgramSources(m_path);
 
         qvCalverin::ProjectSaveQuery query;
         query._filePath = m_path;
         query._augmentCallback = &hook;
         query._resourceSetQuery = setQuery;
-        qvCalverin::ProjectLoader::save(query);
+        {
+            const ViewCompositorAsDefault shownCompositor;
+            saved = qvCalverin::ProjectLoader::save(query) && saved;
+        }
+        saved = ProjectSaveInternals::saveEditorSpecs(m_path) && saved;
+        if (!saved)
+            postLogLine(qvMemory::String("Could not save project '") + m_path +
+                        "' whole: the lines above name the files that could not be written.");
+        else if (m_consented)
+            IncompleteProjects::markComplete(m_path);
+    }
 
-        ProjectSaveInternals::saveEditorSpecs(m_path);
+    void ConfirmIncompleteSaveMessage::executeForUi()
+    {
+        qvWinUi::PopupYesNoDescriptor popup;
+        popup.text = qvMemory::String("Project '") + m_path +
+                     "' did not load whole: saving over it replaces what was not loaded. Save over it anyway ?";
+        const qvMemory::String path = m_path;
+        popup.onYes = [path]() { MessageOrchestrator::getInstance()->postToEngine(new SaveProjectMessage(path, true)); };
+        popup.flag = true;
+        EditorPopups::showYesNo(qvWinUi::NotificationPositionDescriptor(), popup);
     }
 }

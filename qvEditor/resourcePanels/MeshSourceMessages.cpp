@@ -23,14 +23,22 @@ namespace qvEditor
             return kind == MESH_SOURCE_OBJ ? "Obj." : kind == MESH_SOURCE_GLTF ? "GlTF." : "Unknown.";
         }
 
+        // The import defaults of the OBJ road, which the composite decoder uses.
+        qvGraphics::ObjDecodeOptions anyFormatObjOptions()
+        {
+            qvGraphics::ObjDecodeOptions options;
+            options._invertUvY = true;
+            options._invertWindingOrder = true;
+            options._objSpace = qvGraphics::UP_Y_FRONT_Z;
+            return options;
+        }
+
         // What the graphics side decodes when the worker gave nothing: the composite decoder's own detection,
         // with the import defaults of the OBJ road.
         qvGraphics::DecodedData decodeMeshSourceAnyFormat(const qvMemory::Buffer& bytes)
         {
             qvGraphics::CompositeDecodeOptions options;
-            options._objOptions._invertUvY = true;
-            options._objOptions._invertWindingOrder = true;
-            options._objOptions._objSpace = qvGraphics::UP_Y_FRONT_Z;
+            options._objOptions = anyFormatObjOptions();
             return qvGraphics::CompositeEncoder::decode(meshSourceView(bytes), options);
         }
 
@@ -73,10 +81,17 @@ namespace qvEditor
         qvGraphics::Mesh* mesh = qvGraphics::MeshManager::getInstance()->get(m_meshName);
         if (mesh == nullptr)
             return;
+        // What actually decoded the mesh is what gets recorded, not the format the window had selected.
+        int decodedKind = m_sourceKind;
+        qvGraphics::ObjDecodeOptions decodedObjOptions = m_objOptions;
         if (!hasFillingMesh(m_decoded))
         {
             if (readHere || (m_sourceKind != MESH_SOURCE_OBJ && m_sourceKind != MESH_SOURCE_GLTF))
+            {
                 m_decoded = decodeMeshSourceAnyFormat(m_bytes);
+                decodedKind = MeshMessageInternals::detectMeshSourceKind(m_bytes);
+                decodedObjOptions = anyFormatObjOptions();
+            }
             else if (m_sourceKind == MESH_SOURCE_OBJ)
                 m_decoded = qvGraphics::ObjEncoder::decode(meshSourceView(m_bytes), m_objOptions);
             else
@@ -88,10 +103,10 @@ namespace qvEditor
             return;
         }
         // Recorded once the source is sure to fill the mesh, so a save and a reload decode alike.
-        if (m_sourceKind == MESH_SOURCE_OBJ)
+        if (decodedKind == MESH_SOURCE_OBJ)
             MeshEngineDataTracker::getInstance()->obtain(mesh)->objOptions =
-                std::make_unique<qvGraphics::ObjDecodeOptions>(m_objOptions);
-        else if (m_sourceKind == MESH_SOURCE_GLTF)
+                std::make_unique<qvGraphics::ObjDecodeOptions>(decodedObjOptions);
+        else if (decodedKind == MESH_SOURCE_GLTF)
             MeshEngineDataTracker::getInstance()->obtain(mesh)->objOptions.reset();
 
         mesh->unload();

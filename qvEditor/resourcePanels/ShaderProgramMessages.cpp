@@ -124,14 +124,16 @@ namespace qvEditor
         const qvMemory::String folder = shaderProgramSourceFolder(declaration, m_name);
         // Texts held only in memory would be lost to a folder without files: they are written whatever the
         // flag says.
+        // It becomes file-based only once every stage file is there: a failed write leaves it held in
+        // memory, so that the next save writes the files again.
         const bool heldInMemory = !program->isFromFile();
-        if (heldInMemory)
-            program->setFromFiles(folder);
         if ((m_exportSourcesOnSave || heldInMemory) && !exportShaderProgramStages(*program->getMemory(), folder))
         {
             postLogLine("Error.");
             return nullptr;
         }
+        if (heldInMemory)
+            program->setFromFiles(folder);
         if (!qvGraphics::ContentLoader::saveObjectDeclaration(program, declaration))
         {
             postLogLine("Error.");

@@ -435,3 +435,16 @@ namespace
         EXPECT_TRUE(qvExport::JsonExporter::importIntoTree(qvMemory::StringView(read(path).data(), read(path).size())).root);
     }
 }
+
+namespace
+{
+    TEST_F(EditorConfigFile, ASettingsFileThatCannotBeWrittenIsLogged)
+    {
+        // A folder where the file goes: nothing can be written there.
+        std::filesystem::create_directories(std::filesystem::path(path));
+        save();
+        ASSERT_FALSE(history().empty());
+        EXPECT_EQ(history().back(), "[Editor] Could not write the editor configuration file " + path +
+                                        "; the layout of this session is not kept.");
+    }
+}

@@ -70,8 +70,8 @@ namespace
         EXPECT_EQ(readFile("saved/programs/pixelOnly/pixelShader.hlsl"), PIXEL_SOURCE);
         EXPECT_EQ(text(pixelOnly->getResourcePath()), "saved/programs/pixelOnly/");
         EXPECT_TRUE(empty->getResourcePath().empty());
-        // The declaration names the folder.
-        EXPECT_NE(readFile("saved/p_programs.qvpr").find("\"saved/programs/pixelOnly/\""), std::string::npos)
+        // The declaration names the folder, from the project's own folder.
+        EXPECT_NE(readFile("saved/p_programs.qvpr").find("\"programs/pixelOnly/\""), std::string::npos)
             << readFile("saved/p_programs.qvpr");
 
         // A second save rewrites the file.
@@ -120,7 +120,8 @@ namespace
         for (const std::string& expected :
              {std::string("[Editor] Could not create pixel source file while trying to export sources for pixelOnly."),
               "[Editor] Error while exporting editor specific data. File " + absolute("p_editorSpecs.qved") +
-                  " could not be opened."})
+                  " could not be opened.",
+              std::string("[Editor] Could not save project 'p.qvs' whole: the lines above name the files that could not be written.")})
             EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n"
                                                                                    << testing::PrintToString(lines);
         EXPECT_TRUE(exists("p.qvs"));

@@ -281,3 +281,29 @@ namespace
         EXPECT_TRUE(qvEditor::isShaderProgramFolderName("..prog"));
     }
 }
+
+namespace
+{
+    using ShaderProgramSaves = qvEditorTests::ShaderProgramPanelTest;
+
+    // A program whose stage files could not be written stays held in memory: the next save writes them.
+    TEST_F(ShaderProgramSaves, AFailedStageWriteLeavesTheProgramInMemoryForTheNextSave)
+    {
+        createAndSelect("prog");
+        ASSERT_FALSE(program("prog")->isFromFile());
+        // A file where the source folder goes: no stage file can be written.
+        folder->write("prog_src", "in the way");
+        postShaderProgramRequest(new qvEditor::SaveShaderProgramDeclMessage("prog", absolute("p.qvpr").c_str(), true));
+        runBothSides();
+        EXPECT_EQ(history().back(), "[Editor] Error.");
+        EXPECT_FALSE(program("prog")->isFromFile()) << "its sources are still only in memory";
+
+        folder->remove("prog_src");
+        postShaderProgramRequest(new qvEditor::SaveShaderProgramDeclMessage("prog", absolute("p.qvpr").c_str(), false));
+        runBothSides();
+        EXPECT_EQ(history().back(), "[Editor] Done.");
+        EXPECT_TRUE(program("prog")->isFromFile());
+        EXPECT_TRUE(exists("prog_src/vertexShader.hlsl"));
+        EXPECT_TRUE(exists("prog_src/pixelShader.hlsl"));
+    }
+}

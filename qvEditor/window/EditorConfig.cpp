@@ -360,7 +360,10 @@ namespace qvEditor
         root.addMember("resourceFolder")->setAsString(resources->getWorkingPath());
         const qvMemory::String text = qvExport::JsonExporter::exportTreeIntoString(&root);
         auto* bytes = reinterpret_cast<unsigned char*>(const_cast<char*>(text.getData()));
-        resources->saveFileToDisk(path, qvMemory::BufferView<unsigned char>(bytes, text.getSize()), true);
+        if (!resources->saveFileToDisk(path, qvMemory::BufferView<unsigned char>(bytes, text.getSize()), true))
+            EditorLogger::getInstance()->log(qvMemory::String("Could not write the editor configuration file ") + path +
+                                                 "; the layout of this session is not kept.",
+                                             "Editor");
     }
 
     void EditorConfig::exportLayout(Node* root)

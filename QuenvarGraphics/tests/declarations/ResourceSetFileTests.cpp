@@ -1,4 +1,5 @@
 #include "DeclarationFolderTest.h"
+#include "ResourceSetTestSupport.h"
 #include "../resources/DeclarationTestSupport.h"
 
 #include <QuenvarExport/JsonExporter.h>
@@ -90,22 +91,9 @@ namespace
             return std::string(written.getData(), written.getSize());
         }
 
-        bool save(const std::string& path, bool compress)
-        {
-            ResourceSetSaveQuery query;
-            query.setPath(viewOf(path));
-            query.setCompressDecl(compress);
-            return ResourceManager::getInstanceRef().saveResourceSetDescFile(query);
-        }
+        bool save(const std::string& path, bool compress) { return qvGraphicsTests::saveSet(path, compress); }
 
-        ResourceSetLoadResult load(const std::string& path)
-        {
-            ResourceSetLoadQuery query;
-            query.setPath(viewOf(path));
-            ResourceSetLoadResult result;
-            ResourceManager::getInstanceRef().loadResourceSetDescFileSync(query, result);
-            return result;
-        }
+        ResourceSetLoadResult load(const std::string& path) { return qvGraphicsTests::loadSet(path); }
     };
 
     TEST_F(ResourceSetFiles, CompressedSetReloadsEveryKindIntoFreshManagers)
@@ -137,7 +125,9 @@ namespace
         ASSERT_TRUE(save("sets/intro.qvs", true));
 
         const std::string main = treeOf("sets/intro.qvs");
-        EXPECT_NE(main.find("\"sets/intro_samplers.qvsa\""), std::string::npos) << main;
+        // Entries are named from the set's own folder.
+        EXPECT_NE(main.find("\"intro_samplers.qvsa\""), std::string::npos) << main;
+        EXPECT_EQ(main.find("sets/"), std::string::npos) << main;
         EXPECT_EQ(main.find("hiddenEye"), std::string::npos);
         EXPECT_EQ(treeOf("sets/intro_cameras.qvca").find("hiddenEye"), std::string::npos);
         EXPECT_EQ(treeOf("sets/intro_renderQueues.qvrq").find("\"empty\""), std::string::npos);
@@ -362,14 +352,15 @@ namespace
         ASSERT_EQ(result.getPrograms().size(), 1u);
         EXPECT_EQ(qvGraphicsTests::jsonOf(*result.getPrograms()[0]), programBefore);
         ASSERT_EQ(result.getShaders().size(), 2u);
-        EXPECT_EQ(qvGraphicsTests::jsonOf(*result.getShaders()[0]), ownBefore);
-        EXPECT_EQ(qvGraphicsTests::jsonOf(*result.getShaders()[1]), shaderBefore);
-        EXPECT_EQ(result.getShaders()[1]->getProgram(), result.getPrograms()[0]);
+        // Saved by name: the shaders come back in that order.
+        EXPECT_EQ(qvGraphicsTests::jsonOf(*result.getShaders()[0]), shaderBefore);
+        EXPECT_EQ(qvGraphicsTests::jsonOf(*result.getShaders()[1]), ownBefore);
+        EXPECT_EQ(result.getShaders()[0]->getProgram(), result.getPrograms()[0]);
         ASSERT_EQ(result.getMeshes().size(), 1u);
         EXPECT_EQ(result.getMeshes()[0], MeshManager::getInstanceRef().get("quad"));
         // Loaded: the load flag is on for these kinds.
         EXPECT_EQ(qvTestSupport::NullGraphicsJournal::instance().count("load MESH quad"), 1u);
-        EXPECT_EQ(loading.calls, (std::vector<std::string>{"mesh quad entry scene_meshes.qvme", "shader ownShader entry decl/own.json",
-                                                           "shader litShader entry scene_shaders.qvsh"}));
+        EXPECT_EQ(loading.calls, (std::vector<std::string>{"mesh quad entry scene_meshes.qvme", "shader litShader entry scene_shaders.qvsh",
+                                                           "shader ownShader entry decl/own.json"}));
     }
 }

@@ -15,6 +15,7 @@
 #include <QuenvarGraphics/resources/ShaderManager.h>
 #include <QuenvarGraphics/resources/ShaderMemorySlot.h>
 #include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
+#include <QuenvarGraphics/resources/Texture.h>
 
 #include <testSupport/EngineText.h>
 #include <testSupport/nullGraphics/NullShader.h>
@@ -226,5 +227,41 @@ namespace
 
         ContentLoadResult<Program> inside = ContentLoader::processShaderProgramSources(R"({"name": "p", "folder": "shaders/pbr"})", false);
         EXPECT_EQ(inside._status, 0);
+    }
+}
+
+namespace
+{
+    // Read twice, a declaration gives what reading it once gives; a texture-size slot names the shader's
+    // own texture, which its "resources" make.
+    TEST_F(ShaderDeclarations, ReadingADeclarationTwiceGivesWhatReadingItOnceGives)
+    {
+        const char* json = R"({"name": "twice", "shaderProgram": "p",
+            "constantBuffers": [{"constantSlot": 0, "space": 0,
+                                 "slots": [{"slotType": "ShaderPassMemorySlot", "dataType": "textureSize", "texName": "ownTexture"}]}],
+            "resources": [{"name": "ownTexture", "type": "TEXTURE", "textureSlot": 0, "space": 1}],
+            "instanceSlots": [{"dataType": "worldMatrix"}]})";
+        std::string once;
+        for (int read = 0; read < 2; ++read)
+        {
+            SCOPED_TRACE(read);
+            ContentLoadResult<Shader> result = ContentLoader::processShaderDeclarationSources(json, false);
+            ASSERT_EQ(result._status, 0);
+            Shader* loaded = result._objects[0];
+            EXPECT_EQ(loaded->getConstantBufferBindings().size(), 1u);
+            EXPECT_EQ(loaded->getInstanceMemorySlotCount(), 1u);
+            ConstantBuffer* buffer = loaded->getConstantBuffer(0, 0);
+            ASSERT_NE(buffer, nullptr);
+            ASSERT_EQ(buffer->getPassMemorySlotCount(), 1u);
+            ShaderResource* texture = loaded->getTexture(0, 1);
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(buffer->getPassMemorySlotReadOnly(0)->getData(), static_cast<void*>(dynamic_cast<Texture*>(texture)))
+                << "the slot measures the shader's own texture";
+            const std::string text = qvTestSupport::textOf(qvExport::JsonExporter::exportObjectIntoString(loaded));
+            if (read == 0)
+                once = text;
+            else
+                EXPECT_EQ(text, once);
+        }
     }
 }

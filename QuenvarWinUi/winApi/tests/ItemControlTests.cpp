@@ -165,10 +165,13 @@ TEST_F(ItemControlTest, FileExplorerDescribesItsDialogs)
     const OPENFILENAMEA save = explorer->describeDialog(true, file);
     EXPECT_EQ(DWORD(0x8100E & ~OFN_FILEMUSTEXIST), save.Flags);
     EXPECT_TRUE((save.Flags & OFN_OVERWRITEPROMPT) != 0);
+    // A name typed without an extension gets the first filter's before the overwrite check.
+    EXPECT_STREQ("png", save.lpstrDefExt);
 
     auto* bare = create<WinApiFileExplorer>("bare", FILE_EXPLORER);
     const OPENFILENAMEA plain = bare->describeDialog(false, file);
     EXPECT_EQ(std::string("All Files (*.*)\0*.*\0\0", 21), std::string(plain.lpstrFilter, bare->getDialogFilterSize()));
+    EXPECT_EQ(nullptr, plain.lpstrDefExt);
     EXPECT_EQ(nullptr, plain.lpstrInitialDir);
     EXPECT_EQ(nullptr, plain.hwndOwner);
 }

@@ -2,6 +2,7 @@
 // with real input and closed with WM_CLOSE. Each test waits on what the editor shows, never for a set time.
 
 #include <qvEditor/endToEnd/EditorSession.h>
+#include <qvEditor/endToEnd/EditorViews.h>
 #include <qvEditor/endToEnd/ScreenChecks.h>
 #include <qvEditor/endToEnd/ViewOnScreen.h>
 #include <qvEditor/endToEnd/ViewReadBack.h>
@@ -26,6 +27,14 @@
 #include <tuple>
 
 using qvEditorEndToEnd::EditorSession;
+using qvEditorEndToEnd::chooseView;
+using qvEditorEndToEnd::clickMenuEntry;
+using qvEditorEndToEnd::logOf;
+using qvEditorEndToEnd::logViewOf;
+using qvEditorEndToEnd::menuEntryMiddle;
+using qvEditorEndToEnd::screenRectOf;
+using qvEditorEndToEnd::viewMenuEntries;
+using qvEditorEndToEnd::viewMenuRowHeight;
 
 namespace
 {
@@ -44,38 +53,7 @@ namespace
         return content.str();
     }
 
-    // The middle of the entry's row in a shown menu whose rows are [row] pixels high, separators ("-") 13
-    // pixels, in the menu's client coordinates; -1 when the menu has no such entry.
-    int menuEntryMiddle(const std::vector<std::string>& entries, const std::string& entry, int row)
-    {
-        int top = 0;
-        for (const std::string& label : entries)
-        {
-            if (label == entry)
-                return top + row / 2;
-            top += label == "-" ? 13 : row;
-        }
-        return -1;
-    }
-
-    // Clicks the entry of a shown menu whose rows are [row] pixels high, separators ("-") 13 pixels.
-    bool clickMenuEntry(HWND menu, const std::vector<std::string>& entries, const std::string& entry, int row)
-    {
-        const int middle = menuEntryMiddle(entries, entry, row);
-        if (middle < 0)
-            return false;
-        EditorSession::clickAt(menu, 40, middle);
-        return true;
-    }
-
     HWND engineViewWindow(const EditorSession& editor, POINT& inView);
-
-    RECT screenRectOf(HWND window)
-    {
-        RECT area = {};
-        GetWindowRect(window, &area);
-        return area;
-    }
 
     // Clicks the first row of a list until what that selection shows is there, within the session's default
     // timeout: an entry added by a reply may not be listed yet at the first click. Clicks a second apart, more
@@ -243,15 +221,6 @@ namespace
             return labels;
         }
 
-        // The read-only rich edit is the log, the other one the command line.
-        static HWND logOf(const EditorSession& editor)
-        {
-            for (HWND edit : editor.findChildren("RICHEDIT50W"))
-                if (EditorSession::hasStyle(edit, ES_READONLY))
-                    return edit;
-            return nullptr;
-        }
-
         static HWND commandLineOf(const EditorSession& editor)
         {
             for (HWND edit : editor.findChildren("RICHEDIT50W"))
@@ -285,37 +254,6 @@ namespace
 
         // --- Resource panels, driven through their custom-drawn controls ---
 
-        // The containers' "View" menu as it lists its entries; "-" is a separator.
-        static const std::vector<std::string>& viewMenuEntries()
-        {
-            static const std::vector<std::string> entries = {"Engine View",
-                                                             "-",
-                                                             "Log View",
-                                                             "-",
-                                                             "Camera View",
-                                                             "-",
-                                                             "Compositor View",
-                                                             "Graph Interaction View",
-                                                             "-",
-                                                             "Render Queues View",
-                                                             "-",
-                                                             "Buffers View",
-                                                             "Meshes View",
-                                                             "Samplers View",
-                                                             "Textures View",
-                                                             "-",
-                                                             "Materials View",
-                                                             "Shader Programs View",
-                                                             "Shaders View",
-                                                             "-",
-                                                             "Blend States View",
-                                                             "Depth Stencil States View",
-                                                             "Raster States View",
-                                                             "-",
-                                                             "Scripts View"};
-            return entries;
-        }
-
         // The container the panel goes into: the largest one without the log, whose tool bar's first item is
         // "View". Its left tool bar comes back in bar.
         HWND panelContainer(const EditorSession& editor, HWND log, HWND& bar) const
@@ -339,62 +277,6 @@ namespace
                 }
             }
             return best;
-        }
-
-        // The row height of a shown "View" menu: its text height plus 12 pixels, separators 13 pixels; the
-        // text height follows from the menu's height.
-        static int viewMenuRowHeight(HWND menu)
-        {
-            const std::vector<std::string>& entries = viewMenuEntries();
-            const int separators = int(std::count(entries.begin(), entries.end(), std::string("-")));
-            const int items = int(entries.size()) - separators;
-            RECT area = {};
-            GetClientRect(menu, &area);
-            return (area.bottom - separators * 13) / items;
-        }
-
-        // Opens the "View" menu of the container's tool bar and chooses the entry.
-        static bool chooseView(const EditorSession& editor, HWND bar, const std::string& entry)
-        {
-            RECT barArea = {};
-            GetClientRect(bar, &barArea);
-            EditorSession::clickAt(bar, 6, (barArea.bottom - barArea.top) / 2);
-            HWND menu = nullptr;
-            EditorSession::waitUntil([&] {
-                for (HWND candidate : editor.findInProcess("QV_CONTEXT_MENU"))
-                {
-                    RECT area = {};
-                    GetClientRect(candidate, &area);
-                    if (area.bottom > 200)
-                        menu = candidate;
-                }
-                return menu != nullptr;
-            });
-            if (menu == nullptr)
-                return false;
-            return clickMenuEntry(menu, viewMenuEntries(), entry, viewMenuRowHeight(menu));
-        }
-
-        // The log view; where the "Scene" tab shows none (its left container holds the graph panel), the left
-        // container is turned into one through its "View" menu.
-        HWND logViewOf(EditorSession& editor)
-        {
-            if (HWND log = logOf(editor))
-                return log;
-            HWND leftBar = nullptr;
-            for (HWND candidate : editor.findChildren("WinApiContextMenu"))
-            {
-                HWND parent = GetParent(candidate);
-                if (parent == nullptr || parent == editor.getMainWindow())
-                    continue;
-                if (leftBar == nullptr || screenRectOf(candidate).left < screenRectOf(leftBar).left)
-                    leftBar = candidate;
-            }
-            if (leftBar == nullptr || !chooseView(editor, leftBar, "Log View"))
-                return nullptr;
-            HWND log = nullptr;
-            EditorSession::waitUntil([&] { return (log = logOf(editor)) != nullptr; });
-            return log;
         }
 
         // Started, with the log view found (or made) and the container a panel goes into, with its tool bar.
@@ -3664,5 +3546,179 @@ namespace
     TEST_F(EditorPreviewsOnScreen, TheTextureAndMeshPreviewsShowOnTheScreenOnDirect3D11)
     {
         previewsShowOnTheScreen("d3d11", false);
+    }
+
+    // A project saved into a folder that does not exist yet, the editor closed and started again from another
+    // working folder with that project: the same scene in the view, the same values in the material panel.
+    TEST_F(EditorEndToEnd, AProjectSavedIntoANewFolderLoadsWholeFromAnotherWorkingFolder)
+    {
+        std::filesystem::create_directories(folder / "source");
+        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
+            std::filesystem::copy_file(file.path(), folder / "source" / file.path().filename());
+        constexpr int PROJECT_CLEAR[3] = {124, 170, 89};
+        const std::filesystem::path chosen = folder / "chosen" / "new";
+        ASSERT_FALSE(std::filesystem::exists(chosen));
+
+        // The material panel's texts (edits and labels), top to bottom, once its first material is shown.
+        const auto materialPanel = [&](EditorSession& editor, HWND bar, HWND container, HWND log) {
+            std::vector<std::string> texts;
+            EXPECT_TRUE(chooseView(editor, bar, "Materials View")) << EditorSession::getText(log);
+            std::vector<HWND> lists;
+            EXPECT_TRUE(EditorSession::waitUntil([&] {
+                lists = within(editor.findChildren("ListBox"), container);
+                return !lists.empty();
+            })) << describeWindows(editor, container);
+            if (lists.empty())
+                return texts;
+            EXPECT_TRUE(selectFirstRowUntil(lists.front(), [&] {
+                for (HWND edit : within(editor.findChildren("RICHEDIT50W"), container))
+                    if (EditorSession::getText(edit).find("0.500000") != std::string::npos)
+                        return true;
+                return false;
+            })) << describeWindows(editor, container);
+            for (const char* kind : {"RICHEDIT50W", "Static"})
+                for (HWND part : partsLeftToRight(editor, kind, container))
+                    texts.push_back(EditorSession::getText(part));
+            return texts;
+        };
+        const auto viewShowsProject = [&](EditorSession& editor, const std::string& runFolder, const std::string& artifact) {
+            qvImages::Image shown;
+            std::string why;
+            for (int attempt = 0; attempt < 5; ++attempt)
+                if (qvEditorEndToEnd::takeScreenOfView(editor, runFolder, shown, why) &&
+                    qvEditorEndToEnd::showsClearInCorners(shown, PROJECT_CLEAR, why))
+                {
+                    std::string ignored;
+                    qvEditorEndToEnd::copyViewScreen(runFolder, std::string(QV_ARTIFACTS_DIR) + "/" + artifact, ignored);
+                    return std::string();
+                }
+            return why;
+        };
+
+        std::vector<std::string> before;
+        {
+            EditorSession editor;
+            HWND log = nullptr, bar = nullptr, container = nullptr;
+            ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container,
+                                                            ("--api gles " + (folder / "source" / "fixture.qvs").string()).c_str()));
+            ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Compositor created : fixtureCompositor."}); }))
+                << EditorSession::getText(log);
+            EXPECT_EQ(viewShowsProject(editor, folder.string(), "editor-new-folder-first.jpg"), "") << EditorSession::getText(log);
+
+            // Typed without its extension, into a folder that does not exist yet.
+            ASSERT_TRUE(openFileDialog(editor, "Save")) << describeTopWindows(editor) << EditorSession::getText(log);
+            ASSERT_TRUE(answerFileDialog(editor, chosen / "moved", "&Save")) << describeTopWindows(editor);
+            EXPECT_TRUE(EditorSession::waitUntil([&] { return std::filesystem::exists(chosen / "moved_editorSpecs.qved"); }))
+                << EditorSession::getText(log);
+            EXPECT_FALSE(logShows(log, {"Could not save project"})) << EditorSession::getText(log);
+            // The panel takes the view's container: read after the save, which writes the view's compositor.
+            before = materialPanel(editor, bar, container, log);
+            EXPECT_FALSE(before.empty());
+            EXPECT_EQ(editor.close(), 0);
+        }
+        for (const char* file : {"moved.qvs", "moved_materials.qvm", "moved_scripts.qvscripts", "fixtureSquare.obj"})
+            EXPECT_TRUE(std::filesystem::exists(chosen / file)) << file;
+        EXPECT_NE(readFile(chosen / "moved_editorSpecs.qved").find("fixtureCompositor"), std::string::npos)
+            << readFile(chosen / "moved_editorSpecs.qved");
+
+        const std::filesystem::path elsewhere = folder / "elsewhere";
+        std::filesystem::create_directories(elsewhere);
+        EditorSession editor;
+        const std::string program = (programFolder() / "qvEditor.exe").string();
+        ASSERT_TRUE(editor.start(program, elsewhere.string(), "--api gles " + (chosen / "moved.qvs").string()));
+        ASSERT_NE(editor.waitForMainWindow(), nullptr);
+        ASSERT_TRUE(waitForTabStrip(editor)) << reason;
+        HWND log = logViewOf(editor);
+        ASSERT_NE(log, nullptr);
+        HWND bar = nullptr;
+        HWND container = panelContainer(editor, log, bar);
+        ASSERT_NE(container, nullptr);
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Compositor created : fixtureCompositor."}); }))
+            << EditorSession::getText(log);
+        EXPECT_FALSE(logShows(log, {"did not load whole"})) << EditorSession::getText(log);
+        EXPECT_FALSE(logShows(log, {"Could not load project"})) << EditorSession::getText(log);
+        EXPECT_EQ(viewShowsProject(editor, elsewhere.string(), "editor-new-folder-reloaded.jpg"), "") << EditorSession::getText(log);
+        EXPECT_EQ(materialPanel(editor, bar, container, log), before);
+        savePicture(editor, "editor-new-folder-reloaded.bmp");
+        EXPECT_EQ(editor.close(), 0);
+
+        // The render command draws the saved project as the editor's "Take screen" showed it: the same
+        // colours at the corners and the middle (the two pictures differ in size), within 2 per channel.
+        const std::filesystem::path rendered = folder / "rendered.jpg";
+        {
+            EditorSession render;
+            ASSERT_TRUE(render.start((programFolder() / "qvRender.exe").string(), folder.string(),
+                                     "--api gles " + (chosen / "moved.qvs").string() + " " + rendered.string()));
+            EXPECT_EQ(render.waitForExit(std::chrono::milliseconds(60000)), 0);
+        }
+        qvImages::Image drawn, shown;
+        ASSERT_TRUE(qvEditorEndToEnd::readJpegPicture(rendered, drawn)) << rendered.string();
+        ASSERT_TRUE(qvEditorEndToEnd::readJpegPicture(elsewhere / "qvEditorViewScreen.jpg", shown));
+        const auto colourAt = [](const qvImages::Image& picture, double x, double y, int channel) {
+            const unsigned int width = picture.getWidth(0);
+            const unsigned int height = picture.getHeight(0);
+            const size_t column = size_t(x * (width - 1));
+            const size_t row = size_t(y * (height - 1));
+            return int(picture.getData().getData()[(row * width + column) * 3 + size_t(channel)]);
+        };
+        for (const auto& place : std::vector<std::pair<double, double>>{{0.05, 0.05}, {0.95, 0.05}, {0.5, 0.5}, {0.05, 0.95}, {0.95, 0.95}})
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(colourAt(drawn, place.first, place.second, channel), colourAt(shown, place.first, place.second, channel), 2)
+                    << place.first << ", " << place.second << " channel " << channel;
+    }
+
+    // A project name typed without its extension gets ".qvs" before the dialog's overwrite check: over an
+    // existing project the dialog asks first, and "No" writes nothing.
+    TEST_F(EditorEndToEnd, SavingOverAProjectTypedWithoutItsExtensionAsksFirst)
+    {
+        const std::string original = "{\"textures\": []}";
+        {
+            std::ofstream(folder / "existing.qvs", std::ios::binary) << original;
+        }
+        EditorSession editor;
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container, "--api gles"));
+        ASSERT_TRUE(openFileDialog(editor, "Save")) << describeTopWindows(editor);
+        HWND dialog = nullptr;
+        HWND nameBox = nullptr;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            for (HWND candidate : editor.findInProcess("#32770"))
+                for (HWND edit : editor.findInProcess("Edit"))
+                    if (IsChild(candidate, edit))
+                    {
+                        dialog = candidate;
+                        nameBox = edit;
+                        return true;
+                    }
+            return false;
+        }));
+        const std::wstring typed = (folder / "existing").wstring();
+        SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(typed.c_str()));
+        HWND accept = nullptr;
+        for (HWND candidate : editor.findInProcess("Button", "&Save"))
+            if (IsChild(dialog, candidate))
+                accept = candidate;
+        ASSERT_NE(accept, nullptr);
+        EditorSession::click(accept);
+        // The question: a second dialog with its own "&No".
+        HWND no = nullptr;
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            for (HWND candidate : editor.findInProcess("#32770"))
+                if (candidate != dialog && !IsChild(dialog, candidate))
+                    for (HWND button : editor.findInProcess("Button", "&No"))
+                        if (IsChild(candidate, button))
+                            no = button;
+            return no != nullptr;
+        })) << describeTopWindows(editor);
+        if (no != nullptr)
+            EditorSession::click(no);
+        // Back in the file dialog: cancelled.
+        for (HWND candidate : editor.findInProcess("Button", "Cancel"))
+            if (IsChild(dialog, candidate))
+                EditorSession::click(candidate);
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+        EXPECT_FALSE(logShows(log, {"Saving scene file"})) << EditorSession::getText(log);
+        EXPECT_EQ(readFile(folder / "existing.qvs"), original);
+        EXPECT_EQ(editor.close(), 0);
     }
 }
