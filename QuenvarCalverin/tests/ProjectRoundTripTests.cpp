@@ -200,7 +200,12 @@ namespace qvCalverinTests
             };
             for (const auto& fixture : fixtures)
             {
-                roundTrip(fs::canonical(fixture.first), fixture.second);
+                // Copied beside the folders it is saved into: under Wine the sources and the temporary folder
+                // lie on different drives, between which no relative path exists.
+                const fs::path copy = root / "sources" / fixture.first.filename();
+                fs::create_directories(copy);
+                fs::copy(fs::canonical(fixture.first), copy, fs::copy_options::recursive);
+                roundTrip(copy, fixture.second);
                 EXPECT_EQ(lastSaved.count(fixture.second), 1u);
                 EXPECT_GT(lastSnapshot.size(), 4u);
                 for (const auto& entry : lastSnapshot)
