@@ -1,5 +1,9 @@
 // The orchestrator's two queues against a plain mutex-guarded vector swap, with the same allocations: one
 // thread posts a million one-integer messages while the benchmark's thread drains them.
+// Both sides start each repetition from the same state: one untimed round first (the heap has given back and
+// taken the million messages, the queues' storage has grown), and the repetitions of the cases interleaved at
+// random by default, so a slow or fast spell of the machine or of the heap falls on every side alike. The
+// comparison is of the repetitions' medians.
 
 #include <qvEditor/core/MessageOrchestrator.h>
 
@@ -66,21 +70,28 @@ namespace
     };
 
     template <class Post, class Drain>
+    void roundTrip(Post& post, Drain& drain)
+    {
+        g_sum = 0;
+        g_ran = 0;
+        std::thread producer([&] {
+            for (int i = 0; i < MESSAGES; ++i)
+                post(new IntMessage(i));
+        });
+        while (g_ran < MESSAGES)
+            drain();
+        producer.join();
+        benchmark::DoNotOptimize(g_sum);
+    }
+
+    template <class Post, class Drain>
     void run(benchmark::State& state, Post post, Drain drain)
     {
+        roundTrip(post, drain);
         for (auto _ : state)
-        {
-            g_sum = 0;
-            g_ran = 0;
-            std::thread producer([&] {
-                for (int i = 0; i < MESSAGES; ++i)
-                    post(new IntMessage(i));
-            });
-            while (g_ran < MESSAGES)
-                drain();
-            producer.join();
-            benchmark::DoNotOptimize(g_sum);
-        }
+            roundTrip(post, drain);
+        if (g_ran != MESSAGES || g_sum != int64_t(MESSAGES) * (MESSAGES - 1) / 2)
+            state.SkipWithError("messages lost");
         state.SetItemsProcessed(state.iterations() * MESSAGES);
     }
 
@@ -108,9 +119,27 @@ namespace
     }
 }
 
-BENCHMARK(engineQueueQuenvar)->Name("EngineQueue/Quenvar")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(queueStd)->Name("EngineQueue/Std")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(uiQueueQuenvar)->Name("UiQueue/Quenvar")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(queueStd)->Name("UiQueue/Std")->Unit(benchmark::kMillisecond)->UseRealTime();
+static void repeated(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+}
 
-BENCHMARK_MAIN();
+BENCHMARK(engineQueueQuenvar)->Name("EngineQueue/Quenvar")->Apply(repeated);
+BENCHMARK(queueStd)->Name("EngineQueue/Std")->Apply(repeated);
+BENCHMARK(uiQueueQuenvar)->Name("UiQueue/Quenvar")->Apply(repeated);
+BENCHMARK(queueStd)->Name("UiQueue/Std")->Apply(repeated);
+
+// Random interleaving on unless the command line says otherwise (a later flag wins).
+int main(int argc, char** argv)
+{
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleaved);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
