@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/meshes/MeshAttributeKernels.h>
 #include <QuenvarGraphics/meshes/MeshUtils.h>
 #include <QuenvarMaths/FloatEncoder.h>
+#include <QuenvarMaths/Matrix.h>
 
 #include "MeshFixtures.h"
 
@@ -135,6 +136,63 @@ TEST(AttributeGeneration, OneTriangleNormalFollowsTheWinding)
         const float z = ccw ? -1.0f : 1.0f;
         expectVectors(decodeOutput(normals, 3), {{0, 0, z}, {0, 0, z}, {0, 0, z}}, 0.0f, ccw ? "ccw" : "cw");
     }
+}
+
+// Seen through the cameras' view and projection, a triangle whose screen winding the raster state takes for
+// the front must get a normal facing the eye, whichever way the camera looks and the triangle winds.
+TEST(AttributeGeneration, NormalsFaceTheEyeThatSeesTheFront)
+{
+    using qvMaths::Matrix;
+    using qvMaths::Vector;
+    const struct
+    {
+        const char* what;
+        Vector eye, direction, up;
+    } cameras[] = {
+        {"from -z along +z", {0.2f, 0.3f, -4.0f}, {0, 0, 1}, {0, 1, 0}},
+        {"from +z along -z", {0.2f, 0.3f, 4.0f}, {0, 0, -1}, {0, 1, 0}},
+        {"from +x along -x, z up", {4.0f, 0.3f, 0.2f}, {-1, 0, 0}, {0, 0, 1}},
+        {"from below", {0.2f, -4.0f, 0.3f}, {0, 1, 0}, {1, 0, 0}},
+    };
+    const std::vector<float> triangles[] = {
+        RIGHT_TRIANGLE,
+        {0, 0, 0, 0, 1, 0, 1, 0, 0},
+        {0, 0, 0, 0, 0, 1, 1, 0, 0},
+        {0, 0, 0, 1, 0, 0, 0, 0, 1},
+        {0, 0, 0, 0, 1, 0, 0, 0, 1},
+        {0, 0, 0, 0, 0, 1, 0, 1, 0},
+    };
+    Matrix projection;
+    projection.setToPerspectiveMatrix(1.0f, 1.0f, 0.1f, 100.0f);
+    int seen = 0;
+    for (const auto& camera : cameras)
+        for (const std::vector<float>& corners : triangles)
+        {
+            Matrix view;
+            view.setToViewMatrixDirection(camera.eye, camera.direction, camera.up);
+            // Normalised device coordinates, +y up as the target shows them.
+            float screen[3][2];
+            for (int c = 0; c < 3; ++c)
+            {
+                const Vector clip = projection * (view * Vector(corners[c * 3], corners[c * 3 + 1], corners[c * 3 + 2]));
+                screen[c][0] = clip.x / clip.w;
+                screen[c][1] = clip.y / clip.w;
+            }
+            const float area = (screen[1][0] - screen[0][0]) * (screen[2][1] - screen[0][1]) -
+                               (screen[2][0] - screen[0][0]) * (screen[1][1] - screen[0][1]);
+            if (std::fabs(area) < 1e-4f)
+                continue; // seen edge on
+            ++seen;
+            GenerationMesh mesh = makeMesh(corners, RIGHT_TRIANGLE_UV, {});
+            mesh.info._frontCcw = area > 0.0f;
+            const std::vector<float> normal = decodeOutput(MeshUtils::computeNormals(mesh.info), 3);
+            ASSERT_EQ(normal.size(), 9u);
+            const Vector toEye = camera.eye - Vector(corners[0], corners[1], corners[2]);
+            EXPECT_GT(Vector::dotVec3(Vector(normal[0], normal[1], normal[2]), toEye), 0.0f)
+                << camera.what << ", triangle " << corners[3] << corners[4] << corners[5] << " "
+                << corners[6] << corners[7] << corners[8] << (area > 0.0f ? " (ccw on screen)" : " (cw on screen)");
+        }
+    EXPECT_GE(seen, 12);
 }
 
 TEST(AttributeGeneration, SharedVerticesGetTheMeanOfTheirFaceNormals)
