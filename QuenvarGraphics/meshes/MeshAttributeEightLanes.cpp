@@ -16,31 +16,24 @@ namespace qvGraphics::MeshAttributeKernels
     namespace
     {
         // Eight floats, lane by lane the operations of Float4: the formulas of the kernels read the same.
-        struct Float8
+        struct AvxLanes
         {
-            __m256 v;
-
-            Float8() = default;
-            explicit Float8(__m256 lanes) : v(lanes) {}
-            Float8(float value) : v(_mm256_set1_ps(value)) {}
+            using Register = __m256;
+            QV_LANES_INLINE static __m256 broadcast(float value) { return _mm256_set1_ps(value); }
+            QV_LANES_INLINE static __m256 add(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
+            QV_LANES_INLINE static __m256 subtract(__m256 a, __m256 b) { return _mm256_sub_ps(a, b); }
+            QV_LANES_INLINE static __m256 multiply(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
+            QV_LANES_INLINE static __m256 divide(__m256 a, __m256 b) { return _mm256_div_ps(a, b); }
+            // Ordered and quiet: false with a NaN, as the four-lane comparison.
+            QV_LANES_INLINE static __m256 greater(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
+            QV_LANES_INLINE static __m256 squareRoot(__m256 a) { return _mm256_sqrt_ps(a); }
+            QV_LANES_INLINE static __m256 bitAnd(__m256 a, __m256 b) { return _mm256_and_ps(a, b); }
+            QV_LANES_INLINE static __m256 bitOr(__m256 a, __m256 b) { return _mm256_or_ps(a, b); }
+            QV_LANES_INLINE static __m256 andNot(__m256 a, __m256 b) { return _mm256_andnot_ps(a, b); }
         };
 
-        struct Mask8
-        {
-            __m256 v;
-        };
-
-        QV_KERNEL_INLINE Float8 operator+(Float8 a, Float8 b) { return Float8(_mm256_add_ps(a.v, b.v)); }
-        QV_KERNEL_INLINE Float8 operator-(Float8 a, Float8 b) { return Float8(_mm256_sub_ps(a.v, b.v)); }
-        QV_KERNEL_INLINE Float8 operator*(Float8 a, Float8 b) { return Float8(_mm256_mul_ps(a.v, b.v)); }
-        QV_KERNEL_INLINE Float8 operator/(Float8 a, Float8 b) { return Float8(_mm256_div_ps(a.v, b.v)); }
-        QV_KERNEL_INLINE Mask8 operator>(Float8 a, Float8 b) { return Mask8{_mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ)}; }
-        QV_KERNEL_INLINE Float8 squareRoot(Float8 a) { return Float8(_mm256_sqrt_ps(a.v)); }
-        QV_KERNEL_INLINE Float8 absolute(Float8 a) { return Float8(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), a.v)); }
-        QV_KERNEL_INLINE Float8 select(Mask8 mask, Float8 whenSet, Float8 otherwise)
-        {
-            return Float8(_mm256_or_ps(_mm256_and_ps(mask.v, whenSet.v), _mm256_andnot_ps(mask.v, otherwise.v)));
-        }
+        using Float8 = Lanes<AvxLanes>;
+        using Mask8 = LaneMask<AvxLanes>;
 
         // As for four lanes: a triangle without a direction adds -0.
         QV_KERNEL_INLINE Vector3<Float8> withoutUnusable(bool, const Vector3<Float8>& v) { return v; }
@@ -164,19 +157,8 @@ namespace qvGraphics::MeshAttributeKernels
                 Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(1, 0, 1, 0))),
                 Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 2, 3, 2))),
                 Float8(_mm256_shuffle_ps(z01, z23, _MM_SHUFFLE(1, 0, 1, 0)))});
-            const Vector3<Float4> halves[2] = {lowHalf(unit), highHalf(unit)};
-            for (uint32_t half = 0; half < 2; ++half)
-            {
-                const uint32_t vertex = n + 4 * half;
-                if (stride == 12)
-                    FloatOutput::storePackedFour(output + size_t(vertex) * 12, halves[half]);
-                else
-                {
-                    unsigned char* const outputs[4] = {output + vertex * stride, output + (vertex + 1) * stride,
-                                                       output + (vertex + 2) * stride, output + (vertex + 3) * stride};
-                    FloatOutput::storeFour(outputs, halves[half]);
-                }
-            }
+            storeFourVertices(output, n, stride, lowHalf(unit));
+            storeFourVertices(output, n + 4, stride, highHalf(unit));
         }
         _mm256_zeroupper();
         return n;

@@ -489,6 +489,19 @@ namespace qvGraphics::MeshAttributeKernels
         _mm_store_ps(sum, _mm_add_ps(_mm_load_ps(sum), v));
     }
 
+    // The unit vectors of vertices n to n + 3, lane by lane, into their three floats `stride` apart from `output`.
+    QV_KERNEL_INLINE void storeFourVertices(unsigned char* output, uint32_t n, size_t stride, const Vector3<Float4>& unit)
+    {
+        if (stride == 12)
+            FloatOutput::storePackedFour(output + size_t(n) * 12, unit);
+        else
+        {
+            unsigned char* const outputs[4] = {output + n * stride, output + (n + 1) * stride, output + (n + 2) * stride,
+                                               output + (n + 3) * stride};
+            FloatOutput::storeFour(outputs, unit);
+        }
+    }
+
     // Normalises `count` padded sums into the three floats `stride` apart from `output`, four at a time.
     inline void normalizeSums(const PaddedSum* sums, unsigned char* output, uint32_t count, size_t stride)
     {
@@ -500,16 +513,9 @@ namespace qvGraphics::MeshAttributeKernels
             const __m128 r2 = _mm_load_ps(at[2].values), r3 = _mm_load_ps(at[3].values);
             const __m128 xy01 = _mm_unpacklo_ps(r0, r1), xy23 = _mm_unpacklo_ps(r2, r3);
             const __m128 z01 = _mm_unpackhi_ps(r0, r1), z23 = _mm_unpackhi_ps(r2, r3);
-            const Vector3<Float4> unit = normalized(Vector3<Float4>{
-                Float4(_mm_movelh_ps(xy01, xy23)), Float4(_mm_movehl_ps(xy23, xy01)), Float4(_mm_movelh_ps(z01, z23))});
-            if (stride == 12)
-                FloatOutput::storePackedFour(output + n * 12, unit);
-            else
-            {
-                unsigned char* const outputs[4] = {output + n * stride, output + (n + 1) * stride,
-                                                   output + (n + 2) * stride, output + (n + 3) * stride};
-                FloatOutput::storeFour(outputs, unit);
-            }
+            storeFourVertices(output, n, stride,
+                              normalized(Vector3<Float4>{Float4(_mm_movelh_ps(xy01, xy23)), Float4(_mm_movehl_ps(xy23, xy01)),
+                                                         Float4(_mm_movelh_ps(z01, z23))}));
         }
         for (; n < count; ++n)
         {

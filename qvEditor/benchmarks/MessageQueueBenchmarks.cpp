@@ -3,13 +3,17 @@
 // Both sides start each repetition from the same state: one untimed round first (the heap has given back and
 // taken the million messages, the queues' storage has grown), and the repetitions of the cases interleaved at
 // random by default, so a slow or fast spell of the machine or of the heap falls on every side alike. The
-// comparison is of the repetitions' medians.
+// comparison is of the repetitions' medians. Each round's time still moves by a third with how often the two
+// threads meet at the lock, so the RatioToStd rows time both sides back to back in every iteration, in
+// alternating order, and report the median of the iterations' ratios (xStd: ours over the plain queue's).
 
 #include <qvEditor/core/MessageOrchestrator.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -85,6 +89,14 @@ namespace
     }
 
     template <class Post, class Drain>
+    double secondsOfRoundTrip(Post& post, Drain& drain)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        roundTrip(post, drain);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    template <class Post, class Drain>
     void run(benchmark::State& state, Post post, Drain drain)
     {
         roundTrip(post, drain);
@@ -117,6 +129,47 @@ namespace
         PlainQueue queue;
         run(state, [&queue](qvEditor::Message* m) { queue.post(m); }, [&queue] { queue.drain(); });
     }
+
+    // Ours and the plain queue in every iteration, the first of them alternating.
+    template <class Post, class Drain>
+    void ratioToStd(benchmark::State& state, Post post, Drain drain)
+    {
+        PlainQueue queue;
+        auto plainPost = [&queue](qvEditor::Message* m) { queue.post(m); };
+        auto plainDrain = [&queue] { queue.drain(); };
+        roundTrip(post, drain);
+        roundTrip(plainPost, plainDrain);
+        std::vector<double> ratios;
+        bool oursFirst = true;
+        for (auto _ : state)
+        {
+            const double first = oursFirst ? secondsOfRoundTrip(post, drain) : secondsOfRoundTrip(plainPost, plainDrain);
+            const double second = oursFirst ? secondsOfRoundTrip(plainPost, plainDrain) : secondsOfRoundTrip(post, drain);
+            ratios.push_back(oursFirst ? first / second : second / first);
+            oursFirst = !oursFirst;
+        }
+        if (g_ran != MESSAGES || g_sum != int64_t(MESSAGES) * (MESSAGES - 1) / 2)
+            state.SkipWithError("messages lost");
+        std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+        state.counters["xStd"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+    }
+
+    void engineQueueRatioToStd(benchmark::State& state)
+    {
+        qvEditor::MessageOrchestrator* orchestrator = qvEditor::MessageOrchestrator::getInstance();
+        ratioToStd(state, [orchestrator](qvEditor::Message* m) { orchestrator->postToEngine(m); },
+                   [orchestrator] { orchestrator->executeEngineMessages(); });
+    }
+
+    void uiQueueRatioToStd(benchmark::State& state)
+    {
+        qvEditor::MessageOrchestrator* orchestrator = qvEditor::MessageOrchestrator::getInstance();
+        std::atomic<int64_t> wakeUps{0};
+        orchestrator->setUiWakeUp([&wakeUps] { wakeUps.fetch_add(1, std::memory_order_relaxed); });
+        ratioToStd(state, [orchestrator](qvEditor::Message* m) { orchestrator->postToUi(m); },
+                   [orchestrator] { orchestrator->executeUiMessages(); });
+        orchestrator->setUiWakeUp({});
+    }
 }
 
 static void repeated(benchmark::internal::Benchmark* benchmark)
@@ -128,6 +181,9 @@ BENCHMARK(engineQueueQuenvar)->Name("EngineQueue/Quenvar")->Apply(repeated);
 BENCHMARK(queueStd)->Name("EngineQueue/Std")->Apply(repeated);
 BENCHMARK(uiQueueQuenvar)->Name("UiQueue/Quenvar")->Apply(repeated);
 BENCHMARK(queueStd)->Name("UiQueue/Std")->Apply(repeated);
+// After the pairs, so that the comparison of names leaves them alone.
+BENCHMARK(engineQueueRatioToStd)->Name("EngineQueue/RatioToStd")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+BENCHMARK(uiQueueRatioToStd)->Name("UiQueue/RatioToStd")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 // Random interleaving on unless the command line says otherwise (a later flag wins).
 int main(int argc, char** argv)

@@ -525,6 +525,21 @@ namespace
     }
 }
 
+namespace
+{
+    template <class Index>
+    void expectSameBitsOfEveryVector(std::vector<unsigned char>& vertices, bool interleaved,
+                                     const std::vector<uint32_t>& indices, bool ccw, const std::string& what)
+    {
+        expectSameBits<kernels::NormalVector, Index>(&MeshUtils::computeNormals, vertices, interleaved, indices, ccw,
+                                                     what + " normals");
+        expectSameBits<kernels::TangentVector, Index>(&MeshUtils::computeTangents, vertices, interleaved, indices, ccw,
+                                                      what + " tangents");
+        expectSameBits<kernels::BinormalVector, Index>(&MeshUtils::computeBinormals, vertices, interleaved, indices,
+                                                       ccw, what + " binormals");
+    }
+}
+
 TEST(AttributeGeneration, FourAndEightTrianglesAtATimeGiveTheBitsOfOneAtATime)
 {
     // Random triangles over few vertices: shared vertices, the last vertex often, repeated corners, coinciding
@@ -558,18 +573,8 @@ TEST(AttributeGeneration, FourAndEightTrianglesAtATimeGiveTheBitsOfOneAtATime)
                     kernels::useEightLanes(eight);
                     const std::string what = std::to_string(indexCount) + (eight ? " eight" : " four") +
                                              (interleaved ? " interleaved" : " separate") + (ccw ? " ccw" : " cw");
-                    expectSameBits<kernels::NormalVector, uint32_t>(&MeshUtils::computeNormals, vertices, interleaved,
-                                                                   indices, ccw, what + " normals 32");
-                    expectSameBits<kernels::NormalVector, uint16_t>(&MeshUtils::computeNormals, vertices, interleaved,
-                                                                   indices, ccw, what + " normals 16");
-                    expectSameBits<kernels::TangentVector, uint32_t>(&MeshUtils::computeTangents, vertices, interleaved,
-                                                                    indices, ccw, what + " tangents 32");
-                    expectSameBits<kernels::TangentVector, uint16_t>(&MeshUtils::computeTangents, vertices, interleaved,
-                                                                    indices, ccw, what + " tangents 16");
-                    expectSameBits<kernels::BinormalVector, uint32_t>(&MeshUtils::computeBinormals, vertices, interleaved,
-                                                                     indices, ccw, what + " binormals 32");
-                    expectSameBits<kernels::BinormalVector, uint16_t>(&MeshUtils::computeBinormals, vertices, interleaved,
-                                                                     indices, ccw, what + " binormals 16");
+                    expectSameBitsOfEveryVector<uint32_t>(vertices, interleaved, indices, ccw, what + " 32");
+                    expectSameBitsOfEveryVector<uint16_t>(vertices, interleaved, indices, ccw, what + " 16");
                 }
     }
     kernels::useEightLanes(eightLanes);
