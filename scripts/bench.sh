@@ -120,10 +120,10 @@ def last(name):
     return named[-1] if named else ""
 
 measured = json.load(open(sys.argv[1]))["benchmarks"]
-runs = [b for b in measured if b.get("run_type", "iteration") == "iteration"]
-# Repeated runs reported as aggregates only: their medians, under the name of the run.
-if not runs:
-    runs = [dict(b, name=b["run_name"]) for b in measured if b.get("aggregate_name") == "median"]
+# A case run once: its run. A repeated case: the median of its repetitions, under the name of the run, whether
+# the repetitions themselves were reported or not.
+runs = [b for b in measured if b.get("run_type", "iteration") == "iteration" and b.get("repetitions", 1) <= 1]
+runs += [dict(b, name=b["run_name"]) for b in measured if b.get("aggregate_name") == "median"]
 # In the order the benchmarks were registered, whatever order interleaved repetitions finished in.
 runs.sort(key=lambda b: (b.get("family_index", 0), b.get("per_family_instance_index", 0)))
 block, after_peer, lines = [], False, []
