@@ -107,21 +107,35 @@ namespace
         state.SetItemsProcessed(state.iterations() * MESSAGES);
     }
 
-    void engineQueueQuenvar(benchmark::State& state)
+    // The orchestrator's engine queue as a post and a drain call, handed to `measure`.
+    template <class Measure>
+    void withEngineQueue(Measure measure)
     {
         qvEditor::MessageOrchestrator* orchestrator = qvEditor::MessageOrchestrator::getInstance();
-        run(state, [orchestrator](qvEditor::Message* m) { orchestrator->postToEngine(m); },
-            [orchestrator] { orchestrator->executeEngineMessages(); });
+        measure([orchestrator](qvEditor::Message* m) { orchestrator->postToEngine(m); },
+                [orchestrator] { orchestrator->executeEngineMessages(); });
     }
 
-    void uiQueueQuenvar(benchmark::State& state)
+    // Its UI queue, with a wake-up that counts as the editor's would post one.
+    template <class Measure>
+    void withUiQueue(Measure measure)
     {
         qvEditor::MessageOrchestrator* orchestrator = qvEditor::MessageOrchestrator::getInstance();
         std::atomic<int64_t> wakeUps{0};
         orchestrator->setUiWakeUp([&wakeUps] { wakeUps.fetch_add(1, std::memory_order_relaxed); });
-        run(state, [orchestrator](qvEditor::Message* m) { orchestrator->postToUi(m); },
-            [orchestrator] { orchestrator->executeUiMessages(); });
+        measure([orchestrator](qvEditor::Message* m) { orchestrator->postToUi(m); },
+                [orchestrator] { orchestrator->executeUiMessages(); });
         orchestrator->setUiWakeUp({});
+    }
+
+    void engineQueueQuenvar(benchmark::State& state)
+    {
+        withEngineQueue([&state](auto post, auto drain) { run(state, post, drain); });
+    }
+
+    void uiQueueQuenvar(benchmark::State& state)
+    {
+        withUiQueue([&state](auto post, auto drain) { run(state, post, drain); });
     }
 
     void queueStd(benchmark::State& state)
@@ -156,19 +170,12 @@ namespace
 
     void engineQueueRatioToStd(benchmark::State& state)
     {
-        qvEditor::MessageOrchestrator* orchestrator = qvEditor::MessageOrchestrator::getInstance();
-        ratioToStd(state, [orchestrator](qvEditor::Message* m) { orchestrator->postToEngine(m); },
-                   [orchestrator] { orchestrator->executeEngineMessages(); });
+        withEngineQueue([&state](auto post, auto drain) { ratioToStd(state, post, drain); });
     }
 
     void uiQueueRatioToStd(benchmark::State& state)
     {
-        qvEditor::MessageOrchestrator* orchestrator = qvEditor::MessageOrchestrator::getInstance();
-        std::atomic<int64_t> wakeUps{0};
-        orchestrator->setUiWakeUp([&wakeUps] { wakeUps.fetch_add(1, std::memory_order_relaxed); });
-        ratioToStd(state, [orchestrator](qvEditor::Message* m) { orchestrator->postToUi(m); },
-                   [orchestrator] { orchestrator->executeUiMessages(); });
-        orchestrator->setUiWakeUp({});
+        withUiQueue([&state](auto post, auto drain) { ratioToStd(state, post, drain); });
     }
 }
 
