@@ -635,7 +635,9 @@ namespace qvGraphics::MeshAttributeKernels
     {
         if constexpr (FOUR_AT_A_TIME<Output, Position, TexCoord, Index>)
         {
-            if (eightLanesUsed())
+            // A normal takes one division: its eight-lane blocks were measured no faster than four (the sums'
+            // memory traffic bounds them), while the binormal's and tangent's two gain some fifth.
+            if (Attribute::READS_TEX_COORDS && eightLanesUsed())
             {
                 const VertexRange vertices = vertexRangeOf(range, s);
                 t = accumulateEightAtATime(EIGHT_LANE_VECTOR<Attribute>, sizeof(Index) == 4, s, vertices.first,
