@@ -1,5 +1,7 @@
 #include <QuenvarTasks/FinishedList.h>
 
+#include <QuenvarTasks/ThreadLocal.h>
+
 #include <algorithm>
 #include <mutex>
 #include <utility>
@@ -8,12 +10,16 @@ namespace qvTasks
 {
     namespace
     {
-        // Threads take shards in turn as they first append: the few threads of a pool get one each.
+        // Threads take shards in turn as they first append: the few threads of a pool get one each. The
+        // thread's shard is kept plus one, 0 for none yet: a constant start needs no guard at each read.
+        thread_local unsigned t_shardPlusOne QV_TASKS_THREAD_LOCAL_MODEL = 0;
+
         unsigned shardOfThisThread(unsigned shards)
         {
             static std::atomic<unsigned> s_nextShard{0};
-            thread_local const unsigned t_shard = s_nextShard.fetch_add(1, std::memory_order_relaxed);
-            return t_shard % shards;
+            if (t_shardPlusOne == 0)
+                t_shardPlusOne = s_nextShard.fetch_add(1, std::memory_order_relaxed) % shards + 1;
+            return t_shardPlusOne - 1;
         }
 
         constexpr std::size_t kFirstCapacity = 64;

@@ -15,28 +15,6 @@ namespace qvTasks
         {
             FinishedList finished;
         };
-
-        // The pool's side of a scheduler task: its asynchronous stage, then the hand-back to the scheduler.
-        // Deleted unrun, it deletes the task with it.
-        class SyncTask : public Task
-        {
-        public:
-            SyncTask(Scheduler* scheduler, qvMemory::UniquePtr<SchedulerTask> task)
-            : m_scheduler(scheduler)
-            , m_task(std::move(task))
-            {
-            }
-
-            void onAsyncWork() override
-            {
-                runStageGuarded([this] { m_task->onAsyncWork(); }, "Scheduler");
-                m_scheduler->resolveTask(std::move(m_task));
-            }
-
-        private:
-            Scheduler* m_scheduler;
-            qvMemory::UniquePtr<SchedulerTask> m_task;
-        };
     }
 
     using SchedulerInternals::SchedulerState;
@@ -60,7 +38,9 @@ namespace qvTasks
     {
         if (!task)
             return;
-        m_pool.addTask(qvMemory::makeUnique<SchedulerInternals::SyncTask>(this, std::move(task)));
+        // The task runs in the pool as it is and hands itself back once its asynchronous stage is done.
+        task->m_scheduler = this;
+        m_pool.addTask(std::move(task));
     }
 
     void Scheduler::resolveTask(qvMemory::UniquePtr<SchedulerTask> task)

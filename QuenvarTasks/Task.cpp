@@ -1,10 +1,16 @@
 #include <QuenvarTasks/Task.h>
 
+#include <QuenvarTasks/StageGuard.h>
 #include <QuenvarTasks/TaskMemory.h>
 
 namespace qvTasks
 {
     Task::~Task() = default;
+
+    void Task::runOnWorker(qvMemory::UniquePtr<Task>&, const char* runner)
+    {
+        runStageGuarded([this] { onAsyncWork(); }, runner);
+    }
 
     void* Task::operator new(std::size_t size) { return TaskMemory::allocate(size); }
 

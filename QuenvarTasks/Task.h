@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QuenvarMemory/UniquePtr.h>
 #include <QuenvarTasks/TasksApi.h>
 
 #include <cstddef>
@@ -18,6 +19,12 @@ namespace qvTasks
         virtual ~Task();
 
         virtual void onAsyncWork() = 0;
+
+        // How a worker runs the task, self owning it (the task itself): onAsyncWork, an exception out of it
+        // logged under the runner's name; the runner then deletes what self still owns. A task with a stage
+        // left to run elsewhere takes itself out of self here, so that no second task has to carry it
+        // through the queue. Called by the runners of this library only.
+        virtual void runOnWorker(qvMemory::UniquePtr<Task>& self, const char* runner);
 
         // Tasks are made and deleted at a high rate, mostly on different threads: their memory is recycled
         // per thread (see TaskMemory).

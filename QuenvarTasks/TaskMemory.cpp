@@ -2,6 +2,7 @@
 
 #include <QuenvarTasks/Prefetch.h>
 #include <QuenvarTasks/SpinLock.h>
+#include <QuenvarTasks/ThreadLocal.h>
 
 #include <mutex>
 #include <new>
@@ -111,7 +112,7 @@ namespace qvTasks
                 ClassCache classes[kClasses];
             };
 
-            thread_local ThreadCache t_cache;
+            thread_local ThreadCache t_cache QV_TASKS_THREAD_LOCAL_MODEL;
 
             bool recycles(std::size_t size) { return kRecycles && size <= kLargestSmallBlock; }
 

@@ -1,7 +1,6 @@
 #include <QuenvarTasks/Thread.h>
 
 #include <QuenvarTasks/LogManager.h>
-#include <QuenvarTasks/StageGuard.h>
 #include <QuenvarTasks/TaskMemory.h>
 
 #include <atomic>
@@ -52,7 +51,7 @@ namespace qvTasks
                     qvMemory::UniquePtr<Task> task = std::move(state.pending);
                     lock.unlock();
 
-                    runStageGuarded([&task] { task->onAsyncWork(); }, "Thread");
+                    task->runOnWorker(task, "Thread");
                     task.reset();
                     if (state.stop.load())
                         return;

@@ -2,7 +2,6 @@
 
 #include <QuenvarTasks/Backoff.h>
 #include <QuenvarTasks/SpinLock.h>
-#include <QuenvarTasks/StageGuard.h>
 #include <QuenvarTasks/TakerLimit.h>
 #include <QuenvarTasks/TaskQueue.h>
 
@@ -231,7 +230,7 @@ namespace qvTasks
                 {
                     while (m_task)
                     {
-                        runStageGuarded([this] { m_task->onAsyncWork(); }, "ThreadPool");
+                        m_task->runOnWorker(m_task, "ThreadPool");
                         m_task.reset();
                         standBackWhileOthersTake(*m_pool, m_stoodStillIn);
                         m_task = m_pool->queue.takeFront(m_worker->taker);

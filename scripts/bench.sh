@@ -9,8 +9,9 @@
 #                               random, compared by the submitting thread's CPU time per frame (and wall time beside it)
 # A ratio above 1 means the peer takes longer. Benchmarks pair up by name: a peer is named for its library
 # (stb..., glm..., tbb..., std..., libjpeg-turbo..., RapidJson..., Nlohmann..., Memcpy..., PlainD3D11..., PlainD3D12..., PlainLua...) in one segment of
-# the name, and is compared with this engine's benchmarks just before it that share the rest of its name,
-# else with those whose name ends as the peer's does, else with all of them.
+# the name, and is compared with this engine's benchmarks just before it that share the rest of its name, else
+# with those whose name ends as the peer's does, else with all of them; always only with those of the same named
+# arguments (threads:2/load:1), so a peer without arguments (stdAsync) is set against none of the argued cases.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -94,9 +95,13 @@ def measures(run):
     return [c for c in COUNTERS if c in run] or [TIME]
 OURS = ("quenvar", "qv")
 
+# Google Benchmark's own suffixes of how a case was timed (real_time, iterations:1, min_time:2.000) name no case;
+# the named arguments (threads:2/load:1) do, and a peer is compared only with our case of the same arguments.
+TIMING = ("real_time", "manual_time", "process_time")
+TIMING_KEYS = ("iterations", "repeats", "min_time", "min_warmup_time")
+
 def split(name):
-    # Google Benchmark's own suffixes (real_time, iterations:1, threads:4) name no case.
-    parts = [p for p in name.split("/") if p and ":" not in p and p not in ("real_time", "manual_time")]
+    parts = [p for p in name.split("/") if p and p not in TIMING and p.split(":")[0] not in TIMING_KEYS]
     for i, part in enumerate(parts):
         lower = part.lower()
         for token in PEERS + OURS:
@@ -106,11 +111,19 @@ def split(name):
                 return token not in OURS, "/".join(parts[:i] + kept + parts[i + 1:]), rest.lower()
     return False, "/".join(parts[1:]), ""
 
+def arguments(case):
+    return [p for p in case.split("/") if ":" in p]
+
+# The last part of a name that is not an argument: the case's own name (Rgb8ToRgba8, MemcpyRgba8).
+def last(name):
+    named = [p for p in name.split("/") if p and ":" not in p and p not in TIMING]
+    return named[-1] if named else ""
+
 measured = json.load(open(sys.argv[1]))["benchmarks"]
-runs = [b for b in measured if b.get("run_type", "iteration") == "iteration"]
-# Repeated runs reported as aggregates only: their medians, under the name of the run.
-if not runs:
-    runs = [dict(b, name=b["run_name"]) for b in measured if b.get("aggregate_name") == "median"]
+# A case run once: its run. A repeated case: the median of its repetitions, under the name of the run, whether
+# the repetitions themselves were reported or not.
+runs = [b for b in measured if b.get("run_type", "iteration") == "iteration" and b.get("repetitions", 1) <= 1]
+runs += [dict(b, name=b["run_name"]) for b in measured if b.get("aggregate_name") == "median"]
 # In the order the benchmarks were registered, whatever order interleaved repetitions finished in.
 runs.sort(key=lambda b: (b.get("family_index", 0), b.get("per_family_instance_index", 0)))
 block, after_peer, lines = [], False, []
@@ -124,9 +137,11 @@ for run in runs:
     after_peer = True
     # The same case; else the ones whose name ends as the peer's does (Memcpy<Format> after <x>To<Format>);
     # else every one of the block.
-    matches = ([r for c, r in block if c == case] or
-               [r for _, r in block if rest and r["name"].split("/")[-1].lower().endswith(rest)] or
-               [r for _, r in block])
+    # Only among the cases of the same named arguments, so that no case is set against another's.
+    same = [(c, r) for c, r in block if arguments(c) == arguments(case)]
+    matches = ([r for c, r in same if c == case] or
+               [r for _, r in same if rest and last(r["name"]).lower().endswith(rest)] or
+               [r for _, r in same])
     for ours in matches:
         shared = [m for m in measures(run) if m in measures(ours)]
         if shared and all(seconds(ours, m) > 0 for m in shared):

@@ -132,9 +132,9 @@ namespace
 
     void BM_Tangents_Memcpy(benchmark::State& state) { memcpyTraffic(state, inputs().tangentTraffic()); }
 
-    // The indexed float generation on a given number of threads (the argument: the caller and the others of
-    // a pool kept for the run), 1 being the one-pass loop that small meshes take: which of them wins, side by
-    // side in one run.
+    // The indexed float generation on a given number of threads (the first argument: the caller and the others
+    // of a pool kept for the run), 1 being the one-pass loop that small meshes take, and with the widest lanes
+    // the processor has or four (the second argument: 8 or 4): which of them wins, side by side in one run.
     template <class Attribute>
     void generateOnThreads(benchmark::State& state)
     {
@@ -153,6 +153,13 @@ namespace
         s.indexCount = uint32_t(in.grid.indices.size());
         s.sign = 1.0f;
         const uint32_t threads = uint32_t(state.range(0));
+        const bool eightLanes = kernels::eightLanesUsed();
+        if (state.range(1) == 8 && !kernels::useEightLanes(true))
+        {
+            state.SkipWithError("no eight-lane path on this processor");
+            return;
+        }
+        kernels::useEightLanes(state.range(1) == 8);
         qvTasks::ThreadPool pool(threads - 1);
         const kernels::AttributePasses passes(threads - 1, [&pool](std::function<void()> help) {
             pool.addTask(qvMemory::makeUnique<qvTasks::LambdaTask>(std::move(help)));
@@ -167,6 +174,7 @@ namespace
                     s, s.indexCount, passes);
             benchmark::DoNotOptimize(in.output._buffer.getData());
         }
+        kernels::useEightLanes(eightLanes);
     }
 
     void BM_Normals_OnThreads(benchmark::State& state)
@@ -186,5 +194,10 @@ BENCHMARK(BM_Tangents_Quenvar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Tangents_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Normals_RatioToMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tangents_RatioToMemcpy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Normals_OnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(8);
-BENCHMARK(BM_Tangents_OnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(8);
+static void threadsAndLanes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->ArgNames({"threads", "lanes"})->ArgsProduct({{1, 2, 3, 4, 8}, {8, 4}});
+}
+
+BENCHMARK(BM_Normals_OnThreads)->Apply(threadsAndLanes);
+BENCHMARK(BM_Tangents_OnThreads)->Apply(threadsAndLanes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QuenvarGraphics/meshes/MeshAttributeEightLanes.h>
 #include <QuenvarGraphics/meshes/MeshAttributeLanes.h>
 #include <QuenvarGraphics/meshes/MeshAttributePasses.h>
 #include <QuenvarGraphics/meshes/MeshTriangleChunks.h>
@@ -488,6 +489,19 @@ namespace qvGraphics::MeshAttributeKernels
         _mm_store_ps(sum, _mm_add_ps(_mm_load_ps(sum), v));
     }
 
+    // The unit vectors of vertices n to n + 3, lane by lane, into their three floats `stride` apart from `output`.
+    QV_KERNEL_INLINE void storeFourVertices(unsigned char* output, uint32_t n, size_t stride, const Vector3<Float4>& unit)
+    {
+        if (stride == 12)
+            FloatOutput::storePackedFour(output + size_t(n) * 12, unit);
+        else
+        {
+            unsigned char* const outputs[4] = {output + n * stride, output + (n + 1) * stride, output + (n + 2) * stride,
+                                               output + (n + 3) * stride};
+            FloatOutput::storeFour(outputs, unit);
+        }
+    }
+
     // Normalises `count` padded sums into the three floats `stride` apart from `output`, four at a time.
     inline void normalizeSums(const PaddedSum* sums, unsigned char* output, uint32_t count, size_t stride)
     {
@@ -499,16 +513,9 @@ namespace qvGraphics::MeshAttributeKernels
             const __m128 r2 = _mm_load_ps(at[2].values), r3 = _mm_load_ps(at[3].values);
             const __m128 xy01 = _mm_unpacklo_ps(r0, r1), xy23 = _mm_unpacklo_ps(r2, r3);
             const __m128 z01 = _mm_unpackhi_ps(r0, r1), z23 = _mm_unpackhi_ps(r2, r3);
-            const Vector3<Float4> unit = normalized(Vector3<Float4>{
-                Float4(_mm_movelh_ps(xy01, xy23)), Float4(_mm_movehl_ps(xy23, xy01)), Float4(_mm_movelh_ps(z01, z23))});
-            if (stride == 12)
-                FloatOutput::storePackedFour(output + n * 12, unit);
-            else
-            {
-                unsigned char* const outputs[4] = {output + n * stride, output + (n + 1) * stride,
-                                                   output + (n + 2) * stride, output + (n + 3) * stride};
-                FloatOutput::storeFour(outputs, unit);
-            }
+            storeFourVertices(output, n, stride,
+                              normalized(Vector3<Float4>{Float4(_mm_movelh_ps(xy01, xy23)), Float4(_mm_movehl_ps(xy23, xy01)),
+                                                         Float4(_mm_movelh_ps(z01, z23))}));
         }
         for (; n < count; ++n)
         {
@@ -517,49 +524,80 @@ namespace qvGraphics::MeshAttributeKernels
         }
     }
 
+    // The four triangles of twelve indices. Every vertex but the last is followed by four readable bytes, so
+    // positions are read 16 bytes at a time unless the block reaches the last.
+    template <class Attribute, class Index>
+    struct FourTriangleBlocks
+    {
+        FourTriangleReader<Attribute, Index, true> wideReader;
+        FourTriangleReader<Attribute, Index, false> exactReader;
+        bool wideReads;
+        uint32_t last;
+
+        QV_KERNEL_INLINE explicit FourTriangleBlocks(const Streams& s)
+            : wideReader{s.positions, s.texCoords, s.positionStride, s.texCoordStride},
+              exactReader{s.positions, s.texCoords, s.positionStride, s.texCoordStride}, wideReads(s.positionStride >= 4),
+              last(s.vertexCount - 1)
+        {
+        }
+
+        QV_KERNEL_INLINE Triangle<Float4> operator()(const Index* block) const
+        {
+            return wideReads && !refersTo(block, last) ? wideReader(block) : exactReader(block);
+        }
+    };
+
+    // Adds the vectors of the four triangles of `block` (lane by lane), triangle by triangle and corner by
+    // corner, to the padded sums of their corners in `range`.
+    template <class Index, class Range>
+    QV_KERNEL_INLINE void addFourTriangles(unsigned char* sums, Range range, const Index* block,
+                                           const Vector3<Float4>& vector)
+    {
+        // Triangle by triangle: x, y, z and z again.
+        const __m128 xy01 = _mm_unpacklo_ps(vector.x.v, vector.y.v), xy23 = _mm_unpackhi_ps(vector.x.v, vector.y.v);
+        const __m128 zz01 = _mm_unpacklo_ps(vector.z.v, vector.z.v), zz23 = _mm_unpackhi_ps(vector.z.v, vector.z.v);
+        const __m128 xyz[4] = {_mm_movelh_ps(xy01, zz01), _mm_movehl_ps(zz01, xy01), _mm_movelh_ps(xy23, zz23),
+                               _mm_movehl_ps(zz23, xy23)};
+        if (holdsAll(range, block))
+            for (int triangle = 0; triangle < 4; ++triangle)
+                for (int corner = 0; corner < 3; ++corner)
+                    addFour(sums + size_t(block[triangle * 3 + corner]) * sizeof(PaddedSum), xyz[triangle]);
+        else
+            for (int triangle = 0; triangle < 4; ++triangle)
+                for (int corner = 0; corner < 3; ++corner)
+                {
+                    const uint32_t vertex = block[triangle * 3 + corner];
+                    if (range.contains(vertex))
+                        addFour(sums + size_t(vertex) * sizeof(PaddedSum), xyz[triangle]);
+                }
+    }
+
     // Accumulates the signed vectors of the triangles from index `t` to `end` four at a time, in the triangles'
     // order, into the padded sums (`s.output`, 16 bytes a vertex) of the vertices of `range`, and returns the
-    // first index of the triangles left for the one-by-one loop. Every vertex but the last is followed by four
-    // readable bytes, so positions are read 16 bytes at a time unless a block of triangles reaches the last.
+    // first index of the triangles left for the one-by-one loop.
     template <class Attribute, class Index, class Range>
     uint32_t accumulateFourAtATime(const Streams& s, Range range, uint32_t t, uint32_t end)
     {
-        const FourTriangleReader<Attribute, Index, true> wideReader{s.positions, s.texCoords, s.positionStride,
-                                                                    s.texCoordStride};
-        const FourTriangleReader<Attribute, Index, false> exactReader{s.positions, s.texCoords, s.positionStride,
-                                                                      s.texCoordStride};
-        const bool wideReads = s.positionStride >= 4;
+        const FourTriangleBlocks<Attribute, Index> blocks(s);
         const Index* const indices = static_cast<const Index*>(s.indices);
-        unsigned char* const sums = s.output;
-        const uint32_t last = s.vertexCount - 1;
         const Float4 sign(s.sign);
         for (; t + 12 <= end; t += 12)
         {
             const Index* const block = indices + t;
-            const Triangle<Float4> corners = wideReads && !refersTo(block, last) ? wideReader(block) : exactReader(block);
             Vector3<Float4> vector;
-            const auto usable = Attribute::compute(corners, vector);
-            vector = withoutUnusable(usable, vector * sign);
-            // Triangle by triangle: x, y, z and z again.
-            const __m128 xy01 = _mm_unpacklo_ps(vector.x.v, vector.y.v), xy23 = _mm_unpackhi_ps(vector.x.v, vector.y.v);
-            const __m128 zz01 = _mm_unpacklo_ps(vector.z.v, vector.z.v), zz23 = _mm_unpackhi_ps(vector.z.v, vector.z.v);
-            const __m128 xyz[4] = {_mm_movelh_ps(xy01, zz01), _mm_movehl_ps(zz01, xy01), _mm_movelh_ps(xy23, zz23),
-                                   _mm_movehl_ps(zz23, xy23)};
-            if (holdsAll(range, block))
-                for (int triangle = 0; triangle < 4; ++triangle)
-                    for (int corner = 0; corner < 3; ++corner)
-                        addFour(sums + size_t(block[triangle * 3 + corner]) * sizeof(PaddedSum), xyz[triangle]);
-            else
-                for (int triangle = 0; triangle < 4; ++triangle)
-                    for (int corner = 0; corner < 3; ++corner)
-                    {
-                        const uint32_t vertex = block[triangle * 3 + corner];
-                        if (range.contains(vertex))
-                            addFour(sums + size_t(vertex) * sizeof(PaddedSum), xyz[triangle]);
-                    }
+            const auto usable = Attribute::compute(blocks(block), vector);
+            addFourTriangles(s.output, range, block, withoutUnusable(usable, vector * sign));
         }
         return t;
     }
+
+    template <class Attribute>
+    constexpr EightLaneVector EIGHT_LANE_VECTOR = std::is_same_v<Attribute, NormalVector>     ? EightLaneVector::NORMAL
+                                                  : std::is_same_v<Attribute, BinormalVector> ? EightLaneVector::BINORMAL
+                                                                                              : EightLaneVector::TANGENT;
+
+    QV_KERNEL_INLINE VertexRange vertexRangeOf(AllVertices, const Streams& s) { return VertexRange{0, s.vertexCount}; }
+    QV_KERNEL_INLINE VertexRange vertexRangeOf(VertexRange range, const Streams&) { return range; }
 
     // Adds the signed vectors of the triangles from index `t` to `end`, one triangle at a time, to the vertices
     // of `range`.
@@ -596,7 +634,17 @@ namespace qvGraphics::MeshAttributeKernels
     void accumulate(const Streams& s, Range range, uint32_t t, uint32_t end)
     {
         if constexpr (FOUR_AT_A_TIME<Output, Position, TexCoord, Index>)
+        {
+            // A normal takes one division: its eight-lane blocks were measured no faster than four (the sums'
+            // memory traffic bounds them), while the binormal's and tangent's two gain some fifth.
+            if (Attribute::READS_TEX_COORDS && eightLanesUsed())
+            {
+                const VertexRange vertices = vertexRangeOf(range, s);
+                t = accumulateEightAtATime(EIGHT_LANE_VECTOR<Attribute>, sizeof(Index) == 4, s, vertices.first,
+                                           vertices.end, t, end);
+            }
             t = accumulateFourAtATime<Attribute, Index>(s, range, t, end);
+        }
         accumulateOneByOne<Attribute, Output, Position, TexCoord, Index>(s, range, t, end);
     }
 
@@ -638,7 +686,12 @@ namespace qvGraphics::MeshAttributeKernels
                 accumulate<Attribute, Output, Position, TexCoord, Index>(into, range, t, end);
             });
         if constexpr (padded)
-            normalizeSums(sums + range.first, outputs, range.count(), s.outputStride);
+        {
+            const uint32_t done =
+                eightLanesUsed() ? normalizeSumsEightAtATime(sums + range.first, outputs, range.count(), s.outputStride) : 0;
+            normalizeSums(sums + range.first + done, outputs + size_t(done) * s.outputStride, range.count() - done,
+                          s.outputStride);
+        }
         else
             Output::normalizeAll(outputs, range.count(), s.outputStride);
     }

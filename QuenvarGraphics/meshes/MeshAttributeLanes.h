@@ -5,38 +5,70 @@
 #include <cstring>
 #include <emmintrin.h>
 
+#if defined(__GNUC__)
+#define QV_LANES_INLINE inline __attribute__((always_inline))
+#else
+#define QV_LANES_INLINE inline
+#endif
+
 // Four floats worked on lane by lane with exactly the IEEE operations of the scalar code (true square roots and
 // divisions, no estimates, no fused multiply-add), so that the attribute kernels may take four triangles or
 // vertices at a time and still give the bits they give one at a time. SSE2 is part of every x86-64 processor.
 namespace qvGraphics::MeshAttributeKernels
 {
-    struct Float4
+    // A register of float lanes and its operations, given by Ops (SSE2 here; AVX in the eight-lane unit): the
+    // kernels' formulas read the same for float and for any width. The operations are hidden friends, found
+    // through the lanes alone, so that a float constant converts where a lane value is expected; every one is
+    // inlined, so the eight-lane unit emits none for the other files to share.
+    template <class Ops>
+    struct LaneMask
     {
-        __m128 v;
-
-        Float4() = default;
-        explicit Float4(__m128 lanes) : v(lanes) {}
-        // A constant in every lane, so that the kernels' formulas read the same for float and Float4.
-        Float4(float value) : v(_mm_set1_ps(value)) {}
+        typename Ops::Register v;
     };
 
-    // All bits set in the lanes where a comparison held.
-    struct Mask4
+    template <class Ops>
+    struct Lanes
     {
-        __m128 v;
+        using Register = typename Ops::Register;
+        Register v;
+
+        Lanes() = default;
+        explicit Lanes(Register lanes) : v(lanes) {}
+        // A constant in every lane.
+        Lanes(float value) : v(Ops::broadcast(value)) {}
+
+        QV_LANES_INLINE friend Lanes operator+(Lanes a, Lanes b) { return Lanes(Ops::add(a.v, b.v)); }
+        QV_LANES_INLINE friend Lanes operator-(Lanes a, Lanes b) { return Lanes(Ops::subtract(a.v, b.v)); }
+        QV_LANES_INLINE friend Lanes operator*(Lanes a, Lanes b) { return Lanes(Ops::multiply(a.v, b.v)); }
+        QV_LANES_INLINE friend Lanes operator/(Lanes a, Lanes b) { return Lanes(Ops::divide(a.v, b.v)); }
+        // All bits set in the lanes where the comparison held.
+        QV_LANES_INLINE friend LaneMask<Ops> operator>(Lanes a, Lanes b) { return {Ops::greater(a.v, b.v)}; }
+        QV_LANES_INLINE friend Lanes squareRoot(Lanes a) { return Lanes(Ops::squareRoot(a.v)); }
+        QV_LANES_INLINE friend Lanes absolute(Lanes a) { return Lanes(Ops::andNot(Ops::broadcast(-0.0f), a.v)); }
+        QV_LANES_INLINE friend Lanes select(LaneMask<Ops> mask, Lanes whenSet, Lanes otherwise)
+        {
+            return Lanes(Ops::bitOr(Ops::bitAnd(mask.v, whenSet.v), Ops::andNot(mask.v, otherwise.v)));
+        }
     };
 
-    inline Float4 operator+(Float4 a, Float4 b) { return Float4(_mm_add_ps(a.v, b.v)); }
-    inline Float4 operator-(Float4 a, Float4 b) { return Float4(_mm_sub_ps(a.v, b.v)); }
-    inline Float4 operator*(Float4 a, Float4 b) { return Float4(_mm_mul_ps(a.v, b.v)); }
-    inline Float4 operator/(Float4 a, Float4 b) { return Float4(_mm_div_ps(a.v, b.v)); }
-    inline Mask4 operator>(Float4 a, Float4 b) { return Mask4{_mm_cmpgt_ps(a.v, b.v)}; }
-    inline Float4 squareRoot(Float4 a) { return Float4(_mm_sqrt_ps(a.v)); }
-    inline Float4 absolute(Float4 a) { return Float4(_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v)); }
-    inline Float4 select(Mask4 mask, Float4 whenSet, Float4 otherwise)
+    struct SseLanes
     {
-        return Float4(_mm_or_ps(_mm_and_ps(mask.v, whenSet.v), _mm_andnot_ps(mask.v, otherwise.v)));
-    }
+        using Register = __m128;
+        QV_LANES_INLINE static __m128 broadcast(float value) { return _mm_set1_ps(value); }
+        QV_LANES_INLINE static __m128 add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
+        QV_LANES_INLINE static __m128 subtract(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
+        QV_LANES_INLINE static __m128 multiply(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
+        QV_LANES_INLINE static __m128 divide(__m128 a, __m128 b) { return _mm_div_ps(a, b); }
+        QV_LANES_INLINE static __m128 greater(__m128 a, __m128 b) { return _mm_cmpgt_ps(a, b); }
+        QV_LANES_INLINE static __m128 squareRoot(__m128 a) { return _mm_sqrt_ps(a); }
+        QV_LANES_INLINE static __m128 bitAnd(__m128 a, __m128 b) { return _mm_and_ps(a, b); }
+        QV_LANES_INLINE static __m128 bitOr(__m128 a, __m128 b) { return _mm_or_ps(a, b); }
+        // ~a & b.
+        QV_LANES_INLINE static __m128 andNot(__m128 a, __m128 b) { return _mm_andnot_ps(a, b); }
+    };
+
+    using Float4 = Lanes<SseLanes>;
+    using Mask4 = LaneMask<SseLanes>;
 
     // The scalar counterparts the same formulas use.
     inline float squareRoot(float a) { return std::sqrt(a); }

@@ -53,9 +53,11 @@ namespace
     }
 }
 
+// Every conversion to a format registered before the copy of that format's size: the comparison pairs a
+// copy with the conversions just before it.
 BENCHMARK_CAPTURE(convert, Rgb8ToRgba8, RGB8, RGBA8)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(copy, MemcpyRgba8, size_t(kSize) * kSize * 4)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(convert, Bgra8ToRgba8, BGRA8, RGBA8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(copy, MemcpyRgba8, size_t(kSize) * kSize * 4)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(convert, Rgba8ToYuv420, RGBA8, YUV420)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(copy, MemcpyYuv420, size_t(kSize) * 3 * (kSize + kSize))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(convert, Yuv420ToRgb8, YUV420, RGB8)->Unit(benchmark::kMillisecond);

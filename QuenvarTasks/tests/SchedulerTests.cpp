@@ -2,7 +2,11 @@
 
 #include <QuenvarMemory/UniquePtr.h>
 #include <QuenvarTasks/LambdaSchedulerTask.h>
+#include <QuenvarTasks/LogManager.h>
 #include <QuenvarTasks/Scheduler.h>
+#include <QuenvarTasks/ThreadPool.h>
+
+#include <testSupport/CapturingLogger.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -207,4 +212,64 @@ TEST(Scheduler, TasksResolvedWhileTickingCompleteExactlyOnceInEachThreadsOrder)
         for (int i = 0; i < kTasks; ++i)
             ASSERT_EQ(synced[t][i], i) << "thread " << t << " at " << i;
     }
+}
+
+TEST(Scheduler, AThrowingAsyncStageIsLoggedAndItsSyncStillRuns)
+{
+    qvTestSupport::CapturingLogger logger;
+    qvTasks::LogManager::getInstance()->setReceiver(&logger);
+    int syncs = 0;
+    {
+        Scheduler scheduler(1);
+        scheduler.addTask(makeUnique<qvTasks::LambdaSchedulerTask>([] { throw std::runtime_error("broken"); },
+                                                                    [&syncs] { ++syncs; }));
+        ASSERT_TRUE(scheduler.flush());
+    }
+    qvTasks::LogManager::getInstance()->setReceiver(nullptr);
+    EXPECT_EQ(syncs, 1);
+    ASSERT_EQ(logger.entries.size(), 1u);
+    EXPECT_EQ(logger.entries[0].source, "Scheduler");
+    EXPECT_EQ(logger.entries[0].message, "Task stage ended with an exception: broken");
+}
+
+namespace
+{
+    // Hands a copy of itself to a plain pool from its asynchronous stage, once.
+    class CopyingTask : public qvTasks::SchedulerTask
+    {
+    public:
+        CopyingTask(qvTasks::ThreadPool* pool, int& syncs) : m_pool(pool), m_syncs(syncs) {}
+        void onAsyncWork() override
+        {
+            if (m_pool == nullptr)
+                return;
+            auto copy = makeUnique<CopyingTask>(*this);
+            copy->m_pool = nullptr;
+            m_pool->addTask(std::move(copy));
+        }
+        void onSync() override { ++m_syncs; }
+
+    private:
+        qvTasks::ThreadPool* m_pool;
+        int& m_syncs;
+    };
+}
+
+// A scheduler task belongs to the scheduler it was added to, not its copies: a pool without a scheduler runs
+// those as any task.
+TEST(Scheduler, ATaskOutsideTheSchedulerRunsAndIsDeletedWithoutSync)
+{
+    Journal journal;
+    qvTasks::ThreadPool pool(1);
+    pool.addTask(makeUnique<SchedulerProbe>(journal, "alone"));
+    pool.flush();
+    EXPECT_EQ(journal.lines(), (Lines{"run alone", "delete alone"}));
+
+    int syncs = 0;
+    Scheduler scheduler(1);
+    scheduler.addTask(makeUnique<CopyingTask>(&pool, syncs));
+    ASSERT_TRUE(scheduler.waitForAsyncWork());
+    pool.flush();
+    scheduler.tick();
+    EXPECT_EQ(syncs, 1);
 }

@@ -179,17 +179,20 @@ namespace
             _direct->load();
         }
 
-        bool loadedBoth(int file) const
-        {
-            const Texture* loaded = TextureManager::getInstanceRef().get(SOURCED);
-            return loaded != nullptr && loaded->getLoadState() == LOADED && loaded->getWidth() == SOURCE_SIZE &&
-                   _direct->getLoadState() == LOADED && _direct->getWidth() == SOURCE_SIZE && file >= 0;
-        }
+        // Whether each side's own texture holds the source: the rows run in any order (interleaved at random),
+        // so neither may count on the other's.
+        bool loadedThroughMessage() const { return holdsSource(TextureManager::getInstanceRef().get(SOURCED)); }
+        bool loadedDirectly() const { return holdsSource(_direct); }
 
         // Reading a target back waits for every command before it.
         void waitIdle() { _fence->convertToImage(0, 0); }
 
     private:
+        static bool holdsSource(const Texture* texture)
+        {
+            return texture != nullptr && texture->getLoadState() == LOADED && texture->getWidth() == SOURCE_SIZE;
+        }
+
         // Posted as the panel posts it; both sides run until nothing is left, as the two threads would.
         void _request(qvEditor::Message* message)
         {
@@ -278,13 +281,15 @@ namespace
     {
         const int file = int(state.range(0));
         measure(state, [file] { bench().loadThroughMessage(file); });
+        if (bench().failure().empty() && !bench().loadedThroughMessage())
+            state.SkipWithError("a source did not load");
     }
 
     void BM_SourceLoadDirect(benchmark::State& state)
     {
         const int file = int(state.range(0));
         measure(state, [file] { bench().loadDirectly(file); });
-        if (!bench().loadedBoth(file))
+        if (bench().failure().empty() && !bench().loadedDirectly())
             state.SkipWithError("a source did not load");
     }
 

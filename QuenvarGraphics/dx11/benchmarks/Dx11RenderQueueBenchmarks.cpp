@@ -138,6 +138,8 @@ namespace
         bool ready() const { return _ready; }
         // The queue's own work on the baked list: instance writes, command objects, their run.
         void render() { executeCommands(_queue->translate(_strategy.records)); }
+        // The walk alone: instance writes (with their buffers' maps) and command objects, none of them run.
+        void translateOnly() { benchmark::DoNotOptimize(&_queue->translate(_strategy.records)); }
         // The same, the scripted strategy handing over a fresh copy of its list as a bake does.
         void bakeAndRender() { _queue->render(nullptr); }
 
@@ -300,10 +302,12 @@ namespace
     }
 
     void QuenvarRenderQueueFrame(benchmark::State& state) { engineFrame(state, &EngineFrame::render, "Dx11RenderQueueBenchmark"); }
+    void QuenvarRenderQueueTranslation(benchmark::State& state) { engineFrame(state, &EngineFrame::translateOnly, "Dx11RenderQueueTranslation"); }
     void QuenvarRenderQueueFrameWithBake(benchmark::State& state) { engineFrame(state, &EngineFrame::bakeAndRender, "Dx11RenderQueueWithBakeBenchmark"); }
 
     BENCHMARK(QuenvarRenderQueueFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
     BENCHMARK(QuenvarRenderQueueFrameWithBake)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+    BENCHMARK(QuenvarRenderQueueTranslation)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
     BENCHMARK(QuenvarInstanceHookCallsFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
     BENCHMARK(PlainD3D11LoopFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 }

@@ -525,11 +525,27 @@ namespace
     }
 }
 
-TEST(AttributeGeneration, FourTrianglesAtATimeGiveTheBitsOfOneAtATime)
+namespace
+{
+    template <class Index>
+    void expectSameBitsOfEveryVector(std::vector<unsigned char>& vertices, bool interleaved,
+                                     const std::vector<uint32_t>& indices, bool ccw, const std::string& what)
+    {
+        expectSameBits<kernels::NormalVector, Index>(&MeshUtils::computeNormals, vertices, interleaved, indices, ccw,
+                                                     what + " normals");
+        expectSameBits<kernels::TangentVector, Index>(&MeshUtils::computeTangents, vertices, interleaved, indices, ccw,
+                                                      what + " tangents");
+        expectSameBits<kernels::BinormalVector, Index>(&MeshUtils::computeBinormals, vertices, interleaved, indices,
+                                                       ccw, what + " binormals");
+    }
+}
+
+TEST(AttributeGeneration, FourAndEightTrianglesAtATimeGiveTheBitsOfOneAtATime)
 {
     // Random triangles over few vertices: shared vertices, the last vertex often, repeated corners, coinciding
-    // positions and texture coordinates (no direction), and an index count that leaves an incomplete block and an
-    // incomplete triangle.
+    // positions and texture coordinates (no direction), and index counts that leave an incomplete block of
+    // eight, of four, and an incomplete triangle. With and without the eight-lane paths where the processor
+    // has them (both are the four-lane ones elsewhere).
     std::mt19937 random(35);
     std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
     const uint32_t vertexCount = 200;
@@ -544,23 +560,22 @@ TEST(AttributeGeneration, FourTrianglesAtATimeGiveTheBitsOfOneAtATime)
         std::memcpy(&vertices[n * 20], values, 20);
     }
     std::uniform_int_distribution<uint32_t> vertex(0, vertexCount - 1);
-    std::vector<uint32_t> indices;
-    for (int i = 0; i < 3 * 1001 + 2; ++i)
-        indices.push_back(i % 17 == 0 ? vertexCount - 1 : i % 29 == 0 && i > 0 ? indices.back() : vertex(random));
-
-    for (bool interleaved : {false, true})
-        for (bool ccw : {true, false})
-        {
-            const std::string what = std::string(interleaved ? "interleaved" : "separate") + (ccw ? " ccw" : " cw");
-            expectSameBits<kernels::NormalVector, uint32_t>(&MeshUtils::computeNormals, vertices, interleaved, indices, ccw,
-                                                           what + " normals 32");
-            expectSameBits<kernels::NormalVector, uint16_t>(&MeshUtils::computeNormals, vertices, interleaved, indices, ccw,
-                                                           what + " normals 16");
-            expectSameBits<kernels::TangentVector, uint32_t>(&MeshUtils::computeTangents, vertices, interleaved, indices,
-                                                            ccw, what + " tangents 32");
-            expectSameBits<kernels::TangentVector, uint16_t>(&MeshUtils::computeTangents, vertices, interleaved, indices,
-                                                            ccw, what + " tangents 16");
-            expectSameBits<kernels::BinormalVector, uint32_t>(&MeshUtils::computeBinormals, vertices, interleaved, indices,
-                                                             ccw, what + " binormals 32");
-        }
+    const bool eightLanes = kernels::eightLanesUsed();
+    for (int indexCount : {3 * 1001 + 2, 3 * 1007 + 1})
+    {
+        std::vector<uint32_t> indices;
+        for (int i = 0; i < indexCount; ++i)
+            indices.push_back(i % 17 == 0 ? vertexCount - 1 : i % 29 == 0 && i > 0 ? indices.back() : vertex(random));
+        for (bool eight : {true, false})
+            for (bool interleaved : {false, true})
+                for (bool ccw : {true, false})
+                {
+                    kernels::useEightLanes(eight);
+                    const std::string what = std::to_string(indexCount) + (eight ? " eight" : " four") +
+                                             (interleaved ? " interleaved" : " separate") + (ccw ? " ccw" : " cw");
+                    expectSameBitsOfEveryVector<uint32_t>(vertices, interleaved, indices, ccw, what + " 32");
+                    expectSameBitsOfEveryVector<uint16_t>(vertices, interleaved, indices, ccw, what + " 16");
+                }
+    }
+    kernels::useEightLanes(eightLanes);
 }

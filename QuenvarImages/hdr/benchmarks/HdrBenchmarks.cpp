@@ -59,6 +59,8 @@ namespace
 
     void encodeStb(benchmark::State& state)
     {
+        // The picture is made on its first use: outside the timed loop, as for the engine's side.
+        const float* pixels = floatPixels().data();
         for (auto _ : state)
         {
             std::vector<unsigned char> out;
@@ -67,7 +69,7 @@ namespace
                     auto* v = static_cast<std::vector<unsigned char>*>(context);
                     v->insert(v->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + count);
                 },
-                &out, size, size, 3, floatPixels().data());
+                &out, size, size, 3, pixels);
             benchmark::DoNotOptimize(out.data());
         }
     }

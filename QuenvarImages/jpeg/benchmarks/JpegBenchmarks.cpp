@@ -113,13 +113,15 @@ namespace
 
     void encodeTurbo(benchmark::State& state)
     {
+        // The picture is made on its first use: outside the timed loop, as for every other side.
+        const unsigned char* rgb = rgbPixels().data();
         tjhandle handle = tjInitCompress();
         size_t bytes = 0;
         for (auto _ : state)
         {
             unsigned char* out = nullptr;
             unsigned long outSize = 0;
-            tjCompress2(handle, rgbPixels().data(), size, 0, size, TJPF_RGB, &out, &outSize, TJSAMP_444, 92, 0);
+            tjCompress2(handle, rgb, size, 0, size, TJPF_RGB, &out, &outSize, TJSAMP_444, 92, 0);
             bytes = outSize;
             tjFree(out);
         }
@@ -129,6 +131,7 @@ namespace
 
     void encodeStb(benchmark::State& state)
     {
+        const unsigned char* rgb = rgbPixels().data();
         size_t bytes = 0;
         for (auto _ : state)
         {
@@ -138,7 +141,7 @@ namespace
                     auto* v = static_cast<std::vector<unsigned char>*>(context);
                     v->insert(v->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + count);
                 },
-                &out, size, size, 3, rgbPixels().data(), 92);
+                &out, size, size, 3, rgb, 92);
             bytes = out.size();
         }
         state.counters["bytes"] = static_cast<double>(bytes);

@@ -1,0 +1,166 @@
+// Compiled with AVX enabled, and called only where the processor has it (MeshAttributeEightLaneChoice.cpp):
+// every type and function of its own here is local to the file, so that no code of this file stands in for
+// a shared inline function of the other files.
+#include <QuenvarGraphics/meshes/MeshAttributeEightLanes.h>
+
+#include <QuenvarGraphics/meshes/MeshAttributeKernels.h>
+
+#include <immintrin.h>
+
+#if !defined(__AVX__)
+#error "MeshAttributeEightLanes.cpp is to be compiled with AVX enabled"
+#endif
+
+namespace qvGraphics::MeshAttributeKernels
+{
+    namespace
+    {
+        // Eight floats, lane by lane the operations of Float4: the formulas of the kernels read the same.
+        struct AvxLanes
+        {
+            using Register = __m256;
+            QV_LANES_INLINE static __m256 broadcast(float value) { return _mm256_set1_ps(value); }
+            QV_LANES_INLINE static __m256 add(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
+            QV_LANES_INLINE static __m256 subtract(__m256 a, __m256 b) { return _mm256_sub_ps(a, b); }
+            QV_LANES_INLINE static __m256 multiply(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
+            QV_LANES_INLINE static __m256 divide(__m256 a, __m256 b) { return _mm256_div_ps(a, b); }
+            // Ordered and quiet: false with a NaN, as the four-lane comparison.
+            QV_LANES_INLINE static __m256 greater(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
+            QV_LANES_INLINE static __m256 squareRoot(__m256 a) { return _mm256_sqrt_ps(a); }
+            QV_LANES_INLINE static __m256 bitAnd(__m256 a, __m256 b) { return _mm256_and_ps(a, b); }
+            QV_LANES_INLINE static __m256 bitOr(__m256 a, __m256 b) { return _mm256_or_ps(a, b); }
+            QV_LANES_INLINE static __m256 andNot(__m256 a, __m256 b) { return _mm256_andnot_ps(a, b); }
+        };
+
+        using Float8 = Lanes<AvxLanes>;
+        using Mask8 = LaneMask<AvxLanes>;
+
+        // As for four lanes: a triangle without a direction adds -0.
+        QV_KERNEL_INLINE Vector3<Float8> withoutUnusable(bool, const Vector3<Float8>& v) { return v; }
+        QV_KERNEL_INLINE Vector3<Float8> withoutUnusable(Mask8 usable, const Vector3<Float8>& v)
+        {
+            return {select(usable, v.x, -0.0f), select(usable, v.y, -0.0f), select(usable, v.z, -0.0f)};
+        }
+
+        QV_KERNEL_INLINE Float8 joined(Float4 low, Float4 high)
+        {
+            return Float8(_mm256_insertf128_ps(_mm256_castps128_ps256(low.v), high.v, 1));
+        }
+        QV_KERNEL_INLINE Vector3<Float8> joined(const Vector3<Float4>& low, const Vector3<Float4>& high)
+        {
+            return {joined(low.x, high.x), joined(low.y, high.y), joined(low.z, high.z)};
+        }
+        QV_KERNEL_INLINE Uv<Float8> joined(const Uv<Float4>& low, const Uv<Float4>& high)
+        {
+            return {joined(low.u, high.u), joined(low.v, high.v)};
+        }
+
+        QV_KERNEL_INLINE Float4 lowHalf(Float8 a) { return Float4(_mm256_castps256_ps128(a.v)); }
+        QV_KERNEL_INLINE Float4 highHalf(Float8 a) { return Float4(_mm256_extractf128_ps(a.v, 1)); }
+        QV_KERNEL_INLINE Vector3<Float4> lowHalf(const Vector3<Float8>& a) { return {lowHalf(a.x), lowHalf(a.y), lowHalf(a.z)}; }
+        QV_KERNEL_INLINE Vector3<Float4> highHalf(const Vector3<Float8>& a)
+        {
+            return {highHalf(a.x), highHalf(a.y), highHalf(a.z)};
+        }
+
+        // Two blocks of four triangles as one of eight: the first block in the low lanes.
+        template <class Attribute>
+        QV_KERNEL_INLINE Triangle<Float8> joined(const Triangle<Float4>& low, const Triangle<Float4>& high)
+        {
+            Triangle<Float8> t;
+            t.p0 = joined(low.p0, high.p0);
+            t.p1 = joined(low.p1, high.p1);
+            t.p2 = joined(low.p2, high.p2);
+            if constexpr (Attribute::READS_TEX_COORDS)
+            {
+                t.t0 = joined(low.t0, high.t0);
+                t.t1 = joined(low.t1, high.t1);
+                t.t2 = joined(low.t2, high.t2);
+            }
+            return t;
+        }
+
+        // The vectors of eight triangles at once, added as two blocks of four in the triangles' order.
+        template <class Attribute, class Index, class Range>
+        uint32_t accumulate(const Streams& s, Range range, uint32_t t, uint32_t end)
+        {
+            const FourTriangleBlocks<Attribute, Index> blocks(s);
+            const Index* const indices = static_cast<const Index*>(s.indices);
+            const Float8 sign(s.sign);
+            for (; t + 24 <= end; t += 24)
+            {
+                const Index* const block = indices + t;
+                Vector3<Float8> vector;
+                const auto usable = Attribute::compute(joined<Attribute>(blocks(block), blocks(block + 12)), vector);
+                vector = withoutUnusable(usable, vector * sign);
+                addFourTriangles(s.output, range, block, lowHalf(vector));
+                addFourTriangles(s.output, range, block + 12, highHalf(vector));
+            }
+            return t;
+        }
+
+        template <class Attribute, class Index>
+        uint32_t accumulate(const Streams& s, uint32_t first, uint32_t last, uint32_t t, uint32_t end)
+        {
+            if (first == 0 && last == s.vertexCount)
+                return accumulate<Attribute, Index>(s, AllVertices{}, t, end);
+            return accumulate<Attribute, Index>(s, VertexRange{first, last}, t, end);
+        }
+
+        template <class Attribute>
+        uint32_t accumulate(bool wideIndices, const Streams& s, uint32_t first, uint32_t last, uint32_t t, uint32_t end)
+        {
+            return wideIndices ? accumulate<Attribute, uint32_t>(s, first, last, t, end)
+                               : accumulate<Attribute, uint16_t>(s, first, last, t, end);
+        }
+
+        // The sums of four vertices as four rows.
+        QV_KERNEL_INLINE __m256 rows(const PaddedSum* at, int row)
+        {
+            return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(at[row].values)), _mm_load_ps(at[4 + row].values),
+                                        1);
+        }
+    }
+
+    uint32_t accumulateEightAtATime(EightLaneVector vector, bool wideIndices, const Streams& s, uint32_t first,
+                                    uint32_t last, uint32_t t, uint32_t end)
+    {
+        uint32_t done = t;
+        switch (vector)
+        {
+        case EightLaneVector::NORMAL:
+            done = accumulate<NormalVector>(wideIndices, s, first, last, t, end);
+            break;
+        case EightLaneVector::BINORMAL:
+            done = accumulate<BinormalVector>(wideIndices, s, first, last, t, end);
+            break;
+        case EightLaneVector::TANGENT:
+            done = accumulate<TangentVector>(wideIndices, s, first, last, t, end);
+            break;
+        }
+        // The narrower loops that follow use the lower halves of the registers alone.
+        _mm256_zeroupper();
+        return done;
+    }
+
+    uint32_t normalizeSumsEightAtATime(const PaddedSum* sums, unsigned char* output, uint32_t count, size_t stride)
+    {
+        uint32_t n = 0;
+        for (; n + 8 <= count; n += 8)
+        {
+            // Vertices n to n + 3 in the low lanes, n + 4 to n + 7 in the high ones, transposed as four at a time.
+            const PaddedSum* const at = sums + n;
+            const __m256 r0 = rows(at, 0), r1 = rows(at, 1), r2 = rows(at, 2), r3 = rows(at, 3);
+            const __m256 xy01 = _mm256_unpacklo_ps(r0, r1), xy23 = _mm256_unpacklo_ps(r2, r3);
+            const __m256 z01 = _mm256_unpackhi_ps(r0, r1), z23 = _mm256_unpackhi_ps(r2, r3);
+            const Vector3<Float8> unit = normalized(Vector3<Float8>{
+                Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(1, 0, 1, 0))),
+                Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 2, 3, 2))),
+                Float8(_mm256_shuffle_ps(z01, z23, _MM_SHUFFLE(1, 0, 1, 0)))});
+            storeFourVertices(output, n, stride, lowHalf(unit));
+            storeFourVertices(output, n + 4, stride, highHalf(unit));
+        }
+        _mm256_zeroupper();
+        return n;
+    }
+}
