@@ -290,6 +290,24 @@ namespace
             ASSERT_NE(container, nullptr);
         }
 
+        // The test project copied into the row's folder and the editor started on it with the API; once its
+        // compositor is created, the material panel chosen in the panel container, with its list shown.
+        void startOnTheTestProjectWithTheMaterialPanel(EditorSession& editor, const char* api, HWND& log, HWND& bar,
+                                                       HWND& container, std::vector<HWND>& lists)
+        {
+            for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
+                std::filesystem::copy_file(file.path(), folder / file.path().filename());
+            ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(
+                editor, log, bar, container, ("--api " + std::string(api) + " " + (folder / "fixture.qvs").string()).c_str()));
+            ASSERT_TRUE(EditorSession::waitUntil(
+                [&] { return logShows(log, {"[Editor] Compositor created : fixtureCompositor."}); }))
+                << EditorSession::getText(log);
+            ASSERT_TRUE(chooseView(editor, bar, "Materials View"));
+            ASSERT_TRUE(EditorSession::waitUntil(
+                [&] { return !(lists = within(editor.findChildren("ListBox"), container)).empty(); }))
+                << describeWindows(editor, container);
+        }
+
         // The view chosen in the container, once its "+" shows, and an object of the name made in it through
         // createInPanel.
         void createInView(EditorSession& editor, HWND bar, HWND container, HWND log, const std::string& view,
@@ -3184,24 +3202,16 @@ namespace
     // every program it could not compile is named in the log.
     TEST_F(EditorEndToEnd, OnDirect3D11TheTestProjectAndTheMaterialPreviewKeepTheEditorRunning)
     {
-        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
-            std::filesystem::copy_file(file.path(), folder / file.path().filename());
         EditorSession editor;
         HWND log = nullptr, bar = nullptr, container = nullptr;
-        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container,
-                                                        ("--api d3d11 " + (folder / "fixture.qvs").string()).c_str()));
+        std::vector<HWND> lists;
+        ASSERT_NO_FATAL_FAILURE(startOnTheTestProjectWithTheMaterialPanel(editor, "d3d11", log, bar, container, lists));
         // The project's environment texture builds its material's environment maps after the load's replies.
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Compositor created : fixtureCompositor."}); }))
-            << EditorSession::getText(log);
         ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"CALVERIN_SPHERICAL_FILTER_PBS"}); }))
             << EditorSession::getText(log);
         ASSERT_TRUE(editor.isRunning());
 
         // The project's material chosen in the material panel shows in its preview.
-        ASSERT_TRUE(chooseView(editor, bar, "Materials View"));
-        std::vector<HWND> lists;
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !(lists = within(editor.findChildren("ListBox"), container)).empty(); }))
-            << describeWindows(editor, container);
         const size_t before = EditorSession::getText(log).size();
         ASSERT_TRUE(selectFirstRowUntil(lists.front(), [&] {
             return !within(editor.findChildren("RICHEDIT50W", "fixtureMaterial"), container).empty();
@@ -3228,18 +3238,10 @@ namespace
     // it is shown and after the panel has gone.
     TEST_F(EditorEndToEnd, OnOpenGlTheEditorsProgramsCompileAndTheMaterialPreviewDrawsWithoutAGlError)
     {
-        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
-            std::filesystem::copy_file(file.path(), folder / file.path().filename());
         EditorSession editor;
         HWND log = nullptr, bar = nullptr, container = nullptr;
-        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container,
-                                                        ("--api gles " + (folder / "fixture.qvs").string()).c_str()));
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return logShows(log, {"[Editor] Compositor created : fixtureCompositor."}); }))
-            << EditorSession::getText(log);
-        ASSERT_TRUE(chooseView(editor, bar, "Materials View"));
         std::vector<HWND> lists;
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return !(lists = within(editor.findChildren("ListBox"), container)).empty(); }))
-            << describeWindows(editor, container);
+        ASSERT_NO_FATAL_FAILURE(startOnTheTestProjectWithTheMaterialPanel(editor, "gles", log, bar, container, lists));
         ASSERT_TRUE(selectFirstRowUntil(lists.front(), [&] {
             return !within(editor.findChildren("RICHEDIT50W", "fixtureMaterial"), container).empty();
         })) << describeWindows(editor, container);
