@@ -28,20 +28,30 @@ namespace qvGraphics
                 return texture;
             }
 
+            // One buffer presented into the window, discarded after each present; a size of 0 takes the window's.
+            DXGI_SWAP_CHAIN_DESC windowSwapChain(HWND window, unsigned int width, unsigned int height, DXGI_FORMAT format)
+            {
+                DXGI_SWAP_CHAIN_DESC description = {};
+                description.BufferDesc.Width = width;
+                description.BufferDesc.Height = height;
+                description.BufferDesc.Format = format;
+                description.SampleDesc.Count = 1;
+                description.SampleDesc.Quality = 0;
+                description.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+                description.BufferCount = 1;
+                description.OutputWindow = window;
+                description.Windowed = TRUE;
+                description.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
+                return description;
+            }
+
             // A swap chain of its own for the window, cleared to the colour and presented once.
             bool presentColour(HWND window, const unsigned char (&colour)[3])
             {
                 ComPtr<IDXGIFactory> factory;
                 if (FAILED(createDxgiFactory(factory.GetAddressOf())))
                     return false;
-                DXGI_SWAP_CHAIN_DESC description = {};
-                description.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-                description.SampleDesc.Count = 1;
-                description.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-                description.BufferCount = 1;
-                description.OutputWindow = window;
-                description.Windowed = TRUE;
-                description.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
+                DXGI_SWAP_CHAIN_DESC description = windowSwapChain(window, 0, 0, DXGI_FORMAT_R8G8B8A8_UNORM);
                 ComPtr<IDXGISwapChain> swapChain;
                 ComPtr<ID3D11Texture2D> buffer;
                 ComPtr<ID3D11RenderTargetView> view;
@@ -157,19 +167,9 @@ namespace qvGraphics
             const unsigned int width = static_cast<unsigned int>(client.right);
             const unsigned int height = static_cast<unsigned int>(client.bottom);
 
-            DXGI_SWAP_CHAIN_DESC description = {};
-            description.BufferDesc.Width = width;
-            description.BufferDesc.Height = height;
+            DXGI_SWAP_CHAIN_DESC description = windowSwapChain(hwnd, width, height, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB);
             description.BufferDesc.RefreshRate.Numerator = descriptor._vsync ? 1 : 0;
             description.BufferDesc.RefreshRate.Denominator = 1;
-            description.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
-            description.SampleDesc.Count = 1;
-            description.SampleDesc.Quality = 0;
-            description.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-            description.BufferCount = 1;
-            description.OutputWindow = hwnd;
-            description.Windowed = TRUE;
-            description.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
             if (FAILED(factory->CreateSwapChain(currentDevice(), &description, _swapChain.GetAddressOf())))
             {
                 _swapChain.Reset();
