@@ -303,16 +303,19 @@ namespace qvGraphics
     void Shader::importClassFromTree(qvExport::Node* node)
     {
         using namespace declaration;
-        qvExport::Node* program = stringMember(node, "shaderProgram");
+        // The program by its name, or an object naming it.
+        qvExport::Node* program = node->getMemberValue("shaderProgram", qvExport::NODE_VALUE_TYPE_STRING);
         if (program == nullptr)
         {
-            qvExport::Node* described = objectMember(node, "shaderProgram");
+            qvExport::Node* described = node->getMemberValue("shaderProgram", qvExport::NODE_NATURE_OBJECT);
             program = described != nullptr ? stringMember(described, "name") : nullptr;
+            if (described == nullptr && node->getMemberValue("shaderProgram") != nullptr)
+                logRefusedMember(node, "shaderProgram", "a program name nor an object naming one");
         }
         if (program != nullptr)
             setProgram(ProgramManager::getInstanceRef().createOrRetrieve(program->getValueAsString()));
 
-        if (qvExport::Node* buffers = node->getMemberValue("constantBuffers", qvExport::NODE_NATURE_ARRAY))
+        if (qvExport::Node* buffers = declaration::arrayMember(node, "constantBuffers"))
         {
             for (unsigned int i = 0; i < buffers->getArraySize(); ++i)
             {
@@ -337,7 +340,7 @@ namespace qvGraphics
                             [this](qvExport::Node*, const qvMemory::StringView& name, unsigned int slot, unsigned int space) {
                                 addUavBuffer(BufferManager::getInstanceRef().createOrRetrieve(name), slot, space);
                             });
-        if (qvExport::Node* slots = node->getMemberValue("instanceSlots", qvExport::NODE_NATURE_ARRAY))
+        if (qvExport::Node* slots = declaration::arrayMember(node, "instanceSlots"))
         {
             for (unsigned int i = 0; i < slots->getArraySize(); ++i)
             {

@@ -452,3 +452,44 @@ TEST(GlesTextures, AMissingSourceFileFailsTheLoad)
     EXPECT_EQ(texture.getLoadState(), UNLOADED);
     EXPECT_TRUE(rec.callsOf("glGenTextures").empty());
 }
+
+TEST(GlesTextures, SidesBeyondTheDriversLimitOrZeroNeverReachTheDriver)
+{
+    qvTestSupport::GraphicsLogCapture log;
+    RecordingGl rec;
+    rec.integers[GL_MAX_TEXTURE_SIZE] = 16384;
+    rec.integers[GL_MAX_CUBE_MAP_TEXTURE_SIZE] = 4096;
+    struct Case
+    {
+        unsigned int width, height;
+        bool cube;
+        const char* line;
+    };
+    const Case cases[] = {
+        {100000, 100000, false, "Texture size 100000x100000x1 is not one this OpenGL makes (sides 1 to 16384). Preventing texture creation. [tex]"},
+        {64, 0xFFFFFFE0u, false, "Texture size 64x4294967264x1 is not one this OpenGL makes (sides 1 to 16384). Preventing texture creation. [tex]"},
+        {0, 32, false, "Texture size 0x32x1 is not one this OpenGL makes (sides 1 to 16384). Preventing texture creation. [tex]"},
+        {8192, 8192, true, "Texture size 8192x8192x6 is not one this OpenGL makes (sides 1 to 4096). Preventing texture creation. [tex]"},
+    };
+    for (const Case& c : cases)
+    {
+        GlesTexture texture;
+        texture.setResourceName("tex");
+        texture.setRenderFlag(RENDER_TARGET);
+        texture.setWidth(c.width);
+        texture.setHeight(c.height);
+        if (c.cube)
+            texture.prepareAsCubemap();
+        rec.calls.clear();
+        EXPECT_FALSE(texture.load()) << c.line;
+        EXPECT_EQ(texture.getGlName(), 0u);
+        EXPECT_TRUE(rec.callsOf("glGenTextures").empty());
+        EXPECT_TRUE(rec.callsOf("glTexImage2D").empty());
+        EXPECT_EQ(log.lastMessage(), c.line);
+    }
+    GlesTexture largest;
+    largest.setWidth(16384);
+    largest.setHeight(16);
+    largest.setMips(1);
+    EXPECT_TRUE(largest.load()) << log.lastMessage();
+}

@@ -213,6 +213,49 @@ TEST_F(GlesOnWgl, OddSizedR8TextureUploadsAndReadsBackExactly)
     EXPECT_TRUE(GlesErrorChecker::checkErrors("R8 read-back"));
 }
 
+TEST_F(GlesOnWgl, SizesBeyondTheDriversLimitOrZeroAreRefusedWithALineAndMakeNoTexture)
+{
+    GLint largest = 0;
+    gl().glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    const unsigned int limit = static_cast<unsigned int>(largest);
+    struct Case
+    {
+        unsigned int width, height;
+    };
+    const Case cases[] = {{limit + 1, 32}, {32, 100000}, {100000, 100000}, {0, 32}, {32, 0xFFFFFFE0u}};
+    qvTestSupport::GraphicsLogCapture log;
+    for (const Case& c : cases)
+    {
+        GlesTexture texture;
+        texture.setResourceName("target");
+        texture.setRenderFlag(RENDER_TARGET);
+        texture.setWidth(c.width);
+        texture.setHeight(c.height);
+        EXPECT_FALSE(texture.load()) << c.width << "x" << c.height;
+        EXPECT_EQ(texture.getGlName(), 0u);
+        EXPECT_EQ(texture.getLoadState(), UNLOADED);
+        EXPECT_EQ(log.lastMessage(), "Texture size " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                         "x1 is not one this OpenGL makes (sides 1 to " + std::to_string(limit) +
+                                         "). Preventing texture creation. [target]");
+    }
+    EXPECT_TRUE(GlesErrorChecker::checkErrors("refused sizes"));
+
+    GlesTexture largestTexture;
+    largestTexture.setResourceName("largest");
+    largestTexture.setWidth(limit);
+    largestTexture.setHeight(1);
+    largestTexture.setMips(1);
+    EXPECT_TRUE(largestTexture.load()) << log.lastMessage();
+    ASSERT_NE(largestTexture.getGlName(), 0u);
+    // The driver holds a row as long as its limit.
+    const MapResult mapped = largestTexture.map(MapRequestDescriptor(MAP_READ, 0, 0));
+    ASSERT_NE(mapped._data, nullptr);
+    EXPECT_EQ(mapped._rowPitch, limit * 4u);
+    largestTexture.unmap(UnmapRequestDescriptor());
+    EXPECT_TRUE(GlesErrorChecker::checkErrors("largest size"));
+}
+
 TEST_F(GlesOnWgl, WrittenArrayLayerGoesBackAndTheOthersKeepTheirTexels)
 {
     GlesTexture texture;
