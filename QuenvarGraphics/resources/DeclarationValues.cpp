@@ -19,6 +19,10 @@ namespace qvGraphics
                 qvExport::Node* member = node->getMemberValue(key);
                 if (member == nullptr || takes(*member))
                     return member;
+                // The reader keeps an empty "[]" or "{}" as a member of no nature: an empty list, or an
+                // object without members, is nothing to tell.
+                if (member->getNodeNature() == qvExport::NODE_NATURE_UNSET)
+                    return nullptr;
                 logRefusedMember(node, key, expected);
                 return nullptr;
             }

@@ -146,6 +146,19 @@ namespace
         }
     }
 
+    // Empty lists ("operations": [], "entities": []) are no wrong type.
+    TEST_F(BrokenDeclarationFiles, TheIntactProjectLoadsWithoutALine)
+    {
+        const std::map<std::string, std::string> files = project({"intact", "set.qvs", SET, "", "", nullptr});
+        for (const auto& [name, bytes] : files)
+            write(name, bytes);
+        load();
+        for (const auto& entry : log.entries)
+            EXPECT_NE(entry.source, DECLARATION) << entry.message;
+        EXPECT_NE(CompositorManager::getInstanceRef().get("comp"), nullptr);
+        EXPECT_NE(RenderQueueManager::getInstanceRef().get("q"), nullptr);
+    }
+
     TEST_F(BrokenDeclarationFiles, RefusedSizesNeverReachTheTexture)
     {
         write("set.qvs", R"({"textures": ["textures.json"]})");
