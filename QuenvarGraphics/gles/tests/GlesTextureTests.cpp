@@ -1,6 +1,8 @@
 #include <QuenvarGraphics/resources/TextureUtils.h>
 #include <QuenvarGraphics/gles/GlesTexture.h>
 
+#include "GlesTextureRefusal.h"
+
 #include <testSupport/GraphicsLogCapture.h>
 #include <testSupport/glesGraphics/RecordingGl.h>
 
@@ -463,29 +465,15 @@ TEST(GlesTextures, SidesBeyondTheDriversLimitOrZeroNeverReachTheDriver)
     {
         unsigned int width, height;
         bool cube;
-        const char* line;
+        unsigned int limit;
     };
-    const Case cases[] = {
-        {100000, 100000, false, "Texture size 100000x100000x1 is not one this OpenGL makes (sides 1 to 16384). Preventing texture creation. [tex]"},
-        {64, 0xFFFFFFE0u, false, "Texture size 64x4294967264x1 is not one this OpenGL makes (sides 1 to 16384). Preventing texture creation. [tex]"},
-        {0, 32, false, "Texture size 0x32x1 is not one this OpenGL makes (sides 1 to 16384). Preventing texture creation. [tex]"},
-        {8192, 8192, true, "Texture size 8192x8192x6 is not one this OpenGL makes (sides 1 to 4096). Preventing texture creation. [tex]"},
-    };
+    const Case cases[] = {{100000, 100000, false, 16384}, {64, 0xFFFFFFE0u, false, 16384}, {0, 32, false, 16384}, {8192, 8192, true, 4096}};
     for (const Case& c : cases)
     {
-        GlesTexture texture;
-        texture.setResourceName("tex");
-        texture.setRenderFlag(RENDER_TARGET);
-        texture.setWidth(c.width);
-        texture.setHeight(c.height);
-        if (c.cube)
-            texture.prepareAsCubemap();
         rec.calls.clear();
-        EXPECT_FALSE(texture.load()) << c.line;
-        EXPECT_EQ(texture.getGlName(), 0u);
+        expectTargetRefused(c.width, c.height, c.cube, c.limit, log);
         EXPECT_TRUE(rec.callsOf("glGenTextures").empty());
         EXPECT_TRUE(rec.callsOf("glTexImage2D").empty());
-        EXPECT_EQ(log.lastMessage(), c.line);
     }
     GlesTexture largest;
     largest.setWidth(16384);

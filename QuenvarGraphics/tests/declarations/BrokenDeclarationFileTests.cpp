@@ -4,6 +4,7 @@
 #include "DeclarationFolderTest.h"
 
 #include <QuenvarGraphics/composition/Compositor.h>
+#include <QuenvarGraphics/resources/BufferManager.h>
 #include <QuenvarGraphics/composition/CompositorManager.h>
 #include <QuenvarGraphics/resources/ResourceManager.h>
 #include <QuenvarGraphics/resources/Texture.h>
@@ -24,12 +25,13 @@ using qvTestSupport::viewOf;
 namespace
 {
     const char* const SET = R"({"textures": ["textures.json"], "compositors": ["compositors.json"], "scenes": ["nodes.json"],
- "renderQueues": ["renderQueues.json"]})";
+ "renderQueues": ["renderQueues.json"], "buffers": ["buffers.json"]})";
     const char* const TEXTURES = R"([{"name": "target", "type": "TEX_2D", "renderFlag": "RENDER_TARGET", "width": 64, "height": 16},
  {"name": "other", "width": 8, "height": 8}])";
     const char* const COMPOSITORS = R"([{"name": "comp", "nodes": [{"name": "main", "operations": []}]}])";
     const char* const NODES = R"([{"name": "n", "position": "1 2 3"}])";
     const char* const QUEUES = R"([{"name": "q", "entities": []}])";
+    const char* const BUFFERS = R"([{"name": "b", "elementByteSize": 16, "elementCount": 4}])";
 
     struct BrokenFile
     {
@@ -72,6 +74,9 @@ namespace
          "nodes.json : entry 'n', key 'position' is not a string. The key is ignored.", DECLARATION, nullptr},
         {"queue entities as a string", "renderQueues.json", R"([{"name": "q", "entities": "n"}])",
          "renderQueues.json : entry 'q', key 'entities' is not an array. The key is ignored.", DECLARATION, nullptr},
+        {"negative buffer count", "buffers.json", R"([{"name": "b", "elementByteSize": 16, "elementCount": -1}])",
+         "buffers.json : entry 'b', key 'elementCount' is not a whole number from 0 to 2147483647 (-1 given). The key is ignored.",
+         DECLARATION, nullptr},
         {"unparsable texture file", "textures.json", R"([{"name": "target", )",
          "Object Declaration parse error : textures.json", "ContentLoader::inputDataSources", nullptr},
         {"empty texture file", "textures.json", "", "Object Declaration parse error : textures.json",
@@ -87,7 +92,8 @@ namespace
                                                         {"textures.json", TEXTURES},
                                                         {"compositors.json", COMPOSITORS},
                                                         {"nodes.json", NODES},
-                                                        {"renderQueues.json", QUEUES}};
+                                                        {"renderQueues.json", QUEUES},
+                                                        {"buffers.json", BUFFERS}};
             files[broken.file] = broken.bytes;
             return files;
         }
@@ -103,6 +109,7 @@ namespace
         void clearManagers()
         {
             RenderQueueManager::getInstanceRef().erase("q");
+            BufferManager::getInstanceRef().erase("b");
             NodeManager::getInstanceRef().erase("n");
             CompositorManager::getInstanceRef().erase("comp");
             for (const char* name : {"target", "other"})

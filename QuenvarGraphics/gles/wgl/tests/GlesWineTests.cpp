@@ -1,5 +1,7 @@
 // The OpenGL back-end on a real WGL context (under Wine: Mesa llvmpipe).
 
+#include "../../tests/GlesTextureRefusal.h"
+
 #include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 #include <QuenvarGraphics/gles/GlesBuffer.h>
 #include <QuenvarGraphics/gles/GlesConstantBuffer.h>
@@ -226,19 +228,7 @@ TEST_F(GlesOnWgl, SizesBeyondTheDriversLimitOrZeroAreRefusedWithALineAndMakeNoTe
     const Case cases[] = {{limit + 1, 32}, {32, 100000}, {100000, 100000}, {0, 32}, {32, 0xFFFFFFE0u}};
     qvTestSupport::GraphicsLogCapture log;
     for (const Case& c : cases)
-    {
-        GlesTexture texture;
-        texture.setResourceName("target");
-        texture.setRenderFlag(RENDER_TARGET);
-        texture.setWidth(c.width);
-        texture.setHeight(c.height);
-        EXPECT_FALSE(texture.load()) << c.width << "x" << c.height;
-        EXPECT_EQ(texture.getGlName(), 0u);
-        EXPECT_EQ(texture.getLoadState(), UNLOADED);
-        EXPECT_EQ(log.lastMessage(), "Texture size " + std::to_string(c.width) + "x" + std::to_string(c.height) +
-                                         "x1 is not one this OpenGL makes (sides 1 to " + std::to_string(limit) +
-                                         "). Preventing texture creation. [target]");
-    }
+        expectTargetRefused(c.width, c.height, false, limit, log);
     EXPECT_TRUE(GlesErrorChecker::checkErrors("refused sizes"));
 
     GlesTexture largestTexture;
