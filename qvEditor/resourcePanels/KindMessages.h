@@ -9,6 +9,7 @@
 
 #include <QuenvarExport/Exportable.h>
 #include <QuenvarGraphics/declarations/ContentLoader.h>
+#include <QuenvarGraphics/resources/Program.h>
 #include <QuenvarGraphics/resources/Resource.h>
 #include <QuenvarMemory/String.h>
 #include <QuenvarResources/ResourceManager.h>
@@ -42,10 +43,13 @@ namespace qvEditor
 
         // For an object a load was asked of: whether it is left without its data (a missing file, sources
         // that do not compile). Objects without a load of their own never fail one.
+        // A program without sources was only named (by a shader, say) and never had a load to fail.
         template <class Object>
         bool loadFailed(const Object* object)
         {
-            if constexpr (std::is_base_of_v<qvGraphics::Resource, Object>)
+            if constexpr (std::is_base_of_v<qvGraphics::Program, Object>)
+                return object->getLoadState() == qvGraphics::UNLOADED && (object->isFromFile() || object->isFromMemory());
+            else if constexpr (std::is_base_of_v<qvGraphics::Resource, Object>)
                 return object->getLoadState() == qvGraphics::UNLOADED;
             else
                 return false;
@@ -96,9 +100,9 @@ namespace qvEditor
             const qvMemory::String name(m_data->name);
             if (tracker->find(name) != nullptr)
             {
-                // An object another load announced first still has its own load's outcome told.
-                KindMessageSupport::log(m_loadFailed ? KindMessageSupport::loadFailedText<Kind>(name)
-                                                     : qvMemory::String(Kind::ROW.alreadyText) + name + ".");
+                // A failed load was told when the object was first listed.
+                if (!m_loadFailed)
+                    KindMessageSupport::log(qvMemory::String(Kind::ROW.alreadyText) + name + ".");
                 return;
             }
             tracker->add(std::move(m_data));

@@ -176,8 +176,10 @@ namespace
         copyFixtureProject();
         folder->remove("fixtureSquare.obj");
         folder->remove("fixtureEnvironment.bmp");
-        // A program with no sources: its load fails as one whose sources do not compile.
-        folder->write("fixture_programs.json", R"([{"name": "badProgram"}])");
+        // A program whose stage files are missing, used by a shader: its load fails as one whose sources do
+        // not compile, and the shader's reply about what it uses comes before the program's own.
+        folder->write("fixture_programs.json", R"([{"name": "badProgram", "folder": "badProgram"}])");
+        folder->write("fixture_shaders.json", R"([{"name": "badShader", "shaderProgram": "badProgram"}])");
         folder->write("fixture.qvs", R"({"textures": ["fixture_textures.json"], "shaderPrograms": ["fixture_programs.json"],
  "shaders": ["fixture_shaders.json"], "compositors": ["fixture_compositors.json"], "meshes": ["fixture_meshes.json"],
  "scenes": ["fixture_nodes.json"], "renderQueues": ["fixture_renderQueues.json"]})");
@@ -194,6 +196,8 @@ namespace
              "[Editor] Texture loaded : fixtureEnvironment."},
             {"[Editor] Could not load shader program 'badProgram': it is listed but holds no data.",
              "[Editor] Shader program created : badProgram."},
+            {"[Editor] Could not load shader program 'badProgram': it is listed but holds no data.",
+             "[Editor] Shader program already existant : badProgram."},
         };
         for (const Row& row : rows)
         {
