@@ -1,5 +1,7 @@
 #include <QuenvarGraphics/resources/Shader.h>
 
+#include <climits>
+
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/resources/BufferManager.h>
 #include <QuenvarGraphics/resources/ConstantBuffer.h>
@@ -15,10 +17,12 @@ namespace qvGraphics
 {
     namespace
     {
+        // A negative slot would reach the bindings as a huge one: refused, as a missing one, for slot 0.
         unsigned int uintMemberOr0(qvExport::Node* node, const char* key)
         {
-            qvExport::Node* member = declaration::intMember(node, key);
-            return member != nullptr ? static_cast<unsigned int>(member->getValueAsInt()) : 0;
+            unsigned int value = 0;
+            declaration::sizeMember(node, key, 0, INT_MAX, value);
+            return value;
         }
 
         // Writes "key" as a binding array, one object per binding with its slot under slotKey, its space and

@@ -5,6 +5,7 @@
 
 #include <QuenvarGraphics/composition/Compositor.h>
 #include <QuenvarGraphics/resources/BufferManager.h>
+#include <QuenvarGraphics/resources/ShaderManager.h>
 #include <QuenvarGraphics/composition/CompositorManager.h>
 #include <QuenvarGraphics/resources/ResourceManager.h>
 #include <QuenvarGraphics/resources/Texture.h>
@@ -25,13 +26,14 @@ using qvTestSupport::viewOf;
 namespace
 {
     const char* const SET = R"({"textures": ["textures.json"], "compositors": ["compositors.json"], "scenes": ["nodes.json"],
- "renderQueues": ["renderQueues.json"], "buffers": ["buffers.json"]})";
+ "renderQueues": ["renderQueues.json"], "buffers": ["buffers.json"], "shaders": ["shaders.json"]})";
     const char* const TEXTURES = R"([{"name": "target", "type": "TEX_2D", "renderFlag": "RENDER_TARGET", "width": 64, "height": 16},
  {"name": "other", "width": 8, "height": 8}])";
     const char* const COMPOSITORS = R"([{"name": "comp", "nodes": [{"name": "main", "operations": []}]}])";
     const char* const NODES = R"([{"name": "n", "position": "1 2 3"}])";
     const char* const QUEUES = R"([{"name": "q", "entities": []}])";
     const char* const BUFFERS = R"([{"name": "b", "elementByteSize": 16, "elementCount": 4}])";
+    const char* const SHADERS = R"([{"name": "s", "shaderProgram": "p", "constantBuffers": [{"constantSlot": 1, "space": 0}]}])";
 
     struct BrokenFile
     {
@@ -77,6 +79,10 @@ namespace
         {"negative buffer count", "buffers.json", R"([{"name": "b", "elementByteSize": 16, "elementCount": -1}])",
          "buffers.json : entry 'b', key 'elementCount' is not a whole number from 0 to 2147483647 (-1 given). The key is ignored.",
          DECLARATION, nullptr},
+        {"negative constant buffer slot", "shaders.json",
+         R"([{"name": "s", "shaderProgram": "p", "constantBuffers": [{"constantSlot": -1, "space": 0}]}])",
+         "shaders.json : key 'constantSlot' is not a whole number from 0 to 2147483647 (-1 given). The key is ignored.",
+         DECLARATION, nullptr},
         {"unparsable texture file", "textures.json", R"([{"name": "target", )",
          "Object Declaration parse error : textures.json", "ContentLoader::inputDataSources", nullptr},
         {"empty texture file", "textures.json", "", "Object Declaration parse error : textures.json",
@@ -93,7 +99,8 @@ namespace
                                                         {"compositors.json", COMPOSITORS},
                                                         {"nodes.json", NODES},
                                                         {"renderQueues.json", QUEUES},
-                                                        {"buffers.json", BUFFERS}};
+                                                        {"buffers.json", BUFFERS},
+                                                        {"shaders.json", SHADERS}};
             files[broken.file] = broken.bytes;
             return files;
         }
@@ -110,6 +117,7 @@ namespace
         {
             RenderQueueManager::getInstanceRef().erase("q");
             BufferManager::getInstanceRef().erase("b");
+            ShaderManager::getInstanceRef().erase("s");
             NodeManager::getInstanceRef().erase("n");
             CompositorManager::getInstanceRef().erase("comp");
             for (const char* name : {"target", "other"})
