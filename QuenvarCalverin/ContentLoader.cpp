@@ -1,5 +1,6 @@
 #include <QuenvarCalverin/ContentLoader.h>
 #include <QuenvarCalverin/MaterialManager.h>
+#include <QuenvarExport/ReadingFile.h>
 #include <QuenvarScripts/NodeMembers.h>
 
 namespace qvCalverin
@@ -17,6 +18,7 @@ namespace qvCalverin
 
     ContentLoadResult<Material> ContentLoader::loadMaterialDeclaration(const qvMemory::StringView& path, bool load)
     {
+        const qvExport::ReadingFile reading(path);
         return processMaterialSources(inputDataStr(path), load);
     }
 

@@ -1,5 +1,7 @@
 #include <QuenvarExport/ExporterLoadResult.h>
 
+#include <QuenvarExport/ReadingFile.h>
+
 #include <utility>
 
 namespace qvExport
@@ -30,8 +32,13 @@ namespace qvExport
     std::array<ParseFailureLine, 6> parseFailureLines(const ExporterLoadResult& result, const qvMemory::StringView& source)
     {
         const qvMemory::StringView separator("-");
+        // The heading names the file being read, when there is one; it lives until this thread's next call.
+        thread_local qvMemory::String heading;
+        heading = "Object Declaration parse error :";
+        if (ReadingFile::current().getSize() != 0)
+            heading += qvMemory::String(" ") + ReadingFile::current();
         return {{{"", separator},
-                 {"Object Declaration parse error :", source},
+                 {heading, source},
                  {result.message, source},
                  {"", separator},
                  {result.report, source},

@@ -38,7 +38,8 @@ namespace qvExport
     };
 
     // The six lines every declaration reader logs for a failed result, in order: the reasons come first
-    // from the given source, framed by "-" separators. The views point into result and source.
+    // from the given source, framed by "-" separators; the heading names the file being read (ReadingFile).
+    // The views point into result and source, the heading's until this thread's next call.
     QV_EXPORT_API std::array<ParseFailureLine, 6> parseFailureLines(const ExporterLoadResult& result,
                                                                    const qvMemory::StringView& source);
 }

@@ -1,5 +1,7 @@
 #include <QuenvarWinUi/ContentLoader.h>
 
+#include <QuenvarExport/ReadingFile.h>
+
 #include <QuenvarWinUi/Component.h>
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/ComponentType.h>
@@ -87,6 +89,7 @@ namespace qvWinUi
             return qvExport::ExporterLoadResult();
         }
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const qvExport::ReadingFile reading(path);
         return inputDataSources(qvMemory::StringView(text.data(), text.size()));
     }
 

@@ -125,6 +125,8 @@ namespace qvCalverinTests
             EXPECT_EQ(result._status, 2);
             EXPECT_EQ(errorsOf(result), std::vector<std::string>{"Material Declaration import error. Parsing error."});
             EXPECT_EQ(calverinLog.messagesFrom("ContentLoader::inputDataSources").size(), 3u);
+            // The file that gave no text is named.
+            EXPECT_EQ(calverinLog.messagesFrom("ContentLoader::inputDataSources").front(), "Object Declaration parse error : absent.json");
 
             const qvExport::ExporterLoadResult tree = ContentLoader::inputData("absent.json");
             EXPECT_EQ(tree.root.get(), nullptr);

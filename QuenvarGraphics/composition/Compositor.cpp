@@ -1,5 +1,7 @@
 #include <QuenvarGraphics/composition/Compositor.h>
 
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/composition/CompositorNode.h>
 
@@ -66,7 +68,7 @@ namespace qvGraphics
 
     void Compositor::importClassFromTree(qvExport::Node* tree)
     {
-        qvExport::Node* nodes = tree->getMemberValue("nodes", qvExport::NODE_NATURE_ARRAY);
+        qvExport::Node* nodes = declaration::arrayMember(tree, "nodes");
         if (nodes == nullptr)
             return;
         clearNodes();

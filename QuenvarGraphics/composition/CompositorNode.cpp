@@ -67,7 +67,7 @@ namespace qvGraphics
             m_name = name->getValueAsString();
         if (qvExport::Node* active = declaration::boolMember(tree, "active"))
             m_active = active->getValueAsBool();
-        qvExport::Node* operations = tree->getMemberValue("operations", qvExport::NODE_NATURE_ARRAY);
+        qvExport::Node* operations = declaration::arrayMember(tree, "operations");
         if (operations == nullptr)
             return;
         for (unsigned int i = 0; i < operations->getArraySize(); ++i)

@@ -1,5 +1,7 @@
 #include <QuenvarGraphics/composition/ComputePass.h>
 
+#include <climits>
+
 #include <QuenvarGraphics/composition/ReferenceMembers.h>
 #include <QuenvarGraphics/resources/Shader.h>
 #include <QuenvarGraphics/resources/ShaderManager.h>
@@ -19,12 +21,10 @@ namespace qvGraphics
     {
         using namespace declaration;
         Pass::importClassFromTree(tree);
-        if (qvExport::Node* value = intMember(tree, "xThreads"))
-            m_x = static_cast<unsigned int>(value->getValueAsInt());
-        if (qvExport::Node* value = intMember(tree, "yThreads"))
-            m_y = static_cast<unsigned int>(value->getValueAsInt());
-        if (qvExport::Node* value = intMember(tree, "zThreads"))
-            m_z = static_cast<unsigned int>(value->getValueAsInt());
+        // A negative count would reach the dispatch as a huge one.
+        sizeMember(tree, "xThreads", 0, INT_MAX, m_x);
+        sizeMember(tree, "yThreads", 0, INT_MAX, m_y);
+        sizeMember(tree, "zThreads", 0, INT_MAX, m_z);
         readReference<ShaderManager>(tree, "shader", m_shader);
     }
 

@@ -1,5 +1,7 @@
 #include <QuenvarGraphics/composition/InstancingPass.h>
 
+#include <climits>
+
 #include <QuenvarGraphics/resources/Mesh.h>
 #include <QuenvarGraphics/resources/MeshManager.h>
 #include <QuenvarGraphics/composition/ReferenceMembers.h>
@@ -27,8 +29,7 @@ namespace qvGraphics
         m_states.importFromTree(tree);
         readReference<ShaderManager>(tree, "shader", m_shader);
         readReference<MeshManager>(tree, "renderable", m_toRender);
-        if (qvExport::Node* value = intMember(tree, "instanceNumber"))
-            m_instanceNumber = static_cast<unsigned int>(value->getValueAsInt());
+        sizeMember(tree, "instanceNumber", 0, INT_MAX, m_instanceNumber);
     }
 
     void InstancingPass::forgetObject(const void* object)

@@ -406,7 +406,7 @@ namespace qvGraphics
         }
         if (qvExport::Node* viewport = stringMember(tree, "overloadViewport"))
             m_overloadedViewport = ViewportManager::getInstance()->createOrRetrieve(viewport->getValueAsString());
-        if (qvExport::Node* passes = tree->getMemberValue("passes", qvExport::NODE_NATURE_ARRAY))
+        if (qvExport::Node* passes = declaration::arrayMember(tree, "passes"))
             for (unsigned int i = 0; i < passes->getArraySize(); ++i)
                 processPassObjectNode(passes->getArrayElement(i));
         if (qvExport::Node* name = stringMember(tree, "name"))

@@ -1,6 +1,7 @@
 #include <QuenvarGraphics/declarations/ContentLoader.h>
 
 #include <QuenvarExport/JsonExporter.h>
+#include <QuenvarExport/ReadingFile.h>
 #include <QuenvarGraphics/LogManager.h>
 #include <QuenvarResources/ResourceManager.h>
 
@@ -34,6 +35,7 @@ namespace qvGraphics
             return qvExport::ExporterLoadResult();
         }
         const qvMemory::Buffer bytes = files.loadFileIntoMemory(path, false);
+        const qvExport::ReadingFile reading(name);
         return inputDataSources(qvMemory::StringView(reinterpret_cast<const char*>(bytes.getData()), bytes.getSize()));
     }
 

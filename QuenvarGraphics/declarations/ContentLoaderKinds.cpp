@@ -114,7 +114,8 @@ namespace qvGraphics
             case TextureRoad::Own:
                 break;
             }
-            if (entry->getMemberValue("type") != nullptr && stringMember(entry, "type") == nullptr)
+            // Only told to the caller here: the import's own line names the file.
+            if (entry->getMemberValue("type") != nullptr && entry->getMemberValue("type", qvExport::NODE_VALUE_TYPE_STRING) == nullptr)
                 result._errors.push_back("Texture Declaration entry incorrect. Type field not a string, will default to the TEX_2D type.");
             if (const Entry* source = escapingPath(entry, "source"))
                 return Obtained::failed(qvMemory::String("Texture Declaration entry error. Source path leaves the working folder : ") +
@@ -198,7 +199,9 @@ namespace qvGraphics
             const Entry* name = stringMember(entry, "name");
             if (name == nullptr)
                 return DeclarationObtained<Shader>::failed("Shader Declaration entry needs a name.");
-            if (stringMember(entry, "shaderProgram") == nullptr && objectMember(entry, "shaderProgram") == nullptr)
+            // The program by its name, or an object naming it.
+            if (entry->getMemberValue("shaderProgram", qvExport::NODE_VALUE_TYPE_STRING) == nullptr &&
+                entry->getMemberValue("shaderProgram", qvExport::NODE_NATURE_OBJECT) == nullptr)
                 return DeclarationObtained<Shader>::failed("Shader Declaration entry needs a shaderProgram.");
             // A declaration describes the whole shader: read again, it replaces what the last read bound
             // instead of adding to it.

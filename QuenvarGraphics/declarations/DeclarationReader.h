@@ -12,6 +12,7 @@
 // Internal to the library.
 
 #include <QuenvarExport/Node.h>
+#include <QuenvarExport/ReadingFile.h>
 #include <QuenvarGraphics/declarations/ContentLoadResult.h>
 #include <QuenvarGraphics/declarations/ContentLoader.h>
 #include <QuenvarGraphics/resources/DeclarationValues.h>
@@ -154,6 +155,7 @@ namespace qvGraphics
         template <class Kind>
         ContentLoadResult<typename Kind::Object> readFile(const qvMemory::StringView& name, typename Kind::Argument argument)
         {
+            const qvExport::ReadingFile reading(name);
             return readSources<Kind>(ContentLoader::inputDataStr(name), argument);
         }
 

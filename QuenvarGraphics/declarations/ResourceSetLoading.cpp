@@ -3,6 +3,7 @@
 #include <QuenvarGraphics/resources/ResourceManager.h>
 
 #include <QuenvarExport/JsonExporter.h>
+#include <QuenvarExport/ReadingFile.h>
 #include <QuenvarGraphics/resources/BlendState.h>
 #include <QuenvarGraphics/resources/BlendStateManager.h>
 #include <QuenvarGraphics/resources/Buffer.h>
@@ -35,6 +36,7 @@
 #include <QuenvarResources/ResourceManager.h>
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -93,6 +95,7 @@ namespace qvGraphics
         // A texture file's entries one by one, so that the hook sees each entry's own declaration.
         void loadTextures(const qvMemory::StringView& path, Augment* callback, std::vector<Texture*>& list)
         {
+            const qvExport::ReadingFile reading(path);
             const qvExport::ExporterLoadResult parsed = ContentLoader::inputData(path);
             Tree* root = parsed.root.get();
             if (root == nullptr)
@@ -129,6 +132,7 @@ namespace qvGraphics
     void ResourceManager::loadResourceSetDescFileSync(const ResourceSetLoadQuery& query, ResourceSetLoadResult& result)
     {
         result.clear();
+        const qvExport::ReadingFile reading(query.getPath());
         const qvExport::ExporterLoadResult parsed = ContentLoader::inputData(query.getPath());
         Tree* root = parsed.root.get();
         const char* source = "ResourceManager::loadResourceDescFile";
@@ -183,14 +187,18 @@ namespace qvGraphics
         };
         for (const LoadStep& step : steps)
         {
-            Tree* member = step.selected ? root->getMemberValue(step.member, qvExport::NODE_NATURE_ARRAY) : nullptr;
+            Tree* member = step.selected ? declaration::arrayMember(root, step.member) : nullptr;
             if (member == nullptr)
                 continue;
             for (unsigned int i = 0; i < member->getArraySize(); ++i)
             {
                 Tree* element = member->getArrayElement(i, qvExport::NODE_VALUE_TYPE_STRING);
                 if (element == nullptr)
+                {
+                    declaration::logRefusedMember(root, qvMemory::String(step.member) + "[" + std::to_string(i).c_str() + "]",
+                                                  "a file name");
                     continue;
+                }
                 if (!isReadable(element->getValueAsString()))
                 {
                     result.getUnreadFiles().push_back(element->getValueAsString());

@@ -1,5 +1,8 @@
 #include <QuenvarGraphics/declarations/ResourceTask.h>
 
+#include <QuenvarExport/ReadingFile.h>
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+
 #include <QuenvarGraphics/declarations/AsyncWorker.h>
 #include <QuenvarGraphics/resources/BlendState.h>
 #include <QuenvarGraphics/resources/Buffer.h>
@@ -61,6 +64,7 @@ namespace qvGraphics
         template <class Kind>
         bool imported(ResourceTask& task, ContentLoadResult<typename Kind::Object>& loaded)
         {
+            const qvExport::ReadingFile reading(task.getPath());
             loaded = readParsed<Kind>(task.getParsed(), typename Kind::Argument());
             if (loaded._status == 2)
             {
@@ -246,6 +250,7 @@ namespace qvGraphics
 
     void ResourceTask::_readDeclaration()
     {
+        const qvExport::ReadingFile reading(_path);
         _parsed = parseDeclaration(ContentLoader::inputDataStr(_path));
         if (_workType == RESOURCE_WORK_TEXTURE)
             _decodeImages();
@@ -280,6 +285,7 @@ namespace qvGraphics
 
     void ResourceTask::_readResourceSet()
     {
+        const qvExport::ReadingFile reading(_path);
         const qvExport::ExporterLoadResult parsed = ContentLoader::inputData(_path);
         qvExport::Node* root = parsed.root.get();
         if (root == nullptr)
@@ -289,7 +295,7 @@ namespace qvGraphics
         const ResourceSetLoadQuery query = _query ? *_query : ResourceSetLoadQuery();
         for (const SetMember& member : SET_MEMBERS)
         {
-            qvExport::Node* paths = (query.*member.selected)() ? root->getMemberValue(member.key, qvExport::NODE_NATURE_ARRAY) : nullptr;
+            qvExport::Node* paths = (query.*member.selected)() ? declaration::arrayMember(root, member.key) : nullptr;
             if (paths == nullptr)
                 continue;
             for (unsigned int i = 0; i < paths->getArraySize(); ++i)

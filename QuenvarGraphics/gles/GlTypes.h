@@ -44,6 +44,9 @@ namespace qvGraphics::gles
     constexpr GLenum GL_VERSION = 0x1F02;
     constexpr GLenum GL_PACK_ALIGNMENT = 0x0D05;
     constexpr GLenum GL_UNPACK_ALIGNMENT = 0x0CF5;
+    constexpr GLenum GL_MAX_TEXTURE_SIZE = 0x0D33;
+    constexpr GLenum GL_MAX_CUBE_MAP_TEXTURE_SIZE = 0x851C;
+    constexpr GLenum GL_MAX_ARRAY_TEXTURE_LAYERS = 0x88FF;
 
     // Blending
     constexpr GLenum GL_ZERO = 0;

@@ -120,9 +120,32 @@ namespace qvGraphics::gles
         _loadState = UNLOADED;
     }
 
+    bool GlesTexture::_checkSizes(const qvMemory::StringView& name) const
+    {
+        const GLenum target = getGlTarget();
+        // A driver that answers nothing gives no limit to hold the sizes against; zero is never a size.
+        GLint largest = 0;
+        gl().glGetIntegerv(target == GL_TEXTURE_CUBE_MAP ? GL_MAX_CUBE_MAP_TEXTURE_SIZE : GL_MAX_TEXTURE_SIZE, &largest);
+        GLint layers = 0;
+        if (target == GL_TEXTURE_2D_ARRAY)
+            gl().glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &layers);
+        const auto beyond = [](unsigned int size, GLint limit) { return limit > 0 && size > static_cast<unsigned int>(limit); };
+        if (_width != 0 && _height != 0 && !beyond(_width, largest) && !beyond(_height, largest) &&
+            !beyond(_depthOrArraySize, layers))
+            return true;
+        qvMemory::String limits = largest > 0 ? qvMemory::String("sides 1 to ") + number(static_cast<unsigned int>(largest)) : "sides from 1";
+        if (layers > 0)
+            limits += qvMemory::String(", layers up to ") + number(static_cast<unsigned int>(layers));
+        logTexture(qvMemory::String("Texture size ") + number(_width) + "x" + number(_height) + "x" + number(_depthOrArraySize) +
+                   " is not one this OpenGL makes (" + limits + "). Preventing texture creation. [" + name + "]");
+        return false;
+    }
+
     bool GlesTexture::_checkSettings()
     {
         const qvMemory::String name = getResourceName();
+        if (!_checkSizes(name))
+            return false;
         if (!ResourceSettingsChecker::checkCreationSettings(_usage, _bindFlags, _cpuAccess, getCpuData(), name))
             return false;
         if (!TextureUtils::isFormatCompatibleForRenderFlag(_format, getRenderFlag(), _bindFlags))

@@ -60,6 +60,7 @@ namespace qvGraphics::gles
 
     protected:
         bool _checkSettings();
+        bool _checkSizes(const qvMemory::StringView& name) const;
         qvImages::Image _loadImageFromFile(const qvMemory::StringView& path);
 
     private:

@@ -1,5 +1,7 @@
 #include <QuenvarGraphics/resources/Buffer.h>
 
+#include <climits>
+
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/resources/DeclarationValues.h>
 
@@ -78,10 +80,12 @@ namespace qvGraphics
     void Buffer::importClassFromTree(qvExport::Node* node)
     {
         using namespace declaration;
-        if (qvExport::Node* member = intMember(node, "elementByteSize"))
-            setElementByteSize(static_cast<unsigned int>(member->getValueAsInt()));
-        if (qvExport::Node* member = intMember(node, "elementCount"))
-            setElementCount(static_cast<unsigned int>(member->getValueAsInt()));
+        // A negative size would reach the back-end as a huge one.
+        unsigned int size = 0;
+        if (sizeMember(node, "elementByteSize", 0, INT_MAX, size))
+            setElementByteSize(size);
+        if (sizeMember(node, "elementCount", 0, INT_MAX, size))
+            setElementCount(size);
         if (qvExport::Node* member = boolMember(node, "computeUse"))
             prepareForComputeResourceUsage(member->getValueAsBool());
         if (qvExport::Node* member = boolMember(node, "shaderUse"))

@@ -1,5 +1,7 @@
 #include <QuenvarGraphics/resources/ConstantBuffer.h>
 
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 
@@ -65,7 +67,7 @@ namespace qvGraphics
 
     void ConstantBuffer::importClassFromTree(qvExport::Node* node)
     {
-        qvExport::Node* slots = node->getMemberValue("slots", qvExport::NODE_NATURE_ARRAY);
+        qvExport::Node* slots = declaration::arrayMember(node, "slots");
         if (slots == nullptr)
             return;
         for (unsigned int i = 0; i < slots->getArraySize(); ++i)

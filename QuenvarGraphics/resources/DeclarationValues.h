@@ -18,38 +18,23 @@ namespace qvGraphics
         // they were.
         QV_GRAPHICS_API void parseFloatsOver(const qvMemory::StringView& text, float* values, size_t count);
 
-        inline qvExport::Node* stringMember(qvExport::Node* node, const char* key)
-        {
-            return node->getMemberValue(key, qvExport::NODE_VALUE_TYPE_STRING);
-        }
-        inline qvExport::Node* boolMember(qvExport::Node* node, const char* key)
-        {
-            return node->getMemberValue(key, qvExport::NODE_VALUE_TYPE_BOOL);
-        }
-        inline qvExport::Node* intMember(qvExport::Node* node, const char* key)
-        {
-            return node->getMemberValue(key, qvExport::NODE_VALUE_TYPE_INT);
-        }
+        // The member when it has the expected type. One present with another type is left out with a line
+        // naming the file being read, the entry and the key: a wrong type is the file's fault, which its
+        // author is told of, while the rest of the entry is read.
+        QV_GRAPHICS_API qvExport::Node* stringMember(qvExport::Node* node, const char* key);
+        QV_GRAPHICS_API qvExport::Node* boolMember(qvExport::Node* node, const char* key);
+        QV_GRAPHICS_API qvExport::Node* intMember(qvExport::Node* node, const char* key);
         // Any kind of number.
-        inline qvExport::Node* numberMember(qvExport::Node* node, const char* key)
-        {
-            qvExport::Node* member = node->getMemberValue(key);
-            return member != nullptr && member->getNodeNature() == qvExport::NODE_NATURE_VALUE && member->isValueTypeNumber()
-                       ? member
-                       : nullptr;
-        }
+        QV_GRAPHICS_API qvExport::Node* numberMember(qvExport::Node* node, const char* key);
         // A float or double literal; an integer is not taken.
-        inline qvExport::Node* floatMember(qvExport::Node* node, const char* key)
-        {
-            qvExport::Node* member = node->getMemberValue(key);
-            return member != nullptr && (member->getNodeValueType() == qvExport::NODE_VALUE_TYPE_FLOAT ||
-                                         member->getNodeValueType() == qvExport::NODE_VALUE_TYPE_DOUBLE)
-                       ? member
-                       : nullptr;
-        }
-        inline qvExport::Node* objectMember(qvExport::Node* node, const char* key)
-        {
-            return node->getMemberValue(key, qvExport::NODE_NATURE_OBJECT);
-        }
+        QV_GRAPHICS_API qvExport::Node* floatMember(qvExport::Node* node, const char* key);
+        QV_GRAPHICS_API qvExport::Node* objectMember(qvExport::Node* node, const char* key);
+        QV_GRAPHICS_API qvExport::Node* arrayMember(qvExport::Node* node, const char* key);
+        // Tells that the member is present but not of any form the reader takes.
+        QV_GRAPHICS_API void logRefusedMember(qvExport::Node* node, const qvMemory::StringView& key, const char* expected);
+        // A whole number from lowest to highest, or false (with the line above when present) leaving the value
+        // as it was: sizes and counts reach the back-ends as they are, so one that nothing can have stops here.
+        QV_GRAPHICS_API bool sizeMember(qvExport::Node* node, const char* key, unsigned int lowest, unsigned int highest,
+                                        unsigned int& value);
     }
 }

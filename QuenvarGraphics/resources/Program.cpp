@@ -191,7 +191,7 @@ namespace qvGraphics
         if (qvExport::Node* member = boolMember(node, "activateCrossCompilerDefines"))
             if (member->getValueAsBool())
                 _activateCrossCompilerDefines = true;
-        if (qvExport::Node* member = node->getMemberValue("defines", qvExport::NODE_NATURE_ARRAY))
+        if (qvExport::Node* member = declaration::arrayMember(node, "defines"))
             _importDefines(member);
         if (qvExport::Node* member = stringMember(node, "profile"))
             _profile = StructToString::getStringProgramProfile(member->getValueAsString());

@@ -1,5 +1,7 @@
 #include <QuenvarGraphics/resources/Shader.h>
 
+#include <climits>
+
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/resources/BufferManager.h>
 #include <QuenvarGraphics/resources/ConstantBuffer.h>
@@ -15,10 +17,12 @@ namespace qvGraphics
 {
     namespace
     {
+        // A negative slot would reach the bindings as a huge one: refused, as a missing one, for slot 0.
         unsigned int uintMemberOr0(qvExport::Node* node, const char* key)
         {
-            qvExport::Node* member = declaration::intMember(node, key);
-            return member != nullptr ? static_cast<unsigned int>(member->getValueAsInt()) : 0;
+            unsigned int value = 0;
+            declaration::sizeMember(node, key, 0, INT_MAX, value);
+            return value;
         }
 
         // Writes "key" as a binding array, one object per binding with its slot under slotKey, its space and
@@ -303,11 +307,14 @@ namespace qvGraphics
     void Shader::importClassFromTree(qvExport::Node* node)
     {
         using namespace declaration;
-        qvExport::Node* program = stringMember(node, "shaderProgram");
+        // The program by its name, or an object naming it.
+        qvExport::Node* program = node->getMemberValue("shaderProgram", qvExport::NODE_VALUE_TYPE_STRING);
         if (program == nullptr)
         {
-            qvExport::Node* described = objectMember(node, "shaderProgram");
+            qvExport::Node* described = node->getMemberValue("shaderProgram", qvExport::NODE_NATURE_OBJECT);
             program = described != nullptr ? stringMember(described, "name") : nullptr;
+            if (described == nullptr && node->getMemberValue("shaderProgram") != nullptr)
+                logRefusedMember(node, "shaderProgram", "a program name nor an object naming one");
         }
         if (program != nullptr)
             setProgram(ProgramManager::getInstanceRef().createOrRetrieve(program->getValueAsString()));
@@ -318,7 +325,7 @@ namespace qvGraphics
                                 if (qvExport::Node* type = stringMember(element, "type"))
                                     addTexture(resourceNamed(type->getValueAsString(), name), slot, space);
                             });
-        if (qvExport::Node* buffers = node->getMemberValue("constantBuffers", qvExport::NODE_NATURE_ARRAY))
+        if (qvExport::Node* buffers = declaration::arrayMember(node, "constantBuffers"))
         {
             for (unsigned int i = 0; i < buffers->getArraySize(); ++i)
             {
@@ -338,7 +345,7 @@ namespace qvGraphics
                             [this](qvExport::Node*, const qvMemory::StringView& name, unsigned int slot, unsigned int space) {
                                 addUavBuffer(BufferManager::getInstanceRef().createOrRetrieve(name), slot, space);
                             });
-        if (qvExport::Node* slots = node->getMemberValue("instanceSlots", qvExport::NODE_NATURE_ARRAY))
+        if (qvExport::Node* slots = declaration::arrayMember(node, "instanceSlots"))
         {
             for (unsigned int i = 0; i < slots->getArraySize(); ++i)
             {

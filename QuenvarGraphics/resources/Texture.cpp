@@ -150,8 +150,9 @@ namespace qvGraphics
             setGammaCorrected(member->getValueAsBool());
         if (qvExport::Node* member = boolMember(node, "generateMips"))
             setGenerateMips(member->getValueAsBool());
-        if (qvExport::Node* member = intMember(node, "mipLevels"))
-            setMips(static_cast<unsigned int>(member->getValueAsInt()));
+        unsigned int value = 0;
+        if (sizeMember(node, "mipLevels", 0, maxDeclaredMipLevels, value))
+            setMips(value);
         if (qvExport::Node* member = stringMember(node, "format"))
             setTextureFormatFromString(member->getValueAsString());
         if (qvExport::Node* member = stringMember(node, "source"))
@@ -160,9 +161,9 @@ namespace qvGraphics
             return;
         }
         setResourcePath("");
-        if (qvExport::Node* member = intMember(node, "width"))
-            setWidth(static_cast<unsigned int>(member->getValueAsInt()));
-        if (qvExport::Node* member = intMember(node, "height"))
-            setHeight(static_cast<unsigned int>(member->getValueAsInt()));
+        if (sizeMember(node, "width", 1, maxDeclaredSide, value))
+            setWidth(value);
+        if (sizeMember(node, "height", 1, maxDeclaredSide, value))
+            setHeight(value);
     }
 }

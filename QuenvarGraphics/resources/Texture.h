@@ -97,6 +97,10 @@ namespace qvGraphics
 
         void exportClassToTree(qvExport::Node* node) override;
         void importClassFromTree(qvExport::Node* node) override;
+        // The largest side a declaration may give: the largest every back-end makes, so that a file loads
+        // alike on each; and the levels of a full chain at that side.
+        static constexpr unsigned int maxDeclaredSide = 16384;
+        static constexpr unsigned int maxDeclaredMipLevels = 15;
 
     protected:
         // For the back-ends' load: completes the slice list before the GPU texture is created from it

@@ -1,5 +1,7 @@
 #include <QuenvarGraphics/scene/Entity.h>
 
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/scene/Node.h>
 #include <QuenvarGraphics/scene/NodeManager.h>
@@ -87,9 +89,9 @@ namespace qvGraphics
 
     void Entity::importClassFromTree(qvExport::Node* tree)
     {
-        if (const qvExport::Node* name = tree->getMemberValue("node", qvExport::NODE_VALUE_TYPE_STRING))
+        if (const qvExport::Node* name = declaration::stringMember(tree, "node"))
             setParentNode(NodeManager::getInstance()->createOrRetrieve(name->getValueAsString()));
-        if (qvExport::Node* info = tree->getMemberValue("renderInfo", qvExport::NODE_NATURE_OBJECT))
+        if (qvExport::Node* info = declaration::objectMember(tree, "renderInfo"))
             m_renderInfo.importClassFromTree(info);
     }
 }

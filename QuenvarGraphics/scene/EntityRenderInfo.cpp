@@ -1,5 +1,7 @@
 #include <QuenvarGraphics/scene/EntityRenderInfo.h>
 
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/scene/Entity.h>
 #include <QuenvarGraphics/scene/RenderQueue.h>
@@ -136,7 +138,7 @@ namespace qvGraphics
     {
         while (!m_slots.empty())
             eraseSlot(0);
-        qvExport::Node* slots = tree->getMemberValue("slots", qvExport::NODE_NATURE_ARRAY);
+        qvExport::Node* slots = declaration::arrayMember(tree, "slots");
         if (slots == nullptr)
             return;
         for (unsigned int i = 0; i < slots->getArraySize(); ++i)

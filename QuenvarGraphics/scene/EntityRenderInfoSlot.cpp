@@ -1,5 +1,7 @@
 #include <QuenvarGraphics/scene/EntityRenderInfoSlot.h>
 
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+
 #include <QuenvarExport/Node.h>
 
 namespace qvGraphics
@@ -126,7 +128,7 @@ namespace qvGraphics
     {
         while (!m_lods.empty())
             eraseLod(0);
-        qvExport::Node* lods = tree->getMemberValue("lods", qvExport::NODE_NATURE_ARRAY);
+        qvExport::Node* lods = declaration::arrayMember(tree, "lods");
         if (lods == nullptr)
             return;
         for (unsigned int i = 0; i < lods->getArraySize(); ++i)

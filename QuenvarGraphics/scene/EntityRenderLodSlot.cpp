@@ -1,5 +1,7 @@
 #include <QuenvarGraphics/scene/EntityRenderLodSlot.h>
 
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/scene/Entity.h>
 #include <QuenvarGraphics/resources/Mesh.h>
@@ -238,11 +240,11 @@ namespace qvGraphics
     void EntityRenderLodSlot::importClassFromTree(qvExport::Node* tree)
     {
         using qvExport::NODE_VALUE_TYPE_STRING;
-        if (const qvExport::Node* name = tree->getMemberValue("shader", NODE_VALUE_TYPE_STRING))
+        if (const qvExport::Node* name = declaration::stringMember(tree, "shader"))
             setShader(ShaderManager::getInstance()->createOrRetrieve(name->getValueAsString()));
-        if (const qvExport::Node* name = tree->getMemberValue("raytracingShader", NODE_VALUE_TYPE_STRING))
+        if (const qvExport::Node* name = declaration::stringMember(tree, "raytracingShader"))
             setRaytracingShader(ShaderManager::getInstance()->createOrRetrieve(name->getValueAsString()));
-        if (const qvExport::Node* name = tree->getMemberValue("mesh", NODE_VALUE_TYPE_STRING))
+        if (const qvExport::Node* name = declaration::stringMember(tree, "mesh"))
             setMesh(MeshManager::getInstance()->createOrRetrieve(name->getValueAsString()));
         const qvExport::Node* metric = tree->getMemberValue("qualityMetric");
         if (metric != nullptr && metric->isValueTypeNumber())

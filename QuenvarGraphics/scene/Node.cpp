@@ -1,5 +1,7 @@
 #include <QuenvarGraphics/scene/Node.h>
 
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/scene/Entity.h>
 #include <QuenvarGraphics/scene/NodeChangeListener.h>
@@ -293,30 +295,30 @@ namespace qvGraphics
     void Node::importClassFromTree(qvExport::Node* tree)
     {
         using qvExport::NODE_VALUE_TYPE_STRING;
-        if (const qvExport::Node* value = tree->getMemberValue("position", NODE_VALUE_TYPE_STRING))
+        if (const qvExport::Node* value = declaration::stringMember(tree, "position"))
             m_positionRelative.fromString(value->getValueAsString());
-        if (const qvExport::Node* value = tree->getMemberValue("orientation", NODE_VALUE_TYPE_STRING))
+        if (const qvExport::Node* value = declaration::stringMember(tree, "orientation"))
             m_orientationRelative.fromString(value->getValueAsString());
-        if (const qvExport::Node* value = tree->getMemberValue("orientationEuler", NODE_VALUE_TYPE_STRING))
+        if (const qvExport::Node* value = declaration::stringMember(tree, "orientationEuler"))
         {
             qvMaths::Vector angles;
             angles.fromString(value->getValueAsString());
             m_orientationRelative.setFromEuler(angles);
         }
-        if (const qvExport::Node* value = tree->getMemberValue("scale", NODE_VALUE_TYPE_STRING))
+        if (const qvExport::Node* value = declaration::stringMember(tree, "scale"))
             m_scaleRelative.fromString(value->getValueAsString());
-        if (const qvExport::Node* value = tree->getMemberValue("name", NODE_VALUE_TYPE_STRING))
+        if (const qvExport::Node* value = declaration::stringMember(tree, "name"))
             m_name = value->getValueAsString();
         dispatchDirtyTransform();
 
-        qvExport::Node* children = tree->getMemberValue("children", qvExport::NODE_NATURE_ARRAY);
+        qvExport::Node* children = declaration::arrayMember(tree, "children");
         if (children == nullptr)
             return;
         NodeManager* manager = NodeManager::getInstance();
         for (unsigned int i = 0; i < children->getArraySize(); ++i)
         {
             qvExport::Node* element = children->getArrayElement(i);
-            const qvExport::Node* name = element->getMemberValue("name", NODE_VALUE_TYPE_STRING);
+            const qvExport::Node* name = declaration::stringMember(element, "name");
             Node* child = name != nullptr ? manager->createOrRetrieve(name->getValueAsString()) : manager->create();
             child->setParentNode(this);
             child->importClassFromTree(element);

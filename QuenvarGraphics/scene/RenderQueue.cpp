@@ -1,5 +1,7 @@
 #include <QuenvarGraphics/scene/RenderQueue.h>
 
+#include <QuenvarGraphics/resources/DeclarationValues.h>
+
 #include <QuenvarExport/Node.h>
 #include <QuenvarGraphics/scene/DefaultRenderStrategy.h>
 #include <QuenvarGraphics/scene/Entity.h>
@@ -83,9 +85,9 @@ namespace qvGraphics
 
     void RenderQueue::importClassFromTree(qvExport::Node* tree)
     {
-        if (const qvExport::Node* raytraced = tree->getMemberValue("raytraced", qvExport::NODE_VALUE_TYPE_BOOL))
+        if (const qvExport::Node* raytraced = declaration::boolMember(tree, "raytraced"))
             m_raytraced = raytraced->getValueAsBool();
-        qvExport::Node* entities = tree->getMemberValue("entities", qvExport::NODE_NATURE_ARRAY);
+        qvExport::Node* entities = declaration::arrayMember(tree, "entities");
         if (entities == nullptr)
             return;
         for (unsigned int i = 0; i < entities->getArraySize(); ++i)

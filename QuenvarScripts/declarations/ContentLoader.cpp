@@ -1,3 +1,4 @@
+#include <QuenvarExport/ReadingFile.h>
 #include <QuenvarScripts/LogManager.h>
 #include <QuenvarScripts/NodeMembers.h>
 #include <QuenvarScripts/ScriptManager.h>
@@ -7,6 +8,7 @@ namespace qvScripts
 {
     ContentLoadResult<Script> ContentLoader::loadScriptDeclaration(const qvMemory::StringView& path, bool load)
     {
+        const qvExport::ReadingFile reading(path);
         return processScriptSources(inputDataStr(path), load);
     }
 

@@ -8,6 +8,7 @@
 #include <QuenvarExport/ExporterLoadResult.h>
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarExport/Node.h>
+#include <QuenvarExport/ReadingFile.h>
 #include <QuenvarMemory/Buffer.h>
 #include <QuenvarMemory/BufferView.h>
 #include <QuenvarMemory/String.h>
@@ -37,6 +38,7 @@ namespace qvScripts
                 return qvExport::ExporterLoadResult();
             }
             const qvMemory::Buffer bytes = resources->loadFileIntoMemory(absolute, true);
+            const qvExport::ReadingFile reading(path);
             return inputDataSources(
                 qvMemory::StringView(reinterpret_cast<const char*>(bytes.getData()), bytes.getSize()));
         }

@@ -119,6 +119,26 @@ TEST_F(DeclarationTest, ParseFailuresLogSixLines)
     EXPECT_TRUE(ContentLoader::inputDataStr("missing.json").empty());
 }
 
+// A file that does not parse is named, as the readers of every other kind name theirs.
+TEST_F(DeclarationTest, ParseFailuresOfAFileNameIt)
+{
+    write("broken.qvscripts", "{\"scripts\": [");
+    write("empty.json", "");
+    for (const char* name : {"broken.qvscripts", "empty.json"})
+    {
+        logger.entries.clear();
+        const ContentLoadResult<Script> result = ContentLoader::loadScriptDeclaration(name, false);
+        EXPECT_EQ(result._status, 2);
+        ASSERT_EQ(logger.entries.size(), 6u) << name;
+        EXPECT_EQ(logger.entries[1].message, std::string("Object Declaration parse error : ") + name);
+        EXPECT_EQ(read(name), name == std::string("empty.json") ? "" : "{\"scripts\": [");
+    }
+    logger.entries.clear();
+    EXPECT_EQ(ContentLoader::inputData("broken.qvscripts").root.get(), nullptr);
+    ASSERT_EQ(logger.entries.size(), 6u);
+    EXPECT_EQ(logger.entries[1].message, "Object Declaration parse error : broken.qvscripts");
+}
+
 TEST_F(DeclarationTest, ReadingAgainUpdatesAndLoadsWhenAsked)
 {
     Script* existing = ScriptManager::getInstance()->createOrRetrieve("kept");

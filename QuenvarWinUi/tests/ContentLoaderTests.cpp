@@ -10,6 +10,7 @@
 #include <QuenvarResources/ResourceManager.h>
 
 #include <cstdio>
+#include <fstream>
 
 using namespace qvWinUi;
 
@@ -210,6 +211,18 @@ TEST_F(UiTest, ParseErrorGivesSixLines)
     EXPECT_EQ("-", e[5].source);
     EXPECT_EQ("Could not interpret sources. Aborting.", e[6].message);
     EXPECT_EQ("ContentLoader::processComponentSources", e[6].source);
+}
+
+// A layout file that does not parse is named.
+TEST_F(UiTest, ParseErrorOfAFileNamesIt)
+{
+    qvResources::ResourceManager::getInstance()->setWorkingPath("");
+    const std::string path = "qvWinUiBroken.json";
+    std::ofstream(path, std::ios::binary) << "[1,x]";
+    EXPECT_EQ(nullptr, ContentLoader::loadInterfaceDeclaration(qvMemory::StringView(path.data(), path.size())));
+    ASSERT_LE(2u, logger.entries.size());
+    EXPECT_EQ("Object Declaration parse error : qvWinUiBroken.json", logger.entries[1].message);
+    std::remove(path.c_str());
 }
 
 TEST_F(UiTest, MissingFileIsReported)

@@ -69,7 +69,7 @@ namespace qvEditor
             tracker->erase(mesh);
             tracker->insert(mesh, MeshMessageInternals::readMeshEditorMembers(declaration, mesh));
         }
-        postLoadedToUi(new CreateMeshMessage(KindMessageSupport::describe<MeshKind>(mesh)));
+        postLoadedToUi(CreateMeshMessage::loaded(mesh));
     }
 
     qvExport::Node* EditorLoadResourceDeclAugmentCallback::findMeshDeclaration(qvGraphics::Mesh* mesh, qvExport::Node* entry)
@@ -132,7 +132,7 @@ namespace qvEditor
         }
         else if (tracker->find(texture) != nullptr)
             tracker->notifyErased(texture);
-        postLoadedToUi(new LoadTextureDeclMessage(TextureMessageSupport::describe(texture)));
+        postLoadedToUi(new LoadTextureDeclMessage(TextureMessageSupport::describe(texture), KindMessageSupport::loadFailed(texture)));
     }
 
     void EditorLoadResourceDeclAugmentCallback::onScript(qvScripts::Script* script, qvExport::Node*)

@@ -27,8 +27,7 @@ namespace qvEditor
         void announceLoaded(const std::vector<Object*>& objects)
         {
             for (Object* object : objects)
-                MessageOrchestrator::getInstance()->postToUi(
-                    new typename Kind::CreateMessage(KindMessageSupport::describe<Kind>(object)));
+                MessageOrchestrator::getInstance()->postToUi(Kind::CreateMessage::loaded(object));
         }
 
         // A project of which nothing can be read would otherwise leave no trace; one whose resource set

@@ -9,10 +9,13 @@
 
 #include <QuenvarExport/Exportable.h>
 #include <QuenvarGraphics/declarations/ContentLoader.h>
+#include <QuenvarGraphics/resources/Program.h>
+#include <QuenvarGraphics/resources/Resource.h>
 #include <QuenvarMemory/String.h>
 #include <QuenvarResources/ResourceManager.h>
 
 #include <memory>
+#include <type_traits>
 
 namespace qvEditor
 {
@@ -38,6 +41,27 @@ namespace qvEditor
             return qvResources::ResourceManager::getInstance()->getFromWorkingDirFromAbsolute(path);
         }
 
+        // For an object a load was asked of: whether it is left without its data (a missing file, sources
+        // that do not compile). Objects without a load of their own never fail one.
+        // A program without sources was only named (by a shader, say) and never had a load to fail.
+        template <class Object>
+        bool loadFailed(const Object* object)
+        {
+            if constexpr (std::is_base_of_v<qvGraphics::Program, Object>)
+                return object->getLoadState() == qvGraphics::UNLOADED && (object->isFromFile() || object->isFromMemory());
+            else if constexpr (std::is_base_of_v<qvGraphics::Resource, Object>)
+                return object->getLoadState() == qvGraphics::UNLOADED;
+            else
+                return false;
+        }
+
+        // The line a reply logs in place of its created or loaded one when the load failed.
+        template <class Kind>
+        qvMemory::String loadFailedText(const qvMemory::StringView& name)
+        {
+            return qvMemory::String("Could not load ") + Kind::ROW.logWords + " '" + name + "': it is listed but holds no data.";
+        }
+
         template <class Kind>
         std::unique_ptr<typename Kind::Description> describe(typename Kind::Object* object)
         {
@@ -56,8 +80,17 @@ namespace qvEditor
         using Description = typename Kind::Description;
 
         explicit CreateKindMessage(const qvMemory::StringView& name) : m_name(name) {}
-        // A reply; project loading posts such replies straight to the UI queue.
-        explicit CreateKindMessage(std::unique_ptr<Description> data) : m_data(std::move(data)) {}
+        // A reply; project loading posts such replies straight to the UI queue, telling whether the
+        // object's load failed.
+        explicit CreateKindMessage(std::unique_ptr<Description> data, bool loadFailed = false)
+            : m_data(std::move(data)), m_loadFailed(loadFailed)
+        {
+        }
+        // The reply for an object that a load made and was asked to load.
+        static CreateKindMessage* loaded(typename Kind::Object* object)
+        {
+            return new CreateKindMessage(KindMessageSupport::describe<Kind>(object), KindMessageSupport::loadFailed(object));
+        }
 
         void executeForUi() override
         {
@@ -67,11 +100,14 @@ namespace qvEditor
             const qvMemory::String name(m_data->name);
             if (tracker->find(name) != nullptr)
             {
-                KindMessageSupport::log(qvMemory::String(Kind::ROW.alreadyText) + name + ".");
+                // A failed load was told when the object was first listed.
+                if (!m_loadFailed)
+                    KindMessageSupport::log(qvMemory::String(Kind::ROW.alreadyText) + name + ".");
                 return;
             }
             tracker->add(std::move(m_data));
-            KindMessageSupport::log(qvMemory::String(Kind::ROW.createdText) + name + ".");
+            KindMessageSupport::log(m_loadFailed ? KindMessageSupport::loadFailedText<Kind>(name)
+                                                 : qvMemory::String(Kind::ROW.createdText) + name + ".");
         }
 
         // A name the manager holds already is dropped without a word.
@@ -97,6 +133,7 @@ namespace qvEditor
     private:
         std::unique_ptr<Description> m_data;
         qvMemory::String m_name;
+        bool m_loadFailed = false;
     };
 
     template <class Kind>
@@ -164,7 +201,10 @@ namespace qvEditor
         using Description = typename Kind::Description;
 
         explicit LoadKindDeclMessage(const qvMemory::StringView& path) : m_path(path) {}
-        explicit LoadKindDeclMessage(std::unique_ptr<Description> data) : m_data(std::move(data)) {}
+        explicit LoadKindDeclMessage(std::unique_ptr<Description> data, bool loadFailed = false)
+            : m_data(std::move(data)), m_loadFailed(loadFailed)
+        {
+        }
 
         // A name already stored keeps its description (the lists point at it), which takes every loaded value.
         void executeForUi() override
@@ -180,7 +220,8 @@ namespace qvEditor
                 tracker->add(std::move(m_data));
             if (loadReplyNotifies<Kind>(stored != nullptr))
                 tracker->notifyUpdated(name);
-            KindMessageSupport::log(qvMemory::String(Kind::ROW.loadedText) + name + ".");
+            KindMessageSupport::log(m_loadFailed ? KindMessageSupport::loadFailedText<Kind>(name)
+                                                 : qvMemory::String(Kind::ROW.loadedText) + name + ".");
         }
 
         void executeForEngine() override
@@ -192,7 +233,8 @@ namespace qvEditor
             {
                 if constexpr (kindHooks::HasPrepareLoaded<Kind>::value)
                     Kind::prepareLoaded(object);
-                KindMessageSupport::postToUi(new LoadKindDeclMessage(KindMessageSupport::describe<Kind>(object)));
+                KindMessageSupport::postToUi(
+                    new LoadKindDeclMessage(KindMessageSupport::describe<Kind>(object), KindMessageSupport::loadFailed(object)));
             }
         }
 
@@ -201,6 +243,7 @@ namespace qvEditor
     private:
         std::unique_ptr<Description> m_data;
         qvMemory::String m_path;
+        bool m_loadFailed = false;
     };
 
     // Engine side only; the outcome is a log line.

@@ -73,7 +73,7 @@ namespace qvEditor
         void postUsedResourcesToUi(qvGraphics::Shader* shader)
         {
             if (qvGraphics::Program* program = shader->getProgram())
-                announce(new CreateShaderProgramMessage(KindMessageSupport::describe<ShaderProgramKind>(program)));
+                announce(CreateShaderProgramMessage::loaded(program));
             for (unsigned int index = 0; const auto* binding = shader->getTexturePerIndex(index); ++index)
                 if (binding->_resource != nullptr)
                     announceTextureSlotResource(binding->_resource);

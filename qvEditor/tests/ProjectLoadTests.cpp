@@ -169,6 +169,46 @@ namespace
     }
 
     // Nothing changes: no reply, no compositor, no rendering script; one line names the project.
+    // An object whose load failed is still listed, so that its declaration can be mended and saved, but the
+    // line says what happened instead of "created" or "loaded".
+    TEST_F(ProjectLoad, AnObjectWhoseLoadFailedIsToldSoAndNeverCreatedOrLoaded)
+    {
+        copyFixtureProject();
+        folder->remove("fixtureSquare.obj");
+        folder->remove("fixtureEnvironment.bmp");
+        // A program whose stage files are missing, used by a shader: its load fails as one whose sources do
+        // not compile, and the shader's reply about what it uses comes before the program's own.
+        folder->write("fixture_programs.json", R"([{"name": "badProgram", "folder": "badProgram"}])");
+        folder->write("fixture_shaders.json", R"([{"name": "badShader", "shaderProgram": "badProgram"}])");
+        folder->write("fixture.qvs", R"({"textures": ["fixture_textures.json"], "shaderPrograms": ["fixture_programs.json"],
+ "shaders": ["fixture_shaders.json"], "compositors": ["fixture_compositors.json"], "meshes": ["fixture_meshes.json"],
+ "scenes": ["fixture_nodes.json"], "renderQueues": ["fixture_renderQueues.json"]})");
+        loadProject("fixture.qvs");
+        const std::vector<std::string> lines = newLines();
+        struct Row
+        {
+            const char* failure;
+            const char* success;
+        };
+        const Row rows[] = {
+            {"[Editor] Could not load mesh 'fixtureSquare': it is listed but holds no data.", "[Editor] Mesh created : fixtureSquare."},
+            {"[Editor] Could not load texture 'fixtureEnvironment': it is listed but holds no data.",
+             "[Editor] Texture loaded : fixtureEnvironment."},
+            {"[Editor] Could not load shader program 'badProgram': it is listed but holds no data.",
+             "[Editor] Shader program created : badProgram."},
+            {"[Editor] Could not load shader program 'badProgram': it is listed but holds no data.",
+             "[Editor] Shader program already existant : badProgram."},
+        };
+        for (const Row& row : rows)
+        {
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), row.failure), 1) << row.failure << "\n" << testing::PrintToString(lines);
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), row.success), 0) << row.success;
+        }
+        // What loaded is told as before.
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "[Editor] Texture loaded : fixtureTarget."), 1);
+        EXPECT_NE(qvEditor::MeshUiDataTracker::getInstance()->find("fixtureSquare"), nullptr);
+    }
+
     TEST_F(ProjectLoad, AProjectThatCannotBeReadChangesNothing)
     {
         folder->write("broken.qvs", "{\"textures\": [");

@@ -1,6 +1,8 @@
 #include <QuenvarGraphics/resources/TextureUtils.h>
 #include <QuenvarGraphics/gles/GlesTexture.h>
 
+#include "GlesTextureRefusal.h"
+
 #include <testSupport/GraphicsLogCapture.h>
 #include <testSupport/glesGraphics/RecordingGl.h>
 
@@ -451,4 +453,31 @@ TEST(GlesTextures, AMissingSourceFileFailsTheLoad)
     EXPECT_TRUE(log.contains("Texture loading from file failed : no/such/texture.png", "GlesTexture"));
     EXPECT_EQ(texture.getLoadState(), UNLOADED);
     EXPECT_TRUE(rec.callsOf("glGenTextures").empty());
+}
+
+TEST(GlesTextures, SidesBeyondTheDriversLimitOrZeroNeverReachTheDriver)
+{
+    qvTestSupport::GraphicsLogCapture log;
+    RecordingGl rec;
+    rec.integers[GL_MAX_TEXTURE_SIZE] = 16384;
+    rec.integers[GL_MAX_CUBE_MAP_TEXTURE_SIZE] = 4096;
+    struct Case
+    {
+        unsigned int width, height;
+        bool cube;
+        unsigned int limit;
+    };
+    const Case cases[] = {{100000, 100000, false, 16384}, {64, 0xFFFFFFE0u, false, 16384}, {0, 32, false, 16384}, {8192, 8192, true, 4096}};
+    for (const Case& c : cases)
+    {
+        rec.calls.clear();
+        expectTargetRefused(c.width, c.height, c.cube, c.limit, log);
+        EXPECT_TRUE(rec.callsOf("glGenTextures").empty());
+        EXPECT_TRUE(rec.callsOf("glTexImage2D").empty());
+    }
+    GlesTexture largest;
+    largest.setWidth(16384);
+    largest.setHeight(16);
+    largest.setMips(1);
+    EXPECT_TRUE(largest.load()) << log.lastMessage();
 }

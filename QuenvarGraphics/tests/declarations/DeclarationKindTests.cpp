@@ -290,7 +290,8 @@ namespace
             EXPECT_EQ(missing.errors, std::vector<std::string>{kind.unparsable});
             EXPECT_EQ(missing.status, 2);
             EXPECT_TRUE(log.contains("Empty tree sources", "ContentLoader::inputDataSources"));
-            EXPECT_TRUE(log.contains("Object Declaration parse error :", "ContentLoader::inputDataSources"));
+            // The file is named, whichever kind reads it.
+            EXPECT_TRUE(log.contains("Object Declaration parse error : absent.json", "ContentLoader::inputDataSources"));
         }
     }
 }

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <sstream>
 #include <tuple>
@@ -3722,5 +3723,44 @@ namespace
         EXPECT_FALSE(logShows(log, {"Saving scene file"})) << EditorSession::getText(log);
         EXPECT_EQ(readFile(folder / "existing.qvs"), original);
         EXPECT_EQ(editor.close(), 0);
+    }
+
+    // The fixture project broken three ways, started on OpenGL (where a negative target height once ended
+    // the process): each fault is told in the log, naming its file or object, the rest of the project loads,
+    // the editor goes on and ends normally, and no file of the project changes.
+    TEST_F(EditorEndToEnd, AProjectWithBrokenFilesLoadsOnOpenGLTellingEachFault)
+    {
+        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
+            std::filesystem::copy_file(file.path(), folder / file.path().filename());
+        const auto replaceIn = [&](const char* name, const std::string& from, const std::string& to) {
+            std::string text = readFile(folder / name);
+            const size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << name;
+            text.replace(at, from.size(), to);
+            std::ofstream(folder / name, std::ios::binary) << text;
+        };
+        ASSERT_NO_FATAL_FAILURE(replaceIn("fixture_textures.json", "\"height\": 32", "\"height\": -32"));
+        ASSERT_NO_FATAL_FAILURE(replaceIn("fixture_nodes.json", "\"0 0 0\"", "[0, 0, 0]"));
+        std::filesystem::remove(folder / "fixtureSquare.obj");
+        std::map<std::string, std::string> before;
+        for (const auto& file : std::filesystem::directory_iterator(folder))
+            before[file.path().filename().string()] = readFile(file.path());
+
+        EditorSession editor;
+        ASSERT_NO_FATAL_FAILURE(startEditor(editor, ("--api gles " + (folder / "fixture.qvs").string()).c_str()));
+        HWND log = logViewOf(editor);
+        ASSERT_NE(log, nullptr) << describeEdits(editor);
+        const std::vector<std::string> told = {
+            "fixture_textures.json : entry 'fixtureTarget', key 'height' is not a whole number from 1 to 16384 (-32 given). "
+            "The key is ignored.",
+            "fixture_nodes.json : entry 'fixtureNode', key 'position' is not a string. The key is ignored.",
+            "[Editor] Could not load mesh 'fixtureSquare': it is listed but holds no data.",
+            "[Editor] Compositor created : fixtureCompositor."};
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return logShows(log, told); })) << EditorSession::getText(log);
+        EXPECT_FALSE(logShows(log, {"[Editor] Mesh created : fixtureSquare."})) << EditorSession::getText(log);
+        EXPECT_TRUE(editor.isRunning());
+        EXPECT_EQ(editor.close(), 0);
+        for (const auto& [name, bytes] : before)
+            EXPECT_EQ(readFile(folder / name), bytes) << name;
     }
 }

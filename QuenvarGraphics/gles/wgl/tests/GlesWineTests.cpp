@@ -1,5 +1,7 @@
 // The OpenGL back-end on a real WGL context (under Wine: Mesa llvmpipe).
 
+#include "../../tests/GlesTextureRefusal.h"
+
 #include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 #include <QuenvarGraphics/gles/GlesBuffer.h>
 #include <QuenvarGraphics/gles/GlesConstantBuffer.h>
@@ -211,6 +213,37 @@ TEST_F(GlesOnWgl, OddSizedR8TextureUploadsAndReadsBackExactly)
               std::vector<unsigned char>(texels, texels + 9));
     texture.unmap(UnmapRequestDescriptor());
     EXPECT_TRUE(GlesErrorChecker::checkErrors("R8 read-back"));
+}
+
+TEST_F(GlesOnWgl, SizesBeyondTheDriversLimitOrZeroAreRefusedWithALineAndMakeNoTexture)
+{
+    GLint largest = 0;
+    gl().glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    const unsigned int limit = static_cast<unsigned int>(largest);
+    struct Case
+    {
+        unsigned int width, height;
+    };
+    const Case cases[] = {{limit + 1, 32}, {32, 100000}, {100000, 100000}, {0, 32}, {32, 0xFFFFFFE0u}};
+    qvTestSupport::GraphicsLogCapture log;
+    for (const Case& c : cases)
+        expectTargetRefused(c.width, c.height, false, limit, log);
+    EXPECT_TRUE(GlesErrorChecker::checkErrors("refused sizes"));
+
+    GlesTexture largestTexture;
+    largestTexture.setResourceName("largest");
+    largestTexture.setWidth(limit);
+    largestTexture.setHeight(1);
+    largestTexture.setMips(1);
+    EXPECT_TRUE(largestTexture.load()) << log.lastMessage();
+    ASSERT_NE(largestTexture.getGlName(), 0u);
+    // The driver holds a row as long as its limit.
+    const MapResult mapped = largestTexture.map(MapRequestDescriptor(MAP_READ, 0, 0));
+    ASSERT_NE(mapped._data, nullptr);
+    EXPECT_EQ(mapped._rowPitch, limit * 4u);
+    largestTexture.unmap(UnmapRequestDescriptor());
+    EXPECT_TRUE(GlesErrorChecker::checkErrors("largest size"));
 }
 
 TEST_F(GlesOnWgl, WrittenArrayLayerGoesBackAndTheOthersKeepTheirTexels)
