@@ -5,6 +5,7 @@
 #include <QuenvarCalverin/LogManager.h>
 #include <QuenvarCalverin/PostProcessingLib.h>
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarGraphics/composition/CompositorNode.h>
 #include <QuenvarGraphics/composition/PostProcessPass.h>
 #include <QuenvarGraphics/composition/TargetDescriptor.h>
@@ -45,13 +46,9 @@ namespace qvCalverin
 
         void writeTexelSize(qvGraphics::Shader* shader, const qvGraphics::Texture& source)
         {
-            if (shader == nullptr)
-                return;
-            qvGraphics::ConstantBuffer* buffer = shader->getConstantBuffer(0, 0);
-            if (buffer == nullptr || buffer->getPassMemorySlotReadOnly(0) == nullptr)
-                return;
-            buffer->getPassMemorySlot(0)->setFromVector(qvMaths::Vector(
-                1.0f / float(source.getWidth()), 1.0f / float(source.getHeight()), 0.0f, 1.0f));
+            if (qvGraphics::ShaderPassMemorySlot* slot = livePassSlot(shader, 0, 0))
+                slot->setFromVector(qvMaths::Vector(
+                    1.0f / float(source.getWidth()), 1.0f / float(source.getHeight()), 0.0f, 1.0f));
         }
 
         void fillProgram(qvGraphics::Program& program, const qvMemory::String& pixelText, const BlurSettings& settings,

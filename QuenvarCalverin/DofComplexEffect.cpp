@@ -6,6 +6,7 @@
 #include <QuenvarCalverin/LogManager.h>
 #include <QuenvarCalverin/PostProcessingLib.h>
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarGraphics/composition/CompositorNode.h>
 #include <QuenvarGraphics/composition/PostProcessPass.h>
 #include <QuenvarGraphics/composition/TargetDescriptor.h>
@@ -42,14 +43,6 @@ namespace qvCalverin
             PLANES_SLOT = 1,
             SIZE_SLOT = 2
         };
-
-        qvGraphics::ShaderPassMemorySlot* slotOf(qvGraphics::Shader* shader, unsigned int slot)
-        {
-            qvGraphics::ConstantBuffer* buffer = shader != nullptr ? shader->getConstantBuffer(0, 0) : nullptr;
-            if (buffer == nullptr || buffer->getPassMemorySlotReadOnly(slot) == nullptr)
-                return nullptr;
-            return buffer->getPassMemorySlot(slot);
-        }
 
         qvMaths::Vector planesOf(const DofSettings& settings)
         {
@@ -135,7 +128,7 @@ namespace qvCalverin
         _pending._sourceTexture = texture;
         if (!_isLive())
             return;
-        if (qvGraphics::ShaderPassMemorySlot* size = slotOf(_downSamplingShader, SIZE_SLOT))
+        if (qvGraphics::ShaderPassMemorySlot* size = livePassSlot(_downSamplingShader, 0, SIZE_SLOT))
             size->setAsTextureSize(texture);
         _downSamplingShader->setTexture(texture, 0, 0);
         _blendShader->setTexture(texture, 0, 0);
@@ -158,7 +151,7 @@ namespace qvCalverin
         if (!_isLive())
             return;
         for (qvGraphics::Shader* shader : {_downSamplingShader, _blendShader})
-            if (qvGraphics::ShaderPassMemorySlot* slot = slotOf(shader, PROJECTION_SLOT))
+            if (qvGraphics::ShaderPassMemorySlot* slot = livePassSlot(shader, 0, PROJECTION_SLOT))
                 slot->setAsProjectionParameters(camera);
     }
 
@@ -191,7 +184,7 @@ namespace qvCalverin
         if (!_isLive())
             return;
         for (qvGraphics::Shader* shader : {_downSamplingShader, _blendShader})
-            if (qvGraphics::ShaderPassMemorySlot* slot = slotOf(shader, PLANES_SLOT))
+            if (qvGraphics::ShaderPassMemorySlot* slot = livePassSlot(shader, 0, PLANES_SLOT))
                 slot->setFromVector(planesOf(_pending));
     }
 

@@ -3,6 +3,7 @@
 #include <QuenvarCalverin/PostProcessingLib.h>
 #include <QuenvarCalverin/SharedSampler.h>
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarGraphics/resources/ConstantBuffer.h>
 #include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 #include <QuenvarGraphics/resources/Texture.h>
@@ -42,9 +43,8 @@ namespace qvCalverin
         _currentInfo._strength = strength;
         if (!_isLive())
             return;
-        if (qvGraphics::ConstantBuffer* buffer = _shader->getConstantBuffer(0, 0))
-            if (qvGraphics::ShaderPassMemorySlot* slot = buffer->getPassMemorySlot(STRENGTH_SLOT))
-                slot->setFromVector(qvMaths::Vector(strength, 0.0f, 0.0f, 0.0f));
+        if (qvGraphics::ShaderPassMemorySlot* slot = livePassSlot(_shader, 0, STRENGTH_SLOT))
+            slot->setFromVector(qvMaths::Vector(strength, 0.0f, 0.0f, 0.0f));
     }
 
     void FilmGrainEffect::_fillSources(qvGraphics::ProgramSourcesHolder& sources) const

@@ -2,6 +2,7 @@
 
 #include <QuenvarCalverin/SharedSampler.h>
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarGraphics/resources/ConstantBuffer.h>
 #include <QuenvarGraphics/resources/SamplerManager.h>
 #include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
@@ -82,9 +83,8 @@ namespace qvCalverin
         // A flat shader has no constant buffer: the camera waits.
         if (!_isLive() || getRequiredProjection(_loadedInfo) == PROJECTION_FLAT)
             return;
-        if (qvGraphics::ConstantBuffer* buffer = _shader->getConstantBuffer(0, 0))
-            if (qvGraphics::ShaderPassMemorySlot* slot = buffer->getPassMemorySlot(0))
-                slot->setAsCamCornersWorld(camera);
+        if (qvGraphics::ShaderPassMemorySlot* slot = livePassSlot(_shader, 0, 0))
+            slot->setAsCamCornersWorld(camera);
     }
 
     void ImageEnvironmentEffect::_fillSources(qvGraphics::ProgramSourcesHolder& sources) const

@@ -2,6 +2,7 @@
 
 #include <QuenvarCalverin/SharedSampler.h>
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarGraphics/resources/ConstantBuffer.h>
 #include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 #include <QuenvarGraphics/resources/Texture.h>
@@ -41,14 +42,6 @@ namespace qvCalverin
         qvMaths::Vector samplingOf(const SsaoEffectInfo& info)
         {
             return qvMaths::Vector(info._samplingRadius, info._maxOcclusionDistance, info._strength, 1.0f);
-        }
-
-        qvGraphics::ShaderPassMemorySlot* slotOf(qvGraphics::Shader& shader, unsigned int buffer, unsigned int slot)
-        {
-            qvGraphics::ConstantBuffer* found = shader.getConstantBuffer(buffer, 0);
-            if (found == nullptr || found->getPassMemorySlotReadOnly(slot) == nullptr)
-                return nullptr;
-            return found->getPassMemorySlot(slot);
         }
     }
 
@@ -99,10 +92,10 @@ namespace qvCalverin
         _currentInfo._camera = camera;
         if (!_isLive())
             return;
-        if (qvGraphics::ShaderPassMemorySlot* projection = slotOf(*_shader, 0, SSAO_PROJECTION_SLOT))
+        if (qvGraphics::ShaderPassMemorySlot* projection = livePassSlot(_shader, 0, SSAO_PROJECTION_SLOT))
             projection->setAsProjectionMatrix(camera);
         if (!_loadedInfo.readsGBuffer())
-            if (qvGraphics::ShaderPassMemorySlot* corners = slotOf(*_shader, 1, 0))
+            if (qvGraphics::ShaderPassMemorySlot* corners = livePassSlot(_shader, 1, 0))
                 corners->setAsCamCornersView(camera);
     }
 
@@ -129,7 +122,7 @@ namespace qvCalverin
     void SsaoEffect::_writeSampling()
     {
         if (_isLive())
-            if (qvGraphics::ShaderPassMemorySlot* sampling = slotOf(*_shader, 0, SAMPLING_SLOT))
+            if (qvGraphics::ShaderPassMemorySlot* sampling = livePassSlot(_shader, 0, SAMPLING_SLOT))
                 sampling->setFromVector(samplingOf(_currentInfo));
     }
 
