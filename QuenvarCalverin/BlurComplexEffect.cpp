@@ -87,8 +87,6 @@ namespace qvCalverin
                ((settings._preserveAlpha ? 2u : 0u) | (settings._alphaEncodesBlurPlanes ? 1u : 0u));
     }
 
-    BlurProgramsTracker::~BlurProgramsTracker() = default;
-
     BlurComplexEffect::BlurComplexEffect(const qvMemory::StringView& name)
     : ComplexEffect(name)
     , _firstTexture(hiddenTexture(_name + "_TEX_1"))

@@ -67,8 +67,6 @@ namespace qvCalverin
 
     uint64_t dofProgramId(const DofSettings& settings) { return settings._linearDepth ? 1u : 0u; }
 
-    DofProgramsTracker::~DofProgramsTracker() = default;
-
     DofComplexEffect::DofComplexEffect(const qvMemory::StringView& name)
     : ComplexEffect(name)
     , _nearTexture(hiddenTexture(_named("_TEX_1")))

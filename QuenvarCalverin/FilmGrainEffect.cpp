@@ -26,8 +26,6 @@ namespace qvCalverin
         constexpr unsigned int STRENGTH_SLOT = 1;
     }
 
-    FilmGrainProgramTracker::~FilmGrainProgramTracker() = default;
-
     FilmGrainEffect::~FilmGrainEffect() { unload(); }
 
     void FilmGrainEffect::setSourceTexture(qvGraphics::Texture* texture)

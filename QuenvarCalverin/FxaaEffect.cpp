@@ -41,8 +41,6 @@ namespace qvCalverin
 
     const char* fxaaQualityPresetName(FXAA_PRESET preset) { return QUALITY_PRESET_NAMES[effectivePreset(preset)]; }
 
-    FxaaProgramTracker::~FxaaProgramTracker() = default;
-
     FxaaEffect::~FxaaEffect() { unload(); }
 
     void FxaaEffect::setSourceTexture(qvGraphics::Texture* texture)

@@ -49,8 +49,6 @@ namespace qvCalverin
         }
     }
 
-    ImageEnvironmentProgramTracker::~ImageEnvironmentProgramTracker() = default;
-
     ImageEnvironmentEffect::~ImageEnvironmentEffect() { unload(); }
 
     IMAGE_ENVIRONMENT_PROJECTION ImageEnvironmentEffect::getRequiredProjection(const ImageEnvironmentEffectInfo& info)

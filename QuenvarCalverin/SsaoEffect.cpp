@@ -61,8 +61,6 @@ namespace qvCalverin
         return id;
     }
 
-    SsaoProgramTracker::~SsaoProgramTracker() = default;
-
     SsaoEffect::~SsaoEffect() { unload(); }
 
     void SsaoEffect::setEffectFromGBufferInfo(qvGraphics::Texture* positions, qvGraphics::Texture* normals)

@@ -21,8 +21,6 @@ namespace qvCalverin
         }
     }
 
-    TextureCopyProgramTracker::~TextureCopyProgramTracker() = default;
-
     TextureCopyEffect::~TextureCopyEffect() { unload(); }
 
     void TextureCopyEffect::setSourceTexture(qvGraphics::Texture* texture)
