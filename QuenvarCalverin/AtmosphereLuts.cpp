@@ -1,7 +1,7 @@
 #include <QuenvarCalverin/AtmosphereEffect.h>
 
-#include <QuenvarCalverin/OffscreenFrame.h>
 #include <QuenvarCalverin/LivePassSlot.h>
+#include <QuenvarCalverin/OffscreenFrame.h>
 #include <QuenvarGraphics/resources/ConstantBuffer.h>
 #include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
 #include <QuenvarGraphics/resources/Texture.h>

@@ -2,10 +2,10 @@
 
 #include <QuenvarCalverin/BlurKernel.h>
 #include <QuenvarCalverin/ComplexEffectParts.h>
+#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarCalverin/LogManager.h>
 #include <QuenvarCalverin/PostProcessingLib.h>
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
-#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarGraphics/composition/CompositorNode.h>
 #include <QuenvarGraphics/composition/PostProcessPass.h>
 #include <QuenvarGraphics/composition/TargetDescriptor.h>

@@ -1,8 +1,8 @@
 #include <QuenvarCalverin/ImageEnvironmentEffect.h>
 
+#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarCalverin/SharedSampler.h>
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
-#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarGraphics/resources/ConstantBuffer.h>
 #include <QuenvarGraphics/resources/SamplerManager.h>
 #include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
@@ -60,19 +60,11 @@ namespace qvCalverin
         return PROJECTION_EQUIRECTANGULAR;
     }
 
-    void ImageEnvironmentEffect::setSourceTexture(qvGraphics::Texture* texture)
-    {
-        _currentInfo._sourceTexture = texture;
-        if (_isLive())
-            _shader->setTexture(texture, 0, 0);
-    }
+    void ImageEnvironmentEffect::setSourceTexture(qvGraphics::Texture* texture) { _setSourceTexture(texture); }
 
     void ImageEnvironmentEffect::setSourceSampler(qvGraphics::Sampler* sampler)
     {
-        _currentInfo._sourceSampler = sampler;
-        if (_isLive())
-            _shader->setSampler(
-                sampler != nullptr ? sampler : qvGraphics::SamplerManager::getInstanceRef().get(OWN_SAMPLER), 0, 0);
+        _setSourceSampler(sampler, OWN_SAMPLER);
     }
 
     void ImageEnvironmentEffect::setSourceCamera(qvGraphics::Camera* camera)

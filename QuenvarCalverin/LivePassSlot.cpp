@@ -1,5 +1,5 @@
-#include <QuenvarCalverin/LivePassSlot.h>
 
+#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarGraphics/resources/ConstantBuffer.h>
 #include <QuenvarGraphics/resources/Shader.h>
 

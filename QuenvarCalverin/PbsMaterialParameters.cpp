@@ -1,6 +1,6 @@
+#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarCalverin/PbsMaterial.h>
 #include <QuenvarCalverin/PbsShaderBinding.h>
-#include <QuenvarCalverin/LivePassSlot.h>
 
 #include <QuenvarGraphics/resources/ConstantBuffer.h>
 #include <QuenvarGraphics/resources/Shader.h>
