@@ -64,8 +64,6 @@ namespace qvEditor
         ColumnAddress column(unsigned int target, bool alpha) { return ColumnAddress{target, alpha}; }
     }
 
-    void BlendStateInterface::registerCreator() { BlendStateInterfaceCreator::registerPanel<BlendStateInterface>(); }
-
     // The target groups first: the main template's targets window places them.
     qvWinUi::Component* BlendStatePanel::buildComponents(const std::string& rootName)
     {

@@ -20,12 +20,7 @@ namespace qvEditor
 
     // The two global switches, then per render target its switch, the colour and alpha factors and
     // operations and the write mask of the selected blend state.
-    class BlendStateInterface : public ResourcePanel<BlendStatePanel>
-    {
-    public:
-        // Makes the blend-state panel the containers' BLEND_STATE kind.
-        static void registerCreator();
-    };
+    using BlendStateInterface = KindInterface<BlendStatePanel>;
 
     class BlendStateInterfaceCreator : public ResourcePanelCreator<BlendStatePanel>
     {
@@ -35,14 +30,7 @@ namespace qvEditor
         static const char* const TARGET_TEMPLATE;
     };
 
-    class BlendStateInterfaceCreatorInternals
-    {
-    public:
-        static void bindCallbacks(const qvMemory::StringView& rootName)
-        {
-            BlendStateInterfaceCreator::bindCallbacks(qvMemory::String(rootName));
-        }
-    };
+    using BlendStateInterfaceCreatorInternals = KindInterfaceCreatorInternals<BlendStateInterfaceCreator>;
 
     class BlendStateInterfaceCallbacks : public ResourcePanelCallbacks<BlendStatePanel>
     {

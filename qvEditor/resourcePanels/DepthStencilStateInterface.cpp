@@ -99,11 +99,6 @@ namespace qvEditor
         };
     }
 
-    void DepthStencilStateInterface::registerCreator()
-    {
-        DepthStencilStateInterfaceCreator::registerPanel<DepthStencilStateInterface>();
-    }
-
     qvWinUi::Component* DepthStencilStatePanel::buildComponents(const std::string& rootName)
     {
         return loadFramedPanel(DepthStencilStateInterfaceCreator::TEMPLATE, rootName, Kind::ROW, SPACED_SAVE_GROUP);

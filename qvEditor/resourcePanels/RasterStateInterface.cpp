@@ -75,8 +75,6 @@ namespace qvEditor
         };
     }
 
-    void RasterStateInterface::registerCreator() { RasterStateInterfaceCreator::registerPanel<RasterStateInterface>(); }
-
     qvWinUi::Component* RasterStatePanel::buildComponents(const std::string& rootName)
     {
         return loadFramedPanel(RasterStateInterfaceCreator::TEMPLATE, rootName, Kind::ROW, SPACED_SAVE_GROUP);

@@ -31,8 +31,6 @@ namespace qvEditor
         };
     }
 
-    void RenderQueueInterface::registerCreator() { RenderQueueInterfaceCreator::registerPanel<RenderQueueInterface>(); }
-
     qvWinUi::Component* RenderQueuePanel::buildComponents(const std::string& rootName)
     {
         return loadFramedPanel(RenderQueueInterfaceCreator::TEMPLATE, rootName, Kind::ROW,
