@@ -32,10 +32,6 @@ namespace qvEditor
     public:
         static constexpr const char* CHOOSER = "RENDER_QUEUE_POP_UP_LIST";
 
-        static void onRaytracedCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName);
-        static void onLodCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName);
-        static void onOrderCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName);
-        static void onFrustumCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName);
         // Any text is sent: what does not begin with a number sends 0.
         static void onQualityButton(const qvMemory::StringView& rootName);
 

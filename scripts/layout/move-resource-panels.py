@@ -22,7 +22,7 @@ SHARED = "resourcePanels"
 # of kinds, and what every preview is drawn in. These stay in resourcePanels/.
 SHARED_FILES = {
     "DeclarationExtension", "EditorTextureSizeSlot", "EnumCombo", "FieldMessage", "KindMessages", "NumberText",
-    "PanelControls", "PanelFrameTemplate", "PanelTemplate", "PreviewCamera", "PreviewDrag", "PreviewFrame",
+    "PanelControls", "PanelFrameTemplate", "PanelPosts", "PanelTemplate", "PreviewCamera", "PreviewDrag", "PreviewFrame",
     "PreviewWindowRelease", "ResourceKindTable", "ResourcePanel", "SliderThrottle",
 }
 
