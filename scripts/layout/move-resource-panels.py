@@ -235,15 +235,15 @@ def main():
     cmake = update_cmake()
     print(f"move-resource-panels: {len(moves)} files moved, includes rewritten in {len(changed)} files, "
           f"CMakeLists.txt {'updated' if cmake else 'as it was'}")
-    for name in sorted(editor_index_folders()):
-        print(f"  {name}: {len(os.listdir(name))} entries")
+    # The layout's aim: no folder of the editor holds much more than 40 entries.
+    for folder in sorted(editor_folders()):
+        entries = len(os.listdir(folder))
+        if entries > 40:
+            print(f"  {folder}: {entries} entries")
 
 
-def editor_index_folders():
-    out = []
-    for top, dirs, files in os.walk(EDITOR):
-        out.append(top)
-    return out
+def editor_folders():
+    return [top for top, _, _ in os.walk(EDITOR)]
 
 
 if __name__ == "__main__":
