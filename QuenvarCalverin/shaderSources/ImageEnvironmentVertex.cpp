@@ -19,13 +19,7 @@ qvConstantBufferDecl(Constants, 0)
 
 #ifdef QV_HLSL
 )";
-        constexpr char TEXT_END[] = R"(struct VertexInput
-{
-    float4 position : POSITION;
-    float2 uvs : TEXCOORD;
-    uint vertexId : SV_VertexID;
-};
-
+        constexpr char TEXT_END[] = R"(
 struct PixelInput
 {
     float4 position : SV_POSITION;
@@ -63,7 +57,7 @@ void main()
 }
 #endif
 	)";
-        constexpr auto TEXT = joinTexts(TEXT_START, CORNER_BY_VERTEX_INDEX, TEXT_END);
+        constexpr auto TEXT = joinTexts(TEXT_START, CORNER_VERTEX_INPUT.text, TEXT_END);
     }
 
     extern const ShaderPiece IMAGE_ENVIRONMENT_VERTEX = makePiece(TEXT.text);

@@ -40,4 +40,14 @@ void main()
      corners[2] * saturate(1.0 - abs((float)(id) - 2.0)) + corners[3] * saturate(1.0 - abs((float)(id) - 3.0)))
 #endif
 )";
+
+    // The HLSL vertex input of a full-screen quad whose four corners each carry a direction, with the
+    // chooser of a corner by the vertex index.
+    inline constexpr auto CORNER_VERTEX_INPUT = joinTexts(CORNER_BY_VERTEX_INDEX, R"(struct VertexInput
+{
+    float4 position : POSITION;
+    float2 uvs : TEXCOORD;
+    uint vertexId : SV_VertexID;
+};
+)");
 }
