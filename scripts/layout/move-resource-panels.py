@@ -14,6 +14,7 @@ import os
 import re
 import subprocess
 import sys
+import textwrap
 
 EDITOR = "qvEditor"
 SHARED = "resourcePanels"
@@ -197,7 +198,7 @@ def update_cmake():
                      "# The shared panel pattern is resourcePanels/; each kind family's panels have a folder of their own.\n"
                      f"set(qv_editor_kind_dirs {kinds})\nset(qv_editor_core_dirs ",
                      new, count=1, flags=re.M)
-        new = re.sub(r"(set\(qv_editor_core_dirs [^)]*?\bresourcePanels\b)", r"\1 ${qv_editor_kind_dirs}", new, count=1)
+        new = re.sub(r"(set\(qv_editor_core_dirs [^)]*?\bresourcePanels\b)", r"\1\n    ${qv_editor_kind_dirs}", new, count=1)
         new = new.replace(
             "file(GLOB qv_editor_kind_interfaces CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resourcePanels/*Interface*.cpp)",
             "set(qv_editor_kind_interfaces)\n"
@@ -210,7 +211,8 @@ def update_cmake():
         new = new.replace(
             "file(GLOB qv_editor_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)",
             "# The tests of a folder stand in tests/<folder>/; those of the editor as a whole in tests/.\n"
-            f"set(qv_editor_test_dirs {subs})\n"
+            + textwrap.fill(f"set(qv_editor_test_dirs {subs})", width=116, subsequent_indent="    ",
+                            break_on_hyphens=False) + "\n"
             "file(GLOB qv_editor_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)\n"
             "foreach(dir IN LISTS qv_editor_test_dirs)\n"
             "    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${dir}/*.cpp)\n"
