@@ -35,8 +35,6 @@ namespace qvEditor
     class BlendStateInterfaceCallbacks : public ResourcePanelCallbacks<BlendStatePanel>
     {
     public:
-        static void onAlphaCoverageCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName);
-        static void onIndependentCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName);
         static void onTargetEnableCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName, unsigned int target);
         static void onSrcCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
         static void onDestCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
