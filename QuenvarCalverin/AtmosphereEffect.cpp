@@ -149,9 +149,6 @@ namespace qvCalverin
         }
     }
 
-    AtmosphereProgramTracker::~AtmosphereProgramTracker() = default;
-    AtmosphereLutProgramTracker::~AtmosphereLutProgramTracker() = default;
-
     AtmosphereEffect::~AtmosphereEffect()
     {
         unload();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QuenvarCalverin/ProgramTracker.h>
+#include <QuenvarCalverin/SharedProgramTracker.h>
 #include <QuenvarCalverin/SimpleEffect.h>
 #include <QuenvarMaths/Vector.h>
 #include <QuenvarMemory/SingletonClass.h>
@@ -91,38 +92,16 @@ namespace qvCalverin
     using AtmosphereProgramNameGenerator = PrefixedProgramName<ATMOSPHERE_PROGRAM_PREFIX>;
     using AtmosphereLutProgramNameGenerator = PrefixedProgramName<ATMOSPHERE_LUT_PROGRAM_PREFIX>;
 
-    class AtmosphereProgramTracker;
-    class AtmosphereLutProgramTracker;
+    using AtmosphereProgramTracker = SharedProgramTracker<
+        ProgramTracker<AtmosphereEffectInfo, AtmosphereProgramIdGenerator, AtmosphereProgramNameGenerator>>;
+    using AtmosphereLutProgramTracker = SharedProgramTracker<
+        ProgramTracker<AtmosphereEffectInfo, AtmosphereLutProgramIdGenerator, AtmosphereLutProgramNameGenerator>>;
 }
 QV_EXTERN_SINGLETON(QV_CALVERIN_API, qvCalverin::AtmosphereProgramTracker);
 QV_EXTERN_SINGLETON(QV_CALVERIN_API, qvCalverin::AtmosphereLutProgramTracker);
 
 namespace qvCalverin
 {
-    class QV_CALVERIN_API AtmosphereProgramTracker
-    : public ProgramTracker<AtmosphereEffectInfo, AtmosphereProgramIdGenerator, AtmosphereProgramNameGenerator>,
-      public qvCommon::SingletonClass<AtmosphereProgramTracker>
-    {
-    public:
-        ~AtmosphereProgramTracker() override;
-
-    private:
-        friend class qvCommon::SingletonClass<AtmosphereProgramTracker>;
-        AtmosphereProgramTracker() = default;
-    };
-
-    class QV_CALVERIN_API AtmosphereLutProgramTracker
-    : public ProgramTracker<AtmosphereEffectInfo, AtmosphereLutProgramIdGenerator, AtmosphereLutProgramNameGenerator>,
-      public qvCommon::SingletonClass<AtmosphereLutProgramTracker>
-    {
-    public:
-        ~AtmosphereLutProgramTracker() override;
-
-    private:
-        friend class qvCommon::SingletonClass<AtmosphereLutProgramTracker>;
-        AtmosphereLutProgramTracker() = default;
-    };
-
     // The sky and aerial perspective of a planet's atmosphere as a full-screen pass: each pixel's view ray is
     // marched through Rayleigh, Mie and ozone layers, over an optional source colour and depth and optionally
     // shadowed. Two look-up tables of its own (the sun's transmittance, the multiple scattering) are rendered

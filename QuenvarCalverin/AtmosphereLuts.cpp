@@ -1,5 +1,6 @@
 #include <QuenvarCalverin/AtmosphereEffect.h>
 
+#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarCalverin/OffscreenFrame.h>
 #include <QuenvarGraphics/resources/ConstantBuffer.h>
 #include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
@@ -17,9 +18,8 @@ namespace qvCalverin
 
         void setMode(qvGraphics::Shader& shader, const qvMaths::Vector& mode)
         {
-            if (qvGraphics::ConstantBuffer* buffer = shader.getConstantBuffer(ATMOSPHERE_LUT_BUFFER, 0))
-                if (qvGraphics::ShaderPassMemorySlot* slot = buffer->getPassMemorySlot(0))
-                    slot->setFromVector(mode);
+            if (qvGraphics::ShaderPassMemorySlot* slot = livePassSlot(&shader, ATMOSPHERE_LUT_BUFFER, 0))
+                slot->setFromVector(mode);
         }
 
         // A loaded texture of that size and format is drawn into as it is; any other is made again.

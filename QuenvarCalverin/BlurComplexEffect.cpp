@@ -2,6 +2,7 @@
 
 #include <QuenvarCalverin/BlurKernel.h>
 #include <QuenvarCalverin/ComplexEffectParts.h>
+#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarCalverin/LogManager.h>
 #include <QuenvarCalverin/PostProcessingLib.h>
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
@@ -45,13 +46,9 @@ namespace qvCalverin
 
         void writeTexelSize(qvGraphics::Shader* shader, const qvGraphics::Texture& source)
         {
-            if (shader == nullptr)
-                return;
-            qvGraphics::ConstantBuffer* buffer = shader->getConstantBuffer(0, 0);
-            if (buffer == nullptr || buffer->getPassMemorySlotReadOnly(0) == nullptr)
-                return;
-            buffer->getPassMemorySlot(0)->setFromVector(qvMaths::Vector(
-                1.0f / float(source.getWidth()), 1.0f / float(source.getHeight()), 0.0f, 1.0f));
+            if (qvGraphics::ShaderPassMemorySlot* slot = livePassSlot(shader, 0, 0))
+                slot->setFromVector(qvMaths::Vector(
+                    1.0f / float(source.getWidth()), 1.0f / float(source.getHeight()), 0.0f, 1.0f));
         }
 
         void fillProgram(qvGraphics::Program& program, const qvMemory::String& pixelText, const BlurSettings& settings,
@@ -89,8 +86,6 @@ namespace qvCalverin
         return (uint64_t(settings._kernelRadius) << 32) +
                ((settings._preserveAlpha ? 2u : 0u) | (settings._alphaEncodesBlurPlanes ? 1u : 0u));
     }
-
-    BlurProgramsTracker::~BlurProgramsTracker() = default;
 
     BlurComplexEffect::BlurComplexEffect(const qvMemory::StringView& name)
     : ComplexEffect(name)

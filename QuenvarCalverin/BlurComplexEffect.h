@@ -2,6 +2,7 @@
 
 #include <QuenvarCalverin/ComplexEffect.h>
 #include <QuenvarCalverin/ProgramPairTracker.h>
+#include <QuenvarCalverin/SharedProgramTracker.h>
 #include <QuenvarMemory/SingletonClass.h>
 
 #include <cstdint>
@@ -32,25 +33,14 @@ namespace qvCalverin
     inline constexpr char BLUR_HORIZONTAL_SUFFIX[] = "_H";
     inline constexpr char BLUR_VERTICAL_SUFFIX[] = "_V";
 
-    class BlurProgramsTracker;
+    // The horizontal and vertical programs of each kernel radius and option set.
+    using BlurProgramsTracker =
+        SharedProgramTracker<ProgramPairTracker<BLUR_PROGRAM_PREFIX, BLUR_HORIZONTAL_SUFFIX, BLUR_VERTICAL_SUFFIX>>;
 }
 QV_EXTERN_SINGLETON(QV_CALVERIN_API, qvCalverin::BlurProgramsTracker);
 
 namespace qvCalverin
 {
-    // The horizontal and vertical programs of each kernel radius and option set.
-    class QV_CALVERIN_API BlurProgramsTracker
-    : public ProgramPairTracker<BLUR_PROGRAM_PREFIX, BLUR_HORIZONTAL_SUFFIX, BLUR_VERTICAL_SUFFIX>,
-      public qvCommon::SingletonClass<BlurProgramsTracker>
-    {
-    public:
-        ~BlurProgramsTracker() override;
-
-    private:
-        friend class qvCommon::SingletonClass<BlurProgramsTracker>;
-        BlurProgramsTracker() = default;
-    };
-
     // A separable binomial blur of a source texture in two passes, horizontal into "_TEX_1" then vertical into
     // "_TEX_2" (the result), appended to the compositor node it is given. The kernel is baked into the
     // programs, so the radius and the options take effect at the next load; the source may change at once.

@@ -3,6 +3,7 @@
 #include <QuenvarCalverin/BlurComplexEffect.h>
 #include <QuenvarCalverin/ComplexEffectManager.h>
 #include <QuenvarCalverin/ComplexEffectParts.h>
+#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarCalverin/LogManager.h>
 #include <QuenvarCalverin/PostProcessingLib.h>
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
@@ -43,14 +44,6 @@ namespace qvCalverin
             SIZE_SLOT = 2
         };
 
-        qvGraphics::ShaderPassMemorySlot* slotOf(qvGraphics::Shader* shader, unsigned int slot)
-        {
-            qvGraphics::ConstantBuffer* buffer = shader != nullptr ? shader->getConstantBuffer(0, 0) : nullptr;
-            if (buffer == nullptr || buffer->getPassMemorySlotReadOnly(slot) == nullptr)
-                return nullptr;
-            return buffer->getPassMemorySlot(slot);
-        }
-
         qvMaths::Vector planesOf(const DofSettings& settings)
         {
             return qvMaths::Vector(settings._nearPlaneDistance, settings._farPlaneDistance,
@@ -73,8 +66,6 @@ namespace qvCalverin
     }
 
     uint64_t dofProgramId(const DofSettings& settings) { return settings._linearDepth ? 1u : 0u; }
-
-    DofProgramsTracker::~DofProgramsTracker() = default;
 
     DofComplexEffect::DofComplexEffect(const qvMemory::StringView& name)
     : ComplexEffect(name)
@@ -135,7 +126,7 @@ namespace qvCalverin
         _pending._sourceTexture = texture;
         if (!_isLive())
             return;
-        if (qvGraphics::ShaderPassMemorySlot* size = slotOf(_downSamplingShader, SIZE_SLOT))
+        if (qvGraphics::ShaderPassMemorySlot* size = livePassSlot(_downSamplingShader, 0, SIZE_SLOT))
             size->setAsTextureSize(texture);
         _downSamplingShader->setTexture(texture, 0, 0);
         _blendShader->setTexture(texture, 0, 0);
@@ -158,7 +149,7 @@ namespace qvCalverin
         if (!_isLive())
             return;
         for (qvGraphics::Shader* shader : {_downSamplingShader, _blendShader})
-            if (qvGraphics::ShaderPassMemorySlot* slot = slotOf(shader, PROJECTION_SLOT))
+            if (qvGraphics::ShaderPassMemorySlot* slot = livePassSlot(shader, 0, PROJECTION_SLOT))
                 slot->setAsProjectionParameters(camera);
     }
 
@@ -191,7 +182,7 @@ namespace qvCalverin
         if (!_isLive())
             return;
         for (qvGraphics::Shader* shader : {_downSamplingShader, _blendShader})
-            if (qvGraphics::ShaderPassMemorySlot* slot = slotOf(shader, PLANES_SLOT))
+            if (qvGraphics::ShaderPassMemorySlot* slot = livePassSlot(shader, 0, PLANES_SLOT))
                 slot->setFromVector(planesOf(_pending));
     }
 

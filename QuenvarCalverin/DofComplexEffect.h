@@ -2,6 +2,7 @@
 
 #include <QuenvarCalverin/ComplexEffect.h>
 #include <QuenvarCalverin/ProgramPairTracker.h>
+#include <QuenvarCalverin/SharedProgramTracker.h>
 #include <QuenvarMemory/SingletonClass.h>
 
 #include <cstdint>
@@ -42,25 +43,14 @@ namespace qvCalverin
     inline constexpr char DOF_DOWN_SAMPLING_SUFFIX[] = "_DOWN";
     inline constexpr char DOF_BLEND_SUFFIX[] = "_BLEND";
 
-    class DofProgramsTracker;
+    // The down-sampling and blend programs of each way of reading depth.
+    using DofProgramsTracker =
+        SharedProgramTracker<ProgramPairTracker<DOF_PROGRAM_PREFIX, DOF_DOWN_SAMPLING_SUFFIX, DOF_BLEND_SUFFIX>>;
 }
 QV_EXTERN_SINGLETON(QV_CALVERIN_API, qvCalverin::DofProgramsTracker);
 
 namespace qvCalverin
 {
-    // The down-sampling and blend programs of each way of reading depth.
-    class QV_CALVERIN_API DofProgramsTracker
-    : public ProgramPairTracker<DOF_PROGRAM_PREFIX, DOF_DOWN_SAMPLING_SUFFIX, DOF_BLEND_SUFFIX>,
-      public qvCommon::SingletonClass<DofProgramsTracker>
-    {
-    public:
-        ~DofProgramsTracker() override;
-
-    private:
-        friend class qvCommon::SingletonClass<DofProgramsTracker>;
-        DofProgramsTracker() = default;
-    };
-
     // A camera's depth of field over a rendered image, in the node it is given: a quarter-resolution split
     // into near, far and fade-information layers, three blurs of them (complex effects of the manager, named
     // after this one), and a full-resolution blend with the sharp source by each pixel's depth. The result is

@@ -1,5 +1,6 @@
 #include <QuenvarCalverin/FilmGrainEffect.h>
 
+#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarCalverin/PostProcessingLib.h>
 #include <QuenvarCalverin/SharedSampler.h>
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
@@ -25,8 +26,6 @@ namespace qvCalverin
         constexpr unsigned int STRENGTH_SLOT = 1;
     }
 
-    FilmGrainProgramTracker::~FilmGrainProgramTracker() = default;
-
     FilmGrainEffect::~FilmGrainEffect() { unload(); }
 
     void FilmGrainEffect::setSourceTexture(qvGraphics::Texture* texture)
@@ -42,9 +41,8 @@ namespace qvCalverin
         _currentInfo._strength = strength;
         if (!_isLive())
             return;
-        if (qvGraphics::ConstantBuffer* buffer = _shader->getConstantBuffer(0, 0))
-            if (qvGraphics::ShaderPassMemorySlot* slot = buffer->getPassMemorySlot(STRENGTH_SLOT))
-                slot->setFromVector(qvMaths::Vector(strength, 0.0f, 0.0f, 0.0f));
+        if (qvGraphics::ShaderPassMemorySlot* slot = livePassSlot(_shader, 0, STRENGTH_SLOT))
+            slot->setFromVector(qvMaths::Vector(strength, 0.0f, 0.0f, 0.0f));
     }
 
     void FilmGrainEffect::_fillSources(qvGraphics::ProgramSourcesHolder& sources) const

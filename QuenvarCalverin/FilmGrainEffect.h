@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QuenvarCalverin/ProgramTracker.h>
+#include <QuenvarCalverin/SharedProgramTracker.h>
 #include <QuenvarCalverin/SimpleEffect.h>
 #include <QuenvarMemory/SingletonClass.h>
 
@@ -32,25 +33,14 @@ namespace qvCalverin
 
     inline constexpr char FILM_GRAIN_PROGRAM_PREFIX[] = "QUENVAR_FILM_GRAIN_PROGRAM_";
 
-    class FilmGrainProgramTracker;
+    using FilmGrainProgramTracker =
+        SharedProgramTracker<ProgramTracker<FilmGrainEffectInfo, FilmGrainProgramIdGenerator,
+                                            PrefixedProgramName<FILM_GRAIN_PROGRAM_PREFIX>>>;
 }
 QV_EXTERN_SINGLETON(QV_CALVERIN_API, qvCalverin::FilmGrainProgramTracker);
 
 namespace qvCalverin
 {
-    class QV_CALVERIN_API FilmGrainProgramTracker
-    : public ProgramTracker<FilmGrainEffectInfo, FilmGrainProgramIdGenerator,
-                            PrefixedProgramName<FILM_GRAIN_PROGRAM_PREFIX>>,
-      public qvCommon::SingletonClass<FilmGrainProgramTracker>
-    {
-    public:
-        ~FilmGrainProgramTracker() override;
-
-    private:
-        friend class qvCommon::SingletonClass<FilmGrainProgramTracker>;
-        FilmGrainProgramTracker() = default;
-    };
-
     // Animated noise proportional to the image, like the grain of film: the source plus grain, or the grain
     // alone for a blend state prepared by FilmGrainEffectUtils to fold into the target. Strength and source
     // reach the loaded shader at once; the two flags need a load.

@@ -1,5 +1,6 @@
 #include <QuenvarCalverin/FxaaEffect.h>
 
+#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarCalverin/PostProcessingLib.h>
 #include <QuenvarCalverin/SharedSampler.h>
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
@@ -40,8 +41,6 @@ namespace qvCalverin
 
     const char* fxaaQualityPresetName(FXAA_PRESET preset) { return QUALITY_PRESET_NAMES[effectivePreset(preset)]; }
 
-    FxaaProgramTracker::~FxaaProgramTracker() = default;
-
     FxaaEffect::~FxaaEffect() { unload(); }
 
     void FxaaEffect::setSourceTexture(qvGraphics::Texture* texture)
@@ -50,9 +49,8 @@ namespace qvCalverin
         if (!_isLive())
             return;
         _shader->setTexture(texture, 0, 0);
-        if (qvGraphics::ConstantBuffer* buffer = _shader->getConstantBuffer(0, 0))
-            if (qvGraphics::ShaderPassMemorySlot* slot = buffer->getPassMemorySlot(TEXTURE_SIZE_SLOT))
-                slot->setAsTextureSize(texture);
+        if (qvGraphics::ShaderPassMemorySlot* slot = livePassSlot(_shader, 0, TEXTURE_SIZE_SLOT))
+            slot->setAsTextureSize(texture);
     }
 
     float FxaaEffect::getMinContrast() const { return (_currentInfo._minContrast - CONTRAST_BASE) / CONTRAST_SCALE; }
@@ -84,10 +82,9 @@ namespace qvCalverin
     {
         if (!_isLive())
             return;
-        if (qvGraphics::ConstantBuffer* buffer = _shader->getConstantBuffer(0, 0))
-            if (qvGraphics::ShaderPassMemorySlot* slot = buffer->getPassMemorySlot(THRESHOLDS_SLOT))
-                slot->setFromVector(qvMaths::Vector(_currentInfo._minContrast, _currentInfo._minLuminance,
-                                                    _currentInfo._smoothingStrength, 1.0f));
+        if (qvGraphics::ShaderPassMemorySlot* slot = livePassSlot(_shader, 0, THRESHOLDS_SLOT))
+            slot->setFromVector(qvMaths::Vector(_currentInfo._minContrast, _currentInfo._minLuminance,
+                                                _currentInfo._smoothingStrength, 1.0f));
     }
 
     void FxaaEffect::_fillSources(qvGraphics::ProgramSourcesHolder& sources) const

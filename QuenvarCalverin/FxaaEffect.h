@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QuenvarCalverin/ProgramTracker.h>
+#include <QuenvarCalverin/SharedProgramTracker.h>
 #include <QuenvarCalverin/SimpleEffect.h>
 #include <QuenvarMemory/SingletonClass.h>
 
@@ -63,24 +64,13 @@ namespace qvCalverin
 
     inline constexpr char FXAA_PROGRAM_PREFIX[] = "QUENVAR_FXAA_PROGRAM_";
 
-    class FxaaProgramTracker;
+    using FxaaProgramTracker = SharedProgramTracker<
+        ProgramTracker<FxaaEffectInfo, FxaaProgramIdGenerator, PrefixedProgramName<FXAA_PROGRAM_PREFIX>>>;
 }
 QV_EXTERN_SINGLETON(QV_CALVERIN_API, qvCalverin::FxaaProgramTracker);
 
 namespace qvCalverin
 {
-    class QV_CALVERIN_API FxaaProgramTracker
-    : public ProgramTracker<FxaaEffectInfo, FxaaProgramIdGenerator, PrefixedProgramName<FXAA_PROGRAM_PREFIX>>,
-      public qvCommon::SingletonClass<FxaaProgramTracker>
-    {
-    public:
-        ~FxaaProgramTracker() override;
-
-    private:
-        friend class qvCommon::SingletonClass<FxaaProgramTracker>;
-        FxaaProgramTracker() = default;
-    };
-
     // Fast approximate anti-aliasing of a gamma-encoded image: finds contrast edges from luma, searches along
     // each for its ends and resamples across it, plus a sub-pixel blend. Thresholds, smoothing and source reach
     // the loaded shader at once; the preset and the luma source need a load.

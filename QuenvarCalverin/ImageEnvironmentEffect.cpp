@@ -1,5 +1,6 @@
 #include <QuenvarCalverin/ImageEnvironmentEffect.h>
 
+#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarCalverin/SharedSampler.h>
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
 #include <QuenvarGraphics/resources/ConstantBuffer.h>
@@ -48,8 +49,6 @@ namespace qvCalverin
         }
     }
 
-    ImageEnvironmentProgramTracker::~ImageEnvironmentProgramTracker() = default;
-
     ImageEnvironmentEffect::~ImageEnvironmentEffect() { unload(); }
 
     IMAGE_ENVIRONMENT_PROJECTION ImageEnvironmentEffect::getRequiredProjection(const ImageEnvironmentEffectInfo& info)
@@ -61,19 +60,11 @@ namespace qvCalverin
         return PROJECTION_EQUIRECTANGULAR;
     }
 
-    void ImageEnvironmentEffect::setSourceTexture(qvGraphics::Texture* texture)
-    {
-        _currentInfo._sourceTexture = texture;
-        if (_isLive())
-            _shader->setTexture(texture, 0, 0);
-    }
+    void ImageEnvironmentEffect::setSourceTexture(qvGraphics::Texture* texture) { _setSourceTexture(texture); }
 
     void ImageEnvironmentEffect::setSourceSampler(qvGraphics::Sampler* sampler)
     {
-        _currentInfo._sourceSampler = sampler;
-        if (_isLive())
-            _shader->setSampler(
-                sampler != nullptr ? sampler : qvGraphics::SamplerManager::getInstanceRef().get(OWN_SAMPLER), 0, 0);
+        _setSourceSampler(sampler, OWN_SAMPLER);
     }
 
     void ImageEnvironmentEffect::setSourceCamera(qvGraphics::Camera* camera)
@@ -82,9 +73,8 @@ namespace qvCalverin
         // A flat shader has no constant buffer: the camera waits.
         if (!_isLive() || getRequiredProjection(_loadedInfo) == PROJECTION_FLAT)
             return;
-        if (qvGraphics::ConstantBuffer* buffer = _shader->getConstantBuffer(0, 0))
-            if (qvGraphics::ShaderPassMemorySlot* slot = buffer->getPassMemorySlot(0))
-                slot->setAsCamCornersWorld(camera);
+        if (qvGraphics::ShaderPassMemorySlot* slot = livePassSlot(_shader, 0, 0))
+            slot->setAsCamCornersWorld(camera);
     }
 
     void ImageEnvironmentEffect::_fillSources(qvGraphics::ProgramSourcesHolder& sources) const

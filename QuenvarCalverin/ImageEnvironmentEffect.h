@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QuenvarCalverin/ProgramTracker.h>
+#include <QuenvarCalverin/SharedProgramTracker.h>
 #include <QuenvarCalverin/SimpleEffect.h>
 #include <QuenvarMemory/SingletonClass.h>
 
@@ -39,25 +40,14 @@ namespace qvCalverin
 
     inline constexpr char IMAGE_ENVIRONMENT_PROGRAM_PREFIX[] = "QUENVAR_IMAGE_ENVIRONMENT_PROGRAM_";
 
-    class ImageEnvironmentProgramTracker;
+    using ImageEnvironmentProgramTracker =
+        SharedProgramTracker<ProgramTracker<ImageEnvironmentEffectInfo, ImageEnvironmentProgramIdGenerator,
+                                            PrefixedProgramName<IMAGE_ENVIRONMENT_PROGRAM_PREFIX>>>;
 }
 QV_EXTERN_SINGLETON(QV_CALVERIN_API, qvCalverin::ImageEnvironmentProgramTracker);
 
 namespace qvCalverin
 {
-    class QV_CALVERIN_API ImageEnvironmentProgramTracker
-    : public ProgramTracker<ImageEnvironmentEffectInfo, ImageEnvironmentProgramIdGenerator,
-                            PrefixedProgramName<IMAGE_ENVIRONMENT_PROGRAM_PREFIX>>,
-      public qvCommon::SingletonClass<ImageEnvironmentProgramTracker>
-    {
-    public:
-        ~ImageEnvironmentProgramTracker() override;
-
-    private:
-        friend class qvCommon::SingletonClass<ImageEnvironmentProgramTracker>;
-        ImageEnvironmentProgramTracker() = default;
-    };
-
     // An environment image as seen through a camera, typically behind a scene: a cube map or an
     // equirectangular panorama sampled along each pixel's view direction, or a flat image stretched over the
     // target. Brings its own vertex program, which hands each pixel its view direction; its shader and sampler

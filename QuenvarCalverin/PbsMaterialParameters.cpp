@@ -1,3 +1,4 @@
+#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarCalverin/PbsMaterial.h>
 #include <QuenvarCalverin/PbsShaderBinding.h>
 
@@ -21,10 +22,8 @@ namespace qvCalverin
 
     void PbsMaterial::_setMaterialSlot(int32_t slot, const qvMaths::Vector& value)
     {
-        qvGraphics::ConstantBuffer* buffer = _shader->getConstantBuffer(PBS_MATERIAL_BUFFER_SLOT, 0);
-        qvGraphics::ShaderPassMemorySlot* memory =
-            buffer != nullptr ? buffer->getPassMemorySlot(static_cast<unsigned int>(slot)) : nullptr;
-        if (memory != nullptr)
+        if (qvGraphics::ShaderPassMemorySlot* memory =
+                livePassSlot(_shader, PBS_MATERIAL_BUFFER_SLOT, static_cast<unsigned int>(slot)))
             memory->setFromVector(value);
     }
 
@@ -193,18 +192,15 @@ namespace qvCalverin
         if (_isShaderLoaded() && _loadedSettings._shadowMapTexture != nullptr)
         {
             _shader->setTexture(texture, PBS_SHADOW_TEXTURE_SLOT, 0);
-            if (qvGraphics::ConstantBuffer* buffer = _shader->getConstantBuffer(PBS_MATERIAL_BUFFER_SLOT, 0))
-            {
-                const auto slot = [buffer](int32_t index) {
-                    return buffer->getPassMemorySlot(static_cast<unsigned int>(index));
-                };
-                if (qvGraphics::ShaderPassMemorySlot* size = slot(_loadedSettings._shadowMapSizeSlot))
-                    size->setAsTextureSize(texture);
-                if (qvGraphics::ShaderPassMemorySlot* view = slot(_loadedSettings._shadowMapViewSlot))
-                    view->setAsViewMatrix(camera);
-                if (qvGraphics::ShaderPassMemorySlot* projection = slot(_loadedSettings._shadowMapProjectionSlot))
-                    projection->setAsProjectionMatrix(camera);
-            }
+            const auto slot = [this](int32_t index) {
+                return livePassSlot(_shader, PBS_MATERIAL_BUFFER_SLOT, static_cast<unsigned int>(index));
+            };
+            if (qvGraphics::ShaderPassMemorySlot* size = slot(_loadedSettings._shadowMapSizeSlot))
+                size->setAsTextureSize(texture);
+            if (qvGraphics::ShaderPassMemorySlot* view = slot(_loadedSettings._shadowMapViewSlot))
+                view->setAsViewMatrix(camera);
+            if (qvGraphics::ShaderPassMemorySlot* projection = slot(_loadedSettings._shadowMapProjectionSlot))
+                projection->setAsProjectionMatrix(camera);
         }
         _currentSettings._shadowMapTexture = texture;
         _currentSettings._shadowMapCamera = camera;

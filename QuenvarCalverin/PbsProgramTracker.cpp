@@ -1,8 +1,3 @@
 #include <QuenvarCalverin/PbsProgramTracker.h>
 
 QV_DEFINE_SINGLETON(qvCalverin::PbsProgramTracker);
-
-namespace qvCalverin
-{
-    PbsProgramTracker::~PbsProgramTracker() = default;
-}

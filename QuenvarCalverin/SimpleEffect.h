@@ -4,6 +4,7 @@
 #include <QuenvarCalverin/LogManager.h>
 #include <QuenvarGraphics/resources/Program.h>
 #include <QuenvarGraphics/resources/ProgramSourcesHolder.h>
+#include <QuenvarGraphics/resources/SamplerManager.h>
 #include <QuenvarGraphics/resources/Shader.h>
 #include <QuenvarGraphics/resources/ShaderManager.h>
 
@@ -80,6 +81,27 @@ namespace qvCalverin
             program.setFromMemory(sources);
             program.setActivateCrossCompilerDefines(true);
             return program.load();
+        }
+
+        // For an effect that reads one source texture through a sampler (Info's _sourceTexture and
+        // _sourceSampler, both at slot 0): kept for the next load, and bound at once where the shader is live.
+        // Templates, so that only an effect that calls them needs the texture and sampler classes whole.
+        template <class SourceTexture>
+        void _setSourceTexture(SourceTexture* texture)
+        {
+            _currentInfo._sourceTexture = texture;
+            if (_isLive())
+                _shader->setTexture(texture, 0, 0);
+        }
+
+        // A null sampler stands for the effect's own, registered under ownSampler.
+        template <class SourceSampler>
+        void _setSourceSampler(SourceSampler* sampler, const char* ownSampler)
+        {
+            _currentInfo._sourceSampler = sampler;
+            if (_isLive())
+                _shader->setSampler(
+                    sampler != nullptr ? sampler : qvGraphics::SamplerManager::getInstanceRef().get(ownSampler), 0, 0);
         }
 
         // "Could not load the " + the words + what + the name + the common ending, false.

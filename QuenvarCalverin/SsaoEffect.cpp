@@ -1,5 +1,6 @@
 #include <QuenvarCalverin/SsaoEffect.h>
 
+#include <QuenvarCalverin/LivePassSlot.h>
 #include <QuenvarCalverin/SharedSampler.h>
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
 #include <QuenvarGraphics/resources/ConstantBuffer.h>
@@ -42,14 +43,6 @@ namespace qvCalverin
         {
             return qvMaths::Vector(info._samplingRadius, info._maxOcclusionDistance, info._strength, 1.0f);
         }
-
-        qvGraphics::ShaderPassMemorySlot* slotOf(qvGraphics::Shader& shader, unsigned int buffer, unsigned int slot)
-        {
-            qvGraphics::ConstantBuffer* found = shader.getConstantBuffer(buffer, 0);
-            if (found == nullptr || found->getPassMemorySlotReadOnly(slot) == nullptr)
-                return nullptr;
-            return found->getPassMemorySlot(slot);
-        }
     }
 
     uint64_t SsaoProgramIdGenerator::operator()(const SsaoEffectInfo& info) const
@@ -67,8 +60,6 @@ namespace qvCalverin
             id |= NORMAL_BIT;
         return id;
     }
-
-    SsaoProgramTracker::~SsaoProgramTracker() = default;
 
     SsaoEffect::~SsaoEffect() { unload(); }
 
@@ -99,10 +90,10 @@ namespace qvCalverin
         _currentInfo._camera = camera;
         if (!_isLive())
             return;
-        if (qvGraphics::ShaderPassMemorySlot* projection = slotOf(*_shader, 0, SSAO_PROJECTION_SLOT))
+        if (qvGraphics::ShaderPassMemorySlot* projection = livePassSlot(_shader, 0, SSAO_PROJECTION_SLOT))
             projection->setAsProjectionMatrix(camera);
         if (!_loadedInfo.readsGBuffer())
-            if (qvGraphics::ShaderPassMemorySlot* corners = slotOf(*_shader, 1, 0))
+            if (qvGraphics::ShaderPassMemorySlot* corners = livePassSlot(_shader, 1, 0))
                 corners->setAsCamCornersView(camera);
     }
 
@@ -129,7 +120,7 @@ namespace qvCalverin
     void SsaoEffect::_writeSampling()
     {
         if (_isLive())
-            if (qvGraphics::ShaderPassMemorySlot* sampling = slotOf(*_shader, 0, SAMPLING_SLOT))
+            if (qvGraphics::ShaderPassMemorySlot* sampling = livePassSlot(_shader, 0, SAMPLING_SLOT))
                 sampling->setFromVector(samplingOf(_currentInfo));
     }
 

@@ -2,6 +2,7 @@
 
 #include <QuenvarCalverin/EffectUtils.h>
 #include <QuenvarCalverin/ProgramTracker.h>
+#include <QuenvarCalverin/SharedProgramTracker.h>
 #include <QuenvarCalverin/SimpleEffect.h>
 #include <QuenvarMemory/SingletonClass.h>
 
@@ -41,24 +42,13 @@ namespace qvCalverin
 
     inline constexpr char SSAO_PROGRAM_PREFIX[] = "QUENVAR_SSAO_PROGRAM_";
 
-    class SsaoProgramTracker;
+    using SsaoProgramTracker = SharedProgramTracker<
+        ProgramTracker<SsaoEffectInfo, SsaoProgramIdGenerator, PrefixedProgramName<SSAO_PROGRAM_PREFIX>>>;
 }
 QV_EXTERN_SINGLETON(QV_CALVERIN_API, qvCalverin::SsaoProgramTracker);
 
 namespace qvCalverin
 {
-    class QV_CALVERIN_API SsaoProgramTracker
-    : public ProgramTracker<SsaoEffectInfo, SsaoProgramIdGenerator, PrefixedProgramName<SSAO_PROGRAM_PREFIX>>,
-      public qvCommon::SingletonClass<SsaoProgramTracker>
-    {
-    public:
-        ~SsaoProgramTracker() override;
-
-    private:
-        friend class qvCommon::SingletonClass<SsaoProgramTracker>;
-        SsaoProgramTracker() = default;
-    };
-
     // Screen-space ambient occlusion: the fraction of a fixed kernel of view-space samples around each pixel's
     // surface that the scene does not hide, raised to the strength, written as grey (and, when asked, as
     // alpha, for a blend state that darkens the target with it).

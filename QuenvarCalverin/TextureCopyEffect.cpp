@@ -21,24 +21,11 @@ namespace qvCalverin
         }
     }
 
-    TextureCopyProgramTracker::~TextureCopyProgramTracker() = default;
-
     TextureCopyEffect::~TextureCopyEffect() { unload(); }
 
-    void TextureCopyEffect::setSourceTexture(qvGraphics::Texture* texture)
-    {
-        _currentInfo._sourceTexture = texture;
-        if (_isLive())
-            _shader->setTexture(texture, 0, 0);
-    }
+    void TextureCopyEffect::setSourceTexture(qvGraphics::Texture* texture) { _setSourceTexture(texture); }
 
-    void TextureCopyEffect::setSourceSampler(qvGraphics::Sampler* sampler)
-    {
-        _currentInfo._sourceSampler = sampler;
-        if (_isLive())
-            _shader->setSampler(
-                sampler != nullptr ? sampler : qvGraphics::SamplerManager::getInstanceRef().get(OWN_SAMPLER), 0, 0);
-    }
+    void TextureCopyEffect::setSourceSampler(qvGraphics::Sampler* sampler) { _setSourceSampler(sampler, OWN_SAMPLER); }
 
     void TextureCopyEffect::_fillSources(qvGraphics::ProgramSourcesHolder& sources) const
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QuenvarCalverin/ProgramTracker.h>
+#include <QuenvarCalverin/SharedProgramTracker.h>
 #include <QuenvarCalverin/SimpleEffect.h>
 #include <QuenvarMemory/SingletonClass.h>
 
@@ -27,25 +28,14 @@ namespace qvCalverin
 
     inline constexpr char TEXTURE_COPY_PROGRAM_PREFIX[] = "QUENVAR_TEX_COPY_PROGRAM_";
 
-    class TextureCopyProgramTracker;
+    using TextureCopyProgramTracker =
+        SharedProgramTracker<ProgramTracker<TextureCopyEffectInfo, TextureCopyProgramIdGenerator,
+                                            PrefixedProgramName<TEXTURE_COPY_PROGRAM_PREFIX>>>;
 }
 QV_EXTERN_SINGLETON(QV_CALVERIN_API, qvCalverin::TextureCopyProgramTracker);
 
 namespace qvCalverin
 {
-    class QV_CALVERIN_API TextureCopyProgramTracker
-    : public ProgramTracker<TextureCopyEffectInfo, TextureCopyProgramIdGenerator,
-                            PrefixedProgramName<TEXTURE_COPY_PROGRAM_PREFIX>>,
-      public qvCommon::SingletonClass<TextureCopyProgramTracker>
-    {
-    public:
-        ~TextureCopyProgramTracker() override;
-
-    private:
-        friend class qvCommon::SingletonClass<TextureCopyProgramTracker>;
-        TextureCopyProgramTracker() = default;
-    };
-
     // Draws a source texture over the whole target through a sampler: copies, scales or converts an image
     // inside a compositor.
     class QV_CALVERIN_API TextureCopyEffect : public SimpleEffect<TextureCopyEffectInfo, TextureCopyProgramTracker>

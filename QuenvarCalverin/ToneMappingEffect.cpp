@@ -28,8 +28,6 @@ namespace qvCalverin
         }
     }
 
-    ToneMappingProgramTracker::~ToneMappingProgramTracker() = default;
-
     ToneMappingEffect::~ToneMappingEffect() { unload(); }
 
     void ToneMappingEffect::setSourceTexture(qvGraphics::Texture* texture)

@@ -2,6 +2,7 @@
 
 #include <QuenvarCalverin/HablesCurve.h>
 #include <QuenvarCalverin/ProgramTracker.h>
+#include <QuenvarCalverin/SharedProgramTracker.h>
 #include <QuenvarCalverin/SimpleEffect.h>
 #include <QuenvarMaths/Matrix.h>
 #include <QuenvarMaths/Vector.h>
@@ -36,25 +37,14 @@ namespace qvCalverin
 
     inline constexpr char TONE_MAPPING_PROGRAM_PREFIX[] = "QUENVAR_TONE_PROGRAM_";
 
-    class ToneMappingProgramTracker;
+    using ToneMappingProgramTracker =
+        SharedProgramTracker<ProgramTracker<ToneMappingEffectInfo, ToneMappingProgramIdGenerator,
+                                            PrefixedProgramName<TONE_MAPPING_PROGRAM_PREFIX>>>;
 }
 QV_EXTERN_SINGLETON(QV_CALVERIN_API, qvCalverin::ToneMappingProgramTracker);
 
 namespace qvCalverin
 {
-    class QV_CALVERIN_API ToneMappingProgramTracker
-    : public ProgramTracker<ToneMappingEffectInfo, ToneMappingProgramIdGenerator,
-                            PrefixedProgramName<TONE_MAPPING_PROGRAM_PREFIX>>,
-      public qvCommon::SingletonClass<ToneMappingProgramTracker>
-    {
-    public:
-        ~ToneMappingProgramTracker() override;
-
-    private:
-        friend class qvCommon::SingletonClass<ToneMappingProgramTracker>;
-        ToneMappingProgramTracker() = default;
-    };
-
     // Maps a high-dynamic-range image to display range: extended Reinhard with a maximum white, the Hable
     // curve from six parameters, or an ACES fit with a look transform. The operator's parameters reach the
     // loaded shader at once when it is of that operator; another operator or the luminance option needs a load.

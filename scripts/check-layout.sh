@@ -2,6 +2,9 @@
 # Checks the renderer's layout from its includes (QuenvarGraphics/README.md has the picture):
 #   - the portable parts and their tests include no back-end folder (dx11/, dx12/, gles/) and no platform header;
 #   - an include runs down the layers or within one, never up, except the exceptions named below.
+# And the editor's resource panels (qvEditor/README.md): a kind's folder includes the shared panel pattern
+# (resourcePanels/) and its own files, never another kind's folder, and the pattern includes no kind, except
+# the exceptions named below.
 # Exits non-zero and lists the offending lines otherwise.
 set -uo pipefail
 
@@ -78,4 +81,60 @@ for part in "${portable[@]}"; do
 done
 
 if [ $status -eq 0 ]; then echo "layout: the renderer's parts include one way"; fi
+
+editor_status=0
+cd "$root/qvEditor"
+kinds=(states buffers cameras renderQueues shaders shaderPrograms textures materials meshes)
+
+# Includes of another kind on purpose: "<file or folder> <kind folder it reaches>".
+editor_exceptions=(
+    # A shader is made from a program, and its slots bind textures, samplers and buffers by name.
+    "shaders shaderPrograms" "shaders textures" "shaders buffers" "shaders states"
+    "tests/shaders shaderPrograms" "tests/shaders textures" "tests/shaders buffers" "tests/shaders states"
+    # A mesh's parts name the materials they are drawn with; a material is previewed on a mesh, with textures.
+    "meshes/MeshInterface.cpp materials"
+    "tests/materials meshes" "tests/materials textures"
+    # The texture size a slot reads is the tracked texture's; the previews' shared drag and window release
+    # serve the mesh and texture previews.
+    "resourcePanels/EditorTextureSizeSlot.cpp textures"
+    "resourcePanels/PreviewDrag.cpp meshes"
+    "resourcePanels/PreviewWindowRelease.cpp meshes" "resourcePanels/PreviewWindowRelease.cpp textures"
+    # The pattern's own tests run the simplest kinds through it.
+    "tests/resourcePanels/KindPanelTestSupport.h buffers" "tests/resourcePanels/KindPanelTestSupport.h cameras"
+    "tests/resourcePanels/KindPanelTestSupport.h renderQueues"
+)
+
+is_editor_exception() {
+    local entry place
+    for entry in "${editor_exceptions[@]}"; do
+        place=${entry% *}
+        [ "${entry##* }" = "$2" ] || continue
+        [ "$1" = "$place" ] || [ "${1#"$place"/}" != "$1" ] && return 0
+    done
+    return 1
+}
+
+is_kind() {
+    local kind
+    for kind in "${kinds[@]}"; do [ "$kind" = "$1" ] && return 0; done
+    return 1
+}
+
+for part in resourcePanels "${kinds[@]}"; do
+    for dir in "$part" "tests/$part"; do
+        [ -d "$dir" ] || continue
+        while IFS=: read -r file _ reached; do
+            [ -n "$file" ] || continue
+            [ "$reached" != "$part" ] || continue
+            is_kind "$reached" || continue
+            if ! is_editor_exception "$file" "$reached"; then
+                echo "layout: qvEditor/$file includes $reached/, the folder of a kind other than its own ($part/)"
+                editor_status=1
+            fi
+        done < <(grep -rnoE '#include <qvEditor/[A-Za-z0-9]+/' "$dir" --include='*.h' --include='*.cpp' |
+            sed -E 's#:[0-9]+:#:x:#; s#:x:\#include <qvEditor/([A-Za-z0-9]+)/#:x:\1#')
+    done
+done
+if [ $editor_status -eq 0 ]; then echo "layout: the editor's kinds include the shared panel pattern, not each other"; fi
+[ $editor_status -eq 0 ] || status=1
 exit $status

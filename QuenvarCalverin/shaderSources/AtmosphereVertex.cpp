@@ -1,4 +1,5 @@
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/shaderSources/SharedTexts.h>
 
 namespace qvCalverin::shaderSources
 {
@@ -6,7 +7,7 @@ namespace qvCalverin::shaderSources
     {
         // The full-screen square, each corner also carrying the camera's ray through it in world and in view
         // space, picked by the vertex index: interpolated, every pixel gets its own view ray.
-        constexpr char TEXT[] = R"(
+        constexpr char TEXT_START[] = R"(
 
 qvConstantBufferDecl(VertexConstants, 0)
 {
@@ -15,20 +16,8 @@ qvConstantBufferDecl(VertexConstants, 0)
 };
 
 #ifdef QV_HLSL
-// Wine's HLSL compiler ends its process on an array indexed by the vertex index: the four corners are
-// weighed instead, 1 for the vertex's own and 0 for the others, which gives exactly the indexed value.
-#ifndef QV_CORNER_BY_VERTEX_INDEX
-#define QV_CORNER_BY_VERTEX_INDEX(corners, id)                                                   \
-    (corners[0] * saturate(1.0 - abs((float)(id))) + corners[1] * saturate(1.0 - abs((float)(id) - 1.0)) + \
-     corners[2] * saturate(1.0 - abs((float)(id) - 2.0)) + corners[3] * saturate(1.0 - abs((float)(id) - 3.0)))
-#endif
-struct VertexInput
-{
-    float4 position : POSITION;
-    float2 uvs : TEXCOORD;
-    uint vertexId : SV_VertexID;
-};
-
+)";
+        constexpr char TEXT_END[] = R"(
 struct PixelInput
 {
     float4 position : SV_POSITION;
@@ -62,7 +51,8 @@ void main()
 }
 #endif
 	)";
+        constexpr auto TEXT = joinTexts(TEXT_START, CORNER_VERTEX_INPUT.text, TEXT_END);
     }
 
-    extern const ShaderPiece ATMOSPHERE_VERTEX = makePiece(TEXT);
+    extern const ShaderPiece ATMOSPHERE_VERTEX = makePiece(TEXT.text);
 }

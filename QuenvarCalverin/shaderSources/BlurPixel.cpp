@@ -1,4 +1,5 @@
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/shaderSources/SharedTexts.h>
 
 namespace qvCalverin::shaderSources
 {
@@ -8,7 +9,7 @@ namespace qvCalverin::shaderSources
         // before compiling, so the arrays are constants of the program: each tap i reads two bilinear samples
         // at 2 i + OFFSETS[i] texels on either side (one less with an even radius, whose centre is a tap of its
         // own). With ALPHA_PLANES only samples of the centre's alpha count, and the sum is renormalised.
-        constexpr char TEXT[] = R"(
+        constexpr char TEXT_START[] = R"(
 
 // Will get replaced during source creation in the effect
 QV_BLUR_DEFINES
@@ -32,25 +33,8 @@ qvConstantBufferDecl(PassConstants, 0)
 qvTexture2dDecl(sourceTexture, 0);
 qvSamplerDecl(sourceSampler, 0);
 
-#ifdef QV_HLSL
-struct PixelInput
-{
-    float4 position : SV_POSITION;
-    float2 uvs : PIX_TEXCOORD;
-};
-
-float4 main(PixelInput input) : SV_TARGET
-{
-    qvFloat2 uv = input.uvs;
-#else
-in vec2 PIX_TEXCOORD;
-out vec4 OUT_COLOR;
-
-void main()
-{
-    qvFloat2 uv = PIX_TEXCOORD;
-#endif
-#ifdef HORIZONTAL
+)";
+        constexpr char TEXT_END[] = R"(#ifdef HORIZONTAL
     qvFloat2 stepVector = qvFloat2(PIX_OFFSET_X, 0.0);
 #else
     qvFloat2 stepVector = qvFloat2(0.0, PIX_OFFSET_Y);
@@ -111,7 +95,8 @@ void main()
 #endif
 }
 	)";
+        constexpr auto TEXT = joinTexts(TEXT_START, UV_PIXEL_ENTRY.text, TEXT_END);
     }
 
-    extern const ShaderPiece BLUR_PIXEL = makePiece(TEXT);
+    extern const ShaderPiece BLUR_PIXEL = makePiece(TEXT.text);
 }

@@ -1,4 +1,5 @@
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/shaderSources/SharedTexts.h>
 
 namespace qvCalverin::shaderSources
 {
@@ -7,7 +8,7 @@ namespace qvCalverin::shaderSources
         // The full-resolution recombination of a depth of field: the sharp source inside the focal band, the
         // blurred layers before the near and beyond the far plane, and fades between them by the blurred fade
         // factors.
-        constexpr char TEXT[] = R"(
+        constexpr char TEXT_START[] = R"(
 
 qvConstantBufferDecl(Constants, 0)
 {
@@ -24,25 +25,8 @@ qvTexture2dDecl(sourceDepth, 4);
 qvSamplerDecl(sourceSampler, 0);
 
 
-#ifdef QV_HLSL
-struct PixelInput
-{
-    float4 position : SV_POSITION;
-    float2 uvs : PIX_TEXCOORD;
-};
-
-float4 main(PixelInput input) : SV_TARGET
-{
-    qvFloat2 uv = input.uvs;
-#else
-in vec2 PIX_TEXCOORD;
-out vec4 OUT_COLOR;
-
-void main()
-{
-    qvFloat2 uv = PIX_TEXCOORD;
-#endif
-    float worldDepth = DOF_WORLD_DEPTH(qvSample(sourceDepth, sourceSampler, uv).r);
+)";
+        constexpr char TEXT_END[] = R"(    float worldDepth = DOF_WORLD_DEPTH(qvSample(sourceDepth, sourceSampler, uv).r);
     qvFloat4 nearLayer = qvSample(blurredTextureNear, sourceSampler, uv);
     qvFloat4 farLayer = qvSample(blurredTextureFar, sourceSampler, uv);
     qvFloat4 fade = qvSample(blurredTextureFadeInfo, sourceSampler, uv);
@@ -79,7 +63,8 @@ void main()
 #endif
 }
 	)";
+        constexpr auto TEXT = joinTexts(TEXT_START, UV_PIXEL_ENTRY.text, TEXT_END);
     }
 
-    extern const ShaderPiece DOF_BLEND_PIXEL = makePiece(TEXT);
+    extern const ShaderPiece DOF_BLEND_PIXEL = makePiece(TEXT.text);
 }

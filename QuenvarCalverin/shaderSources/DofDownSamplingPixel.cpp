@@ -1,4 +1,5 @@
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/shaderSources/SharedTexts.h>
 
 namespace qvCalverin::shaderSources
 {
@@ -7,7 +8,7 @@ namespace qvCalverin::shaderSources
         // The quarter-resolution split of a depth of field: the texels nearer than the far plane into the near
         // layer, the others into the far layer, each filtered by hand from the full-resolution texels so that
         // the other layer never bleeds in, and the pixel's fade factors into the third target.
-        constexpr char TEXT[] = R"(
+        constexpr char TEXT_START[] = R"(
 
 qvConstantBufferDecl(Constants, 0)
 {
@@ -30,13 +31,8 @@ qvSamplerDecl(depthSampler, 1);
 #define DOF_FAR_TEXEL(c, d) (DOF_WORLD_DEPTH(d) < DOF_FAR ? qvFloat4(0.0, 0.0, 0.0, 0.0) : qvFloat4((c).rgb, 1.0))
 #define DOF_BILINEAR(base, right, diagonal, up, f) qvLerp(qvLerp(base, right, (f).x), qvLerp(up, diagonal, (f).x), (f).y)
 
-#ifdef QV_HLSL
-struct PixelInput
-{
-    float4 position : SV_POSITION;
-    float2 uvs : PIX_TEXCOORD;
-};
-
+)";
+        constexpr char TEXT_END[] = R"(
 struct PixelOutput
 {
     float4 nearPlane : SV_TARGET0;
@@ -113,7 +109,8 @@ void main()
 #endif
 }
 	)";
+        constexpr auto TEXT = joinTexts(TEXT_START, UV_PIXEL_INPUT, TEXT_END);
     }
 
-    extern const ShaderPiece DOF_DOWN_SAMPLING_PIXEL = makePiece(TEXT);
+    extern const ShaderPiece DOF_DOWN_SAMPLING_PIXEL = makePiece(TEXT.text);
 }

@@ -1,4 +1,5 @@
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/shaderSources/SharedTexts.h>
 
 namespace qvCalverin::shaderSources
 {
@@ -7,7 +8,7 @@ namespace qvCalverin::shaderSources
         // The post-process square's k-th vertex takes the k-th frustum corner of the face camera, so that the
         // pixel stage receives the direction it looks along. CUBE_ENV: the source is a cube map whose side is
         // TEX_WIDTH; else an equirectangular map whose height spans two faces.
-        constexpr char VERTEX[] = R"(
+        constexpr char VERTEX_START[] = R"(
 
 qvConstantBufferDecl(Constants, 0)
 {
@@ -24,14 +25,8 @@ qvConstantBufferDecl(Constants, 0)
 #define MIP_ROUGHNESS sampleInfo.x
 
 #ifdef QV_HLSL
-// Wine's HLSL compiler ends its process on an array indexed by the vertex index: the four corners are
-// weighed instead, 1 for the vertex's own and 0 for the others, which gives exactly the indexed value.
-#ifndef QV_CORNER_BY_VERTEX_INDEX
-#define QV_CORNER_BY_VERTEX_INDEX(corners, id)                                                   \
-    (corners[0] * saturate(1.0 - abs((float)(id))) + corners[1] * saturate(1.0 - abs((float)(id) - 1.0)) + \
-     corners[2] * saturate(1.0 - abs((float)(id) - 2.0)) + corners[3] * saturate(1.0 - abs((float)(id) - 3.0)))
-#endif
-struct VertexInput
+)";
+        constexpr char VERTEX_END[] = R"(struct VertexInput
 {
     float4 position : POSITION;
     uint vertexId : SV_VertexID;
@@ -77,6 +72,7 @@ void main()
 }
 #endif
 	)";
+        constexpr auto VERTEX = joinTexts(VERTEX_START, CORNER_BY_VERTEX_INDEX, VERTEX_END);
 
         // GGX prefiltering by importance sampling over a Hammersley sequence; each sample reads the source
         // mip whose texels cover about the solid angle the sample stands for.
@@ -181,6 +177,6 @@ void main()
 	)";
     }
 
-    extern const ShaderPiece ENV_FILTER_VERTEX = makePiece(VERTEX);
+    extern const ShaderPiece ENV_FILTER_VERTEX = makePiece(VERTEX.text);
     extern const ShaderPiece ENV_FILTER_PIXEL = makePiece(PIXEL);
 }

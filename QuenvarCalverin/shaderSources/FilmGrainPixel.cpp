@@ -1,4 +1,5 @@
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/shaderSources/SharedTexts.h>
 
 namespace qvCalverin::shaderSources
 {
@@ -6,7 +7,7 @@ namespace qvCalverin::shaderSources
     {
         // The source plus noise proportional to it, or with BLEND_GRAIN the grain alone, which the pass's
         // blend state folds into the target as target x (1 + grain); RGB_NOISE gives each channel its own.
-        constexpr char TEXT[] = R"(
+        constexpr char TEXT_START[] = R"(
 
 qvConstantBufferDecl(Constants, 0)
 {
@@ -24,25 +25,8 @@ float grainRandom(qvFloat2 v)
     return qvFrac(sin(dot(v, qvFloat2(23.14069263277926, 2.665144142690225))) * 67890.1234);
 }
 
-#ifdef QV_HLSL
-struct PixelInput
-{
-    float4 position : SV_POSITION;
-    float2 uvs : PIX_TEXCOORD;
-};
-
-float4 main(PixelInput input) : SV_TARGET
-{
-    qvFloat2 uv = input.uvs;
-#else
-in vec2 PIX_TEXCOORD;
-out vec4 OUT_COLOR;
-
-void main()
-{
-    qvFloat2 uv = PIX_TEXCOORD;
-#endif
-#ifdef BLEND_GRAIN
+)";
+        constexpr char TEXT_END[] = R"(#ifdef BLEND_GRAIN
     qvFloat4 base = qvFloat4(0.0, 0.0, 0.0, 1.0);
     qvFloat3 colourOffset = qvFloat3(1.0, 1.0, 1.0);
 #else
@@ -68,7 +52,8 @@ void main()
 #endif
 }
 	)";
+        constexpr auto TEXT = joinTexts(TEXT_START, UV_PIXEL_ENTRY.text, TEXT_END);
     }
 
-    extern const ShaderPiece FILM_GRAIN_PIXEL = makePiece(TEXT);
+    extern const ShaderPiece FILM_GRAIN_PIXEL = makePiece(TEXT.text);
 }

@@ -1,4 +1,5 @@
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/shaderSources/SharedTexts.h>
 
 namespace qvCalverin::shaderSources
 {
@@ -9,7 +10,7 @@ namespace qvCalverin::shaderSources
         // and a resampling across the edge at the larger of the edge offset and the sub-pixel amount. Texel
         // loads clamp to the image, so that a border pixel compares with itself rather than with whatever a
         // load outside the texture returns. Written without helper functions, with macros instead.
-        constexpr char TEXT[] = R"(
+        constexpr char TEXT_START[] = R"(
 
 qvConstantBufferDecl(Constants, 0)
 {
@@ -92,13 +93,8 @@ const float stepLengths[FXAA_STEP_COUNT] = float[FXAA_STEP_COUNT](FXAA_STEPS);
 #define FXAA_LOAD(offsetX, offsetY) qvLoad(inputTexture, qvInt3(clamp(position + qvInt2(offsetX, offsetY), qvInt2(0, 0), texInfo.xy - qvInt2(1, 1)), 0))
 #define FXAA_SAMPLE_LUMA(at) FXAA_LUMA(qvSampleLevel(inputTexture, inputSampler, at, 0.0))
 
-#ifdef QV_HLSL
-struct PixelInput
-{
-    float4 position : SV_POSITION;
-    float2 uvs : PIX_TEXCOORD;
-};
-
+)";
+        constexpr char TEXT_END[] = R"(
 #define FXAA_OUTPUT(colour) return colour
 
 float4 main(PixelInput input) : SV_TARGET
@@ -234,7 +230,8 @@ void main()
     FXAA_OUTPUT(qvSampleLevel(inputTexture, inputSampler, finalUv, 0.0));
 }
 	)";
+        constexpr auto TEXT = joinTexts(TEXT_START, UV_PIXEL_INPUT, TEXT_END);
     }
 
-    extern const ShaderPiece FXAA_PIXEL = makePiece(TEXT);
+    extern const ShaderPiece FXAA_PIXEL = makePiece(TEXT.text);
 }

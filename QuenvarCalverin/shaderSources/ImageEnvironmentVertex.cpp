@@ -1,4 +1,5 @@
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/shaderSources/SharedTexts.h>
 
 namespace qvCalverin::shaderSources
 {
@@ -7,7 +8,7 @@ namespace qvCalverin::shaderSources
         // The quad's position and uv passed on; except with FLAT, each corner also takes the camera's
         // world-space direction through it, chosen by the vertex index, so that interpolation gives every
         // pixel its view direction.
-        constexpr char TEXT[] = R"(
+        constexpr char TEXT_START[] = R"(
 
 #ifndef FLAT
 qvConstantBufferDecl(Constants, 0)
@@ -17,20 +18,8 @@ qvConstantBufferDecl(Constants, 0)
 #endif
 
 #ifdef QV_HLSL
-// Wine's HLSL compiler ends its process on an array indexed by the vertex index: the four corners are
-// weighed instead, 1 for the vertex's own and 0 for the others, which gives exactly the indexed value.
-#ifndef QV_CORNER_BY_VERTEX_INDEX
-#define QV_CORNER_BY_VERTEX_INDEX(corners, id)                                                   \
-    (corners[0] * saturate(1.0 - abs((float)(id))) + corners[1] * saturate(1.0 - abs((float)(id) - 1.0)) + \
-     corners[2] * saturate(1.0 - abs((float)(id) - 2.0)) + corners[3] * saturate(1.0 - abs((float)(id) - 3.0)))
-#endif
-struct VertexInput
-{
-    float4 position : POSITION;
-    float2 uvs : TEXCOORD;
-    uint vertexId : SV_VertexID;
-};
-
+)";
+        constexpr char TEXT_END[] = R"(
 struct PixelInput
 {
     float4 position : SV_POSITION;
@@ -68,7 +57,8 @@ void main()
 }
 #endif
 	)";
+        constexpr auto TEXT = joinTexts(TEXT_START, CORNER_VERTEX_INPUT.text, TEXT_END);
     }
 
-    extern const ShaderPiece IMAGE_ENVIRONMENT_VERTEX = makePiece(TEXT);
+    extern const ShaderPiece IMAGE_ENVIRONMENT_VERTEX = makePiece(TEXT.text);
 }

@@ -1,22 +1,18 @@
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/shaderSources/SharedTexts.h>
 
 namespace qvCalverin::shaderSources
 {
     namespace
     {
         // The source's four channels at the pixel's texture coordinates.
-        constexpr char TEXT[] = R"(
+        constexpr char TEXT_START[] = R"(
 
 qvTexture2dDecl(sourceTexture, 0);
 qvSamplerDecl(sourceSampler, 0);
 
-#ifdef QV_HLSL
-struct PixelInput
-{
-    float4 position : SV_POSITION;
-    float2 uvs : PIX_TEXCOORD;
-};
-
+)";
+        constexpr char TEXT_END[] = R"(
 float4 main(PixelInput input) : SV_TARGET
 {
     return qvSample(sourceTexture, sourceSampler, input.uvs);
@@ -31,7 +27,8 @@ void main()
 }
 #endif
 	)";
+        constexpr auto TEXT = joinTexts(TEXT_START, UV_PIXEL_INPUT, TEXT_END);
     }
 
-    extern const ShaderPiece TEXTURE_COPY_PIXEL = makePiece(TEXT);
+    extern const ShaderPiece TEXTURE_COPY_PIXEL = makePiece(TEXT.text);
 }

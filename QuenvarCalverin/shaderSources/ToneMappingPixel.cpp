@@ -1,4 +1,5 @@
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/shaderSources/SharedTexts.h>
 
 namespace qvCalverin::shaderSources
 {
@@ -8,7 +9,7 @@ namespace qvCalverin::shaderSources
         // straight in main, without calls or conditional expressions, so that every HLSL compiler takes them;
         // the Hable curve needs its helper functions. The engine's matrices are stored row by row: HLSL is
         // told so before the look transform is declared.
-        constexpr char TEXT[] = R"(
+        constexpr char TEXT_START[] = R"(
 
 #ifdef QV_HLSL
 #pragma pack_matrix(row_major)
@@ -64,25 +65,8 @@ float hablesCurve(float value)
 }
 #endif
 
-#ifdef QV_HLSL
-struct PixelInput
-{
-    float4 position : SV_POSITION;
-    float2 uvs : PIX_TEXCOORD;
-};
-
-float4 main(PixelInput input) : SV_TARGET
-{
-    qvFloat2 uv = input.uvs;
-#else
-in vec2 PIX_TEXCOORD;
-out vec4 OUT_COLOR;
-
-void main()
-{
-    qvFloat2 uv = PIX_TEXCOORD;
-#endif
-    qvFloat4 colour = qvSample(sourceTexture, defaultSampler, uv);
+)";
+        constexpr char TEXT_END[] = R"(    qvFloat4 colour = qvSample(sourceTexture, defaultSampler, uv);
     qvFloat3 lumaWeights = qvFloat3(0.2126, 0.7152, 0.0722);
 
 #ifdef REINHARD
@@ -135,7 +119,8 @@ void main()
 #endif
 }
 	)";
+        constexpr auto TEXT = joinTexts(TEXT_START, UV_PIXEL_ENTRY.text, TEXT_END);
     }
 
-    extern const ShaderPiece TONE_MAPPING_PIXEL = makePiece(TEXT);
+    extern const ShaderPiece TONE_MAPPING_PIXEL = makePiece(TEXT.text);
 }

@@ -3,6 +3,7 @@
 #include <qvEditor/resourcePanels/EnumCombo.h>
 #include <qvEditor/resourcePanels/PanelControls.h>
 #include <qvEditor/resourcePanels/PanelFrameTemplate.h>
+#include <qvEditor/resourcePanels/PanelPosts.h>
 #include <qvEditor/resourcePanels/PanelTemplate.h>
 
 #include <QuenvarGraphics/resources/StructToString.h>
@@ -53,6 +54,14 @@ namespace qvEditor
 
         constexpr unsigned int TARGETS = unsigned(BlendStateUiData::TARGETS);
 
+        // The two switches of the whole state.
+        const CheckControl<BlendStateUiData> CHECKS[] = {
+            {"_A_COVERAGE_CHECK", &postSwitch<BlendStatePanel, BlendStateAlphaCoverageMessage>,
+             [](const BlendStateUiData& data) { return data.alphaToCoverage; }},
+            {"_INDEPENDENT_CHECK", &postSwitch<BlendStatePanel, BlendStateIndependentMessage>,
+             [](const BlendStateUiData& data) { return data.independentBlend; }},
+        };
+
         // "<root><suffix><target>"
         template <class T>
         T* targetPart(const qvMemory::StringView& rootName, const char* suffix, unsigned int target)
@@ -63,8 +72,6 @@ namespace qvEditor
 
         ColumnAddress column(unsigned int target, bool alpha) { return ColumnAddress{target, alpha}; }
     }
-
-    void BlendStateInterface::registerCreator() { BlendStateInterfaceCreator::registerPanel<BlendStateInterface>(); }
 
     // The target groups first: the main template's targets window places them.
     qvWinUi::Component* BlendStatePanel::buildComponents(const std::string& rootName)
@@ -85,10 +92,7 @@ namespace qvEditor
 
     void BlendStatePanel::bindFields(const qvMemory::String& rootName)
     {
-        bindCheck(findPanelPart<qvWinUi::CheckBox>(rootName, "_A_COVERAGE_CHECK"),
-                  [rootName](qvWinUi::CheckBox* check) { Callbacks::onAlphaCoverageCheck(check, rootName); });
-        bindCheck(findPanelPart<qvWinUi::CheckBox>(rootName, "_INDEPENDENT_CHECK"),
-                  [rootName](qvWinUi::CheckBox* check) { Callbacks::onIndependentCheck(check, rootName); });
+        bindChecks(rootName, CHECKS);
         for (unsigned int target = 0; target < TARGETS; ++target)
         {
             bindCheck(targetPart<qvWinUi::CheckBox>(rootName, "_TARGET_ENABLE_", target),
@@ -106,16 +110,6 @@ namespace qvEditor
     void BlendStatePanel::refresh(BlendStateUiData* shown, const qvMemory::StringView& rootName)
     {
         Callbacks::refresh(shown, rootName);
-    }
-
-    void BlendStateInterfaceCallbacks::onAlphaCoverageCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName)
-    {
-        postForSelection<BlendStateAlphaCoverageMessage>(rootName, check->isChecked(), NoAddress{});
-    }
-
-    void BlendStateInterfaceCallbacks::onIndependentCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName)
-    {
-        postForSelection<BlendStateIndependentMessage>(rootName, check->isChecked(), NoAddress{});
     }
 
     void BlendStateInterfaceCallbacks::onTargetEnableCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName,
@@ -170,8 +164,7 @@ namespace qvEditor
     void BlendStateInterfaceCallbacks::refresh(BlendStateUiData* shown, const qvMemory::StringView& rootName)
     {
         showName(shown, rootName);
-        setChecked(findPanelPart<qvWinUi::CheckBox>(rootName, "_A_COVERAGE_CHECK"), shown != nullptr && shown->alphaToCoverage);
-        setChecked(findPanelPart<qvWinUi::CheckBox>(rootName, "_INDEPENDENT_CHECK"), shown != nullptr && shown->independentBlend);
+        showChecks<BlendStateUiData>(shown, rootName, CHECKS);
         for (unsigned int target = 0; target < TARGETS; ++target)
         {
             auto* enable = targetPart<qvWinUi::CheckBox>(rootName, "_TARGET_ENABLE_", target);

@@ -20,12 +20,7 @@ namespace qvEditor
 
     // The two global switches, then per render target its switch, the colour and alpha factors and
     // operations and the write mask of the selected blend state.
-    class BlendStateInterface : public ResourcePanel<BlendStatePanel>
-    {
-    public:
-        // Makes the blend-state panel the containers' BLEND_STATE kind.
-        static void registerCreator();
-    };
+    using BlendStateInterface = KindInterface<BlendStatePanel>;
 
     class BlendStateInterfaceCreator : public ResourcePanelCreator<BlendStatePanel>
     {
@@ -35,20 +30,11 @@ namespace qvEditor
         static const char* const TARGET_TEMPLATE;
     };
 
-    class BlendStateInterfaceCreatorInternals
-    {
-    public:
-        static void bindCallbacks(const qvMemory::StringView& rootName)
-        {
-            BlendStateInterfaceCreator::bindCallbacks(qvMemory::String(rootName));
-        }
-    };
+    using BlendStateInterfaceCreatorInternals = KindInterfaceCreatorInternals<BlendStateInterfaceCreator>;
 
     class BlendStateInterfaceCallbacks : public ResourcePanelCallbacks<BlendStatePanel>
     {
     public:
-        static void onAlphaCoverageCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName);
-        static void onIndependentCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName);
         static void onTargetEnableCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName, unsigned int target);
         static void onSrcCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
         static void onDestCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);

@@ -8,7 +8,6 @@
 
 namespace qvEditor
 {
-    void BufferInterface::registerCreator() { BufferInterfaceCreator::registerPanel<BufferInterface>(); }
 
     qvWinUi::Component* BufferPanel::buildComponents(const std::string& rootName)
     {

@@ -19,27 +19,13 @@ namespace qvEditor
     };
 
     // The selected buffer's element byte size and element count, applied together with "Update".
-    class BufferInterface : public ResourcePanel<BufferPanel>
-    {
-    public:
-        // Makes the buffer panel the containers' BUFFER kind.
-        static void registerCreator();
-    };
+    using BufferInterface = KindInterface<BufferPanel>;
 
-    class BufferInterfaceCreator : public ResourcePanelCreator<BufferPanel>
-    {
-    public:
-        static const char* const TEMPLATE;
-    };
+    using BufferInterfaceCreator = KindInterfaceCreator<BufferPanel>;
+    template <>
+    const char* const BufferInterfaceCreator::TEMPLATE;
 
-    class BufferInterfaceCreatorInternals
-    {
-    public:
-        static void bindCallbacks(const qvMemory::StringView& rootName)
-        {
-            BufferInterfaceCreator::bindCallbacks(qvMemory::String(rootName));
-        }
-    };
+    using BufferInterfaceCreatorInternals = KindInterfaceCreatorInternals<BufferInterfaceCreator>;
 
     class BufferInterfaceCallbacks : public ResourcePanelCallbacks<BufferPanel>
     {

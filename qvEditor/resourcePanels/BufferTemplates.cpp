@@ -3,6 +3,7 @@
 namespace qvEditor
 {
     // "$basename$" becomes the panel's root name.
+    template <>
     const char* const BufferInterfaceCreator::TEMPLATE = R"({
     "element": {"name": "$basename$", "type": "WINDOW", "label": "Buffers"},
     "children": [

@@ -7,7 +7,6 @@
 
 namespace qvEditor
 {
-    void CameraInterface::registerCreator() { CameraInterfaceCreator::registerPanel<CameraInterface>(); }
 
     qvWinUi::Component* CameraPanel::buildComponents(const std::string& rootName)
     {

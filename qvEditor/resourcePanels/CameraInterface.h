@@ -20,12 +20,7 @@ namespace qvEditor
 
     // The selected camera's name and absolute position. The position is shown only: its edits are read by
     // nothing, and the state buttons stay disabled.
-    class CameraInterface : public ResourcePanel<CameraPanel>
-    {
-    public:
-        // Makes the camera panel the containers' CAMERA kind.
-        static void registerCreator();
-    };
+    using CameraInterface = KindInterface<CameraPanel>;
 
     class CameraInterfaceCreator : public ResourcePanelCreator<CameraPanel>
     {
@@ -35,14 +30,7 @@ namespace qvEditor
         static void _createCameraCommonInterface() { _createCommonInterface(); }
     };
 
-    class CameraInterfaceCreatorInternals
-    {
-    public:
-        static void bindCallbacks(const qvMemory::StringView& rootName)
-        {
-            CameraInterfaceCreator::bindCallbacks(qvMemory::String(rootName));
-        }
-    };
+    using CameraInterfaceCreatorInternals = KindInterfaceCreatorInternals<CameraInterfaceCreator>;
 
     class CameraInterfaceCallbacks : public ResourcePanelCallbacks<CameraPanel>
     {

@@ -3,6 +3,7 @@
 #include <qvEditor/resourcePanels/NumberText.h>
 #include <qvEditor/resourcePanels/PanelControls.h>
 #include <qvEditor/resourcePanels/PanelFrameTemplate.h>
+#include <qvEditor/resourcePanels/PanelPosts.h>
 #include <qvEditor/resourcePanels/PanelTemplate.h>
 
 #include <QuenvarGraphics/resources/StructToString.h>
@@ -26,57 +27,48 @@ namespace qvEditor
         bool depthOn(const D& shown) { return shown.depthEnable; }
         bool stencilOn(const D& shown) { return shown.stencilEnable; }
 
-        template <class Message>
-        void postValue(const qvMemory::StringView& rootName, qvWinUi::ComboBox* combo)
-        {
-            ResourcePanelCallbacks<DepthStencilStatePanel>::postForSelection<Message>(
-                rootName, typename Message::Value(selectedEnumValue(combo)), NoAddress{});
-        }
-
-        template <class Message>
-        void postCheck(const qvMemory::StringView& rootName, bool checked)
-        {
-            ResourcePanelCallbacks<DepthStencilStatePanel>::postForSelection<Message>(rootName, checked, NoAddress{});
-        }
-
         // As atoi reads it (clamped to 32 bits), capped at 255, then its low 8 bits: "-1" is 255.
         unsigned char readStencilMask(const qvMemory::StringView& text)
         {
             return static_cast<unsigned char>(std::min<int32_t>(readInt32(text), 255) & 0xff);
         }
 
-        template <class Message>
-        void postMask(const qvMemory::StringView& rootName, const char* editSuffix)
-        {
-            ResourcePanelCallbacks<DepthStencilStatePanel>::postForSelection<Message>(
-                rootName, readStencilMask(panelText(rootName, editSuffix)), NoAddress{});
-        }
-
         const CheckControl<D> CHECKS[] = {
-            {"_DEPTH_ENABLE_CHECK", &postCheck<DepthStencilStateDepthEnableMessage>, &depthOn},
-            {"_STENCIL_ENABLE_CHECK", &postCheck<DepthStencilStateStencilEnableMessage>, &stencilOn},
+            {"_DEPTH_ENABLE_CHECK", &postSwitch<DepthStencilStatePanel, DepthStencilStateDepthEnableMessage>, &depthOn},
+            {"_STENCIL_ENABLE_CHECK", &postSwitch<DepthStencilStatePanel, DepthStencilStateStencilEnableMessage>,
+             &stencilOn},
         };
 
         const ComboControl<D> COMBOS[] = {
-            {"_DEPTH_MASK_COMBO", WRITE_MASKS, &postValue<DepthStencilStateDepthWriteMaskMessage>,
+            {"_DEPTH_MASK_COMBO", WRITE_MASKS,
+             &postComboValue<DepthStencilStatePanel, DepthStencilStateDepthWriteMaskMessage>,
              [](const D& d) { return unsigned(d.depthWriteMask); }, &depthOn},
-            {"_DEPTH_FUNCTION_COMBO", FUNCTIONS, &postValue<DepthStencilStateDepthFunctionMessage>,
+            {"_DEPTH_FUNCTION_COMBO", FUNCTIONS,
+             &postComboValue<DepthStencilStatePanel, DepthStencilStateDepthFunctionMessage>,
              [](const D& d) { return unsigned(d.depthFunction); }, &depthOn},
-            {"_STENCIL_F_FAIL2_COMBO", OPERATIONS, &postValue<DepthStencilStateStencilFrontFailMessage>,
+            {"_STENCIL_F_FAIL2_COMBO", OPERATIONS,
+             &postComboValue<DepthStencilStatePanel, DepthStencilStateStencilFrontFailMessage>,
              [](const D& d) { return unsigned(d.stencilFrontFail); }, &stencilOn},
-            {"_STENCIL_F_FAIL1_COMBO", OPERATIONS, &postValue<DepthStencilStateStencilFrontDepthFailMessage>,
+            {"_STENCIL_F_FAIL1_COMBO", OPERATIONS,
+             &postComboValue<DepthStencilStatePanel, DepthStencilStateStencilFrontDepthFailMessage>,
              [](const D& d) { return unsigned(d.stencilFrontDepthFail); }, &stencilOn},
-            {"_STENCIL_F_PASS_COMBO", OPERATIONS, &postValue<DepthStencilStateStencilFrontPassMessage>,
+            {"_STENCIL_F_PASS_COMBO", OPERATIONS,
+             &postComboValue<DepthStencilStatePanel, DepthStencilStateStencilFrontPassMessage>,
              [](const D& d) { return unsigned(d.stencilFrontPass); }, &stencilOn},
-            {"_STENCIL_F_FUNCTION_COMBO", FUNCTIONS, &postValue<DepthStencilStateStencilFrontFunctionMessage>,
+            {"_STENCIL_F_FUNCTION_COMBO", FUNCTIONS,
+             &postComboValue<DepthStencilStatePanel, DepthStencilStateStencilFrontFunctionMessage>,
              [](const D& d) { return unsigned(d.stencilFrontFunction); }, &stencilOn},
-            {"_STENCIL_B_FAIL2_COMBO", OPERATIONS, &postValue<DepthStencilStateStencilBackFailMessage>,
+            {"_STENCIL_B_FAIL2_COMBO", OPERATIONS,
+             &postComboValue<DepthStencilStatePanel, DepthStencilStateStencilBackFailMessage>,
              [](const D& d) { return unsigned(d.stencilBackFail); }, &stencilOn},
-            {"_STENCIL_B_FAIL1_COMBO", OPERATIONS, &postValue<DepthStencilStateStencilBackDepthFailMessage>,
+            {"_STENCIL_B_FAIL1_COMBO", OPERATIONS,
+             &postComboValue<DepthStencilStatePanel, DepthStencilStateStencilBackDepthFailMessage>,
              [](const D& d) { return unsigned(d.stencilBackDepthFail); }, &stencilOn},
-            {"_STENCIL_B_PASS_COMBO", OPERATIONS, &postValue<DepthStencilStateStencilBackPassMessage>,
+            {"_STENCIL_B_PASS_COMBO", OPERATIONS,
+             &postComboValue<DepthStencilStatePanel, DepthStencilStateStencilBackPassMessage>,
              [](const D& d) { return unsigned(d.stencilBackPass); }, &stencilOn},
-            {"_STENCIL_B_FUNCTION_COMBO", FUNCTIONS, &postValue<DepthStencilStateStencilBackFunctionMessage>,
+            {"_STENCIL_B_FUNCTION_COMBO", FUNCTIONS,
+             &postComboValue<DepthStencilStatePanel, DepthStencilStateStencilBackFunctionMessage>,
              [](const D& d) { return unsigned(d.stencilBackFunction); }, &stencilOn},
         };
 
@@ -88,20 +80,17 @@ namespace qvEditor
         const ButtonControl<D> BUTTONS[] = {
             {"_STENCIL_R_MASK_BUTTON",
              [](const qvMemory::StringView& root) {
-                 postMask<DepthStencilStateStencilReadMaskMessage>(root, "_STENCIL_R_MASK_EDIT");
+                 postEditValue<DepthStencilStatePanel, DepthStencilStateStencilReadMaskMessage, unsigned char,
+                               &readStencilMask>(root, "_STENCIL_R_MASK_EDIT");
              },
              &stencilOn},
             {"_STENCIL_W_MASK_BUTTON",
              [](const qvMemory::StringView& root) {
-                 postMask<DepthStencilStateStencilWriteMaskMessage>(root, "_STENCIL_W_MASK_EDIT");
+                 postEditValue<DepthStencilStatePanel, DepthStencilStateStencilWriteMaskMessage, unsigned char,
+                               &readStencilMask>(root, "_STENCIL_W_MASK_EDIT");
              },
              &stencilOn},
         };
-    }
-
-    void DepthStencilStateInterface::registerCreator()
-    {
-        DepthStencilStateInterfaceCreator::registerPanel<DepthStencilStateInterface>();
     }
 
     qvWinUi::Component* DepthStencilStatePanel::buildComponents(const std::string& rootName)

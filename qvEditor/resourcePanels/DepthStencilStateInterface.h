@@ -19,26 +19,13 @@ namespace qvEditor
     };
 
     // Of the selected object: the depth test, its write mask and function, then the stencil test, its masks and the front and back faces' operations and functions.
-    class DepthStencilStateInterface : public ResourcePanel<DepthStencilStatePanel>
-    {
-    public:
-        static void registerCreator();
-    };
+    using DepthStencilStateInterface = KindInterface<DepthStencilStatePanel>;
 
-    class DepthStencilStateInterfaceCreator : public ResourcePanelCreator<DepthStencilStatePanel>
-    {
-    public:
-        static const char* const TEMPLATE;
-    };
+    using DepthStencilStateInterfaceCreator = KindInterfaceCreator<DepthStencilStatePanel>;
+    template <>
+    const char* const DepthStencilStateInterfaceCreator::TEMPLATE;
 
-    class DepthStencilStateInterfaceCreatorInternals
-    {
-    public:
-        static void bindCallbacks(const qvMemory::StringView& rootName)
-        {
-            DepthStencilStateInterfaceCreator::bindCallbacks(qvMemory::String(rootName));
-        }
-    };
+    using DepthStencilStateInterfaceCreatorInternals = KindInterfaceCreatorInternals<DepthStencilStateInterfaceCreator>;
 
     class DepthStencilStateInterfaceCallbacks : public ResourcePanelCallbacks<DepthStencilStatePanel>
     {

@@ -85,14 +85,7 @@ namespace qvEditor
         static const char* const SLOT_TEMPLATE;
     };
 
-    class MaterialInterfaceCreatorInternals
-    {
-    public:
-        static void bindCallbacks(const qvMemory::StringView& rootName)
-        {
-            MaterialInterfaceCreator::bindCallbacks(qvMemory::String(rootName));
-        }
-    };
+    using MaterialInterfaceCreatorInternals = KindInterfaceCreatorInternals<MaterialInterfaceCreator>;
 
     class MaterialInterfaceCallbacks : public ResourcePanelCallbacks<MaterialPanel>
     {

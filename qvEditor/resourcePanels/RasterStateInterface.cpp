@@ -3,6 +3,7 @@
 #include <qvEditor/resourcePanels/NumberText.h>
 #include <qvEditor/resourcePanels/PanelControls.h>
 #include <qvEditor/resourcePanels/PanelFrameTemplate.h>
+#include <qvEditor/resourcePanels/PanelPosts.h>
 #include <qvEditor/resourcePanels/PanelTemplate.h>
 
 #include <QuenvarGraphics/resources/StructToString.h>
@@ -13,41 +14,28 @@ namespace qvEditor
     {
         using D = RasterStateUiData;
         using Names = qvGraphics::StructToString;
-        using Callbacks = ResourcePanelCallbacks<RasterStatePanel>;
-
-        template <class Message>
-        void postValue(const qvMemory::StringView& rootName, qvWinUi::ComboBox* combo)
-        {
-            Callbacks::postForSelection<Message>(rootName, typename Message::Value(selectedEnumValue(combo)), NoAddress{});
-        }
-
-        template <class Message>
-        void postCheck(const qvMemory::StringView& rootName, bool checked)
-        {
-            Callbacks::postForSelection<Message>(rootName, checked, NoAddress{});
-        }
-
-        // The edit's number as the C conversions read its start; a typed number goes only with its "OK".
-        template <class Message, class Number, Number (*Read)(const qvMemory::StringView&)>
-        void postNumber(const qvMemory::StringView& rootName, const char* editSuffix)
-        {
-            Callbacks::postForSelection<Message>(rootName, Read(panelText(rootName, editSuffix)), NoAddress{});
-        }
 
         // The cull modes are listed before the fill modes.
         const ComboControl<D> COMBOS[] = {
             {"_CULL_COMBO", listingOf<qvGraphics::CULL_MODE, &Names::getCullModeFromIndex, &Names::getCullModeString>(),
-             &postValue<RasterStateCullMessage>, [](const D& d) { return unsigned(d.cullMode); }, nullptr},
+             &postComboValue<RasterStatePanel, RasterStateCullMessage>, [](const D& d) { return unsigned(d.cullMode); },
+             nullptr},
             {"_FILL_COMBO", listingOf<qvGraphics::FILL_MODE, &Names::getFillModeFromIndex, &Names::getFillModeString>(),
-             &postValue<RasterStateFillMessage>, [](const D& d) { return unsigned(d.fillMode); }, nullptr},
+             &postComboValue<RasterStatePanel, RasterStateFillMessage>, [](const D& d) { return unsigned(d.fillMode); },
+             nullptr},
         };
 
         const CheckControl<D> CHECKS[] = {
-            {"_CCW_CHECK", &postCheck<RasterStateCcwMessage>, [](const D& d) { return d.frontCounterClockwise; }},
-            {"_DEPTH_CLIP_CHECK", &postCheck<RasterStateDepthClipMessage>, [](const D& d) { return d.depthClip; }},
-            {"_SCISSOR_CHECK", &postCheck<RasterStateScissorMessage>, [](const D& d) { return d.scissor; }},
-            {"_MS_CHECK", &postCheck<RasterStateMsMessage>, [](const D& d) { return d.multiSample; }},
-            {"_AA_CHECK", &postCheck<RasterStateAaMessage>, [](const D& d) { return d.antiAliasedLine; }},
+            {"_CCW_CHECK", &postSwitch<RasterStatePanel, RasterStateCcwMessage>,
+             [](const D& d) { return d.frontCounterClockwise; }},
+            {"_DEPTH_CLIP_CHECK", &postSwitch<RasterStatePanel, RasterStateDepthClipMessage>,
+             [](const D& d) { return d.depthClip; }},
+            {"_SCISSOR_CHECK", &postSwitch<RasterStatePanel, RasterStateScissorMessage>,
+             [](const D& d) { return d.scissor; }},
+            {"_MS_CHECK", &postSwitch<RasterStatePanel, RasterStateMsMessage>,
+             [](const D& d) { return d.multiSample; }},
+            {"_AA_CHECK", &postSwitch<RasterStatePanel, RasterStateAaMessage>,
+             [](const D& d) { return d.antiAliasedLine; }},
         };
 
         const TextControl<D> TEXTS[] = {
@@ -59,23 +47,23 @@ namespace qvEditor
         const ButtonControl<D> BUTTONS[] = {
             {"_DEPTH_BIAS_BUTTON",
              [](const qvMemory::StringView& root) {
-                 postNumber<RasterStateBiasMessage, int32_t, &readInt32>(root, "_DEPTH_BIAS_EDIT");
+                 postEditValue<RasterStatePanel, RasterStateBiasMessage, int32_t, &readInt32>(root, "_DEPTH_BIAS_EDIT");
              },
              nullptr},
             {"_BIAS_CLAMP_BUTTON",
              [](const qvMemory::StringView& root) {
-                 postNumber<RasterStateBiasClampMessage, float, &readFloat>(root, "_BIAS_CLAMP_EDIT");
+                 postEditValue<RasterStatePanel, RasterStateBiasClampMessage, float, &readFloat>(root,
+                                                                                                 "_BIAS_CLAMP_EDIT");
              },
              nullptr},
             {"_SCALE_BIAS_BUTTON",
              [](const qvMemory::StringView& root) {
-                 postNumber<RasterStateSlopeScaleMessage, float, &readFloat>(root, "_SCALE_BIAS_EDIT");
+                 postEditValue<RasterStatePanel, RasterStateSlopeScaleMessage, float, &readFloat>(root,
+                                                                                                  "_SCALE_BIAS_EDIT");
              },
              nullptr},
         };
     }
-
-    void RasterStateInterface::registerCreator() { RasterStateInterfaceCreator::registerPanel<RasterStateInterface>(); }
 
     qvWinUi::Component* RasterStatePanel::buildComponents(const std::string& rootName)
     {

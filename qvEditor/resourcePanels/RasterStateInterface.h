@@ -19,26 +19,13 @@ namespace qvEditor
     };
 
     // Of the selected object: the fill and cull modes, five switches and the three depth-bias numbers.
-    class RasterStateInterface : public ResourcePanel<RasterStatePanel>
-    {
-    public:
-        static void registerCreator();
-    };
+    using RasterStateInterface = KindInterface<RasterStatePanel>;
 
-    class RasterStateInterfaceCreator : public ResourcePanelCreator<RasterStatePanel>
-    {
-    public:
-        static const char* const TEMPLATE;
-    };
+    using RasterStateInterfaceCreator = KindInterfaceCreator<RasterStatePanel>;
+    template <>
+    const char* const RasterStateInterfaceCreator::TEMPLATE;
 
-    class RasterStateInterfaceCreatorInternals
-    {
-    public:
-        static void bindCallbacks(const qvMemory::StringView& rootName)
-        {
-            RasterStateInterfaceCreator::bindCallbacks(qvMemory::String(rootName));
-        }
-    };
+    using RasterStateInterfaceCreatorInternals = KindInterfaceCreatorInternals<RasterStateInterfaceCreator>;
 
     class RasterStateInterfaceCallbacks : public ResourcePanelCallbacks<RasterStatePanel>
     {

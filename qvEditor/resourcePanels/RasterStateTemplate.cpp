@@ -4,6 +4,7 @@ namespace qvEditor
 {
     // "$basename$" becomes the panel's root name; the root's grid places the shared frame's groups with the
     // kind's own.
+    template <>
     const char* const RasterStateInterfaceCreator::TEMPLATE = R"({
     "element": {"name": "$basename$", "type": "WINDOW", "label": "Raster States"},
     "children": [

@@ -6,6 +6,7 @@
 #include <qvEditor/resourcePanels/NumberText.h>
 #include <qvEditor/resourcePanels/PanelControls.h>
 #include <qvEditor/resourcePanels/PanelFrameTemplate.h>
+#include <qvEditor/resourcePanels/PanelPosts.h>
 #include <qvEditor/resourcePanels/PanelTemplate.h>
 
 namespace qvEditor
@@ -13,25 +14,20 @@ namespace qvEditor
     namespace
     {
         using Callbacks = RenderQueueInterfaceCallbacks;
-        using CheckCallback = void (*)(qvWinUi::CheckBox*, const qvMemory::StringView&);
+        using D = RenderQueueUiData;
 
         // The four check boxes: what they post and what they show.
-        struct QueueCheck
-        {
-            const char* suffix;
-            CheckCallback callback;
-            bool RenderQueueUiData::*shown;
-        };
-
-        constexpr QueueCheck QUEUE_CHECKS[] = {
-            {"_RAYTRACED_CHECK", &Callbacks::onRaytracedCheck, &RenderQueueUiData::raytraced},
-            {"_LOD_CHECK", &Callbacks::onLodCheck, &RenderQueueUiData::useLodSystem},
-            {"_ORDER_CHECK", &Callbacks::onOrderCheck, &RenderQueueUiData::orderQueue},
-            {"_FRUSTUM_CHECK", &Callbacks::onFrustumCheck, &RenderQueueUiData::frustumCull},
+        constexpr CheckControl<D> CHECKS[] = {
+            {"_RAYTRACED_CHECK", &postSwitch<RenderQueuePanel, ChangeRenderQueueRaytracedMessage>,
+             [](const D& shown) { return shown.raytraced; }},
+            {"_LOD_CHECK", &postSwitch<RenderQueuePanel, ChangeStrategyLodMessage>,
+             [](const D& shown) { return shown.useLodSystem; }},
+            {"_ORDER_CHECK", &postSwitch<RenderQueuePanel, ChangeStrategyOrderMessage>,
+             [](const D& shown) { return shown.orderQueue; }},
+            {"_FRUSTUM_CHECK", &postSwitch<RenderQueuePanel, ChangeStrategyFrustumMessage>,
+             [](const D& shown) { return shown.frustumCull; }},
         };
     }
-
-    void RenderQueueInterface::registerCreator() { RenderQueueInterfaceCreator::registerPanel<RenderQueueInterface>(); }
 
     qvWinUi::Component* RenderQueuePanel::buildComponents(const std::string& rootName)
     {
@@ -41,10 +37,7 @@ namespace qvEditor
 
     void RenderQueuePanel::bindFields(const qvMemory::String& rootName)
     {
-        for (const QueueCheck& check : QUEUE_CHECKS)
-            bindCheck(
-                findPanelPart<qvWinUi::CheckBox>(rootName, check.suffix),
-                [rootName, callback = check.callback](qvWinUi::CheckBox* changed) { callback(changed, rootName); });
+        bindChecks(rootName, CHECKS);
         const auto quality = [rootName] { Callbacks::onQualityButton(rootName); };
         bindClick(findPanelPart(rootName, "_QUALITY_BUTTON"), quality);
         bindEnter(findPanelPart(rootName, "_QUALITY_EDIT"), quality);
@@ -53,26 +46,6 @@ namespace qvEditor
     void RenderQueuePanel::refresh(RenderQueueUiData* shown, const qvMemory::StringView& rootName)
     {
         Callbacks::refresh(shown, rootName);
-    }
-
-    void RenderQueueInterfaceCallbacks::onRaytracedCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName)
-    {
-        postForSelection<ChangeRenderQueueRaytracedMessage>(rootName, check->isChecked(), NoAddress{});
-    }
-
-    void RenderQueueInterfaceCallbacks::onLodCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName)
-    {
-        postForSelection<ChangeStrategyLodMessage>(rootName, check->isChecked(), NoAddress{});
-    }
-
-    void RenderQueueInterfaceCallbacks::onOrderCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName)
-    {
-        postForSelection<ChangeStrategyOrderMessage>(rootName, check->isChecked(), NoAddress{});
-    }
-
-    void RenderQueueInterfaceCallbacks::onFrustumCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName)
-    {
-        postForSelection<ChangeStrategyFrustumMessage>(rootName, check->isChecked(), NoAddress{});
     }
 
     void RenderQueueInterfaceCallbacks::onQualityButton(const qvMemory::StringView& rootName)
@@ -97,10 +70,8 @@ namespace qvEditor
 
     void RenderQueueInterfaceCallbacks::refresh(RenderQueueUiData* shown, const qvMemory::StringView& rootName)
     {
-        setLabel(findPanelPart(rootName, "_NAME_EDIT"), shown != nullptr ? qvMemory::StringView(shown->name) : "");
-        for (const QueueCheck& check : QUEUE_CHECKS)
-            setChecked(findPanelPart<qvWinUi::CheckBox>(rootName, check.suffix),
-                       shown != nullptr && shown->*check.shown);
+        showName(shown, rootName);
+        showChecks<D>(shown, rootName, CHECKS);
         setLabel(findPanelPart(rootName, "_QUALITY_EDIT"),
                  shown != nullptr ? writeFloatTrimmed(shown->lodQualityFactor) : "");
     }

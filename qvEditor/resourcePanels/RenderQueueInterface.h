@@ -19,37 +19,19 @@ namespace qvEditor
     };
 
     // The selected queue's raytraced flag and its strategy's switches and LOD quality factor.
-    class RenderQueueInterface : public ResourcePanel<RenderQueuePanel>
-    {
-    public:
-        // Makes the render-queue panel the containers' RENDER_QUEUE kind.
-        static void registerCreator();
-    };
+    using RenderQueueInterface = KindInterface<RenderQueuePanel>;
 
-    class RenderQueueInterfaceCreator : public ResourcePanelCreator<RenderQueuePanel>
-    {
-    public:
-        static const char* const TEMPLATE;
-    };
+    using RenderQueueInterfaceCreator = KindInterfaceCreator<RenderQueuePanel>;
+    template <>
+    const char* const RenderQueueInterfaceCreator::TEMPLATE;
 
-    class RenderQueueInterfaceCreatorInternals
-    {
-    public:
-        static void bindCallbacks(const qvMemory::StringView& rootName)
-        {
-            RenderQueueInterfaceCreator::bindCallbacks(qvMemory::String(rootName));
-        }
-    };
+    using RenderQueueInterfaceCreatorInternals = KindInterfaceCreatorInternals<RenderQueueInterfaceCreator>;
 
     class RenderQueueInterfaceCallbacks : public ResourcePanelCallbacks<RenderQueuePanel>
     {
     public:
         static constexpr const char* CHOOSER = "RENDER_QUEUE_POP_UP_LIST";
 
-        static void onRaytracedCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName);
-        static void onLodCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName);
-        static void onOrderCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName);
-        static void onFrustumCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName);
         // Any text is sent: what does not begin with a number sends 0.
         static void onQualityButton(const qvMemory::StringView& rootName);
 

@@ -4,6 +4,7 @@ namespace qvEditor
 {
     // "$basename$" becomes the panel's root name. Render queues are saved with the project only, so the
     // save button stays disabled.
+    template <>
     const char* const RenderQueueInterfaceCreator::TEMPLATE = R"({
     "element": {"name": "$basename$", "type": "WINDOW", "label": "Render Queues"},
     "children": [

@@ -255,4 +255,31 @@ namespace qvEditor
 
         static inline uint32_t s_instanceCounter = 0;
     };
+
+    // The classes a kind's panel is known by, over its Panel, for a kind that needs nothing more of them: the
+    // panel registered as the containers' kind, its creator with the layout text (TEMPLATE, which the kind
+    // specialises with its text), and the binding of the creator's callbacks by root name.
+    template <class Panel>
+    class KindInterface : public ResourcePanel<Panel>
+    {
+    public:
+        static void registerCreator() { ResourcePanelCreator<Panel>::template registerPanel<KindInterface>(); }
+    };
+
+    template <class Panel>
+    class KindInterfaceCreator : public ResourcePanelCreator<Panel>
+    {
+    public:
+        static const char* const TEMPLATE;
+    };
+
+    template <class Creator>
+    class KindInterfaceCreatorInternals
+    {
+    public:
+        static void bindCallbacks(const qvMemory::StringView& rootName)
+        {
+            Creator::bindCallbacks(qvMemory::String(rootName));
+        }
+    };
 }

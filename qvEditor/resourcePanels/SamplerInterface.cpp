@@ -117,8 +117,6 @@ namespace qvEditor
         };
     }
 
-    void SamplerInterface::registerCreator() { SamplerInterfaceCreator::registerPanel<SamplerInterface>(); }
-
     qvWinUi::Component* SamplerPanel::buildComponents(const std::string& rootName)
     {
         return loadFramedPanel(SamplerInterfaceCreator::TEMPLATE, rootName, Kind::ROW, SPACED_SAVE_GROUP);

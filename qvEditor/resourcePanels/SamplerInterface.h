@@ -21,26 +21,13 @@ namespace qvEditor
     };
 
     // Of the selected object: the filter, the three address modes, the LOD levels, bias and anisotropy, the comparison function and the border colour.
-    class SamplerInterface : public ResourcePanel<SamplerPanel>
-    {
-    public:
-        static void registerCreator();
-    };
+    using SamplerInterface = KindInterface<SamplerPanel>;
 
-    class SamplerInterfaceCreator : public ResourcePanelCreator<SamplerPanel>
-    {
-    public:
-        static const char* const TEMPLATE;
-    };
+    using SamplerInterfaceCreator = KindInterfaceCreator<SamplerPanel>;
+    template <>
+    const char* const SamplerInterfaceCreator::TEMPLATE;
 
-    class SamplerInterfaceCreatorInternals
-    {
-    public:
-        static void bindCallbacks(const qvMemory::StringView& rootName)
-        {
-            SamplerInterfaceCreator::bindCallbacks(qvMemory::String(rootName));
-        }
-    };
+    using SamplerInterfaceCreatorInternals = KindInterfaceCreatorInternals<SamplerInterfaceCreator>;
 
     class SamplerInterfaceCallbacks : public ResourcePanelCallbacks<SamplerPanel>
     {

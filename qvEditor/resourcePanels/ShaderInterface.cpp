@@ -168,8 +168,6 @@ namespace qvEditor
         return nullptr;
     }
 
-    void ShaderInterface::registerCreator() { ShaderInterfaceCreator::registerPanel<ShaderInterface>(); }
-
     qvWinUi::Component* ShaderInterfaceCreatorInternals::createComponents(const std::string& rootName)
     {
         for (const ShaderBindingTab& tab : SHADER_BINDING_TABS)

@@ -73,12 +73,7 @@ namespace qvEditor
 
     // The tracker's shaders, the selected one's program, bindings, constant buffers with their pass slots,
     // and instance slots.
-    class ShaderInterface : public ResourcePanel<ShaderPanel>
-    {
-    public:
-        // Makes the shader panel the containers' SHADER kind.
-        static void registerCreator();
-    };
+    using ShaderInterface = KindInterface<ShaderPanel>;
 
     class ShaderInterfaceCreator : public ResourcePanelCreator<ShaderPanel>
     {

@@ -60,8 +60,6 @@ namespace qvEditor
         }
     }
 
-    void ShaderProgramInterface::registerCreator() { Creator::registerPanel<ShaderProgramInterface>(); }
-
     qvWinUi::Component* ShaderProgramPanel::buildComponents(const std::string& rootName)
     {
         if (loadPanelTemplate(expandPanelTemplate(Creator::TEMPLATE, {{"$basename$", rootName}})) == nullptr)

@@ -28,12 +28,7 @@ namespace qvEditor
         static void createCommonExtras();
     };
 
-    class ShaderProgramInterface : public ResourcePanel<ShaderProgramPanel>
-    {
-    public:
-        // Makes the shader-program panel the containers' SHADER_PROGRAM kind.
-        static void registerCreator();
-    };
+    using ShaderProgramInterface = KindInterface<ShaderProgramPanel>;
 
     class ShaderProgramInterfaceCreator : public ResourcePanelCreator<ShaderProgramPanel>
     {
@@ -47,14 +42,7 @@ namespace qvEditor
         static void fillInterface(ShaderProgramUiData* shown, const qvMemory::StringView& rootName);
     };
 
-    class ShaderProgramInterfaceCreatorInternals
-    {
-    public:
-        static void bindCallbacks(const qvMemory::StringView& rootName)
-        {
-            ShaderProgramInterfaceCreator::bindCallbacks(qvMemory::String(rootName));
-        }
-    };
+    using ShaderProgramInterfaceCreatorInternals = KindInterfaceCreatorInternals<ShaderProgramInterfaceCreator>;
 
     class ShaderProgramInterfaceCallbacks : public ResourcePanelCallbacks<ShaderProgramPanel>
     {
