@@ -288,7 +288,22 @@ namespace qvEditorEndToEnd
     {
         if (m_mainWindow != nullptr)
             PostMessageA(m_mainWindow, WM_CLOSE, 0, 0);
-        return waitForExit(timeout);
+        // The test is done with what it made: asked about unsaved changes, the session discards them.
+        bool answered = false;
+        waitUntil(
+            [&] {
+                if (!isRunning())
+                    return true;
+                if (!answered)
+                    for (HWND discard : findInProcess("BUTTON", "Discard"))
+                    {
+                        click(discard);
+                        answered = true;
+                    }
+                return false;
+            },
+            timeout);
+        return waitForExit(std::chrono::milliseconds(1000));
     }
 
     int EditorSession::waitForExit(std::chrono::milliseconds timeout)

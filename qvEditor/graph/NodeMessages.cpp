@@ -5,6 +5,7 @@
 #include <qvEditor/graph/GraphElementUiDataTracker.h>
 #include <qvEditor/graph/GraphManager.h>
 #include <qvEditor/graph/GraphMessageSupport.h>
+#include <qvEditor/project/UnsavedChanges.h>
 
 #include <QuenvarGraphics/scene/Entity.h>
 #include <QuenvarGraphics/scene/Node.h>
@@ -45,6 +46,7 @@ namespace qvEditor
                 owner->transform = std::make_unique<NodeTransformUiData>();
             *owner->transform = *m_snapshot;
         }
+        UnsavedChanges::markChanged();
         for (GraphUiListener* listener : tracker->listeners())
             listener->onUpdated(element);
     }

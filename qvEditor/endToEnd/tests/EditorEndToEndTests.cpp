@@ -3096,4 +3096,81 @@ namespace
         savePicture(editor, "editor-large-project.bmp");
         EXPECT_EQ(editor.close(), 0);
     }
+
+    // The shades the screen shows over the window: one alone is a window drawn empty (or not at all).
+    size_t shadesShownOver(HWND window)
+    {
+        const RECT area = screenRectOf(window);
+        const qvImages::Image shown = qvTestSupport::captureScreen(area);
+        std::vector<uint32_t> shades;
+        const uint8_t* pixels = shown.getDataPtr();
+        for (size_t i = 0; pixels != nullptr && i < size_t(shown.getWidth(0)) * shown.getHeight(0); ++i)
+        {
+            const uint8_t* pixel = pixels + i * 4;
+            const uint32_t shade = uint32_t(pixel[0]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[2]) << 16;
+            if (std::find(shades.begin(), shades.end(), shade) == shades.end())
+                shades.push_back(shade);
+        }
+        return shades.size();
+    }
+
+    // A node added in the scene tree is work not saved: File, "Leave" asks first, on the screen, and
+    // "Cancel" keeps the editor with its node; asked again, "Discard" ends it.
+    TEST_F(EditorEndToEnd, LeaveWithUnsavedChangesAsksFirstAndCancelKeepsTheEditor)
+    {
+        EditorSession editor;
+        ASSERT_NO_FATAL_FAILURE(startEditor(editor, "--api gles"));
+        std::vector<HWND> trees;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            trees = editor.findChildren("WinApiTreeView_Parent");
+            if (trees.empty())
+                trees = editor.findChildren("WinApiTreeView_Child");
+            return trees.size() == 1;
+        }));
+        HWND tree = trees.front();
+        RECT area = {};
+        GetClientRect(tree, &area);
+        pointAt(tree, SCENE_MENU_X, area.bottom - 20);
+        EditorSession::sendRightButton(true);
+        EditorSession::sendRightButton(false);
+        ASSERT_TRUE(chooseLitSceneMenuEntry(editor, {"Add Node"}, "Add Node"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return noMenuShown(editor) && paintedTreeRows(tree).size() == 1; }))
+            << (savePicture(editor, "editor-unsaved-question.bmp"), "");
+
+        const auto question = [&]() -> HWND {
+            const std::vector<HWND> discard = editor.findInProcess("BUTTON", "Discard");
+            return discard.empty() ? nullptr : GetAncestor(discard.front(), GA_ROOT);
+        };
+        ASSERT_TRUE(chooseFileMenuEntry(editor, "Leave"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return question() != nullptr; })) << describeTopWindows(editor);
+        HWND asked = question();
+        const RECT shownAt = screenRectOf(asked);
+        EXPECT_GE(shownAt.left, 0);
+        EXPECT_GE(shownAt.top, 0);
+        EXPECT_LE(shownAt.right, GetSystemMetrics(SM_CXSCREEN));
+        EXPECT_LE(shownAt.bottom, GetSystemMetrics(SM_CYSCREEN));
+        for (const char* label : {"Save", "Discard", "Cancel"})
+        {
+            const std::vector<HWND> buttons = editor.findInProcess("BUTTON", label);
+            ASSERT_EQ(buttons.size(), 1u) << label;
+            EXPECT_TRUE(EditorSession::waitUntil([&] { return shadesShownOver(buttons.front()) > 1; })) << label;
+        }
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return shadesShownOver(asked) > 3; }));
+        {
+            const qvImages::Image shown = qvTestSupport::captureScreen(
+                {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+            EXPECT_TRUE(EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/editor-unsaved-question.bmp"));
+        }
+
+        EditorSession::click(editor.findInProcess("BUTTON", "Cancel").front());
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return question() == nullptr; }));
+        EXPECT_TRUE(editor.isRunning());
+        EXPECT_EQ(paintedTreeRows(tree).size(), 1u);
+
+        // Still running, so asked again: "Discard" ends it.
+        ASSERT_TRUE(chooseFileMenuEntry(editor, "Leave"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return question() != nullptr; })) << describeTopWindows(editor);
+        EditorSession::click(editor.findInProcess("BUTTON", "Discard").front());
+        EXPECT_EQ(editor.waitForExit(std::chrono::milliseconds(20000)), 0);
+    }
 }
