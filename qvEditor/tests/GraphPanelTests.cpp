@@ -265,4 +265,18 @@ TEST_F(GraphPanelTests, TheFieldsShowAndApplyMovesTheNodeClickedEvenWhenTheEngin
     EXPECT_EQ(fields(panel)[1], "5");
     ASSERT_NE(element(dressed)->transform, nullptr);
     EXPECT_EQ(element(dressed)->transform->positionAbsolute.y, 0.f);
+
+    // A reply for the bare node that arrives once the first one is clicked leaves the fields on the first.
+    pickItem(tree, element(dressed));
+    runBothSides();
+    qvEditor::MessageOrchestrator::getInstance()->postToUi(
+        qvEditor::UpdateNodeMessage::replyFor(bare, *graph()->getNode(uint32_t(bare))).release());
+    runBothSides();
+    EXPECT_EQ(fields(panel)[0], "1.5");
+    // One for the node shown, sent for its entity's element, refreshes them.
+    graph()->getNode(uint32_t(dressed))->setPositionAbsolute(qvMaths::Vector(7.f, 0.f, 0.f));
+    qvEditor::MessageOrchestrator::getInstance()->postToUi(
+        qvEditor::UpdateNodeMessage::replyFor(entity, *graph()->getNode(uint32_t(dressed))).release());
+    runBothSides();
+    EXPECT_EQ(fields(panel)[0], "7");
 }

@@ -3173,4 +3173,79 @@ namespace
         EditorSession::click(editor.findInProcess("BUTTON", "Discard").front());
         EXPECT_EQ(editor.waitForExit(std::chrono::milliseconds(20000)), 0);
     }
+
+    // Two nodes apart, the second without entities, clicked in the scene tree with the mouse: the fields
+    // show the node clicked; a position typed for the second and "Apply" move it, and the first keeps its own.
+    TEST_F(EditorEndToEnd, TheSceneTreeShowsTheNodeClickedAndApplyMovesThatNode)
+    {
+        std::filesystem::copy_file(std::filesystem::path(QV_EDITOR_PROJECT_FIXTURE_DIR) / "fixtureSquare.obj",
+                                   folder / "fixtureSquare.obj");
+        {
+            std::ofstream project(folder / "two.qvs");
+            project << R"({"meshes": ["two_meshes.json"], "scenes": ["two_nodes.json"],)"
+                    << R"( "renderQueues": ["two_renderQueues.json"]})";
+            std::ofstream(folder / "two_meshes.json") << R"([{"name": "square", "_resourcePath": "fixtureSquare.obj"}])";
+            std::ofstream(folder / "two_nodes.json")
+                << R"([{"name": "dressed", "position": "1.5 0 0"}, {"name": "bare", "position": "-3 2 0"}])";
+            std::ofstream(folder / "two_renderQueues.json")
+                << R"([{"name": "twoQueue", "entities": [{"node": "dressed", "renderInfo": {"slots": [{"lods": )"
+                << R"([{"mesh": "square", "shader": "QUENVAR_POSITION_SHADER"}]}]}}]}])";
+        }
+        EditorSession editor;
+        ASSERT_NO_FATAL_FAILURE(startEditor(editor, ("--api gles " + (folder / "two.qvs").string()).c_str()));
+        std::vector<HWND> trees;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            trees = editor.findChildren("WinApiTreeView_Parent");
+            if (trees.empty())
+                trees = editor.findChildren("WinApiTreeView_Child");
+            return trees.size() == 1;
+        }));
+        HWND tree = trees.front();
+        // The rows as the screen shows them: the first node, its entity, the second node.
+        std::vector<std::pair<int, int>> rows;
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return (rows = paintedTreeRows(tree)).size() == 3; }))
+            << (savePicture(editor, "editor-scene-tree-apply.bmp"), rows.size());
+        const auto rowMiddle = [&](size_t row) { return (rows[row].first + rows[row].second) / 2; };
+
+        std::vector<HWND> edits;
+        const auto positionFields = [&]() {
+            edits = editor.findChildren("RICHEDIT50W");
+            sortTopToBottom(edits);
+            return edits.size() >= 3;
+        };
+        const auto fieldsShow = [&](const std::vector<std::string>& position) {
+            if (!positionFields())
+                return false;
+            for (size_t i = 0; i < 3; ++i)
+                if (EditorSession::getText(edits[i]) != position[i])
+                    return false;
+            return true;
+        };
+        const auto clickUntilShown = [&](size_t row, const std::vector<std::string>& position) {
+            return EditorSession::waitUntil([&] {
+                EditorSession::clickAt(tree, SCENE_MENU_X, rowMiddle(row));
+                return EditorSession::waitUntil([&] { return fieldsShow(position); }, std::chrono::milliseconds(1000));
+            });
+        };
+        ASSERT_TRUE(clickUntilShown(0, {"1.5", "0", "0"})) << describeEdits(editor);
+        ASSERT_TRUE(clickUntilShown(2, {"-3", "2", "0"}))
+            << describeEdits(editor) << (savePicture(editor, "editor-scene-tree-apply.bmp"), "");
+
+        // The second node's x typed over with the keyboard, then "Apply".
+        ASSERT_TRUE(positionFields());
+        // The keys and the click go through the one input queue, in order.
+        replaceResourceEditText(edits[0], "4");
+        const std::vector<HWND> apply = editor.findChildren("BUTTON", "Apply");
+        ASSERT_EQ(apply.size(), 1u);
+        EditorSession::click(apply.front());
+        // The reply shows what the node reads back.
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return fieldsShow({"4", "2", "0"}); }))
+            << describeEdits(editor) << (savePicture(editor, "editor-scene-tree-apply.bmp"), "");
+
+        EXPECT_TRUE(clickUntilShown(0, {"1.5", "0", "0"})) << describeEdits(editor);
+        EXPECT_TRUE(clickUntilShown(2, {"4", "2", "0"})) << describeEdits(editor);
+        EXPECT_EQ(paintedTreeRows(tree).size(), 3u);
+        savePicture(editor, "editor-scene-tree-apply.bmp");
+        EXPECT_EQ(editor.close(), 0);
+    }
 }
