@@ -3248,4 +3248,28 @@ namespace
         savePicture(editor, "editor-scene-tree-apply.bmp");
         EXPECT_EQ(editor.close(), 0);
     }
+
+    // A project that cannot be loaded, given on the command line: the failure shows in the main window's
+    // status line, on the "Scene" tab that holds no log view.
+    TEST_F(EditorEndToEnd, AFailedLoadShowsItsErrorLineInTheStatusLine)
+    {
+        EditorSession editor;
+        ASSERT_NO_FATAL_FAILURE(startEditor(editor, ("--api gles " + (folder / "missing.qvs").string()).c_str()));
+        const std::string line = "[Editor] Could not load project 'missing.qvs': none of its files was found.";
+        HWND status = nullptr;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            const std::vector<HWND> shown = editor.findChildren("Static", line);
+            status = shown.empty() ? nullptr : shown.front();
+            return status != nullptr;
+        })) << describeTopWindows(editor);
+        // Along the bottom of the main window, and drawn.
+        RECT client = {};
+        GetClientRect(editor.getMainWindow(), &client);
+        POINT bottom = {0, client.bottom};
+        ClientToScreen(editor.getMainWindow(), &bottom);
+        EXPECT_LE(std::abs(screenRectOf(status).bottom - bottom.y), 8);
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return shadesShownOver(status) > 1; }));
+        savePicture(editor, "editor-status-line.bmp");
+        EXPECT_EQ(editor.close(), 0);
+    }
 }
