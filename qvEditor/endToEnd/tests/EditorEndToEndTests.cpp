@@ -3097,6 +3097,19 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 
+    // The one scene tree of the "Scene" tab, once it is there; null when there is none or more than one.
+    HWND sceneTreeOf(const EditorSession& editor)
+    {
+        std::vector<HWND> trees;
+        EditorSession::waitUntil([&] {
+            trees = editor.findChildren("WinApiTreeView_Parent");
+            if (trees.empty())
+                trees = editor.findChildren("WinApiTreeView_Child");
+            return trees.size() == 1;
+        });
+        return trees.size() == 1 ? trees.front() : nullptr;
+    }
+
     // The shades the screen shows over the window: one alone is a window drawn empty (or not at all).
     size_t shadesShownOver(HWND window)
     {
@@ -3120,14 +3133,8 @@ namespace
     {
         EditorSession editor;
         ASSERT_NO_FATAL_FAILURE(startEditor(editor, "--api gles"));
-        std::vector<HWND> trees;
-        ASSERT_TRUE(EditorSession::waitUntil([&] {
-            trees = editor.findChildren("WinApiTreeView_Parent");
-            if (trees.empty())
-                trees = editor.findChildren("WinApiTreeView_Child");
-            return trees.size() == 1;
-        }));
-        HWND tree = trees.front();
+        HWND tree = sceneTreeOf(editor);
+        ASSERT_NE(tree, nullptr) << "the \"Scene\" tab's scene-graph panel";
         RECT area = {};
         GetClientRect(tree, &area);
         pointAt(tree, SCENE_MENU_X, area.bottom - 20);
@@ -3193,14 +3200,8 @@ namespace
         }
         EditorSession editor;
         ASSERT_NO_FATAL_FAILURE(startEditor(editor, ("--api gles " + (folder / "two.qvs").string()).c_str()));
-        std::vector<HWND> trees;
-        ASSERT_TRUE(EditorSession::waitUntil([&] {
-            trees = editor.findChildren("WinApiTreeView_Parent");
-            if (trees.empty())
-                trees = editor.findChildren("WinApiTreeView_Child");
-            return trees.size() == 1;
-        }));
-        HWND tree = trees.front();
+        HWND tree = sceneTreeOf(editor);
+        ASSERT_NE(tree, nullptr) << "the \"Scene\" tab's scene-graph panel";
         // The rows as the screen shows them: the first node, its entity, the second node.
         std::vector<std::pair<int, int>> rows;
         ASSERT_TRUE(EditorSession::waitUntil([&] { return (rows = paintedTreeRows(tree)).size() == 3; }))
@@ -3270,6 +3271,83 @@ namespace
         EXPECT_LE(std::abs(screenRectOf(status).bottom - bottom.y), 8);
         EXPECT_TRUE(EditorSession::waitUntil([&] { return shadesShownOver(status) > 1; }));
         savePicture(editor, "editor-status-line.bmp");
+        EXPECT_EQ(editor.close(), 0);
+    }
+
+    // The engine view's compositor list sits on the view's bottom bar, at the bottom of the screen: it
+    // opens upwards, whole on the screen, and its last entry can be chosen; the view then shows it.
+    TEST_F(EditorEndToEnd, TheEngineViewsCompositorListOpensOnTheScreenAndItsLastEntryIsChosen)
+    {
+        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
+            std::filesystem::copy_file(file.path(), folder / file.path().filename());
+        constexpr int PROJECT_CLEAR[3] = {124, 170, 89};
+        EditorSession editor;
+        ASSERT_NO_FATAL_FAILURE(startEditor(editor, ("--api gles " + (folder / "fixture.qvs").string()).c_str()));
+        POINT inView = {};
+        ASSERT_NE(engineViewWindow(editor, inView), nullptr);
+        HWND log = logViewOf(editor);
+        ASSERT_NE(log, nullptr);
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            return logShows(log, {"[Editor] Compositor created : fixtureCompositor."});
+        })) << EditorSession::getText(log);
+
+        // The lowest list field of the main window: the engine view's bar.
+        HWND combo = nullptr;
+        for (HWND candidate : editor.findChildren("Combo"))
+            if (combo == nullptr || screenRectOf(candidate).top > screenRectOf(combo).top)
+                combo = candidate;
+        ASSERT_NE(combo, nullptr);
+        const auto viewShows = [&](const std::function<bool(const qvImages::Image&, std::string&)>& check,
+                                   const std::string& artifact) {
+            qvImages::Image shown;
+            std::string why;
+            for (int attempt = 0; attempt < 5; ++attempt)
+                if (qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), shown, why) && check(shown, why))
+                {
+                    std::string ignored;
+                    qvEditorEndToEnd::copyViewScreen(folder.string(), std::string(QV_ARTIFACTS_DIR) + "/" + artifact,
+                                                     ignored);
+                    return std::string();
+                }
+            return why;
+        };
+
+        // Opened, the list lies whole on the screen and is drawn.
+        EditorSession::clickAt(combo, 10, 8);
+        HWND list = nullptr;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            for (HWND candidate : editor.findInProcess("Combo"))
+                if (GetParent(candidate) == nullptr && !EditorSession::hasStyle(candidate, WS_CHILD))
+                    list = candidate;
+            return list != nullptr;
+        }));
+        const RECT area = screenRectOf(list);
+        EXPECT_GE(area.top, 0);
+        EXPECT_LE(area.bottom, GetSystemMetrics(SM_CYSCREEN));
+        EXPECT_LT(area.bottom, screenRectOf(combo).bottom) << "the list opens upwards";
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return shadesShownOver(list) > 2; }));
+        {
+            const qvImages::Image shown = qvTestSupport::captureScreen(
+                {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+            EXPECT_TRUE(EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/editor-compositor-list.bmp"));
+        }
+        // Closed again by a second press on the field.
+        EditorSession::clickAt(combo, 10, 8);
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            for (HWND candidate : editor.findInProcess("Combo"))
+                if (GetParent(candidate) == nullptr && !EditorSession::hasStyle(candidate, WS_CHILD))
+                    return false;
+            return true;
+        }));
+
+        // The first entry, the basic compositor, then the last, the project's: each reaches the view.
+        ASSERT_TRUE(chooseComboEntry(editor, combo, 0, 2));
+        EXPECT_EQ(viewShows(qvEditorEndToEnd::showsOnlyBasicClear, "editor-compositor-list-first.jpg"), "");
+        ASSERT_TRUE(chooseComboEntry(editor, combo, 1, 2));
+        const auto projectClear = [&](const qvImages::Image& shown, std::string& why) {
+            return qvEditorEndToEnd::showsClearInCorners(shown, PROJECT_CLEAR, why);
+        };
+        EXPECT_EQ(viewShows(projectClear, "editor-compositor-list-last.jpg"), "");
         EXPECT_EQ(editor.close(), 0);
     }
 }
