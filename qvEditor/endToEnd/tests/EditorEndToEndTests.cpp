@@ -3228,7 +3228,16 @@ namespace
                 return EditorSession::waitUntil([&] { return fieldsShow(position); }, std::chrono::milliseconds(1000));
             });
         };
+        // The engine answers a node's click by selecting its first entity, and the tree then highlights the
+        // entity's row: the next click waits for that answer, or it would come after the click and take it back.
+        RECT treeArea = {};
+        GetClientRect(tree, &treeArea);
+        const uint32_t unlit = shadeShownAt(tree, TREE_SHADE_PROBE_X, treeArea.bottom - 3);
+        const auto entityHighlighted = [&] {
+            return EditorSession::waitUntil([&] { return shadeShownAt(tree, TREE_SHADE_PROBE_X, rowMiddle(1)) != unlit; });
+        };
         ASSERT_TRUE(clickUntilShown(0, {"1.5", "0", "0"})) << describeEdits(editor);
+        ASSERT_TRUE(entityHighlighted()) << (savePicture(editor, "editor-scene-tree-apply.bmp"), "");
         ASSERT_TRUE(clickUntilShown(2, {"-3", "2", "0"}))
             << describeEdits(editor) << (savePicture(editor, "editor-scene-tree-apply.bmp"), "");
 
@@ -3244,6 +3253,7 @@ namespace
             << describeEdits(editor) << (savePicture(editor, "editor-scene-tree-apply.bmp"), "");
 
         EXPECT_TRUE(clickUntilShown(0, {"1.5", "0", "0"})) << describeEdits(editor);
+        EXPECT_TRUE(entityHighlighted());
         EXPECT_TRUE(clickUntilShown(2, {"4", "2", "0"})) << describeEdits(editor);
         EXPECT_EQ(paintedTreeRows(tree).size(), 3u);
         savePicture(editor, "editor-scene-tree-apply.bmp");
