@@ -68,6 +68,7 @@ namespace
     }
 
     HWND engineViewWindow(const EditorSession& editor, POINT& inView);
+    size_t shadesShownOver(HWND window);
 
     RECT screenRectOf(HWND window)
     {
@@ -2811,6 +2812,19 @@ namespace
             })) << EditorSession::getText(log);
             EXPECT_TRUE(logShows(log, {detection})) << EditorSession::getText(log);
             EXPECT_GE(screenRectOf(window).top, screenRectOf(load.front()).bottom);
+            // The options of the format detected show with it: the OBJ group's check boxes for an OBJ only.
+            const bool obj = file.size() > 4 && file.compare(file.size() - 4, 4, ".obj") == 0;
+            const auto objOptionsShown = [&] {
+                return !within(editor.findInProcess("CheckBox", "Invert Y"), window).empty();
+            };
+            if (obj)
+                EXPECT_TRUE(EditorSession::waitUntil(objOptionsShown)) << describeWindows(editor, window);
+            else
+                EXPECT_FALSE(objOptionsShown()) << describeWindows(editor, window);
+            EXPECT_TRUE(EditorSession::waitUntil([&] { return shadesShownOver(window) > 3; }));
+            EXPECT_TRUE(EditorSession::saveBmp(qvTestSupport::captureScreen(screenRectOf(window)),
+                                               std::string(QV_ARTIFACTS_DIR) + "/editor-mesh-import-" +
+                                                   (obj ? "obj" : "gltf") + ".bmp"));
             if (formatIndex >= 0)
             {
                 const std::vector<HWND> combos = within(editor.findInProcess("Combo"), window);
