@@ -6,6 +6,7 @@
 #include <QuenvarWinUi/winApi/HoverTracking.h>
 #include <QuenvarWinUi/winApi/WinApiScrollBar.h>
 #include <QuenvarWinUi/winApi/WindowClasses.h>
+#include <QuenvarWinUi/PopupPlacement.h>
 
 #include <algorithm>
 #include <cmath>
@@ -113,8 +114,14 @@ namespace qvWinUi
             ClientToScreen(_hwnd, &origin);
             const int rows = std::min<int>(int(getEntryCount()), VISIBLE_ROWS);
             const int left = origin.x + 5;
-            const int top = origin.y + _lineHeight + 10;
-            return {left, top, left + int(_area.width - 10.f), top + (_lineHeight + 4) * rows + 2};
+            const int height = (_lineHeight + 4) * rows + 2;
+            // Above the field when it would run past the bottom of the work area: entries off the screen
+            // cannot be reached.
+            RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+            SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+            const int top = int(PopupPlacement::dropDownTop(float(origin.y), float(origin.y + _lineHeight), 10.f,
+                                                            float(height), float(work.top), float(work.bottom)));
+            return {left, top, left + int(_area.width - 10.f), top + height};
         }
 
         bool WinApiComboBox::stripShown() const { return _scrollBar != nullptr && _scrollBar->isShown(); }
@@ -132,7 +139,9 @@ namespace qvWinUi
 
         int32_t WinApiComboBox::indexAt(const qvMaths::Point& point) const
         {
-            const float inList = point.y - float(_lineHeight + 10);
+            POINT origin = {0, 0};
+            ClientToScreen(_hwnd, &origin);
+            const float inList = point.y - float(listRect().top - origin.y);
             const int32_t index = (int32_t(std::trunc(inList)) + scrollOffset() - 2) / (_lineHeight + 4);
             return std::clamp<int32_t>(index, 0, int32_t(getEntryCount()));
         }

@@ -3,6 +3,7 @@
 #include <QuenvarWinUi/FontManager.h>
 #include <QuenvarWinUi/LogManager.h>
 #include <QuenvarWinUi/MainSystem.h>
+#include <QuenvarWinUi/PopupPlacement.h>
 #include <QuenvarWinUi/ThemeManager.h>
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/winApi/WinApiButton.h>
@@ -53,12 +54,19 @@ namespace qvWinUi
             WinApiWindow* popupWindow(MainSystem* system, Theme* theme, const qvMaths::Point& position, float width,
                                       float height)
             {
+                // Whole on the screen, clear of the task bars: a question cut at the edge cannot be answered.
+                RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+                SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+                const qvMaths::Rectangle placed = PopupPlacement::keepInside(
+                    qvMaths::Rectangle(position.x, position.y, width, height),
+                    qvMaths::Rectangle(float(work.left), float(work.top), float(work.right - work.left),
+                                       float(work.bottom - work.top)));
                 auto* window = new WinApiWindow(system);
                 window->setTheme(theme);
                 window->setDecorated(false);
                 window->setAppWindow(false);
                 window->setVisibleOnLoad(true);
-                window->setAreaInScreen(qvMaths::Rectangle(position.x, position.y, width, height));
+                window->setAreaInScreen(placed);
                 window->load();
                 return window;
             }

@@ -306,7 +306,30 @@ namespace qvEditorEndToEnd
     {
         if (m_mainWindow != nullptr)
             PostMessageA(m_mainWindow, WM_CLOSE, 0, 0);
-        return waitForExit(timeout);
+        // The test is done with what it made: asked about unsaved changes, the session discards them. A
+        // press the editor did not take is given again a second later.
+        auto lastClick = std::chrono::steady_clock::time_point();
+        waitUntil(
+            [&] {
+                if (!isRunning())
+                    return true;
+                const auto now = std::chrono::steady_clock::now();
+                if (now - lastClick < std::chrono::seconds(1))
+                    return false;
+                // Posted to the button itself: the pointer may be held by what the test did last.
+                for (HWND discard : findInProcess("BUTTON", "Discard"))
+                {
+                    RECT area = {};
+                    GetClientRect(discard, &area);
+                    const LPARAM middle = MAKELPARAM(area.right / 2, area.bottom / 2);
+                    PostMessageA(discard, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+                    PostMessageA(discard, WM_LBUTTONUP, 0, middle);
+                    lastClick = now;
+                }
+                return false;
+            },
+            timeout);
+        return waitForExit(std::chrono::milliseconds(1000));
     }
 
     int EditorSession::waitForExit(std::chrono::milliseconds timeout)

@@ -72,8 +72,8 @@ namespace qvEditorEndToEnd
         // The part of the main window on the screen, in screen coordinates.
         bool getCaptureArea(RECT& area) const;
 
-        // WM_CLOSE to the main window, then waits for the process. The exit code, or -1 when it did not end
-        // in time (it is then ended by force).
+        // WM_CLOSE to the main window, then waits for the process; asked about unsaved changes, it answers
+        // "Discard". The exit code, or -1 when it did not end in time (it is then ended by force).
         int close(std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
         // Waits for an end the program reached by itself.
         int waitForExit(std::chrono::milliseconds timeout);

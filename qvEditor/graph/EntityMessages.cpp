@@ -5,6 +5,7 @@
 #include <qvEditor/graph/GraphElementUiDataTracker.h>
 #include <qvEditor/graph/GraphManager.h>
 #include <qvEditor/graph/GraphMessageSupport.h>
+#include <qvEditor/project/UnsavedChanges.h>
 
 #include <QuenvarGraphics/scene/Entity.h>
 #include <QuenvarGraphics/scene/Node.h>
@@ -105,6 +106,7 @@ namespace qvEditor
     // The element's entity pointer is the graphics thread's business; the UI only reads the id.
     void ChangeEntityRenderQueueMessage::onReply()
     {
+        UnsavedChanges::markChanged();
         GraphMessageSupport::logLine(qvMemory::String("Assigned render queue : ") + m_renderQueueName);
     }
 }

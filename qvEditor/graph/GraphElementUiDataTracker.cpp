@@ -1,5 +1,7 @@
 #include <qvEditor/graph/GraphElementUiDataTracker.h>
 
+#include <qvEditor/project/UnsavedChanges.h>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -9,6 +11,7 @@ namespace qvEditor
     {
         if (element == nullptr)
             return;
+        UnsavedChanges::markChanged();
         for (GraphUiListener* listener : listeners())
             listener->onAdded(element.get());
         const int32_t id = element->id;
@@ -33,6 +36,7 @@ namespace qvEditor
         auto found = m_elements.find(id);
         if (found == m_elements.end())
             return;
+        UnsavedChanges::markChanged();
         for (GraphUiListener* listener : listeners())
             listener->onErased(found->second.get());
         m_addresses.erase(found->second.get());

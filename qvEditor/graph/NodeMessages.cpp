@@ -5,6 +5,7 @@
 #include <qvEditor/graph/GraphElementUiDataTracker.h>
 #include <qvEditor/graph/GraphManager.h>
 #include <qvEditor/graph/GraphMessageSupport.h>
+#include <qvEditor/project/UnsavedChanges.h>
 
 #include <QuenvarGraphics/scene/Entity.h>
 #include <QuenvarGraphics/scene/Node.h>
@@ -22,7 +23,13 @@ namespace qvEditor
 
     std::unique_ptr<UpdateNodeMessage> UpdateNodeMessage::answer()
     {
-        qvGraphics::Node* node = GraphManager::getInstance()->selectedNode;
+        // The node of the element the fields were read for, which the reply updates: the engine's selection
+        // may be another node's (a node without entities selects nothing).
+        qvGraphics::Node* node = nullptr;
+        if (GraphManager::isNodeId(uint32_t(m_id)))
+            node = GraphMessageSupport::resolveNode(m_id, "apply the transform");
+        else if (qvGraphics::Entity* entity = GraphMessageSupport::resolveEntity(m_id, "apply the transform"))
+            node = entity->getParentNode();
         if (node == nullptr)
             return nullptr;
         node->setPositionAbsolute(m_position);
@@ -45,6 +52,7 @@ namespace qvEditor
                 owner->transform = std::make_unique<NodeTransformUiData>();
             *owner->transform = *m_snapshot;
         }
+        UnsavedChanges::markChanged();
         for (GraphUiListener* listener : tracker->listeners())
             listener->onUpdated(element);
     }
@@ -76,9 +84,9 @@ namespace qvEditor
         GraphElementUiDataTracker* tracker = GraphElementUiDataTracker::getInstance();
         // A project's node comes with its parent element already set (the name is then empty); it must be
         // one the tracker still holds.
-        GraphElementUiData* parent = !m_parentName.empty() ? tracker->find(m_parentId)
+        GraphElementUiData* parent = !m_parentName.empty()               ? tracker->find(m_parentId)
                                      : tracker->holds(m_element->parent) ? m_element->parent
-                                                                          : nullptr;
+                                                                         : nullptr;
         m_element->parent = parent;
         if (parent != nullptr)
             parent->children.push_back(m_element.get());

@@ -18,9 +18,9 @@ namespace qvGraphics
 
 namespace qvEditor
 {
-    // The panel's transform fields applied to the graph manager's selected node (none selected: nothing),
-    // as absolute position, orientation and scale in that order. The reply carries the node's new snapshot
-    // to the element of the id: a node element's own, an entity element's parent's.
+    // The panel's transform fields applied to the node of the element of the id (a node element's own, an
+    // entity element's parent; an id no longer registered: nothing), as absolute position, orientation and
+    // scale in that order. The reply carries the node's new snapshot to that element.
     class UpdateNodeMessage : public RequestReplyMessage<UpdateNodeMessage>
     {
     public:

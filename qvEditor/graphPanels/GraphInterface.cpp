@@ -72,7 +72,15 @@ namespace qvEditor
         if (item == nullptr || view == nullptr)
             return;
         view->changeItemLabel(item, element->name);
-        if (view->getSelectedItem() != nullptr)
+        // Only a change of the node the fields show refreshes them: a late reply for another node (an
+        // "Apply" just before a click elsewhere) would show that node's transform beside this one's row.
+        qvWinUi::TreeView::Item* selected = view->getSelectedItem();
+        const auto* shown =
+            selected != nullptr ? static_cast<const GraphElementUiData*>(selected->getAttachedData()) : nullptr;
+        const auto ownerOf = [](const GraphElementUiData* e) {
+            return e != nullptr && e->kind == GraphElementUiData::ENTITY ? e->parent : e;
+        };
+        if (shown != nullptr && ownerOf(shown) == ownerOf(element))
             fillNodeParams(element, getRoot()->getComponentName());
     }
 

@@ -14,6 +14,8 @@ namespace qvEditor
     namespace
     {
         constexpr size_t NODE_GROUP_SUFFIX_LENGTH = 5;
+        // "_TREE_TREE", after the panel root's name.
+        constexpr size_t SCENE_TREE_SUFFIX_LENGTH = 10;
 
         qvMaths::Vector readNodeParams(const qvMemory::StringView& groupName, size_t first, float factor)
         {
@@ -41,8 +43,16 @@ namespace qvEditor
             postSelectionRequest(0);
             return;
         }
-        if (const auto* element = static_cast<const GraphElementUiData*>(item->getAttachedData()))
-            postSelectionRequest(uint32_t(element->id));
+        const auto* element = static_cast<const GraphElementUiData*>(item->getAttachedData());
+        if (element == nullptr)
+            return;
+        // The fields show the element clicked at once: a node without entities selects nothing in the
+        // engine and gets no answer, and the fields of the element shown before would be applied to it.
+        const qvMemory::StringView treeName = tree->getComponentName();
+        if (treeName.getSize() > SCENE_TREE_SUFFIX_LENGTH)
+            fillNodeParams(element,
+                           qvMemory::StringView(treeName.getData(), treeName.getSize() - SCENE_TREE_SUFFIX_LENGTH));
+        postSelectionRequest(uint32_t(element->id));
     }
 
     void GraphInterfaceCallbacks::onNodeApplyButton(qvWinUi::Button* button, const qvMemory::StringView& groupName)

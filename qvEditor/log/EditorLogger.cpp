@@ -1,6 +1,7 @@
 #include <qvEditor/log/EditorLogger.h>
 
 #include <qvEditor/log/LogInterface.h>
+#include <qvEditor/log/StatusLine.h>
 #include <qvEditor/log/ThreadLoggers.h>
 
 #include <QuenvarCalverin/LogManager.h>
@@ -40,6 +41,7 @@ namespace qvEditor
         const std::vector<LogInterface*> listeners = m_listeners;
         for (LogInterface* view : listeners)
             view->addLine(line);
+        StatusLine::onLogLine(line);
     }
 
     void EditorLogger::attachLoggers()

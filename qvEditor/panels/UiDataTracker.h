@@ -4,6 +4,7 @@
 #include <qvEditor/panels/ListenerList.h>
 #include <qvEditor/panels/NameHash.h>
 #include <qvEditor/panels/UiListener.h>
+#include <qvEditor/project/UnsavedChanges.h>
 
 #include <QuenvarMemory/SingletonClass.h>
 #include <QuenvarMemory/String.h>
@@ -62,6 +63,7 @@ namespace qvEditor
             if (description == nullptr || find(description->name) != nullptr)
                 return false;
             Description* added = description.get();
+            UnsavedChanges::markChanged();
             for (Listener* listener : listeners())
                 listener->onAdded(added);
             m_descriptions.emplace(added->name, std::move(description));
@@ -76,6 +78,7 @@ namespace qvEditor
             auto found = m_descriptions.find(qvMemory::String(name));
             if (found == m_descriptions.end())
                 return;
+            UnsavedChanges::markChanged();
             for (Listener* listener : listeners())
                 listener->onErased(found->second.get());
             // The chooser item's label is the stored name: keep a copy past the erase.
@@ -98,6 +101,7 @@ namespace qvEditor
             m_descriptions.erase(found);
             description->name = newName;
             Description* renamed = description.get();
+            UnsavedChanges::markChanged();
             m_descriptions.emplace(renamed->name, std::move(description));
             for (Listener* listener : listeners())
                 listener->onRenamed(previous, renamed);
@@ -111,6 +115,7 @@ namespace qvEditor
             Description* description = find(name);
             if (description == nullptr)
                 return;
+            UnsavedChanges::markChanged();
             for (Listener* listener : listeners())
                 listener->onUpdated(description);
             for (const Chooser& chooser : choosers())

@@ -27,6 +27,7 @@
 #include <qvEditor/scripts/ScriptMessages.h>
 #include <qvEditor/startup/EditorEngineObjects.h>
 #include <qvEditor/viewport/EngineWindowEngineData.h>
+#include <qvEditor/project/UnsavedChanges.h>
 
 #include <QuenvarCalverin/MaterialManager.h>
 #include <QuenvarGraphics/composition/Compositor.h>
@@ -144,6 +145,7 @@ namespace qvEditor
         DepthStencilStateUiDataTracker::getInstance()->clear();
         RasterStateUiDataTracker::getInstance()->clear();
         ScriptUiDataTracker::getInstance()->clear();
+        UnsavedChanges::markSettled();
         EditorLogger::getInstance()->log("Environment cleared.", "Editor");
     }
 }

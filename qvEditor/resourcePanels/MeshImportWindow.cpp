@@ -143,20 +143,18 @@ namespace qvEditor
         if (window == nullptr)
             return;
         window->setData(loaded);
-        showMeshImportGroups(false, false);
         qvWinUi::Component* detection = meshImportPart("MESH_LOAD_FORMAT_DETECTION_LABEL");
-        if (loaded->getDetectedKind() == MESH_SOURCE_OBJ)
-        {
+        const int detected = loaded->getDetectedKind();
+        if (detected == MESH_SOURCE_OBJ)
             setLabel(detection, "(Detected : obj)");
-            showMeshImportGroups(true, false);
-        }
-        else if (loaded->getDetectedKind() == MESH_SOURCE_GLTF)
-        {
+        else if (detected == MESH_SOURCE_GLTF)
             setLabel(detection, "(Detected : glTF)");
-            showMeshImportGroups(false, true);
-        }
         else
             setLabel(detection, "(Could not detect the format)");
+        // The format chosen is the one detected, so that the window does not say "Obj" for a glTF file.
+        if (detected == MESH_SOURCE_OBJ || detected == MESH_SOURCE_GLTF)
+            if (auto* format = meshImportPartAs<qvWinUi::ComboBox>("MESH_LOAD_FORMAT_COMBO"))
+                format->setSelectedEntryPerLabel(detected == MESH_SOURCE_OBJ ? "Obj" : "GlTF");
 
         // A closed panel's import still goes on: the window is then placed on the screen.
         qvWinUi::NotificationPositionDescriptor position;
@@ -169,6 +167,11 @@ namespace qvEditor
         }
         qvWinUi::PopupCustomDescriptor popup;
         popup.component = window;
+        showMeshImportGroups(detected == MESH_SOURCE_OBJ, detected == MESH_SOURCE_GLTF);
+        // Again once shown: the pop-up loads the window again, and the format groups are hidden on load.
+        popup.onShown = [detected] {
+            showMeshImportGroups(detected == MESH_SOURCE_OBJ, detected == MESH_SOURCE_GLTF);
+        };
         EditorPopups::showCustom(position, popup);
         window->setData(nullptr);
     }

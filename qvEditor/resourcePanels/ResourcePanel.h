@@ -225,6 +225,9 @@ namespace qvEditor
                 onPress(rootName, Kind::ROW.saveSuffix, [](qvWinUi::Component*, const qvMemory::StringView& root) {
                     Callbacks::onSaveButton(root);
                 });
+            // A save button that cannot save is shown greyed: pressed, it would do nothing without a word.
+            else if (qvWinUi::Component* save = findPanelPart<qvWinUi::Component>(rootName, Kind::ROW.saveSuffix))
+                save->setEnabled(false);
             Panel::bindFields(rootName);
         }
 

@@ -9,6 +9,7 @@
 #include <qvEditor/log/LogInterface.h>
 #include <qvEditor/picking/AxisControl.h>
 #include <qvEditor/picking/PickingResources.h>
+#include <qvEditor/project/UnsavedChanges.h>
 #include <qvEditor/resourcePanels/BlendStateInterface.h>
 #include <qvEditor/resourcePanels/ShaderProgramInterface.h>
 #include <qvEditor/resourcePanels/BufferInterface.h>
@@ -148,6 +149,9 @@ namespace qvEditor
 
         // Its first request makes it on this thread, before the graphics thread exists.
         EngineHandler::getInstance()->startGraphicsThread();
+        // What start-up made is the editor's own, not the user's work.
+        UnsavedChanges::markSettled();
+        MessageOrchestrator::getInstance()->postToEngine(new SettleChangesMessage());
         return STARTUP_DONE;
     }
 

@@ -1,6 +1,7 @@
 #include <qvEditor/startup/MainWindowBuild.h>
 
 #include <qvEditor/containers/InterfaceContainer.h>
+#include <qvEditor/log/StatusLine.h>
 #include <qvEditor/panels/CommonWindowInit.h>
 #include <qvEditor/panels/PanelParts.h>
 #include <qvEditor/startup/EditorIcon.h>
@@ -21,6 +22,7 @@ namespace qvEditor
     namespace
     {
         constexpr float TOOL_BAR_HEIGHT = 27.f;
+        constexpr float STATUS_LINE_HEIGHT = 20.f;
         constexpr float SCENE_COLUMN_WIDTH = 300.f;
 
         // One entry of a tool-bar menu; a null label is a separator. The project entries get their
@@ -83,7 +85,7 @@ namespace qvEditor
         main->load();
         auto* grid = static_cast<qvWinUi::GridLayout*>(main->setLayout(qvWinUi::GRID));
         grid->setGridWidth(1);
-        grid->setGridHeight(2);
+        grid->setGridHeight(3);
 
         auto* tabs =
             static_cast<qvWinUi::TabWindow*>(uiComponents()->createOrRetrieve(TAB_WINDOW_NAME, qvWinUi::TAB_WIN));
@@ -105,6 +107,14 @@ namespace qvEditor
         grid->setFixedSizeRow(0, TOOL_BAR_HEIGHT);
         grid->setIgnoreInternalBorderCell(0, 0, true);
         createToolBar(main, grid);
+
+        // Where the user is looking whatever tab is shown: the last error line of the log.
+        auto* status = static_cast<qvWinUi::Static*>(
+            uiComponents()->createOrRetrieve(StatusLine::COMPONENT_NAME, qvWinUi::STATIC));
+        status->setParentComponent(main, true);
+        status->load();
+        grid->addComponent(status, 0, 2, 1, 1, false, true);
+        grid->setFixedSizeRow(2, STATUS_LINE_HEIGHT);
         return tabs;
     }
 

@@ -3,6 +3,7 @@
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/panels/EditorPopups.h>
+#include <qvEditor/project/UnsavedChanges.h>
 
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/LogManager.h>
@@ -61,6 +62,8 @@ namespace qvEditorTests
         void SetUp() override
         {
             qvEditor::MessageOrchestrator::getInstance()->setUiWakeUp([this] { ++wakeUps; });
+            // A test starts as the editor does, with nothing of the user's to lose.
+            qvEditor::UnsavedChanges::markSettled();
         }
 
         void TearDown() override

@@ -185,19 +185,20 @@ TEST_F(GraphMessagesTest, AnEntityWithoutLodKeepsItsRenderInfoAndGetsAnEmptyDesc
     EXPECT_TRUE(element(entityId)->renderGroups->empty());
 }
 
-TEST_F(GraphMessagesTest, ANodeUpdateSetsTheSelectedNodeAndTheRightElementsSnapshot)
+TEST_F(GraphMessagesTest, ANodeUpdateSetsTheNodeOfItsIdAndTheRightElementsSnapshot)
 {
     const qvMaths::Vector position(1.0f, 2.0f, 3.0f, 1.0f);
     const qvMaths::Quaternion orientation(qvMaths::Vector(0.0f, 1.0f, 0.0f, 0.0f), 0.5f);
     const qvMaths::Vector scale(2.0f, 3.0f, 4.0f, 0.0f);
 
-    // Nothing selected: nothing moves, nothing comes back.
+    // An id the graph manager does not know: nothing moves, nothing comes back.
     listener.events.clear();
-    roundTrip(std::make_unique<UpdateNodeMessage>(nodeId, position, orientation, scale));
+    roundTrip(std::make_unique<UpdateNodeMessage>(12345, position, orientation, scale));
     EXPECT_NEAR(node(nodeId)->getPositionAbsolute().x, 0.0f, 1e-6f);
     EXPECT_TRUE(listener.events.empty());
 
-    graph()->selectById(uint32_t(entityId));
+    // Whatever the engine has selected (here nothing), the node of the id is the one moved.
+    graph()->selectById(0);
     // Sent for the entity element: the snapshot is its parent node element's.
     roundTrip(std::make_unique<UpdateNodeMessage>(entityId, position, orientation, scale));
     qvGraphics::Node* moved = node(nodeId);

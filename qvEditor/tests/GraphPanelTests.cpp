@@ -214,3 +214,69 @@ TEST_F(GraphPanelTests, ApplySetsTheSelectedNodeAndTheFieldsShowWhatTheNodeReads
     click(component(root(panel) + "_NODE_OK"));
     EXPECT_EQ(pendingRequests(), 0u);
 }
+
+// Two nodes apart, one of them without entities: what the fields show and what "Apply" moves is the node
+// clicked, never the one the engine still has selected.
+TEST_F(GraphPanelTests, TheFieldsShowAndApplyMovesTheNodeClickedEvenWhenTheEngineSelectedAnother)
+{
+    Interface* panel = openGraph();
+    const int32_t dressed = createNode();
+    const int32_t entity = createEntity(dressed);
+    const int32_t bare = createNode();
+    const struct
+    {
+        int32_t id;
+        qvMaths::Vector position;
+        qvMaths::Vector degrees;
+    } placed[] = {{dressed, qvMaths::Vector(1.5f, 0.f, 0.f), qvMaths::Vector(20.f, 30.f, 0.f)},
+                  {bare, qvMaths::Vector(-3.f, 2.f, 0.f), qvMaths::Vector(0.f, 0.f, 0.f)}};
+    for (const auto& node : placed)
+    {
+        qvGraphics::Node* engineNode = graph()->getNode(uint32_t(node.id));
+        engineNode->setPositionAbsolute(node.position);
+        engineNode->setOrientationAbsolute(qvMaths::Quaternion(node.degrees * 0.017453292f));
+        // The snapshot the element holds, as a load or the gizmo gives it.
+        qvEditor::MessageOrchestrator::getInstance()->postToUi(
+            qvEditor::UpdateNodeMessage::replyFor(node.id, *engineNode).release());
+    }
+    runBothSides();
+    qvWinUi::TreeView* tree = treeOf(panel);
+
+    pickItem(tree, element(dressed));
+    runBothSides();
+    std::vector<std::string> shown = fields(panel);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 3), (std::vector<std::string>{"1.5", "0", "0"}));
+    EXPECT_NEAR(std::stof(shown[3]), 20.f, 1e-3f);
+    EXPECT_NEAR(std::stof(shown[4]), 30.f, 1e-3f);
+    EXPECT_EQ(graph()->selectedEntity, graph()->getEntity(uint32_t(entity)));
+
+    // The bare node: the engine keeps its selection, the fields show the node clicked.
+    pickItem(tree, element(bare));
+    runBothSides();
+    EXPECT_EQ(tree->getSelectedItem(), tree->getItemFromData(element(bare)));
+    EXPECT_EQ(fields(panel), (std::vector<std::string>{"-3", "2", "0", "0", "0", "0", "1", "1", "1"}));
+
+    type(panel, {"-3", "5"});
+    click(component(root(panel) + "_NODE_OK"));
+    runBothSides();
+    EXPECT_EQ(graph()->getNode(uint32_t(bare))->getPositionAbsolute().y, 5.f);
+    EXPECT_EQ(graph()->getNode(uint32_t(dressed))->getPositionAbsolute().x, 1.5f);
+    EXPECT_EQ(graph()->getNode(uint32_t(dressed))->getPositionAbsolute().y, 0.f);
+    EXPECT_EQ(fields(panel)[1], "5");
+    ASSERT_NE(element(dressed)->transform, nullptr);
+    EXPECT_EQ(element(dressed)->transform->positionAbsolute.y, 0.f);
+
+    // A reply for the bare node that arrives once the first one is clicked leaves the fields on the first.
+    pickItem(tree, element(dressed));
+    runBothSides();
+    qvEditor::MessageOrchestrator::getInstance()->postToUi(
+        qvEditor::UpdateNodeMessage::replyFor(bare, *graph()->getNode(uint32_t(bare))).release());
+    runBothSides();
+    EXPECT_EQ(fields(panel)[0], "1.5");
+    // One for the node shown, sent for its entity's element, refreshes them.
+    graph()->getNode(uint32_t(dressed))->setPositionAbsolute(qvMaths::Vector(7.f, 0.f, 0.f));
+    qvEditor::MessageOrchestrator::getInstance()->postToUi(
+        qvEditor::UpdateNodeMessage::replyFor(entity, *graph()->getNode(uint32_t(dressed))).release());
+    runBothSides();
+    EXPECT_EQ(fields(panel)[0], "7");
+}

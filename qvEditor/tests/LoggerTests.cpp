@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include <qvEditor/log/LogInterface.h>
+#include <qvEditor/log/StatusLine.h>
 #include <qvEditor/log/ThreadLoggers.h>
 
 #include <QuenvarCalverin/LogManager.h>
@@ -130,4 +131,39 @@ namespace
         // The view was forgotten: it saw the first line only.
         EXPECT_EQ(shownBy(*view), std::vector<std::string>{"kept until detached"});
     }
+}
+
+// The main window's status line shows the last error line, whatever tab holds the log views.
+TEST(EditorStatusLine, ErrorLinesAreTheOnesThatSayTheyFailed)
+{
+    const struct
+    {
+        const char* line;
+        bool error;
+    } lines[] = {
+        {"[Editor] Could not load project 'a.qvs': none of its files was found.", true},
+        {"[GraphicsThread] Shader compilation error at stage pixel : \nline 3", true},
+        {"[Editor] Mesh data parsing failed.", true},
+        {"[Editor] Can't assign shader because 'x' does not exist.", true},
+        {"[Editor] Script file loading FAILURE, see error list :", true},
+        {"[Editor] Appending scene file : a.qvs", false},
+        {"[Editor] Environment cleared.", false},
+        {"[Editor] Saving scene file : a.qvs", false},
+    };
+    for (const auto& entry : lines)
+        EXPECT_EQ(qvEditor::StatusLine::isErrorLine(entry.line), entry.error) << entry.line;
+}
+
+TEST_F(EditorLog, TheStatusLineShowsTheFirstLineOfTheLastErrorAndKeepsItPastOrdinaryLines)
+{
+    qvWinUi::Component* status = components()->createOrRetrieve(qvEditor::StatusLine::COMPONENT_NAME, qvWinUi::STATIC);
+    qvEditor::EditorLogger* logger = qvEditor::EditorLogger::getInstance();
+    logger->log("Could not load project 'a.qvs': none of its files was found.", "Editor");
+    EXPECT_EQ(qvEditorTests::text(status->getLabel()),
+              "[Editor] Could not load project 'a.qvs': none of its files was found.");
+    logger->log("Appending scene file : b.qvs", "Editor");
+    EXPECT_EQ(qvEditorTests::text(status->getLabel()),
+              "[Editor] Could not load project 'a.qvs': none of its files was found.");
+    logger->addLine("[GraphicsThread] Shader compilation error at stage pixel : \nline 3: x undeclared");
+    EXPECT_EQ(qvEditorTests::text(status->getLabel()), "[GraphicsThread] Shader compilation error at stage pixel : ");
 }

@@ -119,6 +119,23 @@ namespace
         EXPECT_EQ(shownEntry(materialPart("_TYPE_COMBO")), "PBS");
     }
 
+    // The panel has no save of its own (materials are saved with the project): its button is greyed, while
+    // the other buttons of the panel stay usable.
+    TEST_F(MaterialPanel, TheSaveButtonThatCannotSaveIsDisabled)
+    {
+        for (const char* root : {"EDITOR_MATERIAL_0", "EDITOR_MATERIAL_1"})
+        {
+            if (component(root) == nullptr)
+                ASSERT_NE(open(qvEditor::INTERFACE_CONTAINER_TYPE_MATERIAL), nullptr);
+            const std::string base(root);
+            component(base)->loadWithChildren();
+            ASSERT_NE(component(base + "_SAVE_BUTTON"), nullptr) << root;
+            EXPECT_FALSE(component(base + "_SAVE_BUTTON")->isEnabled()) << root;
+            EXPECT_TRUE(component(base + "_ADD")->isEnabled()) << root;
+            EXPECT_TRUE(component(base + "_NAME_BUTTON")->isEnabled()) << root;
+        }
+    }
+
     TEST_F(MaterialPanel, ColourEditsSendTheTypedColourAndTheRefreshReadsBack)
     {
         createAndSelectMaterial("mat");

@@ -84,19 +84,31 @@ namespace
             const char* file;
             const char* label;
             const char* word;
-        } cases[] = {{"tri.obj", "(Detected : obj)", "Obj."},
-                     {"triangle.glb", "(Detected : glTF)", "GlTF."},
-                     {"notes.txt", "(Could not detect the format)", "Unknown."}};
+            // The format combo's choice and whether the OBJ options show, while the window is open.
+            const char* format;
+            bool objOptions;
+        } cases[] = {{"tri.obj", "(Detected : obj)", "Obj.", "Obj", true},
+                     {"triangle.glb", "(Detected : glTF)", "GlTF.", "GlTF", false},
+                     {"tri.obj", "(Detected : obj)", "Obj.", "Obj", true},
+                     {"notes.txt", "(Could not detect the format)", "Unknown.", nullptr, false}};
         for (const DetectionCase& row : cases)
         {
             std::string shown;
+            std::string format;
+            bool objOptions = false;
             whilePopupOpen = [&](qvWinUi::Component*) {
                 shown = text(component("MESH_LOAD_FORMAT_DETECTION_LABEL")->getLabel());
+                auto* combo = static_cast<qvWinUi::ComboBox*>(component("MESH_LOAD_FORMAT_COMBO"));
+                format = combo->getCurrentSelection() != nullptr ? text(combo->getCurrentSelection()->getLabel()) : "";
+                objOptions = component("MESH_LOAD_OBJ_GROUP")->getVisibility();
                 click(component("MESH_LOAD_OBJ_CANCEL_BUTTON"));
             };
             queueMeshSourceRead("m", absolute(row.file));
             settleMeshes();
             EXPECT_EQ(shown, row.label);
+            if (row.format != nullptr)
+                EXPECT_EQ(format, row.format) << row.file;
+            EXPECT_EQ(objOptions, row.objOptions) << row.file;
             EXPECT_NE(history()[history().size() - 1].find(row.word), std::string::npos) << history().back();
         }
         EXPECT_EQ(engineMesh("m")->getVertexCount(), 0u);

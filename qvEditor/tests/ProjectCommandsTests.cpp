@@ -19,6 +19,8 @@ namespace
             ProjectTest::SetUp();
             components()->createOrRetrieve("EDITOR_SAVE_SCENE_EXPLO", qvWinUi::FILE_EXPLORER);
             UiJournal::instance().fileDialogAnswers.clear();
+            // What the fixture made stands for what start-up makes: none of it is the user's work.
+            qvEditor::UnsavedChanges::markSettled();
         }
 
         static void answer(const std::string& path) { UiJournal::instance().fileDialogAnswers.push_back(path); }
@@ -53,6 +55,8 @@ namespace
         EXPECT_EQ(newLines(), std::vector<std::string>{"[Editor] Appending scene file : fixture.qvs"});
         settle();
         EXPECT_EQ(viewCompositor(0), "fixtureCompositor");
+        // Loaded into an editor with nothing unsaved: nothing to lose, so "New" asks nothing.
+        EXPECT_FALSE(qvEditor::UnsavedChanges::has());
 
         qvEditor::ProjectInterfaceCallbacks::onNewScene();
         settle();

@@ -159,10 +159,13 @@ namespace
         auto* grid = static_cast<qvWinUi::GridLayout*>(main->getLayout());
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->getGridWidth(), 1u);
-        EXPECT_EQ(grid->getGridHeight(), 2u);
+        EXPECT_EQ(grid->getGridHeight(), 3u);
         EXPECT_EQ(grid->getFixedSizeRow(0), 27.f);
         EXPECT_EQ(grid->getComponentAt(0, 1), component("QV_EDITOR_TABS"));
         EXPECT_EQ(grid->getComponentAt(0, 0), component("QV_EDITOR_TOOL_BAR"));
+        // The status line along the bottom, one text line high.
+        EXPECT_EQ(grid->getComponentAt(0, 2), component("QV_EDITOR_STATUS_LINE"));
+        EXPECT_EQ(grid->getFixedSizeRow(2), 20.f);
 
         auto* context = dynamic_cast<EntryContextMenu*>(component("TAB_MANIPULATION_CONTEXT"));
         ASSERT_NE(context, nullptr);

@@ -9,9 +9,11 @@
 #include <qvEditor/project/LoadProjectMessage.h>
 #include <qvEditor/project/NewProjectMessage.h>
 #include <qvEditor/project/SaveProjectMessage.h>
+#include <qvEditor/project/UnsavedChanges.h>
 #include <qvEditor/resourcePanels/DeclarationExtension.h>
 #include <qvEditor/window/ComponentClose.h>
 #include <qvEditor/window/EditorWindowNames.h>
+#include <qvEditor/window/UnsavedChangesQuestion.h>
 
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
@@ -112,7 +114,10 @@ namespace qvEditor
         }
     }
 
-    void ProjectInterfaceCallbacks::onNewScene() { MessageOrchestrator::getInstance()->postToEngine(new NewProjectMessage()); }
+    void ProjectInterfaceCallbacks::onNewScene()
+    {
+        askBeforeDiscarding([]() { MessageOrchestrator::getInstance()->postToEngine(new NewProjectMessage()); });
+    }
 
     void ProjectInterfaceCallbacks::onLoadScene()
     {
@@ -124,17 +129,27 @@ namespace qvEditor
     void ProjectInterfaceCallbacks::loadProject(const qvMemory::StringView& path)
     {
         EditorLogger::getInstance()->log(qvMemory::String("Appending scene file : ") + path, "Editor");
-        MessageOrchestrator::getInstance()->postToEngine(new LoadProjectMessage(path));
+        MessageOrchestrator* orchestrator = MessageOrchestrator::getInstance();
+        orchestrator->postToEngine(new LoadProjectMessage(path));
+        // The project is added to what the editor holds: changes made before it are still unsaved.
+        orchestrator->postToEngine(new SettleChangesMessage(UnsavedChanges::has()));
     }
 
-    void ProjectInterfaceCallbacks::onSaveScene()
+    void ProjectInterfaceCallbacks::onSaveScene() { saveSceneThen({}); }
+
+    bool ProjectInterfaceCallbacks::saveSceneThen(std::function<void()> afterSave)
     {
         const qvMemory::String chosen = chosenProject(true);
         if (chosen.empty())
-            return;
+            return false;
         const qvMemory::String path = withDeclarationExtension(chosen, ".qvs");
         EditorLogger::getInstance()->log(qvMemory::String("Saving scene file : ") + path, "Editor");
-        MessageOrchestrator::getInstance()->postToEngine(new SaveProjectMessage(path));
+        MessageOrchestrator* orchestrator = MessageOrchestrator::getInstance();
+        orchestrator->postToEngine(new SaveProjectMessage(path));
+        orchestrator->postToEngine(new SettleAfterSaveMessage(path));
+        if (afterSave)
+            orchestrator->postToEngine(new AfterEngineTurnMessage(std::move(afterSave)));
+        return true;
     }
 
     void ProjectInterfaceCallbacks::onLeave()

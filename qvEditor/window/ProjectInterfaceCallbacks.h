@@ -3,6 +3,8 @@
 #include <QuenvarWinUi/InputEvents.h>
 #include <QuenvarWinUi/controls/TabWindow.h>
 
+#include <functional>
+
 namespace qvWinUi
 {
     class Component;
@@ -14,17 +16,21 @@ namespace qvEditor
     class ProjectInterfaceCallbacks
     {
     public:
-        // File, "New": the engine and every panel are emptied.
+        // File, "New": the engine and every panel are emptied, once unsaved changes were saved or discarded.
         static void onNewScene();
         // File, "Load": the chosen project is added to what the editor holds.
         static void onLoadScene();
         // File, "Save": everything the editor holds, as the chosen project.
         static void onSaveScene();
+        // The save of "Save", then the step once the graphics thread has run it; false, with nothing posted,
+        // when the dialog was cancelled.
+        static bool saveSceneThen(std::function<void()> afterSave);
         // What "Load" does with the chosen project, given relative to the working folder; the program's
         // project argument goes through it too.
         static void loadProject(const qvMemory::StringView& path);
 
-        // File, "Leave": the main window's close callback, which ends the editor.
+        // File, "Leave": the main window's close callback, which ends the editor once unsaved changes were
+        // saved or discarded.
         static void onLeave();
         // View: full screen and back to maximised (never to the windowed size).
         static void onSwitchFullscreen();

@@ -55,6 +55,7 @@ namespace
     }
 
     HWND engineViewWindow(const EditorSession& editor, POINT& inView);
+    size_t shadesShownOver(HWND window);
 
     // Clicks the first row of a list until what that selection shows is there, within the session's default
     // timeout: an entry added by a reply may not be listed yet at the first click. Clicks a second apart, more
@@ -2705,6 +2706,19 @@ namespace
             })) << EditorSession::getText(log);
             EXPECT_TRUE(logShows(log, {detection})) << EditorSession::getText(log);
             EXPECT_GE(screenRectOf(window).top, screenRectOf(load.front()).bottom);
+            // The options of the format detected show with it: the OBJ group's check boxes for an OBJ only.
+            const bool obj = file.size() > 4 && file.compare(file.size() - 4, 4, ".obj") == 0;
+            const auto objOptionsShown = [&] {
+                return !within(editor.findInProcess("CheckBox", "Invert Y"), window).empty();
+            };
+            if (obj)
+                EXPECT_TRUE(EditorSession::waitUntil(objOptionsShown)) << describeWindows(editor, window);
+            else
+                EXPECT_FALSE(objOptionsShown()) << describeWindows(editor, window);
+            EXPECT_TRUE(EditorSession::waitUntil([&] { return shadesShownOver(window) > 3; }));
+            EXPECT_TRUE(EditorSession::saveBmp(qvTestSupport::captureScreen(screenRectOf(window)),
+                                               std::string(QV_ARTIFACTS_DIR) + "/editor-mesh-import-" +
+                                                   (obj ? "obj" : "gltf") + ".bmp"));
             if (formatIndex >= 0)
             {
                 const std::vector<HWND> combos = within(editor.findInProcess("Combo"), window);
@@ -2988,6 +3002,270 @@ namespace
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         EXPECT_TRUE(clickUntilShown(2 * DEEP - 1, {"0", "0", "0"})) << describeEdits(editor);
         savePicture(editor, "editor-large-project.bmp");
+        EXPECT_EQ(editor.close(), 0);
+    }
+
+    // The one scene tree of the "Scene" tab, once it is there; null when there is none or more than one.
+    HWND sceneTreeOf(const EditorSession& editor)
+    {
+        std::vector<HWND> trees;
+        EditorSession::waitUntil([&] {
+            trees = editor.findChildren("WinApiTreeView_Parent");
+            if (trees.empty())
+                trees = editor.findChildren("WinApiTreeView_Child");
+            return trees.size() == 1;
+        });
+        return trees.size() == 1 ? trees.front() : nullptr;
+    }
+
+    // The shades the screen shows over the window: one alone is a window drawn empty (or not at all).
+    size_t shadesShownOver(HWND window)
+    {
+        const RECT area = screenRectOf(window);
+        const qvImages::Image shown = qvTestSupport::captureScreen(area);
+        std::vector<uint32_t> shades;
+        const uint8_t* pixels = shown.getDataPtr();
+        for (size_t i = 0; pixels != nullptr && i < size_t(shown.getWidth(0)) * shown.getHeight(0); ++i)
+        {
+            const uint8_t* pixel = pixels + i * 4;
+            const uint32_t shade = uint32_t(pixel[0]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[2]) << 16;
+            if (std::find(shades.begin(), shades.end(), shade) == shades.end())
+                shades.push_back(shade);
+        }
+        return shades.size();
+    }
+
+    // A node added in the scene tree is work not saved: File, "Leave" asks first, on the screen, and
+    // "Cancel" keeps the editor with its node; asked again, "Discard" ends it.
+    TEST_F(EditorEndToEnd, LeaveWithUnsavedChangesAsksFirstAndCancelKeepsTheEditor)
+    {
+        EditorSession editor;
+        ASSERT_NO_FATAL_FAILURE(startEditor(editor, "--api gles"));
+        HWND tree = sceneTreeOf(editor);
+        ASSERT_NE(tree, nullptr) << "the \"Scene\" tab's scene-graph panel";
+        RECT area = {};
+        GetClientRect(tree, &area);
+        pointAt(tree, SCENE_MENU_X, area.bottom - 20);
+        EditorSession::sendRightButton(true);
+        EditorSession::sendRightButton(false);
+        ASSERT_TRUE(chooseLitSceneMenuEntry(editor, {"Add Node"}, "Add Node"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return noMenuShown(editor) && paintedTreeRows(tree).size() == 1; }))
+            << (savePicture(editor, "editor-unsaved-question.bmp"), "");
+
+        const auto question = [&]() -> HWND {
+            const std::vector<HWND> discard = editor.findInProcess("BUTTON", "Discard");
+            return discard.empty() ? nullptr : GetAncestor(discard.front(), GA_ROOT);
+        };
+        ASSERT_TRUE(chooseFileMenuEntry(editor, "Leave"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return question() != nullptr; })) << describeTopWindows(editor);
+        HWND asked = question();
+        const RECT shownAt = screenRectOf(asked);
+        EXPECT_GE(shownAt.left, 0);
+        EXPECT_GE(shownAt.top, 0);
+        EXPECT_LE(shownAt.right, GetSystemMetrics(SM_CXSCREEN));
+        EXPECT_LE(shownAt.bottom, GetSystemMetrics(SM_CYSCREEN));
+        for (const char* label : {"Save", "Discard", "Cancel"})
+        {
+            const std::vector<HWND> buttons = editor.findInProcess("BUTTON", label);
+            ASSERT_EQ(buttons.size(), 1u) << label;
+            EXPECT_TRUE(EditorSession::waitUntil([&] { return shadesShownOver(buttons.front()) > 1; })) << label;
+        }
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return shadesShownOver(asked) > 3; }));
+        {
+            const qvImages::Image shown = qvTestSupport::captureScreen(
+                {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+            EXPECT_TRUE(EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/editor-unsaved-question.bmp"));
+        }
+
+        EditorSession::click(editor.findInProcess("BUTTON", "Cancel").front());
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return question() == nullptr; }));
+        EXPECT_TRUE(editor.isRunning());
+        EXPECT_EQ(paintedTreeRows(tree).size(), 1u);
+
+        // Still running, so asked again: "Discard" ends it.
+        ASSERT_TRUE(chooseFileMenuEntry(editor, "Leave"));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return question() != nullptr; })) << describeTopWindows(editor);
+        EditorSession::click(editor.findInProcess("BUTTON", "Discard").front());
+        EXPECT_EQ(editor.waitForExit(std::chrono::milliseconds(20000)), 0);
+    }
+
+    // Two nodes apart, the second without entities, clicked in the scene tree with the mouse: the fields
+    // show the node clicked; a position typed for the second and "Apply" move it, and the first keeps its own.
+    TEST_F(EditorEndToEnd, TheSceneTreeShowsTheNodeClickedAndApplyMovesThatNode)
+    {
+        std::filesystem::copy_file(std::filesystem::path(QV_EDITOR_PROJECT_FIXTURE_DIR) / "fixtureSquare.obj",
+                                   folder / "fixtureSquare.obj");
+        {
+            std::ofstream project(folder / "two.qvs");
+            project << R"({"meshes": ["two_meshes.json"], "scenes": ["two_nodes.json"],)"
+                    << R"( "renderQueues": ["two_renderQueues.json"]})";
+            std::ofstream(folder / "two_meshes.json") << R"([{"name": "square", "_resourcePath": "fixtureSquare.obj"}])";
+            std::ofstream(folder / "two_nodes.json")
+                << R"([{"name": "dressed", "position": "1.5 0 0"}, {"name": "bare", "position": "-3 2 0"}])";
+            std::ofstream(folder / "two_renderQueues.json")
+                << R"([{"name": "twoQueue", "entities": [{"node": "dressed", "renderInfo": {"slots": [{"lods": )"
+                << R"([{"mesh": "square", "shader": "QUENVAR_POSITION_SHADER"}]}]}}]}])";
+        }
+        EditorSession editor;
+        ASSERT_NO_FATAL_FAILURE(startEditor(editor, ("--api gles " + (folder / "two.qvs").string()).c_str()));
+        HWND tree = sceneTreeOf(editor);
+        ASSERT_NE(tree, nullptr) << "the \"Scene\" tab's scene-graph panel";
+        // The rows as the screen shows them: the first node, its entity, the second node.
+        std::vector<std::pair<int, int>> rows;
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return (rows = paintedTreeRows(tree)).size() == 3; }))
+            << (savePicture(editor, "editor-scene-tree-apply.bmp"), rows.size());
+        const auto rowMiddle = [&](size_t row) { return (rows[row].first + rows[row].second) / 2; };
+
+        std::vector<HWND> edits;
+        const auto positionFields = [&]() {
+            edits = editor.findChildren("RICHEDIT50W");
+            sortTopToBottom(edits);
+            return edits.size() >= 3;
+        };
+        const auto fieldsShow = [&](const std::vector<std::string>& position) {
+            if (!positionFields())
+                return false;
+            for (size_t i = 0; i < 3; ++i)
+                if (EditorSession::getText(edits[i]) != position[i])
+                    return false;
+            return true;
+        };
+        const auto clickUntilShown = [&](size_t row, const std::vector<std::string>& position) {
+            return EditorSession::waitUntil([&] {
+                EditorSession::clickAt(tree, SCENE_MENU_X, rowMiddle(row));
+                return EditorSession::waitUntil([&] { return fieldsShow(position); }, std::chrono::milliseconds(1000));
+            });
+        };
+        // The engine answers a node's click by selecting its first entity, and the tree then highlights the
+        // entity's row: the next click waits for that answer, or it would come after the click and take it back.
+        RECT treeArea = {};
+        GetClientRect(tree, &treeArea);
+        const uint32_t unlit = shadeShownAt(tree, TREE_SHADE_PROBE_X, treeArea.bottom - 3);
+        const auto entityHighlighted = [&] {
+            return EditorSession::waitUntil([&] { return shadeShownAt(tree, TREE_SHADE_PROBE_X, rowMiddle(1)) != unlit; });
+        };
+        ASSERT_TRUE(clickUntilShown(0, {"1.5", "0", "0"})) << describeEdits(editor);
+        ASSERT_TRUE(entityHighlighted()) << (savePicture(editor, "editor-scene-tree-apply.bmp"), "");
+        ASSERT_TRUE(clickUntilShown(2, {"-3", "2", "0"}))
+            << describeEdits(editor) << (savePicture(editor, "editor-scene-tree-apply.bmp"), "");
+
+        // The second node's x typed over with the keyboard, then "Apply".
+        ASSERT_TRUE(positionFields());
+        // The keys and the click go through the one input queue, in order.
+        replaceResourceEditText(edits[0], "4");
+        const std::vector<HWND> apply = editor.findChildren("BUTTON", "Apply");
+        ASSERT_EQ(apply.size(), 1u);
+        EditorSession::click(apply.front());
+        // The reply shows what the node reads back.
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return fieldsShow({"4", "2", "0"}); }))
+            << describeEdits(editor) << (savePicture(editor, "editor-scene-tree-apply.bmp"), "");
+
+        EXPECT_TRUE(clickUntilShown(0, {"1.5", "0", "0"})) << describeEdits(editor);
+        EXPECT_TRUE(entityHighlighted());
+        EXPECT_TRUE(clickUntilShown(2, {"4", "2", "0"})) << describeEdits(editor);
+        EXPECT_EQ(paintedTreeRows(tree).size(), 3u);
+        savePicture(editor, "editor-scene-tree-apply.bmp");
+        EXPECT_EQ(editor.close(), 0);
+    }
+
+    // A project that cannot be loaded, given on the command line: the failure shows in the main window's
+    // status line, on the "Scene" tab that holds no log view.
+    TEST_F(EditorEndToEnd, AFailedLoadShowsItsErrorLineInTheStatusLine)
+    {
+        EditorSession editor;
+        ASSERT_NO_FATAL_FAILURE(startEditor(editor, ("--api gles " + (folder / "missing.qvs").string()).c_str()));
+        const std::string line = "[Editor] Could not load project 'missing.qvs': none of its files was found.";
+        HWND status = nullptr;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            const std::vector<HWND> shown = editor.findChildren("Static", line);
+            status = shown.empty() ? nullptr : shown.front();
+            return status != nullptr;
+        })) << describeTopWindows(editor);
+        // Along the bottom of the main window, and drawn.
+        RECT client = {};
+        GetClientRect(editor.getMainWindow(), &client);
+        POINT bottom = {0, client.bottom};
+        ClientToScreen(editor.getMainWindow(), &bottom);
+        EXPECT_LE(std::abs(screenRectOf(status).bottom - bottom.y), 8);
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return shadesShownOver(status) > 1; }));
+        savePicture(editor, "editor-status-line.bmp");
+        EXPECT_EQ(editor.close(), 0);
+    }
+
+    // The engine view's compositor list sits on the view's bottom bar, at the bottom of the screen: it
+    // opens upwards, whole on the screen, and its last entry can be chosen; the view then shows it.
+    TEST_F(EditorEndToEnd, TheEngineViewsCompositorListOpensOnTheScreenAndItsLastEntryIsChosen)
+    {
+        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
+            std::filesystem::copy_file(file.path(), folder / file.path().filename());
+        constexpr int PROJECT_CLEAR[3] = {124, 170, 89};
+        EditorSession editor;
+        ASSERT_NO_FATAL_FAILURE(startEditor(editor, ("--api gles " + (folder / "fixture.qvs").string()).c_str()));
+        POINT inView = {};
+        ASSERT_NE(engineViewWindow(editor, inView), nullptr);
+        HWND log = logViewOf(editor);
+        ASSERT_NE(log, nullptr);
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            return logShows(log, {"[Editor] Compositor created : fixtureCompositor."});
+        })) << EditorSession::getText(log);
+
+        // The lowest list field of the main window: the engine view's bar.
+        HWND combo = nullptr;
+        for (HWND candidate : editor.findChildren("Combo"))
+            if (combo == nullptr || screenRectOf(candidate).top > screenRectOf(combo).top)
+                combo = candidate;
+        ASSERT_NE(combo, nullptr);
+        const auto viewShows = [&](const std::function<bool(const qvImages::Image&, std::string&)>& check,
+                                   const std::string& artifact) {
+            qvImages::Image shown;
+            std::string why;
+            for (int attempt = 0; attempt < 5; ++attempt)
+                if (qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), shown, why) && check(shown, why))
+                {
+                    std::string ignored;
+                    qvEditorEndToEnd::copyViewScreen(folder.string(), std::string(QV_ARTIFACTS_DIR) + "/" + artifact,
+                                                     ignored);
+                    return std::string();
+                }
+            return why;
+        };
+
+        // Opened, the list lies whole on the screen and is drawn.
+        EditorSession::clickAt(combo, 10, 8);
+        HWND list = nullptr;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            for (HWND candidate : editor.findInProcess("Combo"))
+                if (GetParent(candidate) == nullptr && !EditorSession::hasStyle(candidate, WS_CHILD))
+                    list = candidate;
+            return list != nullptr;
+        }));
+        const RECT area = screenRectOf(list);
+        EXPECT_GE(area.top, 0);
+        EXPECT_LE(area.bottom, GetSystemMetrics(SM_CYSCREEN));
+        EXPECT_LT(area.bottom, screenRectOf(combo).bottom) << "the list opens upwards";
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return shadesShownOver(list) > 2; }));
+        {
+            const qvImages::Image shown = qvTestSupport::captureScreen(
+                {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+            EXPECT_TRUE(EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/editor-compositor-list.bmp"));
+        }
+        // Closed again by a second press on the field.
+        EditorSession::clickAt(combo, 10, 8);
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            for (HWND candidate : editor.findInProcess("Combo"))
+                if (GetParent(candidate) == nullptr && !EditorSession::hasStyle(candidate, WS_CHILD))
+                    return false;
+            return true;
+        }));
+
+        // The first entry, the basic compositor, then the last, the project's: each reaches the view.
+        ASSERT_TRUE(chooseComboEntry(editor, combo, 0, 2));
+        EXPECT_EQ(viewShows(qvEditorEndToEnd::showsOnlyBasicClear, "editor-compositor-list-first.jpg"), "");
+        ASSERT_TRUE(chooseComboEntry(editor, combo, 1, 2));
+        const auto projectClear = [&](const qvImages::Image& shown, std::string& why) {
+            return qvEditorEndToEnd::showsClearInCorners(shown, PROJECT_CLEAR, why);
+        };
+        EXPECT_EQ(viewShows(projectClear, "editor-compositor-list-last.jpg"), "");
         EXPECT_EQ(editor.close(), 0);
     }
 }
