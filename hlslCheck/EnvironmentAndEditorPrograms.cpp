@@ -9,8 +9,8 @@
 
 #include <qvEditor/picking/AxisControl.h>
 #include <qvEditor/picking/PickingResources.h>
-#include <qvEditor/resourcePanels/ShaderProgramTypes.h>
-#include <qvEditor/resourcePanels/TexturePreview.h>
+#include <qvEditor/shaderPrograms/ShaderProgramTypes.h>
+#include <qvEditor/textures/TexturePreview.h>
 
 #include <string>
 

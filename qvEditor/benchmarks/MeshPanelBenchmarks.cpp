@@ -11,8 +11,8 @@
 #include <qvEditor/panels/EditorPopups.h>
 #include <qvEditor/panels/Interface.h>
 #include <qvEditor/panels/InterfaceCreators.h>
-#include <qvEditor/resourcePanels/MeshInterface.h>
-#include <qvEditor/resourcePanels/MeshInterfaceCallbacks.h>
+#include <qvEditor/meshes/MeshInterface.h>
+#include <qvEditor/meshes/MeshInterfaceCallbacks.h>
 
 #include <QuenvarGraphics/meshes/MeshUtils.h>
 #include <QuenvarGraphics/meshes/ObjEncoder.h>

@@ -10,10 +10,10 @@
 // reads them.
 
 #include <qvEditor/core/MessageOrchestrator.h>
-#include <qvEditor/resourcePanels/TextureKind.h>
-#include <qvEditor/resourcePanels/TextureMessages.h>
-#include <qvEditor/resourcePanels/TexturePreview.h>
-#include <qvEditor/resourcePanels/TexturePreviewMessages.h>
+#include <qvEditor/textures/TextureKind.h>
+#include <qvEditor/textures/TextureMessages.h>
+#include <qvEditor/textures/TexturePreview.h>
+#include <qvEditor/textures/TexturePreviewMessages.h>
 
 #include <QuenvarGraphics/composition/ClearTargetsPass.h>
 #include <QuenvarGraphics/composition/Compositor.h>

@@ -1,12 +1,12 @@
 #include <qvEditor/compositors/CompositorMessageInternals.h>
 
 #include <qvEditor/core/MessageOrchestrator.h>
-#include <qvEditor/resourcePanels/BlendStateKind.h>
-#include <qvEditor/resourcePanels/DepthStencilStateKind.h>
-#include <qvEditor/resourcePanels/MeshKind.h>
-#include <qvEditor/resourcePanels/RasterStateKind.h>
-#include <qvEditor/resourcePanels/ShaderKind.h>
-#include <qvEditor/resourcePanels/TextureKind.h>
+#include <qvEditor/states/BlendStateKind.h>
+#include <qvEditor/states/DepthStencilStateKind.h>
+#include <qvEditor/meshes/MeshKind.h>
+#include <qvEditor/states/RasterStateKind.h>
+#include <qvEditor/shaders/ShaderKind.h>
+#include <qvEditor/textures/TextureKind.h>
 
 #include <QuenvarGraphics/composition/Compositor.h>
 #include <QuenvarGraphics/composition/CompositorNode.h>

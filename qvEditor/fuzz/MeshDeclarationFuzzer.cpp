@@ -6,9 +6,9 @@
 
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
-#include <qvEditor/resourcePanels/MeshDeclarationMessages.h>
-#include <qvEditor/resourcePanels/MeshEngineDataTracker.h>
-#include <qvEditor/resourcePanels/MeshKind.h>
+#include <qvEditor/meshes/MeshDeclarationMessages.h>
+#include <qvEditor/meshes/MeshEngineDataTracker.h>
+#include <qvEditor/meshes/MeshKind.h>
 #include <qvEditor/startup/StartupPopupLists.h>
 
 #include <QuenvarGraphics/resources/MeshManager.h>

@@ -10,16 +10,16 @@
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/panels/Interface.h>
 #include <qvEditor/panels/InterfaceCreators.h>
-#include <qvEditor/resourcePanels/BlendStateInterface.h>
-#include <qvEditor/resourcePanels/ShaderProgramInterface.h>
-#include <qvEditor/resourcePanels/BufferInterface.h>
-#include <qvEditor/resourcePanels/CameraInterface.h>
-#include <qvEditor/resourcePanels/DepthStencilStateInterface.h>
-#include <qvEditor/resourcePanels/RasterStateInterface.h>
-#include <qvEditor/resourcePanels/SamplerInterface.h>
-#include <qvEditor/resourcePanels/ShaderKind.h>
-#include <qvEditor/resourcePanels/TextureInterface.h>
-#include <qvEditor/resourcePanels/ShaderInterface.h>
+#include <qvEditor/states/BlendStateInterface.h>
+#include <qvEditor/shaderPrograms/ShaderProgramInterface.h>
+#include <qvEditor/buffers/BufferInterface.h>
+#include <qvEditor/cameras/CameraInterface.h>
+#include <qvEditor/states/DepthStencilStateInterface.h>
+#include <qvEditor/states/RasterStateInterface.h>
+#include <qvEditor/states/SamplerInterface.h>
+#include <qvEditor/shaders/ShaderKind.h>
+#include <qvEditor/textures/TextureInterface.h>
+#include <qvEditor/shaders/ShaderInterface.h>
 #include <qvEditor/startup/StartupPopupLists.h>
 
 #include <QuenvarGraphics/resources/BlendStateManager.h>

@@ -11,8 +11,8 @@
 #include <qvEditor/graph/NodeMessages.h>
 #include <qvEditor/graph/RenderInfoFileMessages.h>
 #include <qvEditor/log/EditorLogger.h>
-#include <qvEditor/resourcePanels/MeshKind.h>
-#include <qvEditor/resourcePanels/ShaderKind.h>
+#include <qvEditor/meshes/MeshKind.h>
+#include <qvEditor/shaders/ShaderKind.h>
 
 #include <QuenvarGraphics/resources/MeshManager.h>
 #include <QuenvarGraphics/resources/ShaderManager.h>

@@ -4,8 +4,8 @@
 #include <qvEditor/graph/GraphElementUiDataTracker.h>
 #include <qvEditor/graph/GraphMessageSupport.h>
 #include <qvEditor/graphPanels/RenderInfoPopupFill.h>
-#include <qvEditor/resourcePanels/MeshKind.h>
-#include <qvEditor/resourcePanels/ShaderKind.h>
+#include <qvEditor/meshes/MeshKind.h>
+#include <qvEditor/shaders/ShaderKind.h>
 
 #include <QuenvarExport/JsonExporter.h>
 #include <QuenvarGraphics/resources/MeshManager.h>

@@ -13,7 +13,7 @@
 #include <qvEditor/panels/EditorPopups.h>
 #include <qvEditor/panels/PanelParts.h>
 #include <qvEditor/panels/PopupList.h>
-#include <qvEditor/resourcePanels/RenderQueueInterface.h>
+#include <qvEditor/renderQueues/RenderQueueInterface.h>
 
 namespace qvEditor
 {

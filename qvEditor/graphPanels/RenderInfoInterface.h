@@ -1,9 +1,9 @@
 #pragma once
 
 #include <qvEditor/panels/Interface.h>
-#include <qvEditor/resourcePanels/MaterialKind.h>
-#include <qvEditor/resourcePanels/MeshKind.h>
-#include <qvEditor/resourcePanels/ShaderKind.h>
+#include <qvEditor/materials/MaterialKind.h>
+#include <qvEditor/meshes/MeshKind.h>
+#include <qvEditor/shaders/ShaderKind.h>
 
 namespace qvEditor
 {

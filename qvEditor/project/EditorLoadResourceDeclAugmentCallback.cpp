@@ -1,16 +1,16 @@
 #include <qvEditor/project/EditorLoadResourceDeclAugmentCallback.h>
 
 #include <qvEditor/core/MessageOrchestrator.h>
-#include <qvEditor/resourcePanels/CameraKind.h>
-#include <qvEditor/resourcePanels/MaterialKind.h>
-#include <qvEditor/resourcePanels/MeshDeclarationMessages.h>
-#include <qvEditor/resourcePanels/MeshEngineDataTracker.h>
-#include <qvEditor/resourcePanels/MeshKind.h>
-#include <qvEditor/resourcePanels/PbsMaterialParameters.h>
-#include <qvEditor/resourcePanels/RenderQueueKind.h>
-#include <qvEditor/resourcePanels/ShaderKind.h>
-#include <qvEditor/resourcePanels/TextureEngineDataTracker.h>
-#include <qvEditor/resourcePanels/TextureKind.h>
+#include <qvEditor/cameras/CameraKind.h>
+#include <qvEditor/materials/MaterialKind.h>
+#include <qvEditor/meshes/MeshDeclarationMessages.h>
+#include <qvEditor/meshes/MeshEngineDataTracker.h>
+#include <qvEditor/meshes/MeshKind.h>
+#include <qvEditor/materials/PbsMaterialParameters.h>
+#include <qvEditor/renderQueues/RenderQueueKind.h>
+#include <qvEditor/shaders/ShaderKind.h>
+#include <qvEditor/textures/TextureEngineDataTracker.h>
+#include <qvEditor/textures/TextureKind.h>
 #include <qvEditor/scripts/ScriptKind.h>
 
 #include <QuenvarCalverin/Material.h>

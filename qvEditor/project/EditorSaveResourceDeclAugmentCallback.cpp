@@ -1,10 +1,10 @@
 #include <qvEditor/project/EditorSaveResourceDeclAugmentCallback.h>
 
-#include <qvEditor/resourcePanels/MeshDeclarationMessages.h>
-#include <qvEditor/resourcePanels/MeshEngineDataTracker.h>
-#include <qvEditor/resourcePanels/PbsMaterialParameters.h>
-#include <qvEditor/resourcePanels/TextureEngineDataTracker.h>
-#include <qvEditor/resourcePanels/TextureSizeHooks.h>
+#include <qvEditor/meshes/MeshDeclarationMessages.h>
+#include <qvEditor/meshes/MeshEngineDataTracker.h>
+#include <qvEditor/materials/PbsMaterialParameters.h>
+#include <qvEditor/textures/TextureEngineDataTracker.h>
+#include <qvEditor/textures/TextureSizeHooks.h>
 
 #include <QuenvarCalverin/Material.h>
 #include <QuenvarCalverin/MaterialType.h>

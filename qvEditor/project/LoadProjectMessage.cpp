@@ -7,12 +7,12 @@
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/project/EditorLoadResourceDeclAugmentCallback.h>
 #include <qvEditor/project/IncompleteProjects.h>
-#include <qvEditor/resourcePanels/BlendStateKind.h>
-#include <qvEditor/resourcePanels/BufferKind.h>
-#include <qvEditor/resourcePanels/DepthStencilStateKind.h>
-#include <qvEditor/resourcePanels/RasterStateKind.h>
-#include <qvEditor/resourcePanels/SamplerKind.h>
-#include <qvEditor/resourcePanels/ShaderProgramKind.h>
+#include <qvEditor/states/BlendStateKind.h>
+#include <qvEditor/buffers/BufferKind.h>
+#include <qvEditor/states/DepthStencilStateKind.h>
+#include <qvEditor/states/RasterStateKind.h>
+#include <qvEditor/states/SamplerKind.h>
+#include <qvEditor/shaderPrograms/ShaderProgramKind.h>
 
 #include <QuenvarCalverin/ProjectFiles.h>
 #include <QuenvarCalverin/ProjectLoader.h>

@@ -7,7 +7,7 @@
 #include <qvEditor/project/EditorSaveResourceDeclAugmentCallback.h>
 #include <qvEditor/project/IncompleteProjects.h>
 #include <qvEditor/project/ProjectPaths.h>
-#include <qvEditor/resourcePanels/ShaderProgramStages.h>
+#include <qvEditor/shaderPrograms/ShaderProgramStages.h>
 #include <qvEditor/viewport/EngineWindowEngineData.h>
 
 #include <QuenvarCalverin/ProjectLoader.h>

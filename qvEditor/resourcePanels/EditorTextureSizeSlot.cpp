@@ -1,6 +1,6 @@
 #include <qvEditor/resourcePanels/EditorTextureSizeSlot.h>
 
-#include <qvEditor/resourcePanels/TextureEngineDataTracker.h>
+#include <qvEditor/textures/TextureEngineDataTracker.h>
 #include <qvEditor/viewport/EngineWindowEngineData.h>
 
 #include <QuenvarGraphics/core/NamedManager.h>

@@ -1,7 +1,7 @@
 #include <qvEditor/resourcePanels/PreviewDrag.h>
 
 #include <qvEditor/core/MessageOrchestrator.h>
-#include <qvEditor/resourcePanels/MeshPreviewMessages.h>
+#include <qvEditor/meshes/MeshPreviewMessages.h>
 #include <qvEditor/viewport/SwitchInputControllerMessage.h>
 
 #include <QuenvarWinUi/Controls.h>

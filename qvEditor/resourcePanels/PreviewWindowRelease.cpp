@@ -1,8 +1,8 @@
 #include <qvEditor/resourcePanels/PreviewWindowRelease.h>
 
 #include <qvEditor/core/MessageOrchestrator.h>
-#include <qvEditor/resourcePanels/MeshPreviewMessages.h>
-#include <qvEditor/resourcePanels/TexturePreviewMessages.h>
+#include <qvEditor/meshes/MeshPreviewMessages.h>
+#include <qvEditor/textures/TexturePreviewMessages.h>
 
 #include <QuenvarWinUi/Controls.h>
 

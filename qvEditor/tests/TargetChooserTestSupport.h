@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResourcePanelTestSupport.h"
+#include <qvEditor/tests/resourcePanels/ResourcePanelTestSupport.h>
 
 #include <qvEditor/startup/EditorStartup.h>
 

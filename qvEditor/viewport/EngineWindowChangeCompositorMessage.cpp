@@ -1,6 +1,6 @@
 #include <qvEditor/viewport/EngineWindowChangeCompositorMessage.h>
 
-#include <qvEditor/resourcePanels/TextureEngineDataTracker.h>
+#include <qvEditor/textures/TextureEngineDataTracker.h>
 #include <qvEditor/viewport/CompositorStructureCopy.h>
 #include <qvEditor/viewport/EngineWindowEngineData.h>
 #include <qvEditor/viewport/EngineWindowNames.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <qvEditor/compositors/CompositorEngineListener.h>
-#include <qvEditor/resourcePanels/TextureEngineListener.h>
+#include <qvEditor/textures/TextureEngineListener.h>
 
 #include <QuenvarMemory/SingletonClass.h>
 #include <QuenvarMemory/String.h>

@@ -3298,15 +3298,6 @@ namespace
         return false;
     }
 
-    // The scene tree's window: one, of either class the toolkit gives it.
-    HWND sceneTreeOf(const EditorSession& editor)
-    {
-        std::vector<HWND> trees = editor.findChildren("WinApiTreeView_Parent");
-        if (trees.empty())
-            trees = editor.findChildren("WinApiTreeView_Child");
-        return trees.size() == 1 ? trees.front() : nullptr;
-    }
-
     // The graph panel's transform edits, top to bottom and left to right: position x y z, orientation,
     // scale.
     std::vector<HWND> transformEdits(const EditorSession& editor, HWND tree)

@@ -8,13 +8,13 @@
 
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
-#include <qvEditor/resourcePanels/MaterialKind.h>
-#include <qvEditor/resourcePanels/MaterialPreviewMessages.h>
-#include <qvEditor/resourcePanels/MeshPreviewMessages.h>
-#include <qvEditor/resourcePanels/PbsMaterialParameters.h>
-#include <qvEditor/resourcePanels/TextureKind.h>
-#include <qvEditor/resourcePanels/TextureMessages.h>
-#include <qvEditor/resourcePanels/TexturePreviewMessages.h>
+#include <qvEditor/materials/MaterialKind.h>
+#include <qvEditor/materials/MaterialPreviewMessages.h>
+#include <qvEditor/meshes/MeshPreviewMessages.h>
+#include <qvEditor/materials/PbsMaterialParameters.h>
+#include <qvEditor/textures/TextureKind.h>
+#include <qvEditor/textures/TextureMessages.h>
+#include <qvEditor/textures/TexturePreviewMessages.h>
 #include <qvEditor/viewport/ContextFrameReadBack.h>
 
 #include <QuenvarCalverin/EffectManager.h>

@@ -6,7 +6,7 @@
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/resourcePanels/EditorTextureSizeSlot.h>
-#include <qvEditor/resourcePanels/ShaderEditMessages.h>
+#include <qvEditor/shaders/ShaderEditMessages.h>
 
 #include <QuenvarGraphics/composition/Compositor.h>
 #include <QuenvarGraphics/core/MainSystem.h>

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <qvEditor/states/BlendStateKind.h>
+#include <qvEditor/resourcePanels/ResourcePanel.h>
+
+#include <string>
+
+namespace qvEditor
+{
+    // The blend-state kind's panel side: its templates, combo boxes, field bindings and refresh.
+    struct BlendStatePanel
+    {
+        using Kind = BlendStateKind;
+
+        static qvWinUi::Component* buildComponents(const std::string& rootName);
+        static void fillCombos(const qvMemory::StringView& rootName);
+        static void bindFields(const qvMemory::String& rootName);
+        static void refresh(BlendStateUiData* shown, const qvMemory::StringView& rootName);
+    };
+
+    // The two global switches, then per render target its switch, the colour and alpha factors and
+    // operations and the write mask of the selected blend state.
+    using BlendStateInterface = KindInterface<BlendStatePanel>;
+
+    class BlendStateInterfaceCreator : public ResourcePanelCreator<BlendStatePanel>
+    {
+    public:
+        // The main template, and the target block expanded once per render target.
+        static const char* const MAIN_TEMPLATE;
+        static const char* const TARGET_TEMPLATE;
+    };
+
+    using BlendStateInterfaceCreatorInternals = KindInterfaceCreatorInternals<BlendStateInterfaceCreator>;
+
+    class BlendStateInterfaceCallbacks : public ResourcePanelCallbacks<BlendStatePanel>
+    {
+    public:
+        static void onTargetEnableCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName, unsigned int target);
+        static void onSrcCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
+        static void onDestCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
+        static void onOpCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
+        static void onSrcAlphaCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
+        static void onDestAlphaCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
+        static void onOpAlphaCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
+        static void onWriteMaskCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
+
+        // Shows the description (or none) and enables what it lets the user edit. Posts nothing.
+        static void refresh(BlendStateUiData* shown, const qvMemory::StringView& rootName);
+    };
+}
