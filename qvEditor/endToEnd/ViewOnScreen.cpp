@@ -1,5 +1,8 @@
 #include <qvEditor/endToEnd/ViewOnScreen.h>
 
+#include <qvEditor/viewport/EngineWindowTakeScreenMessage.h>
+
+#include <QuenvarImages/jpeg/JpgEncoder.h>
 #include <testSupport/ScreenCapture.h>
 
 #include <atomic>
@@ -21,6 +24,35 @@ namespace qvEditorEndToEnd
                 return true;
             reason = "no picture of the screen";
             return false;
+        }
+    }
+
+    namespace
+    {
+        // The screen's picture (BGRA8) as "Take screen" would save it, packed RGB8: the view's own picture comes
+        // through the editor's JPEG encoding, whose losses beside the meshes' edges alone go past the tolerance,
+        // so the screen goes through the same encoding (a deterministic one) before the two are compared.
+        qvImages::Image asTakeScreenSavesIt(const qvImages::Image& screen)
+        {
+            const unsigned int width = screen.getWidth(0);
+            const unsigned int height = screen.getHeight(0);
+            qvMemory::Buffer rgba(size_t(width) * height * 4);
+            const unsigned char* from = screen.getDataPtr();
+            unsigned char* to = rgba.getData();
+            for (size_t i = 0; i < size_t(width) * height; ++i)
+            {
+                to[i * 4] = from[i * 4 + 2];
+                to[i * 4 + 1] = from[i * 4 + 1];
+                to[i * 4 + 2] = from[i * 4];
+                to[i * 4 + 3] = 255;
+            }
+            const qvImages::Image image(std::move(rgba), width, height, 1, qvImages::RGBA8, 4, width * 4, width * height * 4);
+            qvImages::JpgCompressionSettings settings;
+            settings.subsampling = 0;
+            settings.quality = qvEditor::EngineWindowTakeScreenMessage::JPEG_QUALITY;
+            const qvMemory::Buffer bytes = qvImages::JpgEncoder::encode(image, settings);
+            return qvImages::JpgEncoder::decode(qvMemory::BufferView<unsigned char>(const_cast<unsigned char*>(bytes.getData()), bytes.getSize()),
+                                                {1, 1, qvImages::ALPHA_MODE_DROP, true, true});
         }
     }
 
@@ -157,17 +189,23 @@ namespace qvEditorEndToEnd
             reason = text;
             return false;
         }
-        const unsigned char* shown = screen.getDataPtr();
+        const qvImages::Image coded = asTakeScreenSavesIt(screen);
+        if (coded.getFormat() != qvImages::RGB8 || coded.getWidth(0) != width || coded.getHeight(0) != height)
+        {
+            reason = "the screen's picture could not be encoded as \"Take screen\" encodes it";
+            return false;
+        }
+        const unsigned char* shown = coded.getDataPtr();
         const unsigned char* drawn = picture.getDataPtr();
         const size_t count = size_t(width) * height;
         size_t matching = 0;
         size_t firstOff = count;
         for (size_t i = 0; i < count; ++i)
         {
-            const unsigned char* s = shown + i * 4;
+            const unsigned char* s = shown + i * 3;
             const unsigned char* d = drawn + i * 3;
-            if (std::abs(int(s[2]) - d[0]) <= SCREEN_TOLERANCE && std::abs(int(s[1]) - d[1]) <= SCREEN_TOLERANCE &&
-                std::abs(int(s[0]) - d[2]) <= SCREEN_TOLERANCE)
+            if (std::abs(int(s[0]) - d[0]) <= SCREEN_TOLERANCE && std::abs(int(s[1]) - d[1]) <= SCREEN_TOLERANCE &&
+                std::abs(int(s[2]) - d[2]) <= SCREEN_TOLERANCE)
                 ++matching;
             else if (firstOff == count)
                 firstOff = i;
@@ -179,7 +217,7 @@ namespace qvEditorEndToEnd
                       "%.2f %% of the view's %u x %u pixels on the screen match its picture; at (%zu, %zu) the screen "
                       "shows %d %d %d, the picture %d %d %d",
                       100.0 * double(matching) / double(count), width, height, firstOff % width, firstOff / width,
-                      shown[firstOff * 4 + 2], shown[firstOff * 4 + 1], shown[firstOff * 4], drawn[firstOff * 3],
+                      shown[firstOff * 3], shown[firstOff * 3 + 1], shown[firstOff * 3 + 2], drawn[firstOff * 3],
                       drawn[firstOff * 3 + 1], drawn[firstOff * 3 + 2]);
         reason = text;
         return false;

@@ -28,8 +28,9 @@ namespace qvEditorEndToEnd
     qvImages::Image captureXScreen(const RECT& area, std::string& reason);
 
     // Whether the screen's picture (BGRA8) shows the view's own (RGB8, as its "Take screen" saves it): the
-    // same size, and at least the share of pixels within the tolerance in each channel. The reason (the
-    // share found and the first pixel off) when not.
+    // same size, and, once the screen's picture has been through the same JPEG encoding, at least the share
+    // of pixels within the tolerance in each channel. The reason (the share found and the first pixel off)
+    // when not.
     bool screenShowsPicture(const qvImages::Image& screen, const qvImages::Image& picture, std::string& reason);
 
     // Whether more than the colour (red, green, blue) shows on the screen's picture (BGRA8): at least the
