@@ -3056,8 +3056,17 @@ namespace
             const std::vector<HWND> discard = editor.findInProcess("BUTTON", "Discard");
             return discard.empty() ? nullptr : GetAncestor(discard.front(), GA_ROOT);
         };
-        ASSERT_TRUE(chooseFileMenuEntry(editor, "Leave"));
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return question() != nullptr; })) << describeTopWindows(editor);
+        // File, "Leave" chosen again when the entry's click was lost and no question came, as openFileDialog
+        // does for its entries.
+        const auto leaveAsks = [&] {
+            for (int attempt = 0; attempt < 3; ++attempt)
+                if (question() != nullptr ||
+                    (chooseFileMenuEntry(editor, "Leave") &&
+                     EditorSession::waitUntil([&] { return question() != nullptr; }, std::chrono::milliseconds(8000))))
+                    return true;
+            return question() != nullptr;
+        };
+        ASSERT_TRUE(leaveAsks()) << describeTopWindows(editor);
         HWND asked = question();
         const RECT shownAt = screenRectOf(asked);
         EXPECT_GE(shownAt.left, 0);
@@ -3083,8 +3092,7 @@ namespace
         EXPECT_EQ(paintedTreeRows(tree).size(), 1u);
 
         // Still running, so asked again: "Discard" ends it.
-        ASSERT_TRUE(chooseFileMenuEntry(editor, "Leave"));
-        ASSERT_TRUE(EditorSession::waitUntil([&] { return question() != nullptr; })) << describeTopWindows(editor);
+        ASSERT_TRUE(leaveAsks()) << describeTopWindows(editor);
         EditorSession::click(editor.findInProcess("BUTTON", "Discard").front());
         EXPECT_EQ(editor.waitForExit(std::chrono::milliseconds(20000)), 0);
     }
