@@ -9,7 +9,7 @@ namespace qvHlslCheck
 {
     namespace
     {
-        // The few opcodes and enumerants of the SPIR-V specification the reader needs.
+        // The few SPIR-V opcodes and enumerants the reader needs.
         enum : uint32_t
         {
             OP_ENTRY_POINT = 15,
