@@ -65,11 +65,15 @@ namespace qvCalverin
 
         // Settings written only when they differ from their defaults, so that a material that never changed
         // them keeps the file it always had, and a file without them keeps the defaults.
-        struct FlagKind
+        // One setting of the material's description written under its key.
+        template <class Value>
+        struct MemberKind
         {
             const char* key;
-            bool Info::*field;
+            Value Info::*field;
         };
+        using FlagKind = MemberKind<bool>;
+        using AttributeKind = MemberKind<qvMemory::String>;
 
         const FlagKind FLAG_KINDS[] = {
             {"reconstructBinormals", &Info::_reconstructBinormals},
@@ -81,12 +85,6 @@ namespace qvCalverin
             {"mixRoughnessGlossinessFactorAndTexture", &Info::_mixRoughnessGlossinessFactorAndTexture},
             {"mixEnvironmentColorAndTexture", &Info::_mixEnvironmentColorAndTexture},
             {"mixAlphaFactorAndTexture", &Info::_mixAlphaFactorAndTexture},
-        };
-
-        struct AttributeKind
-        {
-            const char* key;
-            qvMemory::String Info::*field;
         };
 
         const AttributeKind ATTRIBUTE_KINDS[] = {

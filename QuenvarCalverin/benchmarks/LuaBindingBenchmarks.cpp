@@ -257,19 +257,27 @@ namespace
         qvTestSupport::NullLibraryProbe _probe;
     };
 
-    class BoundLookups : TexturesOnNullRenderer, public BoundLoops
+    // A loop defined in the engine's environment over what the argument expression gives it, on the null
+    // renderer.
+    class BoundLoopOver : TexturesOnNullRenderer, public BoundLoops
     {
     public:
-        BoundLookups()
+        BoundLoopOver(const char* loop, const char* argument)
         {
             _define.setTargetInterpreter(qvScripts::INTERPRETER::LUA);
-            _define.setSources((std::string("(function(...) ") + LOOKUP_LOOP + " end)(qvGraphics.TextureManager.get)").c_str());
+            _define.setSources((std::string("(function(...) ") + loop + " end)(" + argument + ")").c_str());
             if (!_define.load() || !environment().execute(_define))
                 std::abort();
         }
 
     private:
         qvScripts::Script _define;
+    };
+
+    class BoundLookups : public BoundLoopOver
+    {
+    public:
+        BoundLookups() : BoundLoopOver(LOOKUP_LOOP, "qvGraphics.TextureManager.get") {}
     };
 
     // The peer: a C function making the same manager call and pushing the texture as a full userdata holding
@@ -309,21 +317,10 @@ namespace
     constexpr const char* NODE_LOOP = "local node = ... "
                                       "function nodeLoop() local p for i = 1, 1000 do p = node:getPositionAbsolute() end return p end";
 
-    class BoundNodeReads : TexturesOnNullRenderer, public BoundLoops
+    class BoundNodeReads : public BoundLoopOver
     {
     public:
-        BoundNodeReads()
-        {
-            _define.setTargetInterpreter(qvScripts::INTERPRETER::LUA);
-            _define.setSources((std::string("(function(...) ") + NODE_LOOP +
-                                " end)(qvGraphics.NodeManager.createOrRetrieve('bench'))")
-                                   .c_str());
-            if (!_define.load() || !environment().execute(_define))
-                std::abort();
-        }
-
-    private:
-        qvScripts::Script _define;
+        BoundNodeReads() : BoundLoopOver(NODE_LOOP, "qvGraphics.NodeManager.createOrRetrieve('bench')") {}
     };
 
     // The peer: the node's address in a full userdata with a metatable, the method pushing a plain vector.
