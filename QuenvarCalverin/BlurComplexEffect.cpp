@@ -108,7 +108,7 @@ namespace qvCalverin
 
     void BlurComplexEffect::_renameOwned(const qvMemory::String& oldName)
     {
-        renameShaders(qvMemory::String("QUENVAR_COMPLEX_EFFECT_") + oldName, _getShaderName(), {"_H", "_V"});
+        renameShaders(_shaderNameFor(oldName), _getShaderName(), {"_H", "_V"});
         renameTextures(oldName, _name, {"_TEX_1", "_TEX_2"});
         renameSamplers(oldName, _name, {"_SAMPLER"});
         renameViewports(oldName, _name, {"_VIEWPORT"});

@@ -19,9 +19,9 @@ namespace qvCalverin
             _renameOwned(oldName);
     }
 
-    qvMemory::String ComplexEffect::_getShaderName() const
+    qvMemory::String ComplexEffect::_shaderNameFor(const qvMemory::StringView& name)
     {
-        return qvMemory::String("QUENVAR_COMPLEX_EFFECT_") + _name;
+        return qvMemory::String("QUENVAR_COMPLEX_EFFECT_") + name;
     }
 
     bool ComplexEffect::_refuseWithoutNode(const char* logSource) const

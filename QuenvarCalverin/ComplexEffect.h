@@ -37,7 +37,9 @@ namespace qvCalverin
         void setCompositorNode(qvGraphics::CompositorNode* node) { _compositorNode = node; }
 
     protected:
-        qvMemory::String _getShaderName() const;
+        qvMemory::String _getShaderName() const { return _shaderNameFor(_name); }
+        // The name a complex effect of this name gives its shaders (before their own suffixes).
+        static qvMemory::String _shaderNameFor(const qvMemory::StringView& name);
         // Renames the objects made under the old name; the new name is already the effect's.
         virtual void _renameOwned(const qvMemory::String& oldName) { (void)oldName; }
         // Logs, under the kind's source, that the effect has no node to work in; false.

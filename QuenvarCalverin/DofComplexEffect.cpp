@@ -96,7 +96,7 @@ namespace qvCalverin
 
     void DofComplexEffect::_renameOwned(const qvMemory::String& oldName)
     {
-        renameShaders(qvMemory::String("QUENVAR_COMPLEX_EFFECT_") + oldName, _getShaderName(), {"_DOWN", "_BLEND"});
+        renameShaders(_shaderNameFor(oldName), _getShaderName(), {"_DOWN", "_BLEND"});
         renameTextures(oldName, _name, {"_TEX_1", "_TEX_2", "_TEX_3", "_OUT"});
         renameSamplers(oldName, _name, {"_SAMPLER", "_SAMPLER_D"});
         renameViewports(oldName, _name, {"_VIEWPORT_DOWN", "_VIEWPORT_HIGH"});

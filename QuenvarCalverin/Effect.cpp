@@ -11,13 +11,15 @@ namespace qvCalverin
 
     void Effect::setName(const qvMemory::StringView& name)
     {
-        const qvMemory::String shaderName = qvMemory::String("QUENVAR_EFFECT_") + name;
-        moveOwnedShader(_shader, shaderName, &shaderHeldIn<EffectManager>);
+        moveOwnedShader(_shader, _shaderNameFor(name), &shaderHeldIn<EffectManager>);
         const qvMemory::String oldName = _name;
         _name = name;
         if (!oldName.empty() && !(oldName == _name))
             _renameOwned(oldName);
     }
 
-    qvMemory::String Effect::_getShaderName() const { return qvMemory::String("QUENVAR_EFFECT_") + _name; }
+    qvMemory::String Effect::_shaderNameFor(const qvMemory::StringView& name)
+    {
+        return qvMemory::String("QUENVAR_EFFECT_") + name;
+    }
 }

@@ -33,7 +33,9 @@ namespace qvCalverin
     protected:
         Effect() = default;
 
-        qvMemory::String _getShaderName() const;
+        qvMemory::String _getShaderName() const { return _shaderNameFor(_name); }
+        // The name an effect of this name gives its shader.
+        static qvMemory::String _shaderNameFor(const qvMemory::StringView& name);
         // Renames the further objects made under the old name; the new name is already the effect's.
         virtual void _renameOwned(const qvMemory::String& oldName) { (void)oldName; }
 

@@ -18,6 +18,7 @@
 #include <QuenvarGraphics/dx11/portable/Dx11HlslDialect.h>
 
 #include <testSupport/CalverinSingletons.h>
+#include <testSupport/EngineText.h>
 
 #include <cctype>
 #include <cstdio>
@@ -36,7 +37,7 @@ namespace
 
     const char* const GLSLANG_STAGES[] = {"vert", "tesc", "tese", "geom", "frag", "comp"};
 
-    std::string textOf(const qvMemory::StringView& text) { return std::string(text.getData(), text.getSize()); }
+    using qvTestSupport::textOf;
 
     // The engine's singletons go before the renderer's, as at the engine's own end.
     void stopEngine()

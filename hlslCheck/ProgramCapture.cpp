@@ -4,6 +4,7 @@
 #include <QuenvarGraphics/core/Configuration.h>
 #include <QuenvarGraphics/core/MainSystem.h>
 
+#include <testSupport/EngineText.h>
 #include <testSupport/RecordingUiBackEnd.h>
 #include <testSupport/nullGraphics/NullLibraryProbe.h>
 
@@ -13,7 +14,7 @@ namespace qvHlslCheck
 {
     namespace
     {
-        std::string textOf(const qvMemory::StringView& text) { return std::string(text.getData(), text.getSize()); }
+        using qvTestSupport::textOf;
 
         // The name, every stage's text and defines and the settings, each field closed by a character no text
         // holds.
