@@ -45,7 +45,7 @@ namespace samePicture
     using qvRenderTests::packed;
     using qvRenderTests::Picture;
     using qvRenderTests::Rgba;
-    int stored(float linear, bool gammaCorrected) { return qvRenderTests::encoded(linear, gammaCorrected); }
+    using qvRenderTests::encoded;
 
     float decodedSrgb(int byte)
     {
@@ -445,9 +445,9 @@ namespace samePicture
 
     bool close(const Rgba& actual, const float expected[3], bool gammaCorrected, int tolerance)
     {
-        return std::abs(actual.r - stored(expected[0], gammaCorrected)) <= tolerance &&
-               std::abs(actual.g - stored(expected[1], gammaCorrected)) <= tolerance &&
-               std::abs(actual.b - stored(expected[2], gammaCorrected)) <= tolerance;
+        return std::abs(actual.r - encoded(expected[0], gammaCorrected)) <= tolerance &&
+               std::abs(actual.g - encoded(expected[1], gammaCorrected)) <= tolerance &&
+               std::abs(actual.b - encoded(expected[2], gammaCorrected)) <= tolerance;
     }
 
     std::string text(const Rgba& pixel)
@@ -541,9 +541,9 @@ namespace samePicture
                 // 3: the rasterisers round a blend of texels differently; the agreement below is within 2.
                 EXPECT_TRUE(close(d.picture.centre(), c.expected.centre, d.gammaCorrected, 3))
                     << apis[i] << " shows " << text(d.picture.centre()) << " at the centre, expected "
-                    << stored(c.expected.centre[0], d.gammaCorrected) << " "
-                    << stored(c.expected.centre[1], d.gammaCorrected) << " "
-                    << stored(c.expected.centre[2], d.gammaCorrected) << "\n"
+                    << encoded(c.expected.centre[0], d.gammaCorrected) << " "
+                    << encoded(c.expected.centre[1], d.gammaCorrected) << " "
+                    << encoded(c.expected.centre[2], d.gammaCorrected) << "\n"
                     << d.messages;
                 if (c.target != nullptr && c.obj == CCW_TRIANGLE)
                 {

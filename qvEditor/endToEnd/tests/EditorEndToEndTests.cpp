@@ -56,6 +56,7 @@ namespace
 
     HWND engineViewWindow(const EditorSession& editor, POINT& inView);
     size_t shadesShownOver(HWND window);
+    HWND sceneTreeOf(const EditorSession& editor);
 
     // Clicks the first row of a list until what that selection shows is there, within the session's default
     // timeout: an entry added by a reply may not be listed yet at the first click. Clicks a second apart, more
@@ -2625,15 +2626,8 @@ namespace
     {
         EditorSession editor;
         ASSERT_NO_FATAL_FAILURE(startEditor(editor));
-        std::vector<HWND> trees;
-        ASSERT_TRUE(EditorSession::waitUntil([&] {
-            trees = editor.findChildren("WinApiTreeView_Parent");
-            if (trees.empty())
-                trees = editor.findChildren("WinApiTreeView_Child");
-            return trees.size() == 1;
-        })) << "the \"Scene\" tab's scene-graph panel: "
-            << trees.size() << " trees";
-        HWND tree = trees.front();
+        HWND tree = sceneTreeOf(editor);
+        ASSERT_NE(tree, nullptr) << "the \"Scene\" tab's scene-graph panel: not exactly one tree";
         RECT area = {};
         GetClientRect(tree, &area);
         ASSERT_TRUE(paintedTreeRows(tree).empty());
@@ -2952,15 +2946,8 @@ namespace
 
         EditorSession editor;
         ASSERT_NO_FATAL_FAILURE(startEditor(editor, "--api gles"));
-        std::vector<HWND> trees;
-        ASSERT_TRUE(EditorSession::waitUntil([&] {
-            trees = editor.findChildren("WinApiTreeView_Parent");
-            if (trees.empty())
-                trees = editor.findChildren("WinApiTreeView_Child");
-            return trees.size() == 1;
-        })) << "the \"Scene\" tab's scene-graph panel: "
-            << trees.size() << " trees";
-        HWND tree = trees.front();
+        HWND tree = sceneTreeOf(editor);
+        ASSERT_NE(tree, nullptr) << "the \"Scene\" tab's scene-graph panel: not exactly one tree";
         ASSERT_TRUE(openFileDialog(editor, "Load")) << describeTopWindows(editor);
         const auto started = std::chrono::steady_clock::now();
         ASSERT_TRUE(answerFileDialog(editor, folder / "large.qvs", "&Open"));
