@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace qvGraphics
 {
     class Texture;
@@ -7,6 +9,9 @@ namespace qvGraphics
 
 namespace qvHlslCheck
 {
+    // The texture of that name, made empty if none has it yet: a target the variants draw into.
+    qvGraphics::Texture* namedTexture(const std::string& name);
+
     // A loaded size × size RGBA texture of that name, a cube map when asked, as the variants' sources: the
     // effects and filters size their targets from their sources and refuse sources not loaded.
     qvGraphics::Texture* loadedTexture(const char* name, unsigned int size, bool cube);

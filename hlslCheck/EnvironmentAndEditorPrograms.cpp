@@ -19,16 +19,16 @@ namespace qvHlslCheck
     namespace
     {
         qvGraphics::Texture* loadedMap(const char* name, bool cube) { return loadedTexture(name, 8, cube); }
+    }
 
-        qvGraphics::Texture* target(const char* name)
-        {
-            return qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
-        }
+    qvGraphics::Texture* namedTexture(const std::string& name)
+    {
+        return qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name.c_str());
     }
 
     qvGraphics::Texture* loadedTexture(const char* name, unsigned int size, bool cube)
     {
-        qvGraphics::Texture* made = qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name);
+        qvGraphics::Texture* made = namedTexture(name);
         if (!made->isUnloaded())
             return made;
         made->setWidth(size);
@@ -44,9 +44,9 @@ namespace qvHlslCheck
     void makeEnvironmentPrograms()
     {
         // The filter of a spherical and of a cube source, and the cube map's spherical projection.
-        qvCalverin::PbsEnvMapFilter::requestEnvMapFiltering(loadedMap("filterSphere", false), target("filteredSphere"), 16);
-        qvCalverin::PbsEnvMapFilter::requestEnvMapFiltering(loadedMap("filterCube", true), target("filteredCube"), 16);
-        qvCalverin::EnvironmentRenderer::cubemapToSphericalMap(target("spherical"), loadedMap("sphericalSource", true), 32, 16);
+        qvCalverin::PbsEnvMapFilter::requestEnvMapFiltering(loadedMap("filterSphere", false), namedTexture("filteredSphere"), 16);
+        qvCalverin::PbsEnvMapFilter::requestEnvMapFiltering(loadedMap("filterCube", true), namedTexture("filteredCube"), 16);
+        qvCalverin::EnvironmentRenderer::cubemapToSphericalMap(namedTexture("spherical"), loadedMap("sphericalSource", true), 32, 16);
     }
 
     void makeEditorPrograms()

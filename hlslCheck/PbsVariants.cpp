@@ -2,7 +2,6 @@
 
 #include <QuenvarCalverin/MaterialManager.h>
 #include <QuenvarCalverin/PbsMaterial.h>
-#include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarGraphics/scene/CameraManager.h>
 
 #include <string>
@@ -13,11 +12,6 @@ namespace qvHlslCheck
     namespace
     {
         using qvCalverin::PbsMaterial;
-
-        qvGraphics::Texture* texture(const std::string& name)
-        {
-            return qvGraphics::TextureManager::getInstanceRef().createOrRetrieve(name.c_str());
-        }
 
         // Each map kind's own texture: all eight kinds at once fill the eight packed slots.
         enum TEXTURE_SET
@@ -71,7 +65,7 @@ namespace qvHlslCheck
                 return;
             if (set == ONE_SHARED_TEXTURE)
             {
-                qvGraphics::Texture* shared = texture("pbsFlat");
+                qvGraphics::Texture* shared = namedTexture("pbsFlat");
                 material.setAlbedoTexture(shared, qvCalverin::THREE_CHANNEL_PACK_RGB);
                 material.setNormalMapTexture(shared, qvCalverin::THREE_CHANNEL_PACK_RGB);
                 material.setOcclusionTexture(shared, qvCalverin::ONE_CHANNEL_PACK_A);
@@ -80,11 +74,11 @@ namespace qvHlslCheck
             }
             if (set != EVERY_KIND_MIXED)
             {
-                setKind(material, set, texture("pbsMap"), qvCalverin::THREE_CHANNEL_PACK_RGB, qvCalverin::ONE_CHANNEL_PACK_R);
+                setKind(material, set, namedTexture("pbsMap"), qvCalverin::THREE_CHANNEL_PACK_RGB, qvCalverin::ONE_CHANNEL_PACK_R);
                 return;
             }
             for (int kind = ALBEDO_ONLY; kind <= OCCLUSION_ONLY; ++kind)
-                setKind(material, kind, texture("pbsMap" + std::to_string(kind)), qvCalverin::THREE_CHANNEL_PACK_RGB,
+                setKind(material, kind, namedTexture("pbsMap" + std::to_string(kind)), qvCalverin::THREE_CHANNEL_PACK_RGB,
                         qvCalverin::ONE_CHANNEL_PACK_R);
             setMixes(material, true);
         }
@@ -120,13 +114,13 @@ namespace qvHlslCheck
             if (setting.environment)
             {
                 material.setEnvironmentTextureIsCubeByDefault(setting.environmentCube);
-                material.setEnvironmentTexture(texture("pbsEnvironment"), qvCalverin::THREE_CHANNEL_PACK_RGB,
+                material.setEnvironmentTexture(namedTexture("pbsEnvironment"), qvCalverin::THREE_CHANNEL_PACK_RGB,
                                                setting.prefiltered);
             }
             if (setting.irradiance)
             {
                 material.setIrradianceTextureIsCubeByDefault(setting.irradianceCube);
-                material.setIrradianceTexture(texture("pbsIrradiance"), qvCalverin::THREE_CHANNEL_PACK_RGB);
+                material.setIrradianceTexture(namedTexture("pbsIrradiance"), qvCalverin::THREE_CHANNEL_PACK_RGB);
             }
         }
 
@@ -137,7 +131,7 @@ namespace qvHlslCheck
 
         void setShadow(PbsMaterial& material, const qvCalverin::ShadowMapParameters& parameters)
         {
-            material.setShadowMapTexture(texture("pbsShadow"), qvGraphics::CameraManager::getInstanceRef().createOrRetrieve("pbsLight"),
+            material.setShadowMapTexture(namedTexture("pbsShadow"), qvGraphics::CameraManager::getInstanceRef().createOrRetrieve("pbsLight"),
                                          parameters);
         }
 
@@ -186,7 +180,7 @@ namespace qvHlslCheck
                         });
         // The specular workflow over a shared specular and normal map, its binormals from the mesh.
         makeMaterial([&](PbsMaterial& material) {
-            qvGraphics::Texture* shared = texture("pbsFlat");
+            qvGraphics::Texture* shared = namedTexture("pbsFlat");
             material.setPbsModel(qvCalverin::SPECULAR_GLOSSINESS);
             material.setSpecularTexture(shared, qvCalverin::THREE_CHANNEL_PACK_RGB);
             material.setMixSpecularColorAndTexture(true);
@@ -199,11 +193,11 @@ namespace qvHlslCheck
             makeMaterial([&](PbsMaterial& material) {
                 const auto three = static_cast<qvCalverin::THREE_CHANNEL_PACK>(pack);
                 const auto one = static_cast<qvCalverin::ONE_CHANNEL_PACK>(pack % 4);
-                qvGraphics::Texture* shared = texture("pbsShared");
+                qvGraphics::Texture* shared = namedTexture("pbsShared");
                 for (int kind = ALBEDO_ONLY; kind <= OCCLUSION_ONLY; ++kind)
                     setKind(material, kind, shared, three, one);
-                material.setEnvironmentTexture(texture("pbsEnvironment"), three, true);
-                material.setIrradianceTexture(texture("pbsIrradiance"), three);
+                material.setEnvironmentTexture(namedTexture("pbsEnvironment"), three, true);
+                material.setIrradianceTexture(namedTexture("pbsIrradiance"), three);
                 material.setReconstructBinormals(pack % 2 == 0);
             });
         // Attribute names of the mesh's own.

@@ -8,7 +8,6 @@
 #include <testSupport/RecordingUiBackEnd.h>
 #include <testSupport/nullGraphics/NullLibraryProbe.h>
 
-#include <algorithm>
 
 namespace qvHlslCheck
 {
@@ -51,10 +50,8 @@ namespace qvHlslCheck
 
     void ProgramCapture::add(CapturedProgram program)
     {
-        std::string key = keyOf(program);
-        if (std::find(_keys.begin(), _keys.end(), key) != _keys.end())
+        if (!_keys.insert(keyOf(program)).second)
             return;
-        _keys.push_back(std::move(key));
         _programs.push_back(std::move(program));
     }
 

@@ -9,6 +9,7 @@
 #include <testSupport/nullGraphics/NullRenderer.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace qvHlslCheck
@@ -34,7 +35,7 @@ namespace qvHlslCheck
 
     private:
         std::vector<CapturedProgram> _programs;
-        std::vector<std::string> _keys;
+        std::unordered_set<std::string> _keys;
     };
 
     class CapturingProgram : public qvTestSupport::NullProgram

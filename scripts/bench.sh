@@ -8,8 +8,9 @@
 #                               on an Xvfb display of their own (QV_BENCH_DISPLAY), their repetitions interleaved at
 #                               random, compared by the submitting thread's CPU time per frame (and wall time beside it)
 # A ratio above 1 means the peer takes longer. Benchmarks pair up by name: a peer is named for its library
-# (stb..., glm..., tbb..., std..., libjpeg-turbo..., RapidJson..., Nlohmann..., Memcpy..., PlainD3D11..., PlainD3D12..., PlainLua...) in one segment of
-# the name, and is compared with this engine's benchmarks just before it that share the rest of its name, else
+# (stb..., glm..., tbb..., std..., libjpeg-turbo..., RapidJson..., Nlohmann..., Memcpy..., PlainD3D11...,
+# PlainD3D12..., PlainLua..., TinyGltf, TinyObjLoader) in one part of the name (between "/", or a later "_" part
+# of one), and is compared with this engine's benchmarks just before it that share the rest of its name, else
 # with those whose name ends as the peer's does, else with all of them; always only with those of the same named
 # arguments (threads:2/load:1), so a peer without arguments (stdAsync) is set against none of the argued cases.
 set -uo pipefail
@@ -79,7 +80,8 @@ for program in $programs; do
     python3 - "$result" <<'PY'
 import json, os, re, sys
 
-PEERS = ("libjpeg-turbo", "stb", "glm", "tbb", "std", "rapidjson", "nlohmann", "memcpy", "plaind3d11", "plaind3d12", "plainlua")
+PEERS = ("libjpeg-turbo", "stb", "glm", "tbb", "std", "rapidjson", "nlohmann", "memcpy", "plaind3d11", "plaind3d12", "plainlua",
+         "tinygltf", "tinyobjloader")
 NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 TIME = os.environ.get("QV_BENCH_TIME", "real_time")
@@ -109,6 +111,14 @@ def split(name):
                 rest = part[len(token):]
                 kept = [rest] if rest and i > 0 else []
                 return token not in OURS, "/".join(parts[:i] + kept + parts[i + 1:]), rest.lower()
+    # A side named by a later "_" segment of a part of its own (BM_Normals_Quenvar beside BM_Normals_Memcpy):
+    # the case is the part without it.
+    for i, part in enumerate(parts):
+        segments = part.split("_")
+        for j in range(1, len(segments)):
+            if segments[j].lower() in PEERS + OURS:
+                kept = "_".join(segments[:j] + segments[j + 1:])
+                return segments[j].lower() not in OURS, "/".join(parts[:i] + [kept] + parts[i + 1:]), ""
     return False, "/".join(parts[1:]), ""
 
 def arguments(case):
@@ -135,9 +145,8 @@ for run in runs:
         block.append((case, run))
         continue
     after_peer = True
-    # The same case; else the ones whose name ends as the peer's does (Memcpy<Format> after <x>To<Format>);
-    # else every one of the block.
-    # Only among the cases of the same named arguments, so that no case is set against another's.
+    # The same case; else the ones whose name ends as the peer's does (Memcpy<Format> after <x>To<Format>); else
+    # every one of the block; always among the cases of the same named arguments alone.
     same = [(c, r) for c, r in block if arguments(c) == arguments(case)]
     matches = ([r for c, r in same if c == case] or
                [r for _, r in same if rest and last(r["name"]).lower().endswith(rest)] or

@@ -36,6 +36,15 @@ namespace qvTestSupport
             return result;
         }
 
+        // Every line as "source: message", one a line, for a failure's message.
+        std::string transcript() const
+        {
+            std::string text;
+            for (const Entry& entry : entries)
+                text += entry.source + ": " + entry.message + "\n";
+            return text;
+        }
+
         std::vector<Entry> entries;
 
     private:

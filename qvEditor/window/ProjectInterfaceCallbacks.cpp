@@ -137,11 +137,11 @@ namespace qvEditor
 
     void ProjectInterfaceCallbacks::onSaveScene() { saveSceneThen({}); }
 
-    bool ProjectInterfaceCallbacks::saveSceneThen(std::function<void()> afterSave)
+    void ProjectInterfaceCallbacks::saveSceneThen(std::function<void()> afterSave)
     {
         const qvMemory::String chosen = chosenProject(true);
         if (chosen.empty())
-            return false;
+            return;
         const qvMemory::String path = withDeclarationExtension(chosen, ".qvs");
         EditorLogger::getInstance()->log(qvMemory::String("Saving scene file : ") + path, "Editor");
         MessageOrchestrator* orchestrator = MessageOrchestrator::getInstance();
@@ -149,7 +149,6 @@ namespace qvEditor
         orchestrator->postToEngine(new SettleAfterSaveMessage(path));
         if (afterSave)
             orchestrator->postToEngine(new AfterEngineTurnMessage(std::move(afterSave)));
-        return true;
     }
 
     void ProjectInterfaceCallbacks::onLeave()

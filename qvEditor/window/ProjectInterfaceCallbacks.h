@@ -22,9 +22,9 @@ namespace qvEditor
         static void onLoadScene();
         // File, "Save": everything the editor holds, as the chosen project.
         static void onSaveScene();
-        // The save of "Save", then the step once the graphics thread has run it; false, with nothing posted,
-        // when the dialog was cancelled.
-        static bool saveSceneThen(std::function<void()> afterSave);
+        // The save of "Save", then the step once the graphics thread has run it; nothing is posted when the
+        // dialog was cancelled.
+        static void saveSceneThen(std::function<void()> afterSave);
         // What "Load" does with the chosen project, given relative to the working folder; the program's
         // project argument goes through it too.
         static void loadProject(const qvMemory::StringView& path);

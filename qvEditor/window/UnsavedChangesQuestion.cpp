@@ -35,8 +35,17 @@ namespace qvEditor
             qvWinUi::Button* buttons[3] = {};
         };
 
-        constexpr const char* BUTTON_SUFFIXES[3] = {"_SAVE", "_DISCARD", "_CANCEL"};
-        constexpr const char* BUTTON_LABELS[3] = {"Save", "Discard", "Cancel"};
+        struct ButtonKind
+        {
+            const char* suffix;
+            const char* label;
+            ANSWER answer;
+        };
+
+        // Left to right, as the buttons stand.
+        constexpr ButtonKind BUTTONS[3] = {{"_SAVE", "Save", ANSWER::SAVE},
+                                           {"_DISCARD", "Discard", ANSWER::DISCARD},
+                                           {"_CANCEL", "Cancel", ANSWER::CANCEL}};
 
         qvWinUi::Component* questionPart(const std::string& name, qvWinUi::COMPONENT_TYPE type)
         {
@@ -51,7 +60,7 @@ namespace qvEditor
             parts.window = questionPart(name, qvWinUi::WINDOW);
             for (int i = 0; i < 3; ++i)
                 parts.buttons[i] =
-                    static_cast<qvWinUi::Button*>(questionPart(name + BUTTON_SUFFIXES[i], qvWinUi::BUTTON));
+                    static_cast<qvWinUi::Button*>(questionPart(name + BUTTONS[i].suffix, qvWinUi::BUTTON));
             if (parts.window->getChild(0) != nullptr)
                 return parts;
             parts.window->setSize(WIDTH, HEIGHT);
@@ -65,7 +74,7 @@ namespace qvEditor
                 const float x = WIDTH - float(3 - i) * (BUTTON_WIDTH + 6.f);
                 parts.buttons[i]->setAreaInParent(
                     qvMaths::Rectangle(x, HEIGHT - BUTTON_HEIGHT - 6.f, BUTTON_WIDTH, BUTTON_HEIGHT));
-                parts.buttons[i]->setLabel(BUTTON_LABELS[i]);
+                parts.buttons[i]->setLabel(BUTTONS[i].label);
             }
             return parts;
         }
@@ -85,11 +94,10 @@ namespace qvEditor
         {
             const QuestionParts parts = questionWindow();
             ANSWER answer = ANSWER::NONE;
-            const ANSWER answers[3] = {ANSWER::SAVE, ANSWER::DISCARD, ANSWER::CANCEL};
             qvWinUi::Component* window = parts.window;
             for (int i = 0; i < 3; ++i)
             {
-                const ANSWER given = answers[i];
+                const ANSWER given = BUTTONS[i].answer;
                 parts.buttons[i]->setButtonClickCallback([&answer, given, window](qvWinUi::Button*) {
                     answer = given;
                     // Hiding the shown window ends the pop-up.

@@ -466,7 +466,6 @@ namespace samePicture
         for (const char* api : apis)
         {
             qvTestSupport::GraphicsLogCapture log;
-            LogManager::getInstanceRef().setReceiver(&log);
             ASSERT_TRUE(qvRender::startGraphics(api)) << api;
             ASSERT_TRUE(qvRender::loadProject(files.set())) << api;
             RenderContext* context = RenderContextManager::getInstanceRef().createRenderContext(
@@ -485,10 +484,7 @@ namespace samePicture
                 log.entries.clear();
                 if (c.prepare && !c.prepare(why))
                 {
-                    std::string messages;
-                    for (const auto& entry : log.entries)
-                        messages += entry.source + ": " + entry.message + "\n";
-                    ADD_FAILURE() << c.name << " on " << api << ": " << why << "\n" << messages;
+                    ADD_FAILURE() << c.name << " on " << api << ": " << why << "\n" << log.transcript();
                     drawn[c.name].push_back(result);
                     continue;
                 }
@@ -517,8 +513,7 @@ namespace samePicture
                 qvRender::saveImage(frame,
                                     (folder / (std::string("same_picture_") + c.name + "_" + api + ".bmp")).string());
                 // What the back-end said while drawing the case, for the failures below.
-                for (const auto& entry : log.entries)
-                    result.messages += entry.source + ": " + entry.message + "\n";
+                result.messages = log.transcript();
                 drawn[c.name].push_back(result);
             }
             MainSystem::kill();

@@ -62,10 +62,7 @@ namespace qvTestSupport
         {
             if (failAddedUpload)
                 return false;
-            const unsigned int index = getVertexBufferCount() - 1;
-            const qvMemory::BufferView<unsigned char> data = getVertexBuffer(index);
-            gpuVertexBuffers.push_back(
-                {qvMemory::Buffer(data.getData(), data.getSize()), getVertexBufferStride(index)});
+            copyToGpu(getVertexBufferCount() - 1);
             NullGraphicsJournal::instance().record("upload added vertex buffer " + textOf(getResourceName()));
             return true;
         }
@@ -77,11 +74,7 @@ namespace qvTestSupport
             gpuVertexBuffers.clear();
             gpuVertexBuffers.reserve(getVertexBufferCount());
             for (unsigned int i = 0; i < getVertexBufferCount(); ++i)
-            {
-                const qvMemory::BufferView<unsigned char> data = getVertexBuffer(i);
-                gpuVertexBuffers.push_back(
-                    {qvMemory::Buffer(data.getData(), data.getSize()), getVertexBufferStride(i)});
-            }
+                copyToGpu(i);
             if (getAutoComputeBounds())
                 computeBounds(getInputLayout().getPositionAttributeName());
             const qvMemory::BufferView<unsigned char> indices = getIndexBuffer();
@@ -90,6 +83,13 @@ namespace qvTestSupport
                                                                                                           : 4);
             gpuIndices = qvMemory::Buffer(indices.getData(), indexBytes);
             return true;
+        }
+
+    private:
+        void copyToGpu(unsigned int index)
+        {
+            const qvMemory::BufferView<unsigned char> data = getVertexBuffer(index);
+            gpuVertexBuffers.push_back({qvMemory::Buffer(data.getData(), data.getSize()), getVertexBufferStride(index)});
         }
     };
 }

@@ -50,9 +50,7 @@ namespace
             Configuration configuration;
             configuration.setWantedApi(D3D12);
             const bool started = system.initialize(configuration);
-            std::string said;
-            for (const auto& entry : log.entries)
-                said += entry.source + ": " + entry.message + "\n";
+            const std::string said = log.transcript();
             ASSERT_TRUE(started) << said;
             ASSERT_NE(Dx12Renderer::getCurrent(), nullptr);
         }

@@ -277,9 +277,7 @@ namespace
         std::vector<uint32_t> codes;
         for (const BakedCommand& command : sceneCommands->getCommands())
             codes.push_back(command.code);
-        std::string said;
-        for (const auto& entry : log.entries)
-            said += entry.source + ": " + entry.message + "\n";
+        const std::string said = log.transcript();
         EXPECT_EQ(codes, (std::vector<uint32_t>{BIND_MESH, BIND_SHADER, BIND_PSO, BIND_INSTANCE_BUFFER, DRAW_INDEXED_INSTANCED})) << said;
         // The camera the pass made active took the context's shape and was put back afterwards.
         EXPECT_FLOAT_EQ(camera->getAspectRatio(), 2.f);

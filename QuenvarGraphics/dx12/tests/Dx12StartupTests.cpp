@@ -89,9 +89,7 @@ namespace
         void SetUp() override
         {
             const bool started = startDx12System(log);
-            std::string said;
-            for (const auto& entry : log.entries)
-                said += entry.source + ": " + entry.message + "\n";
+            const std::string said = log.transcript();
             ASSERT_TRUE(started) << said;
             renderer = Dx12Renderer::getCurrent();
             ASSERT_NE(renderer, nullptr);
