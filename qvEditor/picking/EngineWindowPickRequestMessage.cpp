@@ -82,11 +82,19 @@ namespace qvEditor
         }
         if (isHandle(selected))
             return nullptr;
-        return std::make_unique<EngineWindowPickRequestMessage>(0, 0, nullptr, qvMemory::StringView(), selected);
+        return std::unique_ptr<EngineWindowPickRequestMessage>(new EngineWindowPickRequestMessage(selected, m_request));
+    }
+
+    uint64_t& EngineWindowPickRequestMessage::newestRequest()
+    {
+        static uint64_t newest = 0;
+        return newest;
     }
 
     void EngineWindowPickRequestMessage::onReply()
     {
+        if (m_request != newestRequest())
+            return;
         GraphElementUiDataTracker* tracker = GraphElementUiDataTracker::getInstance();
         GraphElementUiData* element = m_id != 0 ? tracker->find(int32_t(m_id)) : nullptr;
         for (GraphUiListener* listener : tracker->listeners())

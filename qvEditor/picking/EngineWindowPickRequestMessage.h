@@ -19,10 +19,11 @@ namespace qvEditor
         // Ids below it are the gizmo's handles.
         static constexpr uint32_t FIRST_SCENE_ID = 4;
 
-        // The panel is only a flag: the engine side never reads through it.
+        // The panel is only a flag: the engine side never reads through it. Made on the UI thread: each
+        // request is the user's newest.
         EngineWindowPickRequestMessage(int32_t x, int32_t y, const void* panel, const qvMemory::StringView& viewName,
                                        uint32_t id)
-            : m_x(x), m_y(y), m_panel(panel), m_viewName(viewName), m_id(id)
+            : m_x(x), m_y(y), m_panel(panel), m_viewName(viewName), m_id(id), m_request(++newestRequest())
         {
         }
 
@@ -38,10 +39,22 @@ namespace qvEditor
         uint32_t getId() const { return m_id; }
 
     private:
+        // The reply to the request of that number.
+        EngineWindowPickRequestMessage(uint32_t id, uint64_t request)
+            : m_x(0), m_y(0), m_panel(nullptr), m_id(id), m_request(request)
+        {
+        }
+
+        // The number of the user's newest request (UI thread only). A reply to an older one says nothing: a
+        // click answered after the next click (which may get no answer: a node without entities) would move
+        // the selection back to what was clicked before.
+        static uint64_t& newestRequest();
+
         int32_t m_x;
         int32_t m_y;
         const void* m_panel;
         qvMemory::String m_viewName;
         uint32_t m_id;
+        uint64_t m_request;
     };
 }

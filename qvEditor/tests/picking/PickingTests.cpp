@@ -353,6 +353,29 @@ TEST_F(PickingTest, ASelectionFromThePanelMovesTheGizmoAsAClickWouldAndANodeStan
     EXPECT_EQ(listener.events.back(), "selected null");
 }
 
+TEST_F(PickingTest, AnAnswerToAClickTheUserHasSinceReplacedMovesNoSelection)
+{
+    makeView();
+    const int32_t empty = createNode();
+    listener.events.clear();
+    // A node with an entity clicked, then one without before the first is answered: the first answer comes
+    // after the second click and must not take the selection back.
+    auto withEntity = std::make_unique<EngineWindowPickRequestMessage>(0, 0, nullptr, "", uint32_t(nodeId));
+    auto withoutEntity = std::make_unique<EngineWindowPickRequestMessage>(0, 0, nullptr, "", uint32_t(empty));
+    withEntity->executeForEngine();
+    withoutEntity->executeForEngine();
+    drainUi();
+    EXPECT_TRUE(listener.events.empty());
+
+    // Two clicks both answered: the newest one's answer alone is told.
+    auto first = std::make_unique<EngineWindowPickRequestMessage>(0, 0, nullptr, "", uint32_t(nodeId));
+    auto second = std::make_unique<EngineWindowPickRequestMessage>(0, 0, nullptr, "", uint32_t(sibling));
+    first->executeForEngine();
+    second->executeForEngine();
+    drainUi();
+    EXPECT_EQ(listener.events, std::vector<std::string>{"selected " + std::to_string(sibling)});
+}
+
 TEST_F(PickingTest, TheGizmoHasItsMeshesProgramsShadersNodeQueueAndHandles)
 {
     const char* translations[] = {"EDITOR_X_TRANSLATION", "EDITOR_Y_TRANSLATION", "EDITOR_Z_TRANSLATION"};
