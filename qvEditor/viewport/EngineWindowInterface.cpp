@@ -136,8 +136,14 @@ namespace qvEditor
 
     void EngineWindowInterface::onAdded(CompositorUiData* description)
     {
-        if (qvWinUi::ComboBox* combo = compositorCombo())
-            combo->insertEntry(description->name, description);
+        qvWinUi::ComboBox* combo = compositorCombo();
+        if (combo == nullptr)
+            return;
+        combo->insertEntry(description->name, description);
+        // A project's load shows its compositor in the view before the compositor's own reply lists it.
+        const EngineWindowUiData* view = EngineWindowUiDataTracker::getInstance()->find(rootName());
+        if (view != nullptr && view->compositorName == description->name)
+            combo->setSelectedEntryPerLabel(description->name);
     }
 
     void EngineWindowInterface::onErased(CompositorUiData* description)

@@ -182,7 +182,12 @@ TEST_F(EngineWindowPanelTest, PanelsNumberOnwardsLayOutTheirRowsAndKeepTheCompos
     EXPECT_EQ(selectedIn(combo), "EDITOR_BASIC_COMPOSITOR");
     EXPECT_EQ(selectedIn(otherCombo), otherSelection);
 
+    // A view told to show a compositor the list does not hold yet (a project's load) selects it once listed.
+    shown->compositorName = "BLOOM";
+    EngineWindowUiDataTracker::getInstance()->notifyUpdated(shown->name);
     addCompositorRecord("BLOOM");
+    EXPECT_EQ(selectedIn(combo), "BLOOM");
+    EXPECT_EQ(selectedIn(otherCombo), otherSelection);
     EXPECT_NE(otherCombo->getEntryPerLabel("BLOOM"), nullptr);
     CompositorUiDataTracker::getInstance()->clear();
     EXPECT_EQ(combo->getEntryCount(), 1u);
