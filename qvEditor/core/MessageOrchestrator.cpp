@@ -4,6 +4,8 @@ namespace qvEditor
 {
     namespace
     {
+        thread_local uint64_t t_handledCause = 0;
+
         template <class Container>
         void deleteAll(Container& messages)
         {
@@ -21,10 +23,28 @@ namespace qvEditor
         deleteAll(m_engineWork);
     }
 
+    uint64_t MessageOrchestrator::causeOfHandledMessage() { return t_handledCause; }
+
+    void MessageOrchestrator::stamp(Message& message)
+    {
+        message.m_cause = t_handledCause != 0 ? t_handledCause : m_actions.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+
+    template <class Handler>
+    void MessageOrchestrator::runHandler(Message& message, Handler handler)
+    {
+        // Nested drains (a modal dialog's loop inside a handler) restore the outer message's action.
+        const uint64_t outer = t_handledCause;
+        t_handledCause = message.m_cause;
+        handler(message);
+        t_handledCause = outer;
+    }
+
     void MessageOrchestrator::postToUi(Message* message)
     {
         if (message == nullptr)
             return;
+        stamp(*message);
         std::lock_guard<std::mutex> lock(m_uiMutex);
         m_pendingUi.push_back(message);
         if (m_uiWakeUp)
@@ -35,6 +55,7 @@ namespace qvEditor
     {
         if (message == nullptr)
             return;
+        stamp(*message);
         std::lock_guard<std::mutex> lock(m_engineMutex);
         m_pendingEngine.push_back(message);
     }
@@ -51,7 +72,7 @@ namespace qvEditor
         {
             Message* message = m_uiWork.front();
             m_uiWork.pop_front();
-            message->executeForUi();
+            runHandler(*message, [](Message& handled) { handled.executeForUi(); });
             delete message;
         }
     }
@@ -65,7 +86,7 @@ namespace qvEditor
         const size_t count = m_engineWork.size();
         for (size_t i = 0; i < count; ++i)
         {
-            m_engineWork[i]->executeForEngine();
+            runHandler(*m_engineWork[i], [](Message& handled) { handled.executeForEngine(); });
             delete m_engineWork[i];
             m_engineWork[i] = nullptr;
         }

@@ -4,6 +4,8 @@
 
 #include <QuenvarMemory/SingletonClass.h>
 
+#include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -38,6 +40,15 @@ namespace qvEditor
         // Graphics thread: the first step of each turn. Messages posted by its handlers wait for the next.
         void executeEngineMessages();
 
+        // Each message is stamped, when posted, with the action it follows from: a post made outside any handler
+        // (an input callback, the start-up) is a new action, numbered in posting order; what a handler posts (a
+        // reply, a request an announcement makes in turn) follows from the message being handled. So what a
+        // load's announcements ask for in turn is told apart from what the user asked for since.
+        // The action of the message this thread's handler runs; 0 outside handlers.
+        static uint64_t causeOfHandledMessage();
+        // The number of the newest action posted so far.
+        uint64_t getNewestAction() const { return m_actions.load(std::memory_order_relaxed); }
+
         // Requests waiting for the graphics thread's next turn (what a UI action posted).
         size_t getPendingEngineCount()
         {
@@ -48,6 +59,11 @@ namespace qvEditor
     private:
         MessageOrchestrator() = default;
 
+        void stamp(Message& message);
+        // Runs one handler with its message's action as the thread's current one.
+        template <class Handler>
+        static void runHandler(Message& message, Handler handler);
+
         std::deque<Message*> m_pendingUi;
         std::deque<Message*> m_uiWork;
         std::vector<Message*> m_pendingEngine;
@@ -55,5 +71,6 @@ namespace qvEditor
         std::mutex m_uiMutex;
         std::mutex m_engineMutex;
         WakeUp m_uiWakeUp;
+        std::atomic<uint64_t> m_actions{0};
     };
 }

@@ -5,6 +5,7 @@
 #include <QuenvarCalverin/ProjectFiles.h>
 #include <QuenvarResources/ResourceManager.h>
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 
@@ -13,13 +14,33 @@ namespace qvEditor
     namespace
     {
         bool s_changed = false;
+        // The newest action a change since the last settling followed from.
+        uint64_t s_newestChange = 0;
     }
 
     bool UnsavedChanges::has() { return s_changed; }
 
-    void UnsavedChanges::markChanged() { s_changed = true; }
+    void UnsavedChanges::markChanged()
+    {
+        s_changed = true;
+        // Outside any handler, a change is dated by the newest action posted before it.
+        uint64_t action = MessageOrchestrator::causeOfHandledMessage();
+        if (action == 0)
+            action = MessageOrchestrator::getInstance()->getNewestAction();
+        s_newestChange = std::max(s_newestChange, action);
+    }
 
-    void UnsavedChanges::markSettled() { s_changed = false; }
+    void UnsavedChanges::markSettled()
+    {
+        s_changed = false;
+        s_newestChange = 0;
+    }
+
+    void UnsavedChanges::markSettledUpTo(uint64_t action)
+    {
+        if (s_newestChange <= action)
+            markSettled();
+    }
 
     void SettleChangesMessage::executeForEngine()
     {
@@ -32,13 +53,14 @@ namespace qvEditor
             return;
         // An announcement may ask the engine for more (a compositor its views show, a chooser's contents):
         // what that brings back is part of the same load, so the editor settles once no request is pending.
+        // The re-post follows from this settling's own action; what the user did meanwhile is newer and stays.
         MessageOrchestrator* orchestrator = MessageOrchestrator::getInstance();
         if (orchestrator->getPendingEngineCount() != 0)
         {
             orchestrator->postToEngine(new SettleChangesMessage());
             return;
         }
-        UnsavedChanges::markSettled();
+        UnsavedChanges::markSettledUpTo(MessageOrchestrator::causeOfHandledMessage());
     }
 
     SettleAfterSaveMessage::SettleAfterSaveMessage(const qvMemory::StringView& projectPath)

@@ -4,6 +4,7 @@
 
 #include <QuenvarMemory/String.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -17,9 +18,13 @@ namespace qvEditor
     {
     public:
         static bool has();
+        // Dated by the action of the message being handled (outside handlers, by the newest action posted).
         static void markChanged();
         // What the editor holds is what was last loaded or saved.
         static void markSettled();
+        // The same, unless a change followed from an action newer than the one given (the user's, made
+        // while a load was being taken in): that one stays unsaved.
+        static void markSettledUpTo(uint64_t action);
     };
 
     // The engine's announcements reach the UI queue in the order they were made: sent to the UI behind

@@ -203,6 +203,37 @@ namespace
         }
     }
 
+    // A load's announcement: a change, and a request for more whose reply is a change too.
+    struct Announcement : qvEditor::Message
+    {
+        void executeForUi() override
+        {
+            UnsavedChanges::markChanged();
+            qvEditor::MessageOrchestrator::getInstance()->postToEngine(
+                new qvEditor::AfterEngineTurnMessage([] { UnsavedChanges::markChanged(); }));
+        }
+    };
+
+    TEST_F(UnsavedChangesQuestion, AChangeTheUserMakesWhileALoadSettlesStaysUnsaved)
+    {
+        qvEditor::MessageOrchestrator* orchestrator = qvEditor::MessageOrchestrator::getInstance();
+        for (bool userChanges : {false, true})
+        {
+            UnsavedChanges::markSettled();
+            orchestrator->postToUi(new Announcement());
+            orchestrator->postToEngine(new qvEditor::SettleChangesMessage());
+            orchestrator->executeEngineMessages();
+            // The user's request goes out before the settling has seen the announcement's: the settling
+            // then waits on both.
+            if (userChanges)
+                orchestrator->postToEngine(new qvEditor::AfterEngineTurnMessage([] { UnsavedChanges::markChanged(); }));
+            for (int i = 0; i < 3; ++i)
+                turn();
+            EXPECT_EQ(pendingEngine(), 0u);
+            EXPECT_EQ(UnsavedChanges::has(), userChanges) << userChanges;
+        }
+    }
+
     TEST_F(UnsavedChangesQuestion, ASaveSettlesOnlyWhenItWroteTheProjectFile)
     {
         qvResources::ResourceManager::getInstance()->setWorkingPathAbsolute(folder.generic_string().c_str());
