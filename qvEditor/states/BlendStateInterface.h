@@ -35,15 +35,6 @@ namespace qvEditor
     class BlendStateInterfaceCallbacks : public ResourcePanelCallbacks<BlendStatePanel>
     {
     public:
-        static void onTargetEnableCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName, unsigned int target);
-        static void onSrcCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
-        static void onDestCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
-        static void onOpCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
-        static void onSrcAlphaCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
-        static void onDestAlphaCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
-        static void onOpAlphaCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
-        static void onWriteMaskCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
-
         // Shows the description (or none) and enables what it lets the user edit. Posts nothing.
         static void refresh(BlendStateUiData* shown, const qvMemory::StringView& rootName);
     };
