@@ -102,11 +102,6 @@ namespace qvEditor
         }
     }
 
-    void BlendStatePanel::refresh(BlendStateUiData* shown, const qvMemory::StringView& rootName)
-    {
-        Callbacks::refresh(shown, rootName);
-    }
-
     void BlendStateInterfaceCallbacks::refresh(BlendStateUiData* shown, const qvMemory::StringView& rootName)
     {
         showName(shown, rootName);

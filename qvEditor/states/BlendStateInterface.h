@@ -7,15 +7,14 @@
 
 namespace qvEditor
 {
-    // The blend-state kind's panel side: its templates, combo boxes, field bindings and refresh.
-    struct BlendStatePanel
-    {
-        using Kind = BlendStateKind;
+    class BlendStateInterfaceCallbacks;
 
+    // The blend-state kind's panel side: its templates, combo boxes, field bindings and refresh.
+    struct BlendStatePanel : KindPanelBase<BlendStateKind, BlendStateInterfaceCallbacks>
+    {
         static qvWinUi::Component* buildComponents(const std::string& rootName);
         static void fillCombos(const qvMemory::StringView& rootName);
         static void bindFields(const qvMemory::String& rootName);
-        static void refresh(BlendStateUiData* shown, const qvMemory::StringView& rootName);
     };
 
     // The two global switches, then per render target its switch, the colour and alpha factors and
