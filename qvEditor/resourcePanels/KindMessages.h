@@ -139,7 +139,6 @@ namespace qvEditor
                 KindMessageSupport::addReplied<Kind>(std::move(m_data), m_loadFailed);
         }
 
-        // A name the manager holds already is dropped without a word.
         void executeForEngine() override
         {
             if constexpr (KindMessageSupport::answersItself<Kind>())
@@ -156,6 +155,7 @@ namespace qvEditor
         qvMemory::StringView getName() const { return m_name; }
 
     private:
+        // A name the manager holds already is dropped without a word.
         void createWithManager()
         {
             auto* manager = Kind::manager();
@@ -185,7 +185,6 @@ namespace qvEditor
 
         void executeForUi() override { UiDataTracker<Kind>::getInstance()->erase(m_name); }
 
-        // Answered even for a name the manager lacks: the tracker then lacks it too, or drops it.
         void executeForEngine() override
         {
             if constexpr (KindMessageSupport::answersItself<Kind>())
@@ -198,6 +197,7 @@ namespace qvEditor
         }
 
     private:
+        // Answered even for a name the manager lacks: the tracker then lacks it too, or drops it.
         void eraseWithManager()
         {
             [[maybe_unused]] typename Kind::Object* erased = Kind::manager()->get(m_name);
@@ -232,8 +232,6 @@ namespace qvEditor
                                             "': the panel already lists that name or not the old one.");
         }
 
-        // The manager refuses a taken name (and logs it), keeping both objects: the panels then keep their
-        // names too, so no reply goes back.
         void executeForEngine() override
         {
             if constexpr (KindMessageSupport::answersItself<Kind>())
@@ -246,6 +244,8 @@ namespace qvEditor
         }
 
     private:
+        // The manager refuses a taken name (and logs it), keeping both objects: the panels then keep their
+        // names too, so no reply goes back.
         void renameWithManager()
         {
             auto* manager = Kind::manager();
