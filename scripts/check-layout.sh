@@ -4,7 +4,7 @@
 #   - an include runs down the layers or within one, never up, except the exceptions named below.
 # And the editor's resource panels (qvEditor/README.md): a kind's folder includes the shared panel pattern
 # (resourcePanels/) and its own files, never another kind's folder, and the pattern includes no kind, except
-# the exceptions named below.
+# the exceptions named below; and no folder of the editor holds more than 40 entries.
 # Exits non-zero and lists the offending lines otherwise.
 set -uo pipefail
 
@@ -137,4 +137,16 @@ for part in resourcePanels "${kinds[@]}"; do
 done
 if [ $editor_status -eq 0 ]; then echo "layout: the editor's kinds include the shared panel pattern, not each other"; fi
 [ $editor_status -eq 0 ] || status=1
+
+# No folder of the editor holds more than 40 entries: a larger one is split by part (qvEditor/README.md).
+size_status=0
+while IFS= read -r dir; do
+    count=$(find "$dir" -mindepth 1 -maxdepth 1 | wc -l)
+    if [ "$count" -gt 40 ]; then
+        echo "layout: qvEditor/${dir#./} holds $count entries, more than 40"
+        size_status=1
+    fi
+done < <(find . -type d)
+if [ $size_status -eq 0 ]; then echo "layout: no folder of the editor holds more than 40 entries"; fi
+[ $size_status -eq 0 ] || status=1
 exit $status

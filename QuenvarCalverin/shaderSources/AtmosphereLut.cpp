@@ -1,4 +1,5 @@
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/shaderSources/SharedTexts.h>
 
 namespace qvCalverin::shaderSources
 {
@@ -8,7 +9,7 @@ namespace qvCalverin::shaderSources
         // transmittance from each height and zenith angle to the top of the atmosphere, or the multiple
         // scattering gathered there from a sphere of directions, read from the first table. Both integrals are
         // costly: they are rendered once per refresh, and the sky only looks them up.
-        constexpr char TEXT[] = R"(
+        constexpr char TEXT_BODY[] = R"(
 
 qvConstantBufferDecl(LutConstants, 3)
 {
@@ -147,14 +148,9 @@ void main()
         getMultiScattering(o, l, inL, fms);
         result = qvFloat4(inL / (qvFloat3(1.0, 1.0, 1.0) - fms), 1.0);
     }
-#ifdef QV_HLSL
-    return result;
-#else
-    OUT_COLOR = result;
-#endif
-}
-	)";
+)";
+        constexpr auto TEXT = joinTexts(TEXT_BODY, RESULT_PIXEL_EXIT);
     }
 
-    extern const ShaderPiece ATMOSPHERE_LUT = makePiece(TEXT);
+    extern const ShaderPiece ATMOSPHERE_LUT = makePiece(TEXT.text);
 }

@@ -1,4 +1,5 @@
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/shaderSources/SharedTexts.h>
 
 namespace qvCalverin::shaderSources
 {
@@ -9,7 +10,7 @@ namespace qvCalverin::shaderSources
         // from the second one, optionally shadowed; the source colour behind it attenuated, and the sun disc
         // with its bloom where nothing hides it. The camera stands above the planet's top point, at its world
         // height in metres.
-        constexpr char TEXT[] = R"(
+        constexpr char TEXT_BODY[] = R"(
 
 #define TO_KM_FACTOR 1e-3
 #define TO_M_FACTOR 1e3
@@ -153,14 +154,9 @@ void main()
     float srcDepth = 1.0;
 #endif
     qvFloat4 result = qvFloat4(rayMarchScattering(srcColor, cameraPosition.xyz, v, l, srcDepth), 1.0);
-#ifdef QV_HLSL
-    return result;
-#else
-    OUT_COLOR = result;
-#endif
-}
-	)";
+)";
+        constexpr auto TEXT = joinTexts(TEXT_BODY, RESULT_PIXEL_EXIT);
     }
 
-    extern const ShaderPiece ATMOSPHERE_MAIN = makePiece(TEXT);
+    extern const ShaderPiece ATMOSPHERE_MAIN = makePiece(TEXT.text);
 }

@@ -88,14 +88,8 @@ qvSamplerDecl(sourceSampler, 0);
 #endif
 #endif
 
-#ifdef QV_HLSL
-    return result;
-#else
-    OUT_COLOR = result;
-#endif
-}
-	)";
-        constexpr auto TEXT = joinTexts(TEXT_START, UV_PIXEL_ENTRY.text, TEXT_END);
+)";
+        constexpr auto TEXT = joinTexts(TEXT_START, UV_PIXEL_ENTRY.text, TEXT_END, RESULT_PIXEL_EXIT);
     }
 
     extern const ShaderPiece BLUR_PIXEL = makePiece(TEXT.text);

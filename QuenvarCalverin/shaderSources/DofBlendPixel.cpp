@@ -56,14 +56,8 @@ qvSamplerDecl(sourceSampler, 0);
         result = qvLerp(focus, nearLayer + farLayer, fade.g);
     }
 
-#ifdef QV_HLSL
-    return result;
-#else
-    OUT_COLOR = result;
-#endif
-}
-	)";
-        constexpr auto TEXT = joinTexts(TEXT_START, UV_PIXEL_ENTRY.text, TEXT_END);
+)";
+        constexpr auto TEXT = joinTexts(TEXT_START, UV_PIXEL_ENTRY.text, TEXT_END, RESULT_PIXEL_EXIT);
     }
 
     extern const ShaderPiece DOF_BLEND_PIXEL = makePiece(TEXT.text);

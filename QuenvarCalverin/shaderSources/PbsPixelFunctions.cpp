@@ -1,4 +1,5 @@
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/shaderSources/SharedTexts.h>
 
 namespace qvCalverin::shaderSources
 {
@@ -7,7 +8,7 @@ namespace qvCalverin::shaderSources
         // The lighting of the physically based pixel stage: one directional light with a GGX distribution and
         // Schlick-Smith visibility, or the environment map, importance-sampled or prefiltered, with a
         // Lambert diffuse over the irradiance.
-        constexpr char TEXT[] = R"(
+        constexpr char TEXT_BODY[] = R"(
 
 #define PBS_PI 3.14159
 
@@ -263,14 +264,9 @@ void main()
 
     // The shadow darkens the specular term only, the occlusion the diffuse term only.
     qvFloat4 result = qvFloat4(emissive + occlusion * (1.0 - fresnel) * diffuse + specular * shadowFactor, alpha);
-#ifdef QV_HLSL
-    return result;
-#else
-    OUT_COLOR = result;
-#endif
-}
-	)";
+)";
+        constexpr auto TEXT = joinTexts(TEXT_BODY, RESULT_PIXEL_EXIT);
     }
 
-    extern const ShaderPiece PBS_PIXEL_FUNCTIONS = makePiece(TEXT);
+    extern const ShaderPiece PBS_PIXEL_FUNCTIONS = makePiece(TEXT.text);
 }

@@ -50,4 +50,14 @@ void main()
     uint vertexId : SV_VertexID;
 };
 )");
+
+    // Closes a pixel stage whose body left its colour in `result`: returned in HLSL, written out in GLSL (the
+    // tab is the stage texts' closing indentation).
+    inline constexpr char RESULT_PIXEL_EXIT[] = R"(#ifdef QV_HLSL
+    return result;
+#else
+    OUT_COLOR = result;
+#endif
+}
+)" "\t";
 }

@@ -1,4 +1,5 @@
 #include <QuenvarCalverin/shaderSources/ShaderPiece.h>
+#include <QuenvarCalverin/shaderSources/SharedTexts.h>
 
 namespace qvCalverin::shaderSources
 {
@@ -7,7 +8,7 @@ namespace qvCalverin::shaderSources
         // The unoccluded fraction of a fixed kernel of view-space samples in the hemisphere around the pixel's
         // surface, raised to the strength. Positions come from a G-buffer or from depth along the view ray;
         // without a normal buffer the normal is taken from the positions' screen-space derivatives.
-        constexpr char TEXT[] = R"(
+        constexpr char TEXT_BODY[] = R"(
 
 qvConstantBufferDecl(Constants, 0)
 {
@@ -139,14 +140,9 @@ void main()
     qvFloat4 result = qvFloat4(r, r, r, 1.0);
 #endif
 
-#ifdef QV_HLSL
-    return result;
-#else
-    OUT_COLOR = result;
-#endif
-}
-	)";
+)";
+        constexpr auto TEXT = joinTexts(TEXT_BODY, RESULT_PIXEL_EXIT);
     }
 
-    extern const ShaderPiece SSAO_PIXEL = makePiece(TEXT);
+    extern const ShaderPiece SSAO_PIXEL = makePiece(TEXT.text);
 }

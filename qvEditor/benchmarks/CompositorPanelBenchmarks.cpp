@@ -4,7 +4,7 @@
 // node 25, its operations and pass 5 selected.
 
 #include <qvEditor/compositors/CompositorInterface.h>
-#include <qvEditor/compositors/PassParameterMessages.h>
+#include <qvEditor/compositors/passes/PassParameterMessages.h>
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/panels/Interface.h>
 #include <qvEditor/panels/InterfaceCreators.h>

@@ -20,11 +20,6 @@ namespace qvEditor
                   [rootName] { BufferInterfaceCallbacks::onUpdateButton(rootName); });
     }
 
-    void BufferPanel::refresh(BufferUiData* shown, const qvMemory::StringView& rootName)
-    {
-        BufferInterfaceCallbacks::refresh(shown, rootName);
-    }
-
     void BufferInterfaceCallbacks::onUpdateButton(const qvMemory::StringView& rootName)
     {
         qvWinUi::ListBox::Item* selection = findPanelSelection(rootName);

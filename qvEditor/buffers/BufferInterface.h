@@ -7,15 +7,13 @@
 
 namespace qvEditor
 {
-    // The buffer kind's panel side: its template, the update button and refresh.
-    struct BufferPanel
-    {
-        using Kind = BufferKind;
+    class BufferInterfaceCallbacks;
 
+    // The buffer kind's panel side: its template, the update button and refresh.
+    struct BufferPanel : KindPanelBase<BufferKind, BufferInterfaceCallbacks>
+    {
         static qvWinUi::Component* buildComponents(const std::string& rootName);
-        static void fillCombos(const qvMemory::StringView&) {}
         static void bindFields(const qvMemory::String& rootName);
-        static void refresh(BufferUiData* shown, const qvMemory::StringView& rootName);
     };
 
     // The selected buffer's element byte size and element count, applied together with "Update".

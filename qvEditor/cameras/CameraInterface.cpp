@@ -19,11 +19,6 @@ namespace qvEditor
                   [rootName] { CameraInterfaceCallbacks::onStateFromActiveButton(rootName); });
     }
 
-    void CameraPanel::refresh(CameraUiData* shown, const qvMemory::StringView& rootName)
-    {
-        CameraInterfaceCallbacks::refresh(shown, rootName);
-    }
-
     void CameraInterfaceCallbacks::onStateFromActiveButton(const qvMemory::StringView& rootName)
     {
         postForSelection<CopyCameraParamMessage>(rootName);

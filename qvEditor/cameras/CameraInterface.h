@@ -7,15 +7,13 @@
 
 namespace qvEditor
 {
-    // The camera kind's panel side: its template, the copy button and refresh.
-    struct CameraPanel
-    {
-        using Kind = CameraKind;
+    class CameraInterfaceCallbacks;
 
+    // The camera kind's panel side: its template, the copy button and refresh.
+    struct CameraPanel : KindPanelBase<CameraKind, CameraInterfaceCallbacks>
+    {
         static qvWinUi::Component* buildComponents(const std::string& rootName);
-        static void fillCombos(const qvMemory::StringView&) {}
         static void bindFields(const qvMemory::String& rootName);
-        static void refresh(CameraUiData* shown, const qvMemory::StringView& rootName);
     };
 
     // The selected camera's name and absolute position. The position is shown only: its edits are read by

@@ -1,8 +1,8 @@
 #include <qvEditor/compositors/CompositorInterface.h>
 
-#include <qvEditor/compositors/CompositorPassInterfaceCallbacks.h>
-#include <qvEditor/compositors/PassWindowKinds.h>
-#include <qvEditor/compositors/PassWindowLayouts.h>
+#include <qvEditor/compositors/passes/CompositorPassInterfaceCallbacks.h>
+#include <qvEditor/compositors/passes/PassWindowKinds.h>
+#include <qvEditor/compositors/passes/PassWindowLayouts.h>
 #include <qvEditor/resourcePanels/PanelControls.h>
 #include <qvEditor/resourcePanels/PanelFrameTemplate.h>
 

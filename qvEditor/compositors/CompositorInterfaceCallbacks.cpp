@@ -1,6 +1,6 @@
 #include <qvEditor/compositors/CompositorInterface.h>
 
-#include <qvEditor/compositors/CompositorPassInterfaceCreator.h>
+#include <qvEditor/compositors/passes/CompositorPassInterfaceCreator.h>
 #include <qvEditor/compositors/CompositorStructureMessages.h>
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/panels/DeleteConfirmation.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <qvEditor/compositors/CompositorPassRows.h>
+#include <qvEditor/compositors/passes/CompositorPassRows.h>
 #include <qvEditor/compositors/CompositorStructureMessage.h>
 #include <qvEditor/compositors/CompositorTargetActions.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <qvEditor/compositors/PassUiData.h>
+#include <qvEditor/compositors/passes/PassUiData.h>
 
 #include <QuenvarMemory/String.h>
 

@@ -48,6 +48,12 @@ namespace qvEditor
         QV_EDITOR_KIND_HOOK(HasPrepareLoaded, prepareLoaded)
         // Kind: static bool saveDeclaration(Object*, relativePath);   the kind writes its declaration itself
         QV_EDITOR_KIND_HOOK(HasSaveDeclaration, saveDeclaration)
+        // Kind without a manager: static std::unique_ptr<Description> createOnEngine(name);
+        // static std::vector<std::unique_ptr<Description>> loadOnEngine(absolutePath);
+        // static bool eraseOnEngine(name);   static bool renameOnEngine(oldName, newName);
+        // it answers each request itself (posting its own failure lines, null or false for no reply), and
+        // its replies speak of it by its LABEL ("Script")
+        QV_EDITOR_KIND_HOOK(HasOwnEngineSide, createOnEngine)
     }
 
     template <class Kind>

@@ -43,11 +43,6 @@ namespace qvEditor
         bindEnter(findPanelPart(rootName, "_QUALITY_EDIT"), quality);
     }
 
-    void RenderQueuePanel::refresh(RenderQueueUiData* shown, const qvMemory::StringView& rootName)
-    {
-        Callbacks::refresh(shown, rootName);
-    }
-
     void RenderQueueInterfaceCallbacks::onQualityButton(const qvMemory::StringView& rootName)
     {
         qvWinUi::Component* edit = findPanelPart(rootName, "_QUALITY_EDIT");

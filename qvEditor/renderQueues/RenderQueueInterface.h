@@ -7,15 +7,13 @@
 
 namespace qvEditor
 {
-    // The render-queue kind's panel side: its template, check boxes, quality edit and refresh.
-    struct RenderQueuePanel
-    {
-        using Kind = RenderQueueKind;
+    class RenderQueueInterfaceCallbacks;
 
+    // The render-queue kind's panel side: its template, check boxes, quality edit and refresh.
+    struct RenderQueuePanel : KindPanelBase<RenderQueueKind, RenderQueueInterfaceCallbacks>
+    {
         static qvWinUi::Component* buildComponents(const std::string& rootName);
-        static void fillCombos(const qvMemory::StringView&) {}
         static void bindFields(const qvMemory::String& rootName);
-        static void refresh(RenderQueueUiData* shown, const qvMemory::StringView& rootName);
     };
 
     // The selected queue's raytraced flag and its strategy's switches and LOD quality factor.

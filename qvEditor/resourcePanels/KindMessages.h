@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace qvEditor
 {
@@ -28,8 +29,16 @@ namespace qvEditor
     //   static Manager* manager();   get, createOrRetrieve, erase, rename (graphics thread)
     //   static qvGraphics::ContentLoadResult<Object> loadDeclaration(const qvMemory::StringView& relativePath);
     // and its description has fillFromEngine(Object*).
+    // A kind without a manager (scripts) supplies instead the engine side of each request and a LABEL
+    // (kindHooks::HasOwnEngineSide); its replies keep to the tracker alone, naming only what goes wrong.
     namespace KindMessageSupport
     {
+        template <class Kind>
+        constexpr bool answersItself()
+        {
+            return kindHooks::HasOwnEngineSide<Kind>::value;
+        }
+
         inline void log(const qvMemory::StringView& text) { EditorLogger::getInstance()->log(text, "Editor"); }
 
         inline void postToUi(Message* message) { MessageOrchestrator::getInstance()->postToUi(message); }
@@ -69,12 +78,43 @@ namespace qvEditor
             description->fillFromEngine(object);
             return description;
         }
+
+        // A created (or, for a kind that answers itself, loaded) description joins the tracker unless the name
+        // is held already, which is reported; a failed load was told when the object was first listed.
+        template <class Kind>
+        void addReplied(std::unique_ptr<typename Kind::Description> description, bool loadFailed)
+        {
+            UiDataTracker<Kind>* tracker = UiDataTracker<Kind>::getInstance();
+            const qvMemory::String name(description->name);
+            if (tracker->find(name) != nullptr)
+            {
+                if constexpr (answersItself<Kind>())
+                    log(qvMemory::String(Kind::LABEL) + " '" + name + "' already exists.");
+                else if (!loadFailed)
+                    log(qvMemory::String(Kind::ROW.alreadyText) + name + ".");
+                return;
+            }
+            tracker->add(std::move(description));
+            if constexpr (!answersItself<Kind>())
+                log(loadFailed ? loadFailedText<Kind>(name) : qvMemory::String(Kind::ROW.createdText) + name + ".");
+        }
     }
+
+    // The messages of the family: posted to the engine queue with the request filled.
+    template <class Derived>
+    class KindRequest : public Message
+    {
+    public:
+        static void request(std::unique_ptr<Derived> message)
+        {
+            MessageOrchestrator::getInstance()->postToEngine(message.release());
+        }
+    };
 
     // Carries the description from the graphics thread in the reply; the message owns it until the UI side
     // hands it to the tracker, and frees it when it is dropped or never run.
     template <class Kind>
-    class CreateKindMessage : public Message
+    class CreateKindMessage : public KindRequest<CreateKindMessage<Kind>>
     {
     public:
         using Description = typename Kind::Description;
@@ -87,31 +127,36 @@ namespace qvEditor
         {
         }
         // The reply for an object that a load made and was asked to load.
-        static CreateKindMessage* loaded(typename Kind::Object* object)
+        template <class K = Kind>
+        static CreateKindMessage* loaded(typename K::Object* object)
         {
             return new CreateKindMessage(KindMessageSupport::describe<Kind>(object), KindMessageSupport::loadFailed(object));
         }
 
         void executeForUi() override
         {
-            if (m_data == nullptr)
-                return;
-            UiDataTracker<Kind>* tracker = UiDataTracker<Kind>::getInstance();
-            const qvMemory::String name(m_data->name);
-            if (tracker->find(name) != nullptr)
-            {
-                // A failed load was told when the object was first listed.
-                if (!m_loadFailed)
-                    KindMessageSupport::log(qvMemory::String(Kind::ROW.alreadyText) + name + ".");
-                return;
-            }
-            tracker->add(std::move(m_data));
-            KindMessageSupport::log(m_loadFailed ? KindMessageSupport::loadFailedText<Kind>(name)
-                                                 : qvMemory::String(Kind::ROW.createdText) + name + ".");
+            if (m_data != nullptr)
+                KindMessageSupport::addReplied<Kind>(std::move(m_data), m_loadFailed);
         }
 
-        // A name the manager holds already is dropped without a word.
         void executeForEngine() override
+        {
+            if constexpr (KindMessageSupport::answersItself<Kind>())
+            {
+                std::unique_ptr<Description> description = Kind::createOnEngine(m_name);
+                if (description != nullptr)
+                    KindMessageSupport::postToUi(new CreateKindMessage(std::move(description)));
+            }
+            else
+                createWithManager();
+        }
+
+        const Description* getData() const { return m_data.get(); }
+        qvMemory::StringView getName() const { return m_name; }
+
+    private:
+        // A name the manager holds already is dropped without a word.
+        void createWithManager()
         {
             auto* manager = Kind::manager();
             if (manager->get(m_name) != nullptr)
@@ -127,25 +172,33 @@ namespace qvEditor
             KindMessageSupport::postToUi(new CreateKindMessage(KindMessageSupport::describe<Kind>(object)));
         }
 
-        const Description* getData() const { return m_data.get(); }
-        qvMemory::StringView getName() const { return m_name; }
-
-    private:
         std::unique_ptr<Description> m_data;
         qvMemory::String m_name;
         bool m_loadFailed = false;
     };
 
     template <class Kind>
-    class EraseKindMessage : public Message
+    class EraseKindMessage : public KindRequest<EraseKindMessage<Kind>>
     {
     public:
         explicit EraseKindMessage(const qvMemory::StringView& name) : m_name(name) {}
 
         void executeForUi() override { UiDataTracker<Kind>::getInstance()->erase(m_name); }
 
-        // Answered even for a name the manager lacks: the tracker then lacks it too, or drops it.
         void executeForEngine() override
+        {
+            if constexpr (KindMessageSupport::answersItself<Kind>())
+            {
+                if (Kind::eraseOnEngine(m_name))
+                    KindMessageSupport::postToUi(new EraseKindMessage(m_name));
+            }
+            else
+                eraseWithManager();
+        }
+
+    private:
+        // Answered even for a name the manager lacks: the tracker then lacks it too, or drops it.
+        void eraseWithManager()
         {
             [[maybe_unused]] typename Kind::Object* erased = Kind::manager()->get(m_name);
             if constexpr (kindHooks::HasPrepareErase<Kind>::value)
@@ -157,12 +210,11 @@ namespace qvEditor
             KindMessageSupport::postToUi(new EraseKindMessage(m_name));
         }
 
-    private:
         qvMemory::String m_name;
     };
 
     template <class Kind>
-    class RenameKindMessage : public Message
+    class RenameKindMessage : public KindRequest<RenameKindMessage<Kind>>
     {
     public:
         RenameKindMessage(const qvMemory::StringView& oldName, const qvMemory::StringView& newName)
@@ -170,11 +222,31 @@ namespace qvEditor
         {
         }
 
-        void executeForUi() override { UiDataTracker<Kind>::getInstance()->rename(m_oldName, m_newName); }
+        void executeForUi() override
+        {
+            [[maybe_unused]] const bool renamed = UiDataTracker<Kind>::getInstance()->rename(m_oldName, m_newName);
+            if constexpr (KindMessageSupport::answersItself<Kind>())
+                if (!renamed)
+                    KindMessageSupport::log(qvMemory::String("Cannot rename ") + Kind::LABEL + " '" + m_oldName +
+                                            "' to '" + m_newName +
+                                            "': the panel already lists that name or not the old one.");
+        }
 
+        void executeForEngine() override
+        {
+            if constexpr (KindMessageSupport::answersItself<Kind>())
+            {
+                if (Kind::renameOnEngine(m_oldName, m_newName))
+                    KindMessageSupport::postToUi(new RenameKindMessage(m_oldName, m_newName));
+            }
+            else
+                renameWithManager();
+        }
+
+    private:
         // The manager refuses a taken name (and logs it), keeping both objects: the panels then keep their
         // names too, so no reply goes back.
-        void executeForEngine() override
+        void renameWithManager()
         {
             auto* manager = Kind::manager();
             typename Kind::Object* object = manager->get(m_oldName);
@@ -187,15 +259,15 @@ namespace qvEditor
             KindMessageSupport::postToUi(new RenameKindMessage(m_oldName, m_newName));
         }
 
-    private:
         qvMemory::String m_oldName;
         qvMemory::String m_newName;
     };
 
     // One reply per object the file declares, in the file's order; the loader's error texts go first, as
-    // log lines.
+    // log lines. A kind that answers itself sends one reply for the whole file (none when nothing was
+    // made), whose names already held are reported and keep what they hold.
     template <class Kind>
-    class LoadKindDeclMessage : public Message
+    class LoadKindDeclMessage : public KindRequest<LoadKindDeclMessage<Kind>>
     {
     public:
         using Description = typename Kind::Description;
@@ -205,12 +277,38 @@ namespace qvEditor
             : m_data(std::move(data)), m_loadFailed(loadFailed)
         {
         }
+        explicit LoadKindDeclMessage(std::vector<std::unique_ptr<Description>> descriptions)
+            : m_descriptions(std::move(descriptions))
+        {
+        }
 
-        // A name already stored keeps its description (the lists point at it), which takes every loaded value.
         void executeForUi() override
         {
-            if (m_data == nullptr)
-                return;
+            for (std::unique_ptr<Description>& description : m_descriptions)
+                KindMessageSupport::addReplied<Kind>(std::move(description), false);
+            if constexpr (!KindMessageSupport::answersItself<Kind>())
+                if (m_data != nullptr)
+                    storeLoaded();
+        }
+
+        void executeForEngine() override
+        {
+            if constexpr (KindMessageSupport::answersItself<Kind>())
+            {
+                std::vector<std::unique_ptr<Description>> descriptions = Kind::loadOnEngine(m_path);
+                if (!descriptions.empty())
+                    KindMessageSupport::postToUi(new LoadKindDeclMessage(std::move(descriptions)));
+            }
+            else
+                loadWithManager();
+        }
+
+        const Description* getData() const { return m_data.get(); }
+
+    private:
+        // A name already stored keeps its description (the lists point at it), which takes every loaded value.
+        void storeLoaded()
+        {
             UiDataTracker<Kind>* tracker = UiDataTracker<Kind>::getInstance();
             const qvMemory::String name(m_data->name);
             Description* stored = tracker->find(name);
@@ -224,7 +322,7 @@ namespace qvEditor
                                                  : qvMemory::String(Kind::ROW.loadedText) + name + ".");
         }
 
-        void executeForEngine() override
+        void loadWithManager()
         {
             const auto result = Kind::loadDeclaration(KindMessageSupport::workingRelative(m_path));
             for (const qvMemory::String& error : result._errors)
@@ -238,10 +336,8 @@ namespace qvEditor
             }
         }
 
-        const Description* getData() const { return m_data.get(); }
-
-    private:
         std::unique_ptr<Description> m_data;
+        std::vector<std::unique_ptr<Description>> m_descriptions;
         qvMemory::String m_path;
         bool m_loadFailed = false;
     };

@@ -259,6 +259,20 @@ namespace qvEditor
         static inline uint32_t s_instanceCounter = 0;
     };
 
+    // What most kinds' Panel shares: the kind, no combo box of its own to fill (a kind that has some declares
+    // fillCombos), and the refresh of its callbacks class, which edits the same components.
+    template <class K, class Callbacks>
+    struct KindPanelBase
+    {
+        using Kind = K;
+
+        static void fillCombos(const qvMemory::StringView&) {}
+        static void refresh(typename K::Description* shown, const qvMemory::StringView& rootName)
+        {
+            Callbacks::refresh(shown, rootName);
+        }
+    };
+
     // The classes a kind's panel is known by, over its Panel, for a kind that needs nothing more of them: the
     // panel registered as the containers' kind, its creator with the layout text (TEMPLATE, which the kind
     // specialises with its text), and the binding of the creator's callbacks by root name.

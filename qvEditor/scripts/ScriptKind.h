@@ -1,8 +1,8 @@
 #pragma once
 
-#include <qvEditor/panels/ResourceMessages.h>
 #include <qvEditor/panels/UiDataTracker.h>
 #include <qvEditor/panels/UiListener.h>
+#include <qvEditor/resourcePanels/KindMessages.h>
 
 #include <QuenvarMemory/String.h>
 
@@ -42,10 +42,11 @@ namespace qvEditor
         static constexpr const char* FILTER_LABEL = "Scripts Declaration Files";
         static constexpr const char* FILTER_EXTENSIONS = "qvsc";
         static constexpr bool EXPLORER_IN_CREATION_WINDOW = false;
-        using CreateMessage = CreateResourceMessage<ScriptKind>;
-        using LoadMessage = LoadResourceMessage<ScriptKind>;
-        using EraseMessage = EraseResourceMessage<ScriptKind>;
+        using CreateMessage = CreateKindMessage<ScriptKind>;
+        using LoadMessage = LoadKindDeclMessage<ScriptKind>;
+        using EraseMessage = EraseKindMessage<ScriptKind>;
 
+        // Scripts have no manager the messages could use: the engine side of each request is here.
         // Graphics thread; failures are posted as log lines.
         static std::unique_ptr<ScriptUiData> createOnEngine(const qvMemory::StringView& name);
         // Every script the declaration file (an absolute path) declares, compiled.
@@ -56,8 +57,8 @@ namespace qvEditor
 
     using ScriptUiDataTracker = UiDataTracker<ScriptKind>;
     using ScriptUiListener = UiListener<ScriptKind>;
-    using CreateScriptMessage = CreateResourceMessage<ScriptKind>;
-    using LoadScriptDeclMessage = LoadResourceMessage<ScriptKind>;
-    using EraseScriptMessage = EraseResourceMessage<ScriptKind>;
-    using RenameScriptMessage = RenameResourceMessage<ScriptKind>;
+    using CreateScriptMessage = CreateKindMessage<ScriptKind>;
+    using LoadScriptDeclMessage = LoadKindDeclMessage<ScriptKind>;
+    using EraseScriptMessage = EraseKindMessage<ScriptKind>;
+    using RenameScriptMessage = RenameKindMessage<ScriptKind>;
 }

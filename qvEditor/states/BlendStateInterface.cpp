@@ -5,10 +5,10 @@
 #include <qvEditor/resourcePanels/PanelFrameTemplate.h>
 #include <qvEditor/resourcePanels/PanelPosts.h>
 #include <qvEditor/resourcePanels/PanelTemplate.h>
+#include <qvEditor/resourcePanels/TargetControls.h>
 
 #include <QuenvarGraphics/resources/StructToString.h>
 
-#include <functional>
 #include <string>
 
 namespace qvEditor
@@ -17,7 +17,6 @@ namespace qvEditor
     {
         using Callbacks = BlendStateInterfaceCallbacks;
         using Names = qvGraphics::StructToString;
-        using ComboCallback = void (*)(qvWinUi::ComboBox*, const qvMemory::StringView&, unsigned int);
 
         constexpr EnumListing FACTORS{&enumFromIndex<qvGraphics::BLEND, &Names::getBlendFromIndex>,
                                       &enumName<qvGraphics::BLEND, &Names::getBlendString>};
@@ -26,29 +25,40 @@ namespace qvEditor
         constexpr EnumListing MASKS{&enumFromIndex<qvGraphics::COLOR_WRITE_ENABLE, &Names::getWriteMaskFromIndex>,
                                     &enumName<qvGraphics::COLOR_WRITE_ENABLE, &Names::getWriteMaskString>};
 
-        // The seven combo boxes of a render target: what fills them, what they post and what they show.
-        struct TargetCombo
+        // What a target's box posts: its entry as the message's value, at the target.
+        template <class Message, class Address>
+        void postAtTarget(const qvMemory::StringView& rootName, qvWinUi::ComboBox* combo, Address address)
         {
-            const char* suffix;
-            const EnumListing& listing;
-            ComboCallback callback;
-            unsigned int (*shown)(const BlendStateUiData&, unsigned int target);
-        };
+            Callbacks::postForSelection<Message>(rootName, typename Message::Value(selectedEnumValue(combo)), address);
+        }
 
-        const TargetCombo TARGET_COMBOS[] = {
-            {"_SRC_EDIT_", FACTORS, &Callbacks::onSrcCombo,
+        template <class Message, bool ALPHA>
+        void postColumn(const qvMemory::StringView& rootName, qvWinUi::ComboBox* combo, unsigned int target)
+        {
+            postAtTarget<Message>(rootName, combo, ColumnAddress{target, ALPHA});
+        }
+
+        template <class Message>
+        void postSlot(const qvMemory::StringView& rootName, qvWinUi::ComboBox* combo, unsigned int target)
+        {
+            postAtTarget<Message>(rootName, combo, SlotAddress{target});
+        }
+
+        // The seven combo boxes of a render target.
+        const TargetComboControl<BlendStateUiData> TARGET_COMBOS[] = {
+            {"_SRC_EDIT_", FACTORS, &postColumn<BlendStateSrcMessage, false>,
              [](const BlendStateUiData& data, unsigned int t) { return unsigned(data.srcBlend[t]); }},
-            {"_DEST_EDIT_", FACTORS, &Callbacks::onDestCombo,
+            {"_DEST_EDIT_", FACTORS, &postColumn<BlendStateDestMessage, false>,
              [](const BlendStateUiData& data, unsigned int t) { return unsigned(data.destBlend[t]); }},
-            {"_OP_EDIT_", OPERATIONS, &Callbacks::onOpCombo,
+            {"_OP_EDIT_", OPERATIONS, &postColumn<BlendStateOpMessage, false>,
              [](const BlendStateUiData& data, unsigned int t) { return unsigned(data.blendOp[t]); }},
-            {"_SRC_A_EDIT_", FACTORS, &Callbacks::onSrcAlphaCombo,
+            {"_SRC_A_EDIT_", FACTORS, &postColumn<BlendStateSrcMessage, true>,
              [](const BlendStateUiData& data, unsigned int t) { return unsigned(data.srcBlendAlpha[t]); }},
-            {"_DEST_A_EDIT_", FACTORS, &Callbacks::onDestAlphaCombo,
+            {"_DEST_A_EDIT_", FACTORS, &postColumn<BlendStateDestMessage, true>,
              [](const BlendStateUiData& data, unsigned int t) { return unsigned(data.destBlendAlpha[t]); }},
-            {"_OP_A_EDIT_", OPERATIONS, &Callbacks::onOpAlphaCombo,
+            {"_OP_A_EDIT_", OPERATIONS, &postColumn<BlendStateOpMessage, true>,
              [](const BlendStateUiData& data, unsigned int t) { return unsigned(data.blendOpAlpha[t]); }},
-            {"_W_MASK_EDIT_", MASKS, &Callbacks::onWriteMaskCombo,
+            {"_W_MASK_EDIT_", MASKS, &postSlot<BlendStateMaskMessage>,
              [](const BlendStateUiData& data, unsigned int t) { return unsigned(data.writeMask[t]); }},
         };
 
@@ -61,16 +71,6 @@ namespace qvEditor
             {"_INDEPENDENT_CHECK", &postSwitch<BlendStatePanel, BlendStateIndependentMessage>,
              [](const BlendStateUiData& data) { return data.independentBlend; }},
         };
-
-        // "<root><suffix><target>"
-        template <class T>
-        T* targetPart(const qvMemory::StringView& rootName, const char* suffix, unsigned int target)
-        {
-            const std::string name = std::string(suffix) + std::to_string(target);
-            return findPanelPart<T>(rootName, name.c_str());
-        }
-
-        ColumnAddress column(unsigned int target, bool alpha) { return ColumnAddress{target, alpha}; }
     }
 
     // The target groups first: the main template's targets window places them.
@@ -85,9 +85,7 @@ namespace qvEditor
     void BlendStatePanel::fillCombos(const qvMemory::StringView& rootName)
     {
         for (unsigned int target = 0; target < TARGETS; ++target)
-            for (const TargetCombo& combo : TARGET_COMBOS)
-                fillEnumCombo(targetPart<qvWinUi::ComboBox>(rootName, combo.suffix, target), combo.listing.fromIndex,
-                              combo.listing.name);
+            fillTargetCombos(rootName, TARGET_COMBOS, target);
     }
 
     void BlendStatePanel::bindFields(const qvMemory::String& rootName)
@@ -97,68 +95,11 @@ namespace qvEditor
         {
             bindCheck(targetPart<qvWinUi::CheckBox>(rootName, "_TARGET_ENABLE_", target),
                       [rootName, target](qvWinUi::CheckBox* check) {
-                          Callbacks::onTargetEnableCheck(check, rootName, target);
+                          Callbacks::postForSelection<BlendStateEnableMessage>(rootName, check->isChecked(),
+                                                                               SlotAddress{target});
                       });
-            for (const TargetCombo& combo : TARGET_COMBOS)
-                if (auto* box = targetPart<qvWinUi::ComboBox>(rootName, combo.suffix, target))
-                    box->setSelectionCallback([rootName, target, callback = combo.callback](qvWinUi::ComboBox* changed) {
-                        callback(changed, rootName, target);
-                    });
+            bindTargetCombos(rootName, TARGET_COMBOS, target);
         }
-    }
-
-    void BlendStatePanel::refresh(BlendStateUiData* shown, const qvMemory::StringView& rootName)
-    {
-        Callbacks::refresh(shown, rootName);
-    }
-
-    void BlendStateInterfaceCallbacks::onTargetEnableCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName,
-                                                           unsigned int target)
-    {
-        postForSelection<BlendStateEnableMessage>(rootName, check->isChecked(), SlotAddress{target});
-    }
-
-    void BlendStateInterfaceCallbacks::onSrcCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName,
-                                                  unsigned int target)
-    {
-        postForSelection<BlendStateSrcMessage>(rootName, qvGraphics::BLEND(selectedEnumValue(combo)), column(target, false));
-    }
-
-    void BlendStateInterfaceCallbacks::onDestCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName,
-                                                   unsigned int target)
-    {
-        postForSelection<BlendStateDestMessage>(rootName, qvGraphics::BLEND(selectedEnumValue(combo)), column(target, false));
-    }
-
-    void BlendStateInterfaceCallbacks::onOpCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName,
-                                                 unsigned int target)
-    {
-        postForSelection<BlendStateOpMessage>(rootName, qvGraphics::BLEND_OP(selectedEnumValue(combo)), column(target, false));
-    }
-
-    void BlendStateInterfaceCallbacks::onSrcAlphaCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName,
-                                                       unsigned int target)
-    {
-        postForSelection<BlendStateSrcMessage>(rootName, qvGraphics::BLEND(selectedEnumValue(combo)), column(target, true));
-    }
-
-    void BlendStateInterfaceCallbacks::onDestAlphaCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName,
-                                                        unsigned int target)
-    {
-        postForSelection<BlendStateDestMessage>(rootName, qvGraphics::BLEND(selectedEnumValue(combo)), column(target, true));
-    }
-
-    void BlendStateInterfaceCallbacks::onOpAlphaCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName,
-                                                      unsigned int target)
-    {
-        postForSelection<BlendStateOpMessage>(rootName, qvGraphics::BLEND_OP(selectedEnumValue(combo)), column(target, true));
-    }
-
-    void BlendStateInterfaceCallbacks::onWriteMaskCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName,
-                                                        unsigned int target)
-    {
-        postForSelection<BlendStateMaskMessage>(rootName, qvGraphics::COLOR_WRITE_ENABLE(selectedEnumValue(combo)),
-                                                SlotAddress{target});
     }
 
     void BlendStateInterfaceCallbacks::refresh(BlendStateUiData* shown, const qvMemory::StringView& rootName)
@@ -172,17 +113,9 @@ namespace qvEditor
             // Without a description everything stays editable; with one, target 0 and (under independent
             // blending) the others take their switch, and their combo boxes follow it.
             const bool targetEditable = shown == nullptr || target == 0 || shown->independentBlend;
-            const bool combosEditable = shown == nullptr || (targetEditable && shown->enabled[target]);
             setEnabled(enable, targetEditable);
-            for (const TargetCombo& combo : TARGET_COMBOS)
-            {
-                auto* box = targetPart<qvWinUi::ComboBox>(rootName, combo.suffix, target);
-                if (shown != nullptr)
-                    selectEnumValue(box, combo.shown(*shown, target), combo.listing.name);
-                else if (box != nullptr)
-                    box->setSelectedEntry(nullptr);
-                setEnabled(box, combosEditable);
-            }
+            showTargetCombos(shown, rootName, TARGET_COMBOS, target,
+                             shown == nullptr || (targetEditable && shown->enabled[target]));
         }
     }
 }

@@ -7,15 +7,14 @@
 
 namespace qvEditor
 {
-    // The blend-state kind's panel side: its templates, combo boxes, field bindings and refresh.
-    struct BlendStatePanel
-    {
-        using Kind = BlendStateKind;
+    class BlendStateInterfaceCallbacks;
 
+    // The blend-state kind's panel side: its templates, combo boxes, field bindings and refresh.
+    struct BlendStatePanel : KindPanelBase<BlendStateKind, BlendStateInterfaceCallbacks>
+    {
         static qvWinUi::Component* buildComponents(const std::string& rootName);
         static void fillCombos(const qvMemory::StringView& rootName);
         static void bindFields(const qvMemory::String& rootName);
-        static void refresh(BlendStateUiData* shown, const qvMemory::StringView& rootName);
     };
 
     // The two global switches, then per render target its switch, the colour and alpha factors and
@@ -35,15 +34,6 @@ namespace qvEditor
     class BlendStateInterfaceCallbacks : public ResourcePanelCallbacks<BlendStatePanel>
     {
     public:
-        static void onTargetEnableCheck(qvWinUi::CheckBox* check, const qvMemory::StringView& rootName, unsigned int target);
-        static void onSrcCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
-        static void onDestCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
-        static void onOpCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
-        static void onSrcAlphaCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
-        static void onDestAlphaCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
-        static void onOpAlphaCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
-        static void onWriteMaskCombo(qvWinUi::ComboBox* combo, const qvMemory::StringView& rootName, unsigned int target);
-
         // Shows the description (or none) and enables what it lets the user edit. Posts nothing.
         static void refresh(BlendStateUiData* shown, const qvMemory::StringView& rootName);
     };

@@ -1,10 +1,8 @@
 #include <qvEditor/states/DepthStencilStateInterface.h>
 
 #include <qvEditor/resourcePanels/NumberText.h>
-#include <qvEditor/resourcePanels/PanelControls.h>
-#include <qvEditor/resourcePanels/PanelFrameTemplate.h>
 #include <qvEditor/resourcePanels/PanelPosts.h>
-#include <qvEditor/resourcePanels/PanelTemplate.h>
+#include <qvEditor/resourcePanels/TablePanelMembers.h>
 
 #include <QuenvarGraphics/resources/StructToString.h>
 
@@ -32,14 +30,18 @@ namespace qvEditor
         {
             return static_cast<unsigned char>(std::min<int32_t>(readInt32(text), 255) & 0xff);
         }
+    }
 
-        const CheckControl<D> CHECKS[] = {
+    template <>
+    struct PanelRows<DepthStencilStateKind>
+    {
+        static constexpr CheckControl<D> CHECKS[] = {
             {"_DEPTH_ENABLE_CHECK", &postSwitch<DepthStencilStatePanel, DepthStencilStateDepthEnableMessage>, &depthOn},
             {"_STENCIL_ENABLE_CHECK", &postSwitch<DepthStencilStatePanel, DepthStencilStateStencilEnableMessage>,
              &stencilOn},
         };
 
-        const ComboControl<D> COMBOS[] = {
+        static constexpr ComboControl<D> COMBOS[] = {
             {"_DEPTH_MASK_COMBO", WRITE_MASKS,
              &postComboValue<DepthStencilStatePanel, DepthStencilStateDepthWriteMaskMessage>,
              [](const D& d) { return unsigned(d.depthWriteMask); }, &depthOn},
@@ -72,12 +74,12 @@ namespace qvEditor
              [](const D& d) { return unsigned(d.stencilBackFunction); }, &stencilOn},
         };
 
-        const TextControl<D> TEXTS[] = {
+        static constexpr TextControl<D> TEXTS[] = {
             {"_STENCIL_R_MASK_EDIT", [](const D& d) { return writeUint32(d.stencilReadMask); }, &stencilOn},
             {"_STENCIL_W_MASK_EDIT", [](const D& d) { return writeUint32(d.stencilWriteMask); }, &stencilOn},
         };
 
-        const ButtonControl<D> BUTTONS[] = {
+        static constexpr ButtonControl<D> BUTTONS[] = {
             {"_STENCIL_R_MASK_BUTTON",
              [](const qvMemory::StringView& root) {
                  postEditValue<DepthStencilStatePanel, DepthStencilStateStencilReadMaskMessage, unsigned char,
@@ -91,33 +93,10 @@ namespace qvEditor
              },
              &stencilOn},
         };
-    }
 
-    qvWinUi::Component* DepthStencilStatePanel::buildComponents(const std::string& rootName)
-    {
-        return loadFramedPanel(DepthStencilStateInterfaceCreator::TEMPLATE, rootName, Kind::ROW, SPACED_SAVE_GROUP);
-    }
+        static constexpr PANEL_TABLE BIND_ORDER[] = {PANEL_CHECKS, PANEL_COMBOS, PANEL_BUTTONS};
+        static constexpr PANEL_TABLE SHOW_ORDER[] = {PANEL_CHECKS, PANEL_COMBOS, PANEL_TEXTS, PANEL_BUTTONS};
+    };
 
-    void DepthStencilStatePanel::fillCombos(const qvMemory::StringView& rootName) { qvEditor::fillCombos(rootName, COMBOS); }
-
-    void DepthStencilStatePanel::bindFields(const qvMemory::String& rootName)
-    {
-        bindChecks(rootName, CHECKS);
-        bindCombos(rootName, COMBOS);
-        bindButtons(rootName, BUTTONS);
-    }
-
-    void DepthStencilStatePanel::refresh(DepthStencilStateUiData* shown, const qvMemory::StringView& rootName)
-    {
-        DepthStencilStateInterfaceCallbacks::refresh(shown, rootName);
-    }
-
-    void DepthStencilStateInterfaceCallbacks::refresh(DepthStencilStateUiData* shown, const qvMemory::StringView& rootName)
-    {
-        showName(shown, rootName);
-        showChecks<D>(shown, rootName, CHECKS);
-        showCombos<D>(shown, rootName, COMBOS);
-        showTexts<D>(shown, rootName, TEXTS);
-        showButtons<D>(shown, rootName, BUTTONS);
-    }
+    template struct TablePanel<DepthStencilStateKind>;
 }

@@ -1,22 +1,12 @@
 #pragma once
 
 #include <qvEditor/states/DepthStencilStateKind.h>
-#include <qvEditor/resourcePanels/ResourcePanel.h>
-
-#include <string>
+#include <qvEditor/resourcePanels/TablePanel.h>
 
 namespace qvEditor
 {
-    // The depth-stencil state kind's panel side: its template, combo boxes, field bindings and refresh.
-    struct DepthStencilStatePanel
-    {
-        using Kind = DepthStencilStateKind;
-
-        static qvWinUi::Component* buildComponents(const std::string& rootName);
-        static void fillCombos(const qvMemory::StringView& rootName);
-        static void bindFields(const qvMemory::String& rootName);
-        static void refresh(DepthStencilStateUiData* shown, const qvMemory::StringView& rootName);
-    };
+    // The depth-stencil state kind's panel side: its template and control tables.
+    using DepthStencilStatePanel = TablePanel<DepthStencilStateKind>;
 
     // Of the selected object: the depth test, its write mask and function, then the stencil test, its masks and the front and back faces' operations and functions.
     using DepthStencilStateInterface = KindInterface<DepthStencilStatePanel>;
@@ -27,10 +17,5 @@ namespace qvEditor
 
     using DepthStencilStateInterfaceCreatorInternals = KindInterfaceCreatorInternals<DepthStencilStateInterfaceCreator>;
 
-    class DepthStencilStateInterfaceCallbacks : public ResourcePanelCallbacks<DepthStencilStatePanel>
-    {
-    public:
-        // Shows the description (or none) and enables what it lets the user edit. Posts nothing.
-        static void refresh(DepthStencilStateUiData* shown, const qvMemory::StringView& rootName);
-    };
+    using DepthStencilStateInterfaceCallbacks = TablePanelCallbacks<DepthStencilStateKind>;
 }

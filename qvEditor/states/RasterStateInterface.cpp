@@ -1,10 +1,8 @@
 #include <qvEditor/states/RasterStateInterface.h>
 
 #include <qvEditor/resourcePanels/NumberText.h>
-#include <qvEditor/resourcePanels/PanelControls.h>
-#include <qvEditor/resourcePanels/PanelFrameTemplate.h>
 #include <qvEditor/resourcePanels/PanelPosts.h>
-#include <qvEditor/resourcePanels/PanelTemplate.h>
+#include <qvEditor/resourcePanels/TablePanelMembers.h>
 
 #include <QuenvarGraphics/resources/StructToString.h>
 
@@ -14,9 +12,13 @@ namespace qvEditor
     {
         using D = RasterStateUiData;
         using Names = qvGraphics::StructToString;
+    }
 
+    template <>
+    struct PanelRows<RasterStateKind>
+    {
         // The cull modes are listed before the fill modes.
-        const ComboControl<D> COMBOS[] = {
+        static constexpr ComboControl<D> COMBOS[] = {
             {"_CULL_COMBO", listingOf<qvGraphics::CULL_MODE, &Names::getCullModeFromIndex, &Names::getCullModeString>(),
              &postComboValue<RasterStatePanel, RasterStateCullMessage>, [](const D& d) { return unsigned(d.cullMode); },
              nullptr},
@@ -25,7 +27,7 @@ namespace qvEditor
              nullptr},
         };
 
-        const CheckControl<D> CHECKS[] = {
+        static constexpr CheckControl<D> CHECKS[] = {
             {"_CCW_CHECK", &postSwitch<RasterStatePanel, RasterStateCcwMessage>,
              [](const D& d) { return d.frontCounterClockwise; }},
             {"_DEPTH_CLIP_CHECK", &postSwitch<RasterStatePanel, RasterStateDepthClipMessage>,
@@ -38,13 +40,13 @@ namespace qvEditor
              [](const D& d) { return d.antiAliasedLine; }},
         };
 
-        const TextControl<D> TEXTS[] = {
+        static constexpr TextControl<D> TEXTS[] = {
             {"_DEPTH_BIAS_EDIT", [](const D& d) { return writeInt32(d.depthBias); }, nullptr},
             {"_BIAS_CLAMP_EDIT", [](const D& d) { return writeFloatFixed(d.depthBiasClamp); }, nullptr},
             {"_SCALE_BIAS_EDIT", [](const D& d) { return writeFloatFixed(d.slopeScaledDepthBias); }, nullptr},
         };
 
-        const ButtonControl<D> BUTTONS[] = {
+        static constexpr ButtonControl<D> BUTTONS[] = {
             {"_DEPTH_BIAS_BUTTON",
              [](const qvMemory::StringView& root) {
                  postEditValue<RasterStatePanel, RasterStateBiasMessage, int32_t, &readInt32>(root, "_DEPTH_BIAS_EDIT");
@@ -63,32 +65,10 @@ namespace qvEditor
              },
              nullptr},
         };
-    }
 
-    qvWinUi::Component* RasterStatePanel::buildComponents(const std::string& rootName)
-    {
-        return loadFramedPanel(RasterStateInterfaceCreator::TEMPLATE, rootName, Kind::ROW, SPACED_SAVE_GROUP);
-    }
+        static constexpr PANEL_TABLE BIND_ORDER[] = {PANEL_COMBOS, PANEL_CHECKS, PANEL_BUTTONS};
+        static constexpr PANEL_TABLE SHOW_ORDER[] = {PANEL_COMBOS, PANEL_CHECKS, PANEL_TEXTS};
+    };
 
-    void RasterStatePanel::fillCombos(const qvMemory::StringView& rootName) { qvEditor::fillCombos(rootName, COMBOS); }
-
-    void RasterStatePanel::bindFields(const qvMemory::String& rootName)
-    {
-        bindCombos(rootName, COMBOS);
-        bindChecks(rootName, CHECKS);
-        bindButtons(rootName, BUTTONS);
-    }
-
-    void RasterStatePanel::refresh(RasterStateUiData* shown, const qvMemory::StringView& rootName)
-    {
-        RasterStateInterfaceCallbacks::refresh(shown, rootName);
-    }
-
-    void RasterStateInterfaceCallbacks::refresh(RasterStateUiData* shown, const qvMemory::StringView& rootName)
-    {
-        showName(shown, rootName);
-        showCombos<D>(shown, rootName, COMBOS);
-        showChecks<D>(shown, rootName, CHECKS);
-        showTexts<D>(shown, rootName, TEXTS);
-    }
+    template struct TablePanel<RasterStateKind>;
 }

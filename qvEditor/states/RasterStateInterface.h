@@ -1,22 +1,12 @@
 #pragma once
 
 #include <qvEditor/states/RasterStateKind.h>
-#include <qvEditor/resourcePanels/ResourcePanel.h>
-
-#include <string>
+#include <qvEditor/resourcePanels/TablePanel.h>
 
 namespace qvEditor
 {
-    // The raster-state kind's panel side: its template, combo boxes, field bindings and refresh.
-    struct RasterStatePanel
-    {
-        using Kind = RasterStateKind;
-
-        static qvWinUi::Component* buildComponents(const std::string& rootName);
-        static void fillCombos(const qvMemory::StringView& rootName);
-        static void bindFields(const qvMemory::String& rootName);
-        static void refresh(RasterStateUiData* shown, const qvMemory::StringView& rootName);
-    };
+    // The raster-state kind's panel side: its template and control tables.
+    using RasterStatePanel = TablePanel<RasterStateKind>;
 
     // Of the selected object: the fill and cull modes, five switches and the three depth-bias numbers.
     using RasterStateInterface = KindInterface<RasterStatePanel>;
@@ -27,10 +17,5 @@ namespace qvEditor
 
     using RasterStateInterfaceCreatorInternals = KindInterfaceCreatorInternals<RasterStateInterfaceCreator>;
 
-    class RasterStateInterfaceCallbacks : public ResourcePanelCallbacks<RasterStatePanel>
-    {
-    public:
-        // Shows the description (or none) and enables what it lets the user edit. Posts nothing.
-        static void refresh(RasterStateUiData* shown, const qvMemory::StringView& rootName);
-    };
+    using RasterStateInterfaceCallbacks = TablePanelCallbacks<RasterStateKind>;
 }

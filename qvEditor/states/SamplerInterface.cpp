@@ -130,11 +130,6 @@ namespace qvEditor
         bindButtons(rootName, BUTTONS);
     }
 
-    void SamplerPanel::refresh(SamplerUiData* shown, const qvMemory::StringView& rootName)
-    {
-        SamplerInterfaceCallbacks::refresh(shown, rootName);
-    }
-
     Message* SamplerPanel::saveRequest(const qvMemory::StringView& name, SamplerUiData*, const qvMemory::StringView& path)
     {
         const qvMemory::String declaration = withExtensionAtEnd(path, ".qvsa");

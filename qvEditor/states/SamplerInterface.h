@@ -7,15 +7,14 @@
 
 namespace qvEditor
 {
-    // The sampler kind's panel side: its template, combo boxes, field bindings and refresh.
-    struct SamplerPanel
-    {
-        using Kind = SamplerKind;
+    class SamplerInterfaceCallbacks;
 
+    // The sampler kind's panel side: its template, combo boxes, field bindings and refresh.
+    struct SamplerPanel : KindPanelBase<SamplerKind, SamplerInterfaceCallbacks>
+    {
         static qvWinUi::Component* buildComponents(const std::string& rootName);
         static void fillCombos(const qvMemory::StringView& rootName);
         static void bindFields(const qvMemory::String& rootName);
-        static void refresh(SamplerUiData* shown, const qvMemory::StringView& rootName);
         // The path with ".qvsa" unless it ends with it, logged as the save starts.
         static Message* saveRequest(const qvMemory::StringView& name, SamplerUiData* shown, const qvMemory::StringView& path);
     };

@@ -2,7 +2,7 @@
 #include <qvEditor/tests/resourcePanels/PanelTemplateChecker.h>
 
 #include <qvEditor/compositors/CompositorInterface.h>
-#include <qvEditor/compositors/PassWindowKinds.h>
+#include <qvEditor/compositors/passes/PassWindowKinds.h>
 #include <qvEditor/panels/PopupList.h>
 #include <qvEditor/startup/EditorStartup.h>
 

@@ -1,7 +1,7 @@
 #include <qvEditor/tests/resourcePanels/PanelTemplateChecker.h>
 #include <qvEditor/tests/resourcePanels/ResourcePanelTestSupport.h>
 
-#include <qvEditor/compositors/PassWindowLayouts.h>
+#include <qvEditor/compositors/passes/PassWindowLayouts.h>
 
 namespace
 {

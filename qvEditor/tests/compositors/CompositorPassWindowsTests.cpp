@@ -2,11 +2,11 @@
 
 #include <qvEditor/compositors/CompositorInterface.h>
 
-#include <qvEditor/compositors/CompositorPassInterfaceCallbacks.h>
-#include <qvEditor/compositors/CompositorPassInterfaceCreator.h>
-#include <qvEditor/compositors/PassSettingRows.h>
-#include <qvEditor/compositors/PassWindowKinds.h>
-#include <qvEditor/compositors/PassWindowLayouts.h>
+#include <qvEditor/compositors/passes/CompositorPassInterfaceCallbacks.h>
+#include <qvEditor/compositors/passes/CompositorPassInterfaceCreator.h>
+#include <qvEditor/compositors/passes/PassSettingRows.h>
+#include <qvEditor/compositors/passes/PassWindowKinds.h>
+#include <qvEditor/compositors/passes/PassWindowLayouts.h>
 #include <qvEditor/panels/PopupList.h>
 
 #include <QuenvarGraphics/composition/ClearTargetsPass.h>

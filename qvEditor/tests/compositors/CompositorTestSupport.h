@@ -5,7 +5,7 @@
 #include <qvEditor/compositors/CompositorEngineDataTracker.h>
 #include <qvEditor/compositors/CompositorKind.h>
 #include <qvEditor/compositors/CompositorStructureMessages.h>
-#include <qvEditor/compositors/PassParameterMessages.h>
+#include <qvEditor/compositors/passes/PassParameterMessages.h>
 
 #include <QuenvarGraphics/composition/CompositorManager.h>
 #include <QuenvarGraphics/core/RenderContextManager.h>

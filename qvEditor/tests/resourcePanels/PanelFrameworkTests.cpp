@@ -5,8 +5,8 @@
 #include <qvEditor/panels/ComponentTree.h>
 #include <qvEditor/panels/DeleteConfirmation.h>
 #include <qvEditor/panels/Interface.h>
-#include <qvEditor/panels/ResourceMessages.h>
 #include <qvEditor/panels/UiDataTracker.h>
+#include <qvEditor/resourcePanels/KindMessages.h>
 
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/layouts/GridLayout.h>
@@ -40,9 +40,9 @@ namespace
         static constexpr const char* FILTER_LABEL = "Gadget declarations";
         static constexpr const char* FILTER_EXTENSIONS = "*.qvga";
         static constexpr bool EXPLORER_IN_CREATION_WINDOW = false;
-        using CreateMessage = qvEditor::CreateResourceMessage<GadgetKind>;
-        using LoadMessage = qvEditor::LoadResourceMessage<GadgetKind>;
-        using EraseMessage = qvEditor::EraseResourceMessage<GadgetKind>;
+        using CreateMessage = qvEditor::CreateKindMessage<GadgetKind>;
+        using LoadMessage = qvEditor::LoadKindDeclMessage<GadgetKind>;
+        using EraseMessage = qvEditor::EraseKindMessage<GadgetKind>;
 
         static std::map<std::string, int>& engineObjects()
         {
@@ -253,7 +253,7 @@ namespace
         EXPECT_EQ(chooser->getItemFromLabel("b")->getAttachedData(), b);
 
         // The reply of a rename request that the engine side made meets the same refusal and reports it.
-        qvEditor::MessageOrchestrator::getInstance()->postToUi(new qvEditor::RenameResourceMessage<GadgetKind>("a", "b"));
+        qvEditor::MessageOrchestrator::getInstance()->postToUi(new qvEditor::RenameKindMessage<GadgetKind>("a", "b"));
         qvEditor::MessageOrchestrator::getInstance()->executeUiMessages();
         EXPECT_EQ(history(), std::vector<std::string>{"[Editor] Cannot rename Gadget 'a' to 'b': the panel already "
                                                       "lists that name or not the old one."});
@@ -264,7 +264,7 @@ namespace
     TEST_F(PanelFramework, RequestsRunOnTheEngineSideAndTheirRepliesUpdateTheTracker)
     {
         using namespace qvEditor;
-        CreateResourceMessage<GadgetKind>::request(std::make_unique<CreateResourceMessage<GadgetKind>>("g"));
+        CreateKindMessage<GadgetKind>::request(std::make_unique<CreateKindMessage<GadgetKind>>("g"));
         EXPECT_EQ(tracker()->find("g"), nullptr);
         runBothSides();
         ASSERT_NE(tracker()->find("g"), nullptr);
@@ -272,23 +272,23 @@ namespace
         EXPECT_EQ(GadgetKind::engineObjects().count("g"), 1u);
 
         // A second create of the same name is reported and adds nothing.
-        CreateResourceMessage<GadgetKind>::request(std::make_unique<CreateResourceMessage<GadgetKind>>("g"));
+        CreateKindMessage<GadgetKind>::request(std::make_unique<CreateKindMessage<GadgetKind>>("g"));
         runBothSides();
         EXPECT_EQ(history(), std::vector<std::string>{"[Editor] Gadget 'g' already exists."});
         EXPECT_EQ(tracker()->getCount(), 1u);
 
-        RenameResourceMessage<GadgetKind>::request(std::make_unique<RenameResourceMessage<GadgetKind>>("g", "h"));
+        RenameKindMessage<GadgetKind>::request(std::make_unique<RenameKindMessage<GadgetKind>>("g", "h"));
         runBothSides();
         EXPECT_EQ(tracker()->find("g"), nullptr);
         EXPECT_NE(tracker()->find("h"), nullptr);
 
-        EraseResourceMessage<GadgetKind>::request(std::make_unique<EraseResourceMessage<GadgetKind>>("h"));
+        EraseKindMessage<GadgetKind>::request(std::make_unique<EraseKindMessage<GadgetKind>>("h"));
         runBothSides();
         EXPECT_EQ(tracker()->find("h"), nullptr);
         EXPECT_TRUE(GadgetKind::engineObjects().empty());
 
         // A request the engine side refuses sends no reply.
-        EraseResourceMessage<GadgetKind>::request(std::make_unique<EraseResourceMessage<GadgetKind>>("none"));
+        EraseKindMessage<GadgetKind>::request(std::make_unique<EraseKindMessage<GadgetKind>>("none"));
         MessageOrchestrator::getInstance()->executeEngineMessages();
         EXPECT_EQ(wakeUps, 4);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <qvEditor/compositors/PassKinds.h>
-#include <qvEditor/compositors/PassUiData.h>
+#include <qvEditor/compositors/passes/PassKinds.h>
+#include <qvEditor/compositors/passes/PassUiData.h>
 
 #include <QuenvarGraphics/composition/ClearTargetsPass.h>
 #include <QuenvarGraphics/composition/ComputePass.h>

@@ -3,7 +3,7 @@
 #include <qvEditor/compositors/CompositorAddress.h>
 #include <qvEditor/compositors/CompositorEngineDataTracker.h>
 #include <qvEditor/compositors/CompositorKind.h>
-#include <qvEditor/compositors/PassKindTable.h>
+#include <qvEditor/compositors/passes/PassKindTable.h>
 #include <qvEditor/compositors/ReferenceName.h>
 #include <qvEditor/core/MessageOrchestrator.h>
 

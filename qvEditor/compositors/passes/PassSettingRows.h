@@ -1,8 +1,8 @@
 #pragma once
 
-#include <qvEditor/compositors/CompositorPassInterfaceCallbacks.h>
-#include <qvEditor/compositors/PassKinds.h>
-#include <qvEditor/compositors/SelectedPass.h>
+#include <qvEditor/compositors/passes/CompositorPassInterfaceCallbacks.h>
+#include <qvEditor/compositors/passes/PassKinds.h>
+#include <qvEditor/compositors/passes/SelectedPass.h>
 
 #include <QuenvarMemory/String.h>
 

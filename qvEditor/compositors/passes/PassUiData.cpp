@@ -1,6 +1,6 @@
-#include <qvEditor/compositors/PassUiData.h>
+#include <qvEditor/compositors/passes/PassUiData.h>
 
-#include <qvEditor/compositors/PassKindTable.h>
+#include <qvEditor/compositors/passes/PassKindTable.h>
 #include <qvEditor/compositors/ReferenceName.h>
 
 #include <QuenvarGraphics/resources/BlendState.h>

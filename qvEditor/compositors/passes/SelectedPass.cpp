@@ -1,4 +1,4 @@
-#include <qvEditor/compositors/SelectedPass.h>
+#include <qvEditor/compositors/passes/SelectedPass.h>
 
 #include <qvEditor/panels/PanelParts.h>
 

@@ -1,4 +1,4 @@
-#include <qvEditor/compositors/PassParameterMessage.h>
+#include <qvEditor/compositors/passes/PassParameterMessage.h>
 
 #include <qvEditor/core/LogMessage.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <qvEditor/compositors/CompositorStructureMessage.h>
-#include <qvEditor/compositors/PassUiData.h>
+#include <qvEditor/compositors/passes/PassUiData.h>
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <qvEditor/compositors/CompositorPassInterfaceCallbacks.h>
-#include <qvEditor/compositors/PassKinds.h>
+#include <qvEditor/compositors/passes/CompositorPassInterfaceCallbacks.h>
+#include <qvEditor/compositors/passes/PassKinds.h>
 
 #include <QuenvarGraphics/resources/Enums.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <qvEditor/compositors/PassParameterMessage.h>
+#include <qvEditor/compositors/passes/PassParameterMessage.h>
 
 #include <QuenvarGraphics/resources/BlendStateManager.h>
 #include <QuenvarGraphics/resources/DepthStencilStateManager.h>

@@ -1,6 +1,6 @@
-#include <qvEditor/compositors/PassSettingRows.h>
+#include <qvEditor/compositors/passes/PassSettingRows.h>
 
-#include <qvEditor/compositors/PassParameterMessages.h>
+#include <qvEditor/compositors/passes/PassParameterMessages.h>
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/log/EditorLogger.h>
 #include <qvEditor/resourcePanels/NumberText.h>

@@ -1,4 +1,4 @@
-#include <qvEditor/compositors/PassWindowLayouts.h>
+#include <qvEditor/compositors/passes/PassWindowLayouts.h>
 
 namespace qvEditor
 {

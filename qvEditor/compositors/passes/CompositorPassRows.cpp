@@ -1,6 +1,6 @@
-#include <qvEditor/compositors/CompositorPassRows.h>
+#include <qvEditor/compositors/passes/CompositorPassRows.h>
 
-#include <qvEditor/compositors/PassKindTable.h>
+#include <qvEditor/compositors/passes/PassKindTable.h>
 
 namespace qvEditor
 {

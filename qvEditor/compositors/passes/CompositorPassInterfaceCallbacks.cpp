@@ -1,8 +1,8 @@
-#include <qvEditor/compositors/CompositorPassInterfaceCallbacks.h>
+#include <qvEditor/compositors/passes/CompositorPassInterfaceCallbacks.h>
 
 #include <qvEditor/compositors/CompositorStructureMessages.h>
-#include <qvEditor/compositors/PassSettingRows.h>
-#include <qvEditor/compositors/PassWindowKinds.h>
+#include <qvEditor/compositors/passes/PassSettingRows.h>
+#include <qvEditor/compositors/passes/PassWindowKinds.h>
 #include <qvEditor/core/MessageOrchestrator.h>
 #include <qvEditor/panels/PanelParts.h>
 #include <qvEditor/panels/PopupList.h>

@@ -1,7 +1,7 @@
-#include <qvEditor/compositors/CompositorPassInterfaceCreator.h>
+#include <qvEditor/compositors/passes/CompositorPassInterfaceCreator.h>
 
-#include <qvEditor/compositors/PassSettingRows.h>
-#include <qvEditor/compositors/PassWindowKinds.h>
+#include <qvEditor/compositors/passes/PassSettingRows.h>
+#include <qvEditor/compositors/passes/PassWindowKinds.h>
 #include <qvEditor/log/EditorLogger.h>
 
 #include <QuenvarWinUi/ComponentManager.h>
