@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace qvWinUi
 {
@@ -25,25 +26,108 @@ namespace qvWinUi
                 return;
             if (!createWindowOfOwnClass("Slider", WS_CHILD | WS_VISIBLE))
                 return;
+            createValueTip();
             sendLabelAndEnabled();
             showAsOnLoad();
+        }
+
+        void WinApiSlider::createValueTip()
+        {
+            // The slider owns the tip: Win32 destroys it with the slider's window.
+            _tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, _hwnd, nullptr,
+                                   WinApiWindowingSystem::instanceOf(this), nullptr);
+            _tipShown = false;
+            if (_tip == nullptr)
+            {
+                _parentSystem->log("Failed to create the value tip of a slider; the slider shows no number.",
+                                   "WinApiComponentUtils");
+                return;
+            }
+            const std::string text = controlGeometry::sliderValueText(_current, _min, _max);
+            TTTOOLINFOA tool = {};
+            // The size every comctl32 version accepts.
+            tool.cbSize = TTTOOLINFOA_V2_SIZE;
+            // Placed and shown by the slider itself, so that it follows the knob while a drag holds the mouse.
+            tool.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE;
+            tool.hwnd = _hwnd;
+            tool.uId = UINT_PTR(_hwnd);
+            tool.lpszText = const_cast<char*>(text.c_str());
+            SendMessageA(_tip, TTM_ADDTOOLA, 0, LPARAM(&tool));
+        }
+
+        void WinApiSlider::showValueTip()
+        {
+            if (_tip == nullptr)
+                return;
+            refreshValueTip();
+            RECT client = {};
+            GetClientRect(_hwnd, &client);
+            const SLIDER_DIRECTION direction = controlGeometry::effectiveSliderDirection(
+                _displayDirection, client.right - client.left, client.bottom - client.top);
+            const bool isHorizontal = horizontal(direction);
+            const int extent = isHorizontal ? client.right - client.left : client.bottom - client.top;
+            const int k = controlGeometry::sliderKnobPosition(_current, _min, _max, forward(direction), extent, 0);
+            POINT anchor = isHorizontal ? POINT{k, client.bottom + 2} : POINT{client.right + 2, k};
+            ClientToScreen(_hwnd, &anchor);
+            SendMessageA(_tip, TTM_TRACKPOSITION, 0, MAKELPARAM(anchor.x, anchor.y));
+            if (!_tipShown)
+            {
+                TTTOOLINFOA tool = {};
+                tool.cbSize = TTTOOLINFOA_V2_SIZE;
+                tool.hwnd = _hwnd;
+                tool.uId = UINT_PTR(_hwnd);
+                SendMessageA(_tip, TTM_TRACKACTIVATE, TRUE, LPARAM(&tool));
+                _tipShown = true;
+            }
+        }
+
+        void WinApiSlider::refreshValueTip()
+        {
+            if (_tip == nullptr)
+                return;
+            const std::string text = controlGeometry::sliderValueText(_current, _min, _max);
+            TTTOOLINFOA tool = {};
+            tool.cbSize = TTTOOLINFOA_V2_SIZE;
+            tool.hwnd = _hwnd;
+            tool.uId = UINT_PTR(_hwnd);
+            tool.lpszText = const_cast<char*>(text.c_str());
+            SendMessageA(_tip, TTM_UPDATETIPTEXTA, 0, LPARAM(&tool));
+        }
+
+        void WinApiSlider::hideValueTip()
+        {
+            if (_tip == nullptr || !_tipShown)
+                return;
+            TTTOOLINFOA tool = {};
+            tool.cbSize = TTTOOLINFOA_V2_SIZE;
+            tool.hwnd = _hwnd;
+            tool.uId = UINT_PTR(_hwnd);
+            SendMessageA(_tip, TTM_TRACKACTIVATE, FALSE, LPARAM(&tool));
+            _tipShown = false;
         }
 
         void WinApiSlider::setMin(float value)
         {
             _min = value;
+            refreshValueTip();
             invalidate();
         }
 
         void WinApiSlider::setMax(float value)
         {
             _max = value;
+            refreshValueTip();
             invalidate();
         }
 
         void WinApiSlider::setCurrent(float value)
         {
             _current = value;
+            if (_tipShown)
+                showValueTip();
+            else
+                refreshValueTip();
             invalidate();
         }
 
@@ -61,6 +145,7 @@ namespace qvWinUi
                 return;
             _current = value;
             invalidate();
+            showValueTip();
             if (_valueChangeCallback)
                 _valueChangeCallback(this, value);
         }
@@ -79,7 +164,10 @@ namespace qvWinUi
             {
                 const qvMaths::Point point = messagePoint(lParam);
                 if (insideOwnArea(point) && enterHover(_hwnd, _hovered))
+                {
                     invalidate();
+                    showValueTip();
+                }
                 if (_dragging)
                     setValueFromPoint(point);
                 return 1;
@@ -101,11 +189,16 @@ namespace qvWinUi
                     _dragging = false;
                     invalidate();
                     ReleaseCapture();
+                    if (!_hovered)
+                        hideValueTip();
                 }
                 return 1;
             }
             case WM_MOUSELEAVE:
                 _hovered = false;
+                // A drag keeps the tip: the mouse held outside still sets the value.
+                if (!_dragging)
+                    hideValueTip();
                 invalidate();
                 return 1;
             case WM_ERASEBKGND:
