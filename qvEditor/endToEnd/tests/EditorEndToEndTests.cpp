@@ -1191,6 +1191,43 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 
+    // Empty when the shown chooser of the title lies beside the button that opened it (a few pixels off its
+    // left or right edge, over its height), whole inside the work area, and is drawn on the screen; else what
+    // is wrong.
+    std::string besideItsOpener(const EditorSession& editor, const std::string& title, HWND opener)
+    {
+        HWND popup = nullptr;
+        EditorSession::waitUntil([&] {
+            for (HWND candidate : editor.findInProcess("", title))
+                if (!EditorSession::hasStyle(candidate, WS_CHILD) && IsWindowVisible(candidate))
+                    popup = candidate;
+            return popup != nullptr;
+        });
+        if (popup == nullptr)
+            return "no \"" + title + "\" shown";
+        SetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        RECT work = {};
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        const RECT placed = screenRectOf(popup), button = screenRectOf(opener);
+        const std::string where = "\"" + title + "\" at " + std::to_string(placed.left) + " " +
+                                  std::to_string(placed.top) + " " + std::to_string(placed.right) + " " +
+                                  std::to_string(placed.bottom) + ", its button at " + std::to_string(button.left) +
+                                  " " + std::to_string(button.top) + " " + std::to_string(button.right) + " " +
+                                  std::to_string(button.bottom);
+        const long gapRight = placed.left - button.right, gapLeft = button.left - placed.right;
+        if (!(gapRight >= 0 && gapRight <= 12) && !(gapLeft >= 0 && gapLeft <= 12))
+            return where + ": not beside its button";
+        if (placed.top > button.top || placed.bottom < button.bottom)
+            return where + ": not over the button's height";
+        if (placed.left < work.left || placed.top < work.top || placed.right > work.right || placed.bottom > work.bottom)
+            return where + ": not inside the work area";
+        if (placed.right - placed.left < 200 || placed.bottom - placed.top < 400)
+            return where + ": smaller than the chooser";
+        if (!EditorSession::waitUntil([&] { return shadesShownOver(popup) > 2; }))
+            return where + ": not drawn on the screen";
+        return std::string();
+    }
+
     // A top-level chooser of the title (a pop-up list with "Ok"): its first entry chosen. False when it did
     // not open or did not close on "Ok".
     bool chooseFirstInPopup(const EditorSession& editor, const std::string& title, std::string& reason)
@@ -1292,6 +1329,7 @@ namespace
                                             return false;
                                         }))
             << "the operations were not selected" << describeWindows(editor, container);
+        EXPECT_EQ(besideItsOpener(editor, "Color targets", add[3]), "");
         std::string reason;
         savePicture(editor, "editor-compositor-target-chooser.bmp");
         ASSERT_TRUE(chooseFirstInPopup(editor, "Color targets", reason)) << reason;
@@ -1374,6 +1412,12 @@ namespace
         })) << describeWindows(editor, container);
         sortTopToBottom(added);
         EditorSession::click(added.front());
+        EXPECT_EQ(besideItsOpener(editor, "Blend States", added.front()), "");
+        {
+            const qvImages::Image shown = qvTestSupport::captureScreen(
+                {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+            EXPECT_TRUE(EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/editor-chooser-beside-opener.bmp"));
+        }
         ASSERT_TRUE(chooseFirstInPopup(editor, "Blend States", reason)) << reason;
         EXPECT_TRUE(EditorSession::waitUntil([&] {
             return !within(editor.findChildren("Static", "bs1"), container).empty();
