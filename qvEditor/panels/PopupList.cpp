@@ -95,10 +95,16 @@ namespace qvEditor
                 const qvMaths::Point pointer = qvWinUi::CursorUtils::getCursorPosition();
                 openerArea = qvMaths::Rectangle(pointer.x, pointer.y, 0.f, 0.f);
             }
-            const qvMaths::Rectangle size = window->getAreaInParent();
+            // Placed by its whole frame, which stands out of the client area by the frame's borders (the title
+            // bar on top, equal edges left and right), so that the frame neither covers the opener nor leaves
+            // the work area.
+            const qvMaths::Rectangle client = window->getAreaInParent();
+            const qvMaths::Point extents = window->getBorderExtents();
+            const float left = extents.x / 2.f;
+            const float top = window->getBorderExtent(qvWinUi::BORDER_TOP);
             const qvMaths::Rectangle placed = qvWinUi::PopupPlacement::besideOpener(
-                openerArea, size.width, size.height, OPENER_GAP, utils->getWorkArea());
-            window->setPositionInScreen(qvMaths::Point(placed.x, placed.y));
+                openerArea, client.width + extents.x, client.height + extents.y, OPENER_GAP, utils->getWorkArea());
+            window->setPositionInScreen(qvMaths::Point(placed.x + left, placed.y + top));
         }
         window->setVisibility(true);
     }
