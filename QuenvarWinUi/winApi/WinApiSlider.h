@@ -14,7 +14,9 @@ namespace qvWinUi
         {
         public:
             explicit WinApiSlider(MainSystem* system) : WinApiNativeControl<Slider>(system) {}
+            ~WinApiSlider() override;
             void load() override;
+            void unload() override;
             void setMin(float value) override;
             void setMax(float value) override;
             void setCurrent(float value) override;
@@ -27,6 +29,9 @@ namespace qvWinUi
         private:
             void setValueFromPoint(const qvMaths::Point& point);
             void createValueTip();
+            void destroyValueTip();
+            LRESULT handleTipMessage(HWND tip, UINT message, WPARAM wParam, LPARAM lParam);
+            static constexpr int TIP_PADDING = 4;
             // Writes the current value into the tip and places it under the knob.
             void showValueTip();
             void refreshValueTip();

@@ -197,12 +197,7 @@ TEST_F(ControlTest, SliderTipWritesTheValueUnderTheKnobWhileHoveredOrDragged)
     ASSERT_NE(nullptr, tip);
     const auto tipText = [&]() {
         char text[80] = {};
-        TTTOOLINFOA tool = {};
-        tool.cbSize = TTTOOLINFOA_V2_SIZE;
-        tool.hwnd = getComponentHwnd(slider);
-        tool.uId = UINT_PTR(tool.hwnd);
-        tool.lpszText = text;
-        SendMessageA(tip, TTM_GETTEXTA, sizeof(text), LPARAM(&tool));
+        GetWindowTextA(tip, text, sizeof(text));
         return std::string(text);
     };
     EXPECT_FALSE(IsWindowVisible(tip));
@@ -222,9 +217,13 @@ TEST_F(ControlTest, SliderTipWritesTheValueUnderTheKnobWhileHoveredOrDragged)
     postMouse(slider, WM_LBUTTONUP, 50, 10);
     slider->setCurrent(0.8f);
     EXPECT_EQ("0.80", tipText());
+    // A leave while the pointer is still over the slider (as a capture's start or end sends) keeps the tip;
+    // the pointer gone, it goes.
+    SendMessageA(getComponentHwnd(slider), WM_MOUSELEAVE, 0, 0);
+    EXPECT_TRUE(IsWindowVisible(tip));
+    SetCursorPos(0, 0);
     SendMessageA(getComponentHwnd(slider), WM_MOUSELEAVE, 0, 0);
     EXPECT_FALSE(IsWindowVisible(tip));
-    SetCursorPos(0, 0);
 }
 
 TEST_F(ControlTest, ScrollBarMovesByWheelStepsArrowsAndThumbDrags)
