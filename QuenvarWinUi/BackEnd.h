@@ -115,6 +115,9 @@ namespace qvWinUi
         virtual qvMaths::Point getCursorPosition() = 0;
         virtual void setCursorPosition(const qvMaths::Point& point) = 0;
         virtual qvMemory::BufferCast<qvMemory::String> getAvailableFontFaces() = 0;
+        // What the platform leaves free of its task bars on the primary screen; the whole screen where it keeps
+        // none.
+        virtual qvMaths::Rectangle getWorkArea() { return getScreenArea(); }
     };
 
     class QV_WINUI_API InputProcessor

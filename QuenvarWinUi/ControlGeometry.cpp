@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace qvWinUi
 {
@@ -120,6 +122,25 @@ namespace qvWinUi
             }
             k = std::max(k, 3);
             return std::min(k, extent - 3);
+        }
+
+        std::string sliderValueText(float current, float min, float max)
+        {
+            if (std::isnan(current))
+                return "nan";
+            if (std::isinf(current))
+                return current > 0.f ? "inf" : "-inf";
+            const double range = std::fabs(double(max) - double(min));
+            int decimals = 2;
+            if (std::isfinite(range) && range >= 0.0000001)
+                // A range given as a float (0.01 is stored a little below it) counts as the decimal it stands for.
+                decimals = std::clamp(2 - int(std::floor(std::log10(range) + 0.0001)), 0, 6);
+            char text[64];
+            std::snprintf(text, sizeof(text), "%.*f", decimals, double(current));
+            // A value that rounds to zero from below reads "-0.00"; the tip says what the user sees: zero.
+            if (std::strtod(text, nullptr) == 0.0 && text[0] == '-')
+                return text + 1;
+            return text;
         }
 
         qvMaths::Rectangle buttonFace(float width, float height, float labelHeight)

@@ -5,6 +5,7 @@
 #include <QuenvarMaths/Rectangle.h>
 
 #include <cstdint>
+#include <string>
 
 namespace qvWinUi
 {
@@ -55,6 +56,9 @@ namespace qvWinUi
                                          float min, float max);
         // The knob's place along the slider's extent.
         QV_WINUI_API int sliderKnobPosition(float current, float min, float max, bool forward, int extent, int origin);
+        // The value as the slider's tip writes it: as many decimals as tell a hundredth of the range apart
+        // (two over 0 to 1, none over 0 to 100, at most six), the value as stored even outside the range.
+        QV_WINUI_API std::string sliderValueText(float current, float min, float max);
 
         // The button's face: a band one text line plus 6 pixels high, centred when the window is taller.
         QV_WINUI_API qvMaths::Rectangle buttonFace(float width, float height, float labelHeight);

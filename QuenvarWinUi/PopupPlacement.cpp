@@ -24,4 +24,21 @@ namespace qvWinUi
         placed.y = std::max(std::min(area.y, workArea.y + workArea.height - area.height), workArea.y);
         return placed;
     }
+
+    qvMaths::Rectangle PopupPlacement::besideOpener(const qvMaths::Rectangle& opener, float width, float height,
+                                                    float gap, const qvMaths::Rectangle& workArea)
+    {
+        qvMaths::Rectangle placed(opener.x + opener.width + gap, opener.y, width, height);
+        if (workArea.width <= 0.f || workArea.height <= 0.f)
+            return placed;
+        const float workRight = workArea.x + workArea.width;
+        if (placed.x + width > workRight)
+        {
+            const float roomRight = workRight - placed.x;
+            const float roomLeft = opener.x - gap - workArea.x;
+            if (roomLeft > roomRight)
+                placed.x = opener.x - gap - width;
+        }
+        return keepInside(placed, workArea);
+    }
 }

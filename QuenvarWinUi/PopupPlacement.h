@@ -20,5 +20,10 @@ namespace qvWinUi
         // The area moved, keeping its size, so that it lies inside the work area; one larger than the work
         // area keeps its top-left corner at the work area's.
         static qvMaths::Rectangle keepInside(const qvMaths::Rectangle& area, const qvMaths::Rectangle& workArea);
+        // A window of the given size beside what opened it: right of the opener (gap pixels off it), its top at
+        // the opener's; left of it when it does not fit on the right and there is more room on the left; then
+        // kept inside the work area at its full size. An empty work area (the platform gave none) clamps nothing.
+        static qvMaths::Rectangle besideOpener(const qvMaths::Rectangle& opener, float width, float height, float gap,
+                                               const qvMaths::Rectangle& workArea);
     };
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace qvWinUi;
 using namespace qvWinUi::controlGeometry;
 
@@ -111,6 +113,24 @@ TEST(SliderGeometry, ValueFromThePointerAndKnobPlace)
     EXPECT_EQ(3, sliderKnobPosition(0.f, 0.f, 1.f, true, 200, 0));
     EXPECT_EQ(3, sliderKnobPosition(0.5f, 1.f, 1.f, true, 200, 0));
     EXPECT_EQ(150, sliderKnobPosition(0.25f, 0.f, 1.f, false, 200, 0));
+}
+
+TEST(SliderGeometry, TheValueTextTellsAHundredthOfTheRangeApart)
+{
+    const struct
+    {
+        float current, min, max;
+        const char* expected;
+    } cases[] = {
+        {0.5f, 0.f, 1.f, "0.50"},     {0.123f, 0.f, 1.f, "0.12"},  {1.f, 0.f, 1.f, "1.00"},
+        {42.4f, 0.f, 100.f, "42"},    {2.5f, 0.f, 10.f, "2.5"},     {0.0042f, 0.f, 0.01f, "0.0042"},
+        {5.f, 0.f, 1.f, "5.00"},      {-0.001f, 0.f, 1.f, "0.00"}, {-0.25f, -1.f, 1.f, "-0.25"},
+        {0.5f, 1.f, 1.f, "0.50"},     {3.f, 0.f, 1e-6f, "3.000000"}, {1234.f, 0.f, 1e6f, "1234"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, sliderValueText(c.current, c.min, c.max)) << c.current << " in " << c.min << ".." << c.max;
+    EXPECT_EQ("nan", sliderValueText(std::nanf(""), 0.f, 1.f));
+    EXPECT_EQ("-inf", sliderValueText(-INFINITY, 0.f, 1.f));
 }
 
 TEST(ButtonGeometry, FaceBandIsCentredWhenTheWindowIsTaller)

@@ -51,3 +51,37 @@ TEST(PopupPlacement, AWindowIsMovedInsideTheWorkAreaAtItsFullSize)
                                                                  qvMaths::Rectangle(0.f, 40.f, 800.f, 600.f));
     EXPECT_FLOAT_EQ(placed.y, 40.f);
 }
+
+// A chooser of 200 x 400 opened by a 24-pixel button: beside the button, on the other side near the right
+// edge, and pushed up off the bottom, never cut.
+TEST(PopupPlacement, AChooserOpensBesideItsOpenerAndWholeInsideTheWorkArea)
+{
+    const qvMaths::Rectangle work(0.f, 0.f, 1920.f, 1040.f);
+    const struct
+    {
+        qvMaths::Rectangle opener;
+        float x, y;
+    } cases[] = {
+        {{600.f, 300.f, 24.f, 24.f}, 628.f, 300.f},   // right of it, tops aligned
+        {{1800.f, 300.f, 24.f, 24.f}, 1596.f, 300.f}, // no room on the right: left of it
+        {{1700.f, 300.f, 24.f, 24.f}, 1496.f, 300.f}, // 192 on the right, more on the left: left of it
+        {{10.f, 900.f, 24.f, 24.f}, 38.f, 640.f},     // near the bottom: lifted, still beside it
+        {{100.f, -50.f, 24.f, 24.f}, 128.f, 0.f},     // an opener partly above the screen
+    };
+    for (const auto& c : cases)
+    {
+        const qvMaths::Rectangle placed = PopupPlacement::besideOpener(c.opener, 200.f, 400.f, 4.f, work);
+        EXPECT_FLOAT_EQ(placed.x, c.x) << c.opener.x << " " << c.opener.y;
+        EXPECT_FLOAT_EQ(placed.y, c.y) << c.opener.x << " " << c.opener.y;
+        EXPECT_FLOAT_EQ(placed.width, 200.f);
+        EXPECT_FLOAT_EQ(placed.height, 400.f);
+    }
+    // Wider than the room on either side of a wide opener: kept inside, over the opener.
+    const qvMaths::Rectangle wide = PopupPlacement::besideOpener(qvMaths::Rectangle(100.f, 100.f, 1700.f, 30.f), 200.f,
+                                                                 400.f, 4.f, work);
+    EXPECT_FLOAT_EQ(wide.x, 1720.f);
+    // No work area known: beside the opener, unclamped.
+    const qvMaths::Rectangle free = PopupPlacement::besideOpener(qvMaths::Rectangle(1900.f, 0.f, 10.f, 10.f), 200.f,
+                                                                 400.f, 4.f, qvMaths::Rectangle());
+    EXPECT_FLOAT_EQ(free.x, 1914.f);
+}

@@ -15,6 +15,7 @@ namespace qvWinUi
         public:
             qvMaths::Rectangle getClientArea(Component* component) override;
             qvMaths::Rectangle getScreenArea() override;
+            qvMaths::Rectangle getWorkArea() override;
             qvMaths::Point getCoordRelativeFromAbsolute(Component* component, const qvMaths::Point& point) override;
             qvMaths::Point getCoordAbsoluteFromRelative(Component* component, const qvMaths::Point& point) override;
             qvMaths::Rectangle getClientAreaInScreen(Component* component) override;

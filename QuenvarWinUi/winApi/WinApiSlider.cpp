@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace qvWinUi
 {
@@ -25,25 +26,142 @@ namespace qvWinUi
                 return;
             if (!createWindowOfOwnClass("Slider", WS_CHILD | WS_VISIBLE))
                 return;
+            createValueTip();
             sendLabelAndEnabled();
             showAsOnLoad();
+        }
+
+        WinApiSlider::~WinApiSlider() { destroyValueTip(); }
+
+        void WinApiSlider::unload()
+        {
+            destroyValueTip();
+            destroyWindow();
+        }
+
+        void WinApiSlider::createValueTip()
+        {
+            // A window of its own, drawn by the slider in the theme's colours like every other control. A child
+            // of the slider's parent, above its siblings: a pop-up would depend on a window manager to stay in
+            // front of the main window. A slider without a parent window gets a pop-up.
+            HWND parent = parentWindow();
+            const DWORD style = parent != nullptr ? WS_CHILD | WS_CLIPSIBLINGS : WS_POPUP;
+            const DWORD exStyle = parent != nullptr ? 0 : WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+            _tip = CreateWindowExA(exStyle, "Slider", "", style, 0, 0, 0, 0, parent, nullptr,
+                                   WinApiWindowingSystem::instanceOf(this), nullptr);
+            _tipShown = false;
+            if (_tip == nullptr)
+            {
+                _parentSystem->log("Failed to create the value tip of a slider; the slider shows no number.",
+                                   "WinApiComponentUtils");
+                return;
+            }
+            SetWindowLongPtrA(_tip, GWLP_USERDATA, LONG_PTR(static_cast<Component*>(this)));
+            SetWindowLongPtrA(_tip, GWLP_WNDPROC, LONG_PTR(&commonWindowProcedure));
+            refreshValueTip();
+        }
+
+        void WinApiSlider::destroyValueTip()
+        {
+            destroyDetachedWindow(_tip);
+            _tip = nullptr;
+            _tipShown = false;
+        }
+
+        void WinApiSlider::showValueTip()
+        {
+            if (_tip == nullptr || _hwnd == nullptr)
+                return;
+            refreshValueTip();
+            RECT client = {};
+            GetClientRect(_hwnd, &client);
+            const SLIDER_DIRECTION direction = controlGeometry::effectiveSliderDirection(
+                _displayDirection, client.right - client.left, client.bottom - client.top);
+            const bool isHorizontal = horizontal(direction);
+            const int extent = isHorizontal ? client.right - client.left : client.bottom - client.top;
+            const int k = controlGeometry::sliderKnobPosition(_current, _min, _max, forward(direction), extent, 0);
+            POINT anchor = isHorizontal ? POINT{k, client.bottom + 2} : POINT{client.right + 2, k};
+            const bool child = (GetWindowLongA(_tip, GWL_STYLE) & WS_CHILD) != 0;
+            // Into the tip's own coordinates: its parent's client area, or the screen for a pop-up.
+            MapWindowPoints(_hwnd, child ? GetParent(_tip) : nullptr, &anchor, 1);
+            const std::string text = controlGeometry::sliderValueText(_current, _min, _max);
+            const SIZE measured = drawing::measureText(drawing::fontOf(this), text.c_str(), text.size());
+            SetWindowPos(_tip, child ? HWND_TOP : HWND_TOPMOST, anchor.x, anchor.y, measured.cx + 2 * TIP_PADDING,
+                         measured.cy + TIP_PADDING, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            _tipShown = true;
+            RedrawWindow(_tip, nullptr, nullptr, RDW_INVALIDATE);
+        }
+
+        void WinApiSlider::refreshValueTip()
+        {
+            if (_tip == nullptr)
+                return;
+            // The tip's window text is the value, so that what it says can be read as any window's text.
+            const std::string text = controlGeometry::sliderValueText(_current, _min, _max);
+            SetWindowTextA(_tip, text.c_str());
+            RedrawWindow(_tip, nullptr, nullptr, RDW_INVALIDATE);
+        }
+
+        void WinApiSlider::hideValueTip()
+        {
+            if (_tip == nullptr || !_tipShown)
+                return;
+            ShowWindow(_tip, SW_HIDE);
+            _tipShown = false;
+        }
+
+        LRESULT WinApiSlider::handleTipMessage(HWND tip, UINT message, WPARAM wParam, LPARAM lParam)
+        {
+            switch (message)
+            {
+            case WM_PAINT:
+            {
+                drawing::PaintTarget target(_tip, nullptr);
+                HDC dc = target.dc();
+                const RECT& client = target.client();
+                const ThemeColors colors = drawing::themeColorsOf(this);
+                drawing::fillWithDcBrush(dc, client, drawing::backgroundAt(this, std::max<uint32_t>(getZDepth(), 1) + 2));
+                const std::string text = controlGeometry::sliderValueText(_current, _min, _max);
+                drawing::selectTextStyle(dc, this, drawing::toColorRef(colors.text));
+                RECT area = client;
+                DrawTextA(dc, text.c_str(), int(text.size()), &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                return 0;
+            }
+            case WM_ERASEBKGND:
+                return 1;
+            // The pointer passes through to what lies under the tip.
+            case WM_NCHITTEST:
+                return HTTRANSPARENT;
+            case WM_NCDESTROY:
+                _tip = nullptr;
+                _tipShown = false;
+                return DefWindowProcA(tip, message, wParam, lParam);
+            default:
+                return DefWindowProcA(tip, message, wParam, lParam);
+            }
         }
 
         void WinApiSlider::setMin(float value)
         {
             _min = value;
+            refreshValueTip();
             invalidate();
         }
 
         void WinApiSlider::setMax(float value)
         {
             _max = value;
+            refreshValueTip();
             invalidate();
         }
 
         void WinApiSlider::setCurrent(float value)
         {
             _current = value;
+            if (_tipShown)
+                showValueTip();
+            else
+                refreshValueTip();
             invalidate();
         }
 
@@ -61,12 +179,15 @@ namespace qvWinUi
                 return;
             _current = value;
             invalidate();
+            showValueTip();
             if (_valueChangeCallback)
                 _valueChangeCallback(this, value);
         }
 
         LRESULT WinApiSlider::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         {
+            if (hwnd != nullptr && hwnd == _tip)
+                return handleTipMessage(hwnd, message, wParam, lParam);
             switch (message)
             {
             case WM_SIZE:
@@ -79,7 +200,10 @@ namespace qvWinUi
             {
                 const qvMaths::Point point = messagePoint(lParam);
                 if (insideOwnArea(point) && enterHover(_hwnd, _hovered))
+                {
                     invalidate();
+                    showValueTip();
+                }
                 if (_dragging)
                     setValueFromPoint(point);
                 return 1;
@@ -91,6 +215,7 @@ namespace qvWinUi
                 if (click.pressed)
                 {
                     setValueFromPoint(click.position);
+                    showValueTip();
                     _dragging = true;
                     invalidate();
                     SetFocus(_hwnd);
@@ -101,13 +226,27 @@ namespace qvWinUi
                     _dragging = false;
                     invalidate();
                     ReleaseCapture();
+                    if (!_hovered)
+                        hideValueTip();
                 }
                 return 1;
             }
             case WM_MOUSELEAVE:
+            {
+                // A capture's start or end ends the leave request too, with the pointer still over the slider:
+                // the tip stays then, and the request is made again.
+                POINT pointer = {};
+                GetCursorPos(&pointer);
+                ScreenToClient(_hwnd, &pointer);
+                if (insideOwnArea(qvMaths::Point(float(pointer.x), float(pointer.y))) && trackMouseLeave(_hwnd))
+                    return 1;
                 _hovered = false;
+                // A drag keeps the tip: the mouse held outside still sets the value.
+                if (!_dragging)
+                    hideValueTip();
                 invalidate();
                 return 1;
+            }
             case WM_ERASEBKGND:
                 return 1;
             default:

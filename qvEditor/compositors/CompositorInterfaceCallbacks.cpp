@@ -233,7 +233,7 @@ namespace qvEditor
                 chooser->onChoice = [&binding, baseName](const qvMemory::StringView& chosen) {
                     postWhenStillSelected(binding, baseName, chosen);
                 };
-                window->setVisibility(true);
+                PopupListCreator::showNear(chooser, fired);
                 return;
             }
             qvMemory::String value;

@@ -123,7 +123,7 @@ namespace qvEditor
             return;
         chooser->target = entity;
         chooser->onChoice = &RenderQueueInterfaceCallbacks::onEntityRenderQueueChosen;
-        window->setVisibility(true);
+        PopupListCreator::showNear(chooser);
     }
 
     void GraphContextMenuCallbacks::onDeselect(qvWinUi::TreeView* tree)

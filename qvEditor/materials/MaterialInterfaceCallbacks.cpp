@@ -189,7 +189,7 @@ namespace qvEditor
                    selection.name);
     }
 
-    bool MaterialInterfaceCallbacksInternals::textureEditCallback(qvWinUi::Component*, const qvMemory::StringView& rootName,
+    bool MaterialInterfaceCallbacksInternals::textureEditCallback(qvWinUi::Component* button, const qvMemory::StringView& rootName,
                                                                   int32_t parameter)
     {
         const Selection selection(rootName);
@@ -200,7 +200,7 @@ namespace qvEditor
             return false;
         manipulator->onChoice = [root = qvMemory::String(rootName), name = selection.name, parameter](
                                     const qvMemory::StringView& chosen) { applyChosenTexture(root, name, parameter, chosen); };
-        manipulator->window->setVisibility(true);
+        PopupListCreator::showNear(manipulator, button);
         return true;
     }
 

@@ -3,6 +3,8 @@
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/MainSystem.h>
+#include <QuenvarWinUi/PopupPlacement.h>
+#include <QuenvarWinUi/Resources.h>
 #include <QuenvarWinUi/layouts/GridLayout.h>
 
 #include <memory>
@@ -16,6 +18,8 @@ namespace qvEditor
         constexpr float INNER_BORDER = 3.f;
         // No bound on that side.
         constexpr float UNLIMITED = -1.f;
+        // Between the opener and the chooser, so that the opener stays in sight.
+        constexpr float OPENER_GAP = 4.f;
 
         qvMemory::StringView selectedLabel(qvWinUi::Component* list)
         {
@@ -72,6 +76,37 @@ namespace qvEditor
         manipulator->ok->setClickCallback(onPress(manipulator, &PopupListCreator::onOk));
         manipulator->cancel->setClickCallback(onPress(manipulator, &PopupListCreator::onCancel));
         return manipulator;
+    }
+
+    void PopupListCreator::showNear(PopupListManipulator* manipulator, qvWinUi::Component* opener)
+    {
+        if (manipulator == nullptr || manipulator->window == nullptr)
+            return;
+        qvWinUi::Component* window = manipulator->window;
+        qvWinUi::MainSystem* system = qvWinUi::MainSystem::getInstanceIfExisting();
+        qvWinUi::ComponentUtils* utils = system != nullptr ? system->getComponentUtils() : nullptr;
+        if (utils != nullptr)
+        {
+            qvMaths::Rectangle openerArea;
+            if (opener != nullptr)
+                openerArea = opener->getAreaInScreen();
+            else
+            {
+                const qvMaths::Point pointer = qvWinUi::CursorUtils::getCursorPosition();
+                openerArea = qvMaths::Rectangle(pointer.x, pointer.y, 0.f, 0.f);
+            }
+            // Placed by its whole frame, which stands out of the client area by the frame's borders (the title
+            // bar on top, equal edges left and right), so that the frame neither covers the opener nor leaves
+            // the work area.
+            const qvMaths::Rectangle client = window->getAreaInParent();
+            const qvMaths::Point extents = window->getBorderExtents();
+            const float left = extents.x / 2.f;
+            const float top = window->getBorderExtent(qvWinUi::BORDER_TOP);
+            const qvMaths::Rectangle placed = qvWinUi::PopupPlacement::besideOpener(
+                openerArea, client.width + extents.x, client.height + extents.y, OPENER_GAP, utils->getWorkArea());
+            window->setPositionInScreen(qvMaths::Point(placed.x + left, placed.y + top));
+        }
+        window->setVisibility(true);
     }
 
     void PopupListCreator::onOk(PopupListManipulator* manipulator)

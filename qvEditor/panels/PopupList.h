@@ -42,6 +42,11 @@ namespace qvEditor
         // window's data is the later manipulator). The manipulator lives to the end of the process.
         static PopupListManipulator* create(const char* name);
 
+        // Shows the chooser beside what opened it (the component, or the mouse pointer that has just pressed it
+        // when there is none), whole inside the work area: where it would open on its own is the screen's top
+        // left, far from the panel that asked.
+        static void showNear(PopupListManipulator* manipulator, qvWinUi::Component* opener = nullptr);
+
         // What the buttons do.
         static void onOk(PopupListManipulator* manipulator);
         static void onCancel(PopupListManipulator* manipulator);

@@ -53,7 +53,7 @@ namespace qvEditor
             return false;
         // Whatever an earlier opener left is dropped: the last opener acts.
         manipulator->onChoice = std::move(onChosen);
-        manipulator->window->setVisibility(true);
+        PopupListCreator::showNear(manipulator);
         return true;
     }
 

@@ -66,6 +66,6 @@ namespace qvEditor
         if (chooser == nullptr)
             return;
         chooser->onChoice = &onRenderingScriptSelected;
-        window->setVisibility(true);
+        PopupListCreator::showNear(chooser);
     }
 }

@@ -190,6 +190,42 @@ TEST_F(ControlTest, SliderPressSetsTheValueUnderThePointer)
     EXPECT_FLOAT_EQ(1.f, values[1]);
 }
 
+TEST_F(ControlTest, SliderTipWritesTheValueUnderTheKnobWhileHoveredOrDragged)
+{
+    auto* slider = get<WinApiSlider>("level");
+    HWND tip = slider->getValueTip();
+    ASSERT_NE(nullptr, tip);
+    const auto tipText = [&]() {
+        char text[80] = {};
+        GetWindowTextA(tip, text, sizeof(text));
+        return std::string(text);
+    };
+    EXPECT_FALSE(IsWindowVisible(tip));
+    // The pointer really over the slider, so that Win32 does not end the hover at once.
+    POINT over = {50, 10};
+    ClientToScreen(getComponentHwnd(slider), &over);
+    SetCursorPos(over.x, over.y);
+    postMouse(slider, WM_MOUSEMOVE, 50, 10);
+    EXPECT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ("0.50", tipText());
+    postMouse(slider, WM_LBUTTONDOWN, 50, 10);
+    EXPECT_EQ("0.25", tipText());
+    RECT placed = {};
+    GetWindowRect(tip, &placed);
+    EXPECT_NEAR(over.x, placed.left, 8) << "the tip starts under the knob";
+    EXPECT_GE(placed.top, over.y + 10) << "below the slider";
+    postMouse(slider, WM_LBUTTONUP, 50, 10);
+    slider->setCurrent(0.8f);
+    EXPECT_EQ("0.80", tipText());
+    // A leave while the pointer is still over the slider (as a capture's start or end sends) keeps the tip;
+    // the pointer gone, it goes.
+    SendMessageA(getComponentHwnd(slider), WM_MOUSELEAVE, 0, 0);
+    EXPECT_TRUE(IsWindowVisible(tip));
+    SetCursorPos(0, 0);
+    SendMessageA(getComponentHwnd(slider), WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(IsWindowVisible(tip));
+}
+
 TEST_F(ControlTest, ScrollBarMovesByWheelStepsArrowsAndThumbDrags)
 {
     auto* scroller = get<WinApiScrollBar>("scroller");

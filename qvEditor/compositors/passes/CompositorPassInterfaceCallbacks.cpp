@@ -39,7 +39,7 @@ namespace qvEditor
                 if (const std::optional<SelectedPass> at = selectedPass(baseName))
                     post(*at, chosen);
             };
-            window->setVisibility(true);
+            PopupListCreator::showNear(chooser, findPanelPart(baseName, trigger));
             return true;
         }
 

@@ -1191,6 +1191,43 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 
+    // Empty when the shown chooser of the title lies beside the button that opened it (a few pixels off its
+    // left or right edge, over its height), whole inside the work area, and is drawn on the screen; else what
+    // is wrong.
+    std::string besideItsOpener(const EditorSession& editor, const std::string& title, HWND opener)
+    {
+        HWND popup = nullptr;
+        EditorSession::waitUntil([&] {
+            for (HWND candidate : editor.findInProcess("", title))
+                if (!EditorSession::hasStyle(candidate, WS_CHILD) && IsWindowVisible(candidate))
+                    popup = candidate;
+            return popup != nullptr;
+        });
+        if (popup == nullptr)
+            return "no \"" + title + "\" shown";
+        SetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        RECT work = {};
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        const RECT placed = screenRectOf(popup), button = screenRectOf(opener);
+        const std::string where = "\"" + title + "\" at " + std::to_string(placed.left) + " " +
+                                  std::to_string(placed.top) + " " + std::to_string(placed.right) + " " +
+                                  std::to_string(placed.bottom) + ", its button at " + std::to_string(button.left) +
+                                  " " + std::to_string(button.top) + " " + std::to_string(button.right) + " " +
+                                  std::to_string(button.bottom);
+        const long gapRight = placed.left - button.right, gapLeft = button.left - placed.right;
+        if (!(gapRight >= 0 && gapRight <= 12) && !(gapLeft >= 0 && gapLeft <= 12))
+            return where + ": not beside its button";
+        if (placed.top > button.top || placed.bottom < button.bottom)
+            return where + ": not over the button's height";
+        if (placed.left < work.left || placed.top < work.top || placed.right > work.right || placed.bottom > work.bottom)
+            return where + ": not inside the work area";
+        if (placed.right - placed.left < 200 || placed.bottom - placed.top < 400)
+            return where + ": smaller than the chooser";
+        if (!EditorSession::waitUntil([&] { return shadesShownOver(popup) > 2; }))
+            return where + ": not drawn on the screen";
+        return std::string();
+    }
+
     // A top-level chooser of the title (a pop-up list with "Ok"): its first entry chosen. False when it did
     // not open or did not close on "Ok".
     bool chooseFirstInPopup(const EditorSession& editor, const std::string& title, std::string& reason)
@@ -1292,6 +1329,7 @@ namespace
                                             return false;
                                         }))
             << "the operations were not selected" << describeWindows(editor, container);
+        EXPECT_EQ(besideItsOpener(editor, "Color targets", add[3]), "");
         std::string reason;
         savePicture(editor, "editor-compositor-target-chooser.bmp");
         ASSERT_TRUE(chooseFirstInPopup(editor, "Color targets", reason)) << reason;
@@ -1374,6 +1412,12 @@ namespace
         })) << describeWindows(editor, container);
         sortTopToBottom(added);
         EditorSession::click(added.front());
+        EXPECT_EQ(besideItsOpener(editor, "Blend States", added.front()), "");
+        {
+            const qvImages::Image shown = qvTestSupport::captureScreen(
+                {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+            EXPECT_TRUE(EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/editor-chooser-beside-opener.bmp"));
+        }
         ASSERT_TRUE(chooseFirstInPopup(editor, "Blend States", reason)) << reason;
         EXPECT_TRUE(EditorSession::waitUntil([&] {
             return !within(editor.findChildren("Static", "bs1"), container).empty();
@@ -4026,5 +4070,200 @@ namespace
         EXPECT_EQ(editor.close(), 0);
         for (const auto& [name, bytes] : before)
             EXPECT_EQ(readFile(folder / name), bytes) << name;
+    }
+
+    // The screen's pixels over a window, as rows of BGRA.
+    qvImages::Image screenOver(HWND window)
+    {
+        return qvTestSupport::captureScreen(screenRectOf(window));
+    }
+
+    // How many pixels of two captures of one place differ by more than a few levels in a channel.
+    size_t pixelsThatDiffer(const qvImages::Image& a, const qvImages::Image& b)
+    {
+        const size_t count = size_t(a.getWidth(0)) * a.getHeight(0);
+        if (a.getDataPtr() == nullptr || b.getDataPtr() == nullptr || count != size_t(b.getWidth(0)) * b.getHeight(0))
+            return 0;
+        size_t differ = 0;
+        for (size_t i = 0; i < count * 4; i += 4)
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(a.getDataPtr()[i + c]) - int(b.getDataPtr()[i + c])) > 8)
+                {
+                    ++differ;
+                    break;
+                }
+        return differ;
+    }
+
+    // The engine view's "Continuously render" box clicked on and off in the dark theme and again in the light
+    // one: the screen over its mark differs between the two states in both; then a material's metalness
+    // slider, with the pointer over it, shows its value in a tip under its knob, and a press further along
+    // writes the new value there.
+    TEST_F(EditorEndToEnd, TheCheckBoxShowsItsStateInBothThemesAndASliderShowsItsValue)
+    {
+        EditorSession editor;
+        HWND log = nullptr, bar = nullptr, container = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(editor, log, bar, container, "--api gles"));
+        std::vector<HWND> boxes;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            boxes = editor.findChildren("CheckBox", "Continuously render");
+            return boxes.size() == 1u;
+        }));
+        HWND box = boxes.front();
+        const RECT boxArea = screenRectOf(box);
+        // The mark and a little of the label, where the state shows.
+        const RECT markArea = {boxArea.left, boxArea.top, boxArea.left + 20, boxArea.bottom};
+        const auto capture = [&](const std::string& name) {
+            const qvImages::Image shown = qvTestSupport::captureScreen(markArea);
+            const qvImages::Image whole = qvTestSupport::captureScreen(
+                {boxArea.left - 10, boxArea.top - 10, boxArea.left + 200, boxArea.bottom + 10});
+            EXPECT_TRUE(EditorSession::saveBmp(whole, std::string(QV_ARTIFACTS_DIR) + "/" + name));
+            return shown;
+        };
+        // The mark once two captures in a row agree: a theme's repaint reaches the box in its own time.
+        const auto settledMark = [&]() {
+            qvImages::Image last = qvTestSupport::captureScreen(markArea), now;
+            EditorSession::waitUntil([&] {
+                now = qvTestSupport::captureScreen(markArea);
+                const bool same = pixelsThatDiffer(last, now) == 0;
+                last = now;
+                return same;
+            });
+            return now;
+        };
+        // Clicked, the mark changes; clicked again, it changes once more. The pointer is taken away after each
+        // click, so that the box's hover shade is not what differs.
+        const auto clickChangesTheMark = [&](const qvImages::Image& from) {
+            EditorSession::clickAt(box, 6, (boxArea.bottom - boxArea.top) / 2);
+            SetCursorPos(0, boxArea.top - 200);
+            return EditorSession::waitUntil([&] { return pixelsThatDiffer(from, settledMark()) >= 16; });
+        };
+        const auto toggledDiffers = [&](const char* theme) {
+            const qvImages::Image first = settledMark();
+            capture(std::string("editor-check-box-") + theme + "-first.bmp");
+            const bool changed = clickChangesTheMark(first);
+            const qvImages::Image second = settledMark();
+            capture(std::string("editor-check-box-") + theme + "-second.bmp");
+            // A second click within the double-click time would reach the box as a double click.
+            Sleep(GetDoubleClickTime() + 200);
+            const bool back = clickChangesTheMark(second);
+            return std::string(changed ? "" : "the mark did not change; ") + (back ? "" : "it did not change back");
+        };
+        SetCursorPos(0, boxArea.top - 200);
+        const qvImages::Image darkMark = qvTestSupport::captureScreen(markArea);
+        EXPECT_EQ(toggledDiffers("dark"), "");
+
+        // View, "Switch To Light Theme".
+        POINT clientTop = {0, 0};
+        ClientToScreen(editor.getMainWindow(), &clientTop);
+        HWND tools = nullptr;
+        for (HWND candidate : editor.findChildren("WinApiContextMenu"))
+            if (screenRectOf(candidate).top <= clientTop.y + qvEditorEndToEnd::TOOL_BAR_HEIGHT)
+                tools = candidate;
+        ASSERT_NE(tools, nullptr);
+        const std::vector<std::string> viewEntries = {"Switch Fullscreen State", "-", "Switch To Dark Theme",
+                                                      "Switch To Light Theme"};
+        const qvImages::Image darkBar = screenOver(tools);
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            RECT area = {};
+            GetClientRect(tools, &area);
+            pointThenClick(tools, 54, area.bottom / 2);
+            chooseSceneMenuEntry(editor, viewEntries, "Switch To Light Theme", std::chrono::milliseconds(3000));
+            return EditorSession::waitUntil([&] { return pixelsThatDiffer(darkBar, screenOver(tools)) > 100; },
+                                            std::chrono::milliseconds(2000));
+        })) << "the tool bar did not turn light";
+        SetCursorPos(0, boxArea.top - 200);
+        // The box is drawn again in the light theme in its own time.
+        // Its label drawn (many shades of its glyphs' edges) over a background other than the dark one.
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            return pixelsThatDiffer(darkMark, qvTestSupport::captureScreen(markArea)) >= 16 && shadesShownOver(box) > 4;
+        })) << "the box was not drawn again in the light theme";
+        EXPECT_EQ(toggledDiffers("light"), "");
+        {
+            const qvImages::Image shown = qvTestSupport::captureScreen(
+                {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+            EXPECT_TRUE(EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/editor-light-theme.bmp"));
+        }
+
+        // The slider's tip.
+        ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Materials View", "Material Creation", "ma1",
+                                             "[Editor] Material created : ma1."));
+        std::vector<HWND> sliders;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            sliders = within(editor.findChildren("Slider"), container);
+            return sliders.size() == 2u;
+        })) << describeWindows(editor, container);
+        // Its tips, hidden, are not among the visible windows found.
+        std::sort(sliders.begin(), sliders.end(),
+                  [](HWND a, HWND b) { return screenRectOf(a).left < screenRectOf(b).left; });
+        HWND metalness = sliders.front();
+        const RECT track = screenRectOf(metalness);
+        const int middle = (track.top + track.bottom) / 2;
+        const auto shownTip = [&]() -> HWND {
+            // The slider's tip: a window of the slider's own class beside the sliders.
+            for (HWND tip : within(editor.findChildren("Slider"), container))
+                if (std::find(sliders.begin(), sliders.end(), tip) == sliders.end())
+                    return tip;
+            return nullptr;
+        };
+        // The pointer brought over the slider with real moves.
+        SetCursorPos(track.left + 40, middle);
+        EditorSession::sendMove(1, 0);
+        HWND tip = nullptr;
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            EditorSession::sendMove(1, 0);
+            return (tip = shownTip()) != nullptr;
+        })) << "no tip over the slider";
+        const auto tipNearKnob = [&](float value) {
+            const RECT placed = screenRectOf(tip);
+            const int knob = track.left + int(float(track.right - track.left) * value);
+            return std::abs(placed.left - knob) <= 8 && placed.top >= track.bottom && placed.top <= track.bottom + 10;
+        };
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return tipNearKnob(0.5f); }))
+            << "tip at " << screenRectOf(tip).left << " " << screenRectOf(tip).top << ", track " << track.left << " "
+            << track.right << " " << track.bottom;
+        EXPECT_EQ(EditorSession::getText(tip), "0.50");
+        // A press at a quarter of the track: the knob and the tip follow, with the new value.
+        const int quarter = track.left + (track.right - track.left) / 4;
+        SetCursorPos(quarter, middle);
+        EditorSession::sendLeftButton(true);
+        EditorSession::sendLeftButton(false);
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return EditorSession::getText(tip) == "0.25"; }))
+            << EditorSession::getText(tip);
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return tipNearKnob(0.25f) && shownTip() == tip; }))
+            << "the tip is not shown under the knob after the press";
+        // The screen once its pixels over the slider and its tip stop changing: the repaints come in their own
+        // time.
+        const RECT tipArea = screenRectOf(tip);
+        const RECT around = {track.left, track.top, track.right, tipArea.bottom + 4};
+        const auto settled = [&](const RECT& area) {
+            qvImages::Image last = qvTestSupport::captureScreen(area), now;
+            EditorSession::waitUntil([&] {
+                now = qvTestSupport::captureScreen(area);
+                const bool same = pixelsThatDiffer(last, now) == 0;
+                last = now;
+                return same;
+            });
+            return now;
+        };
+        settled(around);
+        {
+            const qvImages::Image shown = qvTestSupport::captureScreen(
+                {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+            EXPECT_TRUE(EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/editor-material-sliders.bmp"));
+        }
+        // On the screen: the place of the tip shows something else once the pointer has left the slider and
+        // the tip has gone.
+        const qvImages::Image withTip = settled(tipArea);
+        SetCursorPos(track.left + 40, track.top - 60);
+        EditorSession::sendMove(1, 0);
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            EditorSession::sendMove(1, 0);
+            return shownTip() == nullptr;
+        })) << "the tip stayed after the pointer left";
+        EXPECT_TRUE(EditorSession::waitUntil(
+            [&] { return pixelsThatDiffer(withTip, qvTestSupport::captureScreen(tipArea)) >= 20u; }))
+            << "the tip was not on the screen";
+        EXPECT_EQ(editor.close(), 0);
     }
 }

@@ -395,6 +395,29 @@ namespace qvEditorTests
             EXPECT_FALSE(chooser("SHADER_POP_UP_LIST")->window->getVisibility());
         }
 
+        // It opened at the screen's top left, far from the panel.
+        TEST_P(CompositorPassWindows, AChooserOpensBesideTheButtonThatAskedAndWholeOnTheScreen)
+        {
+            selectPass(passPositionOf(qvGraphics::PASS_COMPUTE));
+            press("_COMPUTE_SHADER_BUTTON");
+            PopupListManipulator* popup = chooser("SHADER_POP_UP_LIST");
+            ASSERT_TRUE(popup->window->getVisibility());
+            const qvMaths::Rectangle button = part("_COMPUTE_SHADER_BUTTON")->getAreaInScreen();
+            const qvMaths::Rectangle placed = popup->window->getAreaInScreen();
+            const float gapRight = placed.x - (button.x + button.width);
+            const float gapLeft = button.x - (placed.x + placed.width);
+            EXPECT_TRUE((gapRight >= 0.f && gapRight <= 4.f) || (gapLeft >= 0.f && gapLeft <= 4.f))
+                << "chooser at " << placed.x << ", button " << button.x << " to " << button.x + button.width;
+            EXPECT_LE(placed.y, button.y);
+            EXPECT_GE(placed.y + placed.height, button.y + button.height);
+            EXPECT_EQ(placed.width, PopupListCreator::WIDTH);
+            EXPECT_EQ(placed.height, PopupListCreator::HEIGHT);
+            EXPECT_GE(placed.x, 0.f);
+            EXPECT_GE(placed.y, 0.f);
+            EXPECT_LE(placed.x + placed.width, 1920.f);
+            EXPECT_LE(placed.y + placed.height, 1080.f);
+        }
+
         TEST_P(CompositorPassWindows, TheLastPanelToOpenAChooserReceivesTheChoice)
         {
             qvGraphics::BlendStateManager::getInstance()->createOrRetrieve(PASS_BLEND);
