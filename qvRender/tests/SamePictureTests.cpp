@@ -17,6 +17,7 @@
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarImages/Image.h>
+#include <QuenvarImages/dds/DdsEncoder.h>
 #include <QuenvarWinUi/MainSystem.h>
 #include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
 
@@ -281,6 +282,39 @@ namespace samePicture
             file.d3d12Skip = SAMPLES_THROUGH_TABLES;
             table.push_back(file);
         }
+        // The same from a DDS file.
+        for (bool gamma : {true, false})
+        {
+            const char* texture = gamma ? "ddsSrgbTexels" : "ddsLinearTexels";
+            Case file{gamma ? "srgb_texture_from_a_dds_file" : "linear_texture_from_a_dds_file",
+                      CCW_SQUARE,
+                      "",
+                      "QUENVAR_UV_SHADER",
+                      "",
+                      uniform((gamma ? decodedSrgb(LOW_TEXEL) : LOW_TEXEL / 255.0f) * UV_SHADER_SCALE),
+                      [texture](std::string& why) {
+                          return sampleWithUvShader(TextureManager::getInstanceRef().get(texture), why);
+                      }};
+            file.d3d12Skip = SAMPLES_THROUGH_TABLES;
+            table.push_back(file);
+        }
+        // A texture whose format names the sRGB form: the gamma flag, not the form, says how it is read.
+        for (bool gamma : {true, false})
+        {
+            Case format{gamma ? "srgb_format_with_the_flag" : "srgb_format_without_the_flag",
+                        CCW_SQUARE,
+                        "",
+                        "QUENVAR_UV_SHADER",
+                        "",
+                        uniform((gamma ? decodedSrgb(LOW_TEXEL) : LOW_TEXEL / 255.0f) * UV_SHADER_SCALE),
+                        [gamma](std::string& why) {
+                            return sampleWithUvShader(dataTexture(gamma ? "srgbFormatFlagged" : "srgbFormatUnflagged", 4,
+                                                                  LOW_TEXEL, gamma, 1, R8G8B8A8_UNORM_SRGB),
+                                                      why);
+                        }};
+            format.d3d12Skip = SAMPLES_THROUGH_TABLES;
+            table.push_back(format);
+        }
         Case jpeg{"srgb_texture_from_a_jpeg_file",
                   CCW_SQUARE,
                   "",
@@ -403,13 +437,18 @@ namespace samePicture
                       R"(, "format": "R8G8B8A8_UNORM", "mipLevels": 1, "gammaCorrect": false},)" +
                       R"({"name": "fileSrgbTexels", "type": "TEX_2D", "source": "low.bmp", "gammaCorrect": true},)" +
                       R"({"name": "fileLinearTexels", "type": "TEX_2D", "source": "low.bmp", "gammaCorrect": false},)" +
-                      R"({"name": "jpegSrgbTexels", "type": "TEX_2D", "source": "low.jpg", "gammaCorrect": true}])");
+                      R"({"name": "jpegSrgbTexels", "type": "TEX_2D", "source": "low.jpg", "gammaCorrect": true},)" +
+                      R"({"name": "ddsSrgbTexels", "type": "TEX_2D", "source": "low.dds", "gammaCorrect": true},)" +
+                      R"({"name": "ddsLinearTexels", "type": "TEX_2D", "source": "low.dds", "gammaCorrect": false}])");
             qvMemory::Buffer texels(4 * 4 * 4);
             for (size_t i = 0; i < texels.getSize(); ++i)
                 texels.getData()[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : LOW_TEXEL);
             const qvImages::Image low(std::move(texels), 4, 4, 1, qvImages::RGBA8, 4, 16, 64);
             EXPECT_TRUE(qvRender::saveImage(low, (m_root / "low.bmp").string()));
             EXPECT_TRUE(qvRender::saveImage(low, (m_root / "low.jpg").string()));
+            const qvMemory::Buffer dds = qvImages::DdsEncoder::encode(qvImages::ImageView(low));
+            EXPECT_FALSE(dds.empty());
+            write("low.dds", std::string(reinterpret_cast<const char*>(dds.getData()), dds.getSize()));
             write("samePicture.qvs",
                   std::string(R"({"textures": ["textures.json"], "rasterStates": ["rasterStates.json"], )") +
                       R"("compositors": ["compositors.json"], "meshes": ["meshes.json"], "scenes": ["nodes.json"], )" +
