@@ -9,6 +9,8 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qvGraphics
 {
@@ -104,29 +106,34 @@ namespace qvGraphics
 
         DecodedData decodeText(const char* text, const char* end, const ObjDecodeOptions& options)
         {
-            const Counts counts = countStatements(text, end);
+            Counts counts = countStatements(text, end);
             const qvMemory::String folder = ModelFilePaths::joinableFolder(
                 options._sourceFolder.empty() ? qvResources::ResourceManager::getInstanceRef().getWorkingPathAbsolute()
                                               : qvMemory::StringView(options._sourceFolder));
-            const MtlMaterials libraries = readMaterialLibraries(counts.libraries, folder);
-
-            MaterialNames names;
-            names.names.reserve(libraries.list.size());
-            for (const MtlMaterial& material : libraries.list)
-                names.names.emplace_back(material.name);
             Settings settings;
             if (options._objSpace == UP_Y_FRONT_MINUS_Z)
                 settings.scale[2] = -1.0f;
             settings.invertUvY = options._invertUvY;
             settings.invertWindingOrder = options._invertWindingOrder;
-            Content content;
-            readStatements(text, end, counts, settings, names, content);
-            if (content.droppedFaces != 0)
-                logObjEncoder(qvMemory::StringView("Obj file with ") + std::to_string(content.droppedFaces).c_str() +
-                    " faces referring to positions, normals or texture coordinates it does not define. They are skipped.");
 
             DecodedData result;
-            const std::vector<int32_t> kept = convertMaterials(libraries, names.used, folder, options._loadTextures, result);
+            Content content;
+            // The libraries' materials and the names looked up go before the meshes are made, which then take
+            // their memory: a model of a hundred thousand materials holds megabytes of them.
+            const std::vector<int32_t> kept = [&] {
+                const MtlMaterials libraries = readMaterialLibraries(counts.libraries, folder);
+                MaterialNames names;
+                names.names.reserve(libraries.list.size());
+                for (const MtlMaterial& material : libraries.list)
+                    names.names.emplace_back(material.name);
+                readStatements(text, end, counts, settings, names, content);
+                std::vector<std::string_view>().swap(counts.materialUses);
+                if (content.droppedFaces != 0)
+                    logObjEncoder(qvMemory::StringView("Obj file with ") + std::to_string(content.droppedFaces).c_str() +
+                        " faces referring to positions, normals or texture coordinates it does not define. They are skipped.");
+                return convertMaterials(libraries, names.used, folder, options._loadTextures, result);
+            }();
+
             // Made once at its size: a file may hold a hundred thousand sub-meshes.
             result._meshes.resize(content.subMeshes.size());
             Layouts layouts;
