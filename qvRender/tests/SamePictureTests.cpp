@@ -203,6 +203,14 @@ namespace samePicture
         return true;
     }
 
+    // A square drawn by the uv shader through a texture that `prepare` gives it; not judged on Direct3D 12.
+    Case uvSquare(const char* name, float shown, std::function<bool(std::string&)> prepare)
+    {
+        Case c{name, CCW_SQUARE, "", "QUENVAR_UV_SHADER", "", uniform(shown * UV_SHADER_SCALE), std::move(prepare)};
+        c.d3d12Skip = SAMPLES_THROUGH_TABLES;
+        return c;
+    }
+
     std::vector<Case> cases()
     {
         std::vector<Case> table;
@@ -266,55 +274,31 @@ namespace samePicture
                   }};
         bgra.d3d12Skip = SAMPLES_THROUGH_TABLES;
         table.push_back(bgra);
-        // The same low texel loaded from an image file, declared sRGB and linear.
-        for (bool gamma : {true, false})
+        // The same low texel loaded from a BMP and a DDS file, declared sRGB and linear.
+        const struct
         {
-            const char* texture = gamma ? "fileSrgbTexels" : "fileLinearTexels";
-            Case file{gamma ? "srgb_texture_from_a_file" : "linear_texture_from_a_file",
-                      CCW_SQUARE,
-                      "",
-                      "QUENVAR_UV_SHADER",
-                      "",
-                      uniform((gamma ? decodedSrgb(LOW_TEXEL) : LOW_TEXEL / 255.0f) * UV_SHADER_SCALE),
-                      [texture](std::string& why) {
-                          return sampleWithUvShader(TextureManager::getInstanceRef().get(texture), why);
-                      }};
-            file.d3d12Skip = SAMPLES_THROUGH_TABLES;
-            table.push_back(file);
-        }
-        // The same from a DDS file.
-        for (bool gamma : {true, false})
+            const char* name;
+            const char* texture;
+            bool gamma;
+        } files[] = {{"srgb_texture_from_a_file", "fileSrgbTexels", true},
+                     {"linear_texture_from_a_file", "fileLinearTexels", false},
+                     {"srgb_texture_from_a_dds_file", "ddsSrgbTexels", true},
+                     {"linear_texture_from_a_dds_file", "ddsLinearTexels", false}};
+        for (const auto& f : files)
         {
-            const char* texture = gamma ? "ddsSrgbTexels" : "ddsLinearTexels";
-            Case file{gamma ? "srgb_texture_from_a_dds_file" : "linear_texture_from_a_dds_file",
-                      CCW_SQUARE,
-                      "",
-                      "QUENVAR_UV_SHADER",
-                      "",
-                      uniform((gamma ? decodedSrgb(LOW_TEXEL) : LOW_TEXEL / 255.0f) * UV_SHADER_SCALE),
-                      [texture](std::string& why) {
-                          return sampleWithUvShader(TextureManager::getInstanceRef().get(texture), why);
-                      }};
-            file.d3d12Skip = SAMPLES_THROUGH_TABLES;
-            table.push_back(file);
+            const char* texture = f.texture;
+            table.push_back(uvSquare(f.name, f.gamma ? decodedSrgb(LOW_TEXEL) : LOW_TEXEL / 255.0f, [texture](std::string& why) {
+                return sampleWithUvShader(TextureManager::getInstanceRef().get(texture), why);
+            }));
         }
         // A texture whose format names the sRGB form: the gamma flag, not the form, says how it is read.
         for (bool gamma : {true, false})
-        {
-            Case format{gamma ? "srgb_format_with_the_flag" : "srgb_format_without_the_flag",
-                        CCW_SQUARE,
-                        "",
-                        "QUENVAR_UV_SHADER",
-                        "",
-                        uniform((gamma ? decodedSrgb(LOW_TEXEL) : LOW_TEXEL / 255.0f) * UV_SHADER_SCALE),
-                        [gamma](std::string& why) {
-                            return sampleWithUvShader(dataTexture(gamma ? "srgbFormatFlagged" : "srgbFormatUnflagged", 4,
-                                                                  LOW_TEXEL, gamma, 1, R8G8B8A8_UNORM_SRGB),
-                                                      why);
-                        }};
-            format.d3d12Skip = SAMPLES_THROUGH_TABLES;
-            table.push_back(format);
-        }
+            table.push_back(uvSquare(gamma ? "srgb_format_with_the_flag" : "srgb_format_without_the_flag",
+                                     gamma ? decodedSrgb(LOW_TEXEL) : LOW_TEXEL / 255.0f, [gamma](std::string& why) {
+                                         return sampleWithUvShader(dataTexture(gamma ? "srgbFormatFlagged" : "srgbFormatUnflagged",
+                                                                               4, LOW_TEXEL, gamma, 1, R8G8B8A8_UNORM_SRGB),
+                                                                   why);
+                                     }));
         Case jpeg{"srgb_texture_from_a_jpeg_file",
                   CCW_SQUARE,
                   "",
