@@ -30,6 +30,14 @@ namespace qvMemory
 
     String& String::operator=(StringView view)
     {
+        // Text of the size held goes into the block there is (moved, as it may be a view into this String
+        // itself): copies of one value over many records then free and allocate nothing.
+        if (m_data != nullptr && view.getSize() == m_size)
+        {
+            if (m_size != 0)
+                std::memmove(m_data, view.getData(), m_size);
+            return *this;
+        }
         // The copy is made before the old storage goes, so a view into this String itself is safe.
         char* block = copyText(view.getData(), view.getSize(), view.getSize());
         std::free(m_data);

@@ -167,6 +167,8 @@ namespace
         }
     }
 
+    // Both sides decode their file once before the timed loop: the first decode of a large model grows the
+    // process's heap, which a reader pays once, not per model.
     template <class Counted>
     void decodeObjOfCount(benchmark::State& state, ModelFile file, Counted counted)
     {
@@ -174,6 +176,7 @@ namespace
         const std::string& path = file(count);
         qvGraphics::ObjDecodeOptions options;
         options._sourceFolder = folderOf(path).c_str();
+        benchmark::DoNotOptimize(decodeObjFile(path, options)._meshes.getSize());
         for (auto _ : state)
         {
             const qvGraphics::DecodedData data = decodeObjFile(path, options);
@@ -187,6 +190,7 @@ namespace
     {
         const uint32_t count = uint32_t(state.range(0));
         const std::string& path = file(count);
+        benchmark::DoNotOptimize(TinyObjModel(path).shapes.size());
         for (auto _ : state)
         {
             const TinyObjModel model(path);

@@ -370,9 +370,13 @@ namespace qvGraphics::gles
         // it: as a colour format it cannot be a framebuffer's depth attachment.
         if (getRenderFlag() == DEPTH_RENDER_TARGET)
             return _format == R32_FLOAT ? D32_FLOAT : _format;
-        if (!isGammaCorrected())
-            return _format;
-        return TextureUtils::getFormatSrgbEquivalent(_format);
+        // The gamma flag decides how texels are read, whichever of the two forms the format names, as the
+        // Direct3D back-ends choose their linear or sRGB view by it: an sRGB form without the flag is stored
+        // as its linear form.
+        if (isGammaCorrected())
+            return TextureUtils::getFormatSrgbEquivalent(_format);
+        return _format == TextureUtils::getFormatSrgbEquivalent(_format) ? TextureUtils::getFormatRgbEquivalent(_format)
+                                                                          : _format;
     }
 
     unsigned int GlesTexture::_readBackTexelSize() const

@@ -4,6 +4,8 @@
 #include <QuenvarGraphics/meshes/ObjTextScanning.h>
 #include <QuenvarResources/ResourceManager.h>
 
+#include <algorithm>
+
 namespace qvGraphics::ObjReaderInternals
 {
     using namespace ObjTextScanning;
@@ -11,23 +13,23 @@ namespace qvGraphics::ObjReaderInternals
     namespace
     {
         // The text after the first space of the line, without the blanks that end it.
-        qvMemory::String argument(const char* p, const char* stop)
+        std::string argument(const char* p, const char* stop)
         {
             while (p < stop && *p != ' ' && *p != '\t')
                 ++p;
             if (p < stop)
                 ++p;
-            return qvMemory::String(p, size_t(trimmedEnd(p, stop) - p));
+            return std::string(p, size_t(trimmedEnd(p, stop) - p));
         }
 
         // The last blank-separated word of the line, so that options written before a file name are passed over.
-        qvMemory::String lastWord(const char* p, const char* stop)
+        std::string lastWord(const char* p, const char* stop)
         {
             const char* end = trimmedEnd(p, stop);
             const char* begin = end;
             while (begin > p && !isBlank(begin[-1]))
                 --begin;
-            return qvMemory::String(begin, size_t(end - begin));
+            return std::string(begin, size_t(end - begin));
         }
 
         void readValue(const char* p, const char* stop, unsigned int count, MtlMaterial::Property& property)
@@ -35,7 +37,8 @@ namespace qvGraphics::ObjReaderInternals
             float values[3] = {0.0f, 0.0f, 0.0f};
             readFloats(p, stop, values, count);
             property.present = true;
-            property.value = qvMaths::Vector(values[0], values[1], values[2], 0.0f);
+            for (int i = 0; i < 3; ++i)
+                property.value[i] = values[i];
         }
 
         MtlMaterial::Property* colourOf(MtlMaterial& material, char which)
@@ -47,6 +50,15 @@ namespace qvGraphics::ObjReaderInternals
             case 's': return &material.specular;
             default: return nullptr;
             }
+        }
+
+        // The newmtl statements of the text, so that the list is made once at its size.
+        size_t countMaterials(const char* text, const char* end)
+        {
+            size_t count = 0;
+            for (const char* p = text; p < end; p = lineEnd(p, end) + 1)
+                count += *p == 'n' ? 1 : 0;
+            return count;
         }
 
         MtlMaterial::Property* mapOf(MtlMaterial& material, const char* p, const char* stop)
@@ -64,9 +76,21 @@ namespace qvGraphics::ObjReaderInternals
         }
     }
 
-    void readMtlText(const char* text, const char* end, std::vector<MtlMaterial>& materials)
+    const std::string& MtlMaterials::pathOf(const MtlMaterial::Property& property) const
     {
+        static const std::string none;
+        return property.path < paths.size() ? paths[property.path] : none;
+    }
+
+    void readMtlText(const char* text, const char* end, MtlMaterials& library)
+    {
+        std::vector<MtlMaterial>& materials = library.list;
         const size_t first = materials.size();
+        // Never below twice the room there is: a model of many libraries still moves its materials a few
+        // times only.
+        const size_t needed = first + countMaterials(text, end);
+        if (needed > materials.capacity())
+            materials.reserve(std::max(needed, 2 * materials.capacity()));
         for (const char* p = text; p < end;)
         {
             const char* stop = lineEnd(p, end);
@@ -87,17 +111,19 @@ namespace qvGraphics::ObjReaderInternals
                 else if (letter == 'm')
                 {
                     if (MtlMaterial::Property* map = mapOf(material, p, stop))
-                        map->path = lastWord(p, stop);
+                    {
+                        map->path = uint32_t(library.paths.size());
+                        library.paths.push_back(lastWord(p, stop));
+                    }
                 }
             }
             p = stop + 1;
         }
     }
 
-    std::vector<MtlMaterial> readMaterialLibraries(const std::vector<qvMemory::String>& libraries,
-                                                   const qvMemory::StringView& folder)
+    MtlMaterials readMaterialLibraries(const std::vector<qvMemory::String>& libraries, const qvMemory::StringView& folder)
     {
-        std::vector<MtlMaterial> materials;
+        MtlMaterials materials;
         for (const qvMemory::String& library : libraries)
         {
             // A library is confined to the model's folder as its textures are: an outside model must not make

@@ -1,24 +1,30 @@
 #pragma once
 
-#include <QuenvarMaths/Vector.h>
 #include <QuenvarMemory/String.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qvGraphics::ObjReaderInternals
 {
     // One material of an MTL library: the colour, dissolve and texture statements that the reader understands.
+    // A library may hold a hundred thousand of them, so a material is kept small: its name in a string that
+    // holds short text without a block of its own, and its map paths in a list beside the materials.
     struct MtlMaterial
     {
+        static constexpr uint32_t NO_PATH = 0xFFFFFFFFu;
+
         struct Property
         {
+            // A colour (r, g, b); a dissolve value d is held as (d, 0, 0).
+            float value[3] = {0.0f, 0.0f, 0.0f};
             bool present = false;
-            // A colour (r, g, b, 0); a dissolve value d is held as (d, 0, 0, 0).
-            qvMaths::Vector value{0.0f, 0.0f, 0.0f, 0.0f};
-            qvMemory::String path;
+            // Index into MtlMaterials::paths; NO_PATH when no map statement named a file.
+            uint32_t path = NO_PATH;
         };
 
-        qvMemory::String name;
+        std::string name;
         Property ambient;
         Property diffuse;
         Property specular;
@@ -26,12 +32,21 @@ namespace qvGraphics::ObjReaderInternals
         Property dissolve;
     };
 
+    struct MtlMaterials
+    {
+        std::vector<MtlMaterial> list;
+        std::vector<std::string> paths;
+
+        // The file named by the property's last map statement; empty when none did.
+        const std::string& pathOf(const MtlMaterial::Property& property) const;
+    };
+
     // Appends the materials of one library's text. Statements are recognised by the first character of
     // their line; anything before the first newmtl statement is ignored.
-    void readMtlText(const char* text, const char* end, std::vector<MtlMaterial>& materials);
+    void readMtlText(const char* text, const char* end, MtlMaterials& materials);
 
     // The materials of every library in order, read from the folder (already ending in a separator, or
     // empty). A library outside the folder is refused with a log line; unreadable ones give no materials.
-    std::vector<MtlMaterial> readMaterialLibraries(const std::vector<qvMemory::String>& libraries,
+    MtlMaterials readMaterialLibraries(const std::vector<qvMemory::String>& libraries,
                                                    const qvMemory::StringView& folder);
 }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qvGraphics
 {
@@ -40,9 +42,34 @@ namespace qvGraphics
             layout.addAttribute(attribute);
         }
 
-        DecodedMeshData assembleMesh(const Content& content, const Counts& counts, uint64_t first, uint64_t end)
+        // The four layouts a sub-mesh can have (positions, with or without texture coordinates and normals),
+        // each made once and copied into the meshes of its kind.
+        class Layouts
         {
-            DecodedMeshData mesh;
+        public:
+            const MeshInputLayout& of(bool hasTexCoords, bool hasNormals)
+            {
+                const int kind = (hasTexCoords ? 1 : 0) | (hasNormals ? 2 : 0);
+                if (!m_made[kind])
+                {
+                    addAttribute(m_layouts[kind], "POSITION", R32G32B32_FLOAT);
+                    if (hasTexCoords)
+                        addAttribute(m_layouts[kind], "TEXCOORD", R32G32_FLOAT);
+                    if (hasNormals)
+                        addAttribute(m_layouts[kind], "NORMAL", R32G32B32_FLOAT);
+                    m_made[kind] = true;
+                }
+                return m_layouts[kind];
+            }
+
+        private:
+            MeshInputLayout m_layouts[4];
+            bool m_made[4] = {false, false, false, false};
+        };
+
+        void assembleMesh(const Content& content, const Counts& counts, uint64_t first, uint64_t end,
+                          Layouts& layouts, DecodedMeshData& mesh)
+        {
             const bool hasCorners = first < end;
             const bool hasTexCoords = hasCorners && counts.texCoords > 0 && content.corners[first].texCoord != NO_INDEX;
             const bool hasNormals = hasCorners && counts.normals > 0 && content.corners[first].normal != NO_INDEX;
@@ -74,48 +101,52 @@ namespace qvGraphics
             }
             mesh._vertexBuffers.append(std::move(vertices));
             mesh._vertexCount = uint32_t(vertexCount);
-            addAttribute(mesh._inputLayout, "POSITION", R32G32B32_FLOAT);
-            if (hasTexCoords)
-                addAttribute(mesh._inputLayout, "TEXCOORD", R32G32_FLOAT);
-            if (hasNormals)
-                addAttribute(mesh._inputLayout, "NORMAL", R32G32B32_FLOAT);
-            return mesh;
+            mesh._inputLayout = layouts.of(hasTexCoords, hasNormals);
         }
 
         DecodedData decodeText(const char* text, const char* end, const ObjDecodeOptions& options)
         {
-            const Counts counts = countStatements(text, end);
+            Counts counts = countStatements(text, end);
             const qvMemory::String folder = ModelFilePaths::joinableFolder(
                 options._sourceFolder.empty() ? qvResources::ResourceManager::getInstanceRef().getWorkingPathAbsolute()
                                               : qvMemory::StringView(options._sourceFolder));
-            const std::vector<MtlMaterial> libraries = readMaterialLibraries(counts.libraries, folder);
-
-            MaterialNames names;
-            for (const MtlMaterial& material : libraries)
-                names.names.push_back(material.name);
             Settings settings;
             if (options._objSpace == UP_Y_FRONT_MINUS_Z)
                 settings.scale[2] = -1.0f;
             settings.invertUvY = options._invertUvY;
             settings.invertWindingOrder = options._invertWindingOrder;
-            Content content;
-            readStatements(text, end, counts, settings, names, content);
-            if (content.droppedFaces != 0)
-                logObjEncoder(qvMemory::StringView("Obj file with ") + std::to_string(content.droppedFaces).c_str() +
-                    " faces referring to positions, normals or texture coordinates it does not define. They are skipped.");
 
             DecodedData result;
-            const std::vector<int32_t> kept = convertMaterials(libraries, names.used, folder, options._loadTextures, result);
+            Content content;
+            // The libraries' materials and the names looked up go before the meshes are made, which then take
+            // their memory: a model of a hundred thousand materials holds megabytes of them.
+            const std::vector<int32_t> kept = [&] {
+                const MtlMaterials libraries = readMaterialLibraries(counts.libraries, folder);
+                MaterialNames names;
+                names.names.reserve(libraries.list.size());
+                for (const MtlMaterial& material : libraries.list)
+                    names.names.emplace_back(material.name);
+                readStatements(text, end, counts, settings, names, content);
+                std::vector<std::string_view>().swap(counts.materialUses);
+                if (content.droppedFaces != 0)
+                    logObjEncoder(qvMemory::StringView("Obj file with ") + std::to_string(content.droppedFaces).c_str() +
+                        " faces referring to positions, normals or texture coordinates it does not define. They are skipped.");
+                return convertMaterials(libraries, names.used, folder, options._loadTextures, result);
+            }();
+
+            // Made once at its size: a file may hold a hundred thousand sub-meshes.
+            result._meshes.resize(content.subMeshes.size());
+            Layouts layouts;
             for (size_t i = 0; i < content.subMeshes.size(); ++i)
             {
                 const SubMesh& subMesh = content.subMeshes[i];
                 const uint64_t last = i + 1 < content.subMeshes.size() ? content.subMeshes[i + 1].firstCorner
                                                                         : content.corners.size();
-                result._meshes.append(assembleMesh(content, counts, subMesh.firstCorner, last));
+                assembleMesh(content, counts, subMesh.firstCorner, last, layouts, result._meshes[i]);
                 if (subMesh.startsEntity || result._entities.empty())
                     result._entities.append(DecodedEntityData());
                 DecodedEntityData& entity = result._entities.back();
-                entity._meshIndices.append(uint32_t(result._meshes.getSize() - 1));
+                entity._meshIndices.append(uint32_t(i));
                 // Entities refer to the materials kept, not to positions in the libraries.
                 if (subMesh.material >= 0 && size_t(subMesh.material) < kept.size() && kept[size_t(subMesh.material)] >= 0)
                     entity._materialIndices.append(kept[size_t(subMesh.material)]);

@@ -21,23 +21,23 @@ namespace qvGraphics::ObjReaderInternals
             }
 
             // -1 for an empty path or one that leaves the model's folder.
-            int32_t add(const qvMemory::String& path, bool isNormalMap)
+            int32_t add(const std::string& path, bool isNormalMap)
             {
                 if (path.empty())
                     return -1;
-                const std::string key(path.getData(), path.getSize());
-                const auto found = m_indices.find(key);
+                const auto found = m_indices.find(path);
                 if (found != m_indices.end())
                     return found->second;
-                if (!ModelFilePaths::acceptReference("Material texture", path, "ObjEncoder"))
+                const qvMemory::StringView reference(path.data(), path.size());
+                if (!ModelFilePaths::acceptReference("Material texture", reference, "ObjEncoder"))
                 {
-                    m_indices.emplace(key, -1);
+                    m_indices.emplace(path, -1);
                     return -1;
                 }
                 const int32_t index = int32_t(m_result._textures.getSize());
-                m_indices.emplace(key, index);
+                m_indices.emplace(path, index);
                 DecodedTextureData texture;
-                texture._path = qvMemory::StringView(m_folder) + path;
+                texture._path = qvMemory::StringView(m_folder) + reference;
                 texture._isNormalMap = isNormalMap;
                 if (m_load)
                 {
@@ -58,44 +58,57 @@ namespace qvGraphics::ObjReaderInternals
             std::unordered_map<std::string, int32_t> m_indices;
         };
 
+        // A colour statement's value, with the 0 alpha it has always been given.
+        qvMaths::Vector colourOf(const MtlMaterial::Property& property)
+        {
+            return qvMaths::Vector(property.value[0], property.value[1], property.value[2], 0.0f);
+        }
+
         void setColourChannels(TextureChannels& channels)
         {
             channels._red = channels._green = channels._blue = 1;
         }
     }
 
-    std::vector<int32_t> convertMaterials(const std::vector<MtlMaterial>& materials,
+    std::vector<int32_t> convertMaterials(const MtlMaterials& library,
                                           const std::vector<unsigned char>& used, const qvMemory::String& folder,
                                           bool loadTextures, DecodedData& result)
     {
+        const std::vector<MtlMaterial>& materials = library.list;
         TextureTable textures(folder, loadTextures, result);
         std::vector<int32_t> kept(materials.size(), -1);
+        // The list is made once at its size: grown one material at a time, a long one is copied and cleared
+        // again at every doubling.
+        size_t usedCount = 0;
+        for (size_t i = 0; i < materials.size() && i < used.size(); ++i)
+            usedCount += used[i] ? 1 : 0;
+        size_t next = result._materials.getSize();
+        result._materials.resize(next + usedCount);
         for (size_t i = 0; i < materials.size(); ++i)
         {
             if (i >= used.size() || !used[i])
                 continue;
             const MtlMaterial& m = materials[i];
-            DecodedMaterialData out;
-            out._ambientTexture = textures.add(m.ambient.path, false);
+            DecodedMaterialData& out = result._materials[next];
+            out._ambientTexture = textures.add(library.pathOf(m.ambient), false);
             if (m.ambient.present)
-                out._ambientColor = m.ambient.value;
-            out._albedoTexture = textures.add(m.diffuse.path, false);
+                out._ambientColor = colourOf(m.ambient);
+            out._albedoTexture = textures.add(library.pathOf(m.diffuse), false);
             if (m.diffuse.present)
-                out._albedoColor = m.diffuse.value;
-            out._specularTexture = textures.add(m.specular.path, false);
+                out._albedoColor = colourOf(m.diffuse);
+            out._specularTexture = textures.add(library.pathOf(m.specular), false);
             if (m.specular.present)
-                out._specularColor = m.specular.value;
-            out._normalTexture = textures.add(m.bump.path, true);
-            out._alphaTexture = textures.add(m.dissolve.path, false);
+                out._specularColor = colourOf(m.specular);
+            out._normalTexture = textures.add(library.pathOf(m.bump), true);
+            out._alphaTexture = textures.add(library.pathOf(m.dissolve), false);
             if (m.dissolve.present)
-                out._alpha = m.dissolve.value.x;
+                out._alpha = m.dissolve.value[0];
             setColourChannels(out._ambientChannels);
             setColourChannels(out._albedoChannels);
             setColourChannels(out._specularChannels);
             setColourChannels(out._normalChannels);
             out._alphaChannels._alpha = 1;
-            kept[i] = int32_t(result._materials.getSize());
-            result._materials.append(out);
+            kept[i] = int32_t(next++);
         }
         return kept;
     }

@@ -9,7 +9,7 @@ namespace qvGraphics::ObjReaderInternals
 {
     // Appends a DecodedMaterialData per used MTL material and one DecodedTextureData per distinct texture
     // path. Returns, per MTL material, its index in DecodedData::_materials (-1 for unused ones).
-    std::vector<int32_t> convertMaterials(const std::vector<MtlMaterial>& materials,
+    std::vector<int32_t> convertMaterials(const MtlMaterials& materials,
                                           const std::vector<unsigned char>& used, const qvMemory::String& folder,
                                           bool loadTextures, DecodedData& result);
 }

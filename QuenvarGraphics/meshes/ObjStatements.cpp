@@ -113,6 +113,12 @@ namespace qvGraphics::ObjReaderInternals
             return qvMemory::StringView(p, size_t(trimmedEnd(p, stop) - p));
         }
 
+        std::string_view materialName(const char* statement, const char* stop)
+        {
+            const qvMemory::StringView name = argumentText(statement, stop);
+            return std::string_view(name.getData(), name.getSize());
+        }
+
         struct Counter
         {
             Counts counts;
@@ -130,61 +136,88 @@ namespace qvGraphics::ObjReaderInternals
                     faceSinceSubMesh = true;
                 }
             }
-            void subMesh(char, const char*, const char*)
+            void subMesh(char letter, const char* p, const char* stop)
             {
                 if (faceSinceSubMesh)
                     ++counts.subMeshes;
                 faceSinceSubMesh = false;
+                if (letter == 'u')
+                    counts.materialUses.push_back(materialName(p, stop));
             }
             void library(const char* p, const char* stop) { counts.libraries.emplace_back(argumentText(p, stop)); }
         };
 
-        // The position of the first material of each name (the one a usemtl selects; a name never set matches
-        // nothing). A file may use many thousands: a flat table of hash tags and positions finds most in one
-        // probe, and reads a name only when its tag matches.
+        // The position of the first material of each name (the one a usemtl selects). A file may use many
+        // thousands: a flat table of hash tags and positions finds most in one probe, and reads a name only
+        // when its tag matches. A table of a hundred thousand names is larger than the processor's nearer
+        // caches, so names are placed and looked up as whole lists, each slot asked for a few names ahead of
+        // its use, and the table's misses overlap instead of following one another.
         class NameIndex
         {
         public:
-            explicit NameIndex(const std::vector<qvMemory::String>& names) : _names(names)
+            explicit NameIndex(const std::vector<std::string_view>& names) : _names(names)
             {
                 size_t capacity = 16;
                 while (capacity < names.size() * 2)
                     capacity *= 2;
                 _slots.assign(capacity, 0);
                 _mask = capacity - 1;
+                const std::vector<uint64_t> hashes = hashesOf(names);
                 for (size_t i = 0; i < names.size(); ++i)
-                    if (names[i].getData() != nullptr && find(viewOf(names[i])) < 0)
-                        _place(viewOf(names[i]), uint32_t(i));
-            }
-
-            int32_t find(std::string_view name) const
-            {
-                const uint64_t hash = std::hash<std::string_view>()(name);
-                for (size_t at = size_t(hash) & _mask;; at = (at + 1) & _mask)
                 {
-                    const uint64_t slot = _slots[at];
-                    if (slot == 0)
-                        return -1;
-                    const uint32_t position = uint32_t(slot) - 1;
-                    if (uint32_t(slot >> 32) == uint32_t(hash >> 32) && viewOf(_names[position]) == name)
-                        return int32_t(position);
+                    _prefetchAhead(hashes, i);
+                    size_t at = size_t(hashes[i]) & _mask;
+                    // The first of equal names keeps its place.
+                    while (_slots[at] != 0 && !_holds(_slots[at], hashes[i], names[i]))
+                        at = (at + 1) & _mask;
+                    if (_slots[at] == 0)
+                        _slots[at] = (hashes[i] >> 32) << 32 | (uint64_t(i) + 1);
                 }
             }
 
-        private:
-            static std::string_view viewOf(const qvMemory::String& name) { return {name.getData(), name.getSize()}; }
-
-            // A slot holds the hash's high half and the position + 1; 0 is empty.
-            void _place(std::string_view name, uint32_t position)
+            // The position of each wanted name, -1 for a name no material has.
+            std::vector<int32_t> findAll(const std::vector<std::string_view>& wanted) const
             {
-                const uint64_t hash = std::hash<std::string_view>()(name);
-                size_t at = size_t(hash) & _mask;
-                while (_slots[at] != 0)
-                    at = (at + 1) & _mask;
-                _slots[at] = (hash >> 32) << 32 | (uint64_t(position) + 1);
+                const std::vector<uint64_t> hashes = hashesOf(wanted);
+                std::vector<int32_t> found(wanted.size(), -1);
+                for (size_t i = 0; i < wanted.size(); ++i)
+                {
+                    _prefetchAhead(hashes, i);
+                    for (size_t at = size_t(hashes[i]) & _mask; _slots[at] != 0; at = (at + 1) & _mask)
+                        if (_holds(_slots[at], hashes[i], wanted[i]))
+                        {
+                            found[i] = int32_t(uint32_t(_slots[at]) - 1);
+                            break;
+                        }
+                }
+                return found;
             }
 
-            const std::vector<qvMemory::String>& _names;
+        private:
+            // How many names ahead a slot is asked for: enough to cover a miss to memory.
+            static constexpr size_t PREFETCH_DISTANCE = 16;
+
+            static std::vector<uint64_t> hashesOf(const std::vector<std::string_view>& names)
+            {
+                std::vector<uint64_t> hashes(names.size());
+                for (size_t i = 0; i < names.size(); ++i)
+                    hashes[i] = std::hash<std::string_view>()(names[i]);
+                return hashes;
+            }
+
+            void _prefetchAhead(const std::vector<uint64_t>& hashes, size_t i) const
+            {
+                if (i + PREFETCH_DISTANCE < hashes.size())
+                    __builtin_prefetch(&_slots[size_t(hashes[i + PREFETCH_DISTANCE]) & _mask]);
+            }
+
+            // A slot holds the hash's high half and the position + 1; 0 is empty.
+            bool _holds(uint64_t slot, uint64_t hash, std::string_view name) const
+            {
+                return uint32_t(slot >> 32) == uint32_t(hash >> 32) && _names[uint32_t(slot) - 1] == name;
+            }
+
+            const std::vector<std::string_view>& _names;
             std::vector<uint64_t> _slots;
             size_t _mask = 0;
         };
@@ -193,7 +226,7 @@ namespace qvGraphics::ObjReaderInternals
         {
             Filler(const Counts& counts, const Settings& settings, MaterialNames& materials, Content& content)
             : counts(counts), settings(settings), materials(materials), content(content)
-            , indexOfName(materials.names)
+            , materialOfUse(NameIndex(materials.names).findAll(counts.materialUses))
             {
             }
 
@@ -209,7 +242,9 @@ namespace qvGraphics::ObjReaderInternals
             float lastTexCoord[2] = {0.0f, 0.0f};
             std::vector<Reference> references;
             std::vector<Corner> faceCorners;
-            const NameIndex indexOfName;
+            // The material of each usemtl statement, in the order of the text.
+            const std::vector<int32_t> materialOfUse;
+            size_t uses = 0;
 
             // Missing numbers keep the value of the previous statement of the same kind.
             void position(const char* p, const char* stop)
@@ -290,13 +325,13 @@ namespace qvGraphics::ObjReaderInternals
                 lastStart = cornerCount;
             }
 
-            void subMesh(char letter, const char* p, const char* stop)
+            void subMesh(char letter, const char*, const char*)
             {
                 openSubMesh(letter == 'o');
                 if (letter != 'u')
                     return;
-                const qvMemory::StringView name = argumentText(p, stop);
-                const int32_t found = indexOfName.find(std::string_view(name.getData(), name.getSize()));
+                const int32_t found = uses < materialOfUse.size() ? materialOfUse[uses] : -1;
+                ++uses;
                 if (found < 0)
                     return;
                 materials.used[size_t(found)] = 1;

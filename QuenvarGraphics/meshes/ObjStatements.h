@@ -3,6 +3,7 @@
 #include <QuenvarMemory/String.h>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 // The two passes of the OBJ reader over its text: counting, then filling arrays sized by the counts. Both
@@ -35,6 +36,8 @@ namespace qvGraphics::ObjReaderInternals
         uint64_t subMeshes = 1;
         // One entry per material library statement: the text after its keyword.
         std::vector<qvMemory::String> libraries;
+        // One entry per usemtl statement: the material name it asks for, a view of the text.
+        std::vector<std::string_view> materialUses;
     };
 
     struct Settings
@@ -58,9 +61,10 @@ namespace qvGraphics::ObjReaderInternals
     };
 
     // Material names as the filling pass looks them up; a usemtl statement marks the first equal name used.
+    // The names are views of the materials' own.
     struct MaterialNames
     {
-        std::vector<qvMemory::String> names;
+        std::vector<std::string_view> names;
         std::vector<unsigned char> used;
     };
 

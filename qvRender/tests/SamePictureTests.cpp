@@ -17,6 +17,7 @@
 #include <QuenvarGraphics/resources/Texture.h>
 #include <QuenvarGraphics/resources/TextureManager.h>
 #include <QuenvarImages/Image.h>
+#include <QuenvarImages/dds/DdsEncoder.h>
 #include <QuenvarWinUi/MainSystem.h>
 #include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
 
@@ -202,6 +203,14 @@ namespace samePicture
         return true;
     }
 
+    // A square drawn by the uv shader through a texture that `prepare` gives it; not judged on Direct3D 12.
+    Case uvSquare(const char* name, float shown, std::function<bool(std::string&)> prepare)
+    {
+        Case c{name, CCW_SQUARE, "", "QUENVAR_UV_SHADER", "", uniform(shown * UV_SHADER_SCALE), std::move(prepare)};
+        c.d3d12Skip = SAMPLES_THROUGH_TABLES;
+        return c;
+    }
+
     std::vector<Case> cases()
     {
         std::vector<Case> table;
@@ -265,22 +274,31 @@ namespace samePicture
                   }};
         bgra.d3d12Skip = SAMPLES_THROUGH_TABLES;
         table.push_back(bgra);
-        // The same low texel loaded from an image file, declared sRGB and linear.
-        for (bool gamma : {true, false})
+        // The same low texel loaded from a BMP and a DDS file, declared sRGB and linear.
+        const struct
         {
-            const char* texture = gamma ? "fileSrgbTexels" : "fileLinearTexels";
-            Case file{gamma ? "srgb_texture_from_a_file" : "linear_texture_from_a_file",
-                      CCW_SQUARE,
-                      "",
-                      "QUENVAR_UV_SHADER",
-                      "",
-                      uniform((gamma ? decodedSrgb(LOW_TEXEL) : LOW_TEXEL / 255.0f) * UV_SHADER_SCALE),
-                      [texture](std::string& why) {
-                          return sampleWithUvShader(TextureManager::getInstanceRef().get(texture), why);
-                      }};
-            file.d3d12Skip = SAMPLES_THROUGH_TABLES;
-            table.push_back(file);
+            const char* name;
+            const char* texture;
+            bool gamma;
+        } files[] = {{"srgb_texture_from_a_file", "fileSrgbTexels", true},
+                     {"linear_texture_from_a_file", "fileLinearTexels", false},
+                     {"srgb_texture_from_a_dds_file", "ddsSrgbTexels", true},
+                     {"linear_texture_from_a_dds_file", "ddsLinearTexels", false}};
+        for (const auto& f : files)
+        {
+            const char* texture = f.texture;
+            table.push_back(uvSquare(f.name, f.gamma ? decodedSrgb(LOW_TEXEL) : LOW_TEXEL / 255.0f, [texture](std::string& why) {
+                return sampleWithUvShader(TextureManager::getInstanceRef().get(texture), why);
+            }));
         }
+        // A texture whose format names the sRGB form: the gamma flag, not the form, says how it is read.
+        for (bool gamma : {true, false})
+            table.push_back(uvSquare(gamma ? "srgb_format_with_the_flag" : "srgb_format_without_the_flag",
+                                     gamma ? decodedSrgb(LOW_TEXEL) : LOW_TEXEL / 255.0f, [gamma](std::string& why) {
+                                         return sampleWithUvShader(dataTexture(gamma ? "srgbFormatFlagged" : "srgbFormatUnflagged",
+                                                                               4, LOW_TEXEL, gamma, 1, R8G8B8A8_UNORM_SRGB),
+                                                                   why);
+                                     }));
         Case jpeg{"srgb_texture_from_a_jpeg_file",
                   CCW_SQUARE,
                   "",
@@ -403,13 +421,18 @@ namespace samePicture
                       R"(, "format": "R8G8B8A8_UNORM", "mipLevels": 1, "gammaCorrect": false},)" +
                       R"({"name": "fileSrgbTexels", "type": "TEX_2D", "source": "low.bmp", "gammaCorrect": true},)" +
                       R"({"name": "fileLinearTexels", "type": "TEX_2D", "source": "low.bmp", "gammaCorrect": false},)" +
-                      R"({"name": "jpegSrgbTexels", "type": "TEX_2D", "source": "low.jpg", "gammaCorrect": true}])");
+                      R"({"name": "jpegSrgbTexels", "type": "TEX_2D", "source": "low.jpg", "gammaCorrect": true},)" +
+                      R"({"name": "ddsSrgbTexels", "type": "TEX_2D", "source": "low.dds", "gammaCorrect": true},)" +
+                      R"({"name": "ddsLinearTexels", "type": "TEX_2D", "source": "low.dds", "gammaCorrect": false}])");
             qvMemory::Buffer texels(4 * 4 * 4);
             for (size_t i = 0; i < texels.getSize(); ++i)
                 texels.getData()[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : LOW_TEXEL);
             const qvImages::Image low(std::move(texels), 4, 4, 1, qvImages::RGBA8, 4, 16, 64);
             EXPECT_TRUE(qvRender::saveImage(low, (m_root / "low.bmp").string()));
             EXPECT_TRUE(qvRender::saveImage(low, (m_root / "low.jpg").string()));
+            const qvMemory::Buffer dds = qvImages::DdsEncoder::encode(qvImages::ImageView(low));
+            EXPECT_FALSE(dds.empty());
+            write("low.dds", std::string(reinterpret_cast<const char*>(dds.getData()), dds.getSize()));
             write("samePicture.qvs",
                   std::string(R"({"textures": ["textures.json"], "rasterStates": ["rasterStates.json"], )") +
                       R"("compositors": ["compositors.json"], "meshes": ["meshes.json"], "scenes": ["nodes.json"], )" +

@@ -131,13 +131,19 @@ TEST(GlesTextures, GammaCorrectionPicksTheSrgbFormatOrWarns)
     {
         FORMAT format;
         TEX_RENDER_FLAG flag;
+        bool gammaCorrected;
         GLenum internal;
         bool warns;
     };
+    // The flag, not the form the format names, says how texels are read.
     const Case cases[] = {
-        {R8G8B8A8_UNORM, NO_RENDER, GL_SRGB8_ALPHA8, false},
-        {R32G32B32A32_FLOAT, NO_RENDER, GL_RGBA32F, true},
-        {D32_FLOAT, DEPTH_RENDER_TARGET, GL_DEPTH_COMPONENT32F, false},
+        {R8G8B8A8_UNORM, NO_RENDER, true, GL_SRGB8_ALPHA8, false},
+        {R8G8B8A8_UNORM_SRGB, NO_RENDER, true, GL_SRGB8_ALPHA8, false},
+        {R8G8B8A8_UNORM, NO_RENDER, false, GL_RGBA8, false},
+        {R8G8B8A8_UNORM_SRGB, NO_RENDER, false, GL_RGBA8, false},
+        {R8G8B8A8_UNORM_SRGB, RENDER_TARGET, false, GL_RGBA8, false},
+        {R32G32B32A32_FLOAT, NO_RENDER, true, GL_RGBA32F, true},
+        {D32_FLOAT, DEPTH_RENDER_TARGET, true, GL_DEPTH_COMPONENT32F, false},
     };
     for (const Case& c : cases)
     {
@@ -147,8 +153,11 @@ TEST(GlesTextures, GammaCorrectionPicksTheSrgbFormatOrWarns)
         texture.setResourceName("tex");
         texture.setTextureFormat(c.format);
         texture.setRenderFlag(c.flag);
+        texture.setGammaCorrected(c.gammaCorrected);
         if (c.flag == DEPTH_RENDER_TARGET)
             texture.setBindFlags(BIND_DEPTH_STENCIL);
+        if (c.flag == RENDER_TARGET)
+            texture.setBindFlags(BIND_RENDER_TARGET);
         texture.setMips(1);
         ASSERT_TRUE(texture.load()) << log.lastMessage();
         const std::string prefix =
