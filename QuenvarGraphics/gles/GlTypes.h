@@ -125,8 +125,6 @@ namespace qvGraphics::gles
     constexpr GLenum GL_DYNAMIC_READ = 0x88E9;
     constexpr GLenum GL_ARRAY_BUFFER_BINDING = 0x8894;
     constexpr GLenum GL_UNIFORM_BUFFER_BINDING = 0x8A28;
-    constexpr GLbitfield GL_MAP_WRITE_BIT = 0x0002;
-    constexpr GLbitfield GL_MAP_INVALIDATE_BUFFER_BIT = 0x0008;
 
     // Primitive modes
     constexpr GLenum GL_POINTS = 0x0000;

@@ -4,7 +4,6 @@
 #include <QuenvarGraphics/resources/ResourceSettingsChecker.h>
 #include <QuenvarGraphics/gles/GlFunctions.h>
 #include <QuenvarGraphics/gles/GlesErrorChecker.h>
-#include <QuenvarGraphics/resources/SharedCopy.h>
 
 #include <cstdlib>
 
@@ -79,37 +78,11 @@ namespace qvGraphics::gles
         f.glBindBuffer(target, _glName);
         // CPU data shorter than the buffer is copied as far as it goes, never read past its end.
         const bool whole = data.getData() != nullptr && static_cast<GLsizeiptr>(data.getSize()) >= size;
-        if (whole && size_t(size) >= SHARED_COPY_MIN_BYTES)
-        {
-            f.glBufferData(target, size, nullptr, getGlUsageHint());
-            if (!_fillMapped(target, data.getData(), size))
-                f.glBufferSubData(target, 0, size, data.getData());
-        }
-        else
-        {
-            f.glBufferData(target, size, whole ? data.getData() : nullptr, getGlUsageHint());
-            if (!whole && data.getData() != nullptr && data.getSize() != 0)
-                f.glBufferSubData(target, 0, static_cast<GLsizeiptr>(data.getSize()), data.getData());
-        }
+        f.glBufferData(target, size, whole ? data.getData() : nullptr, getGlUsageHint());
+        if (!whole && data.getData() != nullptr && data.getSize() != 0)
+            f.glBufferSubData(target, 0, static_cast<GLsizeiptr>(data.getSize()), data.getData());
         _loadState = LOADED;
         return true;
-    }
-
-    bool GlesBuffer::_fillMapped(GLenum target, const unsigned char* data, GLsizeiptr size)
-    {
-        // A large store is filled where the driver keeps it, by several threads: through glBufferData one
-        // thread copies it and takes every fresh page's fault in turn.
-        GlFunctions& f = gl();
-        void* mapped = f.glMapBufferRange(target, 0, size, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
-        if (mapped == nullptr)
-        {
-            // A refused map leaves an error the next check would blame on another call.
-            f.glGetError();
-            return false;
-        }
-        copyOnWorkers(mapped, data, size_t(size));
-        // False when the store was lost while mapped: its bytes are undefined and are sent again.
-        return f.glUnmapBuffer(target) == GL_TRUE;
     }
 
     void GlesBuffer::_deleteGlBuffer()

@@ -43,8 +43,6 @@ namespace qvGraphics::gles
 
     private:
         void _deleteGlBuffer();
-        // Copies the data into the bound buffer's store through a map; false when the store was not filled.
-        bool _fillMapped(GLenum target, const unsigned char* data, GLsizeiptr size);
         void _freeMapping();
         void _switchUsage(bool& current, bool value, BUFFER_BIND_FLAG flag, const char* what);
 

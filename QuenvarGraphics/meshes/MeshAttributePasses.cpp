@@ -45,12 +45,7 @@ namespace qvGraphics::MeshAttributeKernels
 
     AttributePasses AttributePasses::forTriangles(uint32_t triangles)
     {
-        return triangles < MIN_SHARED_TRIANGLES ? AttributePasses() : onWorkers();
-    }
-
-    AttributePasses AttributePasses::onWorkers()
-    {
-        if (!AsyncWorker::exists())
+        if (triangles < MIN_SHARED_TRIANGLES || !AsyncWorker::exists())
             return AttributePasses();
         // A helper that can no longer be handed over (the worker was killed meanwhile) leaves its passes to
         // the others.

@@ -30,9 +30,6 @@ namespace qvGraphics::MeshAttributeKernels
         // while the renderer's asynchronous worker does not exist, else also the worker's threads, which are
         // borrowed through its locked hand-over, never through an unguarded look at the instance.
         static AttributePasses forTriangles(uint32_t triangles);
-        // The calling thread and the renderer's asynchronous worker's threads, borrowed as above; the calling
-        // thread alone while the worker does not exist.
-        static AttributePasses onWorkers();
 
         uint32_t getThreadCount() const { return m_helpers + 1; }
 

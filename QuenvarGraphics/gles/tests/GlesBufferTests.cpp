@@ -1,5 +1,4 @@
 #include <QuenvarGraphics/gles/GlesBuffer.h>
-#include <QuenvarGraphics/resources/SharedCopy.h>
 
 #include <testSupport/GraphicsLogCapture.h>
 #include <testSupport/glesGraphics/RecordingGl.h>
@@ -7,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <vector>
 
 using namespace qvGraphics;
 using namespace qvGraphics::gles;
@@ -83,88 +81,6 @@ TEST(GlesBuffers, ShortCpuDataIsNeverReadPastItsEnd)
     ASSERT_TRUE(buffer.load());
     EXPECT_TRUE(rec.called(RecordingGl::text("glBufferData", GL_ARRAY_BUFFER, 32, nullptr, GL_STATIC_DRAW)));
     EXPECT_TRUE(rec.called(RecordingGl::text("glBufferSubData", GL_ARRAY_BUFFER, 0, 10, RecordingGl::ptr())));
-}
-
-namespace
-{
-    // The driver's side of one buffer: the store a map hands out, and what the calls put into it.
-    struct RecordedStore
-    {
-        static std::vector<unsigned char>& bytes()
-        {
-            static std::vector<unsigned char> store;
-            return store;
-        }
-        static bool& mapGiven()
-        {
-            static bool given = true;
-            return given;
-        }
-        static GLboolean& unmapAnswer()
-        {
-            static GLboolean answer = GL_TRUE;
-            return answer;
-        }
-    };
-}
-
-TEST(GlesBuffers, ALargeStoreIsFilledThroughAMapAndSentAgainWhenTheMapFails)
-{
-    struct Case
-    {
-        const char* what;
-        bool mapGiven;
-        GLboolean unmapAnswer;
-        bool sentAgain;
-    };
-    const Case cases[] = {
-        {"mapped", true, GL_TRUE, false},
-        {"map refused", false, GL_TRUE, true},
-        {"store lost while mapped", true, GL_FALSE, true},
-    };
-    std::vector<unsigned char> bytes(12 * (qvGraphics::SHARED_COPY_MIN_BYTES / 12 + 2));
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<unsigned char>(i * 13 + i / 4096);
-    const GLsizeiptr size = GLsizeiptr(bytes.size());
-    for (const Case& c : cases)
-    {
-        RecordingGl rec;
-        RecordedStore::mapGiven() = c.mapGiven;
-        RecordedStore::unmapAnswer() = c.unmapAnswer;
-        RecordedStore::bytes().clear();
-        rec.behaviour.glMapBufferRange = [](GLenum, GLintptr, GLsizeiptr length, GLbitfield) -> void* {
-            if (!RecordedStore::mapGiven())
-                return nullptr;
-            RecordedStore::bytes().assign(size_t(length), 0);
-            return RecordedStore::bytes().data();
-        };
-        rec.behaviour.glUnmapBuffer = [](GLenum) -> GLboolean {
-            // A lost store keeps nothing of what was written.
-            if (RecordedStore::unmapAnswer() != GL_TRUE)
-                RecordedStore::bytes().clear();
-            return RecordedStore::unmapAnswer();
-        };
-        rec.behaviour.glBufferSubData = [](GLenum, GLintptr, GLsizeiptr length, const void* data) {
-            const auto* from = static_cast<const unsigned char*>(data);
-            RecordedStore::bytes().assign(from, from + length);
-        };
-        GlesBuffer buffer;
-        buffer.setBindFlags(BIND_VERTEX_BUFFER);
-        buffer.setElementByteSize(12);
-        buffer.setElementCount(unsigned(bytes.size() / 12));
-        buffer.setCpuData(qvMemory::BufferView<unsigned char>(bytes.data(), bytes.size()));
-        ASSERT_TRUE(buffer.load()) << c.what;
-        EXPECT_TRUE(rec.called(RecordingGl::text("glBufferData", GL_ARRAY_BUFFER, size, nullptr, GL_STATIC_DRAW)))
-            << c.what;
-        EXPECT_TRUE(rec.called(RecordingGl::text("glMapBufferRange", GL_ARRAY_BUFFER, 0, size,
-                                                 GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT)))
-            << c.what;
-        EXPECT_EQ(c.sentAgain,
-                  rec.called(RecordingGl::text("glBufferSubData", GL_ARRAY_BUFFER, 0, size, RecordingGl::ptr())))
-            << c.what;
-        EXPECT_TRUE(RecordedStore::bytes() == bytes) << c.what;
-        EXPECT_EQ(buffer.getLoadState(), LOADED) << c.what;
-    }
 }
 
 TEST(GlesBuffers, MapsReadOrWriteBackTheWholeBufferOnce)

@@ -3,7 +3,6 @@
 #include "../../tests/GlesTextureRefusal.h"
 
 #include <QuenvarGraphics/resources/ShaderPassMemorySlot.h>
-#include <QuenvarGraphics/resources/SharedCopy.h>
 #include <QuenvarGraphics/gles/GlesBuffer.h>
 #include <QuenvarGraphics/gles/GlesConstantBuffer.h>
 #include <QuenvarGraphics/gles/GlesMesh.h>
@@ -319,26 +318,6 @@ TEST_F(GlesOnWgl, BufferDataReadsBackByteForByteAndWritesGoBack)
     EXPECT_EQ(mapped._data[35], vertices[35]);
     buffer.unmap(UnmapRequestDescriptor());
     EXPECT_TRUE(GlesErrorChecker::checkErrors("buffer read-back"));
-}
-
-TEST_F(GlesOnWgl, ALargeBufferFilledThroughItsMapReadsBackByteForByte)
-{
-    std::vector<unsigned char> vertices(qvGraphics::SHARED_COPY_MIN_BYTES * 3 + 36);
-    for (size_t i = 0; i < vertices.size(); ++i)
-        vertices[i] = static_cast<unsigned char>(i * 7 + i / 65536);
-    GlesBuffer buffer;
-    buffer.setBindFlags(BIND_VERTEX_BUFFER);
-    buffer.setElementByteSize(12);
-    buffer.setElementCount(unsigned(vertices.size() / 12));
-    buffer.setCpuData(qvMemory::BufferView<unsigned char>(vertices.data(), vertices.size()));
-    ASSERT_TRUE(buffer.load());
-    EXPECT_TRUE(GlesErrorChecker::checkErrors("large buffer load"));
-
-    MapResult mapped = buffer.map(MapRequestDescriptor(MAP_READ, 0));
-    ASSERT_NE(mapped._data, nullptr);
-    EXPECT_TRUE(std::vector<unsigned char>(mapped._data, mapped._data + vertices.size()) == vertices);
-    buffer.unmap(UnmapRequestDescriptor());
-    EXPECT_TRUE(GlesErrorChecker::checkErrors("large buffer read-back"));
 }
 
 TEST_F(GlesOnWgl, GlOneOneEntriesComeFromTheSystemLibraryAndLaterOnesFromWgl)
