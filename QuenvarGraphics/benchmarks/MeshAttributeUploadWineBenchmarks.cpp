@@ -3,7 +3,8 @@
 // - BM_MeshAttribute_Added: the generation, then the buffer added to the loaded mesh, which uploads it alone;
 // - BM_MeshAttribute_Reloaded: the generation, then the whole mesh unloaded and loaded again, as before;
 // each iteration times the generation alone first, back to back, and the counter xGeneration is the median of
-// the iterations' ratios of the whole to the generation. The mesh is put back as it was between iterations,
+// the iterations' ratios of the whole to the generation (generationMs and givenMs: the medians of the
+// generation alone and of what follows it in the whole, in milliseconds). The mesh is put back as it was between iterations,
 // untimed. Wall time: the generation runs on the renderer's workers.
 
 #include "BenchmarkModels.h"
@@ -38,6 +39,14 @@ namespace
     double seconds()
     {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    double median(std::vector<double>& values)
+    {
+        if (values.empty())
+            return 0.0;
+        std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+        return values[values.size() / 2];
     }
 
     class Bench
@@ -153,21 +162,28 @@ namespace
     {
         Bench& b = bench();
         std::vector<double> ratios;
+        std::vector<double> generations;
+        std::vector<double> givens;
         for (auto _ : state)
         {
             const double start = seconds();
             qvMemory::Buffer alone = b.generate();
             benchmark::DoNotOptimize(alone.getData());
             const double generated = seconds();
-            give(b, b.generate());
+            qvMemory::Buffer again = b.generate();
+            const double regenerated = seconds();
+            give(b, std::move(again));
             const double given = seconds();
             ratios.push_back((given - generated) / (generated - start));
+            generations.push_back((generated - start) * 1e3);
+            givens.push_back((given - regenerated) * 1e3);
             state.PauseTiming();
             b.restore();
             state.ResumeTiming();
         }
-        std::nth_element(ratios.begin(), ratios.begin() + long(ratios.size() / 2), ratios.end());
-        state.counters["xGeneration"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+        state.counters["xGeneration"] = median(ratios);
+        state.counters["generationMs"] = median(generations);
+        state.counters["givenMs"] = median(givens);
     }
 
     void BM_MeshAttribute_Added(benchmark::State& state)

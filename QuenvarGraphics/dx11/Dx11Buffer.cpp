@@ -4,6 +4,7 @@
 #include <QuenvarGraphics/dx11/Dx11Log.h>
 #include <QuenvarGraphics/dx11/Dx11Renderer.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -109,7 +110,9 @@ namespace qvGraphics
                     initialData.pSysMem = padded.data();
                 }
             }
-            const HRESULT result = currentDevice()->CreateBuffer(&_description, hasCpuData() ? &initialData : nullptr, _buffer.GetAddressOf());
+            const bool sliced = hasCpuData() && padded.empty() && _takesSlicedUpload();
+            const HRESULT result = currentDevice()->CreateBuffer(
+                &_description, hasCpuData() && !sliced ? &initialData : nullptr, _buffer.GetAddressOf());
             if (FAILED(result))
             {
                 _buffer.Reset();
@@ -128,10 +131,32 @@ namespace qvGraphics
                 logBuffer("", "-");
                 return false;
             }
+            if (sliced)
+                _uploadInSlices(static_cast<const unsigned char*>(initialData.pSysMem));
             if ((_shaderUse || _computeUse) && !_createViews())
                 return false;
             _loadState = LOADED;
             return true;
+        }
+
+        bool Dx11Buffer::_takesSlicedUpload() const
+        {
+            const UINT drawn = D3D11_BIND_VERTEX_BUFFER | D3D11_BIND_INDEX_BUFFER;
+            return _description.Usage == D3D11_USAGE_DEFAULT && _description.ByteWidth >= SLICED_UPLOAD_MIN_BYTES &&
+                   (_description.BindFlags & ~drawn) == 0;
+        }
+
+        void Dx11Buffer::_uploadInSlices(const unsigned char* data)
+        {
+            // Measured under Wine: its command stream queues a slice while its own thread uploads the ones
+            // before, where a whole buffer's initial data waits for that thread to take all of it.
+            ID3D11DeviceContext* context = currentContext();
+            for (UINT start = 0; start < _description.ByteWidth; start += SLICED_UPLOAD_SLICE_BYTES)
+            {
+                const UINT end = std::min(_description.ByteWidth, start + SLICED_UPLOAD_SLICE_BYTES);
+                const D3D11_BOX box = {start, 0, 0, end, 1, 1};
+                context->UpdateSubresource(_buffer.Get(), 0, &box, data + start, 0, 0);
+            }
         }
 
         bool Dx11Buffer::_createViews()

@@ -17,6 +17,11 @@ namespace qvGraphics
         class QV_GRAPHICS_API Dx11Buffer : public Buffer
         {
         public:
+            // A default vertex or index buffer of at least this many bytes is created empty and its CPU data
+            // sent in slices of the second size.
+            static constexpr UINT SLICED_UPLOAD_MIN_BYTES = 1u << 20;
+            static constexpr UINT SLICED_UPLOAD_SLICE_BYTES = 1u << 18;
+
             Dx11Buffer() = default;
             ~Dx11Buffer() override;
 
@@ -54,6 +59,8 @@ namespace qvGraphics
             // The description load creates from; false, logged, when the settings cannot make a buffer.
             bool _completeDescription();
             bool _createViews();
+            bool _takesSlicedUpload() const;
+            void _uploadInSlices(const unsigned char* data);
             void _switchUsage(bool& use, bool value, UINT bindFlag, const char* reloadMessage);
 
             D3D11_BUFFER_DESC _description = {};

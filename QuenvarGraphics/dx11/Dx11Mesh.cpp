@@ -60,7 +60,8 @@ namespace qvGraphics
             auto buffer = std::make_unique<Dx11Buffer>();
             const qvMemory::BufferView<unsigned char> data = getVertexBuffer(i);
             buffer->setResourceName(qvMemory::String(getResourceName()) + "_vBuf_" + decimal(i));
-            buffer->setUsage(USAGE_IMMUTABLE);
+            // A large buffer is a default one, which takes its bytes in slices after its creation.
+            buffer->setUsage(data.getSize() >= Dx11Buffer::SLICED_UPLOAD_MIN_BYTES ? USAGE_DEFAULT : USAGE_IMMUTABLE);
             buffer->setBindFlags(BIND_VERTEX_BUFFER);
             buffer->setMiscFlags(RESOURCE_MISC_NONE);
             buffer->setElementByteSize(stride);

@@ -49,7 +49,8 @@ namespace qvGraphics
             bool _uploadAddedVertexBuffer() override;
 
         private:
-            // Entry i's immutable buffer, made from its bytes; `created` says whether the device took it.
+            // Entry i's buffer (immutable, or default when large), made from its bytes; `created` says whether
+            // the device took it.
             std::unique_ptr<Dx11Buffer> _createVertexBuffer(unsigned int i, UINT stride, bool& created);
             void _createVertexBuffers();
             bool _createIndexBuffer();

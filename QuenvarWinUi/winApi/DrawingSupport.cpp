@@ -146,7 +146,40 @@ namespace qvWinUi
                 SelectObject(dc, previousBrush);
             }
 
-            PaintTarget::PaintTarget(HWND window, HDC given, bool buffered) : m_window(window), m_target(given)
+            HDC PaintBuffer::surfaceFor(HDC target, int width, int height)
+            {
+                if (m_dc != nullptr && m_width == width && m_height == height)
+                    return m_dc;
+                release();
+                m_dc = CreateCompatibleDC(target);
+                m_bitmap = m_dc != nullptr ? CreateCompatibleBitmap(target, width, height) : nullptr;
+                if (m_bitmap == nullptr)
+                {
+                    release();
+                    return nullptr;
+                }
+                m_previousBitmap = SelectObject(m_dc, m_bitmap);
+                m_width = width;
+                m_height = height;
+                return m_dc;
+            }
+
+            void PaintBuffer::release()
+            {
+                if (m_dc != nullptr && m_previousBitmap != nullptr)
+                    SelectObject(m_dc, m_previousBitmap);
+                if (m_bitmap != nullptr)
+                    DeleteObject(m_bitmap);
+                if (m_dc != nullptr)
+                    DeleteDC(m_dc);
+                m_dc = nullptr;
+                m_bitmap = nullptr;
+                m_previousBitmap = nullptr;
+                m_width = 0;
+                m_height = 0;
+            }
+
+            void PaintTarget::begin(HWND window)
             {
                 if (m_target == nullptr)
                 {
@@ -154,11 +187,25 @@ namespace qvWinUi
                     m_begun = true;
                 }
                 GetClientRect(window, &m_client);
+            }
+
+            PaintTarget::PaintTarget(HWND window, HDC given, bool buffered) : m_window(window), m_target(given)
+            {
+                begin(window);
                 if (!buffered || m_target == nullptr || m_client.right <= 0 || m_client.bottom <= 0)
                     return;
                 m_memory = CreateCompatibleDC(m_target);
                 m_bitmap = CreateCompatibleBitmap(m_target, m_client.right, m_client.bottom);
                 m_previousBitmap = SelectObject(m_memory, m_bitmap);
+            }
+
+            PaintTarget::PaintTarget(HWND window, HDC given, PaintBuffer& kept) : m_window(window), m_target(given)
+            {
+                begin(window);
+                if (m_target == nullptr || m_client.right <= 0 || m_client.bottom <= 0)
+                    return;
+                m_memory = kept.surfaceFor(m_target, m_client.right, m_client.bottom);
+                m_memoryKept = m_memory != nullptr;
             }
 
             PaintTarget::~PaintTarget()
@@ -167,6 +214,9 @@ namespace qvWinUi
                 {
                     BitBlt(m_target, m_client.left, m_client.top, m_client.right - m_client.left,
                            m_client.bottom - m_client.top, m_memory, 0, 0, SRCCOPY);
+                }
+                if (m_memory != nullptr && !m_memoryKept)
+                {
                     SelectObject(m_memory, m_previousBitmap);
                     DeleteObject(m_bitmap);
                     DeleteDC(m_memory);

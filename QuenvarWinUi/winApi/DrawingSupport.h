@@ -49,20 +49,50 @@ namespace qvWinUi
 
             // The surface a paint routine draws on: the given device context or BeginPaint's, through an
             // off-screen bitmap of the client size when buffered, copied over the client area at the end.
+            // A memory surface kept between the paints of one window: making and freeing a bitmap the size of
+            // the window is most of a small paint's cost under Wine.
+            class QV_WINUI_API PaintBuffer
+            {
+            public:
+                PaintBuffer() = default;
+                PaintBuffer(const PaintBuffer&) = delete;
+                PaintBuffer& operator=(const PaintBuffer&) = delete;
+                ~PaintBuffer() { release(); }
+                // The surface for a target of the size, made again when the size changed; null when it cannot
+                // be made.
+                HDC surfaceFor(HDC target, int width, int height);
+                void release();
+
+            private:
+                HDC m_dc = nullptr;
+                HBITMAP m_bitmap = nullptr;
+                HGDIOBJ m_previousBitmap = nullptr;
+                int m_width = 0;
+                int m_height = 0;
+            };
+
             class QV_WINUI_API PaintTarget
             {
             public:
                 PaintTarget(HWND window, HDC given, bool buffered = true);
+                // Draws on the kept surface, which outlives the paint.
+                PaintTarget(HWND window, HDC given, PaintBuffer& kept);
                 PaintTarget(const PaintTarget&) = delete;
                 PaintTarget& operator=(const PaintTarget&) = delete;
                 ~PaintTarget();
                 HDC dc() const { return m_memory != nullptr ? m_memory : m_target; }
                 const RECT& client() const { return m_client; }
+                // What the window asked to be painted: BeginPaint's rectangle, or the whole client area when
+                // the device context was given.
+                const RECT& updated() const { return m_begun ? m_paint.rcPaint : m_client; }
 
             private:
                 HWND m_window;
                 HDC m_target;
+                void begin(HWND window);
+
                 HDC m_memory = nullptr;
+                bool m_memoryKept = false;
                 HBITMAP m_bitmap = nullptr;
                 HGDIOBJ m_previousBitmap = nullptr;
                 RECT m_client = {0, 0, 0, 0};

@@ -31,18 +31,6 @@ namespace qvWinUi
                            (Gdiplus::ARGB(GetGValue(color)) << 8) | Gdiplus::ARGB(GetBValue(color));
                 }
 
-                // An anti-aliased graphics object on the device context for the drawing, then released.
-                template <class Draw>
-                void withGraphics(HDC dc, Draw draw)
-                {
-                    Gdiplus::GpGraphics* graphics = nullptr;
-                    if (Gdiplus::DllExports::GdipCreateFromHDC(dc, &graphics) != Gdiplus::Ok)
-                        return;
-                    Gdiplus::DllExports::GdipSetSmoothingMode(graphics, Gdiplus::SmoothingModeAntiAlias);
-                    draw(graphics);
-                    Gdiplus::DllExports::GdipDeleteGraphics(graphics);
-                }
-
                 std::vector<Gdiplus::Point> pointsOf(const POINT* points, size_t count)
                 {
                     std::vector<Gdiplus::Point> converted;
@@ -54,42 +42,70 @@ namespace qvWinUi
 
             void drawPolygon(HDC dc, COLORREF color, const POINT* points, size_t count)
             {
-                using namespace Gdiplus::DllExports;
-                withGraphics(dc, [&](Gdiplus::GpGraphics* graphics) {
-                    Gdiplus::GpPen* pen = nullptr;
-                    if (GdipCreatePen1(opaqueArgb(color), 1.f, Gdiplus::UnitWorld, &pen) != Gdiplus::Ok)
-                        return;
-                    const std::vector<Gdiplus::Point> corners = pointsOf(points, count);
-                    GdipDrawPolygonI(graphics, pen, corners.data(), INT(corners.size()));
-                    GdipDeletePen(pen);
-                });
+                Canvas(dc).drawPolygon(color, points, count);
             }
 
             void fillPolygon(HDC dc, COLORREF color, const POINT* points, size_t count)
             {
+                Canvas(dc).fillPolygon(color, points, count);
+            }
+
+            Canvas::Canvas(HDC dc)
+            {
+                Gdiplus::GpGraphics* graphics = nullptr;
+                if (Gdiplus::DllExports::GdipCreateFromHDC(dc, &graphics) != Gdiplus::Ok)
+                    return;
+                Gdiplus::DllExports::GdipSetSmoothingMode(graphics, Gdiplus::SmoothingModeAntiAlias);
+                m_graphics = graphics;
+            }
+
+            Canvas::~Canvas()
+            {
+                if (m_graphics != nullptr)
+                    Gdiplus::DllExports::GdipDeleteGraphics(static_cast<Gdiplus::GpGraphics*>(m_graphics));
+            }
+
+            void Canvas::drawPolygon(COLORREF color, const POINT* points, size_t count)
+            {
                 using namespace Gdiplus::DllExports;
-                withGraphics(dc, [&](Gdiplus::GpGraphics* graphics) {
-                    Gdiplus::GpSolidFill* brush = nullptr;
-                    if (GdipCreateSolidFill(opaqueArgb(color), &brush) != Gdiplus::Ok)
-                        return;
-                    const std::vector<Gdiplus::Point> corners = pointsOf(points, count);
-                    GdipFillPolygonI(graphics, brush, corners.data(), INT(corners.size()), Gdiplus::FillModeAlternate);
-                    GdipDeleteBrush(brush);
-                });
+                auto* graphics = static_cast<Gdiplus::GpGraphics*>(m_graphics);
+                Gdiplus::GpPen* pen = nullptr;
+                if (graphics == nullptr ||
+                    GdipCreatePen1(opaqueArgb(color), 1.f, Gdiplus::UnitWorld, &pen) != Gdiplus::Ok)
+                    return;
+                const std::vector<Gdiplus::Point> corners = pointsOf(points, count);
+                GdipDrawPolygonI(graphics, pen, corners.data(), INT(corners.size()));
+                GdipDeletePen(pen);
+            }
+
+            void Canvas::fillPolygon(COLORREF color, const POINT* points, size_t count)
+            {
+                using namespace Gdiplus::DllExports;
+                auto* graphics = static_cast<Gdiplus::GpGraphics*>(m_graphics);
+                Gdiplus::GpSolidFill* brush = nullptr;
+                if (graphics == nullptr || GdipCreateSolidFill(opaqueArgb(color), &brush) != Gdiplus::Ok)
+                    return;
+                const std::vector<Gdiplus::Point> corners = pointsOf(points, count);
+                GdipFillPolygonI(graphics, brush, corners.data(), INT(corners.size()), Gdiplus::FillModeAlternate);
+                GdipDeleteBrush(brush);
             }
 
             void drawLines(HDC dc, COLORREF color, float width, const POINT* ends, size_t lineCount)
             {
+                Canvas(dc).drawLines(color, width, ends, lineCount);
+            }
+
+            void Canvas::drawLines(COLORREF color, float width, const POINT* ends, size_t lineCount)
+            {
                 using namespace Gdiplus::DllExports;
-                withGraphics(dc, [&](Gdiplus::GpGraphics* graphics) {
-                    Gdiplus::GpPen* pen = nullptr;
-                    if (GdipCreatePen1(opaqueArgb(color), width, Gdiplus::UnitWorld, &pen) != Gdiplus::Ok)
-                        return;
-                    for (size_t i = 0; i < lineCount; ++i)
-                        GdipDrawLineI(graphics, pen, ends[2 * i].x, ends[2 * i].y, ends[2 * i + 1].x,
-                                      ends[2 * i + 1].y);
-                    GdipDeletePen(pen);
-                });
+                auto* graphics = static_cast<Gdiplus::GpGraphics*>(m_graphics);
+                Gdiplus::GpPen* pen = nullptr;
+                if (graphics == nullptr ||
+                    GdipCreatePen1(opaqueArgb(color), width, Gdiplus::UnitWorld, &pen) != Gdiplus::Ok)
+                    return;
+                for (size_t i = 0; i < lineCount; ++i)
+                    GdipDrawLineI(graphics, pen, ends[2 * i].x, ends[2 * i].y, ends[2 * i + 1].x, ends[2 * i + 1].y);
+                GdipDeletePen(pen);
             }
         }
     }

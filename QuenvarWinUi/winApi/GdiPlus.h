@@ -17,6 +17,23 @@ namespace qvWinUi
             // Anti-aliased polygon outline (one pixel) or solid fill of the opaque colour.
             void drawPolygon(HDC dc, COLORREF color, const POINT* points, size_t count);
             void fillPolygon(HDC dc, COLORREF color, const POINT* points, size_t count);
+
+            // One anti-aliased graphics object on a device context for many shapes: a paint that draws one per
+            // row makes the object once, not once a shape. Draws nothing when the object cannot be made.
+            class Canvas
+            {
+            public:
+                explicit Canvas(HDC dc);
+                Canvas(const Canvas&) = delete;
+                Canvas& operator=(const Canvas&) = delete;
+                ~Canvas();
+                void drawPolygon(COLORREF color, const POINT* points, size_t count);
+                void fillPolygon(COLORREF color, const POINT* points, size_t count);
+                void drawLines(COLORREF color, float width, const POINT* ends, size_t lineCount);
+
+            private:
+                void* m_graphics = nullptr;
+            };
         }
     }
 }

@@ -17,6 +17,24 @@ namespace qvWinUi
             {
                 return {int(area.x), int(area.y), int(area.x + area.width), int(area.y + area.height)};
             }
+
+            bool samePixels(const qvMaths::Rectangle& a, const qvMaths::Rectangle& b)
+            {
+                const RECT first = toRect(a);
+                const RECT second = toRect(b);
+                return first.left == second.left && first.top == second.top && first.right == second.right &&
+                       first.bottom == second.bottom && int(a.width) == int(b.width) && int(a.height) == int(b.height);
+            }
+
+            // Whether paint would draw the two the same.
+            bool drawnAlike(const controlGeometry::ScrollBarGeometry& a, const controlGeometry::ScrollBarGeometry& b)
+            {
+                const bool thumbA = a.thumb.width > 0.f && a.thumb.height > 0.f;
+                const bool thumbB = b.thumb.width > 0.f && b.thumb.height > 0.f;
+                return a.vertical == b.vertical && samePixels(a.firstArrow, b.firstArrow) &&
+                       samePixels(a.secondArrow, b.secondArrow) && thumbA == thumbB &&
+                       (!thumbA || samePixels(a.thumb, b.thumb));
+            }
         }
 
         WinApiScrollBar* WinApiScrollBar::createHosted(MainSystem* system, HWND host, uint32_t hostDepth,
@@ -61,8 +79,12 @@ namespace qvWinUi
 
         void WinApiScrollBar::afterRangeChange()
         {
+            // A range that grows by a row seldom moves the thumb by a pixel: the bar is repainted only when
+            // what it draws moved.
+            const controlGeometry::ScrollBarGeometry drawn = _geometry;
             updateGeometry();
-            invalidate();
+            if (!drawnAlike(drawn, _geometry))
+                invalidate();
         }
 
         void WinApiScrollBar::setMin(int32_t value)

@@ -20,28 +20,39 @@ namespace qvWinUi
             // Posted to itself once per batch of row changes.
             constexpr UINT REFRESH_ROWS_MESSAGE = WM_APP + 0x1A0;
 
-            // Rows from `first` on, at most `count` of them, walking no further than the last one needed.
-            struct RowWindow
+            // Visits the visible rows in order, each with its row index, until the visitor returns false;
+            // returns false when the visitor stopped the walk.
+            template <class Visit>
+            bool walkRows(TreeView::Item* item, size_t& row, Visit& visit)
             {
-                size_t first;
-                size_t count;
-                size_t seen = 0;
-                std::vector<TreeView::Item*> rows;
+                if (!visit(item, row++))
+                    return false;
+                if (item->getCollapsed())
+                    return true;
+                for (uint32_t i = 0; i < item->getChildCount(); ++i)
+                    if (!walkRows(item->getChild(i), row, visit))
+                        return false;
+                return true;
+            }
 
-                bool done() const { return rows.size() >= count; }
+            template <class Visit>
+            void walkAllRows(const std::vector<TreeView::Item*>& items, Visit visit)
+            {
+                size_t row = 0;
+                for (TreeView::Item* item : items)
+                    if (item->getParentItem() == nullptr && !walkRows(item, row, visit))
+                        return;
+            }
 
-                void walk(TreeView::Item* item)
-                {
-                    if (done())
-                        return;
-                    if (seen++ >= first)
-                        rows.push_back(item);
-                    if (item->getCollapsed())
-                        return;
-                    for (uint32_t i = 0; i < item->getChildCount() && !done(); ++i)
-                        walk(item->getChild(i));
-                }
-            };
+            // Whether the item has a row: no item above it is collapsed.
+            bool shownInTree(const TreeView::Item* item)
+            {
+                for (const TreeView::Item* above = item->getParentItem(); above != nullptr;
+                     above = above->getParentItem())
+                    if (above->getCollapsed())
+                        return false;
+                return true;
+            }
 
             size_t countVisible(const TreeView::Item* item)
             {
@@ -127,15 +138,15 @@ namespace qvWinUi
 
         std::vector<TreeView::Item*> WinApiTreeView::visibleRows(size_t first, size_t count) const
         {
-            RowWindow window{first, count};
-            for (Item* item : _items)
-            {
-                if (window.done())
-                    break;
-                if (item->getParentItem() == nullptr)
-                    window.walk(item);
-            }
-            return std::move(window.rows);
+            std::vector<Item*> rows;
+            if (count == 0)
+                return rows;
+            walkAllRows(_items, [&](Item* item, size_t row) {
+                if (row >= first)
+                    rows.push_back(item);
+                return rows.size() < count;
+            });
+            return rows;
         }
 
         size_t WinApiTreeView::visibleRowCount() const
@@ -156,22 +167,125 @@ namespace qvWinUi
 
         void WinApiTreeView::markRowsChanged()
         {
+            _rowCountKnown = false;
             _rowsChanged = true;
+            postRefresh();
+        }
+
+        void WinApiTreeView::markRowsChangedBy(size_t added, size_t removed)
+        {
+            if (_rowCountKnown)
+                _rowCount = _rowCount + added - std::min(removed, _rowCount);
+            _rowsChanged = true;
+            postRefresh();
+        }
+
+        void WinApiTreeView::postRefresh()
+        {
             if (_hwnd != nullptr && !_rowsRefreshPosted && PostMessageA(_hwnd, REFRESH_ROWS_MESSAGE, 0, 0))
                 _rowsRefreshPosted = true;
         }
 
+        void WinApiTreeView::markChangedFrom(Item* item)
+        {
+            if (_hwnd == nullptr || _paintAsked)
+                return;
+            _changedFrom.insert(item);
+            postRefresh();
+        }
+
+        void WinApiTreeView::markChangedFromRow(size_t row)
+        {
+            if (_hwnd == nullptr || _paintAsked || row == SIZE_MAX)
+                return;
+            _changedFromRow = std::min(_changedFromRow, row);
+            postRefresh();
+        }
+
+        size_t WinApiTreeView::viewEndRow() const
+        {
+            return skippedRows() + (_rowHeight > 0 ? size_t(std::max(int(_area.height), 0) / _rowHeight) + 1 : 0);
+        }
+
+        size_t WinApiTreeView::rowUpToViewEnd(const Item* item) const
+        {
+            const size_t end = viewEndRow();
+            size_t found = SIZE_MAX;
+            walkAllRows(_items, [&](Item* row, size_t index) {
+                if (index >= end)
+                    return false;
+                if (row != item)
+                    return true;
+                found = index;
+                return false;
+            });
+            return found;
+        }
+
+        size_t WinApiTreeView::skippedRows() const
+        {
+            return scrollShown() && _rowHeight > 0 ? size_t(_scrollBar->getCurrentMin() / _rowHeight) : 0;
+        }
+
         void WinApiTreeView::refreshRows()
         {
+            if (!_rowsChanged && _changedFrom.empty())
+                return;
+            const size_t skipped = skippedRows();
+            const bool shown = scrollShown();
             if (_rowsChanged)
                 updateScrollRange();
+            invalidateChangedRows(skipped, shown);
+        }
+
+        void WinApiTreeView::invalidateChangedRows(size_t skippedBefore, bool scrollShownBefore)
+        {
+            if (_changedFrom.empty() && _changedFromRow == SIZE_MAX)
+                return;
+            if (skippedRows() != skippedBefore || scrollShown() != scrollShownBefore || _rowHeight <= 0)
+            {
+                // The rows in view moved, or the text area changed width.
+                _changedFrom.clear();
+                _changedFromRow = SIZE_MAX;
+                updateWindow();
+                return;
+            }
+            const size_t skipped = skippedRows();
+            const size_t end = std::min(viewEndRow(), _changedFromRow);
+            size_t first = _changedFromRow;
+            if (!_changedFrom.empty())
+                walkAllRows(_items, [&](Item* item, size_t row) {
+                    if (row >= end)
+                        return false;
+                    if (_changedFrom.count(item) == 0)
+                        return true;
+                    first = row;
+                    return false;
+                });
+            _changedFrom.clear();
+            _changedFromRow = SIZE_MAX;
+            if (first >= viewEndRow())
+                first = SIZE_MAX;
+            if (first == SIZE_MAX || _hwnd == nullptr || _paintAsked)
+                return;
+            // A change above the view moves every row in it. The scroll bar paints itself when its range
+            // moves its thumb: the tree, which does not clip its children, would otherwise repaint it too.
+            RECT changed;
+            GetClientRect(_hwnd, &changed);
+            if (first > skipped)
+                changed.top = LONG((first - skipped) * size_t(_rowHeight));
+            if (scrollShown())
+                changed.right -= LONG(_scrollBar->getWidth());
+            RedrawWindow(_hwnd, &changed, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
         }
 
         void WinApiTreeView::updateWindow()
         {
-            if (_hwnd == nullptr || _paintAsked)
+            if (_hwnd == nullptr || _paintAsked || _placingRows)
                 return;
             _paintAsked = true;
+            _changedFrom.clear();
+            _changedFromRow = SIZE_MAX;
             invalidate();
         }
 
@@ -180,10 +294,18 @@ namespace qvWinUi
             _rowsChanged = false;
             if (_scrollBar == nullptr)
                 return;
-            const int rows = int(visibleRowCount());
+            if (!_rowCountKnown)
+                _rowCount = visibleRowCount();
+            _rowCountKnown = true;
+            const int rows = int(_rowCount);
             _scrollBar->setMax((rows + 1) * _rowHeight);
             const bool visible = int(_area.height) < rows * _rowHeight;
-            _scrollBar->setVisibility(visible);
+            // Showing a shown bar again is a round trip to the window server for nothing. Its own style says
+            // what it was set to: it reads as hidden while the tree itself is.
+            HWND bar = _scrollBar->getWindowHandle();
+            const bool set = bar != nullptr && (GetWindowLongPtrA(bar, GWL_STYLE) & WS_VISIBLE) != 0;
+            if (bar == nullptr || visible != set)
+                _scrollBar->setVisibility(visible);
             _scrollBar->setVisibleOnLoad(visible);
             _scrollBar->setActiveRange(int(_area.height) - _rowHeight);
         }
@@ -208,6 +330,7 @@ namespace qvWinUi
                 return;
             _paintAsked = false;
             _rowsRefreshPosted = false;
+            _rowCountKnown = false;
             // Items keep their tree across an unload, and those made while detached get it back.
             for (Item* item : _items)
                 item->setParentTree(this);
@@ -222,6 +345,7 @@ namespace qvWinUi
         void WinApiTreeView::unload()
         {
             destroyWindow();
+            _paintBuffer.release();
             delete _scrollBar;
             _scrollBar = nullptr;
             _hoveredItem = nullptr;
@@ -235,8 +359,7 @@ namespace qvWinUi
         TreeView::Item* WinApiTreeView::getItemAtRelativePosition(const qvMaths::Point& point)
         {
             refreshRows();
-            const size_t skipped =
-                scrollShown() && _rowHeight > 0 ? size_t(_scrollBar->getCurrentMin() / _rowHeight) : 0;
+            const size_t skipped = skippedRows();
             const int y = int(std::trunc(point.y));
             if (_rowHeight <= 0)
                 return nullptr;
@@ -248,9 +371,15 @@ namespace qvWinUi
 
         TreeView::Item* WinApiTreeView::insertItem(const qvMemory::StringView& label, void* data, Item* parent)
         {
+            _placingRows = true;
             Item* item = TreeView::insertItem(label, data, parent);
-            updateWindow();
-            markRowsChanged();
+            _placingRows = false;
+            // The parent's row gains an expander when this is its first child; a row hidden under a
+            // collapsed one changes nothing else.
+            const bool shown = shownInTree(item);
+            if (shown || parent->getChildCount() == 1)
+                markChangedFrom(parent != nullptr ? parent : item);
+            markRowsChangedBy(shown ? 1 : 0, 0);
             return item;
         }
 
@@ -266,26 +395,46 @@ namespace qvWinUi
             for (Item* gone : leaving)
             {
                 _selection.erase(gone);
+                _changedFrom.erase(gone);
                 if (_hoveredItem == gone)
                     _hoveredItem = nullptr;
             }
+            Item* parent = item->getParentItem();
+            // A root's row is found before it goes: no item left above it would name it.
+            const size_t rootRow = parent == nullptr ? rowUpToViewEnd(item) : SIZE_MAX;
+            // Kept children move under the parent, each with the parent's collapse: counted again.
+            const bool shown = shownInTree(item);
+            const size_t shownRows = keepChildren || !shown ? 0 : countVisible(item);
+            _placingRows = true;
             TreeView::deleteItem(item, keepChildren);
-            updateWindow();
-            markRowsChanged();
+            _placingRows = false;
+            // The parent's row loses its expander with its last child.
+            if (parent == nullptr)
+                markChangedFromRow(rootRow);
+            else if (shown || parent->getChildCount() == 0)
+                markChangedFrom(parent);
+            if (keepChildren)
+                markRowsChanged();
+            else
+                markRowsChangedBy(0, shownRows);
         }
 
         void WinApiTreeView::changeItemLabel(Item* item, const qvMemory::StringView& label)
         {
             if (item == nullptr)
                 return;
+            _placingRows = true;
             item->setText(label);
-            updateWindow();
+            _placingRows = false;
+            markChangedFrom(item);
         }
 
         void WinApiTreeView::clearItems()
         {
             TreeView::clearItems();
             _selection.clear();
+            _changedFrom.clear();
+            _changedFromRow = SIZE_MAX;
             _hoveredItem = nullptr;
             updateWindow();
             markRowsChanged();
@@ -409,29 +558,35 @@ namespace qvWinUi
             }
         }
 
-        void WinApiTreeView::drawItem(HDC dc, Item* item, RECT row, const Color& base, bool hovered, bool selected)
+        // What every row of one paint is drawn with, looked up once per paint.
+        struct WinApiTreeView::RowStyle
+        {
+            Color base;
+            COLORREF expander;
+            gdiplus::Canvas& canvas;
+        };
+
+        void WinApiTreeView::drawItem(HDC dc, const RowStyle& style, Item* item, RECT row, bool hovered, bool selected)
         {
             const int h = row.bottom - row.top;
             if (selected || hovered)
                 drawing::fillWithDcBrush(dc, {0, row.top, row.right, row.bottom},
-                                         drawing::toColorRef(base.getAssociateColor(selected ? 1.5f : 1.2f)));
+                                         drawing::toColorRef(style.base.getAssociateColor(selected ? 1.5f : 1.2f)));
             if (item->isParent())
             {
-                const COLORREF expander =
-                    drawing::toColorRef(drawing::themeColorsOf(this).text.getAssociateColor(1.4f));
                 if (item->getCollapsed())
                 {
                     const POINT corners[] = {{row.left + 4, row.top + 5},
                                              {row.left + h - 8, row.top + 5 + (h - 10) / 2},
                                              {row.left + 4, row.bottom - 5}};
-                    gdiplus::drawPolygon(dc, expander, corners, 3);
+                    style.canvas.drawPolygon(style.expander, corners, 3);
                 }
                 else
                 {
                     const POINT corners[] = {{row.left + h - 6, row.top + 5},
                                              {row.left + h - 6, row.bottom - 5},
                                              {row.left + 4, row.bottom - 5}};
-                    gdiplus::fillPolygon(dc, expander, corners, 3);
+                    style.canvas.fillPolygon(style.expander, corners, 3);
                 }
                 row.left += h + 2;
             }
@@ -461,25 +616,35 @@ namespace qvWinUi
         {
             _paintAsked = false;
             refreshRows();
-            drawing::PaintTarget target(_hwnd, dc);
+            drawing::PaintTarget target(_hwnd, dc, _paintBuffer);
             HDC paintDc = target.dc();
             RECT area = target.client();
             if (scrollShown())
                 area.right -= int(_scrollBar->getWidth());
-            const Color base = drawing::themeColorsOf(this).background.getColorForDepth(getZDepth());
-            drawing::fillWithDcBrush(paintDc, area, drawing::toColorRef(base));
-            if (_items.empty() || _rowHeight <= 0)
+            // Only the rows the window asked for are drawn: the rest of the picture stays as it was.
+            const RECT& asked = target.updated();
+            RECT fill = area;
+            fill.top = std::max(area.top, asked.top);
+            fill.bottom = std::min(area.bottom, asked.bottom);
+            const ThemeColors colors = drawing::themeColorsOf(this);
+            const Color base = colors.background.getColorForDepth(getZDepth());
+            drawing::fillWithDcBrush(paintDc, fill, drawing::toColorRef(base));
+            if (_items.empty() || _rowHeight <= 0 || fill.bottom <= fill.top)
                 return 0;
-            drawing::selectTextStyle(paintDc, this, drawing::toColorRef(drawing::themeColorsOf(this).text));
-            const size_t skipped = scrollShown() ? size_t(_scrollBar->getCurrentMin() / _rowHeight) : 0;
-            const int shown = (area.bottom - area.top) / _rowHeight + 1;
-            const std::vector<Item*> rows = visibleRows(skipped, size_t(shown));
+            drawing::selectTextStyle(paintDc, this, drawing::toColorRef(colors.text));
+            const int firstShown = fill.top / _rowHeight;
+            const int lastShown = (fill.bottom - 1) / _rowHeight;
+            const std::vector<Item*> rows =
+                visibleRows(skippedRows() + size_t(firstShown), size_t(lastShown - firstShown + 1));
+            gdiplus::Canvas canvas(paintDc);
+            const RowStyle style{base, drawing::toColorRef(colors.text.getAssociateColor(1.4f)), canvas};
             for (int k = 0; k < int(rows.size()); ++k)
             {
                 Item* item = rows[size_t(k)];
-                const RECT row = {static_cast<WinApiItem*>(item)->getDepth() * INDENT, k * _rowHeight, area.right,
-                                  (k + 1) * _rowHeight};
-                drawItem(paintDc, item, row, base, item == _hoveredItem, _selection.count(item) != 0);
+                const int top = (firstShown + k) * _rowHeight;
+                const RECT row = {static_cast<WinApiItem*>(item)->getDepth() * INDENT, top, area.right,
+                                  top + _rowHeight};
+                drawItem(paintDc, style, item, row, item == _hoveredItem, _selection.count(item) != 0);
             }
             return 0;
         }

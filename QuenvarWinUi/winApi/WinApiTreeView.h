@@ -2,11 +2,13 @@
 
 #include <QuenvarWinUi/Color.h>
 #include <QuenvarWinUi/Controls.h>
+#include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/winApi/WinApiImage.h>
 #include <QuenvarWinUi/winApi/WinApiNativeControl.h>
 
 #include <cstdint>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace qvWinUi
@@ -73,22 +75,48 @@ namespace qvWinUi
             // The rows changed: the scroll range is brought up to date once, when the window's queue next
             // reaches it (or earlier, where the range is read), so that a batch of inserts walks the rows once.
             void markRowsChanged();
+            // The same when the change added and removed so many rows: the range needs no walk of the rows.
+            void markRowsChangedBy(size_t added, size_t removed);
+            void postRefresh();
+            // The rows from the item's down may look or sit otherwise: once the range is brought up to date,
+            // those of them in view are repainted, and nothing when the item is below the view or hidden
+            // under a collapsed row.
+            void markChangedFrom(Item* item);
+            // The same from a row, for a change whose item is gone.
+            void markChangedFromRow(size_t row);
+            // The first row past the view, and the item's row when it lies above that one (else SIZE_MAX).
+            size_t viewEndRow() const;
+            size_t rowUpToViewEnd(const Item* item) const;
             void refreshRows();
+            // Asks for the paint that the changes marked since the last refresh need, given where the view
+            // started and whether the scroll bar showed before the range was brought up to date.
+            void invalidateChangedRows(size_t skippedBefore, bool scrollShownBefore);
+            size_t skippedRows() const;
             void measureRows();
             void placeScrollBar();
             bool scrollShown() const;
             void hoverAt(const qvMaths::Point& point);
             void onClick(const ClickEventData& click);
             void callClickCallback(const ClickEventData& click);
-            void drawItem(HDC dc, Item* item, RECT row, const Color& base, bool hovered, bool selected);
+            struct RowStyle;
+            void drawItem(HDC dc, const RowStyle& style, Item* item, RECT row, bool hovered, bool selected);
 
             WinApiScrollBar* _scrollBar = nullptr;
             std::set<Item*> _selection;
             Item* _hoveredItem = nullptr;
             int32_t _rowHeight = 0;
             bool _rowsChanged = false;
+            // The visible rows, counted once and then kept by the inserts and deletes; counted again after any
+            // other change (a collapse, a clear, children kept by a delete, a new window).
+            size_t _rowCount = 0;
+            bool _rowCountKnown = false;
             bool _rowsRefreshPosted = false;
             bool _paintAsked = false;
+            // Set while the base class places rows: its whole-window repaint gives way to the tree's own.
+            bool _placingRows = false;
+            std::unordered_set<const Item*> _changedFrom;
+            size_t _changedFromRow = SIZE_MAX;
+            drawing::PaintBuffer _paintBuffer;
         };
     }
 }

@@ -2,8 +2,8 @@
 
 // The scene-graph panel's timed runs over a scene of 10,000 node elements (100 roots of 99 children each): a
 // new panel replaying the scene, one element updated in an open panel, a new project's clear of the tracker
-// with a panel open, one element inserted and erased in an open panel; and projects of 1,000 and 10,000 nodes
-// loaded with the panel open. Written once over a UI policy, so that the recording back-end and the real
+// with a panel open, one element inserted and erased in an open panel (below its view, and in it); and
+// projects of 1,000 and 10,000 nodes loaded with the panel open. Written once over a UI policy, so that the recording back-end and the real
 // windows time the same work: the policy starts the UI (once per program) and opens a new panel, which on a
 // real back-end means placing and showing its window and letting it paint.
 
@@ -11,6 +11,7 @@
 #include <qvEditor/graph/GraphElementUiDataTracker.h>
 #include <qvEditor/graph/NodeMessages.h>
 #include <qvEditor/graphPanels/GraphInterface.h>
+#include <qvEditor/panels/PanelParts.h>
 
 #include <QuenvarWinUi/MainSystem.h>
 
@@ -180,8 +181,19 @@ namespace qvEditorBenchmarks
 
     // One element added to, or erased from, an open panel over the 10,000 elements: the call alone, or with
     // what the window does in reply (its paint of the rows in view included), as the second argument says.
-    template <class GraphUi>
-    void BM_GraphPanelInsertsAndErasesOneElement(benchmark::State& state)
+    // The element of the open panel's second row: the first child of the root its tree lists first.
+    inline int32_t secondRowGraphBenchmarkId(qvEditor::GraphInterface& panel)
+    {
+        auto* tree = qvEditor::findPanelPart<qvWinUi::TreeView>(panel.getRoot()->getComponentName(), "_TREE_TREE");
+        qvWinUi::TreeView::Item* root = tree != nullptr ? tree->getItem(0) : nullptr;
+        if (root == nullptr || root->getChildCount() == 0)
+            std::abort();
+        return static_cast<const qvEditor::GraphElementUiData*>(root->getChild(0)->getAttachedData())->id;
+    }
+
+    // Under the element that `parentOf` names in the open panel.
+    template <class GraphUi, class ParentOf>
+    void insertAndEraseOneElementUnder(benchmark::State& state, ParentOf parentOf)
     {
         GraphUi::start();
         fillGraphBenchmarkScene();
@@ -189,7 +201,7 @@ namespace qvEditorBenchmarks
             qvEditor::GraphInterface panel;
             GraphUi::open(panel);
             qvEditor::GraphElementUiDataTracker* tracker = qvEditor::GraphElementUiDataTracker::getInstance();
-            qvEditor::GraphElementUiData* parent = tracker->find(GRAPH_BENCHMARK_UPDATED_ID);
+            qvEditor::GraphElementUiData* parent = tracker->find(parentOf(panel));
             const int32_t id = GRAPH_BENCHMARK_ROOTS * (GRAPH_BENCHMARK_CHILDREN + 1) + 1;
             const bool insert = state.range(0) != 0;
             const bool withReply = state.range(1) != 0;
@@ -224,6 +236,21 @@ namespace qvEditorBenchmarks
         GraphUi::settle();
         qvEditor::GraphElementUiDataTracker::kill();
     }
+
+    // Under an element in the middle of the scene, whose rows lie below the view of the open panel.
+    template <class GraphUi>
+    void BM_GraphPanelInsertsAndErasesOneElement(benchmark::State& state)
+    {
+        insertAndEraseOneElementUnder<GraphUi>(state,
+                                               [](qvEditor::GraphInterface&) { return GRAPH_BENCHMARK_UPDATED_ID; });
+    }
+
+    // Under the element of the second row: the rows in view from it down change.
+    template <class GraphUi>
+    void BM_GraphPanelInsertsAndErasesOneElementInView(benchmark::State& state)
+    {
+        insertAndEraseOneElementUnder<GraphUi>(state, &secondRowGraphBenchmarkId);
+    }
 }
 
 // Registers the runs for one UI policy, under the same names on every back-end. The clear runs a fixed
@@ -246,6 +273,11 @@ namespace qvEditorBenchmarks
       ->Arg(10000);                                                                                                    \
   BENCHMARK(qvEditorBenchmarks::BM_GraphPanelInsertsAndErasesOneElement<GraphUi>)                                      \
       ->Name("BM_GraphPanelInsertsAndErasesOneElement")                                                                \
+      ->Unit(benchmark::kMicrosecond)                                                                                  \
+      ->ArgNames({"insert", "withReply"})                                                                              \
+      ->ArgsProduct({{1, 0}, {0, 1}});                                                                                 \
+  BENCHMARK(qvEditorBenchmarks::BM_GraphPanelInsertsAndErasesOneElementInView<GraphUi>)                                \
+      ->Name("BM_GraphPanelInsertsAndErasesOneElementInView")                                                          \
       ->Unit(benchmark::kMicrosecond)                                                                                  \
       ->ArgNames({"insert", "withReply"})                                                                              \
       ->ArgsProduct({{1, 0}, {0, 1}})

@@ -64,6 +64,39 @@ namespace
         EXPECT_EQ(readMapped(buffer, 64), bytes);
     }
 
+    TEST_F(Dx11BufferTest, LargeDefaultVertexAndIndexBuffersReadBackEveryByteOfTheirSlices)
+    {
+        struct Case
+        {
+            const char* name;
+            BUFFER_BIND_FLAG bind;
+            unsigned int elementSize;
+            unsigned int count;
+        };
+        const unsigned int slices = Dx11Buffer::SLICED_UPLOAD_MIN_BYTES / Dx11Buffer::SLICED_UPLOAD_SLICE_BYTES;
+        const Case cases[] = {
+            // Whole slices only, then a last slice shorter than the others.
+            {"largeVertices", BIND_VERTEX_BUFFER, 16, slices * (Dx11Buffer::SLICED_UPLOAD_SLICE_BYTES / 16)},
+            {"largeIndices", BIND_INDEX_BUFFER, 4, Dx11Buffer::SLICED_UPLOAD_MIN_BYTES / 4 + 12345},
+        };
+        for (const Case& c : cases)
+        {
+            const size_t size = size_t(c.elementSize) * c.count;
+            std::vector<unsigned char> bytes = pattern(size, 11);
+            // Bytes apart by a multiple of the slice differ, so that a slice sent to the wrong place shows.
+            for (size_t i = 0; i < size; i += Dx11Buffer::SLICED_UPLOAD_SLICE_BYTES)
+                bytes[i] = static_cast<unsigned char>(i / Dx11Buffer::SLICED_UPLOAD_SLICE_BYTES + 100);
+            Dx11Buffer* buffer = makeBuffer(c.name, c.elementSize, c.count, c.bind);
+            buffer->setCpuDataCopy(qvMemory::BufferView<unsigned char>(bytes.data(), bytes.size()));
+            ASSERT_TRUE(buffer->load()) << c.name;
+            D3D11_BUFFER_DESC description;
+            buffer->getApiBuffer()->GetDesc(&description);
+            EXPECT_EQ(description.ByteWidth, size) << c.name;
+            EXPECT_EQ(description.Usage, D3D11_USAGE_DEFAULT) << c.name;
+            EXPECT_TRUE(readMapped(buffer, size) == bytes) << c.name;
+        }
+    }
+
     TEST_F(Dx11BufferTest, WriteMapOfADefaultBufferIsWrittenBackAtUnmap)
     {
         Dx11Buffer* buffer = makeBuffer("written", 4, 8);

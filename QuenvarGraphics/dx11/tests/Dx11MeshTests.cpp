@@ -165,6 +165,29 @@ namespace
         EXPECT_EQ(readBack(*mesh.getGpuVertexBuffer(0)), rawBytes(positions));
     }
 
+    TEST_F(Dx11MeshTest, ALargeBufferAddedToALoadedMeshIsADefaultBufferWithEveryByte)
+    {
+        Dx11Mesh mesh;
+        fillCube(mesh, qvGraphics::UINT16, 36);
+        ASSERT_TRUE(mesh.load());
+        MeshInputLayout layout = mesh.getInputLayout();
+        layout.addAttribute(qvTestSupport::meshAttribute("NORMAL", R32G32B32_FLOAT, 2));
+        // More than one slice, and a last slice shorter than the others; whole 12-byte normals.
+        std::vector<float> normals(
+            3 * ((Dx11Buffer::SLICED_UPLOAD_MIN_BYTES + Dx11Buffer::SLICED_UPLOAD_SLICE_BYTES / 2) / 12));
+        for (size_t i = 0; i < normals.size(); ++i)
+            normals[i] = float(i % 1013) * 0.5f;
+        ASSERT_TRUE(
+            mesh.addLoadedVertexBuffer(qvMemory::Buffer(bytesOf(normals).getData(), normals.size() * 4), 12, layout));
+        Dx11Buffer* added = mesh.getGpuVertexBuffer(2);
+        ASSERT_NE(added, nullptr);
+        D3D11_BUFFER_DESC description;
+        added->getApiBuffer()->GetDesc(&description);
+        EXPECT_EQ(description.Usage, D3D11_USAGE_DEFAULT);
+        EXPECT_EQ(description.ByteWidth, normals.size() * 4);
+        EXPECT_EQ(readBack(*added), rawBytes(normals));
+    }
+
     TEST_F(Dx11MeshTest, IndicesAreUploadedInTheFormatTheInputAssemblerReads)
     {
         const struct

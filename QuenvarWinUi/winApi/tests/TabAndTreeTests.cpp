@@ -321,3 +321,126 @@ TEST_F(TabAndTreeTest, TreeRowChangesShowInTheScrollRangeAndHitTestsBeforeAndAft
     check({0, {{0, ""}}}, "cleared");
     pumpPending();
 }
+
+namespace
+{
+    // What the window shows: its surface as the paints left it, read back like the screen.
+    std::vector<uint32_t> shownPixels(HWND hwnd)
+    {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        HDC window = GetDC(hwnd);
+        HDC memory = CreateCompatibleDC(window);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = client.right;
+        info.bmiHeader.biHeight = -client.bottom;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, client.right, client.bottom, window, 0, 0, SRCCOPY);
+        GdiFlush();
+        std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits),
+                                     static_cast<const uint32_t*>(bits) + size_t(client.right) * client.bottom);
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(hwnd, window);
+        for (uint32_t& pixel : pixels)
+            pixel |= 0xFF000000u;
+        return pixels;
+    }
+
+    std::vector<uint32_t> renderedPixels(Component* component)
+    {
+        const qvImages::Image image = component->paintToImage(false);
+        std::vector<uint32_t> pixels;
+        for (unsigned int y = 0; y < image.getHeight(0); ++y)
+            for (unsigned int x = 0; x < image.getWidth(0); ++x)
+                pixels.push_back(pixelAt(image, x, y) | 0xFF000000u);
+        return pixels;
+    }
+}
+
+TEST_F(TabAndTreeTest, TreeRowChangesRepaintOnlyTheRowsInViewFromTheChangedOneDown)
+{
+    auto* tree = child<WinApiTreeView>("partialTree", TREE_VIEW, qvMaths::Rectangle(10, 10, 300, 100));
+    const int h = tree->getRowHeight();
+    ASSERT_GT(h, 2);
+    // Rows: root0, child0, child1, child2, root1 (collapsed over its child), root2, ... root39.
+    std::vector<TreeView::Item*> roots;
+    for (int i = 0; i < 40; ++i)
+        roots.push_back(tree->insertItem(("root" + std::to_string(i)).c_str(), nullptr, nullptr));
+    std::vector<TreeView::Item*> children;
+    for (int i = 0; i < 3; ++i)
+        children.push_back(tree->insertItem(("child" + std::to_string(i)).c_str(), nullptr, roots[0]));
+    TreeView::Item* hidden = tree->insertItem("hidden", nullptr, roots[1]);
+    roots[1]->setCollapsed(true);
+    HWND hwnd = tree->getWindowHandle();
+    pumpPending();
+    UpdateWindow(hwnd);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const LONG textRight = client.right - LONG(tree->getScrollBar()->getWidth());
+    ASSERT_TRUE(tree->getScrollBar()->isShown());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        // The first row repainted, -1 for none.
+        int firstRow;
+    };
+    const Case cases[] = {
+        {"insert below the view", [&] { tree->insertItem("late", nullptr, roots[30]); }, -1},
+        {"insert under a collapsed row in view", [&] { tree->insertItem("unseen", nullptr, roots[1]); }, -1},
+        {"insert in view", [&] { tree->insertItem("grandchild", nullptr, children[1]); }, 2},
+        {"label in view", [&] { tree->changeItemLabel(roots[1], "renamed"); }, 5},
+        {"label below the view", [&] { tree->changeItemLabel(roots[35], "renamed too"); }, -1},
+        {"delete under a collapsed row in view", [&] { tree->deleteItem(hidden, false); }, -1},
+        {"delete in view", [&] { tree->deleteItem(children[0], false); }, 0},
+        {"delete below the view", [&] { tree->deleteItem(roots[20], false); }, -1},
+    };
+    for (const Case& c : cases)
+    {
+        c.change();
+        // The range is brought up to date where it is read, before the queue runs.
+        EXPECT_EQ(int(tree->visibleRows().size() + 1) * h, tree->getScrollBar()->getMax()) << c.what;
+        RECT asked = {};
+        const bool any = GetUpdateRect(hwnd, &asked, FALSE) != FALSE;
+        EXPECT_EQ(c.firstRow >= 0, any) << c.what;
+        if (c.firstRow >= 0 && any)
+        {
+            EXPECT_EQ(c.firstRow * h, asked.top) << c.what;
+            EXPECT_EQ(client.bottom, asked.bottom) << c.what;
+            EXPECT_EQ(textRight, asked.right) << c.what;
+        }
+        pumpPending();
+        UpdateWindow(hwnd);
+        // The rows left alone and those painted again show what a whole paint shows.
+        EXPECT_EQ(renderedPixels(tree), shownPixels(hwnd)) << c.what;
+    }
+}
+
+TEST_F(TabAndTreeTest, ARowAddedToALongTreeLeavesItsScrollBarUnpaintedWhenTheThumbStays)
+{
+    auto* tree = child<WinApiTreeView>("longTree", TREE_VIEW, qvMaths::Rectangle(10, 10, 300, 100));
+    for (int i = 0; i < 2000; ++i)
+        tree->insertItem(("row" + std::to_string(i)).c_str(), nullptr, nullptr);
+    pumpPending();
+    WinApiScrollBar* bar = tree->getScrollBar();
+    ASSERT_TRUE(bar->isShown());
+    HWND barWindow = bar->getWindowHandle();
+    UpdateWindow(barWindow);
+    const controlGeometry::ScrollBarGeometry before = bar->getGeometry();
+
+    tree->insertItem("one more", nullptr, nullptr);
+    ASSERT_EQ(2002 * tree->getRowHeight(), tree->getScrollBar()->getMax());
+    const controlGeometry::ScrollBarGeometry after = bar->getGeometry();
+    ASSERT_EQ(int(before.thumb.y), int(after.thumb.y));
+    ASSERT_EQ(int(before.thumb.height), int(after.thumb.height));
+    RECT asked = {};
+    EXPECT_FALSE(GetUpdateRect(barWindow, &asked, FALSE));
+}
