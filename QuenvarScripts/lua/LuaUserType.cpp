@@ -177,8 +177,24 @@ namespace qvScripts
         {
 #if defined(QV_LUA52)
             // Without a compiler a script function costs a call of its own and the calls of its checks: the
-            // native closure alone costs less there.
-            _setClosure("__index", &LuaUserType::indexClosure);
+            // native closure alone costs less there. Beside the type, it holds the attribute names and the
+            // metatable, so that it finds a method without a look-up of its own.
+            lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
+            if (!lua_istable(_state, -1))
+            {
+                lua_pop(_state, 1);
+                return;
+            }
+            lua_pushlightuserdata(_state, this);
+            lua_newtable(_state);
+            lua_pushvalue(_state, -1);
+            _getterNames = luaL_ref(_state, LUA_REGISTRYINDEX);
+            lua_pushvalue(_state, -3);
+            lua_pushcclosure(_state, &LuaUserType::indexClosure, 3);
+            lua_pushvalue(_state, -1);
+            _closureReferences.push_back(luaL_ref(_state, LUA_REGISTRYINDEX));
+            lua_setfield(_state, -2, "__index");
+            lua_pop(_state, 1);
 #else
             lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
             if (!lua_istable(_state, -1))
@@ -609,6 +625,22 @@ namespace qvScripts
                     },
                     false, "LuaUserType");
             }
+#if defined(QV_LUA52)
+            // A text key that names no attribute is a method or nothing: read raw from the metatable at once.
+            if (lua_type(state, 2) == LUA_TSTRING)
+            {
+                lua_pushvalue(state, 2);
+                lua_rawget(state, lua_upvalueindex(2));
+                const bool attribute = !lua_isnil(state, -1);
+                lua_pop(state, 1);
+                if (!attribute)
+                {
+                    lua_pushvalue(state, 2);
+                    lua_rawget(state, lua_upvalueindex(3));
+                    return 1;
+                }
+            }
+#endif
             size_t size = 0;
             const char* key = lua_tolstring(state, 2, &size);
             if (key == nullptr)
