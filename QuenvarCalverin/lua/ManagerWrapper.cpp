@@ -35,8 +35,9 @@ namespace qvCalverin
             template <class Manager>
             qvScripts::FunctionParameter ManagerWrapper<Manager>::get(const qvScripts::FunctionParameters& args)
             {
+                // The registered name is referred to, not copied: a look-up costs no allocation.
                 return qvScripts::FunctionParameter(Manager::getInstance()->get(args[0]._string),
-                                                    scriptName(ScriptTypeOf<Object>::NAME), false);
+                                                    &scriptName(ScriptTypeOf<Object>::NAME), false);
             }
 
             template <class Manager>
