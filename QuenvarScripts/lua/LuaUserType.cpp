@@ -605,6 +605,25 @@ namespace qvScripts
             if (block == nullptr)
                 return -1;
             void* object = block->object;
+#if defined(QV_LUA52)
+            // A method is answered at once: a text key that the metatable (the closure's third upvalue) holds
+            // and that names no attribute (the second). No method has a number's name: elements come below.
+            if (lua_type(state, 2) == LUA_TSTRING)
+            {
+                lua_pushvalue(state, 2);
+                lua_rawget(state, lua_upvalueindex(3));
+                if (!lua_isnil(state, -1))
+                {
+                    lua_pushvalue(state, 2);
+                    lua_rawget(state, lua_upvalueindex(2));
+                    const bool attribute = !lua_isnil(state, -1);
+                    lua_pop(state, 1);
+                    if (!attribute)
+                        return 1;
+                }
+                lua_pop(state, 1);
+            }
+#endif
             if (lua_isnumber(state, 2))
             {
                 LuaFunction** read = _functions.find("__arrayRead");
@@ -625,22 +644,6 @@ namespace qvScripts
                     },
                     false, "LuaUserType");
             }
-#if defined(QV_LUA52)
-            // A text key that names no attribute is a method or nothing: read raw from the metatable at once.
-            if (lua_type(state, 2) == LUA_TSTRING)
-            {
-                lua_pushvalue(state, 2);
-                lua_rawget(state, lua_upvalueindex(2));
-                const bool attribute = !lua_isnil(state, -1);
-                lua_pop(state, 1);
-                if (!attribute)
-                {
-                    lua_pushvalue(state, 2);
-                    lua_rawget(state, lua_upvalueindex(3));
-                    return 1;
-                }
-            }
-#endif
             size_t size = 0;
             const char* key = lua_tolstring(state, 2, &size);
             if (key == nullptr)
