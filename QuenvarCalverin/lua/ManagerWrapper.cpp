@@ -36,8 +36,8 @@ namespace qvCalverin
             qvScripts::FunctionParameter ManagerWrapper<Manager>::get(const qvScripts::FunctionParameters& args)
             {
                 // The registered name is referred to, not copied: a look-up costs no allocation.
-                return qvScripts::FunctionParameter(Manager::getInstance()->get(args[0]._string),
-                                                    &scriptName(ScriptTypeOf<Object>::NAME), false);
+                static const qvMemory::String* const name = &scriptName(ScriptTypeOf<Object>::NAME);
+                return qvScripts::FunctionParameter(Manager::getInstance()->get(args[0]._string), name, false);
             }
 
             template <class Manager>
