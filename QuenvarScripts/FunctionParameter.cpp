@@ -1,5 +1,6 @@
 #include <QuenvarScripts/FunctionParameter.h>
 
+#include <cstring>
 #include <new>
 
 namespace qvScripts
@@ -17,35 +18,6 @@ namespace qvScripts
         {
             return type == SCRIPT_FUNCTION || type == SCRIPT_OBJECT;
         }
-    }
-
-    FunctionParameter::FunctionParameter()
-    : _double(0.0)
-    {
-    }
-
-    FunctionParameter::FunctionParameter(bool value)
-    : _bool(value)
-    , _type(BOOL)
-    {
-    }
-
-    FunctionParameter::FunctionParameter(int value)
-    : _int(value)
-    , _type(INT)
-    {
-    }
-
-    FunctionParameter::FunctionParameter(float value)
-    : _float(value)
-    , _type(FLOAT)
-    {
-    }
-
-    FunctionParameter::FunctionParameter(double value)
-    : _double(value)
-    , _type(DOUBLE)
-    {
     }
 
     FunctionParameter::FunctionParameter(const char* text)
@@ -116,7 +88,7 @@ namespace qvScripts
         *this = other;
     }
 
-    FunctionParameter::~FunctionParameter()
+    void FunctionParameter::_release()
     {
         releasePayload();
         delete _owner;
@@ -150,6 +122,13 @@ namespace qvScripts
                 break;
             case USER_TYPE_OWNED:
             case USER_TYPE_BORROWED:
+                if (other.holdsValue())
+                {
+                    copyValueBytes(_value, other._value, other._valueSize);
+                    _valueSize = other._valueSize;
+                    _object = _value;
+                    break;
+                }
                 new (&_string) qvMemory::String(other._string);
                 _object = other._object;
                 break;
@@ -200,7 +179,8 @@ namespace qvScripts
         else if (isUserObject(_type))
         {
             _view.reset();
-            _string.~String();
+            if (!holdsValue())
+                _string.~String();
         }
         else if (isScriptObject(_type))
         {
@@ -209,5 +189,6 @@ namespace qvScripts
         // No live payload member remains: a plain value keeps the storage defined until the next build.
         _double = 0.0;
         _registeredTypeName = nullptr;
+        _valueSize = 0;
     }
 }

@@ -28,11 +28,13 @@ namespace qvScripts
         // A new hold on the designated value, owned by the caller; null when nothing is designated.
         virtual ScriptObjectInterpreterReference* createReference() const = 0;
         // The designated user object gives its native object up to the caller, which takes ownership: the
-        // script's object neither deletes nor reaches it any more, and the deleter receives what deletes it
-        // as the script's collection would. False, changing nothing, when the value does not own its native
+        // script's object neither deletes nor reaches it any more, object receives what the caller now owns
+        // (a copy where the script object held a value in its own bytes), and the deleter what deletes it as
+        // the script's collection would. False, changing nothing, when the value does not own its native
         // object.
-        virtual bool handOverObject(std::function<void(void*)>& deleter) const
+        virtual bool handOverObject(void*& object, std::function<void(void*)>& deleter) const
         {
+            (void)object;
             (void)deleter;
             return false;
         }

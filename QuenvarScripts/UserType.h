@@ -25,6 +25,8 @@ namespace qvScripts
 
     using UserTypeConstructor = std::function<void*(const FunctionParameters&)>;
     using UserTypeDestructor = std::function<void(void*)>;
+    // A new native object equal to the value at the address, made as the type's constructor makes its objects.
+    using UserTypeValueCopy = std::function<void*(const void*)>;
     using AttributeGetter = std::function<FunctionParameter(void*)>;
     using NativeProcedure = std::function<void(const FunctionParameters&)>;
 
@@ -66,6 +68,11 @@ namespace qvScripts
         virtual Function* getStaticFunction(const qvMemory::StringView& name) = 0;
         virtual void setConstructor(UserTypeConstructor constructor) = 0;
         virtual void setDestructor(UserTypeDestructor destructor) = 0;
+        // The objects scripts own of this type hold their value in their own bytes: a by-value result costs
+        // no allocation and no finaliser. For a native class that is trivially copyable and trivially
+        // destructible, at most FunctionParameter::VALUE_CAPACITY bytes; copy makes the native object that
+        // native code takes when a script hands its value over (the destructor deletes that one).
+        virtual void setValueLayout(size_t size, size_t alignment, UserTypeValueCopy copy) = 0;
         virtual Function* setMethod(const qvMemory::StringView& name, bool ownedReceiver) = 0;
         virtual Function* setStaticFunction(const qvMemory::StringView& name) = 0;
         virtual Function* setOperator(USER_TYPE_OPERATOR op) = 0;

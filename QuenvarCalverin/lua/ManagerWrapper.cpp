@@ -35,8 +35,9 @@ namespace qvCalverin
             template <class Manager>
             qvScripts::FunctionParameter ManagerWrapper<Manager>::get(const qvScripts::FunctionParameters& args)
             {
-                return qvScripts::FunctionParameter(Manager::getInstance()->get(args[0]._string),
-                                                    scriptName(ScriptTypeOf<Object>::NAME), false);
+                // The registered name is referred to, not copied: a look-up costs no allocation.
+                static const qvMemory::String* const name = &scriptName(ScriptTypeOf<Object>::NAME);
+                return qvScripts::FunctionParameter(Manager::getInstance()->get(args[0]._string), name, false);
             }
 
             template <class Manager>

@@ -9,22 +9,26 @@ namespace qvCalverin
 {
     namespace lua
     {
+        // The maths values are plain floats: their script objects hold them.
         template <>
         struct ScriptTypeOf<qvMaths::Vector>
         {
             static constexpr SCRIPT_NAME NAME = VECTOR;
+            static constexpr bool HOLDS_VALUE = true;
         };
 
         template <>
         struct ScriptTypeOf<qvMaths::Quaternion>
         {
             static constexpr SCRIPT_NAME NAME = QUATERNION;
+            static constexpr bool HOLDS_VALUE = true;
         };
 
         template <>
         struct ScriptTypeOf<qvMaths::Matrix>
         {
             static constexpr SCRIPT_NAME NAME = MATRIX;
+            static constexpr bool HOLDS_VALUE = true;
         };
 
         // Numbers as the text forms print them: "%f" of the float widened to double, joined by ", ".

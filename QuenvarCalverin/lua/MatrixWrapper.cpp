@@ -19,11 +19,11 @@ namespace qvCalverin
                 template <size_t N>
                 qvScripts::FunctionParameter newMat(const qvScripts::FunctionParameters& args)
                 {
-                    Matrix* matrix = new Matrix();
+                    Matrix matrix;
                     for (size_t row = 0; row < N; ++row)
                         for (size_t column = 0; column < N; ++column)
-                            matrix->m[row][column] = args[row * N + column]._float;
-                    return qvScripts::FunctionParameter(matrix, scriptName(MATRIX), true);
+                            matrix.m[row][column] = args[row * N + column]._float;
+                    return valueResult(matrix);
                 }
 
                 template <size_t N>

@@ -17,6 +17,37 @@ namespace qvCalverin
         template <class T>
         struct ScriptTypeOf;
 
+        // Whether the script objects of a script type hold their value in their own bytes: its ScriptTypeOf
+        // says so with HOLDS_VALUE = true (a trivially copyable class of at most the parameter's value size).
+        template <class S, class Enable = void>
+        struct HoldsValue : std::false_type
+        {
+        };
+
+        template <class S>
+        struct HoldsValue<S, std::void_t<decltype(S::HOLDS_VALUE)>> : std::integral_constant<bool, S::HOLDS_VALUE>
+        {
+        };
+
+        template <class T>
+        constexpr bool holdsValue()
+        {
+            return HoldsValue<ScriptTypeOf<T>>::value;
+        }
+
+        // A by-value result of a type whose script objects hold their value: the bytes travel in the parameter.
+        template <class T>
+        qvScripts::FunctionParameter valueResult(const T& value)
+        {
+            static_assert(std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value &&
+                              sizeof(T) <= qvScripts::FunctionParameter::VALUE_CAPACITY &&
+                              alignof(T) <= qvScripts::FunctionParameter::VALUE_ALIGNMENT,
+                          "a value kept in its script object is plain bytes that fit a parameter");
+            // Registered names live as long as the process: looked up once.
+            static const qvMemory::String* const name = &scriptName(ScriptTypeOf<T>::NAME);
+            return qvScripts::FunctionParameter(&value, sizeof(T), name);
+        }
+
         namespace adapters
         {
             template <class A, class Enable = void>
@@ -109,7 +140,10 @@ namespace qvCalverin
             {
                 static qvScripts::FunctionParameter make(R&& value)
                 {
-                    return qvScripts::FunctionParameter(new R(std::move(value)), &scriptName(ScriptTypeOf<R>::NAME), true);
+                    if constexpr (holdsValue<R>())
+                        return valueResult(value);
+                    else
+                        return qvScripts::FunctionParameter(new R(std::move(value)), &scriptName(ScriptTypeOf<R>::NAME), true);
                 }
             };
 
@@ -403,12 +437,16 @@ namespace qvCalverin
             type.setDestructor([](void* object) { delete static_cast<T*>(object); });
         }
 
-        // "new" gives the type's default value, owned by the script.
+        // "new" gives the type's default value, owned by the script. A type whose script objects hold their
+        // value keeps it in them; native code that takes one over gets a copy made here.
         template <class T>
         void registerDefaultLifetime(qvScripts::UserType& type)
         {
             type.setConstructor([](const qvScripts::FunctionParameters&) -> void* { return new T(); });
             registerDestructor<T>(type);
+            if constexpr (holdsValue<T>())
+                type.setValueLayout(sizeof(T), alignof(T),
+                                    [](const void* value) -> void* { return new T(*static_cast<const T*>(value)); });
         }
 
         constexpr const char* const VEC_SUFFIXES[] = {"Vec2", "Vec3", "Vec4"};

@@ -41,7 +41,7 @@ namespace qvCalverin
                     binding._function = [output, name](const FunctionParameters& args) {
                         TaskUserData entry{args[1]._string, args[1]._object, args[2]._bool, {}};
                         const qvScripts::ScriptObjectInterpreterView* given = args[1]._view.getInterpreterView();
-                        if (entry.owned && (given == nullptr || !given->handOverObject(entry.deleter)))
+                        if (entry.owned && (given == nullptr || !given->handOverObject(entry.object, entry.deleter)))
                             throw qvScripts::ScriptErrorText(
                                 qvMemory::String(name) +
                                 ": the object is not the script's own, so the task cannot own it; add it with the owned "

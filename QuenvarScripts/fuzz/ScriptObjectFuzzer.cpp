@@ -15,6 +15,8 @@ namespace
             environment->setEnvironmentFor(qvScripts::INTERPRETER::LUA);
             // A registered type name, so that named user object records find a metatable.
             environment->setUserType("qvGraphics.Camera");
+            // And one whose objects hold their value, so that value records find one too.
+            environment->setUserType("qvMaths.Vector")->setValueLayout(4 * sizeof(float), alignof(float), {});
             return environment;
         }();
         return *made;

@@ -111,6 +111,15 @@ namespace qvScripts
 #endif
         }
 
+        inline void pushUserValue(lua_State* state, int index)
+        {
+#if defined(QV_LUA52)
+            lua_getuservalue(state, index);
+#else
+            lua_getfenv(state, index);
+#endif
+        }
+
         inline int absoluteIndex(lua_State* state, int index)
         {
             return index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(state) + index + 1;

@@ -1,3 +1,4 @@
+#include <QuenvarScripts/lua/LuaBlocks.h>
 #include <QuenvarScripts/lua/LuaFunction.h>
 #include <QuenvarScripts/lua/LuaGuard.h>
 #include <QuenvarScripts/lua/LuaLiveStates.h>
@@ -164,9 +165,16 @@ namespace qvScripts
                 luaL_unref(state, LUA_REGISTRYINDEX, _resultSharedBlocks);
                 _resultMetatable = referenceMetatable(state, name);
                 _resultSharedBlocks = LUA_NOREF;
+                _resultValueSize = 0;
                 if (_resultMetatable != LUA_NOREF)
                 {
                     lua_rawgeti(state, LUA_REGISTRYINDEX, _resultMetatable);
+                    if (const LuaUserType* valueType = LuaUserType::valueTypeOf(state, -1))
+                    {
+                        _resultValueSize = valueType->_valueSize;
+                        _resultValueAlignment = valueType->_valueAlignment;
+                    }
+                    _resultMetatableAddress = lua_topointer(state, -1);
                     pushSharedBlocks(state);
                     _resultSharedBlocks = luaL_ref(state, LUA_REGISTRYINDEX);
                     lua_pop(state, 1);
@@ -175,8 +183,15 @@ namespace qvScripts
                 _resultRegisteredName = result._registeredTypeName;
                 _resultGeneration = generation;
             }
-            if (_resultMetatable == LUA_NOREF)
+            if (_resultMetatable == LUA_NOREF || (result.holdsValue() && result._valueSize != _resultValueSize))
                 return fillOutput(state, result, _name);
+            if (result.holdsValue())
+            {
+                newValueBlock(state, _resultMetatableAddress, result._object, result._valueSize, _resultValueAlignment);
+                lua_rawgeti(state, LUA_REGISTRYINDEX, _resultMetatable);
+                lua_setmetatable(state, -2);
+                return 1;
+            }
             lua_rawgeti(state, LUA_REGISTRYINDEX, _resultMetatable);
             if (result._type == USER_TYPE_OWNED)
             {

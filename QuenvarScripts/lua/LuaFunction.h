@@ -59,6 +59,11 @@ namespace qvScripts
             // The table of the shared blocks of that type, for borrowed results.
             int _resultSharedBlocks;
             uint64_t _resultGeneration = 0;
+            // The value layout of that type, size 0 when its objects hold an address.
+            size_t _resultValueSize = 0;
+            size_t _resultValueAlignment = 0;
+            // The address of that metatable, which blocks of it record.
+            const void* _resultMetatableAddress = nullptr;
         };
     }
 }

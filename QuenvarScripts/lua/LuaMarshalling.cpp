@@ -1,9 +1,13 @@
 #include <QuenvarScripts/LogManager.h>
+#include <QuenvarScripts/lua/LuaBlocks.h>
 #include <QuenvarScripts/lua/LuaCompat.h>
 #include <QuenvarScripts/lua/LuaLiveStates.h>
 #include <QuenvarScripts/lua/LuaMarshalling.h>
 #include <QuenvarScripts/lua/LuaScriptObjectInterpreterReference.h>
+#include <QuenvarScripts/lua/LuaSerializer.h>
+#include <QuenvarScripts/lua/LuaUserType.h>
 
+#include <cstdint>
 #include <cstring>
 #include <typeinfo>
 #include <string>
@@ -12,12 +16,10 @@ namespace qvScripts
 {
     namespace lua
     {
+        extern const char USER_OBJECT_BLOCK_TAG = 0;
+
         namespace
         {
-            // What every block made here carries first: the address of this variable, which nothing outside
-            // the marshalling can know.
-            const char BLOCK_TAG = 0;
-
             bool sameText(const char* data, size_t size, const qvMemory::StringView& other)
             {
                 return size == other.getSize() && (size == 0 || std::memcmp(data, other.getData(), size) == 0);
@@ -118,28 +120,47 @@ namespace qvScripts
         bool isUserObjectBlock(lua_State* state, int index)
         {
             index = absoluteIndex(state, index);
-            if (lua_type(state, index) != LUA_TUSERDATA || userdataSize(state, index) != sizeof(UserObjectBlock))
+            if (lua_type(state, index) != LUA_TUSERDATA || userdataSize(state, index) < sizeof(UserObjectBlock))
                 return false;
-            return static_cast<const UserObjectBlock*>(lua_touserdata(state, index))->tag == &BLOCK_TAG;
+            return static_cast<const UserObjectBlock*>(lua_touserdata(state, index))->tag == &USER_OBJECT_BLOCK_TAG;
         }
 
         UserObjectBlock* newUserObjectBlock(lua_State* state)
         {
             auto* block = static_cast<UserObjectBlock*>(lua_newuserdata(state, sizeof(UserObjectBlock)));
-            block->tag = &BLOCK_TAG;
+            block->tag = &USER_OBJECT_BLOCK_TAG;
             block->type = nullptr;
             block->object = nullptr;
             block->owned = 0;
+            block->held = HOLDS_ADDRESS;
             return block;
         }
 
-        bool handOverUserObject(lua_State* state, int index)
+        bool handOverUserObject(lua_State* state, int index, void*& object)
         {
+            index = absoluteIndex(state, index);
             if (!isUserObjectBlock(state, index))
                 return false;
             auto* block = static_cast<UserObjectBlock*>(lua_touserdata(state, index));
             if (block->owned == BORROWED_OBJECT || block->object == nullptr)
                 return false;
+            if (block->held != HOLDS_ADDRESS)
+            {
+                // The value is the block's: the taker gets a native object of its own.
+                LuaUserType* type = nullptr;
+                if (lua_getmetatable(state, index) != 0)
+                {
+                    type = LuaUserType::valueTypeOf(state, -1);
+                    lua_pop(state, 1);
+                }
+                if (type == nullptr || !type->_valueCopy)
+                    return false;
+                object = type->_valueCopy(block->object);
+            }
+            else
+            {
+                object = block->object;
+            }
             block->owned = BORROWED_OBJECT;
             block->object = nullptr;
             return true;
@@ -171,8 +192,37 @@ namespace qvScripts
             return newBlockOfMetatable(state, object, owned ? OWNED_OBJECT : BORROWED_OBJECT);
         }
 
+        UserObjectBlock* newValueBlock(lua_State* state, const void* type, const void* value, size_t size, size_t alignment)
+        {
+            // The interpreter aligns a block's bytes for plain C types only: a wider-aligned value sits at the
+            // first suitably aligned address after the header.
+            auto* block = static_cast<UserObjectBlock*>(lua_newuserdata(state, sizeof(UserObjectBlock) + alignment - 1 + size));
+            const auto after = reinterpret_cast<uintptr_t>(block + 1);
+            void* held = reinterpret_cast<void*>((after + alignment - 1) & ~static_cast<uintptr_t>(alignment - 1));
+            FunctionParameter::copyValueBytes(held, value, size);
+            block->tag = &USER_OBJECT_BLOCK_TAG;
+            block->type = type;
+            block->object = held;
+            block->owned = OWNED_OBJECT;
+            block->held = HOLDS_VALUE;
+            return block;
+        }
+
+        UserObjectBlock* newValueBlockOfMetatable(lua_State* state, const void* value, size_t size, size_t alignment)
+        {
+            UserObjectBlock* block = newValueBlock(state, lua_topointer(state, -1), value, size, alignment);
+            lua_pushvalue(state, -2);
+            lua_setmetatable(state, -2);
+            lua_replace(state, -2);
+            return block;
+        }
+
         UserObjectBlock* newBlockOfMetatable(lua_State* state, void* object, unsigned char owned)
         {
+            // An owned native object of a type whose objects hold their value has no finaliser of the type to
+            // delete it, and other holders may still refer to it where it is (a task gives its later readers
+            // borrowed views): it stays, and a keeper that the block holds deletes it with the block.
+            LuaUserType* valueType = owned == OWNED_OBJECT && object != nullptr ? LuaUserType::valueTypeOf(state, -1) : nullptr;
             const void* type = lua_topointer(state, -1);
             UserObjectBlock* block = newUserObjectBlock(state);
             block->type = type;
@@ -181,16 +231,13 @@ namespace qvScripts
             lua_pushvalue(state, -2);
             lua_setmetatable(state, -2);
             lua_replace(state, -2);
+            if (valueType != nullptr && valueType->pushKeeper(state, object))
+            {
+                keepAliveWith(state, -2, -1);
+                lua_pop(state, 1);
+                block->held = HOLDS_KEPT_VALUE;
+            }
             return block;
-        }
-
-        UserObjectBlock* blockOfType(lua_State* state, int index, const void* type)
-        {
-            // A light userdata has an address too, but no length: the size tells the full ones of a block's.
-            auto* block = static_cast<UserObjectBlock*>(lua_touserdata(state, index));
-            if (type == nullptr || block == nullptr || userdataSize(state, index) != sizeof(UserObjectBlock))
-                return nullptr;
-            return block->tag == &BLOCK_TAG && block->type == type ? block : nullptr;
         }
 
         namespace
@@ -317,10 +364,37 @@ namespace qvScripts
             blockIndex = absoluteIndex(state, blockIndex);
             keeperIndex = absoluteIndex(state, keeperIndex);
             // The block's own table holds the keeper: both become garbage together, never the keeper first.
-            lua_createtable(state, 1, 0);
+            lua_createtable(state, 2, 0);
             lua_pushvalue(state, keeperIndex);
             lua_rawseti(state, -2, 1);
+            // The table of a block whose native object has a keeper holds that keeper already: kept too.
+            const auto* block = static_cast<const UserObjectBlock*>(lua_touserdata(state, blockIndex));
+            if (isUserObjectBlock(state, blockIndex) && block->held == HOLDS_KEPT_VALUE)
+            {
+                pushUserValue(state, blockIndex);
+                lua_rawseti(state, -2, 2);
+            }
             setUserValue(state, blockIndex);
+        }
+
+        namespace
+        {
+            // A value parameter becomes a block of its type holding a copy; false, pushing nothing, when the type
+            // is not registered as one whose objects hold their value.
+            bool pushValue(lua_State* state, const FunctionParameter& parameter)
+            {
+                const qvMemory::StringView name = parameter.getTypeName();
+                lua_pushlstring(state, cString(name), name.getSize());
+                lua_rawget(state, LUA_REGISTRYINDEX);
+                LuaUserType* type = LuaUserType::valueTypeOf(state, -1);
+                if (type == nullptr || type->_valueSize != parameter._valueSize)
+                {
+                    lua_pop(state, 1);
+                    return false;
+                }
+                newValueBlockOfMetatable(state, parameter._object, parameter._valueSize, type->_valueAlignment);
+                return true;
+            }
         }
 
         int fillOutput(lua_State* state, const FunctionParameter& parameter, const qvMemory::StringView& functionName,
@@ -350,6 +424,8 @@ namespace qvScripts
                 case USER_TYPE_BORROWED:
                     if (parameter._object == nullptr)
                         return 0;
+                    if (parameter.holdsValue())
+                        return pushValue(state, parameter) ? 1 : 0;
                     pushUserObject(state, parameter._object, parameter._type == USER_TYPE_OWNED, parameter.getTypeName(),
                                    part || parameter._owner != nullptr);
                     if (parameter._owner != nullptr && pushReference(state, *parameter._owner))

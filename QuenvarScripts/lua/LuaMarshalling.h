@@ -21,6 +21,20 @@ namespace qvScripts
             void* object;
             // One of the OWNERSHIP values.
             unsigned char owned;
+            // One of the HOLDING values.
+            unsigned char held;
+        };
+
+        // What the native object of a block is to it.
+        enum HOLDING : unsigned char
+        {
+            // An address: the object lives wherever its owner keeps it.
+            HOLDS_ADDRESS = 0,
+            // A value kept in the block's own bytes, after the header: nothing deletes it, it goes with the block.
+            HOLDS_VALUE = 1,
+            // A value of such a type that came as a native object: a keeper the block holds deletes it with
+            // the block. Handed over or written as a value, as the other values are.
+            HOLDS_KEPT_VALUE = 2
         };
 
         enum OWNERSHIP : unsigned char
@@ -34,9 +48,11 @@ namespace qvScripts
         };
 
         // The object at the index gives its native object up to native code that takes ownership: the
-        // script's object neither deletes nor reaches it any more. False, changing nothing, when the value
-        // is no user object or does not own its native object.
-        QV_SCRIPTS_API bool handOverUserObject(lua_State* state, int index);
+        // script's object neither deletes nor reaches it any more. object receives what the taker owns: the
+        // native object itself, or for a value kept in the block a copy made as the type's constructor makes
+        // its objects. False, changing nothing, when the value is no user object or does not own its native
+        // object.
+        QV_SCRIPTS_API bool handOverUserObject(lua_State* state, int index, void*& object);
 
         // What parameter reads and native callables throw: the text becomes the script error.
         using TextException = ScriptErrorText;
@@ -46,10 +62,17 @@ namespace qvScripts
         // True for a block made by newUserObjectBlock.
         QV_SCRIPTS_API bool isUserObjectBlock(lua_State* state, int index);
 
-        // The block at the index when it was made with the metatable at that address, else null.
-        QV_SCRIPTS_API UserObjectBlock* blockOfType(lua_State* state, int index, const void* type);
-        // With a metatable on top of the stack, replaces it by a new block of it holding the object.
+        // With a metatable on top of the stack, replaces it by a new block of it holding the object. An owned
+        // object of a type whose objects hold their value is copied into the block and destroyed.
         QV_SCRIPTS_API UserObjectBlock* newBlockOfMetatable(lua_State* state, void* object, unsigned char owned);
+        // A new owned block holding a copy of the value's bytes, recorded as made with the metatable at the
+        // type address, left on the stack without a metatable (the caller sets that one).
+        QV_SCRIPTS_API UserObjectBlock* newValueBlock(lua_State* state, const void* type, const void* value, size_t size,
+                                                      size_t alignment);
+        // With the metatable of a type whose objects hold their value on top of the stack, replaces it by a new
+        // owned block holding a copy of the value's bytes.
+        QV_SCRIPTS_API UserObjectBlock* newValueBlockOfMetatable(lua_State* state, const void* value, size_t size,
+                                                                 size_t alignment);
 
         // A block holding the object, left on the stack; its metatable is the registered one of the type name,
         // none when the name is empty or not registered. A borrowed object of a registered type is the state's

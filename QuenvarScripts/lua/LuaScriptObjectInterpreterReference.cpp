@@ -47,12 +47,12 @@ namespace qvScripts
             return new LuaScriptObjectInterpreterReference(_state, reference, _hook, _type);
         }
 
-        bool LuaScriptObjectInterpreterView::handOverObject(std::function<void(void*)>& deleter) const
+        bool LuaScriptObjectInterpreterView::handOverObject(void*& object, std::function<void(void*)>& deleter) const
         {
             if (_state == nullptr || _stackIndex == 0)
                 return false;
             std::function<void(void*)> found = LuaUserType::destructorOf(_state, _stackIndex);
-            if (!handOverUserObject(_state, _stackIndex))
+            if (!handOverUserObject(_state, _stackIndex, object))
                 return false;
             deleter = std::move(found);
             return true;

@@ -39,7 +39,7 @@ namespace qvScripts
             LuaScriptObjectInterpreterView(lua_State* state, int32_t stackIndex, ReleaseHook hook);
 
             ScriptObjectInterpreterReference* createReference() const override;
-            bool handOverObject(std::function<void(void*)>& deleter) const override;
+            bool handOverObject(void*& object, std::function<void(void*)>& deleter) const override;
 
             lua_State* _state;
             int32_t _stackIndex;

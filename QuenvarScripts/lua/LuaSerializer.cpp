@@ -4,6 +4,7 @@
 #include <QuenvarScripts/lua/LuaMarshalling.h>
 #include <QuenvarScripts/lua/LuaScriptObjectInterpreterReference.h>
 #include <QuenvarScripts/lua/LuaSerializer.h>
+#include <QuenvarScripts/lua/LuaUserType.h>
 
 #include <atomic>
 #include <cmath>
@@ -125,10 +126,25 @@ namespace qvScripts
                 return name;
             }
 
+            // The size of the value a block holds in its own bytes, 0 for a block that holds an address.
+            size_t heldValueSize(lua_State* state, int index)
+            {
+                const auto* block = static_cast<const UserObjectBlock*>(lua_touserdata(state, index));
+                if (block->held == HOLDS_ADDRESS || block->object == nullptr || lua_getmetatable(state, index) == 0)
+                    return 0;
+                const LuaUserType* type = LuaUserType::valueTypeOf(state, -1);
+                lua_pop(state, 1);
+                return type != nullptr ? type->_valueSize : 0;
+            }
+
             size_t userObjectSize(lua_State* state, int index)
             {
                 size_t size = 0;
-                return blockTypeName(state, index, size) != nullptr ? pad4(size + 2) + 12 : 12;
+                const bool named = blockTypeName(state, index, size) != nullptr;
+                const size_t value = named ? heldValueSize(state, index) : 0;
+                if (value != 0)
+                    return pad4(size + 2) + 4 + pad4(value);
+                return named ? pad4(size + 2) + 12 : 12;
             }
 
             // Inside a table a text is written up to its first NUL: the reader steps over a record by the
@@ -231,6 +247,22 @@ namespace qvScripts
                 size_t size = 0;
                 const char* name = blockTypeName(writer.state, index, size);
                 unsigned char* record = writer.out;
+                // A value held in the block crosses as its bytes: the reader gets a copy of its own, which no
+                // collection on the writer's side can take away.
+                const size_t value = name != nullptr ? heldValueSize(writer.state, index) : 0;
+                if (value != 0)
+                {
+                    record[0] = 'v';
+                    record[1] = static_cast<unsigned char>(value);
+                    record[2] = 's';
+                    if (size != 0)
+                        std::memcpy(record + 3, name, size);
+                    record[3 + size] = 0;
+                    const size_t valueOffset = pad4(size + 2) + 4;
+                    std::memcpy(record + valueOffset, block->object, value);
+                    writer.out += valueOffset + pad4(value);
+                    return;
+                }
                 record[0] = 'u';
                 size_t pointerOffset = 4;
                 if (name != nullptr)
@@ -369,6 +401,30 @@ namespace qvScripts
                 return pointerOffset + 8;
             }
 
+            // Pushes the value object of the record at p (r bytes available): a new block of the named type,
+            // which must hold values of the recorded size. Its size, 0 when malformed. The bytes need no writer's
+            // check: a value type is plain bytes, trivially copyable.
+            size_t readValueObject(lua_State* state, const unsigned char* p, size_t r)
+            {
+                size_t nameLength = 0;
+                if (r < 8 || p[2] != 's' || !findText(p + 3, p + r, nameLength))
+                    return 0;
+                const size_t valueOffset = pad4(nameLength + 2) + 4;
+                const size_t value = p[1];
+                if (value == 0 || valueOffset + pad4(value) > r)
+                    return 0;
+                lua_pushlstring(state, reinterpret_cast<const char*>(p + 3), nameLength);
+                lua_rawget(state, LUA_REGISTRYINDEX);
+                const LuaUserType* type = LuaUserType::valueTypeOf(state, -1);
+                if (type == nullptr || type->_valueSize != value)
+                {
+                    lua_pop(state, 1);
+                    return 0;
+                }
+                newValueBlockOfMetatable(state, p + valueOffset, value, type->_valueAlignment);
+                return valueOffset + pad4(value);
+            }
+
             // Pushes the table whose '{' is at p; the offset of its '}' from p, 0 when malformed.
             size_t readTable(lua_State* state, const unsigned char* p, size_t r, int depth)
             {
@@ -443,7 +499,8 @@ namespace qvScripts
                             break;
                         }
                         case 'u':
-                            used = readUserObject(state, record, left);
+                        case 'v':
+                            used = tag == 'u' ? readUserObject(state, record, left) : readValueObject(state, record, left);
                             if (used == 0)
                                 return 0;
                             break;
@@ -513,6 +570,9 @@ namespace qvScripts
                             return 1;
                         }
                         reader->valid = readUserObject(state, p, n) != 0;
+                        return reader->valid ? 1 : 0;
+                    case 'v':
+                        reader->valid = readValueObject(state, p, n) != 0;
                         return reader->valid ? 1 : 0;
                     case '{':
                         if (n < 8)

@@ -1,3 +1,4 @@
+#include <QuenvarScripts/lua/LuaBlocks.h>
 #include <QuenvarScripts/lua/LuaGuard.h>
 #include <QuenvarScripts/lua/LuaNamespace.h>
 #include <QuenvarScripts/lua/LuaSerializer.h>
@@ -54,7 +55,25 @@ namespace qvScripts
             }
 #endif
 
-            std::atomic<uint64_t> typeGeneration{1};
+
+            // The metatable key, as a light userdata of this address, under which a type whose objects hold
+            // their value keeps its own address: no script can make that key.
+            const char VALUE_TYPE_KEY = 0;
+
+            void setValueTypeField(lua_State* state, const char* metatableName, LuaUserType* type)
+            {
+                lua_getfield(state, LUA_REGISTRYINDEX, metatableName);
+                if (lua_istable(state, -1))
+                {
+                    lua_pushlightuserdata(state, const_cast<char*>(&VALUE_TYPE_KEY));
+                    if (type != nullptr)
+                        lua_pushlightuserdata(state, type);
+                    else
+                        lua_pushnil(state);
+                    lua_rawset(state, -3);
+                }
+                lua_pop(state, 1);
+            }
 
             LuaUserType* upvalueType(lua_State* state)
             {
@@ -114,7 +133,7 @@ namespace qvScripts
 
         void LuaUserType::_build()
         {
-            typeGeneration.fetch_add(1, std::memory_order_relaxed);
+            _typeGeneration.fetch_add(1, std::memory_order_relaxed);
             luaL_newmetatable(_state, _fullName.getData());
             lua_pushvalue(_state, -1);
             _metatableAddress = lua_topointer(_state, -1);
@@ -152,17 +171,30 @@ namespace qvScripts
             return block != nullptr ? block : toUserObject(state, index, _fullName);
         }
 
-        uint64_t LuaUserType::generation()
-        {
-            return typeGeneration.load(std::memory_order_relaxed);
-        }
+        std::atomic<uint64_t> LuaUserType::_typeGeneration{1};
 
         void LuaUserType::_setIndex()
         {
 #if defined(QV_LUA52)
             // Without a compiler a script function costs a call of its own and the calls of its checks: the
-            // native closure alone costs less there.
-            _setClosure("__index", &LuaUserType::indexClosure);
+            // native closure alone costs less there. Beside the type, it holds the attribute names and the
+            // metatable, so that it finds a method without a look-up of its own.
+            lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
+            if (!lua_istable(_state, -1))
+            {
+                lua_pop(_state, 1);
+                return;
+            }
+            lua_pushlightuserdata(_state, this);
+            lua_newtable(_state);
+            lua_pushvalue(_state, -1);
+            _getterNames = luaL_ref(_state, LUA_REGISTRYINDEX);
+            lua_pushvalue(_state, -3);
+            lua_pushcclosure(_state, &LuaUserType::indexClosure, 3);
+            lua_pushvalue(_state, -1);
+            _closureReferences.push_back(luaL_ref(_state, LUA_REGISTRYINDEX));
+            lua_setfield(_state, -2, "__index");
+            lua_pop(_state, 1);
 #else
             lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
             if (!lua_istable(_state, -1))
@@ -196,9 +228,11 @@ namespace qvScripts
         LuaUserType::~LuaUserType()
         {
             release();
-            typeGeneration.fetch_add(1, std::memory_order_relaxed);
+            _typeGeneration.fetch_add(1, std::memory_order_relaxed);
             luaL_unref(_state, LUA_REGISTRYINDEX, _getterNames);
             luaL_unref(_state, LUA_REGISTRYINDEX, _metatableReference);
+            luaL_unref(_state, LUA_REGISTRYINDEX, _keeperMetatable);
+            setValueTypeField(_state, _fullName.getData(), nullptr);
             lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
             if (lua_istable(_state, -1))
                 for (const char* closure : TYPE_CLOSURES)
@@ -260,7 +294,84 @@ namespace qvScripts
         void LuaUserType::setDestructor(UserTypeDestructor destructor)
         {
             _destructor = std::move(destructor);
-            _setClosure("__gc", &LuaUserType::finaliserClosure);
+            // Objects that hold their value have nothing to finalise: the destructor deletes the copies handed
+            // over to native code only.
+            if (_valueSize == 0)
+                _setClosure("__gc", &LuaUserType::finaliserClosure);
+        }
+
+        void LuaUserType::setValueLayout(size_t size, size_t alignment, UserTypeValueCopy copy)
+        {
+            if (size == 0 || size > FunctionParameter::VALUE_CAPACITY || alignment == 0 ||
+                alignment > FunctionParameter::VALUE_ALIGNMENT || (alignment & (alignment - 1)) != 0)
+            {
+                logMessage(qvMemory::StringView("The value layout of user type '") + _fullName +
+                               "' does not fit a script object; its objects stay held by address.",
+                           "LuaUserType");
+                return;
+            }
+            _valueSize = size;
+            _valueAlignment = alignment;
+            _valueCopy = std::move(copy);
+            setValueTypeField(_state, _fullName.getData(), this);
+            if (_keeperMetatable == LUA_NOREF)
+            {
+                lua_createtable(_state, 0, 1);
+                _closureReferences.push_back(pushClosure(_state, &LuaUserType::keeperFinaliserClosure, this));
+                lua_setfield(_state, -2, "__gc");
+                _keeperMetatableAddress = lua_topointer(_state, -1);
+                _keeperMetatable = luaL_ref(_state, LUA_REGISTRYINDEX);
+            }
+            // A block without a finaliser costs the collection nothing.
+            lua_getfield(_state, LUA_REGISTRYINDEX, _fullName.getData());
+            if (lua_istable(_state, -1))
+            {
+                lua_pushnil(_state);
+                lua_setfield(_state, -2, "__gc");
+            }
+            lua_pop(_state, 1);
+        }
+
+        bool LuaUserType::pushKeeper(lua_State* state, void* object)
+        {
+            if (_keeperMetatable == LUA_NOREF)
+                return false;
+            *static_cast<void**>(lua_newuserdata(state, sizeof(void*))) = object;
+            lua_rawgeti(state, LUA_REGISTRYINDEX, _keeperMetatable);
+            lua_setmetatable(state, -2);
+            return true;
+        }
+
+        int LuaUserType::keeperFinaliserClosure(lua_State* state)
+        {
+            // As for the objects' finaliser: keepers that outlive their type leave their object alone.
+            LuaUserType* type = upvalueType(state);
+            if (type == nullptr || lua_type(state, 1) != LUA_TUSERDATA || lua_getmetatable(state, 1) == 0)
+                return 0;
+            const bool keeper = lua_topointer(state, -1) == type->_keeperMetatableAddress;
+            lua_pop(state, 1);
+            auto* held = static_cast<void**>(lua_touserdata(state, 1));
+            if (!keeper || *held == nullptr)
+                return 0;
+            void* object = *held;
+            *held = nullptr;
+            LuaSerializer::forgetObject(object);
+            if (type->_destructor)
+                type->_destructor(object);
+            return 0;
+        }
+
+        LuaUserType* LuaUserType::valueTypeOf(lua_State* state, int metatableIndex)
+        {
+            metatableIndex = absoluteIndex(state, metatableIndex);
+            if (!lua_istable(state, metatableIndex))
+                return nullptr;
+            lua_pushlightuserdata(state, const_cast<char*>(&VALUE_TYPE_KEY));
+            lua_rawget(state, metatableIndex);
+            auto* type = lua_type(state, -1) == LUA_TLIGHTUSERDATA ? static_cast<LuaUserType*>(lua_touserdata(state, -1))
+                                                                   : nullptr;
+            lua_pop(state, 1);
+            return type;
         }
 
         Function* LuaUserType::setStaticFunction(const qvMemory::StringView& name)
@@ -401,11 +512,19 @@ namespace qvScripts
             LuaUserType* type = upvalueType(state);
             if (type == nullptr)
                 return raiseDetached(state);
-            UserObjectBlock* block = pushUserObject(state, nullptr, false, type->_fullName);
+            // An object of a type that holds values gets its block once made: the block has no finaliser, so
+            // the marshalling gives it a keeper of the new object.
+            UserObjectBlock* block = type->_valueSize != 0 ? nullptr : pushUserObject(state, nullptr, false, type->_fullName);
             const int count = runGuarded(
                 state,
                 [&]() {
-                    block->object = type->_constructor ? type->_constructor(FunctionParameters()) : nullptr;
+                    void* made = type->_constructor ? type->_constructor(FunctionParameters()) : nullptr;
+                    if (block == nullptr)
+                    {
+                        pushUserObject(state, made, true, type->_fullName);
+                        return 1;
+                    }
+                    block->object = made;
                     block->owned = 1;
                     return 1;
                 },
@@ -426,7 +545,11 @@ namespace qvScripts
                 type = static_cast<LuaUserType*>(lua_touserdata(state, -1));
                 lua_pop(state, 1);
             }
-            lua_pop(state, 2);
+            lua_pop(state, 1);
+            // A type whose objects hold their value has no finaliser: its metatable names it.
+            if (type == nullptr)
+                type = valueTypeOf(state, -1);
+            lua_pop(state, 1);
             return type != nullptr && toUserObject(state, index, type->_fullName) != nullptr ? type->_destructor
                                                                                               : UserTypeDestructor();
         }
@@ -438,7 +561,7 @@ namespace qvScripts
             if (type == nullptr)
                 return 0;
             UserObjectBlock* block = type->objectAt(state, 1);
-            if (block == nullptr || block->owned != OWNED_OBJECT)
+            if (block == nullptr || block->owned != OWNED_OBJECT || block->held != HOLDS_ADDRESS)
                 return 0;
             // Cleared before the destructor runs: a second call on the same block finds nothing to destroy.
             void* object = block->object;
@@ -482,6 +605,25 @@ namespace qvScripts
             if (block == nullptr)
                 return -1;
             void* object = block->object;
+#if defined(QV_LUA52)
+            // A method is answered at once: a text key that the metatable (the closure's third upvalue) holds
+            // and that names no attribute (the second). No method has a number's name: elements come below.
+            if (lua_type(state, 2) == LUA_TSTRING)
+            {
+                lua_pushvalue(state, 2);
+                lua_rawget(state, lua_upvalueindex(3));
+                if (!lua_isnil(state, -1))
+                {
+                    lua_pushvalue(state, 2);
+                    lua_rawget(state, lua_upvalueindex(2));
+                    const bool attribute = !lua_isnil(state, -1);
+                    lua_pop(state, 1);
+                    if (!attribute)
+                        return 1;
+                }
+                lua_pop(state, 1);
+            }
+#endif
             if (lua_isnumber(state, 2))
             {
                 LuaFunction** read = _functions.find("__arrayRead");

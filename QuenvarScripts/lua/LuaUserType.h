@@ -5,6 +5,7 @@
 #include <QuenvarScripts/lua/LuaFunction.h>
 #include <QuenvarScripts/lua/LuaMarshalling.h>
 
+#include <atomic>
 #include <vector>
 
 namespace qvScripts
@@ -42,6 +43,7 @@ namespace qvScripts
             Function* getStaticFunction(const qvMemory::StringView& name) override;
             void setConstructor(UserTypeConstructor constructor) override;
             void setDestructor(UserTypeDestructor destructor) override;
+            void setValueLayout(size_t size, size_t alignment, UserTypeValueCopy copy) override;
             Function* setMethod(const qvMemory::StringView& name, bool ownedReceiver) override;
             Function* setStaticFunction(const qvMemory::StringView& name) override;
             Function* setOperator(USER_TYPE_OPERATOR op) override;
@@ -55,15 +57,22 @@ namespace qvScripts
 
             // Changes whenever a type of any state is made or destroyed: what a cached metatable of a type
             // name is checked against.
-            static uint64_t generation();
+            static uint64_t generation() { return _typeGeneration.load(std::memory_order_relaxed); }
+            static std::atomic<uint64_t> _typeGeneration;
 
             // The destructor of the type of the user object at the index (what its collection would run);
             // empty when the value is no object of a live type.
             static UserTypeDestructor destructorOf(lua_State* state, int index);
+            // The live type whose objects hold their value, of the metatable at the index; null for any other.
+            static LuaUserType* valueTypeOf(lua_State* state, int metatableIndex);
+            // For such a type: pushes a keeper that deletes the native object with the type's destructor when
+            // it is collected. False, pushing nothing, for a type whose objects hold an address.
+            bool pushKeeper(lua_State* state, void* object);
 
             // Metatable closures; each has the type as its single upvalue.
             static int constructorClosure(lua_State* state);
             static int finaliserClosure(lua_State* state);
+            static int keeperFinaliserClosure(lua_State* state);
             static int enableGcClosure(lua_State* state);
             static int disableGcClosure(lua_State* state);
             static int indexClosure(lua_State* state);
@@ -76,6 +85,10 @@ namespace qvScripts
             NameMap<SetterRecord> _setters;
             UserTypeConstructor _constructor;
             UserTypeDestructor _destructor;
+            // Set by setValueLayout: the size and alignment of a value kept in a block, 0 for none.
+            size_t _valueSize = 0;
+            size_t _valueAlignment = 0;
+            UserTypeValueCopy _valueCopy;
             lua_State* _state;
             LuaNamespace* _owner;
 
@@ -98,6 +111,9 @@ namespace qvScripts
             // The metatable itself, which the objects of exactly this type have, held while the type lives.
             int _metatableReference = -2;
             const void* _metatableAddress = nullptr;
+            // The metatable of the keepers, made with the value layout.
+            int _keeperMetatable = -2; // LUA_NOREF
+            const void* _keeperMetatableAddress = nullptr;
             int _newIndex(lua_State* state);
         };
     }

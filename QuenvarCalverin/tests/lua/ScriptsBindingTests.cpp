@@ -38,6 +38,12 @@ const Snippet SCRIPTS_SNIPPETS[] = {
      "back.k .. ' ' .. back.n[1] .. back.n.s .. ' ' .. tostring(rawequal(back, t)) .. ' ' .. #back",
      "1 2.5 x v 3deep false 3"},
     {"local b = S.serializeForwardOwnership({a = 'b'}) result = S.deserialize(qvMemory.BufferView.view(b)).a", "b"},
+    // Maths values cross as values: each read is a copy of its own, also once the written ones are gone.
+    {"local t = {v = qvMaths.Vector.newVec4(1, 2, 3, 4), q = qvMaths.Quaternion.newQuat4(0, 0.6, 0, 0.8)} "
+     "local b = S.serialize(t) t = nil collectgarbage() collectgarbage() local view = qvMemory.BufferView.view(b) "
+     "local one, two = S.deserialize(view), S.deserialize(view) one.v._x = 9 "
+     "result = one.v._x .. ' ' .. two.v._x .. ' ' .. two.v._w .. ' ' .. two.q._w .. ' ' .. tostring(rawequal(one.v, two.v))",
+     "9 1 4 0.80000001192093 false"},
     // Bytes that give no value give nil.
     {"result = tostring((S.deserialize(qvMemory.BufferView.view(qvMemory.Buffer.fromString('junk'))))) .. ' ' .. "
      "select('#', S.deserialize(qvMemory.BufferView.view(qvMemory.Buffer.new(0))))",
