@@ -102,6 +102,7 @@ namespace qvMemory
         std::vector<Block> blocks() const;
         // How many runs hold the blocks: what a search may visit.
         size_t runCount() const { return _runs.size(); }
+        size_t blockCount() const { return _blockCount; }
 
     private:
         // A block's size, then what it holds once aligned for each class; for runs and the set, the maxima.
@@ -164,6 +165,7 @@ namespace qvMemory
         // a join moves the runs after it, a few hundred bytes each, which steady use rarely asks for.
         std::vector<Run> _runs;
         Capacities _most;
+        size_t _blockCount = 0;
         // The first offset and the maxima of each run, side by side for the binary search and for the scans
         // that skip whole runs without touching them.
         InlineVector<uint64_t, INLINE_RUNS> _firsts;
