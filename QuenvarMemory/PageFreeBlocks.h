@@ -11,8 +11,8 @@ namespace qvMemory
     // The free blocks of one page of a FreeListPager: a FreeBlockArray while they fit in it, FreeBlockRuns
     // for a page fragmented into more (or a page too large for the array's 32-bit values). Both take the
     // same first fit, so where a block goes does not depend on which one holds the page. A page goes back to
-    // the array once it holds a quarter of the array's room: not at once, so that a page hovering around the
-    // limit does not copy its blocks at every operation.
+    // the array once it holds half of the array's room: not at once, so that a page hovering around the limit
+    // does not copy its blocks at every operation.
     class PageFreeBlocks
     {
     public:
@@ -84,7 +84,7 @@ namespace qvMemory
 
         void _backIfFew()
         {
-            if (!_fitsArray || _runs.blockCount() > FreeBlockArray::CAPACITY / 4)
+            if (!_fitsArray || _runs.blockCount() > FreeBlockArray::CAPACITY / 2)
                 return;
             for (const Block& block : _runs.blocks())
                 _array.give(block.first, block.second);
