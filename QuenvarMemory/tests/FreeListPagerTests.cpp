@@ -311,7 +311,9 @@ namespace
                     EXPECT_EQ(tested.getPage(position).freeTotal, total);
                 }
                 if (mix.splinters)
+                {
                     EXPECT_GT(pagesInRuns, 0u);
+                }
                 EXPECT_TRUE(logger.entries.empty());
             }
     }
