@@ -31,10 +31,9 @@ namespace qvMemory
     public:
         struct Page
         {
-            explicit Page(uint64_t pageSize, size_t madeAs) : space(pageSize), freeBlocks(pageSize), number(madeAs) {}
+            explicit Page(uint64_t pageSize, size_t madeAs) : space(pageSize), number(madeAs), freeBlocks(pageSize) {}
 
             Space space;
-            PageFreeBlocks freeBlocks;
             // The sum of the free blocks' sizes.
             uint64_t freeTotal = 0;
             // The order of making, from 0.
@@ -42,6 +41,9 @@ namespace qvMemory
             // The maxima the page index holds for the page: an operation that leaves them as they were
             // skips the index.
             LargestBlockIndex::Maxima indexed;
+            // Last, after the fields every allocation and free reads: those then share the cache lines of
+            // the blocks' count and first entries, which a free reaches after a long while.
+            PageFreeBlocks freeBlocks;
         };
 
         explicit FreeListPager(uint64_t pageSize) : _pageSize(pageSize) {}
