@@ -258,7 +258,7 @@ namespace qvMemory
                     const int lanes = _mm_movemask_ps(_mm_castsi128_ps(holds));
                     if (lanes != 0)
                     {
-                        const uint32_t position = base + _lowestLane(lanes);
+                        const uint32_t position = base + _lowestBit(static_cast<uint64_t>(lanes));
                         return position < _count ? position : NO_POSITION;
                     }
                 }
@@ -275,15 +275,20 @@ namespace qvMemory
             return NO_POSITION;
         }
 
-        static uint32_t _lowestLane(int lanes)
+        // Of a non-zero value.
+        static uint32_t _lowestBit(uint64_t bits)
         {
-            uint32_t lane = 0;
-            while ((lanes & 1) == 0)
+#if defined(__GNUC__)
+            return static_cast<uint32_t>(__builtin_ctzll(bits));
+#else
+            uint32_t bit = 0;
+            while ((bits & 1) == 0)
             {
-                lanes >>= 1;
-                ++lane;
+                bits >>= 1;
+                ++bit;
             }
-            return lane;
+            return bit;
+#endif
         }
 
         // Every kind of maximum worked out again in one pass.

@@ -32,13 +32,14 @@ namespace qvMemory
         // most pages in steady use have two to five runs.
         static constexpr uint32_t INLINE_RUNS = 4;
 
-        // The class of an alignment, or -1 when it is none of them.
+        // The class of an alignment, or -1 when it is none of them. Chosen without a branch: the requests'
+        // alignments come in random order, and a wrong guess costs more than the compares.
         static int classOf(uint64_t alignment)
         {
-            for (int index = 0; index < ALIGNMENT_CLASSES; ++index)
-                if (PLACEMENT_ALIGNMENTS[index] == alignment)
-                    return index;
-            return -1;
+            int found = -1;
+            for (int index = ALIGNMENT_CLASSES - 1; index >= 0; --index)
+                found = PLACEMENT_ALIGNMENTS[index] == alignment ? index : found;
+            return found;
         }
 
         FreeBlockRuns() = default;
