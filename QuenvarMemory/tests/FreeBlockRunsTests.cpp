@@ -115,39 +115,19 @@ namespace
             ReferenceBlocks reference;
             tested.give(0, space);
             reference.give(0, space);
-            std::vector<Block> taken;
+            TakeAndGiveBack churn;
+            const auto sizeBound = [](uint64_t alignment) { return alignment < (4ull << 20) ? uint64_t(8192) : uint64_t(1) << 20; };
             size_t mostRuns = 0;
             for (int step = 0; step < 20000; ++step)
             {
                 // Grows to some thousands of blocks taken, then churns.
-                if (taken.empty() || random() % 100 < (taken.size() < 4000 ? 70u : 50u))
-                {
-                    static const uint64_t alignments[] = {1, 256, 768, 64ull << 10, 4ull << 20};
-                    const uint64_t alignment = alignments[random() % 5];
-                    const uint64_t size = 1 + random() % (alignment < (4ull << 20) ? 8192 : (1ull << 20));
-                    const uint64_t expected = reference.take(size, alignment);
-                    ASSERT_EQ(tested.take(size, alignment), expected) << "step " << step << " size " << size << " alignment " << alignment;
-                    if (expected != NONE)
-                        taken.emplace_back(expected, size);
-                }
-                else
-                {
-                    const size_t pick = static_cast<size_t>(random() % taken.size());
-                    tested.give(taken[pick].first, taken[pick].second);
-                    reference.give(taken[pick].first, taken[pick].second);
-                    taken[pick] = taken.back();
-                    taken.pop_back();
-                }
+                ASSERT_TRUE(churn.step(tested, reference, random, churn.taken.size() < 4000 ? 70u : 50u, sizeBound)) << "step " << step;
                 mostRuns = std::max(mostRuns, tested.runCount());
                 if (step % 97 == 0)
                     expectSame(tested, reference);
             }
             expectSame(tested, reference);
-            for (const Block& block : taken)
-            {
-                tested.give(block.first, block.second);
-                reference.give(block.first, block.second);
-            }
+            churn.giveAllBack(tested, reference);
             expectSame(tested, reference);
             EXPECT_EQ(tested.blocks(), (std::vector<Block>{{0, space}}));
             EXPECT_GT(mostRuns, 1000 / FreeBlockRuns::RUN_CAPACITY);

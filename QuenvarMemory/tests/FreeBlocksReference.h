@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <random>
 #include <vector>
 
 namespace qvMemoryTests
@@ -85,6 +86,51 @@ namespace qvMemoryTests
             if (after != blocks.begin())
                 found.atOrBefore = *std::prev(after);
             return found;
+        }
+    };
+
+    // Blocks taken from a set and given back at random, on the tested set and on the reference alike.
+    struct TakeAndGiveBack
+    {
+        std::vector<Block> taken;
+
+        // A take (always while nothing is taken) with the chance given in percent, else a block taken before
+        // given back. The take's alignment is one of the usual ones and its size below what sizeBound gives
+        // for the alignment. Fails when the tested set took another offset than the reference.
+        template <class Blocks, class SizeBound>
+        ::testing::AssertionResult step(Blocks& tested, ReferenceBlocks& reference, std::mt19937_64& random, unsigned int takePercent, SizeBound sizeBound)
+        {
+            if (taken.empty() || random() % 100 < takePercent)
+            {
+                static const uint64_t alignments[] = {1, 256, 768, 64ull << 10, 4ull << 20};
+                const uint64_t alignment = alignments[random() % 5];
+                const uint64_t size = 1 + random() % sizeBound(alignment);
+                const uint64_t expected = reference.take(size, alignment);
+                const uint64_t got = tested.take(size, alignment);
+                if (got != expected)
+                    return ::testing::AssertionFailure() << "took " << got << " for " << expected << ", size " << size << " alignment " << alignment;
+                if (expected != NONE)
+                    taken.emplace_back(expected, size);
+                return ::testing::AssertionSuccess();
+            }
+            const size_t pick = static_cast<size_t>(random() % taken.size());
+            tested.give(taken[pick].first, taken[pick].second);
+            reference.give(taken[pick].first, taken[pick].second);
+            taken[pick] = taken.back();
+            taken.pop_back();
+            return ::testing::AssertionSuccess();
+        }
+
+        // Every block still taken given back, in the order taken.
+        template <class Blocks>
+        void giveAllBack(Blocks& tested, ReferenceBlocks& reference)
+        {
+            for (const Block& block : taken)
+            {
+                tested.give(block.first, block.second);
+                reference.give(block.first, block.second);
+            }
+            taken.clear();
         }
     };
 

@@ -35,32 +35,15 @@ namespace
             ReferenceBlocks reference;
             tested.give(0, tried.space);
             reference.give(0, tried.space);
-            std::vector<Block> taken;
+            TakeAndGiveBack churn;
+            const auto sizeBound = [&tried](uint64_t alignment) { return alignment == (4ull << 20) ? tried.space / 64 : tried.space / 2048; };
             int movesToRuns = 0;
             int movesBack = 0;
             bool wasInRuns = tested.inRuns();
             for (int step = 0; step < 9000; ++step)
             {
                 const size_t wanted = step < 3000 ? 600 : step < 6000 ? 4 : 600;
-                if (taken.empty() || random() % 100 < (taken.size() < wanted ? 70u : 30u))
-                {
-                    static const uint64_t alignments[] = {1, 256, 768, 64ull << 10, 4ull << 20};
-                    const uint64_t alignment = alignments[random() % 5];
-                    const uint64_t most = alignment == (4ull << 20) ? tried.space / 64 : tried.space / 2048;
-                    const uint64_t size = 1 + random() % most;
-                    const uint64_t expected = reference.take(size, alignment);
-                    ASSERT_EQ(tested.take(size, alignment), expected) << "step " << step << " size " << size << " alignment " << alignment;
-                    if (expected != NONE)
-                        taken.emplace_back(expected, size);
-                }
-                else
-                {
-                    const size_t pick = static_cast<size_t>(random() % taken.size());
-                    tested.give(taken[pick].first, taken[pick].second);
-                    reference.give(taken[pick].first, taken[pick].second);
-                    taken[pick] = taken.back();
-                    taken.pop_back();
-                }
+                ASSERT_TRUE(churn.step(tested, reference, random, churn.taken.size() < wanted ? 70u : 30u, sizeBound)) << "step " << step;
                 movesToRuns += !wasInRuns && tested.inRuns();
                 movesBack += wasInRuns && !tested.inRuns();
                 wasInRuns = tested.inRuns();
@@ -74,11 +57,7 @@ namespace
                     expectSameBlocks(tested, reference);
             }
             expectSameBlocks(tested, reference);
-            for (const Block& block : taken)
-            {
-                tested.give(block.first, block.second);
-                reference.give(block.first, block.second);
-            }
+            churn.giveAllBack(tested, reference);
             EXPECT_EQ(tested.blocks(), (std::vector<Block>{{0, tried.space}}));
             expectSameBlocks(tested, reference);
             if (tried.array)
