@@ -232,6 +232,7 @@ namespace qvMemory
         into.offsets[position] = offset;
         into.sizes[position] = size;
         ++into.count;
+        ++_blockCount;
         if (position == 0)
             _firsts[run] = offset;
         return run;
@@ -248,6 +249,7 @@ namespace qvMemory
         const Capacities lost = _capacitiesAt(from, place.position);
         _moveBlocks(from, place.position, from, place.position + 1, from.count - place.position - 1);
         --from.count;
+        --_blockCount;
         if (from.count == 0)
         {
             const Capacities before = _runMost[place.run];

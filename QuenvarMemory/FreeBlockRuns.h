@@ -32,13 +32,14 @@ namespace qvMemory
         // most pages in steady use have two to five runs.
         static constexpr uint32_t INLINE_RUNS = 4;
 
-        // The class of an alignment, or -1 when it is none of them.
+        // The class of an alignment, or -1 when it is none of them. Chosen without a branch: the requests'
+        // alignments come in random order, and a wrong guess costs more than the compares.
         static int classOf(uint64_t alignment)
         {
-            for (int index = 0; index < ALIGNMENT_CLASSES; ++index)
-                if (PLACEMENT_ALIGNMENTS[index] == alignment)
-                    return index;
-            return -1;
+            int found = -1;
+            for (int index = ALIGNMENT_CLASSES - 1; index >= 0; --index)
+                found = PLACEMENT_ALIGNMENTS[index] == alignment ? index : found;
+            return found;
         }
 
         FreeBlockRuns() = default;
@@ -102,6 +103,7 @@ namespace qvMemory
         std::vector<Block> blocks() const;
         // How many runs hold the blocks: what a search may visit.
         size_t runCount() const { return _runs.size(); }
+        size_t blockCount() const { return _blockCount; }
 
     private:
         // A block's size, then what it holds once aligned for each class; for runs and the set, the maxima.
@@ -164,6 +166,7 @@ namespace qvMemory
         // a join moves the runs after it, a few hundred bytes each, which steady use rarely asks for.
         std::vector<Run> _runs;
         Capacities _most;
+        size_t _blockCount = 0;
         // The first offset and the maxima of each run, side by side for the binary search and for the scans
         // that skip whole runs without touching them.
         InlineVector<uint64_t, INLINE_RUNS> _firsts;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QuenvarMemory/SequentialIndexMap.h>
-#include <QuenvarMemory/FreeBlockRuns.h>
 #include <QuenvarMemory/LargestBlockIndex.h>
+#include <QuenvarMemory/PageFreeBlocks.h>
 #include <QuenvarMemory/PagerLog.h>
 
 #include <cstddef>
@@ -31,10 +31,9 @@ namespace qvMemory
     public:
         struct Page
         {
-            explicit Page(uint64_t pageSize, size_t madeAs) : space(pageSize), number(madeAs) {}
+            explicit Page(uint64_t pageSize, size_t madeAs) : space(pageSize), number(madeAs), freeBlocks(pageSize) {}
 
             Space space;
-            FreeBlockRuns freeBlocks;
             // The sum of the free blocks' sizes.
             uint64_t freeTotal = 0;
             // The order of making, from 0.
@@ -42,6 +41,9 @@ namespace qvMemory
             // The maxima the page index holds for the page: an operation that leaves them as they were
             // skips the index.
             LargestBlockIndex::Maxima indexed;
+            // Last, after the fields every allocation and free reads: those then share the cache lines of
+            // the blocks' count and first entries, which a free reaches after a long while.
+            PageFreeBlocks freeBlocks;
         };
 
         explicit FreeListPager(uint64_t pageSize) : _pageSize(pageSize) {}
@@ -68,7 +70,7 @@ namespace qvMemory
             const uint64_t step = alignment != 0 ? alignment : 1;
             const int alignmentClass = FreeBlockRuns::classOf(step);
             Page* chosen = nullptr;
-            uint64_t aligned = FreeBlockRuns::NONE;
+            uint64_t aligned = PageFreeBlocks::NONE;
             // Newest first: the page numbers grow with the pages' making. A page's largest block can be too
             // small once aligned: the search then goes on with the older pages.
             for (size_t limit = _byNumber.size(); limit > 0;)
@@ -77,7 +79,7 @@ namespace qvMemory
                 if (number == LargestBlockIndex::NONE)
                     break;
                 aligned = _byNumber[number]->freeBlocks.take(size, step);
-                if (aligned != FreeBlockRuns::NONE)
+                if (aligned != PageFreeBlocks::NONE)
                 {
                     chosen = _byNumber[number];
                     break;
@@ -89,7 +91,7 @@ namespace qvMemory
                 _pages.emplace_front(_pageSize, _byNumber.size());
                 chosen = &_pages.front();
                 _byNumber.push_back(chosen);
-                chosen->freeBlocks.insert(0, _pageSize);
+                chosen->freeBlocks.give(0, _pageSize);
                 chosen->freeTotal = _pageSize;
                 aligned = chosen->freeBlocks.take(size, step);
             }

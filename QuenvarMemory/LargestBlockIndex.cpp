@@ -22,13 +22,13 @@ namespace qvMemory
         // Whether any kind of the node rose to the grown leaf's maximum.
         bool raiseTo(LargestBlockIndex::Maxima& node, const LargestBlockIndex::Maxima& grown)
         {
+            // Without a branch a kind: which kinds a free raises is random.
             bool raised = false;
             for (int kind = 0; kind < LargestBlockIndex::KINDS; ++kind)
-                if (node.of[kind] < grown.of[kind])
-                {
-                    node.of[kind] = grown.of[kind];
-                    raised = true;
-                }
+            {
+                raised |= node.of[kind] < grown.of[kind];
+                node.of[kind] = std::max(node.of[kind], grown.of[kind]);
+            }
             return raised;
         }
     }

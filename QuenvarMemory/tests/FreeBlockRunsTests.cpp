@@ -1,99 +1,20 @@
 #include <QuenvarMemory/FreeBlockRuns.h>
 
+#include "FreeBlocksReference.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
-#include <map>
 #include <random>
 #include <vector>
+
+using namespace qvMemoryTests;
 
 namespace
 {
     using qvMemory::FreeBlockRuns;
-    using Block = FreeBlockRuns::Block;
-    // A copy of the library's own: the checks take it by reference, which an imported constant cannot give.
-    constexpr uint64_t NONE = FreeBlockRuns::NONE;
 
-    // The same set as an ordered map, every question answered by walking it.
-    struct ReferenceBlocks
-    {
-        std::map<uint64_t, uint64_t> blocks;
-
-        static uint64_t held(const Block& block, uint64_t alignment)
-        {
-            const uint64_t aligned = (block.first + alignment - 1) / alignment * alignment;
-            return aligned - block.first < block.second ? block.second - (aligned - block.first) : 0;
-        }
-
-        Block firstFit(uint64_t size, uint64_t alignment) const
-        {
-            for (const auto& block : blocks)
-                if (block.second >= size && held(block, alignment) >= size)
-                    return block;
-            return {NONE, 0};
-        }
-
-        uint64_t largestHeld(uint64_t alignment) const
-        {
-            uint64_t most = 0;
-            for (const auto& block : blocks)
-                most = std::max(most, held(block, alignment));
-            return most;
-        }
-
-        // The first fit's aligned offset, what stays free of its block left in place; NONE when none fits.
-        uint64_t take(uint64_t size, uint64_t alignment)
-        {
-            const Block block = firstFit(size, alignment);
-            if (block.first == NONE)
-                return NONE;
-            const uint64_t aligned = (block.first + alignment - 1) / alignment * alignment;
-            blocks.erase(block.first);
-            if (aligned != block.first)
-                blocks[block.first] = aligned - block.first;
-            if (block.first + block.second != aligned + size)
-                blocks[aligned + size] = block.first + block.second - aligned - size;
-            return aligned;
-        }
-
-        // Merged with the blocks it touches.
-        void give(uint64_t offset, uint64_t size)
-        {
-            auto at = blocks.emplace(offset, size).first;
-            const auto next = std::next(at);
-            if (next != blocks.end() && offset + size == next->first)
-            {
-                at->second += next->second;
-                blocks.erase(next);
-            }
-            if (at != blocks.begin() && std::prev(at)->first + std::prev(at)->second == offset)
-            {
-                std::prev(at)->second += at->second;
-                blocks.erase(at);
-            }
-        }
-
-        FreeBlockRuns::Neighbours around(uint64_t offset) const
-        {
-            FreeBlockRuns::Neighbours found = {{NONE, 0}, {NONE, 0}};
-            const auto after = blocks.upper_bound(offset);
-            if (after != blocks.end())
-                found.after = *after;
-            if (after != blocks.begin())
-                found.atOrBefore = *std::prev(after);
-            return found;
-        }
-    };
-
-    void expectSame(const FreeBlockRuns& tested, const ReferenceBlocks& reference)
-    {
-        ASSERT_EQ(tested.blocks(), std::vector<Block>(reference.blocks.begin(), reference.blocks.end()));
-        ASSERT_EQ(tested.largest(), reference.largestHeld(1));
-        for (int alignmentClass = 0; alignmentClass < FreeBlockRuns::ALIGNMENT_CLASSES; ++alignmentClass)
-            ASSERT_EQ(tested.largestAligned(alignmentClass), reference.largestHeld(FreeBlockRuns::PLACEMENT_ALIGNMENTS[alignmentClass]));
-        ASSERT_EQ(tested.empty(), reference.blocks.empty());
-    }
+    void expectSame(const FreeBlockRuns& tested, const ReferenceBlocks& reference) { expectSameBlocks(tested, reference); }
 
     // Blocks on a grid of 1 KiB cells, one cell in two at most, so that reshapes (a block growing into the
     // free cell beside it, or losing cells from either end) keep the order. Thousands of blocks: the runs
@@ -194,39 +115,19 @@ namespace
             ReferenceBlocks reference;
             tested.give(0, space);
             reference.give(0, space);
-            std::vector<Block> taken;
+            TakeAndGiveBack churn;
+            const auto sizeBound = [](uint64_t alignment) { return alignment < (4ull << 20) ? uint64_t(8192) : uint64_t(1) << 20; };
             size_t mostRuns = 0;
             for (int step = 0; step < 20000; ++step)
             {
                 // Grows to some thousands of blocks taken, then churns.
-                if (taken.empty() || random() % 100 < (taken.size() < 4000 ? 70u : 50u))
-                {
-                    static const uint64_t alignments[] = {1, 256, 768, 64ull << 10, 4ull << 20};
-                    const uint64_t alignment = alignments[random() % 5];
-                    const uint64_t size = 1 + random() % (alignment < (4ull << 20) ? 8192 : (1ull << 20));
-                    const uint64_t expected = reference.take(size, alignment);
-                    ASSERT_EQ(tested.take(size, alignment), expected) << "step " << step << " size " << size << " alignment " << alignment;
-                    if (expected != NONE)
-                        taken.emplace_back(expected, size);
-                }
-                else
-                {
-                    const size_t pick = static_cast<size_t>(random() % taken.size());
-                    tested.give(taken[pick].first, taken[pick].second);
-                    reference.give(taken[pick].first, taken[pick].second);
-                    taken[pick] = taken.back();
-                    taken.pop_back();
-                }
+                ASSERT_TRUE(churn.step(tested, reference, random, churn.taken.size() < 4000 ? 70u : 50u, sizeBound)) << "step " << step;
                 mostRuns = std::max(mostRuns, tested.runCount());
                 if (step % 97 == 0)
                     expectSame(tested, reference);
             }
             expectSame(tested, reference);
-            for (const Block& block : taken)
-            {
-                tested.give(block.first, block.second);
-                reference.give(block.first, block.second);
-            }
+            churn.giveAllBack(tested, reference);
             expectSame(tested, reference);
             EXPECT_EQ(tested.blocks(), (std::vector<Block>{{0, space}}));
             EXPECT_GT(mostRuns, 1000 / FreeBlockRuns::RUN_CAPACITY);

@@ -133,6 +133,8 @@ namespace
     class ReferencePager
     {
     public:
+        explicit ReferencePager(uint64_t size) : _pageSize(size) {}
+
         struct Result
         {
             int page;
@@ -152,7 +154,7 @@ namespace
                         return _take(position, block.first, aligned, size);
                 }
             }
-            _pages.insert(_pages.begin(), Page{++_made, {{0, pageSize}}});
+            _pages.insert(_pages.begin(), Page{++_made, {{0, _pageSize}}});
             return _take(0, 0, 0, size);
         }
 
@@ -209,64 +211,110 @@ namespace
             return {page.id, aligned, index};
         }
 
+        uint64_t _pageSize;
         std::vector<Page> _pages;
         std::map<uint64_t, Live> _live;
         int _made = 0;
         uint64_t _next = 1;
     };
 
+    // A request of the mix: sizes and alignments drawn from the generator.
+    struct Request
+    {
+        uint64_t size;
+        uint64_t alignment;
+    };
+
+    // Resources of every kind on 64 MiB pages: a few tens of free blocks a page.
+    Request resourceRequest(std::mt19937_64& random)
+    {
+        switch (random() % 4)
+        {
+        case 0: return {(1 + random() % 64) * 64 * KiB, 64 * KiB};
+        case 1: return {(1 + random() % 16) * 64 * KiB, 4 * MiB};
+        case 2: return {1 + random() % (3 * MiB), 256};
+        default: return {1 + random() % 100000, 1 + random() % 3 * 255};
+        }
+    }
+
+    // Mostly small odd sizes on 16 MiB pages: hundreds of free blocks in the newest pages, more than a page
+    // holds in its own array.
+    Request splinterRequest(std::mt19937_64& random)
+    {
+        switch (random() % 8)
+        {
+        case 0: return {(1 + random() % 4) * 64 * KiB, 64 * KiB};
+        case 1: return {1 + random() % MiB, 4 * MiB};
+        case 2: return {1 + random() % 4096, 1 + random() % 3 * 255};
+        default: return {1 + random() % 20000, 256};
+        }
+    }
+
     TEST_F(FreeListPagerTest, LongRandomSequencesPlaceEveryBlockWhereAPlainFirstFitDoes)
     {
-        for (unsigned int seed : {1u, 7u, 2026u})
+        struct Mix
         {
-            SCOPED_TRACE(seed);
-            // Both number their pages from 1.
-            fakeSpaceCounts() = FakeSpaceCounts();
-            std::mt19937_64 random(seed);
-            Pager tested(pageSize);
-            ReferencePager reference;
-            std::vector<uint64_t> live;
-            for (int step = 0; step < 6000; ++step)
+            const char* name;
+            uint64_t pageSize;
+            Request (*request)(std::mt19937_64&);
+            size_t live;
+            // Whether the mix surely fragments some page beyond its array.
+            bool splinters;
+        };
+        const Mix mixes[] = {{"resources", pageSize, resourceRequest, 400, false}, {"splinters", 16 * MiB, splinterRequest, 1500, true}};
+        for (const Mix& mix : mixes)
+            for (unsigned int seed : {1u, 7u, 2026u})
             {
-                // Grows to a few hundred live blocks, then churns around that.
-                const bool allocating = live.empty() || random() % 100 < (live.size() < 400 ? 65u : 50u);
-                if (allocating)
+                SCOPED_TRACE(std::string(mix.name) + " " + std::to_string(seed));
+                // Both number their pages from 1.
+                fakeSpaceCounts() = FakeSpaceCounts();
+                std::mt19937_64 random(seed);
+                Pager tested(mix.pageSize);
+                ReferencePager reference(mix.pageSize);
+                std::vector<uint64_t> live;
+                size_t pagesInRuns = 0;
+                for (int step = 0; step < 8000; ++step)
                 {
-                    uint64_t size;
-                    uint64_t alignment;
-                    switch (random() % 4)
+                    // Grows to the mix's live count, churns around it, then shrinks: pages fragmented into
+                    // runs come back to their arrays.
+                    const size_t target = step < 6000 ? mix.live : mix.live / 20;
+                    const bool allocating = live.empty() || random() % 100 < (live.size() < target ? 65u : 40u);
+                    if (allocating)
                     {
-                    case 0: size = (1 + random() % 64) * 64 * KiB; alignment = 64 * KiB; break;
-                    case 1: size = (1 + random() % 16) * 64 * KiB; alignment = 4 * MiB; break;
-                    case 2: size = 1 + random() % (3 * MiB); alignment = 256; break;
-                    default: size = 1 + random() % 100000; alignment = 1 + random() % 3 * 255; break;
+                        const Request request = mix.request(random);
+                        const auto got = tested.allocate(request.size, request.alignment);
+                        const ReferencePager::Result expected = reference.allocate(request.size, request.alignment);
+                        ASSERT_EQ(got.allocation.page, expected.page) << "step " << step;
+                        ASSERT_EQ(got.allocation.offset, expected.offset) << "step " << step;
+                        ASSERT_EQ(got.index, expected.index) << "step " << step;
+                        live.push_back(got.index);
                     }
-                    const auto got = tested.allocate(size, alignment);
-                    const ReferencePager::Result expected = reference.allocate(size, alignment);
-                    ASSERT_EQ(got.allocation.page, expected.page) << "step " << step;
-                    ASSERT_EQ(got.allocation.offset, expected.offset) << "step " << step;
-                    ASSERT_EQ(got.index, expected.index) << "step " << step;
-                    live.push_back(got.index);
+                    else
+                    {
+                        const size_t pick = static_cast<size_t>(random() % live.size());
+                        tested.free(live[pick]);
+                        reference.free(live[pick]);
+                        live[pick] = live.back();
+                        live.pop_back();
+                    }
+                    if (step % 500 == 0)
+                        for (size_t position = 0; position < tested.getPageCount(); ++position)
+                            pagesInRuns += tested.getPage(position).freeBlocks.inRuns() ? 1 : 0;
                 }
-                else
+                ASSERT_EQ(tested.getPageCount(), reference.pageCount());
+                for (size_t position = 0; position < tested.getPageCount(); ++position)
                 {
-                    const size_t pick = static_cast<size_t>(random() % live.size());
-                    tested.free(live[pick]);
-                    reference.free(live[pick]);
-                    live[pick] = live.back();
-                    live.pop_back();
+                    EXPECT_EQ(tested.getPage(position).freeBlocks.blocks(), reference.blocksOf(position)) << "page " << position;
+                    uint64_t total = 0;
+                    for (const auto& block : reference.blocksOf(position))
+                        total += block.second;
+                    EXPECT_EQ(tested.getPage(position).freeTotal, total);
                 }
+                if (mix.splinters)
+                {
+                    EXPECT_GT(pagesInRuns, 0u);
+                }
+                EXPECT_TRUE(logger.entries.empty());
             }
-            ASSERT_EQ(tested.getPageCount(), reference.pageCount());
-            for (size_t position = 0; position < tested.getPageCount(); ++position)
-            {
-                EXPECT_EQ(tested.getPage(position).freeBlocks.blocks(), reference.blocksOf(position)) << "page " << position;
-                uint64_t total = 0;
-                for (const auto& block : reference.blocksOf(position))
-                    total += block.second;
-                EXPECT_EQ(tested.getPage(position).freeTotal, total);
-            }
-            EXPECT_TRUE(logger.entries.empty());
-        }
     }
 }
