@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,11 +13,11 @@ using namespace qvScripts;
 
 namespace
 {
-    // Blocks taken while a thread's thread-local objects are torn down, filled with words that are no block's
-    // address (a small number, as a heap's own records hold). Where the runtime frees a thread's thread-local storage before it runs their destructors
-    // (MinGW's emulated thread-local storage does), these blocks take that storage over, and a destructor
-    // of the scripting layer that still reads its object there meets the pattern. Kept until the test
-    // frees them, so that no leak checker counts them.
+    // Blocks taken while a thread's thread-local objects are torn down, filled with words that are no
+    // block's address (a small number, as a heap's own records hold). Where the runtime frees a thread's
+    // thread-local storage before it runs their destructors (MinGW's emulated thread-local storage does),
+    // these blocks take that storage over, and a destructor of the scripting layer that still reads its
+    // object there meets those words. Kept until the test frees them, so that no leak checker counts them.
     std::mutex takenMutex;
     std::vector<void*> taken;
     constexpr int BLOCKS_PER_SIZE = 64;
@@ -61,7 +62,8 @@ TEST(ScriptThreadEnd, AThreadThatMadeAResultOfARegisteredTypeEndsCleanly)
         std::thread([&, i]() {
             {
                 const FunctionParameter result(&object, &typeName, true);
-                seen[static_cast<size_t>(i)] = std::string(result.getTypeName().getData(), result.getTypeName().getSize()) +
+                const qvMemory::StringView name = result.getTypeName();
+                seen[static_cast<size_t>(i)] = std::string(name.getData(), name.getSize()) +
                                                (result._string.getData() == nullptr ? " blockless" : " with a block");
             }
             reuseMemoryWhenThisThreadEnds();
