@@ -41,15 +41,26 @@ namespace qvScripts
 
     namespace
     {
+        // A thread's String to move from, made in place and never destroyed. A thread-local object with a
+        // destructor is no choice here: where thread-local storage is emulated (MinGW), a thread's end frees
+        // that storage before it runs those destructors, which then read what another allocation has put
+        // there. Nothing is lost: the text is always released.
+        struct BlocklessText
+        {
+            alignas(qvMemory::String) unsigned char storage[sizeof(qvMemory::String)];
+            qvMemory::String* text;
+        };
+
         // Moved from to build an empty text that holds no block: a cleared String is one.
         qvMemory::String& blocklessText()
         {
-            thread_local qvMemory::String text = [] {
-                qvMemory::String cleared;
-                cleared.clear();
-                return cleared;
-            }();
-            return text;
+            thread_local BlocklessText slot;
+            if (slot.text == nullptr)
+            {
+                slot.text = new (slot.storage) qvMemory::String();
+                slot.text->clear();
+            }
+            return *slot.text;
         }
     }
 
