@@ -18,8 +18,8 @@ namespace
     // thread-local storage before it runs their destructors (MinGW's emulated thread-local storage does),
     // these blocks take that storage over, and a destructor of the scripting layer that still reads its
     // object there meets those words. Kept until the test frees them, so that no leak checker counts them.
-    std::mutex takenMutex;
-    std::vector<void*> taken;
+    std::mutex refilledMutex;
+    std::vector<void*> refilledBlocks;
     constexpr int BLOCKS_PER_SIZE = 64;
     constexpr size_t LARGEST_BLOCK = 64;
 
@@ -27,7 +27,7 @@ namespace
     {
         ~MemoryReusedAtThreadEnd()
         {
-            std::lock_guard<std::mutex> lock(takenMutex);
+            std::lock_guard<std::mutex> lock(refilledMutex);
             // Largest first: a small block taking a larger one's place would fill only its start.
             for (size_t size = LARGEST_BLOCK; size >= 8; size -= 8)
                 for (int i = 0; i < BLOCKS_PER_SIZE; ++i)
@@ -35,7 +35,7 @@ namespace
                     auto* block = static_cast<uintptr_t*>(std::malloc(size));
                     for (size_t word = 0; word < size / sizeof(uintptr_t); ++word)
                         block[word] = 16;
-                    taken.push_back(block);
+                    refilledBlocks.push_back(block);
                 }
         }
     };
@@ -57,7 +57,7 @@ TEST(ScriptThreadEnd, AThreadThatMadeAResultOfARegisteredTypeEndsCleanly)
     int object = 0;
     std::vector<std::string> seen(THREADS);
     // Room made first: a block of the list itself must not be what takes a thread's storage over.
-    taken.reserve(static_cast<size_t>(THREADS * BLOCKS_PER_SIZE) * (LARGEST_BLOCK / 8));
+    refilledBlocks.reserve(static_cast<size_t>(THREADS * BLOCKS_PER_SIZE) * (LARGEST_BLOCK / 8));
     for (int i = 0; i < THREADS; ++i)
         std::thread([&, i]() {
             {
@@ -71,9 +71,9 @@ TEST(ScriptThreadEnd, AThreadThatMadeAResultOfARegisteredTypeEndsCleanly)
 
     for (const std::string& text : seen)
         EXPECT_EQ(text, "qvMaths.Vector blockless");
-    std::lock_guard<std::mutex> lock(takenMutex);
-    EXPECT_EQ(taken.size(), static_cast<size_t>(THREADS * BLOCKS_PER_SIZE) * (LARGEST_BLOCK / 8));
-    for (void* block : taken)
+    std::lock_guard<std::mutex> lock(refilledMutex);
+    EXPECT_EQ(refilledBlocks.size(), static_cast<size_t>(THREADS * BLOCKS_PER_SIZE) * (LARGEST_BLOCK / 8));
+    for (void* block : refilledBlocks)
         std::free(block);
-    taken.clear();
+    refilledBlocks.clear();
 }
