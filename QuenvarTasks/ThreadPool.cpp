@@ -116,6 +116,7 @@ namespace qvTasks
         constexpr unsigned kMaxSpinning = 2;
         constexpr auto kSpinTime = std::chrono::microseconds(40);
         constexpr unsigned kPausesPerLook = 16;
+        constexpr unsigned kLooksPerYield = 8;
 
         bool startSpinning(PoolState& pool)
         {
@@ -136,12 +137,17 @@ namespace qvTasks
                 return nullptr;
             const auto end = std::chrono::steady_clock::now() + kSpinTime;
             qvMemory::UniquePtr<Task> task;
+            unsigned looks = 0;
             do
             {
                 for (unsigned i = 0; i < kPausesPerLook; ++i)
                     QV_TASKS_CPU_RELAX();
                 if (pool.queue.mayHaveTask())
                     task = pool.queue.takeFront(worker.taker);
+                // On a machine with more threads to run than cores, the submitter the watch waits for may be
+                // waiting for this very core.
+                else if (++looks % kLooksPerYield == 0)
+                    std::this_thread::yield();
             } while (!task && std::chrono::steady_clock::now() < end);
             // Sequentially consistent, before the thread's last look at the queue in stayBusy: a submitter
             // that read the count as not 0 after queuing is sure of that look (see addTask).
