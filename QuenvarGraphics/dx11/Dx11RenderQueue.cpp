@@ -24,9 +24,9 @@ namespace qvGraphics
         namespace
         {
             constexpr size_t reservedEntries = 50;
-            // How far ahead of the instance being written the baked list is fetched, in bytes: eight records. An
-            // address, not a pointer: it may lie past the list's end.
-            constexpr uintptr_t prefetchDistance = 256;
+            // How far ahead of the instance being written the baked list is fetched, in bytes: thirty-two records,
+            // some hundred nanoseconds of hook calls. An address, not a pointer: it may lie past the list's end.
+            constexpr uintptr_t prefetchDistance = 1024;
 
             bool canDraw(const Shader* shader)
             {
