@@ -49,13 +49,15 @@ namespace qvTasks
             // Threads watching the queue before they go idle (see awaitQueued). While one watches, a
             // submitter queues instead of waking a sleeping thread: the watcher takes the task without a
             // system call. Counted per watch, so that a watcher running a long task does not hold back the
-            // hand-over of the next one to an idle thread.
+            // hand-over of the next one to an idle thread. On a line of its own, read by the submitters only
+            // once some thread is idle: a thread that keeps finding work watches between two tasks, and its
+            // count's changes would otherwise take the idle count's line from the submitter at every task.
             alignas(64) std::atomic<unsigned> spinning{0};
             // Idle flags set, give or take the moment between a flag and its count: a count of 0 read after
             // queuing tells a submitter that every idle thread still has its last look ahead, so that it
             // leaves the pool mutex and the flags alone while the threads are busy. Each thread counts
             // itself before its look; every decrement is a claim or a revocation, each followed by a look.
-            std::atomic<unsigned> idleCount{0};
+            alignas(64) std::atomic<unsigned> idleCount{0};
             // The number of slots, written under the mutex, read by the threads without it.
             std::atomic<unsigned> threadCount{0};
             // Whether the busy threads all take, or one alone (see standBackWhileOthersTake).
@@ -78,8 +80,10 @@ namespace qvTasks
             pool.idleCount.fetch_add(1);
         }
 
-        // No thread watches the queue and one at least is idle: only then may a task need handing to a thread.
-        bool mayNeedHandOver(const PoolState& pool) { return pool.spinning.load() == 0 && pool.idleCount.load() != 0; }
+        // One thread at least is idle and none watches the queue: only then may a task need handing to a thread.
+        // Either read alone tells that no hand-over is needed (see addTask), so the watcher count, which changes
+        // around every task a watching thread finds, is read only while some thread is idle.
+        bool mayNeedHandOver(const PoolState& pool) { return pool.idleCount.load() != 0 && pool.spinning.load() == 0; }
 
         // One compare-exchange: true for the one caller that turned the thread from idle to busy.
         bool leaveIdle(PoolState& pool, Worker& worker)
@@ -96,7 +100,7 @@ namespace qvTasks
         // wrapper per idle spell. What remains is that no task stays queued with every thread idle. A thread
         // turns idle only in stayBusy: idle flag set and counted, then a look at the queue. A submitter
         // queues (taking the tail lock, which the look counts as a task while it is held), then reads the
-        // watcher count, the idle count and, under the pool mutex, the idle flags (all sequentially
+        // idle count, the watcher count and, under the pool mutex, the idle flags (all sequentially
         // consistent). If it reads a watcher, that watcher's count drops later, before it can reach
         // stayBusy, and its look there sees the task. If it reads an idle count of 0, every thread idle at
         // that moment is matched by a decrement still to be followed by a look: a thread counted later, a
@@ -112,6 +116,7 @@ namespace qvTasks
         constexpr unsigned kMaxSpinning = 2;
         constexpr auto kSpinTime = std::chrono::microseconds(40);
         constexpr unsigned kPausesPerLook = 16;
+        constexpr unsigned kLooksPerYield = 8;
 
         bool startSpinning(PoolState& pool)
         {
@@ -132,12 +137,17 @@ namespace qvTasks
                 return nullptr;
             const auto end = std::chrono::steady_clock::now() + kSpinTime;
             qvMemory::UniquePtr<Task> task;
+            unsigned looks = 0;
             do
             {
                 for (unsigned i = 0; i < kPausesPerLook; ++i)
                     QV_TASKS_CPU_RELAX();
                 if (pool.queue.mayHaveTask())
                     task = pool.queue.takeFront(worker.taker);
+                // On a machine with more threads to run than cores, the submitter the watch waits for may be
+                // waiting for this very core.
+                else if (++looks % kLooksPerYield == 0)
+                    std::this_thread::yield();
             } while (!task && std::chrono::steady_clock::now() < end);
             // Sequentially consistent, before the thread's last look at the queue in stayBusy: a submitter
             // that read the count as not 0 after queuing is sure of that look (see addTask).

@@ -14,6 +14,7 @@
 #include <QuenvarGraphics/dx11/Dx11Sampler.h>
 #include <QuenvarGraphics/dx11/Dx11Shader.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace qvGraphics
@@ -23,6 +24,9 @@ namespace qvGraphics
         namespace
         {
             constexpr size_t reservedEntries = 50;
+            // How far ahead of the instance being written the baked list is fetched, in bytes: thirty-two records,
+            // some hundred nanoseconds of hook calls. An address, not a pointer: it may lie past the list's end.
+            constexpr uintptr_t prefetchDistance = 1024;
 
             bool canDraw(const Shader* shader)
             {
@@ -98,21 +102,35 @@ namespace qvGraphics
 
                 // Writes the instances of the run of prepare-instance records that starts there, buffer by buffer:
                 // each buffer filled draws what it holds of the run, and the rest goes on from the first element of
-                // the next one. Returns the first record past the run.
+                // the next one. Returns the first record past the run. The records are read once, as their
+                // instances are written: a long run is not walked ahead for its end.
                 const RenderCommand* prepareInstances(const RenderCommand* run, const RenderCommand* end)
                 {
-                    const RenderCommand* runEnd = run;
-                    while (runEnd != end && runEnd->type == COMMAND_PREPARE_INSTANCE)
-                        ++runEnd;
+                    auto inRun = [end](const RenderCommand* record) {
+                        return record != end && record->type == COMMAND_PREPARE_INSTANCE;
+                    };
                     if (_shader == nullptr)
-                        return runEnd;
-                    Dx11ShaderDataFeeder& feeder = _shader->getFeeder();
-                    while (run != runEnd)
                     {
-                        const unsigned int fed = feeder.feedInstances(
-                            size_t(runEnd - run), [run](size_t i) { return run[i].entity; }, _recorder);
-                        run += fed;
+                        while (inRun(run))
+                            ++run;
+                        return run;
+                    }
+                    // The list is long and read once per bake, with a slot call between two records: the lines a
+                    // few records ahead are asked for early, so that their reads do not wait on memory.
+                    auto nextEntity = [&run, &inRun](Entity*& entity) {
+                        if (!inRun(run))
+                            return false;
+                        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(run) + prefetchDistance));
+                        entity = run->entity;
+                        ++run;
+                        return true;
+                    };
+                    Dx11ShaderDataFeeder& feeder = _shader->getFeeder();
+                    while (inRun(run))
+                    {
+                        const unsigned int fed = feeder.feedInstances(nextEntity, _recorder);
                         _pendingInstances += fed;
+                        // Not full: the run has ended.
                         if (!feeder.isFull())
                             continue;
                         if (_mesh != nullptr)
@@ -121,7 +139,7 @@ namespace qvGraphics
                         _startInstance = 0;
                         _pendingInstances = 0;
                     }
-                    return runEnd;
+                    return run;
                 }
 
                 // Closes the instance buffers the walk wrote, so that the commands can read them.

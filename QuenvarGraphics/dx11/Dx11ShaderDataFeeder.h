@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qvGraphics
@@ -46,23 +47,30 @@ namespace qvGraphics
             // buffer has room after this instance.
             bool feedInstance(Entity* entity, Dx11BindingRecorder& recorder)
             {
-                feedInstances(1, [entity](size_t) { return entity; }, recorder);
+                bool given = false;
+                auto once = [&given, entity](Entity*& next) {
+                    next = entity;
+                    return !std::exchange(given, true);
+                };
+                feedInstances(once, recorder);
                 return !isFull();
             }
-            // Writes the instances of the entities entityAt(0) ... entityAt(available - 1), as many as the current
-            // buffer still takes (moving on to the next buffer first when it already is full, as one feed does).
-            // It is called with at least one entity to give. Returns how many were written: the caller draws
-            // them when the buffer is full, and feeds the rest of its run into the next one.
-            // Inline: it runs for every instance drawn.
-            template <class EntityAt>
-            unsigned int feedInstances(size_t available, EntityAt entityAt, Dx11BindingRecorder& recorder)
+            // Writes the instances of the entities the source gives, as many as the current buffer still takes
+            // (moving on to the next buffer first when it already is full, as one feed does). source(entity)
+            // sets the next entity and returns true, or returns false at the end of what it has to give; it is
+            // called with at least one entity to give, and not again once it has returned false or the buffer
+            // is full. Returns how many were written: the caller draws them when the buffer is full, and feeds
+            // the rest of its run into the next one.
+            // Inline: it runs for every instance drawn. The source is read as the instances are written, so
+            // that a run of records is walked once.
+            template <class Source>
+            unsigned int feedInstances(Source& source, Dx11BindingRecorder& recorder)
             {
                 const unsigned int limit = _instanceLimit();
                 if (_instanceCount >= limit)
                     _nextBuffer(recorder);
                 const unsigned int room = limit > _instanceCount ? limit - _instanceCount : 1u;
-                const unsigned int fed = available < room ? static_cast<unsigned int>(available) : room;
-                _writeInstances(fed, entityAt);
+                const unsigned int fed = _writeInstances(room, source);
                 _instanceCount += fed;
                 return fed;
             }
@@ -95,40 +103,48 @@ namespace qvGraphics
             void _mapCurrent();
             void _unmapCurrent();
             void _resolveWriters();
-            // Writes `count` instances from the mapped position on; without a mapped buffer they only count.
-            // The writers, the stride and the position stay in registers across the slots' calls, which cannot
-            // change them: they are resolved once per bake.
-            template <class EntityAt>
-            void _writeInstances(unsigned int count, EntityAt& entityAt)
+            // Writes up to `room` instances of the source's entities from the mapped position on, and returns how
+            // many it took; without a mapped buffer they only count. The writers, the stride and the position stay
+            // in registers across the slots' calls, which cannot change them: they are resolved once per bake.
+            template <class Source>
+            unsigned int _writeInstances(unsigned int room, Source& source)
             {
                 unsigned char* const data = _mappedData;
+                Entity* entity = nullptr;
+                unsigned int count = 0;
                 if (data == nullptr)
-                    return;
+                {
+                    while (count < room && source(entity))
+                        ++count;
+                    return count;
+                }
                 const unsigned int stride = _layout.stride;
-                _mappedData = data + size_t(count) * stride;
                 if (_writers.size() == 1 && _writers.front().hook != nullptr)
                 {
                     // One user value per instance, the usual case: nothing but its call per instance.
                     ShaderInstanceCustomSlot* const hook = _writers.front().hook;
                     unsigned char* out = data + _writers.front().offset;
-                    for (unsigned int i = 0; i < count; ++i, out += stride)
-                        hook->fillDataBuffer(entityAt(i), out);
-                    return;
+                    for (; count < room && source(entity); ++count, out += stride)
+                        hook->fillDataBuffer(entity, out);
                 }
-                const Writer* const first = _writers.data();
-                const Writer* const last = first + _writers.size();
-                unsigned char* out = data;
-                for (unsigned int i = 0; i < count; ++i, out += stride)
+                else
                 {
-                    Entity* const entity = entityAt(i);
-                    for (const Writer* writer = first; writer != last; ++writer)
+                    const Writer* const first = _writers.data();
+                    const Writer* const last = first + _writers.size();
+                    unsigned char* out = data;
+                    for (; count < room && source(entity); ++count, out += stride)
                     {
-                        if (writer->hook != nullptr)
-                            writer->hook->fillDataBuffer(entity, out + writer->offset);
-                        else
-                            writer->slot->fillDataBuffer(entity, out + writer->offset);
+                        for (const Writer* writer = first; writer != last; ++writer)
+                        {
+                            if (writer->hook != nullptr)
+                                writer->hook->fillDataBuffer(entity, out + writer->offset);
+                            else
+                                writer->slot->fillDataBuffer(entity, out + writer->offset);
+                        }
                     }
                 }
+                _mappedData = data + size_t(count) * stride;
+                return count;
             }
 
             // One slot's part of an instance: a user hook is called directly, the world matrices through their slot.
