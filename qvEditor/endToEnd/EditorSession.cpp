@@ -211,6 +211,27 @@ namespace qvEditorEndToEnd
         send(inputs.data(), UINT(inputs.size()));
     }
 
+    bool EditorSession::hasFocus(HWND window)
+    {
+        const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+        HWND foreground = GetForegroundWindow();
+        if (thread == 0 || foreground == nullptr || GetWindowThreadProcessId(foreground, nullptr) != thread)
+            return false;
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        if (!GetGUIThreadInfo(thread, &info) || info.hwndFocus == nullptr)
+            return false;
+        return info.hwndFocus == window || IsChild(window, info.hwndFocus);
+    }
+
+    bool EditorSession::clickToFocus(HWND window)
+    {
+        return waitUntil([&] {
+            click(window);
+            return waitUntil([&] { return hasFocus(window); }, std::chrono::milliseconds(1000));
+        });
+    }
+
     void EditorSession::turnWheel(int notches)
     {
         INPUT input = {};

@@ -459,6 +459,17 @@ namespace
             return true;
         }
 
+        // The creation window of the title, once shown with the keyboard focus in it (in its name field).
+        static bool waitForCreationWindow(const EditorSession& editor, const std::string& title)
+        {
+            return EditorSession::waitUntil([&] {
+                for (HWND window : editor.findInProcess("", title))
+                    if (EditorSession::hasFocus(window))
+                        return true;
+                return false;
+            });
+        }
+
         // The panel's "+", the name typed into the creation window and Enter; true once the log holds the
         // kind's created line, and the panel's list then shows the object selected.
         // Windows inside apart (a panel's own tabs, say) are not the panel's "+" nor its list.
@@ -469,7 +480,7 @@ namespace
             if (add.empty())
                 return false;
             EditorSession::click(add.front());
-            if (!EditorSession::waitUntil([&] { return !editor.findInProcess("", title).empty(); }))
+            if (!waitForCreationWindow(editor, title))
                 return false;
             EditorSession::typeText(name);
             EditorSession::pressKey(VK_RETURN);
@@ -588,14 +599,14 @@ namespace
         ASSERT_NE(log, nullptr);
         ASSERT_NE(command, nullptr);
 
-        EditorSession::click(command);
+        ASSERT_TRUE(EditorSession::clickToFocus(command));
         EditorSession::typeText("print(1)");
         EditorSession::pressKey(VK_RETURN);
         EXPECT_TRUE(EditorSession::waitUntil([&] {
             return logShows(log, {"[Editor] print(1)", "[GraphicsThread] 1"});
         })) << describeEdits(editor);
 
-        EditorSession::click(command);
+        ASSERT_TRUE(EditorSession::clickToFocus(command));
         EditorSession::typeText("x(");
         EditorSession::pressKey(VK_RETURN);
         EXPECT_TRUE(EditorSession::waitUntil([&] {
@@ -660,7 +671,8 @@ namespace
     std::string printedByCommand(HWND command, HWND log, const std::string& statements, const std::string& tag,
                                  const std::string& values)
     {
-        EditorSession::click(command);
+        if (!EditorSession::clickToFocus(command))
+            return std::string();
         EditorSession::typeText(statements + "print('" + tag + "|'.." + values + ")");
         EditorSession::pressKey(VK_RETURN);
         const std::string printed = "[GraphicsThread] " + tag + "|";
@@ -776,7 +788,7 @@ namespace
     void replaceResourceEditText(HWND edit, const std::string& text)
     {
         const size_t shown = EditorSession::getText(edit).size();
-        EditorSession::click(edit);
+        EditorSession::clickToFocus(edit);
         EditorSession::pressKey(VK_END);
         for (size_t i = 0; i < shown; ++i)
             EditorSession::pressKey(VK_BACK);
@@ -1567,7 +1579,7 @@ namespace
 
         // "+", the name, Enter: the creation window's name field has the focus.
         EditorSession::click(editor.findChildren("BUTTON", "+").front());
-        EXPECT_TRUE(EditorSession::waitUntil([&] { return !editor.findInProcess("RICHEDIT50W").empty(); }));
+        EXPECT_TRUE(waitForCreationWindow(editor, "Shader porogram Creation"));
         EditorSession::typeText("prog");
         EditorSession::pressKey(VK_RETURN);
         ASSERT_TRUE(EditorSession::waitUntil([&] {
@@ -1736,8 +1748,7 @@ namespace
             return !within(editor.findChildren("BUTTON", "Recompile"), container).empty();
         })) << describeWindows(editor, container);
         EditorSession::click(within(editor.findChildren("BUTTON", "+"), container).front());
-        ASSERT_TRUE(
-            EditorSession::waitUntil([&] { return !editor.findInProcess("", "Shader porogram Creation").empty(); }));
+        ASSERT_TRUE(waitForCreationWindow(editor, "Shader porogram Creation"));
         EditorSession::typeText("prog");
         EditorSession::pressKey(VK_RETURN);
         ASSERT_TRUE(EditorSession::waitUntil([&] {
