@@ -19,6 +19,8 @@ namespace qvEditorEndToEnd
         constexpr std::chrono::milliseconds POLL_PERIOD{25};
         // How long a window's text may take to come back: far longer than a busy editor takes.
         constexpr UINT TEXT_ANSWER_WAIT_MS = 60000;
+        // Longer than a double click's time.
+        constexpr std::chrono::milliseconds REPEATED_CLICK_PERIOD{1000};
 
         struct WindowSearch
         {
@@ -224,12 +226,24 @@ namespace qvEditorEndToEnd
         return info.hwndFocus == window || IsChild(window, info.hwndFocus);
     }
 
-    bool EditorSession::clickToFocus(HWND window)
+    bool EditorSession::clickUntil(HWND window, const std::function<bool()>& condition)
+    {
+        RECT area = {};
+        GetClientRect(window, &area);
+        return clickUntil(window, (area.right - area.left) / 2, (area.bottom - area.top) / 2, condition);
+    }
+
+    bool EditorSession::clickUntil(HWND window, int x, int y, const std::function<bool()>& condition)
     {
         return waitUntil([&] {
-            click(window);
-            return waitUntil([&] { return hasFocus(window); }, std::chrono::milliseconds(1000));
+            clickAt(window, x, y);
+            return waitUntil(condition, REPEATED_CLICK_PERIOD);
         });
+    }
+
+    bool EditorSession::clickToFocus(HWND window)
+    {
+        return clickUntil(window, [&] { return hasFocus(window); });
     }
 
     void EditorSession::turnWheel(int notches)

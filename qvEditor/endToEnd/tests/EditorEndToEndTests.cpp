@@ -459,6 +459,11 @@ namespace
             return true;
         }
 
+        static bool creationWindowShown(const EditorSession& editor, const std::string& title)
+        {
+            return !editor.findInProcess("", title).empty();
+        }
+
         // The creation window of the title, once shown with the keyboard focus in it (in its name field).
         static bool waitForCreationWindow(const EditorSession& editor, const std::string& title)
         {
@@ -479,8 +484,8 @@ namespace
             const std::vector<HWND> add = outside(within(editor.findChildren("BUTTON", "+"), container), apart);
             if (add.empty())
                 return false;
-            EditorSession::click(add.front());
-            if (!waitForCreationWindow(editor, title))
+            if (!EditorSession::clickUntil(add.front(), [&] { return creationWindowShown(editor, title); }) ||
+                !waitForCreationWindow(editor, title))
                 return false;
             EditorSession::typeText(name);
             EditorSession::pressKey(VK_RETURN);
@@ -619,8 +624,9 @@ namespace
     void openNewTab(EditorSession& editor, HWND sceneLog, int x, int y)
     {
         const POINT client = editor.getClientOffset();
-        EditorSession::clickAt(editor.getMainWindow(), x - int(client.x), y - int(client.y));
-        EXPECT_TRUE(EditorSession::waitUntil([&] {
+        // Clicked again at the same point while no new tab shows: the new tab then stands there, in front of
+        // the "+", so a late first click's tab is only chosen once more.
+        EXPECT_TRUE(EditorSession::clickUntil(editor.getMainWindow(), x - int(client.x), y - int(client.y), [&] {
             HWND log = nullptr;
             for (HWND edit : editor.findChildren("RICHEDIT50W"))
                 if (EditorSession::hasStyle(edit, ES_READONLY))
@@ -1578,7 +1584,8 @@ namespace
             << row << ")";
 
         // "+", the name, Enter: the creation window's name field has the focus.
-        EditorSession::click(editor.findChildren("BUTTON", "+").front());
+        EXPECT_TRUE(EditorSession::clickUntil(editor.findChildren("BUTTON", "+").front(),
+                                              [&] { return creationWindowShown(editor, "Shader porogram Creation"); }));
         EXPECT_TRUE(waitForCreationWindow(editor, "Shader porogram Creation"));
         EditorSession::typeText("prog");
         EditorSession::pressKey(VK_RETURN);
@@ -1747,7 +1754,8 @@ namespace
         ASSERT_TRUE(EditorSession::waitUntil([&] {
             return !within(editor.findChildren("BUTTON", "Recompile"), container).empty();
         })) << describeWindows(editor, container);
-        EditorSession::click(within(editor.findChildren("BUTTON", "+"), container).front());
+        ASSERT_TRUE(EditorSession::clickUntil(within(editor.findChildren("BUTTON", "+"), container).front(),
+                                              [&] { return creationWindowShown(editor, "Shader porogram Creation"); }));
         ASSERT_TRUE(waitForCreationWindow(editor, "Shader porogram Creation"));
         EditorSession::typeText("prog");
         EditorSession::pressKey(VK_RETURN);
