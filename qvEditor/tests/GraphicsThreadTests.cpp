@@ -3,6 +3,7 @@
 #include <qvEditor/core/EngineHandler.h>
 #include <qvEditor/core/EngineWindowPickingData.h>
 #include <qvEditor/core/InputTracker.h>
+#include <qvEditor/viewport/EngineWindowTakeScreenMessage.h>
 
 #include <QuenvarCalverin/ScriptsEngine.h>
 #include <QuenvarGraphics/composition/CompositorManager.h>
@@ -428,6 +429,34 @@ namespace
         handler->waitForGraphicsThread();
         EXPECT_EQ(framesWhileLoopHolds, (std::vector<bool>{false}));
         EXPECT_EQ(events(), (std::vector<std::string>{"preRenderRoutine", "chain A", "postRenderRoutine", "flushRendering"}));
+    }
+
+    // A view's picture ("Take screen") asked for while the UI loop is busy (in a save dialog, making windows)
+    // is drawn as the loop's own frames are: once the loop waits for its messages.
+    TEST_F(GraphicsLoopThreads, AViewsPictureAskedForWhileTheUiLoopHoldsTheWindowingSystemIsDrawnOnceItWaits)
+    {
+        qvWinUi::WindowingLock& windowing = qvWinUi::MainSystem::getInstance()->getWindowingLock();
+        windowing.acquireForLoop();
+        std::atomic<bool> loopHolds{true};
+        std::vector<bool> drawnWhileLoopHolds;
+        Handshake framed;
+        // Not registered: the loop draws no frame of its own, only the picture.
+        qvWinUi::Window* view = makeView("A");
+        chainHook() = [&](const std::string&) {
+            drawnWhileLoopHolds.push_back(loopHolds.load());
+            framed.reach();
+        };
+        handler->setIdleWait([&](std::chrono::milliseconds) { handler->requestQuit(); });
+        qvEditor::EngineWindowTakeScreenMessage::request(std::make_unique<qvEditor::EngineWindowTakeScreenMessage>(view));
+        ASSERT_TRUE(handler->startGraphicsThread());
+        {
+            std::unique_lock<std::mutex> lock(framed.mutex);
+            EXPECT_FALSE(framed.changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return framed.reached; }));
+        }
+        loopHolds = false;
+        windowing.releaseForLoop();
+        handler->waitForGraphicsThread();
+        EXPECT_EQ(drawnWhileLoopHolds, (std::vector<bool>{false}));
     }
 
     // The UI thread asks for the quit from inside its loop (the main window's close) and waits for the thread

@@ -197,10 +197,14 @@ namespace
         {
             HWND found = nullptr;
             EditorSession::waitUntil([&] {
+                // The first one Windows lists: a panel's name edits come after it.
                 for (HWND edit : editor.findChildren("RICHEDIT50W"))
                     if (!EditorSession::hasStyle(edit, ES_READONLY) && !EditorSession::hasStyle(edit, ES_MULTILINE))
+                    {
                         found = edit;
-                return found != nullptr;
+                        return true;
+                    }
+                return false;
             });
             return found;
         }
