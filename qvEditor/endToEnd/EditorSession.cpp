@@ -191,12 +191,22 @@ namespace qvEditorEndToEnd
         POINT point = {x, y};
         ClientToScreen(window, &point);
         SetCursorPos(point.x, point.y);
-        // A move first: the custom-drawn menus and lists choose the item under the pointer as it moves.
+        // A move first: the custom-drawn menus and lists choose the item under the pointer as it moves. Each
+        // event carries the point: under Wine a motion the X server reports late may still put the pointer
+        // back where it was before SetCursorPos, and a press and release without a place of their own then
+        // land there (on the window clicked before).
+        const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+        const LONG dx = LONG((LONGLONG(point.x) * 65536 + width - 1) / width);
+        const LONG dy = LONG((LONGLONG(point.y) * 65536 + height - 1) / height);
         INPUT inputs[3] = {};
-        inputs[0].type = inputs[1].type = inputs[2].type = INPUT_MOUSE;
-        inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE;
-        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        const DWORD flags[3] = {0, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+        for (int i = 0; i < 3; ++i)
+        {
+            inputs[i].type = INPUT_MOUSE;
+            inputs[i].mi.dx = dx;
+            inputs[i].mi.dy = dy;
+            inputs[i].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags[i];
+        }
         send(inputs, 3);
     }
 
