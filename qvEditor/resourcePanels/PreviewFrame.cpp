@@ -39,6 +39,8 @@ namespace qvEditor
         qvGraphics::RenderContext* context = qvGraphics::RenderContextManager::getInstance()->getRenderContextOf(window);
         if (context == nullptr)
             return;
+        // As a view's resize (EngineWindowResizeMessage).
+        const WindowingTurn turn;
         // 0 x 0: the back buffer takes the window's size.
         context->resize(0, 0);
         context->refreshViewportSize();
