@@ -3032,6 +3032,13 @@ namespace
         ASSERT_NO_FATAL_FAILURE(startEditor(editor, "--api gles"));
         HWND tree = sceneTreeOf(editor);
         ASSERT_NE(tree, nullptr) << "the \"Scene\" tab's scene-graph panel";
+        // The node is added once the start-up's work on the graphics thread is over, which a picture of the
+        // view coming back shows: the start-up settles its own changes once no request is pending, and a change
+        // made before then is settled with them.
+        qvImages::Image view;
+        ASSERT_TRUE(EditorSession::waitUntil(
+            [&] { return qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), view, reason); }))
+            << reason;
         RECT area = {};
         GetClientRect(tree, &area);
         pointAt(tree, SCENE_MENU_X, area.bottom - 20);
