@@ -191,21 +191,23 @@ namespace qvEditorEndToEnd
         POINT point = {x, y};
         ClientToScreen(window, &point);
         SetCursorPos(point.x, point.y);
-        // A move first: the custom-drawn menus and lists choose the item under the pointer as it moves. Each
-        // event carries the point: under Wine a motion the X server reports late may still put the pointer
-        // back where it was before SetCursorPos, and a press and release without a place of their own then
-        // land there (on the window clicked before).
+        // A move first: the custom-drawn menus and lists choose the item under the pointer as it moves. It moves
+        // by nothing: the editor reads relative moves through DirectInput, and a jump read with the press is
+        // a drag. The press and the release carry the point: under Wine a motion the X server reports late may
+        // still put the pointer back where it was before SetCursorPos, and a press and release without a place
+        // of their own then land there (on the window clicked before).
         const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
         const LONG dx = LONG((LONGLONG(point.x) * 65536 + width - 1) / width);
         const LONG dy = LONG((LONGLONG(point.y) * 65536 + height - 1) / height);
         INPUT inputs[3] = {};
-        const DWORD flags[3] = {0, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
-        for (int i = 0; i < 3; ++i)
+        inputs[0].type = inputs[1].type = inputs[2].type = INPUT_MOUSE;
+        inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE;
+        const DWORD buttons[2] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+        for (int i = 1; i < 3; ++i)
         {
-            inputs[i].type = INPUT_MOUSE;
             inputs[i].mi.dx = dx;
             inputs[i].mi.dy = dy;
-            inputs[i].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags[i];
+            inputs[i].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons[i - 1];
         }
         send(inputs, 3);
     }
