@@ -166,10 +166,18 @@ end_to_end_rows() {
     tr -d '\r' <<<"$listed" | awk '/^[^ ]/ { suite = $1 } /^  [^ ]/ { print suite $1 }' | grep .
 }
 
+# The end-to-end rows that run again when they fail, up to twice, each with why. Every other row runs once: each
+# passed 20 runs of 20 alone and the whole set 5 runs of 5 beside a build, and a row that fails is a fault to
+# find, not one to run again.
+#   OnOpenGlAClickSelectsTheSquareAndItsGizmoHandleDragsItsNode: about one run in seven, most under load, the
+#     dragged node moves right while the view's next picture shows the square further left; the cause is not
+#     found yet.
+end_to_end_retried_rows=(EditorEndToEnd.OnOpenGlAClickSelectsTheSquareAndItsGizmoHandleDragsItsNode)
+
 # end_to_end_session <index> <queue>: takes rows from the queue until none is left, each in this session's own
-# display and prefix. A row that fails runs again up to twice, as wine_tests does.
+# display and prefix.
 end_to_end_session() {
-    local index=$1 queue=$2 prefix="$build_root/windows/wineprefix-end-to-end-$1" row attempt rc failed=0
+    local index=$1 queue=$2 prefix="$build_root/windows/wineprefix-end-to-end-$1" row rc attempt attempts failed=0
     local output="$build_root/end-to-end-$1.output"
     rm -rf "$prefix"
     cp -a "$build_root/windows/wineprefix" "$prefix" || return 1
@@ -177,17 +185,19 @@ end_to_end_session() {
     trap stop_wine_session EXIT
     cd "$build_root/windows/bin" || return 1
     while row=$(next_end_to_end_row "$queue"); do
-        for attempt in 1 2 3; do
+        attempts=1
+        [[ " ${end_to_end_retried_rows[*]} " == *" $row "* ]] && attempts=3
+        for ((attempt = 1; attempt <= attempts; attempt++)); do
             # CTest's limit for one program.
             GTEST_FILTER="$row" QV_WINE_REPORT="qvEditorEndToEndTests.$index" timeout -k 10 600 \
                 bash "$root/scripts/wine-gtest.sh" qvEditorEndToEndTests.exe > "$output" 2>&1
             rc=$?
             cat "$output"
             [ $rc -eq 0 ] && break
-            echo "test: end-to-end row $row failed (attempt $attempt of 3)"
-            # An editor left answering nothing would hold the next attempt's windows.
+            echo "test: end-to-end row $row failed (attempt $attempt of $attempts)"
+            # An editor left answering nothing would hold the next row's windows.
             wineserver -k > /dev/null 2>&1
-            sleep 1
+            wineserver -w > /dev/null 2>&1
         done
         [ $rc -eq 0 ] || failed=1
     done
