@@ -169,7 +169,7 @@ end_to_end_rows() {
 # The end-to-end rows that run again when they fail, up to twice, each with why. Every other row runs once: each
 # passed 20 runs of 20 alone and the whole set 5 runs of 5 beside a build, and a row that fails is a fault to
 # find, not one to run again.
-#   OnOpenGlAClickSelectsTheSquareAndItsGizmoHandleDragsItsNode: about one run in seven, most under load, the
+#   OnOpenGlAClickSelectsTheSquareAndItsGizmoHandleDragsItsNode: a few runs in 50, most under load, the
 #     dragged node moves right while the view's next picture shows the square further left; the cause is not
 #     found yet.
 #   AProjectOfTenThousandNodesLoadsWithTheTreeShownAndADeepNodeShowsItsTransform: once in 20 runs the editor
