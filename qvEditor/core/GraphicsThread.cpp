@@ -4,6 +4,7 @@
 #include <qvEditor/core/InputTracker.h>
 #include <qvEditor/core/LogMessage.h>
 #include <qvEditor/core/MessageOrchestrator.h>
+#include <qvEditor/core/WindowingTurn.h>
 
 #include <QuenvarCalverin/ScriptsEngine.h>
 #include <QuenvarGraphics/composition/Compositor.h>
@@ -12,7 +13,6 @@
 #include <QuenvarGraphics/core/RenderContextManager.h>
 #include <QuenvarGraphics/core/Renderer.h>
 #include <QuenvarScripts/Environment.h>
-#include <QuenvarWinUi/MainSystem.h>
 
 namespace qvEditor
 {
@@ -28,8 +28,6 @@ namespace qvEditor
             qvGraphics::RenderContextManager* contexts;
             MessageOrchestrator* orchestrator;
             InputTracker* input;
-            // The UI loop's, when there is a UI system.
-            qvWinUi::WindowingLock* windowing;
         };
 
         // Every way out of the thread flushes the renderer.
@@ -88,15 +86,13 @@ namespace qvEditor
         {
             if (state.renderer == nullptr || state.handler->getWindowCount() == 0)
                 return 0;
-            if (state.windowing != nullptr &&
-                !state.windowing->acquireForFrame([&state] { return state.handler->isQuitRequested(); }))
+            const WindowingTurn turn;
+            if (!turn.isHeld())
                 return 0;
             size_t drawn = 0;
             // Completions run by a frame's tick may change the list: its length is read at every step.
             for (size_t i = 0; i < state.handler->getWindowCount(); ++i)
                 drawn += drawWindow(state, i) ? 1 : 0;
-            if (state.windowing != nullptr)
-                state.windowing->releaseForFrame();
             return drawn;
         }
     }
@@ -112,9 +108,6 @@ namespace qvEditor
         state.contexts = qvGraphics::RenderContextManager::getInstance();
         state.orchestrator = MessageOrchestrator::getInstance();
         state.input = InputTracker::getInstance();
-        // The editor's windows are the process-wide UI system's, whose loop runs on the UI thread.
-        qvWinUi::MainSystem* ui = qvWinUi::MainSystem::getInstanceIfExisting();
-        state.windowing = ui != nullptr ? &ui->getWindowingLock() : nullptr;
         if (quitTest(state))
             return 0;
 

@@ -19,6 +19,8 @@ namespace qvEditorEndToEnd
         constexpr std::chrono::milliseconds POLL_PERIOD{25};
         // How long a window's text may take to come back: far longer than a busy editor takes.
         constexpr UINT TEXT_ANSWER_WAIT_MS = 60000;
+        // Longer than a double click's time.
+        constexpr std::chrono::milliseconds REPEATED_CLICK_PERIOD{1000};
 
         struct WindowSearch
         {
@@ -189,12 +191,24 @@ namespace qvEditorEndToEnd
         POINT point = {x, y};
         ClientToScreen(window, &point);
         SetCursorPos(point.x, point.y);
-        // A move first: the custom-drawn menus and lists choose the item under the pointer as it moves.
+        // A move first: the custom-drawn menus and lists choose the item under the pointer as it moves. It moves
+        // by nothing: the editor reads relative moves through DirectInput, and a jump read with the press is
+        // a drag. The press and the release carry the point: under Wine a motion the X server reports late may
+        // still put the pointer back where it was before SetCursorPos, and a press and release without a place
+        // of their own then land there (on the window clicked before).
+        const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+        const LONG dx = LONG((LONGLONG(point.x) * 65536 + width - 1) / width);
+        const LONG dy = LONG((LONGLONG(point.y) * 65536 + height - 1) / height);
         INPUT inputs[3] = {};
         inputs[0].type = inputs[1].type = inputs[2].type = INPUT_MOUSE;
         inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE;
-        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        const DWORD buttons[2] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+        for (int i = 1; i < 3; ++i)
+        {
+            inputs[i].mi.dx = dx;
+            inputs[i].mi.dy = dy;
+            inputs[i].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons[i - 1];
+        }
         send(inputs, 3);
     }
 
@@ -209,6 +223,39 @@ namespace qvEditorEndToEnd
             inputs.push_back(keyInput(0, WORD((unsigned char)c), KEYEVENTF_UNICODE | KEYEVENTF_KEYUP));
         }
         send(inputs.data(), UINT(inputs.size()));
+    }
+
+    bool EditorSession::hasFocus(HWND window)
+    {
+        const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+        HWND foreground = GetForegroundWindow();
+        if (thread == 0 || foreground == nullptr || GetWindowThreadProcessId(foreground, nullptr) != thread)
+            return false;
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        if (!GetGUIThreadInfo(thread, &info) || info.hwndFocus == nullptr)
+            return false;
+        return info.hwndFocus == window || IsChild(window, info.hwndFocus);
+    }
+
+    bool EditorSession::clickUntil(HWND window, const std::function<bool()>& condition)
+    {
+        RECT area = {};
+        GetClientRect(window, &area);
+        return clickUntil(window, (area.right - area.left) / 2, (area.bottom - area.top) / 2, condition);
+    }
+
+    bool EditorSession::clickUntil(HWND window, int x, int y, const std::function<bool()>& condition)
+    {
+        return waitUntil([&] {
+            clickAt(window, x, y);
+            return waitUntil(condition, REPEATED_CLICK_PERIOD);
+        });
+    }
+
+    bool EditorSession::clickToFocus(HWND window)
+    {
+        return clickUntil(window, [&] { return hasFocus(window); });
     }
 
     void EditorSession::turnWheel(int notches)

@@ -50,6 +50,18 @@ namespace qvEditorEndToEnd
         static void click(HWND window);
         static void clickAt(HWND window, int x, int y);
         static void typeText(const std::string& text);
+        // Whether the window, or a window inside it, has the keyboard focus of the foreground thread: where
+        // typed input goes. Input is sent to the focus of the moment it is sent, so text typed before the
+        // editor has taken the click that moves the focus reaches the window that had it until then.
+        static bool hasFocus(HWND window);
+        // Clicks the window's middle, or the point, until the condition holds, within the default timeout:
+        // again a second later while it does not (so never as a double click). A click may come while the
+        // window is still being laid out, or reach the editor before it takes input there. Only for clicks
+        // that a second one does not undo.
+        static bool clickUntil(HWND window, const std::function<bool()>& condition);
+        static bool clickUntil(HWND window, int x, int y, const std::function<bool()>& condition);
+        // Clicked until it has the keyboard focus. For edits: a second click only moves the caret.
+        static bool clickToFocus(HWND window);
         // Wheel notches at the pointer's place; negative ones scroll down.
         static void turnWheel(int notches);
         static void pressKey(WORD virtualKey);

@@ -1,5 +1,7 @@
 #include <qvEditor/endToEnd/ViewReadBack.h>
 
+#include <qvEditor/endToEnd/FileDialogs.h>
+
 #include <QuenvarImages/jpeg/JpgEncoder.h>
 
 #include <cstdio>
@@ -43,14 +45,15 @@ namespace qvEditorEndToEnd
         const std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(folder) / SCREEN_FILE);
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
-        EditorSession::click(buttons.front());
-        if (!EditorSession::waitUntil([&] { return !editor.findInProcess("#32770").empty(); }))
+        // A save dialog already open is an earlier press's, whose reply came after that press was given up
+        // on: it is answered instead of pressing again, which would stack a second dialog behind it.
+        if (shownFileDialogs(editor).empty())
+            EditorSession::click(buttons.front());
+        if (!answerFileDialog(editor, path, "&Save"))
         {
-            reason = "\"Take screen\" opened no save dialog";
+            reason = "\"Take screen\" opened no save dialog that took the path";
             return false;
         }
-        EditorSession::typeText(path.string());
-        EditorSession::pressKey(VK_RETURN);
         // The file may be seen while it is still being written: decoded once it is whole.
         if (!EditorSession::waitUntil([&] { return readJpegPicture(path, picture); }))
         {

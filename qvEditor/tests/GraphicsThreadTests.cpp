@@ -3,6 +3,7 @@
 #include <qvEditor/core/EngineHandler.h>
 #include <qvEditor/core/EngineWindowPickingData.h>
 #include <qvEditor/core/InputTracker.h>
+#include <qvEditor/viewport/EngineWindowTakeScreenMessage.h>
 
 #include <QuenvarCalverin/ScriptsEngine.h>
 #include <QuenvarGraphics/composition/CompositorManager.h>
@@ -230,6 +231,36 @@ namespace
             return environment;
         }
 
+        // For each frame the chain hook sees, whether the UI loop held the windowing system then: the loop
+        // holds it from before the thread starts until a frame has had the time to come without it (after
+        // begun, what the test waits for first), then waits for its messages until the thread ends, which the
+        // first frame asks for when quitAtFrame.
+        std::vector<bool> framesWhileTheLoopHolds(bool quitAtFrame, const std::function<void()>& begun)
+        {
+            qvWinUi::WindowingLock& windowing = qvWinUi::MainSystem::getInstance()->getWindowingLock();
+            windowing.acquireForLoop();
+            std::atomic<bool> loopHolds{true};
+            std::vector<bool> seen;
+            Handshake framed;
+            chainHook() = [&](const std::string&) {
+                seen.push_back(loopHolds.load());
+                if (quitAtFrame)
+                    handler->requestQuit();
+                framed.reach();
+            };
+            EXPECT_TRUE(handler->startGraphicsThread());
+            begun();
+            {
+                std::unique_lock<std::mutex> lock(framed.mutex);
+                EXPECT_FALSE(framed.changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return framed.reached; }));
+            }
+            loopHolds = false;
+            windowing.releaseForLoop();
+            handler->waitForGraphicsThread();
+            chainHook() = nullptr;
+            return seen;
+        }
+
         EngineHandler* handler = nullptr;
         InputTracker* input = nullptr;
     };
@@ -403,31 +434,23 @@ namespace
     // for its messages.
     TEST_F(GraphicsLoopThreads, FramesWaitWhileTheUiLoopHoldsTheWindowingSystemAndComeOnceItWaits)
     {
-        qvWinUi::WindowingLock& windowing = qvWinUi::MainSystem::getInstance()->getWindowingLock();
-        windowing.acquireForLoop();
-        std::atomic<bool> loopHolds{true};
-        std::vector<bool> framesWhileLoopHolds;
         Handshake drained;
-        Handshake framed;
         handler->registerWindow(makeView("A"));
-        chainHook() = [&](const std::string&) {
-            framesWhileLoopHolds.push_back(loopHolds.load());
-            handler->requestQuit();
-            framed.reach();
-        };
         qvEditor::MessageOrchestrator::getInstance()->postToEngine(new DrainedSignal(drained));
-        ASSERT_TRUE(handler->startGraphicsThread());
-        drained.waitUntilReached();
-        {
-            // Without the wait for the loop the frame follows the drain at once.
-            std::unique_lock<std::mutex> lock(framed.mutex);
-            EXPECT_FALSE(framed.changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return framed.reached; }));
-        }
-        loopHolds = false;
-        windowing.releaseForLoop();
-        handler->waitForGraphicsThread();
-        EXPECT_EQ(framesWhileLoopHolds, (std::vector<bool>{false}));
+        // Without the wait for the loop the frame follows the drain at once.
+        EXPECT_EQ(framesWhileTheLoopHolds(true, [&] { drained.waitUntilReached(); }), (std::vector<bool>{false}));
         EXPECT_EQ(events(), (std::vector<std::string>{"preRenderRoutine", "chain A", "postRenderRoutine", "flushRendering"}));
+    }
+
+    // A view's picture ("Take screen") asked for while the UI loop is busy (in a save dialog, making windows)
+    // is drawn as the loop's own frames are: once the loop waits for its messages.
+    TEST_F(GraphicsLoopThreads, AViewsPictureAskedForWhileTheUiLoopHoldsTheWindowingSystemIsDrawnOnceItWaits)
+    {
+        // Not registered: the loop draws no frame of its own, only the picture.
+        qvWinUi::Window* view = makeView("A");
+        handler->setIdleWait([&](std::chrono::milliseconds) { handler->requestQuit(); });
+        qvEditor::EngineWindowTakeScreenMessage::request(std::make_unique<qvEditor::EngineWindowTakeScreenMessage>(view));
+        EXPECT_EQ(framesWhileTheLoopHolds(false, [] {}), (std::vector<bool>{false}));
     }
 
     // The UI thread asks for the quit from inside its loop (the main window's close) and waits for the thread

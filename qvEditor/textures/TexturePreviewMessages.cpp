@@ -1,6 +1,7 @@
 #include <qvEditor/textures/TexturePreviewMessages.h>
 
 #include <qvEditor/core/MessageOrchestrator.h>
+#include <qvEditor/core/WindowingTurn.h>
 #include <qvEditor/panels/ComponentTree.h>
 #include <qvEditor/resourcePanels/PreviewFrame.h>
 #include <qvEditor/textures/TexturePreview.h>
@@ -74,7 +75,11 @@ namespace qvEditor
     void PreviewWindowClosedMessage::executeForEngine()
     {
         if (qvGraphics::RenderContextManager* contexts = qvGraphics::RenderContextManager::getInstanceIfExisting())
+        {
+            // As a view's (EngineWindowShutdownMessage).
+            const WindowingTurn turn;
             contexts->eraseFor(m_window);
+        }
         MessageOrchestrator::getInstance()->postToUi(new PreviewWindowClosedMessage(m_window));
     }
 

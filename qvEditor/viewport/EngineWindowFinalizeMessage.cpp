@@ -2,6 +2,7 @@
 
 #include <qvEditor/core/EngineHandler.h>
 #include <qvEditor/core/EngineWindowPickingData.h>
+#include <qvEditor/core/WindowingTurn.h>
 #include <qvEditor/picking/PickingResources.h>
 #include <qvEditor/startup/EditorEngineObjects.h>
 #include <qvEditor/viewport/EngineWindowEngineData.h>
@@ -93,7 +94,15 @@ namespace qvEditor
         qvGraphics::RenderContextManager& contexts = qvGraphics::RenderContextManager::getInstanceRef();
         if (m_window == nullptr || contexts.getRenderContextOf(m_window) != nullptr)
             return nullptr;
-        qvGraphics::RenderContext* context = contexts.createRenderContext(qvGraphics::RenderContextDescriptor(m_window));
+        qvGraphics::RenderContext* context = nullptr;
+        {
+            // The context's presentation is tried out in windows of the graphics thread's own (the first view
+            // of a back-end), while the UI loop may be building the editor's panels and menus.
+            const WindowingTurn turn;
+            if (!turn.isHeld())
+                return nullptr;
+            context = contexts.createRenderContext(qvGraphics::RenderContextDescriptor(m_window));
+        }
         if (context == nullptr)
             return nullptr;
         makeViewCamera(m_viewName, context);

@@ -1,6 +1,7 @@
 #include <qvEditor/viewport/EngineWindowTakeScreenMessage.h>
 
 #include <qvEditor/viewport/ContextFrameReadBack.h>
+#include <qvEditor/window/EditorWindowNames.h>
 
 #include <QuenvarGraphics/core/RenderContext.h>
 #include <QuenvarGraphics/core/RenderContextManager.h>
@@ -35,6 +36,11 @@ namespace qvEditor
                 explorer->setFollowSelfDir(true);
                 if (qvResources::ResourceManager* resources = qvResources::ResourceManager::getInstanceIfExisting())
                     explorer->setCurrentDir(resources->getWorkingPathAbsolute());
+                // Owned by the main window, the dialog is modal to it: a dialog without an owner goes behind the
+                // editor at the next click there, where no one sees it, while the editor waits on it and its
+                // views stop drawing; and a second press would stack a second dialog.
+                if (qvWinUi::Component* main = components->get(MAIN_WINDOW_NAME))
+                    explorer->setParentComponent(main, true);
                 explorer->load();
             }
             return explorer;
@@ -49,6 +55,9 @@ namespace qvEditor
         if (context == nullptr || context->getBackBuffer() == nullptr)
             return nullptr;
         const qvImages::Image image = drawAndReadBackBuffer(context);
+        // Nothing drawn: the editor is quitting.
+        if (image.getDataByteSize() == 0)
+            return nullptr;
         qvImages::JpgCompressionSettings settings;
         settings.subsampling = 0;
         settings.quality = JPEG_QUALITY;

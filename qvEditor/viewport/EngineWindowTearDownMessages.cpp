@@ -3,6 +3,7 @@
 #include <qvEditor/core/EngineHandler.h>
 #include <qvEditor/core/EngineWindowPickingData.h>
 #include <qvEditor/core/InputTracker.h>
+#include <qvEditor/core/WindowingTurn.h>
 #include <qvEditor/panels/ComponentTree.h>
 #include <qvEditor/picking/PickingCompositorTemplate.h>
 #include <qvEditor/viewport/EngineWindowEngineData.h>
@@ -42,7 +43,12 @@ namespace qvEditor
         EngineWindowEngineDataTracker* records = EngineWindowEngineDataTracker::getInstance();
         EngineWindowEngineData* record = context != nullptr ? records->find(context) : nullptr;
 
-        contexts.eraseFor(m_window);
+        {
+            // The swap chain or the drawable goes while the UI thread may be making windows; once the quit is
+            // asked for, without the turn (the UI thread only waits for this one then).
+            const WindowingTurn turn;
+            contexts.eraseFor(m_window);
+        }
         qvGraphics::CameraManager::getInstanceRef().erase(viewResourceName(m_viewName, VIEW_CAMERA_SUFFIX));
         qvGraphics::TextureManager& textures = qvGraphics::TextureManager::getInstanceRef();
         for (const ViewPickingTarget& row : VIEW_PICKING_TARGETS)

@@ -1,6 +1,7 @@
 #include <qvEditor/viewport/EngineWindowViewMessages.h>
 
 #include <qvEditor/core/EngineHandler.h>
+#include <qvEditor/core/WindowingTurn.h>
 #include <qvEditor/viewport/EngineWindowEngineData.h>
 #include <qvEditor/viewport/EngineWindowNames.h>
 #include <qvEditor/viewport/ViewPickingTargets.h>
@@ -33,9 +34,14 @@ namespace qvEditor
         qvGraphics::RenderContext* context = contexts != nullptr ? contexts->getRenderContextOf(m_window) : nullptr;
         if (context == nullptr)
             return;
-        // Zero takes the window's own size.
-        context->resize(0, 0);
-        context->refreshViewportSize();
+        {
+            // The swap chain or the drawable follows the window the UI thread is resizing. Once the quit is
+            // asked for the UI thread only waits for this one: the work goes on without the turn.
+            const WindowingTurn turn;
+            // Zero takes the window's own size.
+            context->resize(0, 0);
+            context->refreshViewportSize();
+        }
         if (qvGraphics::Camera* camera = qvGraphics::CameraManager::getInstanceRef().createOrRetrieve(
                 viewResourceName(m_viewName, VIEW_CAMERA_SUFFIX)))
             camera->prepareForContext(context);

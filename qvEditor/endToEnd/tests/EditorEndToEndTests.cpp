@@ -3,6 +3,7 @@
 
 #include <qvEditor/endToEnd/EditorSession.h>
 #include <qvEditor/endToEnd/EditorViews.h>
+#include <qvEditor/endToEnd/FileDialogs.h>
 #include <qvEditor/endToEnd/ScreenChecks.h>
 #include <qvEditor/endToEnd/ViewOnScreen.h>
 #include <qvEditor/endToEnd/ViewReadBack.h>
@@ -28,6 +29,7 @@
 #include <tuple>
 
 using qvEditorEndToEnd::EditorSession;
+using qvEditorEndToEnd::answerFileDialog;
 using qvEditorEndToEnd::chooseView;
 using qvEditorEndToEnd::clickMenuEntry;
 using qvEditorEndToEnd::logOf;
@@ -67,41 +69,6 @@ namespace
             EditorSession::clickAt(list, 20, 6);
             return EditorSession::waitUntil(shown, std::chrono::milliseconds(1000));
         });
-    }
-
-    // A path given to the system's file dialog and accepted with the dialog's own button ("&Open" or
-    // "&Save"): an Enter's release may reach the editor's window after the dialog. The path is put into the
-    // dialog's name box (its one edit control) and read back first: characters typed before the box has the
-    // focus are lost, and the dialog then answers with another name. False when no dialog came or it stayed
-    // open.
-    bool answerFileDialog(const EditorSession& editor, const std::filesystem::path& path, const char* button)
-    {
-        HWND dialog = nullptr;
-        HWND nameBox = nullptr;
-        if (!EditorSession::waitUntil([&] {
-                for (HWND candidate : editor.findInProcess("#32770"))
-                    for (HWND edit : editor.findInProcess("Edit"))
-                        if (IsChild(candidate, edit))
-                        {
-                            dialog = candidate;
-                            nameBox = edit;
-                            return true;
-                        }
-                return false;
-            }))
-            return false;
-        const std::wstring name = path.wstring();
-        SendMessageW(nameBox, WM_SETTEXT, 0, LPARAM(name.c_str()));
-        if (!EditorSession::waitUntil([&] { return EditorSession::getText(nameBox) == path.string(); }))
-            return false;
-        HWND accept = nullptr;
-        for (HWND candidate : editor.findInProcess("Button", button))
-            if (IsChild(dialog, candidate))
-                accept = candidate;
-        if (accept == nullptr)
-            return false;
-        EditorSession::click(accept);
-        return EditorSession::waitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
     }
 
     // How many times the part stands in the text.
@@ -224,12 +191,22 @@ namespace
             return labels;
         }
 
+        // The log panel's edit for commands, once shown: the panel shows its log and its edit one after the
+        // other, and the tab strip may be drawn before either. Null when none shows within the default timeout.
         static HWND commandLineOf(const EditorSession& editor)
         {
-            for (HWND edit : editor.findChildren("RICHEDIT50W"))
-                if (!EditorSession::hasStyle(edit, ES_READONLY) && !EditorSession::hasStyle(edit, ES_MULTILINE))
-                    return edit;
-            return nullptr;
+            HWND found = nullptr;
+            EditorSession::waitUntil([&] {
+                // The first one Windows lists: a panel's name edits come after it.
+                for (HWND edit : editor.findChildren("RICHEDIT50W"))
+                    if (!EditorSession::hasStyle(edit, ES_READONLY) && !EditorSession::hasStyle(edit, ES_MULTILINE))
+                    {
+                        found = edit;
+                        return true;
+                    }
+                return false;
+            });
+            return found;
         }
 
         // The rich edits with their styles and texts, for a failure's message.
@@ -486,6 +463,22 @@ namespace
             return true;
         }
 
+        static bool creationWindowShown(const EditorSession& editor, const std::string& title)
+        {
+            return !editor.findInProcess("", title).empty();
+        }
+
+        // The creation window of the title, once shown with the keyboard focus in it (in its name field).
+        static bool waitForCreationWindow(const EditorSession& editor, const std::string& title)
+        {
+            return EditorSession::waitUntil([&] {
+                for (HWND window : editor.findInProcess("", title))
+                    if (EditorSession::hasFocus(window))
+                        return true;
+                return false;
+            });
+        }
+
         // The panel's "+", the name typed into the creation window and Enter; true once the log holds the
         // kind's created line, and the panel's list then shows the object selected.
         // Windows inside apart (a panel's own tabs, say) are not the panel's "+" nor its list.
@@ -495,8 +488,8 @@ namespace
             const std::vector<HWND> add = outside(within(editor.findChildren("BUTTON", "+"), container), apart);
             if (add.empty())
                 return false;
-            EditorSession::click(add.front());
-            if (!EditorSession::waitUntil([&] { return !editor.findInProcess("", title).empty(); }))
+            if (!EditorSession::clickUntil(add.front(), [&] { return creationWindowShown(editor, title); }) ||
+                !waitForCreationWindow(editor, title))
                 return false;
             EditorSession::typeText(name);
             EditorSession::pressKey(VK_RETURN);
@@ -577,9 +570,15 @@ namespace
             EditorSession editor;
             startEditor(editor);
             EXPECT_TRUE(EditorSession::saveBmp(picture, std::string(QV_ARTIFACTS_DIR) + "/editor-start.bmp"));
-            // The engine view's picture is checked by the driver (scripts/editor.sh --screenshot) through its
-            // "Take screen": repeated here, under the load of the whole run, the attempts before the view's set-up
-            // left save dialogs open and the editor stopped answering.
+            // The tab's engine view, drawn by the graphics thread in the basic compositor's colour, as its
+            // "Take screen" saves it (the screen does not show it under Wine). Taken again until then: a press
+            // before the view's set-up gets no picture.
+            qvImages::Image view;
+            EXPECT_TRUE(EditorSession::waitUntil([&] {
+                return qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), view, reason) &&
+                       qvEditorEndToEnd::showsOnlyBasicClear(view, reason);
+            })) << reason;
+            EXPECT_TRUE(EditorSession::saveBmp(view, std::string(QV_ARTIFACTS_DIR) + "/editor-start-view.bmp"));
             EXPECT_TRUE(IsZoomed(editor.getMainWindow()));
             EXPECT_EQ(editor.close(), 0);
         }
@@ -609,14 +608,14 @@ namespace
         ASSERT_NE(log, nullptr);
         ASSERT_NE(command, nullptr);
 
-        EditorSession::click(command);
+        ASSERT_TRUE(EditorSession::clickToFocus(command));
         EditorSession::typeText("print(1)");
         EditorSession::pressKey(VK_RETURN);
         EXPECT_TRUE(EditorSession::waitUntil([&] {
             return logShows(log, {"[Editor] print(1)", "[GraphicsThread] 1"});
         })) << describeEdits(editor);
 
-        EditorSession::click(command);
+        ASSERT_TRUE(EditorSession::clickToFocus(command));
         EditorSession::typeText("x(");
         EditorSession::pressKey(VK_RETURN);
         EXPECT_TRUE(EditorSession::waitUntil([&] {
@@ -629,8 +628,9 @@ namespace
     void openNewTab(EditorSession& editor, HWND sceneLog, int x, int y)
     {
         const POINT client = editor.getClientOffset();
-        EditorSession::clickAt(editor.getMainWindow(), x - int(client.x), y - int(client.y));
-        EXPECT_TRUE(EditorSession::waitUntil([&] {
+        // Clicked again at the same point while no new tab shows: the new tab then stands there, in front of
+        // the "+", so a late first click's tab is only chosen once more.
+        EXPECT_TRUE(EditorSession::clickUntil(editor.getMainWindow(), x - int(client.x), y - int(client.y), [&] {
             HWND log = nullptr;
             for (HWND edit : editor.findChildren("RICHEDIT50W"))
                 if (EditorSession::hasStyle(edit, ES_READONLY))
@@ -681,7 +681,8 @@ namespace
     std::string printedByCommand(HWND command, HWND log, const std::string& statements, const std::string& tag,
                                  const std::string& values)
     {
-        EditorSession::click(command);
+        if (!EditorSession::clickToFocus(command))
+            return std::string();
         EditorSession::typeText(statements + "print('" + tag + "|'.." + values + ")");
         EditorSession::pressKey(VK_RETURN);
         const std::string printed = "[GraphicsThread] " + tag + "|";
@@ -797,7 +798,7 @@ namespace
     void replaceResourceEditText(HWND edit, const std::string& text)
     {
         const size_t shown = EditorSession::getText(edit).size();
-        EditorSession::click(edit);
+        EditorSession::clickToFocus(edit);
         EditorSession::pressKey(VK_END);
         for (size_t i = 0; i < shown; ++i)
             EditorSession::pressKey(VK_BACK);
@@ -1631,8 +1632,9 @@ namespace
             << row << ")";
 
         // "+", the name, Enter: the creation window's name field has the focus.
-        EditorSession::click(editor.findChildren("BUTTON", "+").front());
-        EXPECT_TRUE(EditorSession::waitUntil([&] { return !editor.findInProcess("RICHEDIT50W").empty(); }));
+        EXPECT_TRUE(EditorSession::clickUntil(editor.findChildren("BUTTON", "+").front(),
+                                              [&] { return creationWindowShown(editor, "Shader porogram Creation"); }));
+        EXPECT_TRUE(waitForCreationWindow(editor, "Shader porogram Creation"));
         EditorSession::typeText("prog");
         EditorSession::pressKey(VK_RETURN);
         ASSERT_TRUE(EditorSession::waitUntil([&] {
@@ -1800,9 +1802,9 @@ namespace
         ASSERT_TRUE(EditorSession::waitUntil([&] {
             return !within(editor.findChildren("BUTTON", "Recompile"), container).empty();
         })) << describeWindows(editor, container);
-        EditorSession::click(within(editor.findChildren("BUTTON", "+"), container).front());
-        ASSERT_TRUE(
-            EditorSession::waitUntil([&] { return !editor.findInProcess("", "Shader porogram Creation").empty(); }));
+        ASSERT_TRUE(EditorSession::clickUntil(within(editor.findChildren("BUTTON", "+"), container).front(),
+                                              [&] { return creationWindowShown(editor, "Shader porogram Creation"); }));
+        ASSERT_TRUE(waitForCreationWindow(editor, "Shader porogram Creation"));
         EditorSession::typeText("prog");
         EditorSession::pressKey(VK_RETURN);
         ASSERT_TRUE(EditorSession::waitUntil([&] {
@@ -3074,6 +3076,13 @@ namespace
         ASSERT_NO_FATAL_FAILURE(startEditor(editor, "--api gles"));
         HWND tree = sceneTreeOf(editor);
         ASSERT_NE(tree, nullptr) << "the \"Scene\" tab's scene-graph panel";
+        // The node is added once the start-up's work on the graphics thread is over, which a picture of the
+        // view coming back shows: the start-up settles its own changes once no request is pending, and a change
+        // made before then is settled with them.
+        qvImages::Image view;
+        ASSERT_TRUE(EditorSession::waitUntil(
+            [&] { return qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), view, reason); }))
+            << reason;
         RECT area = {};
         GetClientRect(tree, &area);
         pointAt(tree, SCENE_MENU_X, area.bottom - 20);
@@ -4264,6 +4273,55 @@ namespace
         EXPECT_TRUE(EditorSession::waitUntil(
             [&] { return pixelsThatDiffer(withTip, qvTestSupport::captureScreen(tipArea)) >= 20u; }))
             << "the tip was not on the screen";
+        EXPECT_EQ(editor.close(), 0);
+    }
+
+    // "Take screen" pressed again while the save dialog of a press is still open, as a user in a hurry does
+    // (the dialog moved off the button first): the dialog is modal to the editor's window, so the second press
+    // does nothing. The answer writes the first picture; once a command's round trip through both threads is
+    // back no second dialog has come, and the button gives a dialog again; the editor ends with 0.
+    TEST_F(EditorEndToEnd, TakeScreenPressedAgainWithItsSaveDialogOpenDoesNothingUntilTheDialogIsAnswered)
+    {
+        EditorSession editor;
+        HWND log = nullptr, command = nullptr, view = nullptr;
+        POINT inView = {};
+        ASSERT_NO_FATAL_FAILURE(startWithEngineView(editor, log, command, view, inView));
+        // A picture the usual way first: the view is set up.
+        qvImages::Image before;
+        ASSERT_TRUE(EditorSession::waitUntil(
+            [&] { return qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), before, reason); }))
+            << reason;
+        const std::vector<HWND> takeScreen = editor.findChildren("BUTTON", "Take screen");
+        ASSERT_EQ(takeScreen.size(), 1u);
+
+        EditorSession::click(takeScreen.front());
+        std::vector<qvEditorEndToEnd::FileDialog> shown;
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return (shown = qvEditorEndToEnd::shownFileDialogs(editor)).size() == 1; }));
+        const qvEditorEndToEnd::FileDialog dialog = shown.front();
+        SetWindowPos(dialog.window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_TRUE(EditorSession::waitUntil([&] {
+            RECT overlap = {};
+            const RECT dialogArea = qvEditorEndToEnd::screenRectOf(dialog.window);
+            const RECT buttonArea = qvEditorEndToEnd::screenRectOf(takeScreen.front());
+            return IntersectRect(&overlap, &dialogArea, &buttonArea) == FALSE;
+        }));
+        EditorSession::click(takeScreen.front());
+        EXPECT_FALSE(IsWindowEnabled(editor.getMainWindow()));
+        EXPECT_EQ(qvEditorEndToEnd::shownFileDialogs(editor).size(), 1u);
+
+        qvImages::Image first;
+        ASSERT_TRUE(answerFileDialog(dialog, folder / "first.jpg", "&Save"));
+        EXPECT_TRUE(EditorSession::waitUntil([&] { return qvEditorEndToEnd::readJpegPicture(folder / "first.jpg", first); }));
+        EXPECT_EQ(first.getWidth(0), before.getWidth(0));
+        EXPECT_EQ(first.getHeight(0), before.getHeight(0));
+        EXPECT_TRUE(qvEditorEndToEnd::showsOnlyBasicClear(first, reason)) << reason;
+        // A second press's reply would have come before this command's line.
+        EXPECT_EQ(printedByCommand(command, log, "", "AFTER_THE_DIALOG", "1+1"), "2") << describeEdits(editor);
+        EXPECT_TRUE(qvEditorEndToEnd::shownFileDialogs(editor).empty());
+
+        qvImages::Image again;
+        EXPECT_TRUE(qvEditorEndToEnd::takeScreenOfView(editor, folder.string(), again, reason)) << reason;
+        EXPECT_TRUE(editor.isRunning());
         EXPECT_EQ(editor.close(), 0);
     }
 }
