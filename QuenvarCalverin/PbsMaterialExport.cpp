@@ -63,8 +63,6 @@ namespace qvCalverin
             {"irradianceTexture", &Info::_irradianceTexture, &Info::_irradianceTextureChannels},
         };
 
-        // Settings written only when they differ from their defaults, so that a material that never changed
-        // them keeps the file it always had, and a file without them keeps the defaults.
         // One setting of the material's description written under its key.
         template <class Value>
         struct MemberKind
@@ -75,6 +73,8 @@ namespace qvCalverin
         using FlagKind = MemberKind<bool>;
         using AttributeKind = MemberKind<qvMemory::String>;
 
+        // Settings written only when they differ from their defaults, so that a material that never changed
+        // them keeps the file it always had, and a file without them keeps the defaults.
         const FlagKind FLAG_KINDS[] = {
             {"reconstructBinormals", &Info::_reconstructBinormals},
             {"environmentTexturePrefiltered", &Info::_environmentTexturePrefiltered},

@@ -4104,6 +4104,20 @@ namespace
         return differ;
     }
 
+    // The screen's pixels over an area once two captures in a row agree (or the wait is over): repaints reach
+    // the screen in their own time.
+    qvImages::Image settledScreen(const RECT& area)
+    {
+        qvImages::Image last = qvTestSupport::captureScreen(area), now;
+        EditorSession::waitUntil([&] {
+            now = qvTestSupport::captureScreen(area);
+            const bool same = pixelsThatDiffer(last, now) == 0;
+            last = now;
+            return same;
+        });
+        return now;
+    }
+
     // The engine view's "Continuously render" box clicked on and off in the dark theme and again in the light
     // one: the screen over its mark differs between the two states in both; then a material's metalness
     // slider, with the pointer over it, shows its value in a tip under its knob, and a press further along
@@ -4130,16 +4144,7 @@ namespace
             return shown;
         };
         // The mark once two captures in a row agree: a theme's repaint reaches the box in its own time.
-        const auto settledMark = [&]() {
-            qvImages::Image last = qvTestSupport::captureScreen(markArea), now;
-            EditorSession::waitUntil([&] {
-                now = qvTestSupport::captureScreen(markArea);
-                const bool same = pixelsThatDiffer(last, now) == 0;
-                last = now;
-                return same;
-            });
-            return now;
-        };
+        const auto settledMark = [&]() { return settledScreen(markArea); };
         // Clicked, the mark changes; clicked again, it changes once more. The pointer is taken away after each
         // click, so that the box's hover shade is not what differs.
         const auto clickChangesTheMark = [&](const qvImages::Image& from) {
@@ -4245,17 +4250,7 @@ namespace
         // time.
         const RECT tipArea = screenRectOf(tip);
         const RECT around = {track.left, track.top, track.right, tipArea.bottom + 4};
-        const auto settled = [&](const RECT& area) {
-            qvImages::Image last = qvTestSupport::captureScreen(area), now;
-            EditorSession::waitUntil([&] {
-                now = qvTestSupport::captureScreen(area);
-                const bool same = pixelsThatDiffer(last, now) == 0;
-                last = now;
-                return same;
-            });
-            return now;
-        };
-        settled(around);
+        settledScreen(around);
         {
             const qvImages::Image shown = qvTestSupport::captureScreen(
                 {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
@@ -4263,7 +4258,7 @@ namespace
         }
         // On the screen: the place of the tip shows something else once the pointer has left the slider and
         // the tip has gone.
-        const qvImages::Image withTip = settled(tipArea);
+        const qvImages::Image withTip = settledScreen(tipArea);
         SetCursorPos(track.left + 40, track.top - 60);
         EditorSession::sendMove(1, 0);
         EXPECT_TRUE(EditorSession::waitUntil([&] {
