@@ -32,16 +32,14 @@ namespace qvExport
     std::array<ParseFailureLine, 6> parseFailureLines(const ExporterLoadResult& result, const qvMemory::StringView& source)
     {
         const qvMemory::StringView separator("-");
-        // The heading names the file being read, when there is one; it lives until this thread's next call.
-        thread_local qvMemory::String heading;
-        heading = "Object Declaration parse error :";
+        qvMemory::String heading("Object Declaration parse error :");
         if (ReadingFile::current().getSize() != 0)
             heading += qvMemory::String(" ") + ReadingFile::current();
-        return {{{"", separator},
-                 {heading, source},
-                 {result.message, source},
-                 {"", separator},
-                 {result.report, source},
-                 {"", separator}}};
+        return {{{qvMemory::String(), separator},
+                 {std::move(heading), source},
+                 {qvMemory::String(result.message), source},
+                 {qvMemory::String(), separator},
+                 {qvMemory::String(result.report), source},
+                 {qvMemory::String(), separator}}};
     }
 }

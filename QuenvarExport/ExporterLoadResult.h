@@ -33,13 +33,13 @@ namespace qvExport
     // One line of what declaration readers log when a text does not parse.
     struct ParseFailureLine
     {
-        qvMemory::StringView message;
+        qvMemory::String message;
         qvMemory::StringView source;
     };
 
     // The six lines every declaration reader logs for a failed result, in order: the reasons come first
     // from the given source, framed by "-" separators; the heading names the file being read (ReadingFile).
-    // The views point into result and source, the heading's until this thread's next call.
+    // The sources are views of the given source.
     QV_EXPORT_API std::array<ParseFailureLine, 6> parseFailureLines(const ExporterLoadResult& result,
                                                                    const qvMemory::StringView& source);
 }

@@ -4,21 +4,17 @@ namespace qvExport
 {
     namespace
     {
-        qvMemory::String& currentPath()
-        {
-            thread_local qvMemory::String path;
-            return path;
-        }
+        // The innermost scope of this thread's reads; the scopes hold their paths. Only a pointer is kept per
+        // thread: where thread-local storage is emulated (MinGW), a thread's end frees that storage before it
+        // runs the destructors of thread-local objects, so one owning memory would free what is no longer its.
+        thread_local const ReadingFile* t_innermost = nullptr;
     }
 
-    ReadingFile::ReadingFile(const qvMemory::StringView& path) : _previous(currentPath())
-    {
-        currentPath() = qvMemory::String(path);
-    }
+    ReadingFile::ReadingFile(const qvMemory::StringView& path) : _path(path), _outer(t_innermost) { t_innermost = this; }
 
-    ReadingFile::~ReadingFile() { currentPath() = _previous; }
+    ReadingFile::~ReadingFile() { t_innermost = _outer; }
 
-    qvMemory::StringView ReadingFile::current() { return currentPath(); }
+    qvMemory::StringView ReadingFile::current() { return t_innermost == nullptr ? qvMemory::StringView() : qvMemory::StringView(t_innermost->_path); }
 
     qvMemory::String readingFilePrefix()
     {

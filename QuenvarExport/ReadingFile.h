@@ -22,7 +22,8 @@ namespace qvExport
         static qvMemory::StringView current();
 
     private:
-        qvMemory::String _previous;
+        qvMemory::String _path;
+        const ReadingFile* _outer;
     };
 
     // "<file> : " for the file being read, or nothing outside a file's read.

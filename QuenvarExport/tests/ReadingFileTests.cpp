@@ -3,10 +3,13 @@
 #include <QuenvarExport/ReadingFile.h>
 
 #include <testSupport/EngineText.h>
+#include <testSupport/ThreadEndMemoryReuse.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 using qvTestSupport::textOf;
 
@@ -51,4 +54,31 @@ TEST(ReadingFile, TheRefusedMemberLineNamesTheFileTheEntryAndTheKey)
               "textures.json : entry 'target', key 'width' is not a whole number. The key is ignored.");
     EXPECT_EQ(textOf(qvExport::refusedMemberText(*unnamed.root, "textures", "an array")),
               "textures.json : key 'textures' is not an array. The key is ignored.");
+}
+
+// Declarations are read on the loading workers, whose threads end while the program goes on: what the
+// readers keep per thread must not be read once a thread's end has begun.
+TEST(ReadingFile, AThreadThatReadAFileAndReportedItsFailureEndsCleanly)
+{
+    using qvTestSupport::ThreadEndMemoryReuse;
+    constexpr int THREADS = 4;
+    const qvExport::ExporterLoadResult broken = qvExport::JsonExporter::importIntoTree("{");
+    ASSERT_TRUE(broken.failed);
+    std::vector<std::string> seen(THREADS);
+    ThreadEndMemoryReuse::reserveFor(THREADS);
+    for (int i = 0; i < THREADS; ++i)
+        std::thread([&, i]() {
+            {
+                const qvExport::ReadingFile set("project.qvs");
+                const qvExport::ReadingFile listed("textures/listed-by-a-set-with-a-long-name.json");
+                seen[static_cast<size_t>(i)] = heading(broken);
+            }
+            seen[static_cast<size_t>(i)] += " | " + heading(broken);
+            ThreadEndMemoryReuse::whenThisThreadEnds();
+        }).join();
+
+    for (const std::string& text : seen)
+        EXPECT_EQ(text, "Object Declaration parse error : textures/listed-by-a-set-with-a-long-name.json | "
+                        "Object Declaration parse error :");
+    EXPECT_EQ(ThreadEndMemoryReuse::release(), THREADS * ThreadEndMemoryReuse::BLOCKS_PER_THREAD);
 }

@@ -9,9 +9,6 @@ namespace qvGraphics
 {
     namespace
     {
-        // Per thread: a set is read and written on the thread that asked for it.
-        thread_local std::string t_folder;
-
         std::string textOf(const qvMemory::StringView& text)
         {
             return std::string(text.getData() != nullptr ? text.getData() : "", text.getSize());
@@ -34,6 +31,12 @@ namespace qvGraphics
         }
 
         qvMemory::String stringOf(const std::string& text) { return qvMemory::String(text.data(), text.size()); }
+
+        // Per thread, as a set is read and written on the thread that asked for it: the innermost scope,
+        // which holds its folder. Only a pointer is kept per thread: where thread-local storage is emulated
+        // (MinGW), a thread's end frees that storage before it runs the destructors of thread-local objects,
+        // so one owning memory would free what is no longer its.
+        thread_local const DeclarationFolder* t_innermost = nullptr;
 
         // The path's folders and the base's, both as the working folder names them, compared folder by folder.
         std::string relativeTo(const std::string& base, const std::string& path)
@@ -61,21 +64,24 @@ namespace qvGraphics
         }
     }
 
-    DeclarationFolder::DeclarationFolder(const qvMemory::StringView& namingFile) : m_previous(stringOf(t_folder))
+    DeclarationFolder::DeclarationFolder(const qvMemory::StringView& namingFile)
+    : m_folder(stringOf(folderOf(textOf(namingFile))))
+    , m_outer(t_innermost)
     {
-        t_folder = folderOf(textOf(namingFile));
+        t_innermost = this;
     }
 
-    DeclarationFolder::~DeclarationFolder() { t_folder = textOf(m_previous); }
+    DeclarationFolder::~DeclarationFolder() { t_innermost = m_outer; }
 
-    qvMemory::String DeclarationFolder::current() { return stringOf(t_folder); }
+    qvMemory::String DeclarationFolder::current() { return t_innermost == nullptr ? qvMemory::String() : t_innermost->m_folder; }
 
     qvMemory::String DeclarationFolder::fromStored(const qvMemory::StringView& stored)
     {
+        const std::string folder = textOf(current());
         const std::string text = textOf(stored);
-        if (t_folder.empty() || text.empty())
+        if (folder.empty() || text.empty())
             return stringOf(text);
-        const std::string inside = t_folder + text;
+        const std::string inside = folder + text;
         if (!exists(inside) && exists(text))
             return stringOf(text);
         return stringOf(inside);
@@ -83,13 +89,14 @@ namespace qvGraphics
 
     qvMemory::String DeclarationFolder::toStored(const qvMemory::StringView& path)
     {
+        const std::string folder = textOf(current());
         std::string text = textOf(path);
         for (char& c : text)
             if (c == '\\')
                 c = '/';
-        if (t_folder.empty() || text.empty())
+        if (folder.empty() || text.empty())
             return stringOf(text);
-        return stringOf(relativeTo(t_folder, text));
+        return stringOf(relativeTo(folder, text));
     }
 
     qvMemory::String DeclarationFolder::toStoredSourceFile(const qvMemory::StringView& path)
@@ -100,7 +107,7 @@ namespace qvGraphics
             return stored;
         const std::string source = textOf(path);
         const std::string name = relative.substr(relative.find_last_of('/') + 1);
-        const std::string copy = t_folder + name;
+        const std::string copy = textOf(current()) + name;
         qvResources::ResourceManager& files = qvResources::ResourceManager::getInstanceRef();
         if (exists(copy))
         {

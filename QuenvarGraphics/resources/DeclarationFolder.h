@@ -33,6 +33,7 @@ namespace qvGraphics
         static qvMemory::String toStoredSourceFile(const qvMemory::StringView& path);
 
     private:
-        qvMemory::String m_previous;
+        qvMemory::String m_folder;
+        const DeclarationFolder* m_outer;
     };
 }
