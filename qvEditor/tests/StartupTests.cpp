@@ -34,6 +34,8 @@
 #include <testSupport/nullGraphics/NullLibraryProbe.h>
 #include <testSupport/nullGraphics/NullRenderer.h>
 
+#include <testSupport/ProcessTemporaryFolder.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -65,8 +67,7 @@ namespace
                 return new qvTestSupport::NullRenderer(api, rendererStarts, nullptr);
             });
             previousFolder = std::filesystem::current_path();
-            folder = std::filesystem::temp_directory_path() /
-                     ("qvEditorStartup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+            folder = qvTestSupport::processTemporaryFolder("qvEditorStartup");
             std::filesystem::remove_all(folder);
             std::filesystem::create_directories(folder);
             std::filesystem::current_path(folder);
