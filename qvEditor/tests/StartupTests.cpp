@@ -287,7 +287,9 @@ namespace
         EXPECT_FALSE(state->getDepthEnabled());
         EXPECT_FALSE(state->getStencilEnabled());
 
-        qvGraphics::Camera* camera = qvGraphics::CameraManager::getInstance()->getActiveRenderCam();
+        // The camera active during the start-up, the default one: once the graphics thread runs, the active
+        // camera is that of the context each frame draws, a view's own.
+        qvGraphics::Camera* camera = qvGraphics::CameraManager::getInstance()->getDefaultCam();
         ASSERT_NE(camera, nullptr);
         const qvMaths::Vector position = camera->getPositionAbsolute();
         EXPECT_NEAR(position.x, 0.f, 1e-5f);
