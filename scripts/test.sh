@@ -118,13 +118,11 @@ tsan_tests_split() {
     return $rc
 }
 
-# wine_tests <ctest arguments...>: the Windows test programs CTest selects, under Wine in a session of their own.
-# A program that fails is run up to twice more, each failed run's output kept above: Wine's GL and window
-# handling at times keeps a program from ending or the editor from answering (see the README). A third
-# failure fails the run.
+# wine_tests <ctest arguments...>: the Windows test programs CTest selects, under Wine in a session of their own,
+# each run once: a failure fails the run.
 wine_tests() {
     start_wine_session ":$((90 + RANDOM % 400))" "$build_root/windows/wineprefix"
-    ctest --test-dir "$build_root/windows" --output-on-failure -j "$jobs" --repeat until-pass:3 "$@"
+    ctest --test-dir "$build_root/windows" --output-on-failure -j "$jobs" "$@"
     local rc=$?
     stop_wine_session
     return $rc

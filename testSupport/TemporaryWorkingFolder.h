@@ -2,6 +2,8 @@
 
 #include <QuenvarResources/ResourceManager.h>
 
+#include <testSupport/ProcessTemporaryFolder.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,8 +18,7 @@ namespace qvTestSupport
     {
     public:
         explicit TemporaryWorkingFolder(const std::string& prefix)
-        : m_root(std::filesystem::temp_directory_path() /
-                 (prefix + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())))
+        : m_root(processTemporaryFolder(prefix))
         {
             std::filesystem::create_directories(m_root);
             const std::string path = m_root.generic_u8string() + "/";

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <testSupport/ProcessTemporaryFolder.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -184,8 +186,7 @@ namespace qvCalverinTests
 
             std::map<std::string, std::string> lastSaved;
             Snapshot lastSnapshot;
-            const fs::path root = fs::temp_directory_path() /
-                                  ("qv-calverin-roundtrip-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+            const fs::path root = qvTestSupport::processTemporaryFolder("qv-calverin-roundtrip");
             qvTestSupport::TemporaryWorkingFolder folder{"qv-calverin-roundtrip-work"};
         };
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <testSupport/ProcessTemporaryFolder.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,8 +30,8 @@ namespace
             manager = ResourceManager::getInstance();
             manager->setLaunchedPath("C:/proj/bin/");
             manager->setWorkingPath("");
-            folder = fs::temp_directory_path() / ("qvResourcesTests-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            folder = qvTestSupport::processTemporaryFolder(
+                std::string("qvResourcesTests-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
             fs::remove_all(folder);
         }
 

@@ -81,6 +81,12 @@ namespace qvWinUi
             WindowingLock* windowing = t_loopWindowingLock;
             if (windowing == nullptr)
                 return GetMessageA(&message, nullptr, 0, 0);
+            // A message already queued is taken without giving the windowing system up: given up between two
+            // queued messages, it let a frame in each time, and every message waited for a whole frame. With
+            // frames of seconds (a large scene on a software rasterizer), a pop-up took a frame per paint and
+            // per click, and fell behind for good while clicks kept coming.
+            if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+                return message.message == WM_QUIT ? FALSE : TRUE;
             windowing->releaseForLoop();
             const BOOL got = GetMessageA(&message, nullptr, 0, 0);
             windowing->acquireForLoop();

@@ -31,7 +31,8 @@ namespace qvWinUi
             // The module every window of a component's system is created with.
             static HINSTANCE instanceOf(Component* component);
             // GetMessage for the UI thread's loops (the main one, nested ones): the running loop's windowing
-            // lock is given up while it waits, so that the threads drawing into its windows draw only then.
+            // lock is given up while it waits, so that the threads drawing into its windows draw only then; a
+            // message already queued is taken at once, the lock kept.
             static BOOL waitForMessage(MSG& message);
 
         private:

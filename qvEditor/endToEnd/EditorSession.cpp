@@ -7,6 +7,7 @@
 #include <testSupport/ScreenCapture.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -110,8 +111,12 @@ namespace qvEditorEndToEnd
         std::string commandLine = "\"" + program + "\" " + arguments;
         STARTUPINFOA startup = {};
         startup.cb = sizeof(startup);
-        return CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                              &startup, &m_process) != FALSE;
+        if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                           &startup, &m_process) != FALSE)
+            return true;
+        std::fprintf(stderr, "EditorSession: CreateProcess of %s failed, error %lu\n", program.c_str(),
+                     static_cast<unsigned long>(GetLastError()));
+        return false;
     }
 
     HWND EditorSession::waitForMainWindow(std::chrono::milliseconds timeout)

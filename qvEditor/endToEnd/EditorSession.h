@@ -26,7 +26,8 @@ namespace qvEditorEndToEnd
         EditorSession(const EditorSession&) = delete;
         EditorSession& operator=(const EditorSession&) = delete;
 
-        // Starts the program in the folder (made when missing) with the arguments. False when it could not.
+        // Starts the program in the folder (made when missing) with the arguments. False when it could not, the
+        // system's error printed.
         bool start(const std::string& program, const std::string& folder, const std::string& arguments);
         // The process's visible top-level window of the editor's title, within the timeout.
         HWND waitForMainWindow(std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);

@@ -10,6 +10,8 @@
 
 #include <testSupport/TemporaryWorkingFolder.h>
 
+#include <testSupport/ProcessTemporaryFolder.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,8 +33,7 @@ namespace
         void SetUp() override
         {
             EditorLayoutTest::SetUp();
-            folder = std::filesystem::temp_directory_path() /
-                     ("qvEditorConfig-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+            folder = qvTestSupport::processTemporaryFolder("qvEditorConfig");
             std::filesystem::create_directories(folder);
             path = (folder / "qvEditor_cfg.json").string();
             makeMainWindow();

@@ -17,6 +17,8 @@
 #include <testSupport/nullGraphics/NullLibraryProbe.h>
 #include <testSupport/nullGraphics/NullRenderer.h>
 
+#include <testSupport/ProcessTemporaryFolder.h>
+
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -39,8 +41,7 @@ namespace
             main->load();
             // The configuration file is written in the folder the editor runs in.
             previousFolder = std::filesystem::current_path();
-            folder = std::filesystem::temp_directory_path() /
-                     ("qvEditorCommands-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+            folder = qvTestSupport::processTemporaryFolder("qvEditorCommands");
             std::filesystem::create_directories(folder);
             std::filesystem::current_path(folder);
         }

@@ -34,6 +34,8 @@
 #include <testSupport/nullGraphics/NullLibraryProbe.h>
 #include <testSupport/nullGraphics/NullRenderer.h>
 
+#include <testSupport/ProcessTemporaryFolder.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -65,8 +67,7 @@ namespace
                 return new qvTestSupport::NullRenderer(api, rendererStarts, nullptr);
             });
             previousFolder = std::filesystem::current_path();
-            folder = std::filesystem::temp_directory_path() /
-                     ("qvEditorStartup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+            folder = qvTestSupport::processTemporaryFolder("qvEditorStartup");
             std::filesystem::remove_all(folder);
             std::filesystem::create_directories(folder);
             std::filesystem::current_path(folder);
@@ -286,7 +287,9 @@ namespace
         EXPECT_FALSE(state->getDepthEnabled());
         EXPECT_FALSE(state->getStencilEnabled());
 
-        qvGraphics::Camera* camera = qvGraphics::CameraManager::getInstance()->getActiveRenderCam();
+        // The camera active during the start-up, the default one: once the graphics thread runs, the active
+        // camera is that of the context each frame draws, a view's own.
+        qvGraphics::Camera* camera = qvGraphics::CameraManager::getInstance()->getDefaultCam();
         ASSERT_NE(camera, nullptr);
         const qvMaths::Vector position = camera->getPositionAbsolute();
         EXPECT_NEAR(position.x, 0.f, 1e-5f);

@@ -11,6 +11,8 @@
 
 #include <QuenvarResources/ResourceManager.h>
 
+#include <testSupport/ProcessTemporaryFolder.h>
+
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -52,8 +54,7 @@ namespace
             main = components()->createOrRetrieve(qvEditor::MAIN_WINDOW_NAME, qvWinUi::WINDOW);
             main->load();
             previousFolder = std::filesystem::current_path();
-            folder = std::filesystem::temp_directory_path() /
-                     ("qvEditorUnsaved-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+            folder = qvTestSupport::processTemporaryFolder("qvEditorUnsaved");
             std::filesystem::create_directories(folder);
             std::filesystem::current_path(folder);
             qvEditor::EditorPopups::setHandlers({}, [this](const qvWinUi::NotificationPositionDescriptor&,

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <testSupport/ProcessTemporaryFolder.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -368,8 +370,7 @@ namespace samePicture
     {
     public:
         explicit SceneFiles(const std::vector<Case>& table)
-        : m_root(std::filesystem::temp_directory_path() /
-                 ("samePicture-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())))
+        : m_root(qvTestSupport::processTemporaryFolder("samePicture"))
         {
             std::filesystem::create_directories(m_root);
             std::ostringstream meshes, queues, compositors, rasters, nodes;

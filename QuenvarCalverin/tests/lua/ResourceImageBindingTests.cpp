@@ -3,6 +3,8 @@
 
 #include "LuaBindingFixture.h"
 
+#include <testSupport/ProcessTemporaryFolder.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -24,8 +26,8 @@ namespace
             qvResources::LogManager::getInstanceRef().setReceiver(&resourcesLog);
             qvResources::ResourceManager& resources = qvResources::ResourceManager::getInstanceRef();
             previousWorkingPath = std::string(textOf(resources.getWorkingPathAbsolute()));
-            folder = fs::temp_directory_path() / ("qvCalverinLuaResources_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                  "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            folder = qvTestSupport::processTemporaryFolder(
+                std::string("qvCalverinLuaResources_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
             fs::remove_all(folder);
             fs::create_directories(folder);
             resources.setWorkingPathAbsolute(folder.string().c_str());

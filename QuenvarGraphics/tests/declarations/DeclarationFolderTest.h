@@ -4,6 +4,8 @@
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 
+#include <testSupport/ProcessTemporaryFolder.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,7 +19,7 @@ protected:
     {
         NullGraphicsTest::SetUp();
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::temp_directory_path() / (std::string("qvDeclarations-") + test->test_suite_name() + "-" + test->name());
+        folder = qvTestSupport::processTemporaryFolder(std::string("qvDeclarations-") + test->test_suite_name() + "-" + test->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         const std::string path = folder.generic_u8string() + "/";

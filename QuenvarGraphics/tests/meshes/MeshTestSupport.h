@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <testSupport/ProcessTemporaryFolder.h>
+
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -88,7 +90,7 @@ namespace qvGraphicsTests
             m_previousWorkingPath =
                 std::string(files.getWorkingPathAbsolute().getData(), files.getWorkingPathAbsolute().getSize());
             const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-            m_folder = std::filesystem::temp_directory_path() / "QuenvarMeshTests" /
+            m_folder = qvTestSupport::processTemporaryFolder("QuenvarMeshTests") /
                        (std::string(test->test_suite_name()) + "." + test->name());
             std::filesystem::remove_all(m_folder);
             std::filesystem::create_directories(m_folder);

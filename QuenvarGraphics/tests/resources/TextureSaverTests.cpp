@@ -6,6 +6,8 @@
 
 #include <testSupport/nullGraphics/NullGraphicsFixture.h>
 
+#include <testSupport/ProcessTemporaryFolder.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -23,7 +25,7 @@ namespace
         void SetUp() override
         {
             NullGraphicsTest::SetUp();
-            folder = fs::temp_directory_path() / ("qvGraphicsHdr-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+            folder = qvTestSupport::processTemporaryFolder("qvGraphicsHdr");
             fs::create_directories(folder);
             const std::string path = folder.generic_u8string() + "/";
             qvResources::ResourceManager::getInstanceRef().setWorkingPathAbsolute(qvMemory::StringView(path.data(), path.size()));

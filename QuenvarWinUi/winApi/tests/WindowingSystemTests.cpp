@@ -2,6 +2,7 @@
 
 #include <QuenvarWinUi/CursorManager.h>
 #include <QuenvarWinUi/winApi/WinApiCursor.h>
+#include <QuenvarWinUi/WindowingLock.h>
 #include <QuenvarWinUi/winApi/WinApiWindowingSystem.h>
 
 #include <objidl.h>
@@ -177,6 +178,69 @@ TEST(WinApiBackEnd, CallbackReturningFalseEndsRunAfterOneBatchAndLaterRunsReturn
 
     system.run();
     EXPECT_EQ(1, calls);
+    system.shutdown();
+}
+
+// A thread drawing into the loop's windows takes the windowing system whenever the loop gives it up: while the
+// loop waits for a message, never between two messages already queued (a frame between each would make every
+// message of a pop-up or a menu wait for a whole frame).
+TEST(WinApiBackEnd, TheLoopGivesTheWindowingSystemUpOnlyWhileItWaits)
+{
+    MainSystem system;
+    ASSERT_TRUE(system.initialize());
+    LoopGuard guard;
+    WindowingLock& windowing = system.getWindowingLock();
+    std::atomic<bool> done{false}, wakeOnFrame{false};
+    std::atomic<int> frames{0};
+    const DWORD loopThread = GetCurrentThreadId();
+    std::thread drawing([&]() {
+        while (windowing.acquireForFrame([&] { return done.load(); }))
+        {
+            ++frames;
+            // Once asked, a frame wakes the waiting loop, as a view's new picture does.
+            if (wakeOnFrame.exchange(false))
+                PostThreadMessageA(loopThread, WM_NULL, 0, 0);
+            windowing.releaseForFrame();
+        }
+    });
+    constexpr int QUEUED_ROUNDS = 200;
+    int calls = 0, framesAtFirstCall = -1, framesAfterQueuedRounds = -1;
+    bool guardFired = false;
+    system.setRunCallback([&]() {
+        if (timedOut())
+        {
+            guardFired = true;
+            return false;
+        }
+        if (++calls == 1)
+            framesAtFirstCall = frames.load();
+        if (calls <= QUEUED_ROUNDS)
+        {
+            // The loop finds the next message queued when it looks for one.
+            PostThreadMessageA(loopThread, WM_NULL, 0, 0);
+            return true;
+        }
+        if (calls == QUEUED_ROUNDS + 1)
+        {
+            framesAfterQueuedRounds = frames.load();
+            // Nothing queued: the loop waits, and the frame that comes then wakes it.
+            wakeOnFrame = true;
+            return true;
+        }
+        return frames.load() == framesAfterQueuedRounds;
+    });
+    PostThreadMessageA(loopThread, WM_NULL, 0, 0);
+    system.run();
+    done = true;
+    windowing.wakeWaiters();
+    drawing.join();
+    MSG left;
+    while (PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE))
+    {
+    }
+    EXPECT_FALSE(guardFired);
+    EXPECT_EQ(framesAfterQueuedRounds, framesAtFirstCall) << "frames drawn between messages already queued";
+    EXPECT_GT(frames.load(), framesAfterQueuedRounds) << "no frame while the loop waited";
     system.shutdown();
 }
 
