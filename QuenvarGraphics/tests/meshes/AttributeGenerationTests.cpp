@@ -634,34 +634,17 @@ namespace
         const auto keep = [](uint32_t, std::array<uint32_t, 6>&) {};
         // Second halves that start as a quad's (a, c) but end on a corner of the first half, first halves that
         // repeat a corner, second halves that repeat one, and second halves a, b, d (sharing two corners, not
-        // as a quad's).
+        // as a quad's). Quad q takes spoilt[q % 11]: corner `to` (of the six) becomes the vertex of corner `from`.
+        struct Spoilt
+        {
+            int to, from;
+        };
+        static constexpr Spoilt spoilt[11] = {{-1, 0}, {5, 0}, {-1, 0}, {5, 1},  {5, 2}, {-1, 0},
+                                              {1, 0},  {2, 1}, {4, 5},  {-1, 0}, {4, 1}};
         const auto spoil = [](uint32_t quad, std::array<uint32_t, 6>& corners) {
-            switch (quad % 11)
-            {
-            case 1:
-                corners[5] = corners[0];
-                break;
-            case 3:
-                corners[5] = corners[1];
-                break;
-            case 4:
-                corners[5] = corners[2];
-                break;
-            case 6:
-                corners[1] = corners[0];
-                break;
-            case 7:
-                corners[2] = corners[1];
-                break;
-            case 8:
-                corners[4] = corners[5];
-                break;
-            case 10:
-                corners[4] = corners[1];
-                break;
-            default:
-                break;
-            }
+            const Spoilt change = spoilt[quad % 11];
+            if (change.to >= 0)
+                corners[size_t(change.to)] = corners[size_t(change.from)];
         };
         return {{"quads", gridTriangles(columns, rows, fan, keep)},
                 {"strips", gridTriangles(columns, rows, strip, keep)},
