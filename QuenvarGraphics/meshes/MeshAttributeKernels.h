@@ -657,15 +657,18 @@ namespace qvGraphics::MeshAttributeKernels
     // `readBlock(indices)` reads the triangles of a block of lanes, `storeRows(rows, vectors)` writes their
     // vectors as rows. Each batch takes three loops: the directions, their normalisation, and the additions.
     // The square root and division of a normalisation are long waits; in one loop with the rest, the
-    // operations waiting on them filled the processor's queues until the next blocks could not start (the
-    // loop ran at a third of the rate its operations allow). In a loop of their own, the roots and divisions
-    // of many blocks are under way at once.
+    // operations waiting on them filled the processor's queues until the next blocks could not start. In a
+    // loop of their own, the roots and divisions of many blocks are under way at once.
     template <class Attribute, class L, class Index, class Range, class ReadBlock, class StoreRows>
     QV_KERNEL_INLINE uint32_t accumulateInBatches(const Streams& s, Range range, uint32_t t, uint32_t end,
                                                   const ReadBlock& readBlock, const StoreRows& storeRows)
     {
         constexpr uint32_t lanes = sizeof(L) / sizeof(float);
         constexpr uint32_t BLOCKS = BATCH_TRIANGLES / lanes;
+        // The binormal's and the tangent's eight-lane blocks keep one loop, a block at a time: their direction
+        // takes a division of its own, and in loops apart they were measured some 5 % slower (the normals' some
+        // 12 % faster, and every kind four lanes wide no slower).
+        constexpr bool APART = !(Attribute::READS_TEX_COORDS && lanes == 8);
         static_assert(BATCH_TRIANGLES % lanes == 0 && lanes % 4 == 0, "a batch is whole blocks of lanes");
         using Usable = decltype(Attribute::direction(std::declval<const Triangle<L>&>(), std::declval<Vector3<L>&>()));
         const Index* const indices = static_cast<const Index*>(s.indices);
@@ -676,13 +679,22 @@ namespace qvGraphics::MeshAttributeKernels
         BatchRows batch;
         while (end - t >= 3 * lanes)
         {
-            const uint32_t blocks = std::min(BLOCKS, (end - t) / (3 * lanes));
+            const uint32_t blocks = std::min(APART ? BLOCKS : 1u, (end - t) / (3 * lanes));
             const Index* const first = indices + t;
-            for (uint32_t block = 0; block < blocks; ++block)
-                usable[block] = Attribute::direction(readBlock(first + 3 * lanes * block), directions[block]);
-            for (uint32_t block = 0; block < blocks; ++block)
-                storeRows(batch.rows + lanes * block,
-                          withoutUnusable(usable[block], normalized(directions[block]) * sign));
+            if constexpr (APART)
+            {
+                for (uint32_t block = 0; block < blocks; ++block)
+                    usable[block] = Attribute::direction(readBlock(first + 3 * lanes * block), directions[block]);
+                for (uint32_t block = 0; block < blocks; ++block)
+                    storeRows(batch.rows + lanes * block,
+                              withoutUnusable(usable[block], normalized(directions[block]) * sign));
+            }
+            else
+            {
+                Vector3<L> vector;
+                const auto vectorUsable = Attribute::compute(readBlock(first), vector);
+                storeRows(batch.rows, withoutUnusable(vectorUsable, vector * sign));
+            }
             addRows(sums, range, first, batch.rows, blocks * lanes);
             t += 3 * lanes * blocks;
         }
