@@ -33,14 +33,6 @@ namespace qvGraphics::MeshAttributeKernels
         };
 
         using Float8 = Lanes<AvxLanes>;
-        using Mask8 = LaneMask<AvxLanes>;
-
-        // As for four lanes: a triangle without a direction adds -0.
-        QV_KERNEL_INLINE Vector3<Float8> withoutUnusable(bool, const Vector3<Float8>& v) { return v; }
-        QV_KERNEL_INLINE Vector3<Float8> withoutUnusable(Mask8 usable, const Vector3<Float8>& v)
-        {
-            return {select(usable, v.x, -0.0f), select(usable, v.y, -0.0f), select(usable, v.z, -0.0f)};
-        }
 
         QV_KERNEL_INLINE Float8 joined(Float4 low, Float4 high)
         {
@@ -80,23 +72,19 @@ namespace qvGraphics::MeshAttributeKernels
             return t;
         }
 
-        // The vectors of eight triangles at once, added as two blocks of four in the triangles' order.
+        // The vectors of eight triangles at once, added in the triangles' order.
         template <class Attribute, class Index, class Range>
         uint32_t accumulate(const Streams& s, Range range, uint32_t t, uint32_t end)
         {
             const FourTriangleBlocks<Attribute, Index> blocks(s);
-            const Index* const indices = static_cast<const Index*>(s.indices);
-            const Float8 sign(s.sign);
-            for (; t + 24 <= end; t += 24)
-            {
-                const Index* const block = indices + t;
-                Vector3<Float8> vector;
-                const auto usable = Attribute::compute(joined<Attribute>(blocks(block), blocks(block + 12)), vector);
-                vector = withoutUnusable(usable, vector * sign);
-                addFourTriangles(s.output, range, block, lowHalf(vector));
-                addFourTriangles(s.output, range, block + 12, highHalf(vector));
-            }
-            return t;
+            return accumulateInBatches<Attribute, Float8, Index>(
+                s, range, t, end,
+                [&blocks](const Index* block)
+                    QV_KERNEL_LAMBDA_INLINE { return joined<Attribute>(blocks(block), blocks(block + 12)); },
+                [](PaddedSum* rows, const Vector3<Float8>& vectors) QV_KERNEL_LAMBDA_INLINE {
+                    storeRows(rows, lowHalf(vectors));
+                    storeRows(rows + 4, highHalf(vectors));
+                });
         }
 
         template <class Attribute, class Index>

@@ -6,11 +6,13 @@
 #include <QuenvarGraphics/meshes/MeshTriangleChunks.h>
 #include <QuenvarMaths/FloatEncoder.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 // Per-vertex normal, binormal and tangent kernels: one template over the output, position and texture-
 // coordinate component types and the index kind, instantiated per combination so that no loop tests a
@@ -18,8 +20,10 @@
 // The per-triangle steps must be inlined into the loops for the loops to stay free of calls.
 #if defined(__GNUC__)
 #define QV_KERNEL_INLINE inline __attribute__((always_inline))
+#define QV_KERNEL_LAMBDA_INLINE __attribute__((always_inline))
 #else
 #define QV_KERNEL_INLINE inline
+#define QV_KERNEL_LAMBDA_INLINE
 #endif
 
 namespace qvGraphics::MeshAttributeKernels
@@ -246,16 +250,29 @@ namespace qvGraphics::MeshAttributeKernels
 
     // The per-triangle vectors. Each computes its vector into `out` and returns whether the triangle has a
     // meaningful one (for four triangles, the lanes that have); where it has not, `out` is to be ignored.
-    struct NormalVector
+    // Each vector is the unit vector of a direction, which `direction` computes (not normalised).
+    template <class Direction>
+    struct UnitVector
+    {
+        template <class T>
+        QV_KERNEL_INLINE static auto compute(const Triangle<T>& t, Vector3<T>& out)
+        {
+            const auto usable = Direction::direction(t, out);
+            out = normalized(out);
+            return usable;
+        }
+    };
+
+    struct NormalVector : UnitVector<NormalVector>
     {
         static constexpr bool READS_TEX_COORDS = false;
 
         template <class T>
-        QV_KERNEL_INLINE static bool compute(const Triangle<T>& t, Vector3<T>& out)
+        QV_KERNEL_INLINE static bool direction(const Triangle<T>& t, Vector3<T>& out)
         {
             const Vector3<T> u = t.p2 - t.p0;
             const Vector3<T> v = t.p1 - t.p0;
-            out = normalized(Vector3<T>{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x});
+            out = Vector3<T>{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
             return true;
         }
     };
@@ -283,29 +300,29 @@ namespace qvGraphics::MeshAttributeKernels
     };
 
     // The direction in which v grows.
-    struct BinormalVector
+    struct BinormalVector : UnitVector<BinormalVector>
     {
         static constexpr bool READS_TEX_COORDS = true;
 
         template <class T>
-        QV_KERNEL_INLINE static auto compute(const Triangle<T>& t, Vector3<T>& out)
+        QV_KERNEL_INLINE static auto direction(const Triangle<T>& t, Vector3<T>& out)
         {
             const UvFrame<T> f(t);
-            out = normalized((f.e2 * f.du1 - f.e1 * f.du2) * f.r);
+            out = (f.e2 * f.du1 - f.e1 * f.du2) * f.r;
             return f.usable;
         }
     };
 
     // The direction in which u grows.
-    struct TangentVector
+    struct TangentVector : UnitVector<TangentVector>
     {
         static constexpr bool READS_TEX_COORDS = true;
 
         template <class T>
-        QV_KERNEL_INLINE static auto compute(const Triangle<T>& t, Vector3<T>& out)
+        QV_KERNEL_INLINE static auto direction(const Triangle<T>& t, Vector3<T>& out)
         {
             const UvFrame<T> f(t);
-            out = normalized((f.e1 * f.dv2 - f.e2 * f.dv1) * f.r);
+            out = (f.e1 * f.dv2 - f.e2 * f.dv1) * f.r;
             return f.usable;
         }
     };
@@ -354,10 +371,16 @@ namespace qvGraphics::MeshAttributeKernels
 
     // Lanes whose triangle has no direction add -0, which leaves every sum exactly as it is; normals always
     // have one.
-    QV_KERNEL_INLINE Vector3<Float4> withoutUnusable(bool, const Vector3<Float4>& v) { return v; }
-    QV_KERNEL_INLINE Vector3<Float4> withoutUnusable(Mask4 usable, const Vector3<Float4>& v)
+    template <class Ops>
+    QV_KERNEL_INLINE Vector3<Lanes<Ops>> withoutUnusable(bool, const Vector3<Lanes<Ops>>& v)
     {
-        return {select(usable, v.x, -0.0f), select(usable, v.y, -0.0f), select(usable, v.z, -0.0f)};
+        return v;
+    }
+    template <class Ops>
+    QV_KERNEL_INLINE Vector3<Lanes<Ops>> withoutUnusable(LaneMask<Ops> usable, const Vector3<Lanes<Ops>>& v)
+    {
+        return {select(usable, v.x, Lanes<Ops>(-0.0f)), select(usable, v.y, Lanes<Ops>(-0.0f)),
+                select(usable, v.z, Lanes<Ops>(-0.0f))};
     }
 
     // Whether the kernels below may take four triangles at a time: float positions, texture coordinates and
@@ -547,29 +570,135 @@ namespace qvGraphics::MeshAttributeKernels
         }
     };
 
-    // Adds the vectors of the four triangles of `block` (lane by lane), triangle by triangle and corner by
-    // corner, to the padded sums of their corners in `range`.
-    template <class Index, class Range>
-    QV_KERNEL_INLINE void addFourTriangles(unsigned char* sums, Range range, const Index* block,
-                                           const Vector3<Float4>& vector)
+    // Triangles whose vectors are worked out together before any of them is added (see accumulateInBatches):
+    // a multiple of eight lanes, small enough for their vectors and indices to stay in the first-level cache.
+    constexpr uint32_t BATCH_TRIANGLES = 128;
+
+    // The vectors of a batch, one row a triangle: x, y, z and z again.
+    struct BatchRows
     {
-        // Triangle by triangle: x, y, z and z again.
+        PaddedSum rows[BATCH_TRIANGLES];
+    };
+
+    // The vectors of four triangles, lane by lane, into the four rows from `rows`.
+    QV_KERNEL_INLINE void storeRows(PaddedSum* rows, const Vector3<Float4>& vector)
+    {
         const __m128 xy01 = _mm_unpacklo_ps(vector.x.v, vector.y.v), xy23 = _mm_unpackhi_ps(vector.x.v, vector.y.v);
         const __m128 zz01 = _mm_unpacklo_ps(vector.z.v, vector.z.v), zz23 = _mm_unpackhi_ps(vector.z.v, vector.z.v);
-        const __m128 xyz[4] = {_mm_movelh_ps(xy01, zz01), _mm_movehl_ps(zz01, xy01), _mm_movelh_ps(xy23, zz23),
-                               _mm_movehl_ps(zz23, xy23)};
-        if (holdsAll(range, block))
+        _mm_store_ps(rows[0].values, _mm_movelh_ps(xy01, zz01));
+        _mm_store_ps(rows[1].values, _mm_movehl_ps(zz01, xy01));
+        _mm_store_ps(rows[2].values, _mm_movelh_ps(xy23, zz23));
+        _mm_store_ps(rows[3].values, _mm_movehl_ps(zz23, xy23));
+    }
+
+    // Adds the rows of two consecutive triangles to the sums of their corners. Where the second continues the
+    // first as the second half of a quad (a, b, c then a, c, d: how quads are split into triangles as a
+    // rule), the sums of a and c take both rows in the registers, with no store and load between, and four
+    // sums are loaded and stored instead of six. Every vertex still takes its triangles in their order, so the
+    // sums have the bits of adding corner by corner.
+    template <class Index>
+    QV_KERNEL_INLINE void addTwoRows(unsigned char* sums, const Index* corners, __m128 first, __m128 second)
+    {
+        const uint32_t a = corners[0], b = corners[1], c = corners[2], d = corners[5];
+        const auto at = [sums](uint32_t vertex) {
+            return reinterpret_cast<float*>(sums + size_t(vertex) * sizeof(PaddedSum));
+        };
+        // Both triangles without a repeated corner, and d none of the first's.
+        const bool quad =
+            corners[3] == a && corners[4] == c && a != b && b != c && a != c && d != a && d != b && d != c;
+        if (quad)
+        {
+            const __m128 sumA = _mm_add_ps(_mm_add_ps(_mm_load_ps(at(a)), first), second);
+            const __m128 sumB = _mm_add_ps(_mm_load_ps(at(b)), first);
+            const __m128 sumC = _mm_add_ps(_mm_add_ps(_mm_load_ps(at(c)), first), second);
+            const __m128 sumD = _mm_add_ps(_mm_load_ps(at(d)), second);
+            _mm_store_ps(at(a), sumA);
+            _mm_store_ps(at(b), sumB);
+            _mm_store_ps(at(c), sumC);
+            _mm_store_ps(at(d), sumD);
+            return;
+        }
+        for (int corner = 0; corner < 3; ++corner)
+            addFour(sums + size_t(corners[corner]) * sizeof(PaddedSum), first);
+        for (int corner = 3; corner < 6; ++corner)
+            addFour(sums + size_t(corners[corner]) * sizeof(PaddedSum), second);
+    }
+
+    // Adds the rows of the `count` triangles (a multiple of four) from `block`, in the triangles' order, to the
+    // padded sums of their corners in `range`; a block of four that reaches outside the range corner by corner,
+    // those outside left out.
+    template <class Index, class Range>
+    QV_KERNEL_INLINE void addRows(unsigned char* sums, Range range, const Index* block, const PaddedSum* rows,
+                                  uint32_t count)
+    {
+        for (uint32_t four = 0; four < count; four += 4, block += 12, rows += 4)
+        {
+            if (holdsAll(range, block))
+            {
+                addTwoRows(sums, block, _mm_load_ps(rows[0].values), _mm_load_ps(rows[1].values));
+                addTwoRows(sums, block + 6, _mm_load_ps(rows[2].values), _mm_load_ps(rows[3].values));
+                continue;
+            }
             for (int triangle = 0; triangle < 4; ++triangle)
-                for (int corner = 0; corner < 3; ++corner)
-                    addFour(sums + size_t(block[triangle * 3 + corner]) * sizeof(PaddedSum), xyz[triangle]);
-        else
-            for (int triangle = 0; triangle < 4; ++triangle)
+            {
+                const __m128 row = _mm_load_ps(rows[triangle].values);
                 for (int corner = 0; corner < 3; ++corner)
                 {
                     const uint32_t vertex = block[triangle * 3 + corner];
                     if (range.contains(vertex))
-                        addFour(sums + size_t(vertex) * sizeof(PaddedSum), xyz[triangle]);
+                        addFour(sums + size_t(vertex) * sizeof(PaddedSum), row);
                 }
+            }
+        }
+    }
+
+    // Accumulates the triangles from index `t` to `end` batch by batch, in the triangles' order, into the padded
+    // sums (`s.output`) of the vertices of `range`; returns the first index left for the narrower loops.
+    // `readBlock(indices)` reads the triangles of a block of lanes, `storeRows(rows, vectors)` writes their
+    // vectors as rows. Each batch takes three loops: the directions, their normalisation, and the additions.
+    // The square root and division of a normalisation are long waits; in one loop with the rest, the
+    // operations waiting on them filled the processor's queues until the next blocks could not start. In a
+    // loop of their own, the roots and divisions of many blocks are under way at once.
+    template <class Attribute, class L, class Index, class Range, class ReadBlock, class StoreRows>
+    QV_KERNEL_INLINE uint32_t accumulateInBatches(const Streams& s, Range range, uint32_t t, uint32_t end,
+                                                  const ReadBlock& readBlock, const StoreRows& storeRows)
+    {
+        constexpr uint32_t lanes = sizeof(L) / sizeof(float);
+        constexpr uint32_t BLOCKS = BATCH_TRIANGLES / lanes;
+        // The binormal's and the tangent's eight-lane blocks keep one loop, a block at a time: their direction
+        // takes a division of its own, and in loops apart they were measured some 5 % slower (the normals' some
+        // 12 % faster, and every kind four lanes wide no slower).
+        constexpr bool APART = !(Attribute::READS_TEX_COORDS && lanes == 8);
+        static_assert(BATCH_TRIANGLES % lanes == 0 && lanes % 4 == 0, "a batch is whole blocks of lanes");
+        using Usable = decltype(Attribute::direction(std::declval<const Triangle<L>&>(), std::declval<Vector3<L>&>()));
+        const Index* const indices = static_cast<const Index*>(s.indices);
+        unsigned char* const sums = s.output;
+        const L sign(s.sign);
+        Vector3<L> directions[BLOCKS];
+        Usable usable[BLOCKS];
+        BatchRows batch;
+        while (end - t >= 3 * lanes)
+        {
+            const uint32_t blocks = std::min(APART ? BLOCKS : 1u, (end - t) / (3 * lanes));
+            const Index* const first = indices + t;
+            if constexpr (APART)
+            {
+                for (uint32_t block = 0; block < blocks; ++block)
+                    usable[block] = Attribute::direction(readBlock(first + 3 * lanes * block), directions[block]);
+                for (uint32_t block = 0; block < blocks; ++block)
+                    storeRows(batch.rows + lanes * block,
+                              withoutUnusable(usable[block], normalized(directions[block]) * sign));
+            }
+            else
+            {
+                Vector3<L> vector;
+                const auto vectorUsable = Attribute::compute(readBlock(first), vector);
+                storeRows(batch.rows, withoutUnusable(vectorUsable, vector * sign));
+            }
+            addRows(sums, range, first, batch.rows, blocks * lanes);
+            t += 3 * lanes * blocks;
+        }
+        return t;
     }
 
     // Accumulates the signed vectors of the triangles from index `t` to `end` four at a time, in the triangles'
@@ -579,16 +708,9 @@ namespace qvGraphics::MeshAttributeKernels
     uint32_t accumulateFourAtATime(const Streams& s, Range range, uint32_t t, uint32_t end)
     {
         const FourTriangleBlocks<Attribute, Index> blocks(s);
-        const Index* const indices = static_cast<const Index*>(s.indices);
-        const Float4 sign(s.sign);
-        for (; t + 12 <= end; t += 12)
-        {
-            const Index* const block = indices + t;
-            Vector3<Float4> vector;
-            const auto usable = Attribute::compute(blocks(block), vector);
-            addFourTriangles(s.output, range, block, withoutUnusable(usable, vector * sign));
-        }
-        return t;
+        return accumulateInBatches<Attribute, Float4, Index>(
+            s, range, t, end, [&blocks](const Index* block) QV_KERNEL_LAMBDA_INLINE { return blocks(block); },
+            [](PaddedSum* rows, const Vector3<Float4>& vectors) QV_KERNEL_LAMBDA_INLINE { storeRows(rows, vectors); });
     }
 
     template <class Attribute>
@@ -635,9 +757,7 @@ namespace qvGraphics::MeshAttributeKernels
     {
         if constexpr (FOUR_AT_A_TIME<Output, Position, TexCoord, Index>)
         {
-            // A normal takes one division: its eight-lane blocks were measured no faster than four (the sums'
-            // memory traffic bounds them), while the binormal's and tangent's two gain some fifth.
-            if (Attribute::READS_TEX_COORDS && eightLanesUsed())
+            if (eightLanesUsed())
             {
                 const VertexRange vertices = vertexRangeOf(range, s);
                 t = accumulateEightAtATime(EIGHT_LANE_VECTOR<Attribute>, sizeof(Index) == 4, s, vertices.first,

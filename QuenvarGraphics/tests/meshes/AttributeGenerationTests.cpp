@@ -579,3 +579,104 @@ TEST(AttributeGeneration, FourAndEightTrianglesAtATimeGiveTheBitsOfOneAtATime)
     }
     kernels::useEightLanes(eightLanes);
 }
+
+namespace
+{
+    // Vertices of 20 bytes (position, texture coordinate) on a jittered grid of `columns` + 1 by `rows` + 1;
+    // every ninth repeats the one before (triangles without a direction).
+    std::vector<unsigned char> gridVertices(uint32_t columns, uint32_t rows, std::mt19937& random)
+    {
+        std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+        std::vector<unsigned char> vertices;
+        for (uint32_t y = 0; y <= rows; ++y)
+            for (uint32_t x = 0; x <= columns; ++x)
+            {
+                float values[5] = {float(x) + jitter(random), float(y) + jitter(random), jitter(random),
+                                   float(x) * 0.1f + jitter(random) * 0.05f, float(y) * 0.1f + jitter(random) * 0.05f};
+                if (vertices.size() / 20 % 9 == 8)
+                    std::memcpy(values, &vertices[vertices.size() - 20], 20);
+                vertices.insert(vertices.end(), reinterpret_cast<unsigned char*>(values),
+                                reinterpret_cast<unsigned char*>(values) + 20);
+            }
+        return vertices;
+    }
+
+    // The quads of the grid as two triangles each, `a b c` and then `second(a, b, c, d)`; quad `q` is passed
+    // on to `spoil` to change its six corners.
+    template <class Second, class Spoil>
+    std::vector<uint32_t> gridTriangles(uint32_t columns, uint32_t rows, Second second, Spoil spoil)
+    {
+        std::vector<uint32_t> indices;
+        for (uint32_t y = 0; y < rows; ++y)
+            for (uint32_t x = 0; x < columns; ++x)
+            {
+                const uint32_t a = y * (columns + 1) + x, b = a + 1, c = b + columns + 1, d = c - 1;
+                const std::array<uint32_t, 3> other = second(a, b, c, d);
+                std::array<uint32_t, 6> corners = {a, b, c, other[0], other[1], other[2]};
+                spoil(uint32_t(indices.size() / 6), corners);
+                indices.insert(indices.end(), corners.begin(), corners.end());
+            }
+        return indices;
+    }
+
+    struct MeshCase
+    {
+        const char* name;
+        std::vector<uint32_t> indices;
+    };
+
+    std::vector<MeshCase> meshCases(uint32_t columns, uint32_t rows)
+    {
+        const auto fan = [](uint32_t a, uint32_t, uint32_t c, uint32_t d) { return std::array<uint32_t, 3>{a, c, d}; };
+        const auto strip = [](uint32_t, uint32_t b, uint32_t c, uint32_t d) {
+            return std::array<uint32_t, 3>{c, b, d};
+        };
+        const auto keep = [](uint32_t, std::array<uint32_t, 6>&) {};
+        // Second halves that start as a quad's (a, c) but end on a corner of the first half, first halves that
+        // repeat a corner, second halves that repeat one, and second halves a, b, d (sharing two corners, not
+        // as a quad's). Quad q takes spoilt[q % 11]: corner `to` (of the six) becomes the vertex of corner `from`.
+        struct Spoilt
+        {
+            int to, from;
+        };
+        static constexpr Spoilt spoilt[11] = {{-1, 0}, {5, 0}, {-1, 0}, {5, 1},  {5, 2}, {-1, 0},
+                                              {1, 0},  {2, 1}, {4, 5},  {-1, 0}, {4, 1}};
+        const auto spoil = [](uint32_t quad, std::array<uint32_t, 6>& corners) {
+            const Spoilt change = spoilt[quad % 11];
+            if (change.to >= 0)
+                corners[size_t(change.to)] = corners[size_t(change.from)];
+        };
+        return {{"quads", gridTriangles(columns, rows, fan, keep)},
+                {"strips", gridTriangles(columns, rows, strip, keep)},
+                {"spoilt quads", gridTriangles(columns, rows, fan, spoil)}};
+    }
+}
+
+TEST(AttributeGeneration, BatchedPathsGiveTheBitsOfOneAtATimeOnEveryMesh)
+{
+    // Meshes whose consecutive triangles share corners: quads split a b c / a c d (whose shared sums the
+    // batched additions carry in registers), strips, and quads spoilt so that the second half repeats a
+    // corner of the first or of its own, or the first repeats one. Triangle counts around a batch (128) and a
+    // block of eight leave partial batches and blocks; the last count leaves an incomplete triangle.
+    std::mt19937 random(7);
+    const uint32_t columns = 30, rows = 12;
+    std::vector<unsigned char> vertices = gridVertices(columns, rows, random);
+    const bool eightLanes = kernels::eightLanesUsed();
+    for (const MeshCase& mesh : meshCases(columns, rows))
+        for (uint32_t triangles : {5u, 127u, 128u, 129u, 136u, 263u, columns * rows * 2})
+        {
+            std::vector<uint32_t> indices(mesh.indices.begin(), mesh.indices.begin() + 3 * triangles);
+            if (triangles == columns * rows * 2)
+                indices.push_back(indices[4]);
+            for (bool eight : {true, false})
+                for (bool ccw : {true, false})
+                {
+                    kernels::useEightLanes(eight);
+                    const std::string what = std::string(mesh.name) + " " + std::to_string(triangles) +
+                                             (eight ? " eight" : " four") + (ccw ? " ccw" : " cw");
+                    expectSameBitsOfEveryVector<uint32_t>(vertices, false, indices, ccw, what + " 32");
+                    expectSameBitsOfEveryVector<uint16_t>(vertices, true, indices, ccw, what + " 16 interleaved");
+                }
+        }
+    kernels::useEightLanes(eightLanes);
+}
