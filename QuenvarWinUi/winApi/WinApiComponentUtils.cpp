@@ -280,6 +280,14 @@ namespace qvWinUi
             SetCursorPos(pixels(point.x), pixels(point.y));
         }
 
+        bool WinApiComponentUtils::isPrimaryButtonHeld()
+        {
+            // The asynchronous state is the physical buttons': with the buttons swapped the primary one is the
+            // right.
+            const int primary = GetSystemMetrics(SM_SWAPBUTTON) != 0 ? VK_RBUTTON : VK_LBUTTON;
+            return (GetAsyncKeyState(primary) & 0x8000) != 0;
+        }
+
         qvMemory::BufferCast<qvMemory::String> WinApiComponentUtils::getAvailableFontFaces()
         {
             qvMemory::BufferCast<qvMemory::String> faces;
