@@ -4259,15 +4259,24 @@ namespace
             << "tip at " << screenRectOf(tip).left << " " << screenRectOf(tip).top << ", track " << track.left << " "
             << track.right << " " << track.bottom;
         EXPECT_EQ(EditorSession::getText(tip), "0.50");
-        // A press at a quarter of the track: the knob and the tip follow, with the new value.
+        // A press at a quarter of the track: the knob and the tip follow, with the new value. The pointer is
+        // then kept there with real moves: under Wine a motion the X server reports late may still put it back
+        // where an earlier click left it (the material's "+"), and the slider then hides its tip as for any
+        // pointer gone, until the next move over it.
         const int quarter = track.left + (track.right - track.left) / 4;
-        SetCursorPos(quarter, middle);
-        EditorSession::sendLeftButton(true);
-        EditorSession::sendLeftButton(false);
+        EditorSession::clickAt(metalness, quarter - track.left, middle - track.top);
+        int nudge = 1;
+        const auto keepPointerOver = [&] {
+            SetCursorPos(quarter, middle);
+            EditorSession::sendMove(nudge, 0);
+            nudge = -nudge;
+        };
         EXPECT_TRUE(EditorSession::waitUntil([&] { return EditorSession::getText(tip) == "0.25"; }))
             << EditorSession::getText(tip);
-        EXPECT_TRUE(EditorSession::waitUntil([&] { return tipNearKnob(0.25f) && shownTip() == tip; }))
-            << "the tip is not shown under the knob after the press";
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            keepPointerOver();
+            return tipNearKnob(0.25f) && shownTip() == tip;
+        })) << "the tip is not shown under the knob after the press";
         // The screen once its pixels over the slider and its tip stop changing: the repaints come in their own
         // time.
         const RECT tipArea = screenRectOf(tip);
@@ -4279,17 +4288,28 @@ namespace
             EXPECT_TRUE(EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/editor-material-sliders.bmp"));
         }
         // On the screen: the place of the tip shows something else once the pointer has left the slider and
-        // the tip has gone.
-        const qvImages::Image withTip = settledScreen(tipArea);
+        // the tip has gone. What it showed before: the tip, shown and drawn (its text's shades), settled.
+        qvImages::Image withTip;
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            keepPointerOver();
+            if (shownTip() != tip || shadesShownOver(tip) <= 2)
+                return false;
+            withTip = settledScreen(tipArea);
+            return shownTip() == tip;
+        })) << "the tip did not stay on the screen with the pointer over the slider";
         SetCursorPos(track.left + 40, track.top - 60);
         EditorSession::sendMove(1, 0);
         EXPECT_TRUE(EditorSession::waitUntil([&] {
             EditorSession::sendMove(1, 0);
             return shownTip() == nullptr;
         })) << "the tip stayed after the pointer left";
-        EXPECT_TRUE(EditorSession::waitUntil(
-            [&] { return pixelsThatDiffer(withTip, qvTestSupport::captureScreen(tipArea)) >= 20u; }))
-            << "the tip was not on the screen";
+        qvImages::Image afterTip;
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            afterTip = qvTestSupport::captureScreen(tipArea);
+            return pixelsThatDiffer(withTip, afterTip) >= 20u;
+        })) << "the tip was not on the screen"
+            << (EditorSession::saveBmp(withTip, std::string(QV_ARTIFACTS_DIR) + "/editor-slider-tip-shown.bmp"),
+                EditorSession::saveBmp(afterTip, std::string(QV_ARTIFACTS_DIR) + "/editor-slider-tip-gone.bmp"), "");
         EXPECT_EQ(editor.close(), 0);
     }
 
