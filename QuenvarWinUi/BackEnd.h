@@ -114,6 +114,9 @@ namespace qvWinUi
         virtual qvImages::Image paintToImage(Component* component, bool wholeWindow) = 0;
         virtual qvMaths::Point getCursorPosition() = 0;
         virtual void setCursorPosition(const qvMaths::Point& point) = 0;
+        // Whether the mouse's primary button is held at this moment, as the hardware reports it: the window
+        // messages read so far may still be behind a release.
+        virtual bool isPrimaryButtonHeld() = 0;
         virtual qvMemory::BufferCast<qvMemory::String> getAvailableFontFaces() = 0;
         // What the platform leaves free of its task bars on the primary screen; the whole screen where it keeps
         // none.

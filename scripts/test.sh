@@ -164,20 +164,26 @@ end_to_end_rows() {
     tr -d '\r' <<<"$listed" | awk '/^[^ ]/ { suite = $1 } /^  [^ ]/ { print suite $1 }' | grep .
 }
 
-# A failed end-to-end row runs again, up to twice, and a row that passes only then is named in the output: each
-# row passed 20 runs of 20 alone and the whole set 5 runs of 5 beside a build, but the rows below failed now
-# and then, and a row the whole run had not failed before failed once in its first run without retries (the
-# Direct3D 11 material preview row, whose wait for the preview's compile lines finds none when its program was
-# compiled before). The known ones, with why:
-#   OnOpenGlAClickSelectsTheSquareAndItsGizmoHandleDragsItsNode: a few runs in 50, most under load, the
-#     dragged node moves right while the view's next picture shows the square further left; the cause is not
-#     found yet.
+# An end-to-end row runs once: each row passed 20 runs of 20 alone and runs beside others under load, so a
+# failure is a fault to look at. The rows listed here, each for the reason beside it, run again up to twice
+# when they fail, and a row that passes only then is named in the output ("passed only on attempt").
 #   AProjectOfTenThousandNodesLoadsWithTheTreeShownAndADeepNodeShowsItsTransform: once in 20 runs the editor
 #     did not end within 10 s of its close after the large project; whether it was slow or hung is not known.
 #   ANewTabIsKeptInTheLayoutFileAndRestored: 19 of 20 on the last build measured: the editor did not start.
-#   TheCheckBoxShowsItsStateInBothThemesAndASliderShowsItsValue: newer than the 20-run measure; once in five
-#     runs under load a menu click after the theme switch was not taken.
-end_to_end_attempts=3
+end_to_end_retried_rows=(
+    AProjectOfTenThousandNodesLoadsWithTheTreeShownAndADeepNodeShowsItsTransform
+    ANewTabIsKeptInTheLayoutFileAndRestored
+)
+end_to_end_retried_attempts=3
+
+# end_to_end_attempts <Suite.Row>: how many times the row may run: the listed rows' attempts, else once.
+end_to_end_attempts() {
+    local listed
+    for listed in "${end_to_end_retried_rows[@]}"; do
+        [ "${1#*.}" = "$listed" ] && { echo "$end_to_end_retried_attempts"; return; }
+    done
+    echo 1
+}
 
 # end_to_end_session <index> <queue>: takes rows from the queue until none is left, each in this session's own
 # display and prefix.
@@ -190,7 +196,7 @@ end_to_end_session() {
     trap stop_wine_session EXIT
     cd "$build_root/windows/bin" || return 1
     while row=$(next_end_to_end_row "$queue"); do
-        attempts=$end_to_end_attempts
+        attempts=$(end_to_end_attempts "$row")
         for ((attempt = 1; attempt <= attempts; attempt++)); do
             # CTest's limit for one program.
             GTEST_FILTER="$row" QV_WINE_REPORT="qvEditorEndToEndTests.$index" timeout -k 10 600 \
@@ -201,7 +207,11 @@ end_to_end_session() {
                 ((attempt > 1)) && echo "test: end-to-end row $row passed only on attempt $attempt of $attempts"
                 break
             fi
-            echo "test: end-to-end row $row failed (attempt $attempt of $attempts)"
+            if ((attempts > 1)); then
+                echo "test: end-to-end row $row failed (attempt $attempt of $attempts)"
+            else
+                echo "test: end-to-end row $row failed"
+            fi
             # An editor left answering nothing would hold the next row's windows.
             wineserver -k > /dev/null 2>&1
             wineserver -w > /dev/null 2>&1

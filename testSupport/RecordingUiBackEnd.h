@@ -388,6 +388,7 @@ namespace qvTestSupport
         qvImages::Image paintToImage(qvWinUi::Component*, bool) override { return qvImages::Image(); }
         Point getCursorPosition() override { return cursor; }
         void setCursorPosition(const Point& p) override { cursor = p; }
+        bool isPrimaryButtonHeld() override { return primaryButtonHeld; }
         qvMemory::BufferCast<qvMemory::String> getAvailableFontFaces() override
         {
             qvMemory::BufferCast<qvMemory::String> faces;
@@ -396,6 +397,7 @@ namespace qvTestSupport
         }
 
         Point cursor;
+        bool primaryButtonHeld = false;
 
     private:
         static UiJournal& journal() { return UiJournal::instance(); }

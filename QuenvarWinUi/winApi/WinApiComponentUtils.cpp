@@ -35,6 +35,13 @@ namespace qvWinUi
             int pixels(float value) { return int(value); }
 
             POINT toPoint(const qvMaths::Point& point) { return {pixels(point.x), pixels(point.y)}; }
+
+            // Where the window's frame goes for its client area to land on (x, y), as at its creation: a framed
+            // top-level window's frame stands out by its left border and its caption; other windows have none.
+            POINT frameOrigin(Component* component, float x, float y)
+            {
+                return {pixels(x - component->getBorderExtents().x / 2.f), pixels(y - component->getBorderExtent(BORDER_TOP))};
+            }
             qvMaths::Point toPoint(const POINT& point) { return qvMaths::Point(float(point.x), float(point.y)); }
 
             // Paints one window's client area through WM_PRINT into the target at the given place.
@@ -128,7 +135,8 @@ namespace qvWinUi
 
         void WinApiComponentUtils::setPosition(Component* component, float x, float y)
         {
-            SetWindowPos(getComponentHwnd(component), nullptr, pixels(x), pixels(y), 0, 0,
+            const POINT frame = frameOrigin(component, x, y);
+            SetWindowPos(getComponentHwnd(component), nullptr, frame.x, frame.y, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
 
@@ -142,7 +150,8 @@ namespace qvWinUi
         void WinApiComponentUtils::setArea(Component* component, float x, float y, float width, float height)
         {
             const qvMaths::Point extra = component->getBorderExtents();
-            SetWindowPos(getComponentHwnd(component), nullptr, pixels(x), pixels(y), pixels(width + extra.x),
+            const POINT frame = frameOrigin(component, x, y);
+            SetWindowPos(getComponentHwnd(component), nullptr, frame.x, frame.y, pixels(width + extra.x),
                          pixels(height + extra.y), SWP_NOZORDER | SWP_NOACTIVATE);
         }
 
@@ -278,6 +287,14 @@ namespace qvWinUi
         void WinApiComponentUtils::setCursorPosition(const qvMaths::Point& point)
         {
             SetCursorPos(pixels(point.x), pixels(point.y));
+        }
+
+        bool WinApiComponentUtils::isPrimaryButtonHeld()
+        {
+            // The asynchronous state is the physical buttons': with the buttons swapped the primary one is the
+            // right.
+            const int primary = GetSystemMetrics(SM_SWAPBUTTON) != 0 ? VK_RBUTTON : VK_LBUTTON;
+            return (GetAsyncKeyState(primary) & 0x8000) != 0;
         }
 
         qvMemory::BufferCast<qvMemory::String> WinApiComponentUtils::getAvailableFontFaces()

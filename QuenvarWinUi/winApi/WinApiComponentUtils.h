@@ -36,6 +36,7 @@ namespace qvWinUi
             qvImages::Image paintToImage(Component* component, bool wholeWindow) override;
             qvMaths::Point getCursorPosition() override;
             void setCursorPosition(const qvMaths::Point& point) override;
+            bool isPrimaryButtonHeld() override;
             qvMemory::BufferCast<qvMemory::String> getAvailableFontFaces() override;
         };
     }

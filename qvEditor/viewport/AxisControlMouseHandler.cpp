@@ -15,17 +15,32 @@ namespace qvEditor
 {
     namespace
     {
+        qvWinUi::ComponentUtils* windowingUtils()
+        {
+            qvGraphics::MainSystem* graphics = qvGraphics::MainSystem::getInstanceIfExisting();
+            qvWinUi::MainSystem* ui = graphics != nullptr ? graphics->getUiSystem() : nullptr;
+            return ui != nullptr ? ui->getComponentUtils() : nullptr;
+        }
+
         // The cursor in client coordinates of the view's window; the screen point when there is no window
         // or no windowing system to convert it.
         qvMaths::Point cursorInView(const qvInputs::MouseDevice& mouse, qvGraphics::RenderContext& context)
         {
             const qvMaths::Point onScreen(float(mouse.getCursorX()), float(mouse.getCursorY()));
-            qvGraphics::MainSystem* graphics = qvGraphics::MainSystem::getInstanceIfExisting();
-            qvWinUi::MainSystem* ui = graphics != nullptr ? graphics->getUiSystem() : nullptr;
-            qvWinUi::ComponentUtils* utils = ui != nullptr ? ui->getComponentUtils() : nullptr;
+            qvWinUi::ComponentUtils* utils = windowingUtils();
             if (utils == nullptr || context.getAttachedWin() == nullptr)
                 return onScreen;
             return utils->getCoordRelativeFromAbsolute(context.getAttachedWin(), onScreen);
+        }
+
+        // The drag lasts while the button is held. Its end reaches this thread only once the view's window has
+        // read the release, frames later on a busy editor, and a step in between would put the node under a
+        // pointer already gone elsewhere. The device's own button state is no help: a device first read after
+        // the press never sees the button down. Without a windowing system to ask, the moves decide alone.
+        bool dragButtonHeld()
+        {
+            qvWinUi::ComponentUtils* utils = windowingUtils();
+            return utils == nullptr || utils->isPrimaryButtonHeld();
         }
     }
 
@@ -36,7 +51,7 @@ namespace qvEditor
         if (graph == nullptr || graph->selectedNode == nullptr || interaction == nullptr ||
             interaction->activeAxis == 0)
             return;
-        if (mouse.getMoveX() == 0 && mouse.getMoveY() == 0)
+        if ((mouse.getMoveX() == 0 && mouse.getMoveY() == 0) || !dragButtonHeld())
             return;
 
         const qvMaths::Point at = cursorInView(mouse, *getRenderContext());

@@ -9,6 +9,7 @@
 #include <QuenvarImages/Image.h>
 #include <QuenvarImages/ImageView.h>
 
+#include <functional>
 #include <thread>
 
 using namespace qvWinUi;
@@ -73,6 +74,38 @@ TEST_F(WindowTest, FramedWindowPutsItsClientAreaOnTheStoredArea)
     EXPECT_TRUE(samePoint(window->getBorderExtents(), 18.f, 45.f));
     EXPECT_EQ(36.f, window->getBorderExtent(BORDER_TOP));
     EXPECT_TRUE(IsWindowVisible(window->getWindowHandle()));
+}
+
+// Moved or given a new area once its window exists, as a chooser placed again beside its button is: the client
+// area lands on the new point as at the creation, the frame around it.
+TEST_F(WindowTest, AFramedWindowMovedOnceLoadedKeepsItsClientAreaOnTheGivenPoint)
+{
+    WinApiWindow* window = framedWindow("moved", qvMaths::Rectangle(100, 100, 400, 300));
+    ASSERT_TRUE(window->isInitialized());
+    struct Case
+    {
+        const char* how;
+        std::function<void()> move;
+        float x, y, width, height;
+    };
+    const Case cases[] = {
+        {"position", [&] { window->setPositionInScreen(qvMaths::Point(300.f, 200.f)); }, 300.f, 200.f, 400.f, 300.f},
+        {"area", [&] { window->setAreaInScreen(qvMaths::Rectangle(150.f, 250.f, 500.f, 200.f)); }, 150.f, 250.f, 500.f,
+         200.f},
+    };
+    for (const Case& c : cases)
+    {
+        c.move();
+        pumpPending();
+        const qvMaths::Rectangle client = system->getComponentUtils()->getClientAreaInScreen(window);
+        EXPECT_EQ(c.x, client.x) << c.how;
+        EXPECT_EQ(c.y, client.y) << c.how;
+        EXPECT_EQ(c.width, client.width) << c.how;
+        EXPECT_EQ(c.height, client.height) << c.how;
+        const RECT frame = windowRect(window);
+        EXPECT_EQ(LONG(c.x) - 9, frame.left) << c.how;
+        EXPECT_EQ(LONG(c.y) - 36, frame.top) << c.how;
+    }
 }
 
 TEST_F(WindowTest, FrameHitTestThroughRealMessages)

@@ -417,6 +417,25 @@ namespace
             return inside;
         }
 
+        // The largest window of the toolkit's without a text in the container: the panel's preview.
+        static HWND previewWindowIn(const EditorSession& editor, HWND container)
+        {
+            HWND best = nullptr;
+            LONG bestArea = 0;
+            for (HWND window : within(editor.findChildren("WinApiWindow_Parent", ""), container))
+            {
+                RECT area = {};
+                if (!EditorSession::getText(window).empty() || !GetClientRect(window, &area))
+                    continue;
+                if (area.right * area.bottom > bestArea)
+                {
+                    best = window;
+                    bestArea = area.right * area.bottom;
+                }
+            }
+            return best;
+        }
+
         static std::vector<HWND> outside(const std::vector<HWND>& windows, HWND ancestor)
         {
             std::vector<HWND> kept;
@@ -3529,14 +3548,20 @@ namespace
             << EditorSession::getText(log);
         ASSERT_TRUE(editor.isRunning());
 
-        // The project's material chosen in the material panel shows in its preview.
-        const size_t before = EditorSession::getText(log).size();
+        // The project's material chosen in the material panel shows in its preview: its frames, drawn with what
+        // they compile (or took from programs compiled before), reach the screen over the UI's background.
         ASSERT_TRUE(selectFirstRowUntil(lists.front(), [&] {
             return !within(editor.findChildren("RICHEDIT50W", "fixtureMaterial"), container).empty();
         })) << describeWindows(editor, container);
-        // The preview's first frames compile what it draws with.
-        EXPECT_TRUE(EditorSession::waitUntil([&] { return EditorSession::getText(log).size() > before + 40; }))
-            << EditorSession::getText(log);
+        std::string why = "no preview window in the panel";
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            HWND preview = previewWindowIn(editor, container);
+            if (preview == nullptr)
+                return false;
+            const qvImages::Image shown = qvEditorEndToEnd::captureClientOnScreen(preview, why);
+            constexpr int UI_BACKGROUND_COLOUR[3] = {12, 12, 12};
+            return qvEditorEndToEnd::screenShowsMoreThan(shown, UI_BACKGROUND_COLOUR, 0.5, why);
+        })) << why << (savePicture(editor, "editor-d3d11-material-preview.bmp"), "");
         savePicture(editor, "editor-d3d11-material-preview.bmp");
         ASSERT_TRUE(editor.isRunning());
 
@@ -3764,25 +3789,6 @@ namespace
     class EditorPreviewsOnScreen : public EditorEndToEnd
     {
     protected:
-        // The largest window of the toolkit's without a text in the container: the panel's preview.
-        static HWND previewWindowIn(const EditorSession& editor, HWND container)
-        {
-            HWND best = nullptr;
-            LONG bestArea = 0;
-            for (HWND window : within(editor.findChildren("WinApiWindow_Parent", ""), container))
-            {
-                RECT area = {};
-                if (!EditorSession::getText(window).empty() || !GetClientRect(window, &area))
-                    continue;
-                if (area.right * area.bottom > bestArea)
-                {
-                    best = window;
-                    bestArea = area.right * area.bottom;
-                }
-            }
-            return best;
-        }
-
         // Empty when the preview's area of the screen shows its frames (more than the UI's background, and
         // what the check asks when given), else why not; what it showed is kept under artifacts/ with the name.
         std::string previewOnScreen(const EditorSession& editor, HWND container, const std::string& name,
@@ -4177,21 +4183,37 @@ namespace
         ASSERT_NE(tools, nullptr);
         const std::vector<std::string> viewEntries = {"Switch Fullscreen State", "-", "Switch To Dark Theme",
                                                       "Switch To Light Theme"};
+        // Each step waits for what the one before shows, however long a loaded editor takes: a second click on
+        // "View" would close its menu again, and a menu left open takes the next click anywhere to close itself.
         const qvImages::Image darkBar = screenOver(tools);
-        ASSERT_TRUE(EditorSession::waitUntil([&] {
-            RECT area = {};
-            GetClientRect(tools, &area);
-            pointThenClick(tools, 54, area.bottom / 2);
-            chooseSceneMenuEntry(editor, viewEntries, "Switch To Light Theme", std::chrono::milliseconds(3000));
-            return EditorSession::waitUntil([&] { return pixelsThatDiffer(darkBar, screenOver(tools)) > 100; },
-                                            std::chrono::milliseconds(2000));
-        })) << "the tool bar did not turn light";
+        RECT toolsArea = {};
+        GetClientRect(tools, &toolsArea);
+        pointThenClick(tools, 54, toolsArea.bottom / 2);
+        int row = 0;
+        HWND menu = shownSceneMenu(editor, viewEntries, row);
+        ASSERT_NE(menu, nullptr) << "the View menu did not open";
+        ASSERT_TRUE(clickMenuEntry(menu, viewEntries, "Switch To Light Theme", row));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return IsWindowVisible(menu) == FALSE; }))
+            << "the View menu stayed open after its entry was clicked";
         SetCursorPos(0, boxArea.top - 200);
-        // The box is drawn again in the light theme in its own time.
-        // Its label drawn (many shades of its glyphs' edges) over a background other than the dark one.
-        ASSERT_TRUE(EditorSession::waitUntil([&] {
-            return pixelsThatDiffer(darkMark, qvTestSupport::captureScreen(markArea)) >= 16 && shadesShownOver(box) > 4;
-        })) << "the box was not drawn again in the light theme";
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return pixelsThatDiffer(darkBar, screenOver(tools)) > 100; }))
+            << "the tool bar did not turn light";
+        // The box is drawn again in the light theme in its own time: its background, right of the mark, far
+        // from the dark one (the box's hover outline also differs from the dark picture, and may still show),
+        // and its label drawn (many shades of its glyphs' edges).
+        const auto lightBackground = [&] {
+            constexpr int BACKGROUND_X = 17, BACKGROUND_Y = 1;
+            const qvImages::Image shown = qvTestSupport::captureScreen(markArea);
+            if (shown.getWidth(0) != darkMark.getWidth(0) || shown.getHeight(0) != darkMark.getHeight(0))
+                return false;
+            const size_t at = (size_t(BACKGROUND_Y) * shown.getWidth(0) + BACKGROUND_X) * 4;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(shown.getDataPtr()[at + c]) - int(darkMark.getDataPtr()[at + c])) < 64)
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return lightBackground() && shadesShownOver(box) > 4; }))
+            << "the box was not drawn again in the light theme";
         EXPECT_EQ(toggledDiffers("light"), "");
         {
             const qvImages::Image shown = qvTestSupport::captureScreen(
@@ -4237,15 +4259,24 @@ namespace
             << "tip at " << screenRectOf(tip).left << " " << screenRectOf(tip).top << ", track " << track.left << " "
             << track.right << " " << track.bottom;
         EXPECT_EQ(EditorSession::getText(tip), "0.50");
-        // A press at a quarter of the track: the knob and the tip follow, with the new value.
+        // A press at a quarter of the track: the knob and the tip follow, with the new value. The pointer is
+        // then kept there with real moves: under Wine a motion the X server reports late may still put it back
+        // where an earlier click left it (the material's "+"), and the slider then hides its tip as for any
+        // pointer gone, until the next move over it.
         const int quarter = track.left + (track.right - track.left) / 4;
-        SetCursorPos(quarter, middle);
-        EditorSession::sendLeftButton(true);
-        EditorSession::sendLeftButton(false);
+        EditorSession::clickAt(metalness, quarter - track.left, middle - track.top);
+        int nudge = 1;
+        const auto keepPointerOver = [&] {
+            SetCursorPos(quarter, middle);
+            EditorSession::sendMove(nudge, 0);
+            nudge = -nudge;
+        };
         EXPECT_TRUE(EditorSession::waitUntil([&] { return EditorSession::getText(tip) == "0.25"; }))
             << EditorSession::getText(tip);
-        EXPECT_TRUE(EditorSession::waitUntil([&] { return tipNearKnob(0.25f) && shownTip() == tip; }))
-            << "the tip is not shown under the knob after the press";
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            keepPointerOver();
+            return tipNearKnob(0.25f) && shownTip() == tip;
+        })) << "the tip is not shown under the knob after the press";
         // The screen once its pixels over the slider and its tip stop changing: the repaints come in their own
         // time.
         const RECT tipArea = screenRectOf(tip);
@@ -4257,17 +4288,28 @@ namespace
             EXPECT_TRUE(EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/editor-material-sliders.bmp"));
         }
         // On the screen: the place of the tip shows something else once the pointer has left the slider and
-        // the tip has gone.
-        const qvImages::Image withTip = settledScreen(tipArea);
+        // the tip has gone. What it showed before: the tip, shown and drawn (its text's shades), settled.
+        qvImages::Image withTip;
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            keepPointerOver();
+            if (shownTip() != tip || shadesShownOver(tip) <= 2)
+                return false;
+            withTip = settledScreen(tipArea);
+            return shownTip() == tip;
+        })) << "the tip did not stay on the screen with the pointer over the slider";
         SetCursorPos(track.left + 40, track.top - 60);
         EditorSession::sendMove(1, 0);
         EXPECT_TRUE(EditorSession::waitUntil([&] {
             EditorSession::sendMove(1, 0);
             return shownTip() == nullptr;
         })) << "the tip stayed after the pointer left";
-        EXPECT_TRUE(EditorSession::waitUntil(
-            [&] { return pixelsThatDiffer(withTip, qvTestSupport::captureScreen(tipArea)) >= 20u; }))
-            << "the tip was not on the screen";
+        qvImages::Image afterTip;
+        EXPECT_TRUE(EditorSession::waitUntil([&] {
+            afterTip = qvTestSupport::captureScreen(tipArea);
+            return pixelsThatDiffer(withTip, afterTip) >= 20u;
+        })) << "the tip was not on the screen"
+            << (EditorSession::saveBmp(withTip, std::string(QV_ARTIFACTS_DIR) + "/editor-slider-tip-shown.bmp"),
+                EditorSession::saveBmp(afterTip, std::string(QV_ARTIFACTS_DIR) + "/editor-slider-tip-gone.bmp"), "");
         EXPECT_EQ(editor.close(), 0);
     }
 

@@ -93,6 +93,39 @@ namespace
             switchTo(SwitchInputControllerMessage::FREE_CAMERA);
         }
 
+        // The primary button as the windowing system reports it at this moment.
+        void holdPrimaryButton(bool held)
+        {
+            qvWinUi::MainSystem* ui = qvGraphics::MainSystem::getInstanceRef().getUiSystem();
+            ASSERT_NE(ui, nullptr);
+            auto* utils = dynamic_cast<qvTestSupport::RecordingComponentUtils*>(ui->getComponentUtils());
+            ASSERT_NE(utils, nullptr);
+            utils->primaryButtonHeld = held;
+        }
+
+        // A node with an entity where the camera looks.
+        qvGraphics::Node* nodeBeforeTheCamera(int32_t& entityId)
+        {
+            const int32_t nodeId = createNode();
+            entityId = createEntity(nodeId);
+            qvGraphics::Node* placed = node(nodeId);
+            placed->setPositionAbsolute(Vector(0.5f, 0.25f, 0.0f, 1.0f));
+            camera->setPositionAbsolute(Vector(3.0f, 4.0f, -6.0f, 1.0f));
+            camera->lookAt(Vector(0.5f, 0.25f, 0.0f, 1.0f), Vector(0.0f, 0.0f, 0.0f, 0.0f));
+            return placed;
+        }
+
+        // The entity selected, its X handle taken at (32, 32) with the button held, and the view switched to
+        // the drag.
+        void takeXHandle(int32_t entityId)
+        {
+            roundTrip(std::make_unique<EngineWindowPickRequestMessage>(0, 0, nullptr, "", uint32_t(entityId)));
+            ASSERT_NE(graph()->selectedNode, nullptr);
+            ASSERT_TRUE(InteractionManager::getInstance()->beginDrag(1, 32, 32, camera, context));
+            holdPrimaryButton(true);
+            switchTo(SwitchInputControllerMessage::GIZMO_DRAG);
+        }
+
         ScriptedKeyboard& keyboard() { return *devices.keyboard(FreeCamKeyboardHandler::DEVICE_NAME); }
         ScriptedMouse& freeMouse() { return *devices.mouse(FreeCamMouseHandler::DEVICE_NAME); }
 
@@ -257,12 +290,9 @@ TEST_F(CameraControllerTest, WithoutADeviceSourceTheHandlersMoveNothing)
 
 TEST_F(CameraControllerTest, AGizmoDragStepMovesTheSelectedNodeAndPostsItsTransform)
 {
-    const int32_t nodeId = createNode();
-    const int32_t entityId = createEntity(nodeId);
-    qvGraphics::Node* selected = node(nodeId);
-    selected->setPositionAbsolute(Vector(0.5f, 0.25f, 0.0f, 1.0f));
-    camera->setPositionAbsolute(Vector(3.0f, 4.0f, -6.0f, 1.0f));
-    camera->lookAt(Vector(0.5f, 0.25f, 0.0f, 1.0f), Vector(0.0f, 0.0f, 0.0f, 0.0f));
+    int32_t entityId = 0;
+    qvGraphics::Node* selected = nodeBeforeTheCamera(entityId);
+    const int32_t nodeId = int32_t(graph()->getNodeId(selected));
     InteractionManager* interaction = InteractionManager::getInstance();
 
     // Nothing selected yet: a move steps nothing and posts nothing.
@@ -274,10 +304,7 @@ TEST_F(CameraControllerTest, AGizmoDragStepMovesTheSelectedNodeAndPostsItsTransf
     drainUi();
     EXPECT_TRUE(listener.events.empty());
 
-    roundTrip(std::make_unique<EngineWindowPickRequestMessage>(0, 0, nullptr, "", uint32_t(entityId)));
-    ASSERT_NE(graph()->selectedNode, nullptr);
-    ASSERT_TRUE(interaction->beginDrag(1, 32, 32, camera, context));
-    switchTo(SwitchInputControllerMessage::GIZMO_DRAG);
+    ASSERT_NO_FATAL_FAILURE(takeXHandle(entityId));
 
     // No active axis: nothing either.
     interaction->activeAxis = 0;
@@ -306,4 +333,31 @@ TEST_F(CameraControllerTest, AGizmoDragStepMovesTheSelectedNodeAndPostsItsTransf
     turn();
     drainUi();
     EXPECT_TRUE(listener.events.empty());
+}
+
+// The button released while the view's window has not read the release yet (a busy editor reads it frames
+// later), and the pointer gone elsewhere at once, as to a button beside the view: the node stays where the drag
+// left it, and nothing is posted for it.
+TEST_F(CameraControllerTest, AMoveAfterTheButtonsReleaseDoesNotDragTheNode)
+{
+    int32_t entityId = 0;
+    qvGraphics::Node* selected = nodeBeforeTheCamera(entityId);
+    ASSERT_NO_FATAL_FAILURE(takeXHandle(entityId));
+    ScriptedMouse& mouse = *devices.mouse(AxisControlMouseHandler::DEVICE_NAME);
+    mouse.moveTo(32, 32);
+    turn();
+    mouse.moveTo(40, 32);
+    turn();
+    const Vector dragged = selected->getPositionAbsolute();
+    drainUi();
+
+    holdPrimaryButton(false);
+    listener.events.clear();
+    mouse.moveTo(8, 60);
+    turn();
+    drainUi();
+    expectSamePoint(selected->getPositionAbsolute(), dragged, "after the release");
+    EXPECT_TRUE(listener.events.empty());
+    EXPECT_EQ(InputTracker::getInstance()->mouseHandler, AxisControlMouseHandler::getInstance())
+        << "the release's switch has not come yet";
 }
