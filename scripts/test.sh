@@ -164,31 +164,11 @@ end_to_end_rows() {
     tr -d '\r' <<<"$listed" | awk '/^[^ ]/ { suite = $1 } /^  [^ ]/ { print suite $1 }' | grep .
 }
 
-# An end-to-end row runs once: each row passed 20 runs of 20 alone and runs beside others under load, so a
-# failure is a fault to look at. The rows listed here, each for the reason beside it, run again up to twice
-# when they fail, and a row that passes only then is named in the output ("passed only on attempt").
-#   AProjectOfTenThousandNodesLoadsWithTheTreeShownAndADeepNodeShowsItsTransform: once in 20 runs the editor
-#     did not end within 10 s of its close after the large project; whether it was slow or hung is not known.
-#   ANewTabIsKeptInTheLayoutFileAndRestored: 19 of 20 on the last build measured: the editor did not start.
-end_to_end_retried_rows=(
-    AProjectOfTenThousandNodesLoadsWithTheTreeShownAndADeepNodeShowsItsTransform
-    ANewTabIsKeptInTheLayoutFileAndRestored
-)
-end_to_end_retried_attempts=3
-
-# end_to_end_attempts <Suite.Row>: how many times the row may run: the listed rows' attempts, else once.
-end_to_end_attempts() {
-    local listed
-    for listed in "${end_to_end_retried_rows[@]}"; do
-        [ "${1#*.}" = "$listed" ] && { echo "$end_to_end_retried_attempts"; return; }
-    done
-    echo 1
-}
-
 # end_to_end_session <index> <queue>: takes rows from the queue until none is left, each in this session's own
-# display and prefix.
+# display and prefix. A row runs once: each row passed 20 runs of 20 alone and runs beside others under load, so
+# a failure is a fault to look at.
 end_to_end_session() {
-    local index=$1 queue=$2 prefix="$build_root/windows/wineprefix-end-to-end-$1" row rc attempt attempts failed=0
+    local index=$1 queue=$2 prefix="$build_root/windows/wineprefix-end-to-end-$1" row rc failed=0
     local output="$build_root/end-to-end-$1.output"
     rm -rf "$prefix"
     cp -a "$build_root/windows/wineprefix" "$prefix" || return 1
@@ -196,26 +176,17 @@ end_to_end_session() {
     trap stop_wine_session EXIT
     cd "$build_root/windows/bin" || return 1
     while row=$(next_end_to_end_row "$queue"); do
-        attempts=$(end_to_end_attempts "$row")
-        for ((attempt = 1; attempt <= attempts; attempt++)); do
-            # CTest's limit for one program.
-            GTEST_FILTER="$row" QV_WINE_REPORT="qvEditorEndToEndTests.$index" timeout -k 10 600 \
-                bash "$root/scripts/wine-gtest.sh" qvEditorEndToEndTests.exe > "$output" 2>&1
-            rc=$?
-            cat "$output"
-            if [ $rc -eq 0 ]; then
-                ((attempt > 1)) && echo "test: end-to-end row $row passed only on attempt $attempt of $attempts"
-                break
-            fi
-            if ((attempts > 1)); then
-                echo "test: end-to-end row $row failed (attempt $attempt of $attempts)"
-            else
-                echo "test: end-to-end row $row failed"
-            fi
+        # CTest's limit for one program.
+        GTEST_FILTER="$row" QV_WINE_REPORT="qvEditorEndToEndTests.$index" timeout -k 10 600 \
+            bash "$root/scripts/wine-gtest.sh" qvEditorEndToEndTests.exe > "$output" 2>&1
+        rc=$?
+        cat "$output"
+        if [ $rc -ne 0 ]; then
+            echo "test: end-to-end row $row failed"
             # An editor left answering nothing would hold the next row's windows.
             wineserver -k > /dev/null 2>&1
             wineserver -w > /dev/null 2>&1
-        done
+        fi
         [ $rc -eq 0 ] || failed=1
     done
     return $failed
