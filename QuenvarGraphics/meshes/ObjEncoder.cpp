@@ -67,9 +67,10 @@ namespace qvGraphics
             bool m_made[4] = {false, false, false, false};
         };
 
-        void assembleMesh(const Content& content, const Counts& counts, uint64_t first, uint64_t end,
-                          Layouts& layouts, DecodedMeshData& mesh)
+        DecodedMeshData assembledMesh(const Content& content, const Counts& counts, uint64_t first, uint64_t end,
+                                      Layouts& layouts)
         {
+            DecodedMeshData mesh;
             const bool hasCorners = first < end;
             const bool hasTexCoords = hasCorners && counts.texCoords > 0 && content.corners[first].texCoord != NO_INDEX;
             const bool hasNormals = hasCorners && counts.normals > 0 && content.corners[first].normal != NO_INDEX;
@@ -104,6 +105,7 @@ namespace qvGraphics
             mesh._vertexBuffers[0] = std::move(vertices);
             mesh._vertexCount = uint32_t(vertexCount);
             mesh._inputLayout = layouts.of(hasTexCoords, hasNormals);
+            return mesh;
         }
 
         // Entities refer to the materials kept, not to positions in the libraries; -1 for a sub-mesh without one.
@@ -172,16 +174,14 @@ namespace qvGraphics
                 return convertMaterials(libraries, names.used, folder, options._loadTextures, result);
             }();
 
-            // Made once at its size: a file may hold a hundred thousand sub-meshes.
-            result._meshes.resize(content.subMeshes.size());
+            // Made once at its size, each mesh assembled as the list is made: a file may hold a hundred thousand
+            // sub-meshes, and a list made of default meshes first would be walked twice.
             Layouts layouts;
-            for (size_t i = 0; i < content.subMeshes.size(); ++i)
-            {
-                const SubMesh& subMesh = content.subMeshes[i];
+            result._meshes = qvMemory::BufferCast<DecodedMeshData>::made(content.subMeshes.size(), [&](size_t i) {
                 const uint64_t last = i + 1 < content.subMeshes.size() ? content.subMeshes[i + 1].firstCorner
                                                                         : content.corners.size();
-                assembleMesh(content, counts, subMesh.firstCorner, last, layouts, result._meshes[i]);
-            }
+                return assembledMesh(content, counts, content.subMeshes[i].firstCorner, last, layouts);
+            });
             fillEntities(content.subMeshes, kept, result);
             return result;
         }
