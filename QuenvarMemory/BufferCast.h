@@ -51,6 +51,24 @@ namespace qvMemory
 
         ~BufferCast() { destroyAll(); }
 
+        // `count` elements, element i built from make(i), called once each in order: a long array is walked
+        // once instead of being built of default elements and filled in a second pass. The block is not
+        // zero-filled first, as every element is built. A throwing make leaves nothing behind.
+        template <class Make>
+        static BufferCast made(size_t count, Make make)
+        {
+            Buffer block;
+            block.resize(byteSize(count));
+            Built built(elementsOf(block));
+            for (; built.count < count; ++built.count)
+                new (built.first + built.count) T(make(built.count));
+            built.kept = true;
+            BufferCast array;
+            array.m_buffer = std::move(block);
+            array.m_count = count;
+            return array;
+        }
+
         BufferCast& operator=(const BufferCast& other)
         {
             if (this == &other)

@@ -13,13 +13,13 @@ namespace qvGraphics::ObjReaderInternals
     namespace
     {
         // The text after the first space of the line, without the blanks that end it.
-        std::string argument(const char* p, const char* stop)
+        std::string_view argument(const char* p, const char* stop)
         {
             while (p < stop && *p != ' ' && *p != '\t')
                 ++p;
             if (p < stop)
                 ++p;
-            return std::string(p, size_t(trimmedEnd(p, stop) - p));
+            return std::string_view(p, size_t(trimmedEnd(p, stop) - p));
         }
 
         // The last blank-separated word of the line, so that options written before a file name are passed over.
@@ -90,14 +90,20 @@ namespace qvGraphics::ObjReaderInternals
         // times only.
         const size_t needed = first + countMaterials(text, end);
         if (needed > materials.capacity())
+        {
             materials.reserve(std::max(needed, 2 * materials.capacity()));
+            library.names.reserve(materials.capacity());
+        }
         for (const char* p = text; p < end;)
         {
             const char* stop = lineEnd(p, end);
             const char letter = p < stop ? *p : '\0';
             const char second = p + 1 < stop ? p[1] : '\0';
             if (letter == 'n')
-                materials.emplace_back().name = argument(p, stop);
+            {
+                materials.emplace_back();
+                library.names.push_back(argument(p, stop));
+            }
             else if (materials.size() > first)
             {
                 MtlMaterial& material = materials.back();
@@ -131,7 +137,8 @@ namespace qvGraphics::ObjReaderInternals
             if (!ModelFilePaths::acceptReference("Material library", library, "ObjEncoder"))
                 continue;
             const qvMemory::String path = qvMemory::StringView(folder) + library;
-            const qvMemory::Buffer text = qvResources::ResourceManager::getInstanceRef().loadFileIntoMemory(path, false);
+            materials.texts.push_back(qvResources::ResourceManager::getInstanceRef().loadFileIntoMemory(path, false));
+            const qvMemory::Buffer& text = materials.texts.back();
             const char* begin = reinterpret_cast<const char*>(text.getData());
             readMtlText(begin, begin + text.getSize(), materials);
         }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include <QuenvarMemory/Buffer.h>
 #include <QuenvarMemory/String.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qvGraphics::ObjReaderInternals
 {
     // One material of an MTL library: the colour, dissolve and texture statements that the reader understands.
-    // A library may hold a hundred thousand of them, so a material is kept small: its name in a string that
-    // holds short text without a block of its own, and its map paths in a list beside the materials.
+    // A library may hold a hundred thousand of them, so a material is kept small and plain: its name is a
+    // view of the library's text, held beside the materials, and its map paths are in a list of their own.
     struct MtlMaterial
     {
         static constexpr uint32_t NO_PATH = 0xFFFFFFFFu;
@@ -24,7 +26,6 @@ namespace qvGraphics::ObjReaderInternals
             uint32_t path = NO_PATH;
         };
 
-        std::string name;
         Property ambient;
         Property diffuse;
         Property specular;
@@ -35,14 +36,18 @@ namespace qvGraphics::ObjReaderInternals
     struct MtlMaterials
     {
         std::vector<MtlMaterial> list;
+        // The name of each material of the list, a view of one of the texts.
+        std::vector<std::string_view> names;
         std::vector<std::string> paths;
+        // The libraries' texts, which the names view.
+        std::vector<qvMemory::Buffer> texts;
 
         // The file named by the property's last map statement; empty when none did.
         const std::string& pathOf(const MtlMaterial::Property& property) const;
     };
 
-    // Appends the materials of one library's text. Statements are recognised by the first character of
-    // their line; anything before the first newmtl statement is ignored.
+    // Appends the materials of one library's text, which must outlive the names. Statements are recognised
+    // by the first character of their line; anything before the first newmtl statement is ignored.
     void readMtlText(const char* text, const char* end, MtlMaterials& materials);
 
     // The materials of every library in order, read from the folder (already ending in a separator, or

@@ -67,9 +67,10 @@ namespace qvGraphics
             bool m_made[4] = {false, false, false, false};
         };
 
-        void assembleMesh(const Content& content, const Counts& counts, uint64_t first, uint64_t end,
-                          Layouts& layouts, DecodedMeshData& mesh)
+        DecodedMeshData assembledMesh(const Content& content, const Counts& counts, uint64_t first, uint64_t end,
+                                      Layouts& layouts)
         {
+            DecodedMeshData mesh;
             const bool hasCorners = first < end;
             const bool hasTexCoords = hasCorners && counts.texCoords > 0 && content.corners[first].texCoord != NO_INDEX;
             const bool hasNormals = hasCorners && counts.normals > 0 && content.corners[first].normal != NO_INDEX;
@@ -99,9 +100,51 @@ namespace qvGraphics
                     std::memcpy(out + at, n, 12);
                 }
             }
-            mesh._vertexBuffers.append(std::move(vertices));
+            // Sized at its one slot: appended, the list would take room for four.
+            mesh._vertexBuffers.resize(1);
+            mesh._vertexBuffers[0] = std::move(vertices);
             mesh._vertexCount = uint32_t(vertexCount);
             mesh._inputLayout = layouts.of(hasTexCoords, hasNormals);
+            return mesh;
+        }
+
+        // Entities refer to the materials kept, not to positions in the libraries; -1 for a sub-mesh without one.
+        int32_t keptMaterial(const SubMesh& subMesh, const std::vector<int32_t>& kept)
+        {
+            return subMesh.material >= 0 && size_t(subMesh.material) < kept.size() ? kept[size_t(subMesh.material)] : -1;
+        }
+
+        // An entity per run of sub-meshes that one object statement starts (the first one starts the first run),
+        // its lists made at their size: one entity may hold a hundred thousand sub-meshes, and lists grown by
+        // doubling would leave their outgrown blocks behind in the heap.
+        void fillEntities(const std::vector<SubMesh>& subMeshes, const std::vector<int32_t>& kept, DecodedData& result)
+        {
+            size_t entities = 0;
+            for (size_t i = 0; i < subMeshes.size(); ++i)
+                entities += subMeshes[i].startsEntity || i == 0 ? 1 : 0;
+            result._entities.resize(entities);
+            size_t first = 0;
+            for (size_t e = 0; e < entities; ++e)
+            {
+                size_t end = first + 1;
+                while (end < subMeshes.size() && !subMeshes[end].startsEntity)
+                    ++end;
+                size_t withMaterial = 0;
+                for (size_t i = first; i < end; ++i)
+                    withMaterial += keptMaterial(subMeshes[i], kept) >= 0 ? 1 : 0;
+                DecodedEntityData& entity = result._entities[e];
+                entity._meshIndices.resize(end - first);
+                entity._materialIndices.resize(withMaterial);
+                size_t material = 0;
+                for (size_t i = first; i < end; ++i)
+                {
+                    entity._meshIndices[i - first] = uint32_t(i);
+                    const int32_t index = keptMaterial(subMeshes[i], kept);
+                    if (index >= 0)
+                        entity._materialIndices[material++] = index;
+                }
+                first = end;
+            }
         }
 
         DecodedData decodeText(const char* text, const char* end, const ObjDecodeOptions& options)
@@ -122,10 +165,7 @@ namespace qvGraphics
             // their memory: a model of a hundred thousand materials holds megabytes of them.
             const std::vector<int32_t> kept = [&] {
                 const MtlMaterials libraries = readMaterialLibraries(counts.libraries, folder);
-                MaterialNames names;
-                names.names.reserve(libraries.list.size());
-                for (const MtlMaterial& material : libraries.list)
-                    names.names.emplace_back(material.name);
+                MaterialNames names{libraries.names, {}};
                 readStatements(text, end, counts, settings, names, content);
                 std::vector<std::string_view>().swap(counts.materialUses);
                 if (content.droppedFaces != 0)
@@ -134,23 +174,15 @@ namespace qvGraphics
                 return convertMaterials(libraries, names.used, folder, options._loadTextures, result);
             }();
 
-            // Made once at its size: a file may hold a hundred thousand sub-meshes.
-            result._meshes.resize(content.subMeshes.size());
+            // Made once at its size, each mesh assembled as the list is made: a file may hold a hundred thousand
+            // sub-meshes, and a list made of default meshes first would be walked twice.
             Layouts layouts;
-            for (size_t i = 0; i < content.subMeshes.size(); ++i)
-            {
-                const SubMesh& subMesh = content.subMeshes[i];
+            result._meshes = qvMemory::BufferCast<DecodedMeshData>::made(content.subMeshes.size(), [&](size_t i) {
                 const uint64_t last = i + 1 < content.subMeshes.size() ? content.subMeshes[i + 1].firstCorner
                                                                         : content.corners.size();
-                assembleMesh(content, counts, subMesh.firstCorner, last, layouts, result._meshes[i]);
-                if (subMesh.startsEntity || result._entities.empty())
-                    result._entities.append(DecodedEntityData());
-                DecodedEntityData& entity = result._entities.back();
-                entity._meshIndices.append(uint32_t(i));
-                // Entities refer to the materials kept, not to positions in the libraries.
-                if (subMesh.material >= 0 && size_t(subMesh.material) < kept.size() && kept[size_t(subMesh.material)] >= 0)
-                    entity._materialIndices.append(kept[size_t(subMesh.material)]);
-            }
+                return assembledMesh(content, counts, content.subMeshes[i].firstCorner, last, layouts);
+            });
+            fillEntities(content.subMeshes, kept, result);
             return result;
         }
     }

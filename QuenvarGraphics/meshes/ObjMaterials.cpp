@@ -77,19 +77,20 @@ namespace qvGraphics::ObjReaderInternals
         const std::vector<MtlMaterial>& materials = library.list;
         TextureTable textures(folder, loadTextures, result);
         std::vector<int32_t> kept(materials.size(), -1);
-        // The list is made once at its size: grown one material at a time, a long one is copied and cleared
-        // again at every doubling.
         size_t usedCount = 0;
         for (size_t i = 0; i < materials.size() && i < used.size(); ++i)
             usedCount += used[i] ? 1 : 0;
-        size_t next = result._materials.getSize();
-        result._materials.resize(next + usedCount);
-        for (size_t i = 0; i < materials.size(); ++i)
-        {
-            if (i >= used.size() || !used[i])
-                continue;
-            const MtlMaterial& m = materials[i];
-            DecodedMaterialData& out = result._materials[next];
+        // Made once at its size, each material converted as the list is made: grown one material at a time, a
+        // long list is copied and cleared again at every doubling, and made of default materials first it is
+        // walked twice.
+        size_t next = 0;
+        result._materials = qvMemory::BufferCast<DecodedMaterialData>::made(usedCount, [&](size_t index) {
+            // Only the used materials counted above are asked for, so the next one is always found.
+            while (!used[next])
+                ++next;
+            const MtlMaterial& m = materials[next];
+            kept[next++] = int32_t(index);
+            DecodedMaterialData out;
             out._ambientTexture = textures.add(library.pathOf(m.ambient), false);
             if (m.ambient.present)
                 out._ambientColor = colourOf(m.ambient);
@@ -108,8 +109,8 @@ namespace qvGraphics::ObjReaderInternals
             setColourChannels(out._specularChannels);
             setColourChannels(out._normalChannels);
             out._alphaChannels._alpha = 1;
-            kept[i] = int32_t(next++);
-        }
+            return out;
+        });
         return kept;
     }
 }

@@ -7,8 +7,9 @@
 
 namespace qvGraphics::ObjReaderInternals
 {
-    // Appends a DecodedMaterialData per used MTL material and one DecodedTextureData per distinct texture
-    // path. Returns, per MTL material, its index in DecodedData::_materials (-1 for unused ones).
+    // Makes DecodedData::_materials, a DecodedMaterialData per used MTL material, and appends one
+    // DecodedTextureData per distinct texture path. Returns, per MTL material, its index in
+    // DecodedData::_materials (-1 for unused ones).
     std::vector<int32_t> convertMaterials(const MtlMaterials& materials,
                                           const std::vector<unsigned char>& used, const qvMemory::String& folder,
                                           bool loadTextures, DecodedData& result);

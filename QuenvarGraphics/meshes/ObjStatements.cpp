@@ -305,10 +305,9 @@ namespace qvGraphics::ObjReaderInternals
                 // A fan around the first corner; the counting pass reserved references - 2 triangles.
                 for (size_t i = 1; i + 1 < corners.size(); ++i)
                 {
-                    Corner* out = &content.corners[cornerCount];
-                    out[0] = corners[0];
-                    out[1] = corners[settings.invertWindingOrder ? i + 1 : i];
-                    out[2] = corners[settings.invertWindingOrder ? i : i + 1];
+                    content.corners.push_back(corners[0]);
+                    content.corners.push_back(corners[settings.invertWindingOrder ? i + 1 : i]);
+                    content.corners.push_back(corners[settings.invertWindingOrder ? i : i + 1]);
                     cornerCount += 3;
                 }
             }
@@ -355,7 +354,9 @@ namespace qvGraphics::ObjReaderInternals
         content.positions.assign(size_t(counts.positions * 3), 0.0f);
         content.normals.assign(size_t(counts.normals * 3), 0.0f);
         content.texCoords.assign(size_t(counts.texCoords * 2), 0.0f);
-        content.corners.assign(size_t(counts.triangles * 3), Corner{NO_INDEX, NO_INDEX, NO_INDEX});
+        // Reserved, not filled: every corner is written once by the filling pass, and faces it drops need none.
+        content.corners.clear();
+        content.corners.reserve(size_t(counts.triangles * 3));
         content.subMeshes.clear();
         content.subMeshes.reserve(size_t(counts.subMeshes));
         SubMesh first;
@@ -365,6 +366,5 @@ namespace qvGraphics::ObjReaderInternals
 
         Filler filler(counts, settings, materials, content);
         dispatch(text, end, filler);
-        content.corners.resize(size_t(filler.cornerCount));
     }
 }

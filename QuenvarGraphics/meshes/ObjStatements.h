@@ -61,10 +61,9 @@ namespace qvGraphics::ObjReaderInternals
     };
 
     // Material names as the filling pass looks them up; a usemtl statement marks the first equal name used.
-    // The names are views of the materials' own.
     struct MaterialNames
     {
-        std::vector<std::string_view> names;
+        const std::vector<std::string_view>& names;
         std::vector<unsigned char> used;
     };
 

@@ -2,7 +2,9 @@
 
 #include <QuenvarGraphics/resources/TextureUtils.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 
 namespace qvGraphics
 {
@@ -47,11 +49,16 @@ namespace qvGraphics
         return TextureUtils::getFormatByteSize(_format) * (_declarationSlots > 1 ? _declarationSlots : 1);
     }
 
-    MeshInputLayout::MeshInputLayout()
-    : _positionAttributeName("POSITION")
-    , _normalAttributeName("NORMAL")
-    , _texCoordAttributeName("TEXCOORD")
+    MeshInputLayout::MeshInputLayout() = default;
+
+    void MeshInputLayout::_setName(qvMemory::Buffer& set, const qvMemory::StringView& name)
     {
+        // Built before the old name goes: the name may be a view of it. The block comes zero-filled, which
+        // leaves the NUL behind the characters.
+        qvMemory::Buffer held(name.getSize() + 1);
+        if (name.getSize() != 0)
+            std::memcpy(held.getData(), name.getData(), name.getSize());
+        set = std::move(held);
     }
 
     void MeshInputLayout::addAttribute(const MeshInputLayoutAttribute& attribute)

@@ -67,21 +67,31 @@ namespace qvGraphics
         // An ordering for maps.
         bool operator<(const MeshInputLayout& other) const { return _hash < other._hash; }
 
-        qvMemory::StringView getPositionAttributeName() const { return _positionAttributeName; }
-        qvMemory::StringView getNormalAttributeName() const { return _normalAttributeName; }
-        qvMemory::StringView getTexCoordAttributeName() const { return _texCoordAttributeName; }
-        void setPositionAttributeName(const qvMemory::StringView& name) { _positionAttributeName = name; }
-        void setNormalAttributeName(const qvMemory::StringView& name) { _normalAttributeName = name; }
-        void setTexCoordAttributeName(const qvMemory::StringView& name) { _texCoordAttributeName = name; }
+        qvMemory::StringView getPositionAttributeName() const { return _nameOf(_positionAttributeName, "POSITION"); }
+        qvMemory::StringView getNormalAttributeName() const { return _nameOf(_normalAttributeName, "NORMAL"); }
+        qvMemory::StringView getTexCoordAttributeName() const { return _nameOf(_texCoordAttributeName, "TEXCOORD"); }
+        void setPositionAttributeName(const qvMemory::StringView& name) { _setName(_positionAttributeName, name); }
+        void setNormalAttributeName(const qvMemory::StringView& name) { _setName(_normalAttributeName, name); }
+        void setTexCoordAttributeName(const qvMemory::StringView& name) { _setName(_texCoordAttributeName, name); }
 
     private:
         void _recomputeHash();
         const AttributeEntry* _find(const qvMemory::StringView& name, bool last) const;
 
+        // A name that was set is held with its terminating NUL; a name never set is empty and reads as its
+        // default. Layouts are copied into every mesh of a model, which may be a hundred thousand, so the
+        // defaults hold no block of their own.
+        static qvMemory::StringView _nameOf(const qvMemory::Buffer& set, const char* standard)
+        {
+            return set.empty() ? qvMemory::StringView(standard)
+                               : qvMemory::StringView(reinterpret_cast<const char*>(set.getData()), set.getSize() - 1);
+        }
+        static void _setName(qvMemory::Buffer& set, const qvMemory::StringView& name);
+
         qvMemory::BufferCast<AttributeEntry> _attributes;
-        qvMemory::String _positionAttributeName;
-        qvMemory::String _normalAttributeName;
-        qvMemory::String _texCoordAttributeName;
+        qvMemory::Buffer _positionAttributeName;
+        qvMemory::Buffer _normalAttributeName;
+        qvMemory::Buffer _texCoordAttributeName;
         uint64_t _hash = 0;
     };
 }

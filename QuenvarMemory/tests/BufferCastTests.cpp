@@ -255,6 +255,32 @@ TEST(BufferCast, AConstructorThatThrowsLeavesTheArrayAsItWas)
     EXPECT_EQ(Fragile::alive, 0);
 }
 
+TEST(BufferCast, MadeBuildsEachElementOnceInOrderAndLeavesNothingWhenMakeThrows)
+{
+    {
+        std::vector<size_t> asked;
+        const BufferCast<Tracked> made = BufferCast<Tracked>::made(4, [&asked](size_t i) {
+            asked.push_back(i);
+            return Tracked(int(i) * 10);
+        });
+        EXPECT_EQ(asked, (std::vector<size_t>{0, 1, 2, 3}));
+        ASSERT_EQ(made.getSize(), 4u);
+        for (size_t i = 0; i < made.getSize(); ++i)
+            EXPECT_EQ(made[i].value, int(i) * 10);
+        EXPECT_EQ(Tracked::alive, 4);
+        EXPECT_TRUE(BufferCast<Tracked>::made(0, [](size_t) { return Tracked(1); }).empty());
+    }
+    EXPECT_EQ(Tracked::alive, 0);
+    EXPECT_THROW(BufferCast<Fragile>::made(3,
+                                           [](size_t i) {
+                                               if (i == 2)
+                                                   throw std::runtime_error("no more");
+                                               return Fragile("built");
+                                           }),
+                 std::runtime_error);
+    EXPECT_EQ(Fragile::alive, 0);
+}
+
 TEST(BufferCast, CountsBeyondTheAddressSpaceRaiseOutOfMemory)
 {
     const size_t tooMany = SIZE_MAX / sizeof(uint64_t) + 2;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace qvGraphics;
 
 namespace
@@ -28,6 +30,36 @@ namespace
         EXPECT_EQ(layout.getHash(), 0x05f49e3a84dba656ull);
         layout.setPositionAttributeName("P");
         EXPECT_EQ(layout.getHash(), 0x05f49e3a84dba656ull);
+    }
+
+    std::string nameText(qvMemory::StringView view) { return std::string(view.getData(), view.getSize()); }
+
+    // A set name, the empty one too, replaces its default and travels with copies; a name set from a view of
+    // the layout's own names is read before it is replaced.
+    TEST(MeshInputLayout, SemanticNamesKeepTheirDefaultsUntilSetAndTravelWithCopies)
+    {
+        MeshInputLayout layout;
+        EXPECT_EQ(nameText(layout.getPositionAttributeName()), "POSITION");
+        EXPECT_EQ(nameText(layout.getNormalAttributeName()), "NORMAL");
+        EXPECT_EQ(nameText(layout.getTexCoordAttributeName()), "TEXCOORD");
+        layout.setNormalAttributeName("");
+        layout.setTexCoordAttributeName("TEXCOORD_0");
+        layout.setTexCoordAttributeName(layout.getTexCoordAttributeName());
+        layout.setPositionAttributeName(layout.getTexCoordAttributeName());
+        const MeshInputLayout& changed = layout;
+        const MeshInputLayout copy = layout;
+        for (const MeshInputLayout* l : {&changed, &copy})
+        {
+            EXPECT_EQ(nameText(l->getPositionAttributeName()), "TEXCOORD_0");
+            EXPECT_EQ(nameText(l->getNormalAttributeName()), "");
+            EXPECT_EQ(nameText(l->getTexCoordAttributeName()), "TEXCOORD_0");
+            EXPECT_EQ(l->getTexCoordAttributeName().getData()[10], '\0');
+        }
+        MeshInputLayout assigned;
+        assigned = copy;
+        EXPECT_EQ(nameText(assigned.getNormalAttributeName()), "");
+        assigned = MeshInputLayout();
+        EXPECT_EQ(nameText(assigned.getNormalAttributeName()), "NORMAL");
     }
 
     TEST(MeshInputLayout, EqualityFollowsTheAttributesInTheirOrder)
