@@ -38,8 +38,8 @@ namespace qvMemory
             uint64_t freeTotal = 0;
             // The order of making, from 0.
             size_t number;
-            // The maxima the page index holds for the page, never below what the page holds: an operation
-            // that leaves them as they were skips the index.
+            // The maxima the page index holds for the page: an operation that leaves them as they were
+            // skips the index.
             LargestBlockIndex::Maxima indexed;
             // Last, after the fields every allocation and free reads: those then share the cache lines of
             // the blocks' count and first entries, which a free reaches after a long while.
@@ -71,22 +71,19 @@ namespace qvMemory
             const int alignmentClass = FreeBlockRuns::classOf(step);
             Page* chosen = nullptr;
             uint64_t aligned = PageFreeBlocks::NONE;
-            // Newest first: the page numbers grow with the pages' making. The index may hold more than a page
-            // has (see _noteLargest), and a page's largest block can be too small once aligned: the search then
-            // brings the page's entry down to what it holds and goes on with the older pages.
+            // Newest first: the page numbers grow with the pages' making. A page's largest block can be too
+            // small once aligned: the search then goes on with the older pages.
             for (size_t limit = _byNumber.size(); limit > 0;)
             {
                 const size_t number = _largest.lastHolding(1 + alignmentClass, limit, size);
                 if (number == LargestBlockIndex::NONE)
                     break;
-                Page& tried = *_byNumber[number];
-                aligned = tried.freeBlocks.take(size, step);
+                aligned = _byNumber[number]->freeBlocks.take(size, step);
                 if (aligned != PageFreeBlocks::NONE)
                 {
-                    chosen = &tried;
+                    chosen = _byNumber[number];
                     break;
                 }
-                _noteLargest(tried);
                 limit = number;
             }
             if (chosen == nullptr)
@@ -97,9 +94,9 @@ namespace qvMemory
                 chosen->freeBlocks.give(0, _pageSize);
                 chosen->freeTotal = _pageSize;
                 aligned = chosen->freeBlocks.take(size, step);
-                _noteLargest(*chosen);
             }
             chosen->freeTotal -= size;
+            _noteLargest(*chosen);
 
             const uint64_t index = _nextIndex++;
             _allocations.insert(index, Live{chosen, aligned, size});
@@ -122,7 +119,7 @@ namespace qvMemory
             page.freeBlocks.prefetch();
             page.freeBlocks.give(found.offset, found.size);
             page.freeTotal += found.size;
-            _noteLargest<true>(page);
+            _noteLargest(page);
         }
 
         uint64_t getPageSize() const { return _pageSize; }
@@ -140,22 +137,15 @@ namespace qvMemory
             uint64_t size = 0;
         };
 
-        // A take leaves the page's entry in the index as it was, though the page may now hold less: an entry
-        // above what its page holds costs a search that tries the page in vain and then brings the entry
-        // down, and most entries rise again with a free before any request tries them. An entry below what
-        // its page holds would skip the page, so a free raises the entry at once (RISING_ONLY: an entry left
-        // high by earlier takes stays so; a template argument: as a plain one it stayed a test on both paths).
         // Only maxima that changed climb the index.
-        template <bool RISING_ONLY = false>
         void _noteLargest(Page& page)
         {
             bool changed = false;
             for (int kind = 0; kind < LargestBlockIndex::KINDS; ++kind)
             {
                 const uint64_t now = kind == 0 ? page.freeBlocks.largest() : page.freeBlocks.largestAligned(kind - 1);
-                const uint64_t kept = RISING_ONLY && now < page.indexed.of[kind] ? page.indexed.of[kind] : now;
-                changed |= kept != page.indexed.of[kind];
-                page.indexed.of[kind] = kept;
+                changed |= now != page.indexed.of[kind];
+                page.indexed.of[kind] = now;
             }
             if (changed)
                 _largest.set(page.number, page.indexed);
