@@ -66,12 +66,16 @@ namespace qvMemory
 
         // Takes size bytes from the first block that holds them from its first multiple of the alignment
         // (above 0), leaving what stays free of it in place; answers the aligned offset, NONE when no block
-        // holds them, FULL when the array has no room for the block's second part.
+        // holds them, FULL when the array has no room for the block's second part. A take of no bytes changes
+        // no block, and nothing is given back for it.
         uint64_t take(uint64_t size, uint64_t alignment)
         {
             const uint32_t position = _firstFit(size, alignment);
             if (position == NO_POSITION)
                 return NONE;
+            // No bytes hold no place: a split around them would leave two touching blocks.
+            if (size == 0)
+                return _alignedUp(_offsets[position], alignment);
             const uint64_t offset = _offsets[position];
             const uint64_t blockSize = _sizes[position];
             const uint64_t aligned = _alignedUp(offset, alignment);

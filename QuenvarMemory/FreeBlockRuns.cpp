@@ -323,6 +323,9 @@ namespace qvMemory
         const Place place = _firstFit(size, alignment);
         if (place.run == NO_RUN)
             return NONE;
+        // No bytes hold no place: a split around them would leave two touching blocks.
+        if (size == 0)
+            return alignedUp(_runs[place.run].offsets[place.position], alignment);
         Run& in = _runs[place.run];
         const uint64_t offset = in.offsets[place.position];
         const uint64_t blockSize = in.sizes[place.position];

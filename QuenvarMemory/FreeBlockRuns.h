@@ -82,7 +82,8 @@ namespace qvMemory
         void reshape(uint64_t offset, uint64_t newOffset, uint64_t newSize);
 
         // Takes size bytes from the first block that holds them once aligned (see firstFit), leaving what
-        // stays free of it in place; answers the aligned offset, or NONE (and changes nothing).
+        // stays free of it in place; answers the aligned offset, or NONE (and changes nothing). A take of no
+        // bytes changes no block, and nothing is given back for it.
         uint64_t take(uint64_t size, uint64_t alignment);
         // Frees the bytes from offset, which touch no free block's bytes: merged with the free blocks they
         // touch.

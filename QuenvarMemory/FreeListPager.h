@@ -112,6 +112,9 @@ namespace qvMemory
                 logUnknownPagerIndex("FreeListPager", index);
                 return;
             }
+            // A request of no bytes took no block (see FreeBlockArray::take): there is nothing to give back.
+            if (found.size == 0)
+                return;
             Page& page = *found.page;
             page.freeBlocks.prefetch();
             page.freeBlocks.give(found.offset, found.size);

@@ -2,6 +2,7 @@
 
 #include "PagerFakes.h"
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -315,6 +316,57 @@ namespace
                     EXPECT_GT(pagesInRuns, 0u);
                 }
                 EXPECT_TRUE(logger.entries.empty());
+            }
+    }
+
+    // A request of no bytes sits at its first fit's aligned offset and holds nothing there: a split around it
+    // would leave two touching free blocks, and a second one at the same offset would give back a block
+    // inside a free one. On the array's page size and on one the runs hold.
+    TEST_F(FreeListPagerTest, ZeroByteRequestsChangeNoBlockAndThePageIsWholeOnceAllIsFreedInAnyOrder)
+    {
+        struct Case
+        {
+            const char* name;
+            std::vector<Request> requests;
+        };
+        const Case cases[] = {
+            {"after an alignment gap", {{64 * KiB, 64 * KiB}, {0, 4 * MiB}, {MiB, 64 * KiB}}},
+            {"twice at one offset", {{64 * KiB, 64 * KiB}, {0, 4 * MiB}, {0, 4 * MiB}}},
+            {"at a block's start", {{0, 1}, {64 * KiB, 64 * KiB}, {0, 256}}},
+            {"at the page's end", {{64 * MiB - 4 * MiB, 4 * MiB}, {0, 4 * MiB}, {4 * MiB, 4 * MiB}}},
+        };
+        for (uint64_t size : {pageSize, 2 * qvMemory::FreeBlockArray::LARGEST_PAGE})
+            for (const Case& c : cases)
+            {
+                std::vector<size_t> order(c.requests.size());
+                for (size_t position = 0; position < order.size(); ++position)
+                    order[position] = position;
+                do
+                {
+                    std::string trace = std::string(c.name) + (size == pageSize ? " array, order" : " runs, order");
+                    for (size_t position : order)
+                        trace += " " + std::to_string(position);
+                    SCOPED_TRACE(trace);
+                    Pager local(size);
+                    std::vector<uint64_t> indices;
+                    for (const Request& request : c.requests)
+                    {
+                        const Blocks before = local.getPageCount() == 0 ? Blocks{} : local.getPage(0).freeBlocks.blocks();
+                        indices.push_back(local.allocate(request.size, request.alignment).index);
+                        if (request.size == 0 && !before.empty())
+                        {
+                            EXPECT_EQ(local.getPage(0).freeBlocks.blocks(), before);
+                        }
+                    }
+                    for (size_t position : order)
+                        local.free(indices[position]);
+                    ASSERT_EQ(local.getPageCount(), 1u);
+                    EXPECT_EQ(local.getPage(0).freeBlocks.blocks(), (Blocks{{0, size}}));
+                    EXPECT_EQ(local.getPage(0).freeTotal, size);
+                    // The whole page again takes a request of its size.
+                    EXPECT_EQ(local.allocate(size, 1).allocation.page, local.getPage(0).space.id());
+                    EXPECT_EQ(local.getPageCount(), 1u);
+                } while (std::next_permutation(order.begin(), order.end()));
             }
     }
 }
