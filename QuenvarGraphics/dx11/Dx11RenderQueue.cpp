@@ -34,6 +34,26 @@ namespace qvGraphics
                 return program != nullptr && program->isReadyForRendering() && program->getType() == PROGRAM_PIPELINE;
             }
 
+            // The entities of a run of prepare-instance records, record after record, for the instance feeder.
+            struct InstanceRecords
+            {
+                const RenderCommand* next;
+                const RenderCommand* end;
+
+                bool hasMore() const { return next != end && next->type == COMMAND_PREPARE_INSTANCE; }
+                bool operator()(Entity*& entity)
+                {
+                    if (!hasMore())
+                        return false;
+                    // The list is long and read once per bake, with a slot call between two records: the lines
+                    // ahead are asked for early, so that their reads do not wait on memory.
+                    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(next) + prefetchDistance));
+                    entity = next->entity;
+                    ++next;
+                    return true;
+                }
+            };
+
             // The walk over one baked list: what is current at each record, and the commands made so far.
             class Translation
             {
@@ -106,29 +126,17 @@ namespace qvGraphics
                 // instances are written: a long run is not walked ahead for its end.
                 const RenderCommand* prepareInstances(const RenderCommand* run, const RenderCommand* end)
                 {
-                    auto inRun = [end](const RenderCommand* record) {
-                        return record != end && record->type == COMMAND_PREPARE_INSTANCE;
-                    };
+                    InstanceRecords records{run, end};
                     if (_shader == nullptr)
                     {
-                        while (inRun(run))
-                            ++run;
-                        return run;
+                        while (records.hasMore())
+                            ++records.next;
+                        return records.next;
                     }
-                    // The list is long and read once per bake, with a slot call between two records: the lines a
-                    // few records ahead are asked for early, so that their reads do not wait on memory.
-                    auto nextEntity = [&run, &inRun](Entity*& entity) {
-                        if (!inRun(run))
-                            return false;
-                        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(run) + prefetchDistance));
-                        entity = run->entity;
-                        ++run;
-                        return true;
-                    };
                     Dx11ShaderDataFeeder& feeder = _shader->getFeeder();
-                    while (inRun(run))
+                    while (records.hasMore())
                     {
-                        const unsigned int fed = feeder.feedInstances(nextEntity, _recorder);
+                        const unsigned int fed = feeder.feedInstances(records, _recorder);
                         _pendingInstances += fed;
                         // Not full: the run has ended.
                         if (!feeder.isFull())
@@ -139,7 +147,7 @@ namespace qvGraphics
                         _startInstance = 0;
                         _pendingInstances = 0;
                     }
-                    return run;
+                    return records.next;
                 }
 
                 // Closes the instance buffers the walk wrote, so that the commands can read them.

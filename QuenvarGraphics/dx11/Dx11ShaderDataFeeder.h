@@ -47,11 +47,7 @@ namespace qvGraphics
             // buffer has room after this instance.
             bool feedInstance(Entity* entity, Dx11BindingRecorder& recorder)
             {
-                bool given = false;
-                auto once = [&given, entity](Entity*& next) {
-                    next = entity;
-                    return !std::exchange(given, true);
-                };
+                OneEntity once{entity};
                 feedInstances(once, recorder);
                 return !isFull();
             }
@@ -59,7 +55,8 @@ namespace qvGraphics
             // (moving on to the next buffer first when it already is full, as one feed does). source(entity)
             // sets the next entity and returns true, or returns false at the end of what it has to give; it is
             // called with at least one entity to give, and not again once it has returned false or the buffer
-            // is full. Returns how many were written: the caller draws them when the buffer is full, and feeds
+            // is full. It is copied and assigned back, so that it holds its position by value, not through a
+            // reference. Returns how many were written: the caller draws them when the buffer is full, and feeds
             // the rest of its run into the next one.
             // Inline: it runs for every instance drawn. The source is read as the instances are written, so
             // that a run of records is walked once.
@@ -120,13 +117,7 @@ namespace qvGraphics
                 }
                 const unsigned int stride = _layout.stride;
                 if (_writers.size() == 1 && _writers.front().hook != nullptr)
-                {
-                    // One user value per instance, the usual case: nothing but its call per instance.
-                    ShaderInstanceCustomSlot* const hook = _writers.front().hook;
-                    unsigned char* out = data + _writers.front().offset;
-                    for (; count < room && source(entity); ++count, out += stride)
-                        hook->fillDataBuffer(entity, out);
-                }
+                    count = _writeThroughHook(_writers.front().hook, data + _writers.front().offset, stride, room, source);
                 else
                 {
                     const Writer* const first = _writers.data();
@@ -146,6 +137,34 @@ namespace qvGraphics
                 _mappedData = data + size_t(count) * stride;
                 return count;
             }
+
+            // One user value per instance, the usual case: nothing but its call per instance. Out of line and on a
+            // copy of the source, so that the source's position, the write position and the stride stay in the
+            // registers that the hook's calls keep, instead of going to the stack and back around every call.
+            template <class Source>
+            __attribute__((noinline)) static unsigned int _writeThroughHook(ShaderInstanceCustomSlot* hook, unsigned char* out,
+                                                                            unsigned int stride, unsigned int room, Source& source)
+            {
+                Source cursor = source;
+                Entity* entity = nullptr;
+                unsigned int count = 0;
+                for (; count < room && cursor(entity); ++count, out += stride)
+                    hook->fillDataBuffer(entity, out);
+                source = cursor;
+                return count;
+            }
+
+            // The source of a single feed: its one entity, once.
+            struct OneEntity
+            {
+                Entity* entity;
+                bool given = false;
+                bool operator()(Entity*& next)
+                {
+                    next = entity;
+                    return !std::exchange(given, true);
+                }
+            };
 
             // One slot's part of an instance: a user hook is called directly, the world matrices through their slot.
             struct Writer
