@@ -1,6 +1,5 @@
 #include <QuenvarScripts/FunctionParameter.h>
 
-#include <cstring>
 #include <new>
 
 namespace qvScripts

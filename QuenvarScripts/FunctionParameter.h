@@ -104,11 +104,6 @@ namespace qvScripts
         };
         void* _object = nullptr;
         ScriptObjectView _view;
-    private:
-        // Releases the payload and the owner: what the destructor does for a parameter that is no plain value.
-        void _release();
-
-    public:
         // The value an object result keeps alive; null for every other parameter, so that plain
         // values allocate nothing for it.
         ScriptObjectReference* _owner = nullptr;
@@ -121,6 +116,10 @@ namespace qvScripts
         // The size of the value held in _value, 0 for none.
         unsigned char _valueSize = 0;
         alignas(VALUE_ALIGNMENT) unsigned char _value[VALUE_CAPACITY];
+
+    private:
+        // Releases the payload and the owner: what the destructor does for a parameter that is no plain value.
+        void _release();
     };
 
     using FunctionParameters = qvMemory::BufferView<FunctionParameter>;

@@ -12,7 +12,7 @@ namespace qvTestSupport
     // block's address (a small number, as a heap's own records hold). Where the runtime frees a thread's
     // thread-local storage before it runs their destructors (MinGW's emulated thread-local storage does),
     // these blocks take that storage over, and a destructor that still reads its object there meets those
-    // words. Kept until `releaseMemoryReusedAtThreadEnd` frees them, so that no leak checker counts them.
+    // words. Kept until `release` frees them, so that no leak checker counts them.
     class ThreadEndMemoryReuse
     {
     public:

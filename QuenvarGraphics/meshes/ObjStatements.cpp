@@ -235,7 +235,6 @@ namespace qvGraphics::ObjReaderInternals
             MaterialNames& materials;
             Content& content;
             uint64_t positions = 0, normals = 0, texCoords = 0;
-            uint64_t cornerCount = 0;
             uint64_t lastStart = 0;
             float lastPosition[3] = {0.0f, 0.0f, 0.0f};
             float lastNormal[3] = {0.0f, 0.0f, 0.0f};
@@ -308,12 +307,12 @@ namespace qvGraphics::ObjReaderInternals
                     content.corners.push_back(corners[0]);
                     content.corners.push_back(corners[settings.invertWindingOrder ? i + 1 : i]);
                     content.corners.push_back(corners[settings.invertWindingOrder ? i : i + 1]);
-                    cornerCount += 3;
                 }
             }
 
             void openSubMesh(bool startsEntity)
             {
+                const uint64_t cornerCount = content.corners.size();
                 if (cornerCount == lastStart || content.subMeshes.size() >= counts.subMeshes)
                     return;
                 SubMesh next;

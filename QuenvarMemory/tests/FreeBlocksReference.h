@@ -93,6 +93,8 @@ namespace qvMemoryTests
     struct TakeAndGiveBack
     {
         std::vector<Block> taken;
+        // The highest offset taken so far.
+        uint64_t highestTaken = 0;
 
         // A take (always while nothing is taken) with the chance given in percent, else a block taken before
         // given back. The take's alignment is one of the usual ones and its size below what sizeBound gives
@@ -110,7 +112,10 @@ namespace qvMemoryTests
                 if (got != expected)
                     return ::testing::AssertionFailure() << "took " << got << " for " << expected << ", size " << size << " alignment " << alignment;
                 if (expected != NONE)
+                {
                     taken.emplace_back(expected, size);
+                    highestTaken = std::max(highestTaken, expected);
+                }
                 return ::testing::AssertionSuccess();
             }
             const size_t pick = static_cast<size_t>(random() % taken.size());

@@ -67,7 +67,7 @@ namespace
                 EXPECT_FALSE(tested.inRuns());
             }
             else
-                EXPECT_GT(reference.largestHeld(1), 4ull << 30);
+                EXPECT_GT(churn.highestTaken, 4ull << 30);
         }
     }
 

@@ -4,7 +4,6 @@
 #include <QuenvarScripts/lua/LuaLiveStates.h>
 #include <QuenvarScripts/lua/LuaMarshalling.h>
 #include <QuenvarScripts/lua/LuaScriptObjectInterpreterReference.h>
-#include <QuenvarScripts/lua/LuaSerializer.h>
 #include <QuenvarScripts/lua/LuaUserType.h>
 
 #include <cstdint>
@@ -147,12 +146,7 @@ namespace qvScripts
             if (block->held != HOLDS_ADDRESS)
             {
                 // The value is the block's: the taker gets a native object of its own.
-                LuaUserType* type = nullptr;
-                if (lua_getmetatable(state, index) != 0)
-                {
-                    type = LuaUserType::valueTypeOf(state, -1);
-                    lua_pop(state, 1);
-                }
+                const LuaUserType* type = LuaUserType::valueTypeOfObject(state, index);
                 if (type == nullptr || !type->_valueCopy)
                     return false;
                 object = type->_valueCopy(block->object);
@@ -215,6 +209,20 @@ namespace qvScripts
             lua_setmetatable(state, -2);
             lua_replace(state, -2);
             return block;
+        }
+
+        bool pushValueOfType(lua_State* state, const char* name, size_t nameLength, const void* bytes, size_t size)
+        {
+            lua_pushlstring(state, name, nameLength);
+            lua_rawget(state, LUA_REGISTRYINDEX);
+            const LuaUserType* type = LuaUserType::valueTypeOf(state, -1);
+            if (type == nullptr || type->_valueSize != size)
+            {
+                lua_pop(state, 1);
+                return false;
+            }
+            newValueBlockOfMetatable(state, bytes, size, type->_valueAlignment);
+            return true;
         }
 
         UserObjectBlock* newBlockOfMetatable(lua_State* state, void* object, unsigned char owned)
@@ -384,16 +392,7 @@ namespace qvScripts
             bool pushValue(lua_State* state, const FunctionParameter& parameter)
             {
                 const qvMemory::StringView name = parameter.getTypeName();
-                lua_pushlstring(state, cString(name), name.getSize());
-                lua_rawget(state, LUA_REGISTRYINDEX);
-                LuaUserType* type = LuaUserType::valueTypeOf(state, -1);
-                if (type == nullptr || type->_valueSize != parameter._valueSize)
-                {
-                    lua_pop(state, 1);
-                    return false;
-                }
-                newValueBlockOfMetatable(state, parameter._object, parameter._valueSize, type->_valueAlignment);
-                return true;
+                return pushValueOfType(state, cString(name), name.getSize(), parameter._object, parameter._valueSize);
             }
         }
 

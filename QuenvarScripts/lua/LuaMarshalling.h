@@ -63,7 +63,8 @@ namespace qvScripts
         QV_SCRIPTS_API bool isUserObjectBlock(lua_State* state, int index);
 
         // With a metatable on top of the stack, replaces it by a new block of it holding the object. An owned
-        // object of a type whose objects hold their value is copied into the block and destroyed.
+        // object of a type whose objects hold their value stays where it is; a keeper the block holds deletes it
+        // with the block.
         QV_SCRIPTS_API UserObjectBlock* newBlockOfMetatable(lua_State* state, void* object, unsigned char owned);
         // A new owned block holding a copy of the value's bytes, recorded as made with the metatable at the
         // type address, left on the stack without a metatable (the caller sets that one).
@@ -73,6 +74,10 @@ namespace qvScripts
         // owned block holding a copy of the value's bytes.
         QV_SCRIPTS_API UserObjectBlock* newValueBlockOfMetatable(lua_State* state, const void* value, size_t size,
                                                                  size_t alignment);
+        // Pushes a new block of the registered type of that name holding a copy of the bytes; false, pushing
+        // nothing, unless the type's objects hold values of exactly that size.
+        QV_SCRIPTS_API bool pushValueOfType(lua_State* state, const char* name, size_t nameLength, const void* bytes,
+                                            size_t size);
 
         // A block holding the object, left on the stack; its metatable is the registered one of the type name,
         // none when the name is empty or not registered. A borrowed object of a registered type is the state's

@@ -130,10 +130,9 @@ namespace qvScripts
             size_t heldValueSize(lua_State* state, int index)
             {
                 const auto* block = static_cast<const UserObjectBlock*>(lua_touserdata(state, index));
-                if (block->held == HOLDS_ADDRESS || block->object == nullptr || lua_getmetatable(state, index) == 0)
+                if (block->held == HOLDS_ADDRESS || block->object == nullptr)
                     return 0;
-                const LuaUserType* type = LuaUserType::valueTypeOf(state, -1);
-                lua_pop(state, 1);
+                const LuaUserType* type = LuaUserType::valueTypeOfObject(state, index);
                 return type != nullptr ? type->_valueSize : 0;
             }
 
@@ -413,15 +412,8 @@ namespace qvScripts
                 const size_t value = p[1];
                 if (value == 0 || valueOffset + pad4(value) > r)
                     return 0;
-                lua_pushlstring(state, reinterpret_cast<const char*>(p + 3), nameLength);
-                lua_rawget(state, LUA_REGISTRYINDEX);
-                const LuaUserType* type = LuaUserType::valueTypeOf(state, -1);
-                if (type == nullptr || type->_valueSize != value)
-                {
-                    lua_pop(state, 1);
+                if (!pushValueOfType(state, reinterpret_cast<const char*>(p + 3), nameLength, p + valueOffset, value))
                     return 0;
-                }
-                newValueBlockOfMetatable(state, p + valueOffset, value, type->_valueAlignment);
                 return valueOffset + pad4(value);
             }
 

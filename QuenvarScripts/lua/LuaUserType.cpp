@@ -55,7 +55,6 @@ namespace qvScripts
             }
 #endif
 
-
             // The metatable key, as a light userdata of this address, under which a type whose objects hold
             // their value keeps its own address: no script can make that key.
             const char VALUE_TYPE_KEY = 0;
@@ -370,6 +369,15 @@ namespace qvScripts
             lua_rawget(state, metatableIndex);
             auto* type = lua_type(state, -1) == LUA_TLIGHTUSERDATA ? static_cast<LuaUserType*>(lua_touserdata(state, -1))
                                                                    : nullptr;
+            lua_pop(state, 1);
+            return type;
+        }
+
+        LuaUserType* LuaUserType::valueTypeOfObject(lua_State* state, int index)
+        {
+            if (lua_getmetatable(state, index) == 0)
+                return nullptr;
+            LuaUserType* type = valueTypeOf(state, -1);
             lua_pop(state, 1);
             return type;
         }

@@ -65,6 +65,8 @@ namespace qvScripts
             static UserTypeDestructor destructorOf(lua_State* state, int index);
             // The live type whose objects hold their value, of the metatable at the index; null for any other.
             static LuaUserType* valueTypeOf(lua_State* state, int metatableIndex);
+            // The same for the metatable of the value at the index.
+            static LuaUserType* valueTypeOfObject(lua_State* state, int index);
             // For such a type: pushes a keeper that deletes the native object with the type's destructor when
             // it is collected. False, pushing nothing, for a type whose objects hold an address.
             bool pushKeeper(lua_State* state, void* object);

@@ -47,8 +47,6 @@ namespace qvWinUi
             QV_WINUI_API void fillWithDcBrush(HDC dc, const RECT& rect, COLORREF color);
             QV_WINUI_API void roundRectWithDcObjects(HDC dc, const RECT& rect, COLORREF brush, COLORREF pen, int corner);
 
-            // The surface a paint routine draws on: the given device context or BeginPaint's, through an
-            // off-screen bitmap of the client size when buffered, copied over the client area at the end.
             // A memory surface kept between the paints of one window: making and freeing a bitmap the size of
             // the window is most of a small paint's cost under Wine.
             class QV_WINUI_API PaintBuffer
@@ -71,6 +69,8 @@ namespace qvWinUi
                 int m_height = 0;
             };
 
+            // The surface a paint routine draws on: the given device context or BeginPaint's, through an
+            // off-screen bitmap of the client size when buffered, copied over the client area at the end.
             class QV_WINUI_API PaintTarget
             {
             public:

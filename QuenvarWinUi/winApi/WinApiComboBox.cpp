@@ -4,6 +4,7 @@
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/winApi/GdiPlus.h>
 #include <QuenvarWinUi/winApi/HoverTracking.h>
+#include <QuenvarWinUi/winApi/WinApiComponentUtils.h>
 #include <QuenvarWinUi/winApi/WinApiScrollBar.h>
 #include <QuenvarWinUi/winApi/WindowClasses.h>
 #include <QuenvarWinUi/PopupPlacement.h>
@@ -117,10 +118,9 @@ namespace qvWinUi
             const int height = (_lineHeight + 4) * rows + 2;
             // Above the field when it would run past the bottom of the work area: entries off the screen
             // cannot be reached.
-            RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-            SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+            const qvMaths::Rectangle work = primaryWorkArea();
             const int top = int(PopupPlacement::dropDownTop(float(origin.y), float(origin.y + _lineHeight), 10.f,
-                                                            float(height), float(work.top), float(work.bottom)));
+                                                            float(height), work.y, work.y + work.height));
             return {left, top, left + int(_area.width - 10.f), top + height};
         }
 

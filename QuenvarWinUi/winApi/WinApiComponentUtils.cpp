@@ -99,13 +99,15 @@ namespace qvWinUi
                                       float(GetSystemMetrics(SM_CYSCREEN)));
         }
 
-        qvMaths::Rectangle WinApiComponentUtils::getWorkArea()
+        qvMaths::Rectangle primaryWorkArea()
         {
             RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
             SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
             return qvMaths::Rectangle(float(work.left), float(work.top), float(work.right - work.left),
                                       float(work.bottom - work.top));
         }
+
+        qvMaths::Rectangle WinApiComponentUtils::getWorkArea() { return primaryWorkArea(); }
 
         qvMaths::Point WinApiComponentUtils::getCoordRelativeFromAbsolute(Component* component,
                                                                            const qvMaths::Point& point)

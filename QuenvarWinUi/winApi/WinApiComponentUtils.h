@@ -9,6 +9,8 @@ namespace qvWinUi
     {
         // The main window of a loaded control, null otherwise; logs for a component that never has one.
         QV_WINUI_API HWND getComponentHwnd(Component* component);
+        // What the system leaves free of its task bars on the primary screen, in screen pixels.
+        QV_WINUI_API qvMaths::Rectangle primaryWorkArea();
 
         class QV_WINUI_API WinApiComponentUtils : public ComponentUtils
         {

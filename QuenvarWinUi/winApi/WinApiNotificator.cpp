@@ -8,6 +8,7 @@
 #include <QuenvarWinUi/winApi/DrawingSupport.h>
 #include <QuenvarWinUi/winApi/WinApiButton.h>
 #include <QuenvarWinUi/winApi/WinApiCheckBox.h>
+#include <QuenvarWinUi/winApi/WinApiComponentUtils.h>
 #include <QuenvarWinUi/winApi/WinApiGroupBox.h>
 #include <QuenvarWinUi/winApi/WinApiFont.h>
 #include <QuenvarWinUi/winApi/WinApiStatic.h>
@@ -55,12 +56,8 @@ namespace qvWinUi
                                       float height)
             {
                 // Whole on the screen, clear of the task bars: a question cut at the edge cannot be answered.
-                RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-                SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-                const qvMaths::Rectangle placed = PopupPlacement::keepInside(
-                    qvMaths::Rectangle(position.x, position.y, width, height),
-                    qvMaths::Rectangle(float(work.left), float(work.top), float(work.right - work.left),
-                                       float(work.bottom - work.top)));
+                const qvMaths::Rectangle placed =
+                    PopupPlacement::keepInside(qvMaths::Rectangle(position.x, position.y, width, height), primaryWorkArea());
                 auto* window = new WinApiWindow(system);
                 window->setTheme(theme);
                 window->setDecorated(false);

@@ -241,41 +241,17 @@ namespace samePicture
                          R"(, "computeNormals": {"frontCcw": true})", "QUENVAR_NORMAL_SHADER",
                          rasterOf("CULL_BACK", true), uniform(LIT_FROM_THE_FRONT), nullptr});
         // The same low texel as an sRGB and as a linear texture.
-        Case srgb{
-            "srgb_texture",
-            CCW_SQUARE,
-            "",
-            "QUENVAR_UV_SHADER",
-            "",
-            uniform(decodedSrgb(LOW_TEXEL) * UV_SHADER_SCALE),
-            [](std::string& why) { return sampleWithUvShader(dataTexture("srgbTexels", 4, LOW_TEXEL, true, 1), why); }};
-        srgb.d3d12Skip = SAMPLES_THROUGH_TABLES;
-        table.push_back(srgb);
-        Case linear{"linear_texture",
-                    CCW_SQUARE,
-                    "",
-                    "QUENVAR_UV_SHADER",
-                    "",
-                    uniform(LOW_TEXEL / 255.0f * UV_SHADER_SCALE),
-                    [](std::string& why) {
-                        return sampleWithUvShader(dataTexture("linearTexels", 4, LOW_TEXEL, false, 1), why);
-                    }};
-        linear.d3d12Skip = SAMPLES_THROUGH_TABLES;
-        table.push_back(linear);
+        table.push_back(uvSquare("srgb_texture", decodedSrgb(LOW_TEXEL), [](std::string& why) {
+            return sampleWithUvShader(dataTexture("srgbTexels", 4, LOW_TEXEL, true, 1), why);
+        }));
+        table.push_back(uvSquare("linear_texture", LOW_TEXEL / 255.0f, [](std::string& why) {
+            return sampleWithUvShader(dataTexture("linearTexels", 4, LOW_TEXEL, false, 1), why);
+        }));
         // Linear texels in blue-green-red order; the format set has no sRGB form of this order, so a gamma flag
         // on it is logged and has no effect on any back-end.
-        Case bgra{"linear_bgra_texture",
-                  CCW_SQUARE,
-                  "",
-                  "QUENVAR_UV_SHADER",
-                  "",
-                  uniform(LOW_TEXEL / 255.0f * UV_SHADER_SCALE),
-                  [](std::string& why) {
-                      return sampleWithUvShader(dataTexture("linearBgraTexels", 4, LOW_TEXEL, false, 1, B8G8R8A8_UNORM),
-                                                why);
-                  }};
-        bgra.d3d12Skip = SAMPLES_THROUGH_TABLES;
-        table.push_back(bgra);
+        table.push_back(uvSquare("linear_bgra_texture", LOW_TEXEL / 255.0f, [](std::string& why) {
+            return sampleWithUvShader(dataTexture("linearBgraTexels", 4, LOW_TEXEL, false, 1, B8G8R8A8_UNORM), why);
+        }));
         // The same low texel loaded from a BMP and a DDS file, declared sRGB and linear.
         const struct
         {
@@ -301,17 +277,9 @@ namespace samePicture
                                                                                4, LOW_TEXEL, gamma, 1, R8G8B8A8_UNORM_SRGB),
                                                                    why);
                                      }));
-        Case jpeg{"srgb_texture_from_a_jpeg_file",
-                  CCW_SQUARE,
-                  "",
-                  "QUENVAR_UV_SHADER",
-                  "",
-                  uniform(decodedSrgb(LOW_TEXEL) * UV_SHADER_SCALE),
-                  [](std::string& why) {
-                      return sampleWithUvShader(TextureManager::getInstanceRef().get("jpegSrgbTexels"), why);
-                  }};
-        jpeg.d3d12Skip = SAMPLES_THROUGH_TABLES;
-        table.push_back(jpeg);
+        table.push_back(uvSquare("srgb_texture_from_a_jpeg_file", decodedSrgb(LOW_TEXEL), [](std::string& why) {
+            return sampleWithUvShader(TextureManager::getInstanceRef().get("jpegSrgbTexels"), why);
+        }));
         // Drawn into a linear target, where nothing encodes the result again.
         for (bool fromFile : {false, true})
         {
@@ -334,16 +302,9 @@ namespace samePicture
             table.push_back(into);
         }
         // A texture from CPU data left to its full chain of mips, sampled far smaller than its size.
-        Case data{
-            "cpu_data_texture_of_every_mip",
-            CCW_SQUARE,
-            "",
-            "QUENVAR_UV_SHADER",
-            "",
-            uniform(200 / 255.0f * UV_SHADER_SCALE),
-            [](std::string& why) { return sampleWithUvShader(dataTexture("dataTexels", 256, 200, false, 0), why); }};
-        data.d3d12Skip = SAMPLES_THROUGH_TABLES;
-        table.push_back(data);
+        table.push_back(uvSquare("cpu_data_texture_of_every_mip", 200 / 255.0f, [](std::string& why) {
+            return sampleWithUvShader(dataTexture("dataTexels", 256, 200, false, 0), why);
+        }));
         // Generated mips of a cube map made from CPU slices: its fourth face's mip 2 (4 x 4) keeps the face's grey.
         Case cube{"cube_map_mip_2",
                   CCW_TRIANGLE,

@@ -58,6 +58,14 @@ namespace
 
     HWND engineViewWindow(const EditorSession& editor, POINT& inView);
     size_t shadesShownOver(HWND window);
+
+    // The whole X screen saved under the artifacts, as the user sees it.
+    void saveScreen(const std::string& name)
+    {
+        const qvImages::Image shown =
+            qvTestSupport::captureScreen({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+        EXPECT_TRUE(EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/" + name));
+    }
     HWND sceneTreeOf(const EditorSession& editor);
 
     // Clicks the first row of a list until what that selection shows is there, within the session's default
@@ -1433,11 +1441,7 @@ namespace
         sortTopToBottom(added);
         EditorSession::click(added.front());
         EXPECT_EQ(besideItsOpener(editor, "Blend States", added.front()), "");
-        {
-            const qvImages::Image shown = qvTestSupport::captureScreen(
-                {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
-            EXPECT_TRUE(EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/editor-chooser-beside-opener.bmp"));
-        }
+        saveScreen("editor-chooser-beside-opener.bmp");
         ASSERT_TRUE(chooseFirstInPopup(editor, "Blend States", reason)) << reason;
         EXPECT_TRUE(EditorSession::waitUntil([&] {
             return !within(editor.findChildren("Static", "bs1"), container).empty();
@@ -3139,11 +3143,7 @@ namespace
             EXPECT_TRUE(EditorSession::waitUntil([&] { return shadesShownOver(buttons.front()) > 1; })) << label;
         }
         EXPECT_TRUE(EditorSession::waitUntil([&] { return shadesShownOver(asked) > 3; }));
-        {
-            const qvImages::Image shown = qvTestSupport::captureScreen(
-                {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
-            EXPECT_TRUE(EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/editor-unsaved-question.bmp"));
-        }
+        saveScreen("editor-unsaved-question.bmp");
 
         EditorSession::click(editor.findInProcess("BUTTON", "Cancel").front());
         ASSERT_TRUE(EditorSession::waitUntil([&] { return question() == nullptr; }));
@@ -3311,11 +3311,7 @@ namespace
         EXPECT_LE(area.bottom, GetSystemMetrics(SM_CYSCREEN));
         EXPECT_LT(area.bottom, screenRectOf(combo).bottom) << "the list opens upwards";
         EXPECT_TRUE(EditorSession::waitUntil([&] { return shadesShownOver(list) > 2; }));
-        {
-            const qvImages::Image shown = qvTestSupport::captureScreen(
-                {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
-            EXPECT_TRUE(EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/editor-compositor-list.bmp"));
-        }
+        saveScreen("editor-compositor-list.bmp");
         // Closed again by a second press on the field.
         EditorSession::clickAt(combo, 10, 8);
         ASSERT_TRUE(EditorSession::waitUntil([&] {
@@ -4143,11 +4139,9 @@ namespace
         // The mark and a little of the label, where the state shows.
         const RECT markArea = {boxArea.left, boxArea.top, boxArea.left + 20, boxArea.bottom};
         const auto capture = [&](const std::string& name) {
-            const qvImages::Image shown = qvTestSupport::captureScreen(markArea);
-            const qvImages::Image whole = qvTestSupport::captureScreen(
+            const qvImages::Image around = qvTestSupport::captureScreen(
                 {boxArea.left - 10, boxArea.top - 10, boxArea.left + 200, boxArea.bottom + 10});
-            EXPECT_TRUE(EditorSession::saveBmp(whole, std::string(QV_ARTIFACTS_DIR) + "/" + name));
-            return shown;
+            EXPECT_TRUE(EditorSession::saveBmp(around, std::string(QV_ARTIFACTS_DIR) + "/" + name));
         };
         // The mark once two captures in a row agree: a theme's repaint reaches the box in its own time.
         const auto settledMark = [&]() { return settledScreen(markArea); };
@@ -4215,11 +4209,7 @@ namespace
         ASSERT_TRUE(EditorSession::waitUntil([&] { return lightBackground() && shadesShownOver(box) > 4; }))
             << "the box was not drawn again in the light theme";
         EXPECT_EQ(toggledDiffers("light"), "");
-        {
-            const qvImages::Image shown = qvTestSupport::captureScreen(
-                {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
-            EXPECT_TRUE(EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/editor-light-theme.bmp"));
-        }
+        saveScreen("editor-light-theme.bmp");
 
         // The slider's tip.
         ASSERT_NO_FATAL_FAILURE(createInView(editor, bar, container, log, "Materials View", "Material Creation", "ma1",
@@ -4282,11 +4272,7 @@ namespace
         const RECT tipArea = screenRectOf(tip);
         const RECT around = {track.left, track.top, track.right, tipArea.bottom + 4};
         settledScreen(around);
-        {
-            const qvImages::Image shown = qvTestSupport::captureScreen(
-                {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
-            EXPECT_TRUE(EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/editor-material-sliders.bmp"));
-        }
+        saveScreen("editor-material-sliders.bmp");
         // On the screen: the place of the tip shows something else once the pointer has left the slider and
         // the tip has gone. What it showed before: the tip, shown and drawn (its text's shades), settled.
         qvImages::Image withTip;
