@@ -189,23 +189,23 @@ namespace qvWinUi
                 GetClientRect(window, &m_client);
             }
 
+            void PaintTarget::drawThrough(PaintBuffer& buffer)
+            {
+                if (m_target != nullptr && m_client.right > 0 && m_client.bottom > 0)
+                    m_memory = buffer.surfaceFor(m_target, m_client.right, m_client.bottom);
+            }
+
             PaintTarget::PaintTarget(HWND window, HDC given, bool buffered) : m_window(window), m_target(given)
             {
                 begin(window);
-                if (!buffered || m_target == nullptr || m_client.right <= 0 || m_client.bottom <= 0)
-                    return;
-                m_memory = CreateCompatibleDC(m_target);
-                m_bitmap = CreateCompatibleBitmap(m_target, m_client.right, m_client.bottom);
-                m_previousBitmap = SelectObject(m_memory, m_bitmap);
+                if (buffered)
+                    drawThrough(m_ownBuffer);
             }
 
             PaintTarget::PaintTarget(HWND window, HDC given, PaintBuffer& kept) : m_window(window), m_target(given)
             {
                 begin(window);
-                if (m_target == nullptr || m_client.right <= 0 || m_client.bottom <= 0)
-                    return;
-                m_memory = kept.surfaceFor(m_target, m_client.right, m_client.bottom);
-                m_memoryKept = m_memory != nullptr;
+                drawThrough(kept);
             }
 
             PaintTarget::~PaintTarget()
@@ -215,12 +215,7 @@ namespace qvWinUi
                     BitBlt(m_target, m_client.left, m_client.top, m_client.right - m_client.left,
                            m_client.bottom - m_client.top, m_memory, 0, 0, SRCCOPY);
                 }
-                if (m_memory != nullptr && !m_memoryKept)
-                {
-                    SelectObject(m_memory, m_previousBitmap);
-                    DeleteObject(m_bitmap);
-                    DeleteDC(m_memory);
-                }
+                m_ownBuffer.release();
                 if (m_begun)
                     EndPaint(m_window, &m_paint);
             }

@@ -90,11 +90,13 @@ namespace qvWinUi
                 HWND m_window;
                 HDC m_target;
                 void begin(HWND window);
+                // Draws on the buffer's surface for the client size; on the target itself when the client area
+                // is empty or the surface cannot be made.
+                void drawThrough(PaintBuffer& buffer);
 
                 HDC m_memory = nullptr;
-                bool m_memoryKept = false;
-                HBITMAP m_bitmap = nullptr;
-                HGDIOBJ m_previousBitmap = nullptr;
+                // The surface of a buffered paint without a kept one, freed when the paint ends.
+                PaintBuffer m_ownBuffer;
                 RECT m_client = {0, 0, 0, 0};
                 PAINTSTRUCT m_paint = {};
                 bool m_begun = false;
