@@ -63,6 +63,35 @@ namespace qvWinUi
                 return count;
             }
 
+            // The first visible row before `end` whose item the test takes; SIZE_MAX when none is.
+            template <class Test>
+            size_t firstRowBefore(const std::vector<TreeView::Item*>& items, size_t end, Test test)
+            {
+                size_t found = SIZE_MAX;
+                walkAllRows(items, [&](TreeView::Item* item, size_t row) {
+                    if (row >= end)
+                        return false;
+                    if (!test(item))
+                        return true;
+                    found = row;
+                    return false;
+                });
+                return found;
+            }
+
+            // Holds the flag set for the span of a change made through the base class.
+            class FlagHeld
+            {
+            public:
+                explicit FlagHeld(bool& flag) : _flag(flag) { _flag = true; }
+                FlagHeld(const FlagHeld&) = delete;
+                FlagHeld& operator=(const FlagHeld&) = delete;
+                ~FlagHeld() { _flag = false; }
+
+            private:
+                bool& _flag;
+            };
+
             // The item and every item below it.
             void collectSubtree(TreeView::Item* item, std::vector<TreeView::Item*>& items)
             {
@@ -209,17 +238,7 @@ namespace qvWinUi
 
         size_t WinApiTreeView::rowUpToViewEnd(const Item* item) const
         {
-            const size_t end = viewEndRow();
-            size_t found = SIZE_MAX;
-            walkAllRows(_items, [&](Item* row, size_t index) {
-                if (index >= end)
-                    return false;
-                if (row != item)
-                    return true;
-                found = index;
-                return false;
-            });
-            return found;
+            return firstRowBefore(_items, viewEndRow(), [&](const Item* row) { return row == item; });
         }
 
         size_t WinApiTreeView::skippedRows() const
@@ -252,16 +271,12 @@ namespace qvWinUi
             }
             const size_t skipped = skippedRows();
             const size_t end = std::min(viewEndRow(), _changedFromRow);
+            // A changed item's row found comes before `end`, so before the changed row too.
             size_t first = _changedFromRow;
             if (!_changedFrom.empty())
-                walkAllRows(_items, [&](Item* item, size_t row) {
-                    if (row >= end)
-                        return false;
-                    if (_changedFrom.count(item) == 0)
-                        return true;
-                    first = row;
-                    return false;
-                });
+                first = std::min(first, firstRowBefore(_items, end, [&](const Item* item) {
+                                     return _changedFrom.count(item) != 0;
+                                 }));
             _changedFrom.clear();
             _changedFromRow = SIZE_MAX;
             if (first >= viewEndRow())
@@ -371,9 +386,11 @@ namespace qvWinUi
 
         TreeView::Item* WinApiTreeView::insertItem(const qvMemory::StringView& label, void* data, Item* parent)
         {
-            _placingRows = true;
-            Item* item = TreeView::insertItem(label, data, parent);
-            _placingRows = false;
+            Item* item = nullptr;
+            {
+                const FlagHeld placing(_placingRows);
+                item = TreeView::insertItem(label, data, parent);
+            }
             // The parent's row gains an expander when this is its first child; a row hidden under a
             // collapsed one changes nothing else.
             const bool shown = shownInTree(item);
@@ -405,9 +422,10 @@ namespace qvWinUi
             // Kept children move under the parent, each with the parent's collapse: counted again.
             const bool shown = shownInTree(item);
             const size_t shownRows = keepChildren || !shown ? 0 : countVisible(item);
-            _placingRows = true;
-            TreeView::deleteItem(item, keepChildren);
-            _placingRows = false;
+            {
+                const FlagHeld placing(_placingRows);
+                TreeView::deleteItem(item, keepChildren);
+            }
             // The parent's row loses its expander with its last child.
             if (parent == nullptr)
                 markChangedFromRow(rootRow);
@@ -423,9 +441,10 @@ namespace qvWinUi
         {
             if (item == nullptr)
                 return;
-            _placingRows = true;
-            item->setText(label);
-            _placingRows = false;
+            {
+                const FlagHeld placing(_placingRows);
+                item->setText(label);
+            }
             markChangedFrom(item);
         }
 
