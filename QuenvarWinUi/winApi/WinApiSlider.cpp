@@ -84,7 +84,7 @@ namespace qvWinUi
             const bool child = (GetWindowLongA(_tip, GWL_STYLE) & WS_CHILD) != 0;
             // Into the tip's own coordinates: its parent's client area, or the screen for a pop-up.
             MapWindowPoints(_hwnd, child ? GetParent(_tip) : nullptr, &anchor, 1);
-            const std::string text = controlGeometry::sliderValueText(_current, _min, _max);
+            const std::string text = valueText();
             const SIZE measured = drawing::measureText(drawing::fontOf(this), text.c_str(), text.size());
             SetWindowPos(_tip, child ? HWND_TOP : HWND_TOPMOST, anchor.x, anchor.y, measured.cx + 2 * TIP_PADDING,
                          measured.cy + TIP_PADDING, SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -92,12 +92,14 @@ namespace qvWinUi
             RedrawWindow(_tip, nullptr, nullptr, RDW_INVALIDATE);
         }
 
+        std::string WinApiSlider::valueText() const { return controlGeometry::sliderValueText(_current, _min, _max); }
+
         void WinApiSlider::refreshValueTip()
         {
             if (_tip == nullptr)
                 return;
             // The tip's window text is the value, so that what it says can be read as any window's text.
-            const std::string text = controlGeometry::sliderValueText(_current, _min, _max);
+            const std::string text = valueText();
             SetWindowTextA(_tip, text.c_str());
             RedrawWindow(_tip, nullptr, nullptr, RDW_INVALIDATE);
         }
@@ -121,7 +123,7 @@ namespace qvWinUi
                 const RECT& client = target.client();
                 const ThemeColors colors = drawing::themeColorsOf(this);
                 drawing::fillWithDcBrush(dc, client, drawing::backgroundAt(this, std::max<uint32_t>(getZDepth(), 1) + 2));
-                const std::string text = controlGeometry::sliderValueText(_current, _min, _max);
+                const std::string text = valueText();
                 drawing::selectTextStyle(dc, this, drawing::toColorRef(colors.text));
                 RECT area = client;
                 DrawTextA(dc, text.c_str(), int(text.size()), &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

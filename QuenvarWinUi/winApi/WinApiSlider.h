@@ -3,6 +3,8 @@
 #include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/winApi/WinApiNativeControl.h>
 
+#include <string>
+
 namespace qvWinUi
 {
     namespace winApi
@@ -32,6 +34,8 @@ namespace qvWinUi
             void destroyValueTip();
             LRESULT handleTipMessage(HWND tip, UINT message, WPARAM wParam, LPARAM lParam);
             static constexpr int TIP_PADDING = 4;
+            // What the tip says: the current value in the range.
+            std::string valueText() const;
             // Writes the current value into the tip and places it under the knob.
             void showValueTip();
             void refreshValueTip();
