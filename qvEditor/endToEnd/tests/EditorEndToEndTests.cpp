@@ -56,6 +56,9 @@ namespace
         return content.str();
     }
 
+    // The UI's background colour, which a window shows where nothing is drawn.
+    constexpr int UI_BACKGROUND[3] = {12, 12, 12};
+
     HWND engineViewWindow(const EditorSession& editor, POINT& inView);
     size_t shadesShownOver(HWND window);
 
@@ -442,6 +445,29 @@ namespace
                 }
             }
             return best;
+        }
+
+        // Empty when the container's preview shows its frames on the screen (more than the UI's background,
+        // and what the check asks when given), else why not; what it showed is kept under artifacts/ with the
+        // name.
+        static std::string previewOnScreen(const EditorSession& editor, HWND container, const std::string& name,
+                                    const std::function<bool(const qvImages::Image&, std::string&)>& check = nullptr)
+        {
+            HWND preview = nullptr;
+            qvImages::Image shown;
+            std::string why = "no preview window in the panel";
+            const bool drawn = EditorSession::waitUntil([&] {
+                preview = previewWindowIn(editor, container);
+                if (preview == nullptr)
+                    return false;
+                shown = qvEditorEndToEnd::captureClientOnScreen(preview, why);
+                return shown.getDataByteSize() > 0 &&
+                       qvEditorEndToEnd::screenShowsMoreThan(shown, UI_BACKGROUND, 0.5, why) &&
+                       (!check || check(shown, why));
+            });
+            if (shown.getDataByteSize() > 0)
+                EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/" + name + "-screen.bmp");
+            return drawn ? std::string() : why;
         }
 
         static std::vector<HWND> outside(const std::vector<HWND>& windows, HWND ancestor)
@@ -3549,15 +3575,8 @@ namespace
         ASSERT_TRUE(selectFirstRowUntil(lists.front(), [&] {
             return !within(editor.findChildren("RICHEDIT50W", "fixtureMaterial"), container).empty();
         })) << describeWindows(editor, container);
-        std::string why = "no preview window in the panel";
-        EXPECT_TRUE(EditorSession::waitUntil([&] {
-            HWND preview = previewWindowIn(editor, container);
-            if (preview == nullptr)
-                return false;
-            const qvImages::Image shown = qvEditorEndToEnd::captureClientOnScreen(preview, why);
-            constexpr int UI_BACKGROUND_COLOUR[3] = {12, 12, 12};
-            return qvEditorEndToEnd::screenShowsMoreThan(shown, UI_BACKGROUND_COLOUR, 0.5, why);
-        })) << why << (savePicture(editor, "editor-d3d11-material-preview.bmp"), "");
+        EXPECT_EQ(previewOnScreen(editor, container, "editor-d3d11-material-preview"), "")
+            << describeWindows(editor, container);
         savePicture(editor, "editor-d3d11-material-preview.bmp");
         ASSERT_TRUE(editor.isRunning());
 
@@ -3584,21 +3603,9 @@ namespace
         ASSERT_TRUE(selectFirstRowUntil(lists.front(), [&] {
             return !within(editor.findChildren("RICHEDIT50W", "fixtureMaterial"), container).empty();
         })) << describeWindows(editor, container);
-        // The preview: the largest window of the toolkit's without a text in the panel, once the screen shows
-        // its frames in its middle rather than the UI's background.
+        // The preview, once the screen shows its frames in its middle rather than the UI's background.
         const auto previewDrawn = [&] {
-            HWND preview = nullptr;
-            LONG largest = 0;
-            for (HWND window : within(editor.findChildren("WinApiWindow_Parent"), container))
-            {
-                RECT area = {};
-                if (EditorSession::getText(window).empty() && GetClientRect(window, &area) &&
-                    area.right * area.bottom > largest)
-                {
-                    preview = window;
-                    largest = area.right * area.bottom;
-                }
-            }
+            HWND preview = previewWindowIn(editor, container);
             if (preview == nullptr)
                 return false;
             RECT area = {};
@@ -3747,7 +3754,6 @@ namespace
             ASSERT_TRUE(EditorSession::waitUntil([&] { return editor.findChildren("BUTTON", "Take screen").size() == 1u; }));
             HWND reopened = engineViewWindow(editor, inView);
             ASSERT_NE(reopened, nullptr);
-            constexpr int UI_BACKGROUND_COLOUR[3] = {12, 12, 12};
             EXPECT_EQ(screenShowsView(editor, reopened, "editor-screen-project-reopened-" + api,
                                       [](const qvImages::Image& drawn, std::string& why) {
                                           if (drawn.getDataByteSize() > 0)
@@ -3755,7 +3761,7 @@ namespace
                                           why = "an empty picture";
                                           return false;
                                       },
-                                      UI_BACKGROUND_COLOUR),
+                                      UI_BACKGROUND),
                       "");
             EXPECT_EQ(editor.close(), 0);
         }
@@ -3774,9 +3780,6 @@ namespace
 
 namespace
 {
-    // The UI's background colour, which a window shows where nothing is drawn.
-    constexpr int UI_BACKGROUND[3] = {12, 12, 12};
-
     // The texture, material and mesh panels' previews, each made with its object in the panel container, on
     // the X server's screen: the preview's window shows its own frames there (more than the UI's background in
     // most of its pixels), as the preview reads back through the renderer. On Direct3D 11 the material
@@ -3785,28 +3788,6 @@ namespace
     class EditorPreviewsOnScreen : public EditorEndToEnd
     {
     protected:
-        // Empty when the preview's area of the screen shows its frames (more than the UI's background, and
-        // what the check asks when given), else why not; what it showed is kept under artifacts/ with the name.
-        std::string previewOnScreen(const EditorSession& editor, HWND container, const std::string& name,
-                                    const std::function<bool(const qvImages::Image&, std::string&)>& check = nullptr)
-        {
-            HWND preview = nullptr;
-            qvImages::Image shown;
-            std::string why = "no preview window in the panel";
-            const bool drawn = EditorSession::waitUntil([&] {
-                preview = previewWindowIn(editor, container);
-                if (preview == nullptr)
-                    return false;
-                shown = qvEditorEndToEnd::captureClientOnScreen(preview, why);
-                return shown.getDataByteSize() > 0 &&
-                       qvEditorEndToEnd::screenShowsMoreThan(shown, UI_BACKGROUND, 0.5, why) &&
-                       (!check || check(shown, why));
-            });
-            if (shown.getDataByteSize() > 0)
-                EditorSession::saveBmp(shown, std::string(QV_ARTIFACTS_DIR) + "/" + name + "-screen.bmp");
-            return drawn ? std::string() : why;
-        }
-
         void previewsShowOnTheScreen(const std::string& api, bool withMaterial)
         {
             std::filesystem::copy_file(std::filesystem::path(QV_EDITOR_SCREEN_PROJECT_DIR) / "screenSquare.obj",
