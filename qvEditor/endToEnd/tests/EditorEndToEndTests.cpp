@@ -82,6 +82,39 @@ namespace
         });
     }
 
+    // A shown pop-up of the class and the text (either empty for any): a window of the process without a
+    // child's style, the last one Windows lists; null while none shows. A combo box's list is its class's
+    // only such window.
+    HWND shownPopup(const EditorSession& editor, const std::string& className, const std::string& title)
+    {
+        HWND popup = nullptr;
+        for (HWND candidate : editor.findInProcess(className, title))
+            if (!EditorSession::hasStyle(candidate, WS_CHILD))
+                popup = candidate;
+        return popup;
+    }
+
+    // The same once one shows, within the session's default timeout; null when none did.
+    HWND waitForPopup(const EditorSession& editor, const std::string& className, const std::string& title)
+    {
+        HWND popup = nullptr;
+        EditorSession::waitUntil([&] { return (popup = shownPopup(editor, className, title)) != nullptr; });
+        return popup;
+    }
+
+    // The first window of the process with the text, child or not (the mesh import window has a child's
+    // style), once one shows within the session's default timeout; null when none did.
+    HWND waitForWindowTitled(const EditorSession& editor, const std::string& title)
+    {
+        HWND found = nullptr;
+        EditorSession::waitUntil([&] {
+            const std::vector<HWND> shown = editor.findInProcess("", title);
+            found = shown.empty() ? nullptr : shown.front();
+            return found != nullptr;
+        });
+        return found;
+    }
+
     // How many times the part stands in the text.
     size_t occurrencesOf(const std::string& text, const std::string& part)
     {
@@ -340,12 +373,8 @@ namespace
         // of the name when one is given), until the window hides.
         void chooseFirstOffered(EditorSession& editor, const std::string& title, const std::string& pictureName = "")
         {
-            HWND chooser = nullptr;
-            ASSERT_TRUE(EditorSession::waitUntil([&] {
-                const std::vector<HWND> shown = outside(editor.findInProcess("", title), editor.getMainWindow());
-                chooser = shown.empty() ? nullptr : shown.front();
-                return chooser != nullptr;
-            })) << title;
+            const HWND chooser = waitForPopup(editor, "", title);
+            ASSERT_NE(chooser, nullptr) << title;
             const std::vector<HWND> offered = within(editor.findInProcess("ListBox"), chooser);
             const std::vector<HWND> ok = within(editor.findInProcess("BUTTON", "Ok"), chooser);
             ASSERT_EQ(offered.size(), 1u);
@@ -486,13 +515,7 @@ namespace
         {
             constexpr int VISIBLE = 10;
             EditorSession::clickAt(combo, 10, 8);
-            HWND list = nullptr;
-            EditorSession::waitUntil([&] {
-                for (HWND candidate : editor.findInProcess("Combo"))
-                    if (GetParent(candidate) == nullptr && !EditorSession::hasStyle(candidate, WS_CHILD))
-                        list = candidate;
-                return list != nullptr;
-            });
+            const HWND list = waitForPopup(editor, "Combo", "");
             if (list == nullptr)
                 return false;
             const RECT area = screenRectOf(list);
@@ -1250,13 +1273,7 @@ namespace
     // is wrong.
     std::string besideItsOpener(const EditorSession& editor, const std::string& title, HWND opener)
     {
-        HWND popup = nullptr;
-        EditorSession::waitUntil([&] {
-            for (HWND candidate : editor.findInProcess("", title))
-                if (!EditorSession::hasStyle(candidate, WS_CHILD) && IsWindowVisible(candidate))
-                    popup = candidate;
-            return popup != nullptr;
-        });
+        const HWND popup = waitForPopup(editor, "", title);
         if (popup == nullptr)
             return "no \"" + title + "\" shown";
         SetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -1286,13 +1303,7 @@ namespace
     // not open or did not close on "Ok".
     bool chooseFirstInPopup(const EditorSession& editor, const std::string& title, std::string& reason)
     {
-        HWND popup = nullptr;
-        EditorSession::waitUntil([&] {
-            for (HWND candidate : editor.findInProcess("", title))
-                if (!EditorSession::hasStyle(candidate, WS_CHILD))
-                    popup = candidate;
-            return popup != nullptr;
-        });
+        const HWND popup = waitForPopup(editor, "", title);
         reason = "no \"" + title + "\" window";
         if (popup == nullptr)
             return false;
@@ -1376,11 +1387,7 @@ namespace
         ASSERT_TRUE(selectFirstRowUntil(lists[2],
                                         [&] {
                                             EditorSession::click(add[3]);
-                                            for (HWND candidate : editor.findInProcess("", "Color targets"))
-                                                if (!EditorSession::hasStyle(candidate, WS_CHILD) &&
-                                                    IsWindowVisible(candidate))
-                                                    return true;
-                                            return false;
+                                            return shownPopup(editor, "", "Color targets") != nullptr;
                                         }))
             << "the operations were not selected" << describeWindows(editor, container);
         EXPECT_EQ(besideItsOpener(editor, "Color targets", add[3]), "");
@@ -2084,13 +2091,8 @@ namespace
                 ASSERT_EQ(combos.size(), 1u) << describeWindows(editor, container);
                 HWND combo = combos.front();
                 EditorSession::click(combo);
-                HWND list = nullptr;
-                ASSERT_TRUE(EditorSession::waitUntil([&] {
-                    for (HWND shown : editor.findInProcess("Combo"))
-                        if (GetParent(shown) == nullptr && (GetWindowLongA(shown, GWL_STYLE) & WS_POPUP) != 0)
-                            list = shown;
-                    return list != nullptr;
-                }));
+                const HWND list = waitForPopup(editor, "Combo", "");
+                ASSERT_NE(list, nullptr);
                 RECT area = {};
                 GetClientRect(list, &area);
                 const int row = (area.bottom - 2) / int(std::min<size_t>(entries, 10));
@@ -2787,12 +2789,8 @@ namespace
             ASSERT_TRUE(answerFileDialog(editor, folder / file, "&Open"));
             // The import window below the button. (A static's text given before its window exists is drawn,
             // not its window text: the detection label is checked natively.)
-            HWND window = nullptr;
-            ASSERT_TRUE(EditorSession::waitUntil([&] {
-                const std::vector<HWND> found = editor.findInProcess("", "Mesh import");
-                window = found.empty() ? nullptr : found.front();
-                return window != nullptr;
-            })) << EditorSession::getText(log);
+            const HWND window = waitForWindowTitled(editor, "Mesh import");
+            ASSERT_NE(window, nullptr) << EditorSession::getText(log);
             EXPECT_TRUE(logShows(log, {detection})) << EditorSession::getText(log);
             EXPECT_GE(screenRectOf(window).top, screenRectOf(load.front()).bottom);
             // The options of the format detected show with it: the OBJ group's check boxes for an OBJ only.
@@ -3325,13 +3323,8 @@ namespace
 
         // Opened, the list lies whole on the screen and is drawn.
         EditorSession::clickAt(combo, 10, 8);
-        HWND list = nullptr;
-        ASSERT_TRUE(EditorSession::waitUntil([&] {
-            for (HWND candidate : editor.findInProcess("Combo"))
-                if (GetParent(candidate) == nullptr && !EditorSession::hasStyle(candidate, WS_CHILD))
-                    list = candidate;
-            return list != nullptr;
-        }));
+        const HWND list = waitForPopup(editor, "Combo", "");
+        ASSERT_NE(list, nullptr);
         const RECT area = screenRectOf(list);
         EXPECT_GE(area.top, 0);
         EXPECT_LE(area.bottom, GetSystemMetrics(SM_CYSCREEN));
@@ -3340,12 +3333,7 @@ namespace
         saveScreen("editor-compositor-list.bmp");
         // Closed again by a second press on the field.
         EditorSession::clickAt(combo, 10, 8);
-        ASSERT_TRUE(EditorSession::waitUntil([&] {
-            for (HWND candidate : editor.findInProcess("Combo"))
-                if (GetParent(candidate) == nullptr && !EditorSession::hasStyle(candidate, WS_CHILD))
-                    return false;
-            return true;
-        }));
+        ASSERT_TRUE(EditorSession::waitUntil([&] { return shownPopup(editor, "Combo", "") == nullptr; }));
 
         // The first entry, the basic compositor, then the last, the project's: each reaches the view.
         ASSERT_TRUE(chooseComboEntry(editor, combo, 0, 2));
@@ -3826,12 +3814,7 @@ namespace
             ASSERT_EQ(load.size(), 1u) << describeWindows(editor, container);
             EditorSession::click(load.front());
             ASSERT_TRUE(answerFileDialog(editor, folder / "screenSquare.obj", "&Open"));
-            HWND import = nullptr;
-            ASSERT_TRUE(EditorSession::waitUntil([&] {
-                const std::vector<HWND> found = editor.findInProcess("", "Mesh import");
-                import = found.empty() ? nullptr : found.front();
-                return import != nullptr;
-            })) << EditorSession::getText(log);
+            ASSERT_NE(waitForWindowTitled(editor, "Mesh import"), nullptr) << EditorSession::getText(log);
             const std::vector<HWND> ok = editor.findInProcess("BUTTON", "Ok");
             ASSERT_EQ(ok.size(), 1u);
             EditorSession::click(ok.front());
