@@ -555,6 +555,14 @@ namespace
             });
         }
 
+        // The creation window of the title opened by the "+" given, clicked again while no such window shows;
+        // true once it has the keyboard focus.
+        static bool openCreationWindow(const EditorSession& editor, HWND add, const std::string& title)
+        {
+            return EditorSession::clickUntil(add, [&] { return creationWindowShown(editor, title); }) &&
+                   waitForCreationWindow(editor, title);
+        }
+
         // The panel's "+", the name typed into the creation window and Enter; true once the log holds the
         // kind's created line, and the panel's list then shows the object selected.
         // Windows inside apart (a panel's own tabs, say) are not the panel's "+" nor its list.
@@ -564,8 +572,7 @@ namespace
             const std::vector<HWND> add = outside(within(editor.findChildren("BUTTON", "+"), container), apart);
             if (add.empty())
                 return false;
-            if (!EditorSession::clickUntil(add.front(), [&] { return creationWindowShown(editor, title); }) ||
-                !waitForCreationWindow(editor, title))
+            if (!openCreationWindow(editor, add.front(), title))
                 return false;
             EditorSession::typeText(name);
             EditorSession::pressKey(VK_RETURN);
@@ -1688,9 +1695,7 @@ namespace
             << row << ")";
 
         // "+", the name, Enter: the creation window's name field has the focus.
-        EXPECT_TRUE(EditorSession::clickUntil(editor.findChildren("BUTTON", "+").front(),
-                                              [&] { return creationWindowShown(editor, "Shader porogram Creation"); }));
-        EXPECT_TRUE(waitForCreationWindow(editor, "Shader porogram Creation"));
+        EXPECT_TRUE(openCreationWindow(editor, editor.findChildren("BUTTON", "+").front(), "Shader porogram Creation"));
         EditorSession::typeText("prog");
         EditorSession::pressKey(VK_RETURN);
         ASSERT_TRUE(EditorSession::waitUntil([&] {
@@ -1858,9 +1863,8 @@ namespace
         ASSERT_TRUE(EditorSession::waitUntil([&] {
             return !within(editor.findChildren("BUTTON", "Recompile"), container).empty();
         })) << describeWindows(editor, container);
-        ASSERT_TRUE(EditorSession::clickUntil(within(editor.findChildren("BUTTON", "+"), container).front(),
-                                              [&] { return creationWindowShown(editor, "Shader porogram Creation"); }));
-        ASSERT_TRUE(waitForCreationWindow(editor, "Shader porogram Creation"));
+        ASSERT_TRUE(openCreationWindow(editor, within(editor.findChildren("BUTTON", "+"), container).front(),
+                                       "Shader porogram Creation"));
         EditorSession::typeText("prog");
         EditorSession::pressKey(VK_RETURN);
         ASSERT_TRUE(EditorSession::waitUntil([&] {
