@@ -2848,8 +2848,8 @@ namespace
         EXPECT_EQ(editor.close(), 0);
     }
 
-    // The File menu of the editor's own tool bar (the one along the main window's top): its first item.
-    bool chooseFileMenuEntry(const EditorSession& editor, const std::string& entry)
+    // The editor's own tool bar (File, View, Scene): the one along the main window's top; null when none shows.
+    HWND editorToolBar(const EditorSession& editor)
     {
         POINT clientTop = {0, 0};
         ClientToScreen(editor.getMainWindow(), &clientTop);
@@ -2857,6 +2857,13 @@ namespace
         for (HWND candidate : editor.findChildren("WinApiContextMenu"))
             if (screenRectOf(candidate).top <= clientTop.y + qvEditorEndToEnd::TOOL_BAR_HEIGHT)
                 bar = candidate;
+        return bar;
+    }
+
+    // The File menu of the editor's tool bar: its first item.
+    bool chooseFileMenuEntry(const EditorSession& editor, const std::string& entry)
+    {
+        HWND bar = editorToolBar(editor);
         if (bar == nullptr)
             return false;
         RECT area = {};
@@ -4136,12 +4143,7 @@ namespace
         EXPECT_EQ(toggledDiffers("dark"), "");
 
         // View, "Switch To Light Theme".
-        POINT clientTop = {0, 0};
-        ClientToScreen(editor.getMainWindow(), &clientTop);
-        HWND tools = nullptr;
-        for (HWND candidate : editor.findChildren("WinApiContextMenu"))
-            if (screenRectOf(candidate).top <= clientTop.y + qvEditorEndToEnd::TOOL_BAR_HEIGHT)
-                tools = candidate;
+        HWND tools = editorToolBar(editor);
         ASSERT_NE(tools, nullptr);
         const std::vector<std::string> viewEntries = {"Switch Fullscreen State", "-", "Switch To Dark Theme",
                                                       "Switch To Light Theme"};
