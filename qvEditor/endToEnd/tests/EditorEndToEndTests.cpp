@@ -3556,8 +3556,9 @@ namespace
     }
 
     // On Direct3D 11 under Wine, where the system's HLSL compiler ends its process on some programs: the test
-    // project loaded and the material panel's preview opened on a new material leave the editor running, and
-    // every program it could not compile is named in the log.
+    // project loaded and the material panel's preview opened on the project's material leave the editor
+    // running, the preview's frames reach the screen, and every program it could not compile is named in the
+    // log.
     TEST_F(EditorEndToEnd, OnDirect3D11TheTestProjectAndTheMaterialPreviewKeepTheEditorRunning)
     {
         EditorSession editor;
@@ -3781,9 +3782,9 @@ namespace
 {
     // The texture, material and mesh panels' previews, each made with its object in the panel container, on
     // the X server's screen: the preview's window shows its own frames there (more than the UI's background in
-    // most of its pixels), as the preview reads back through the renderer. On Direct3D 11 the material
-    // preview's programs end the editor's process in Wine's HLSL compiler: that row leaves the material
-    // preview out.
+    // most of its pixels), as the preview reads back through the renderer. The Direct3D 11 row leaves the
+    // material preview to the row of the test project on Direct3D 11, which checks it on the screen beside the
+    // programs that Wine's HLSL compiler refuses.
     class EditorPreviewsOnScreen : public EditorEndToEnd
     {
     protected:
