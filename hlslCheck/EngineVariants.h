@@ -9,7 +9,8 @@ namespace qvGraphics
 
 namespace qvHlslCheck
 {
-    // The texture of that name, made empty if none has it yet: a target the variants draw into.
+    // The texture of that name, made (not loaded) when none has it yet: the materials' texture slots take it as
+    // it is, the filters draw into it, and loadedTexture loads it as a source.
     qvGraphics::Texture* namedTexture(const std::string& name);
 
     // A loaded size × size RGBA texture of that name, a cube map when asked, as the variants' sources: the
