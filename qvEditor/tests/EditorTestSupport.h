@@ -6,6 +6,7 @@
 #include <qvEditor/project/UnsavedChanges.h>
 
 #include <QuenvarWinUi/ComponentManager.h>
+#include <QuenvarWinUi/Controls.h>
 #include <QuenvarWinUi/LogManager.h>
 #include <QuenvarWinUi/MainSystem.h>
 #include <testSupport/RecordingUiBackEnd.h>
@@ -54,6 +55,35 @@ namespace qvEditorTests
         std::function<void()> m_onRun;
     };
 
+    // What the fixtures of the editor's two threads share: the drain of the messages posted to both, and the
+    // process-wide UI system's components looked up by name.
+    class EditorSides
+    {
+    protected:
+        // A graphics-thread turn's drain, then the UI's.
+        static void runBothSides()
+        {
+            qvEditor::MessageOrchestrator::getInstance()->executeEngineMessages();
+            qvEditor::MessageOrchestrator::getInstance()->executeUiMessages();
+        }
+
+        static qvWinUi::ComponentManager* components() { return qvWinUi::MainSystem::getInstance()->getComponentManager(); }
+        static qvWinUi::Component* component(const std::string& name)
+        {
+            return components()->get(qvMemory::StringView(name.data(), name.size()));
+        }
+
+        // The list box's item labels, first to last.
+        static std::vector<std::string> labels(qvWinUi::Component* list)
+        {
+            std::vector<std::string> found;
+            auto* box = static_cast<qvWinUi::ListBox*>(list);
+            for (uint32_t i = 0; i < box->getItemCount(); ++i)
+                found.push_back(text(box->getItemFromIndex(i)->getLabel()));
+            return found;
+        }
+    };
+
     // The editor's process-wide objects reset around each test: the orchestrator (its UI wake-up a
     // counter), the editor log and the pop-up road.
     class EditorTest : public ::testing::Test
@@ -77,7 +107,7 @@ namespace qvEditorTests
     };
 
     // The process-wide UI system on the recording back-end, for the panels.
-    class EditorUiTest : public EditorTest
+    class EditorUiTest : public EditorTest, protected EditorSides
     {
     protected:
         void SetUp() override
@@ -100,12 +130,6 @@ namespace qvEditorTests
 
         // A test that needs more of the back-end gives its own.
         virtual qvWinUi::MainSystem::BackEndFactory backEnd() { return &qvTestSupport::RecordingWindowingSystem::create; }
-
-        qvWinUi::ComponentManager* components() const { return system->getComponentManager(); }
-        qvWinUi::Component* component(const std::string& name) const
-        {
-            return components()->get(qvMemory::StringView(name.data(), name.size()));
-        }
 
         qvWinUi::MainSystem* system = nullptr;
         qvWinUi::MainSystem::BackEndFactory previousFactory = nullptr;

@@ -53,7 +53,7 @@ namespace
 {
     // The start-up as the program runs it, on the editor's recording back-end and a renderer on the null
     // back-end, in a working folder of its own. The shut-down is part of every test.
-    class EditorStartup : public ::testing::Test
+    class EditorStartup : public ::testing::Test, protected qvEditorTests::EditorSides
     {
     protected:
         void SetUp() override
@@ -106,11 +106,6 @@ namespace
             std::ofstream(folder / "qvEditor_cfg.json") << content;
         }
 
-        qvWinUi::Component* component(const std::string& name) const
-        {
-            return qvWinUi::MainSystem::getInstance()->getComponentManager()->get(
-                qvMemory::StringView(name.data(), name.size()));
-        }
         qvWinUi::TabWindow* tabs() const { return static_cast<qvWinUi::TabWindow*>(component("QV_EDITOR_TABS")); }
 
         std::vector<std::string> tabLabels() const

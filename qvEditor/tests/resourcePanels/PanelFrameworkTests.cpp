@@ -145,20 +145,7 @@ namespace
         }
 
         // The labels of the chooser, in its order.
-        std::vector<std::string> chooserLabels()
-        {
-            std::vector<std::string> labels;
-            for (uint32_t i = 0; i < chooser->getItemCount(); ++i)
-                labels.push_back(text(chooser->getItemFromIndex(i)->getLabel()));
-            return labels;
-        }
-
-        // Runs the engine side, then the UI side of whatever was posted.
-        void runBothSides()
-        {
-            qvEditor::MessageOrchestrator::getInstance()->executeEngineMessages();
-            qvEditor::MessageOrchestrator::getInstance()->executeUiMessages();
-        }
+        std::vector<std::string> chooserLabels() { return labels(chooser); }
 
         qvWinUi::ListBox* chooser = nullptr;
     };

@@ -24,7 +24,7 @@ namespace qvEditorTests
     // the recording back-end with the start-up's pop-up choosers, the thread loggers attached, the yes/no
     // pop-ups answered by the test and a working folder of the test's own. The graphics thread's turn is
     // run on the test's thread.
-    class ResourcePanelTest : public qvTestSupport::NullGraphicsFixture
+    class ResourcePanelTest : public qvTestSupport::NullGraphicsFixture, protected EditorSides
     {
     protected:
         void SetUp() override
@@ -67,13 +67,6 @@ namespace qvEditorTests
         // gives its own.
         virtual qvWinUi::MainSystem::BackEndFactory uiBackEnd() { return &qvTestSupport::RecordingWindowingSystem::create; }
 
-        // A graphics-thread turn's drain, then the UI's.
-        void runBothSides()
-        {
-            qvEditor::MessageOrchestrator::getInstance()->executeEngineMessages();
-            qvEditor::MessageOrchestrator::getInstance()->executeUiMessages();
-        }
-
         static size_t pendingRequests() { return qvEditor::MessageOrchestrator::getInstance()->getPendingEngineCount(); }
 
         // A panel of the kind as a view container makes it; kept until the test ends or closes it.
@@ -93,24 +86,10 @@ namespace qvEditorTests
                 }
         }
 
-        qvWinUi::ComponentManager* components() const { return ui->getComponentManager(); }
-        qvWinUi::Component* component(const std::string& name) const
-        {
-            return components()->get(qvMemory::StringView(name.data(), name.size()));
-        }
         template <class T>
         T* as(const std::string& name) const
         {
             return static_cast<T*>(component(name));
-        }
-
-        static std::vector<std::string> labels(qvWinUi::Component* list)
-        {
-            std::vector<std::string> found;
-            auto* box = static_cast<qvWinUi::ListBox*>(list);
-            for (uint32_t i = 0; i < box->getItemCount(); ++i)
-                found.push_back(text(box->getItemFromIndex(i)->getLabel()));
-            return found;
         }
 
         static void click(qvWinUi::Component* button)

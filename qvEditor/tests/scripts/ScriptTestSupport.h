@@ -22,7 +22,7 @@ namespace qvEditorTests
     // script environment, the editor's UI system on the recording back-end with the script chooser and
     // the rendering-script label, the thread loggers attached and a working folder of the test's own. The
     // graphics thread's turn is run on the test's thread.
-    class ScriptEditorTest : public qvTestSupport::NullGraphicsFixture
+    class ScriptEditorTest : public qvTestSupport::NullGraphicsFixture, protected EditorSides
     {
     protected:
         void SetUp() override
@@ -53,30 +53,8 @@ namespace qvEditorTests
             NullGraphicsFixture::TearDown();
         }
 
-        // A graphics-thread turn's drain, then the UI's.
-        void runBothSides()
-        {
-            qvEditor::MessageOrchestrator::getInstance()->executeEngineMessages();
-            qvEditor::MessageOrchestrator::getInstance()->executeUiMessages();
-        }
-
         qvEditor::ScriptUiDataTracker* tracker() { return qvEditor::ScriptUiDataTracker::getInstance(); }
         qvScripts::ScriptManager* scripts() { return qvScripts::ScriptManager::getInstance(); }
-
-        qvWinUi::ComponentManager* components() const { return ui->getComponentManager(); }
-        qvWinUi::Component* component(const std::string& name) const
-        {
-            return components()->get(qvMemory::StringView(name.data(), name.size()));
-        }
-
-        static std::vector<std::string> labels(qvWinUi::Component* list)
-        {
-            std::vector<std::string> found;
-            auto* box = static_cast<qvWinUi::ListBox*>(list);
-            for (uint32_t i = 0; i < box->getItemCount(); ++i)
-                found.push_back(text(box->getItemFromIndex(i)->getLabel()));
-            return found;
-        }
 
         void createScript(const char* name, const char* sources = nullptr)
         {
