@@ -314,13 +314,22 @@ namespace
             ASSERT_NE(container, nullptr);
         }
 
+        // The test project's compositor's clear colour (0.2, 0.4, 0.1) as the view's sRGB back buffer holds it.
+        static constexpr int TEST_PROJECT_CLEAR[3] = {124, 170, 89};
+
+        // The test project's files copied into the folder.
+        static void copyTestProject(const std::filesystem::path& into)
+        {
+            for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
+                std::filesystem::copy_file(file.path(), into / file.path().filename());
+        }
+
         // The test project copied into the row's folder and the editor started on it with the API; once its
         // compositor is created, the material panel chosen in the panel container, with its list shown.
         void startOnTheTestProjectWithTheMaterialPanel(EditorSession& editor, const char* api, HWND& log, HWND& bar,
                                                        HWND& container, std::vector<HWND>& lists)
         {
-            for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
-                std::filesystem::copy_file(file.path(), folder / file.path().filename());
+            copyTestProject(folder);
             ASSERT_NO_FATAL_FAILURE(startWithPanelContainer(
                 editor, log, bar, container, ("--api " + std::string(api) + " " + (folder / "fixture.qvs").string()).c_str()));
             ASSERT_TRUE(EditorSession::waitUntil(
@@ -2914,10 +2923,7 @@ namespace
     // Direct3D 11 row of the project is below).
     TEST_F(EditorEndToEnd, TheProgramStartedWithAProjectShowsItSavesItClearsItAndLoadsItBack)
     {
-        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
-            std::filesystem::copy_file(file.path(), folder / file.path().filename());
-        // The fixture compositor's clear colour (0.2, 0.4, 0.1) as the view's sRGB back buffer holds it.
-        constexpr int PROJECT_CLEAR[3] = {124, 170, 89};
+        copyTestProject(folder);
 
         EditorSession editor;
         ASSERT_NO_FATAL_FAILURE(startEditor(editor, ("--api gles " + (folder / "fixture.qvs").string()).c_str()));
@@ -2959,7 +2965,7 @@ namespace
             return logShows(log, {"[Editor] Compositor created : fixtureCompositor."});
         })) << EditorSession::getText(log);
         const auto projectClear = [&](const qvImages::Image& shown, std::string& why) {
-            return qvEditorEndToEnd::showsClearInCorners(shown, PROJECT_CLEAR, why);
+            return qvEditorEndToEnd::showsClearInCorners(shown, TEST_PROJECT_CLEAR, why);
         };
         EXPECT_EQ(viewShows(projectClear, "editor-project-loaded.jpg"), "") << EditorSession::getText(log);
         EXPECT_FALSE(logShows(log, {"Could not load project"})) << EditorSession::getText(log);
@@ -3298,9 +3304,7 @@ namespace
     // opens upwards, whole on the screen, and its last entry can be chosen; the view then shows it.
     TEST_F(EditorEndToEnd, TheEngineViewsCompositorListOpensOnTheScreenAndItsLastEntryIsChosen)
     {
-        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
-            std::filesystem::copy_file(file.path(), folder / file.path().filename());
-        constexpr int PROJECT_CLEAR[3] = {124, 170, 89};
+        copyTestProject(folder);
         EditorSession editor;
         ASSERT_NO_FATAL_FAILURE(startEditor(editor, ("--api gles " + (folder / "fixture.qvs").string()).c_str()));
         POINT inView = {};
@@ -3351,7 +3355,7 @@ namespace
         EXPECT_EQ(viewShows(qvEditorEndToEnd::showsOnlyBasicClear, "editor-compositor-list-first.jpg"), "");
         ASSERT_TRUE(chooseComboEntry(editor, combo, 1, 2));
         const auto projectClear = [&](const qvImages::Image& shown, std::string& why) {
-            return qvEditorEndToEnd::showsClearInCorners(shown, PROJECT_CLEAR, why);
+            return qvEditorEndToEnd::showsClearInCorners(shown, TEST_PROJECT_CLEAR, why);
         };
         EXPECT_EQ(viewShows(projectClear, "editor-compositor-list-last.jpg"), "");
         EXPECT_EQ(editor.close(), 0);
@@ -3851,9 +3855,7 @@ namespace
     TEST_F(EditorEndToEnd, AProjectSavedIntoANewFolderLoadsWholeFromAnotherWorkingFolder)
     {
         std::filesystem::create_directories(folder / "source");
-        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
-            std::filesystem::copy_file(file.path(), folder / "source" / file.path().filename());
-        constexpr int PROJECT_CLEAR[3] = {124, 170, 89};
+        copyTestProject(folder / "source");
         const std::filesystem::path chosen = folder / "chosen" / "new";
         ASSERT_FALSE(std::filesystem::exists(chosen));
 
@@ -3884,7 +3886,7 @@ namespace
             std::string why;
             for (int attempt = 0; attempt < 5; ++attempt)
                 if (qvEditorEndToEnd::takeScreenOfView(editor, runFolder, shown, why) &&
-                    qvEditorEndToEnd::showsClearInCorners(shown, PROJECT_CLEAR, why))
+                    qvEditorEndToEnd::showsClearInCorners(shown, TEST_PROJECT_CLEAR, why))
                 {
                     std::string ignored;
                     qvEditorEndToEnd::copyViewScreen(runFolder, std::string(QV_ARTIFACTS_DIR) + "/" + artifact, ignored);
@@ -4025,8 +4027,7 @@ namespace
     // the editor goes on and ends normally, and no file of the project changes.
     TEST_F(EditorEndToEnd, AProjectWithBrokenFilesLoadsOnOpenGLTellingEachFault)
     {
-        for (const auto& file : std::filesystem::directory_iterator(QV_EDITOR_PROJECT_FIXTURE_DIR))
-            std::filesystem::copy_file(file.path(), folder / file.path().filename());
+        copyTestProject(folder);
         const auto replaceIn = [&](const char* name, const std::string& from, const std::string& to) {
             std::string text = readFile(folder / name);
             const size_t at = text.find(from);
