@@ -69,6 +69,17 @@ namespace qvEditor
             out = point(cameraPosition + ray * t);
             return true;
         }
+
+        // How far along the handle's axis the ray crosses the handle's translation plane, which moving and
+        // scaling follow; false (distance unchanged) when it runs along the plane.
+        bool alongAxis(int32_t handle, float& distance) const
+        {
+            Vector h;
+            if (!hit(translationNormal(handle), h))
+                return false;
+            distance = dot3(axis(handle), h - origin);
+            return true;
+        }
     };
 
     bool InteractionManager::frameFor(int x, int y, DragFrame& frame) const
@@ -116,22 +127,22 @@ namespace qvEditor
         DragFrame frame;
         frameFor(x, y, frame);
         const Vector a = frame.axis(handle);
-        Vector h;
         if (mode == TRANSLATION)
         {
-            if (frame.hit(frame.translationNormal(handle), h))
-                dragStartVector = a * dot3(a, h - frame.origin);
+            float distance = 0.0f;
+            if (frame.alongAxis(handle, distance))
+                dragStartVector = a * distance;
         }
         else if (mode == ROTATION)
         {
+            Vector h;
             Vector start;
             if (frame.hit(a, h) && normalized(h - frame.origin, start))
                 dragStartVector = start;
         }
         else
         {
-            if (frame.hit(frame.translationNormal(handle), h))
-                dragStartDistance = dot3(a, h - frame.origin);
+            frame.alongAxis(handle, dragStartDistance);
             dragStartScale = selected->getScaleAbsolute();
         }
         return true;
@@ -143,11 +154,10 @@ namespace qvEditor
         qvGraphics::Node* selected = stepStart(x, y, frame);
         if (selected == nullptr)
             return;
-        const Vector a = frame.axis(activeAxis);
-        Vector h;
-        if (!frame.hit(frame.translationNormal(activeAxis), h))
+        float distance = 0.0f;
+        if (!frame.alongAxis(activeAxis, distance))
             return;
-        selected->setPositionAbsolute(point(frame.origin + a * dot3(a, h - frame.origin) - dragStartVector));
+        selected->setPositionAbsolute(point(frame.origin + frame.axis(activeAxis) * distance - dragStartVector));
         placeGizmo(selected);
     }
 
@@ -197,11 +207,9 @@ namespace qvEditor
         qvGraphics::Node* selected = stepStart(x, y, frame);
         if (selected == nullptr)
             return;
-        const Vector a = frame.axis(activeAxis);
-        Vector h;
-        if (!frame.hit(frame.translationNormal(activeAxis), h))
+        float d = 0.0f;
+        if (!frame.alongAxis(activeAxis, d))
             return;
-        const float d = dot3(a, h - frame.origin);
         Vector scale = selected->getScaleAbsolute();
         setComponent(scale, activeAxis,
                      std::max(component(dragStartScale, activeAxis) + (d - dragStartDistance), MIN_SCALE));
