@@ -3,7 +3,6 @@
 #include <QuenvarGraphics/dx11/Dx11Log.h>
 #include <QuenvarGraphics/resources/MappedVertexBufferUpload.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -117,14 +116,13 @@ namespace qvGraphics
             if (_loadState != LOADED || stride == 0 || bytes % stride != 0 ||
                 bytes < Dx11Buffer::SLICED_UPLOAD_MIN_BYTES || bytes > std::numeric_limits<UINT>::max())
                 return nullptr;
+            // Dynamic, so that the device maps the buffer itself and the bytes are copied into it once: a default
+            // buffer filled through a staging copy costs its copy on the device's thread after the generation,
+            // as much as the upload it replaces (measured under Wine). The input assembler draws from it alike;
+            // on a discrete adapter it lies in memory the processor writes into.
             std::unique_ptr<Dx11Buffer> store = _describeVertexBuffer(getVertexBufferCount(), stride, bytes);
-            if (std::getenv("QV_DX11_STORE_DEFAULT") != nullptr)
-                store->setUsage(USAGE_DEFAULT);
-            else
-            {
-                store->setUsage(USAGE_DYNAMIC);
-                store->setCpuAccessFlags(CPU_ACCESS_WRITE);
-            }
+            store->setUsage(USAGE_DYNAMIC);
+            store->setCpuAccessFlags(CPU_ACCESS_WRITE);
             if (!_createGpuBuffer(*store))
                 return nullptr;
             return MappedVertexBufferUpload<Dx11Buffer>::begin(*this, stride, std::move(store));

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,46 @@ TEST_F(GlesOnWgl, MeshVertexAndIndexDataReadBackFromTheirBufferObjectsByteForByt
     mesh.unload();
     EXPECT_EQ(mesh.getLoadState(), UNLOADED);
     EXPECT_TRUE(GlesErrorChecker::checkErrors("mesh unload"));
+}
+
+// The store begun before the bytes exist, mapped while another thread could generate them, holds them once
+// the buffer is added, and the mesh's earlier buffers are untouched.
+TEST_F(GlesOnWgl, AStoreBegunBeforeItsBytesReadsBackTheAddedBufferByteForByte)
+{
+    std::vector<unsigned char> positions(1000 * 12);
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = static_cast<unsigned char>(i * 3 + 1);
+    GlesMesh mesh;
+    mesh.setResourceName("grid");
+    MeshInputLayout layout;
+    MeshInputLayoutAttribute position;
+    position._name = "POSITION";
+    position._format = R32G32B32_FLOAT;
+    layout.addAttribute(position);
+    mesh.setInputLayout(layout);
+    mesh.setAutoComputeBounds(false);
+    mesh.addVertexBuffer(qvMemory::BufferView<unsigned char>(positions.data(), positions.size()), 0);
+    mesh.setVertexCount(1000);
+    ASSERT_TRUE(mesh.load());
+
+    std::unique_ptr<AddedVertexBufferUpload> upload = mesh.beginLoadedVertexBuffer(1000 * 24, 24);
+    ASSERT_NE(upload, nullptr);
+    EXPECT_TRUE(GlesErrorChecker::checkErrors("store begun"));
+    std::vector<unsigned char> generated(1000 * 24);
+    for (size_t i = 0; i < generated.size(); ++i)
+        generated[i] = static_cast<unsigned char>(255 - i * 7);
+    MeshInputLayoutAttribute normal;
+    normal._name = "NORMAL";
+    normal._format = R32G32B32_FLOAT;
+    normal._bufferIndex = 1;
+    layout.addAttribute(normal);
+    ASSERT_TRUE(
+        mesh.addLoadedVertexBuffer(qvMemory::Buffer(generated.data(), generated.size()), 24, layout, std::move(upload)));
+    EXPECT_TRUE(GlesErrorChecker::checkErrors("store adopted"));
+    ASSERT_EQ(mesh.getVertexBufferObjectCount(), 2u);
+    EXPECT_EQ(mesh.getVertexBufferObject(1)->getUsage(), USAGE_DEFAULT);
+    EXPECT_EQ(gpuBytes(GL_ARRAY_BUFFER, mesh.getVertexBufferObject(1)->getGlName(), generated.size()), generated);
+    EXPECT_EQ(gpuBytes(GL_ARRAY_BUFFER, mesh.getVertexBufferObject(0)->getGlName(), positions.size()), positions);
 }
 
 TEST_F(GlesOnWgl, ConstantBufferBytesReachTheUniformBufferWithTheMatrixInColumns)
