@@ -8,7 +8,8 @@
 // - BM_MeshAttribute_Reloaded: the generation, then the whole mesh unloaded and loaded again, as before;
 // each iteration times the generation alone first, back to back, and the counter xGeneration is the median of
 // the iterations' ratios of the whole to the generation (generationMs and givenMs: the medians of the
-// generation alone and of what the whole takes beyond it, in milliseconds). The mesh is put back as it was
+// generation alone and of what the whole takes beyond it, in milliseconds; for the first, begunMs and addedMs:
+// the store's making while the worker generates and the adding after). The mesh is put back as it was
 // between iterations, untimed. Wall time: the generation runs on the renderer's workers.
 
 #include "BenchmarkModels.h"
@@ -174,14 +175,23 @@ namespace
         void generateAndAdd()
         {
             startGeneration();
+            const double start = seconds();
             std::unique_ptr<qvGraphics::AddedVertexBufferUpload> upload =
                 _mesh->beginLoadedVertexBuffer(_generatedBytes(), 2 * FLOAT3);
             if (upload == nullptr)
                 std::abort();
+            const double begun = seconds();
             _worker.wait();
+            const double generated = seconds();
             if (!_mesh->addLoadedVertexBuffer(std::move(_generated), 2 * FLOAT3, _generatedLayout, std::move(upload)))
                 std::abort();
+            begunMs.push_back((begun - start) * 1e3);
+            addedMs.push_back((seconds() - generated) * 1e3);
         }
+
+        // Per whole of generateAndAdd: the store's making on this thread, and the adding once generated.
+        std::vector<double> begunMs;
+        std::vector<double> addedMs;
 
         void reload(qvMemory::Buffer&& generated)
         {
@@ -280,7 +290,12 @@ namespace
 
     void BM_MeshAttribute_Added(benchmark::State& state)
     {
-        generateAndGive(state, [](Bench& b) { b.generateAndAdd(); });
+        Bench& b = bench();
+        b.begunMs.clear();
+        b.addedMs.clear();
+        generateAndGive(state, [](Bench& whole) { whole.generateAndAdd(); });
+        state.counters["begunMs"] = median(b.begunMs);
+        state.counters["addedMs"] = median(b.addedMs);
     }
 
     void BM_MeshAttribute_AddedAfter(benchmark::State& state)
