@@ -130,9 +130,7 @@ namespace qvGraphics
 
         bool Dx11Mesh::_adoptAddedVertexBuffer(AddedVertexBufferUpload& upload)
         {
-            const unsigned int added = getVertexBufferCount() - 1;
-            std::unique_ptr<Dx11Buffer> buffer =
-                static_cast<MappedVertexBufferUpload<Dx11Buffer>&>(upload).finish(getVertexBuffer(added));
+            std::unique_ptr<Dx11Buffer> buffer = MappedVertexBufferUpload<Dx11Buffer>::finishLastOf(upload, *this);
             if (buffer == nullptr)
                 return _uploadAddedVertexBuffer();
             _addVertexBuffer(std::move(buffer));

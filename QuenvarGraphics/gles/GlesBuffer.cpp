@@ -91,7 +91,8 @@ namespace qvGraphics::gles
             return nullptr;
         GlFunctions& f = gl();
         f.glBindBuffer(getGlTarget(), _glName);
-        void* mapped = f.glMapBufferRange(getGlTarget(), 0, static_cast<GLsizeiptr>(getTotalByteSize()), GL_MAP_WRITE_BIT);
+        void* mapped =
+            f.glMapBufferRange(getGlTarget(), 0, static_cast<GLsizeiptr>(getTotalByteSize()), GL_MAP_WRITE_BIT);
         _storeMapped = mapped != nullptr;
         return static_cast<unsigned char*>(mapped);
     }

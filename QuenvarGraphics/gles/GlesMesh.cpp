@@ -115,9 +115,7 @@ namespace qvGraphics::gles
 
     bool GlesMesh::_adoptAddedVertexBuffer(AddedVertexBufferUpload& upload)
     {
-        const unsigned int added = getVertexBufferCount() - 1;
-        std::unique_ptr<GlesBuffer> object =
-            static_cast<MappedVertexBufferUpload<GlesBuffer>&>(upload).finish(getVertexBuffer(added));
+        std::unique_ptr<GlesBuffer> object = MappedVertexBufferUpload<GlesBuffer>::finishLastOf(upload, *this);
         if (object == nullptr)
         {
             logMesh(qvMemory::String("The driver lost the vertex buffer written for mesh '") + getResourceName() +

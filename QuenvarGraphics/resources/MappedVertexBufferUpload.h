@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QuenvarGraphics/resources/AddedVertexBufferUpload.h>
+#include <QuenvarGraphics/resources/Mesh.h>
 
 #include <cstring>
 #include <memory>
@@ -17,7 +18,7 @@ namespace qvGraphics
     public:
         // `store` is loaded, of `size` bytes; null when the device refused it, or when it refused the map.
         static std::unique_ptr<MappedVertexBufferUpload> begin(const Mesh& mesh, uint32_t stride,
-                                                                std::unique_ptr<Store> store)
+                                                               std::unique_ptr<Store> store)
         {
             const size_t size = store->getTotalByteSize();
             unsigned char* mapped = store->mapStore();
@@ -25,6 +26,14 @@ namespace qvGraphics
                 return nullptr;
             return std::unique_ptr<MappedVertexBufferUpload>(
                 new MappedVertexBufferUpload(mesh, size, stride, std::move(store), mapped));
+        }
+
+        // The store of `upload`, one of these begun on `mesh`, holding the mesh's last vertex buffer, which fits
+        // it; see finish.
+        static std::unique_ptr<Store> finishLastOf(AddedVertexBufferUpload& upload, const Mesh& mesh)
+        {
+            return static_cast<MappedVertexBufferUpload&>(upload).finish(
+                mesh.getVertexBuffer(mesh.getVertexBufferCount() - 1));
         }
 
         // The store holding `bytes` (of this upload's size), which it reads as its CPU data from then on; null

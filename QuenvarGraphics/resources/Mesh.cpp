@@ -108,7 +108,8 @@ namespace qvGraphics
         // layout reads is checked again.
         _repairStrides();
         _repairAttributes();
-        const bool fits = upload != nullptr && upload->fits(*this, getVertexBuffer(count), getVertexBufferStride(count));
+        const bool fits =
+            upload != nullptr && upload->fits(*this, getVertexBuffer(count), getVertexBufferStride(count));
         if (!(fits ? _adoptAddedVertexBuffer(*upload) : _uploadAddedVertexBuffer()))
         {
             removeVertexBuffer(count);

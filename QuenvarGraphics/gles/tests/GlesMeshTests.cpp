@@ -121,8 +121,8 @@ TEST_F(GlesMeshes, AStoreBegunBeforeItsBytesIsMappedAndTakesThemWhenTheBufferIsA
     EXPECT_EQ(cube->beginLoadedVertexBuffer(48, 12), nullptr);
     ASSERT_TRUE(cube->load());
     ASSERT_TRUE(other->load());
-    for (const std::pair<size_t, uint32_t>& refused : {std::make_pair(size_t(0), 12u), std::make_pair(size_t(48), 0u),
-                                                       std::make_pair(size_t(50), 12u)})
+    for (const std::pair<size_t, uint32_t>& refused :
+         {std::make_pair(size_t(0), 12u), std::make_pair(size_t(48), 0u), std::make_pair(size_t(50), 12u)})
         EXPECT_EQ(cube->beginLoadedVertexBuffer(refused.first, refused.second), nullptr) << refused.first;
     // A store the driver will not map is deleted at once.
     g_mapRefused = true;
@@ -133,10 +133,11 @@ TEST_F(GlesMeshes, AStoreBegunBeforeItsBytesIsMappedAndTakesThemWhenTheBufferIsA
     rec.calls.clear();
     std::unique_ptr<AddedVertexBufferUpload> upload = cube->beginLoadedVertexBuffer(48, 12);
     ASSERT_NE(upload, nullptr);
-    EXPECT_EQ(rec.callsOf("glBufferData"),
-              (std::vector<std::string>{RecordingGl::text("glBufferData", GL_ARRAY_BUFFER, 48, nullptr, GL_STATIC_DRAW)}));
-    EXPECT_EQ(rec.callsOf("glMapBufferRange"),
-              (std::vector<std::string>{RecordingGl::text("glMapBufferRange", GL_ARRAY_BUFFER, 0, 48, GL_MAP_WRITE_BIT)}));
+    EXPECT_EQ(rec.callsOf("glBufferData"), (std::vector<std::string>{RecordingGl::text("glBufferData", GL_ARRAY_BUFFER,
+                                                                                       48, nullptr, GL_STATIC_DRAW)}));
+    EXPECT_EQ(
+        rec.callsOf("glMapBufferRange"),
+        (std::vector<std::string>{RecordingGl::text("glMapBufferRange", GL_ARRAY_BUFFER, 0, 48, GL_MAP_WRITE_BIT)}));
     EXPECT_EQ(cube->getVertexBufferObjectCount(), 2u);
 
     rec.calls.clear();
@@ -163,7 +164,8 @@ TEST_F(GlesMeshes, AStoreBegunBeforeItsBytesIsMappedAndTakesThemWhenTheBufferIsA
     for (const Misfit& misfit : misfits)
     {
         SCOPED_TRACE(misfit.size + misfit.stride);
-        std::unique_ptr<AddedVertexBufferUpload> begun = misfit.begunOn->beginLoadedVertexBuffer(misfit.size, misfit.stride);
+        std::unique_ptr<AddedVertexBufferUpload> begun =
+            misfit.begunOn->beginLoadedVertexBuffer(misfit.size, misfit.stride);
         ASSERT_NE(begun, nullptr);
         cube->removeVertexBuffer(2);
         cube->setInputLayout(base);
@@ -188,7 +190,8 @@ TEST_F(GlesMeshes, AStoreBegunBeforeItsBytesIsMappedAndTakesThemWhenTheBufferIsA
     log.entries.clear();
     EXPECT_TRUE(cube->addLoadedVertexBuffer(bytes(), 12, layout, std::move(upload)));
     g_unmapKeeps = true;
-    EXPECT_TRUE(log.contains("The driver lost the vertex buffer written for mesh 'cube'. Uploading it again.", "GlesMesh"));
+    EXPECT_TRUE(
+        log.contains("The driver lost the vertex buffer written for mesh 'cube'. Uploading it again.", "GlesMesh"));
     EXPECT_EQ(rec.callsOf("glBufferData"),
               (std::vector<std::string>{
                   RecordingGl::text("glBufferData", GL_ARRAY_BUFFER, 48, RecordingGl::ptr(), GL_STATIC_DRAW)}));

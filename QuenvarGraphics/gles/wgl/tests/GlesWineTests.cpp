@@ -57,6 +57,15 @@ namespace
         return bytes;
     }
 
+    MeshInputLayoutAttribute meshAttribute(const char* name, FORMAT format, uint32_t buffer)
+    {
+        MeshInputLayoutAttribute attribute;
+        attribute._name = name;
+        attribute._format = format;
+        attribute._bufferIndex = buffer;
+        return attribute;
+    }
+
     const char* const DIALECT_VERTEX =
         "layout(location = 0) in qvFloat4 POSITION;\n"
         "void main() { gl_Position = qvMul(POSITION, qvFloat4x4(1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0,"
@@ -345,15 +354,8 @@ TEST_F(GlesOnWgl, MeshVertexAndIndexDataReadBackFromTheirBufferObjectsByteForByt
     GlesMesh mesh;
     mesh.setResourceName("quad");
     MeshInputLayout layout;
-    MeshInputLayoutAttribute position;
-    position._name = "POSITION";
-    position._format = R32G32B32_FLOAT;
-    layout.addAttribute(position);
-    MeshInputLayoutAttribute uv;
-    uv._name = "TEXCOORD";
-    uv._format = R32G32_FLOAT;
-    uv._bufferIndex = 1;
-    layout.addAttribute(uv);
+    layout.addAttribute(meshAttribute("POSITION", R32G32B32_FLOAT, 0));
+    layout.addAttribute(meshAttribute("TEXCOORD", R32G32_FLOAT, 1));
     mesh.setInputLayout(layout);
     mesh.setAutoComputeBounds(false);
     mesh.addVertexBuffer(qvMemory::BufferView<unsigned char>(positions.data(), positions.size()), 0);
@@ -386,10 +388,7 @@ TEST_F(GlesOnWgl, AStoreBegunBeforeItsBytesReadsBackTheAddedBufferByteForByte)
     GlesMesh mesh;
     mesh.setResourceName("grid");
     MeshInputLayout layout;
-    MeshInputLayoutAttribute position;
-    position._name = "POSITION";
-    position._format = R32G32B32_FLOAT;
-    layout.addAttribute(position);
+    layout.addAttribute(meshAttribute("POSITION", R32G32B32_FLOAT, 0));
     mesh.setInputLayout(layout);
     mesh.setAutoComputeBounds(false);
     mesh.addVertexBuffer(qvMemory::BufferView<unsigned char>(positions.data(), positions.size()), 0);
@@ -402,13 +401,9 @@ TEST_F(GlesOnWgl, AStoreBegunBeforeItsBytesReadsBackTheAddedBufferByteForByte)
     std::vector<unsigned char> generated(1000 * 24);
     for (size_t i = 0; i < generated.size(); ++i)
         generated[i] = static_cast<unsigned char>(255 - i * 7);
-    MeshInputLayoutAttribute normal;
-    normal._name = "NORMAL";
-    normal._format = R32G32B32_FLOAT;
-    normal._bufferIndex = 1;
-    layout.addAttribute(normal);
-    ASSERT_TRUE(
-        mesh.addLoadedVertexBuffer(qvMemory::Buffer(generated.data(), generated.size()), 24, layout, std::move(upload)));
+    layout.addAttribute(meshAttribute("NORMAL", R32G32B32_FLOAT, 1));
+    ASSERT_TRUE(mesh.addLoadedVertexBuffer(qvMemory::Buffer(generated.data(), generated.size()), 24, layout,
+                                           std::move(upload)));
     EXPECT_TRUE(GlesErrorChecker::checkErrors("store adopted"));
     ASSERT_EQ(mesh.getVertexBufferObjectCount(), 2u);
     EXPECT_EQ(mesh.getVertexBufferObject(1)->getUsage(), USAGE_DEFAULT);
