@@ -1,11 +1,16 @@
 // Normals and tangents of a 1,000,000-triangle mesh loaded on a real device under Wine (Direct3D 11 or OpenGL,
-// as the program is built), generated as the editor does into one interleaved buffer and given to the mesh:
-// - BM_MeshAttribute_Added: the generation, then the buffer added to the loaded mesh, which uploads it alone;
+// as the program is built), generated as the editor does, on a thread of its own (the editor's worker), into one
+// interleaved buffer given to the mesh on the device's thread:
+// - BM_MeshAttribute_Added: the device's thread makes the new buffer's store while the other generates, then
+//   copies the bytes in and adds the buffer to the loaded mesh;
+// - BM_MeshAttribute_AddedAfter: the generation, then the buffer added to the loaded mesh, which makes its
+//   store and uploads it alone after the generation;
 // - BM_MeshAttribute_Reloaded: the generation, then the whole mesh unloaded and loaded again, as before;
 // each iteration times the generation alone first, back to back, and the counter xGeneration is the median of
 // the iterations' ratios of the whole to the generation (generationMs and givenMs: the medians of the
-// generation alone and of what follows it in the whole, in milliseconds). The mesh is put back as it was between iterations,
-// untimed. Wall time: the generation runs on the renderer's workers.
+// generation alone and of what the whole takes beyond it, in milliseconds; for the first, begunMs and addedMs:
+// the store's making while the worker generates and the adding after). The mesh is put back as it was
+// between iterations, untimed. Wall time: the generation runs on the renderer's workers.
 
 #include "BenchmarkModels.h"
 
@@ -23,7 +28,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #ifndef QV_MESH_UPLOAD_API
@@ -48,6 +57,59 @@ namespace
         std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
         return values[values.size() / 2];
     }
+
+    // The editor's worker: one thread that runs one job at a time, started from the device's thread, which
+    // waits for it when it needs the result.
+    class Worker
+    {
+    public:
+        Worker() : _thread([this] { _run(); }) {}
+        ~Worker()
+        {
+            {
+                std::lock_guard<std::mutex> lock(_mutex);
+                _stopping = true;
+            }
+            _changed.notify_all();
+            _thread.join();
+        }
+
+        void start(std::function<void()> job)
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _job = std::move(job);
+            _changed.notify_all();
+        }
+
+        void wait()
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            _changed.wait(lock, [this] { return !_job; });
+        }
+
+    private:
+        void _run()
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            for (;;)
+            {
+                _changed.wait(lock, [this] { return _stopping || _job; });
+                if (_stopping)
+                    return;
+                lock.unlock();
+                _job();
+                lock.lock();
+                _job = nullptr;
+                _changed.notify_all();
+            }
+        }
+
+        std::mutex _mutex;
+        std::condition_variable _changed;
+        std::function<void()> _job;
+        bool _stopping = false;
+        std::thread _thread;
+    };
 
     class Bench
     {
@@ -88,20 +150,18 @@ namespace
             _info._texCoordAttribute._format = qvGraphics::R32G32_FLOAT;
         }
 
-        // Normals then tangents interleaved in one new buffer, as the attribute window asks for them.
+        // Normals then tangents interleaved in one new buffer, as the attribute window asks for them, on the
+        // worker; `generated` holds them once the worker is waited for.
+        void startGeneration()
+        {
+            _worker.start([this] { _generated = _generate(); });
+        }
+
         qvMemory::Buffer generate()
         {
-            qvGraphics::AttributeGenerationOutput output;
-            output._buffer = qvMemory::Buffer(size_t(_mesh->getVertexCount()) * 2 * FLOAT3);
-            output._bufferView = {output._buffer.getData(), output._buffer.getSize()};
-            output._useBufferView = true;
-            output._format = qvGraphics::R32G32B32_FLOAT;
-            output._stride = 2 * FLOAT3;
-            output._offset = 0;
-            qvGraphics::MeshUtils::computeNormals(_info, output);
-            output._offset = FLOAT3;
-            qvGraphics::MeshUtils::computeTangents(_info, output);
-            return std::move(output._buffer);
+            startGeneration();
+            _worker.wait();
+            return std::move(_generated);
         }
 
         void add(qvMemory::Buffer&& generated)
@@ -109,6 +169,29 @@ namespace
             if (!_mesh->addLoadedVertexBuffer(std::move(generated), 2 * FLOAT3, _generatedLayout))
                 std::abort();
         }
+
+        // The store made on this thread while the worker generates, as the editor begins it once the work is
+        // queued; the bytes copied in once generated.
+        void generateAndAdd()
+        {
+            startGeneration();
+            const double start = seconds();
+            std::unique_ptr<qvGraphics::AddedVertexBufferUpload> upload =
+                _mesh->beginLoadedVertexBuffer(_generatedBytes(), 2 * FLOAT3);
+            if (upload == nullptr)
+                std::abort();
+            const double begun = seconds();
+            _worker.wait();
+            const double generated = seconds();
+            if (!_mesh->addLoadedVertexBuffer(std::move(_generated), 2 * FLOAT3, _generatedLayout, std::move(upload)))
+                std::abort();
+            begunMs.push_back((begun - start) * 1e3);
+            addedMs.push_back((seconds() - generated) * 1e3);
+        }
+
+        // Per whole of generateAndAdd: the store's making on this thread, and the adding once generated.
+        std::vector<double> begunMs;
+        std::vector<double> addedMs;
 
         void reload(qvMemory::Buffer&& generated)
         {
@@ -131,6 +214,23 @@ namespace
         }
 
     private:
+        size_t _generatedBytes() const { return size_t(_mesh->getVertexCount()) * 2 * FLOAT3; }
+
+        qvMemory::Buffer _generate() const
+        {
+            qvGraphics::AttributeGenerationOutput output;
+            output._buffer = qvMemory::Buffer(_generatedBytes());
+            output._bufferView = {output._buffer.getData(), output._buffer.getSize()};
+            output._useBufferView = true;
+            output._format = qvGraphics::R32G32B32_FLOAT;
+            output._stride = 2 * FLOAT3;
+            output._offset = 0;
+            qvGraphics::MeshUtils::computeNormals(_info, output);
+            output._offset = FLOAT3;
+            qvGraphics::MeshUtils::computeTangents(_info, output);
+            return std::move(output._buffer);
+        }
+
         static qvGraphics::MeshInputLayoutAttribute attribute(const char* name, qvGraphics::FORMAT format,
                                                               uint32_t buffer, uint32_t offset)
         {
@@ -149,6 +249,9 @@ namespace
         qvGraphics::MeshInputLayout _baseLayout;
         qvGraphics::MeshInputLayout _generatedLayout;
         qvGraphics::AttributeGenerationInfo _info;
+        // Written by the worker's job, read once the worker is waited for.
+        qvMemory::Buffer _generated;
+        Worker _worker;
     };
 
     Bench& bench()
@@ -157,8 +260,9 @@ namespace
         return shared;
     }
 
-    template <class Give>
-    void generateAndGive(benchmark::State& state, Give give)
+    // `whole` generates and gives the result; givenMs is what it takes beyond the generation alone.
+    template <class Whole>
+    void generateAndGive(benchmark::State& state, Whole whole)
     {
         Bench& b = bench();
         std::vector<double> ratios;
@@ -170,13 +274,11 @@ namespace
             qvMemory::Buffer alone = b.generate();
             benchmark::DoNotOptimize(alone.getData());
             const double generated = seconds();
-            qvMemory::Buffer again = b.generate();
-            const double regenerated = seconds();
-            give(b, std::move(again));
+            whole(b);
             const double given = seconds();
             ratios.push_back((given - generated) / (generated - start));
             generations.push_back((generated - start) * 1e3);
-            givens.push_back((given - regenerated) * 1e3);
+            givens.push_back((given - generated - (generated - start)) * 1e3);
             state.PauseTiming();
             b.restore();
             state.ResumeTiming();
@@ -188,15 +290,26 @@ namespace
 
     void BM_MeshAttribute_Added(benchmark::State& state)
     {
-        generateAndGive(state, [](Bench& b, qvMemory::Buffer&& generated) { b.add(std::move(generated)); });
+        Bench& b = bench();
+        b.begunMs.clear();
+        b.addedMs.clear();
+        generateAndGive(state, [](Bench& whole) { whole.generateAndAdd(); });
+        state.counters["begunMs"] = median(b.begunMs);
+        state.counters["addedMs"] = median(b.addedMs);
+    }
+
+    void BM_MeshAttribute_AddedAfter(benchmark::State& state)
+    {
+        generateAndGive(state, [](Bench& b) { b.add(b.generate()); });
     }
 
     void BM_MeshAttribute_Reloaded(benchmark::State& state)
     {
-        generateAndGive(state, [](Bench& b, qvMemory::Buffer&& generated) { b.reload(std::move(generated)); });
+        generateAndGive(state, [](Bench& b) { b.reload(b.generate()); });
     }
 
     BENCHMARK(BM_MeshAttribute_Added)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+    BENCHMARK(BM_MeshAttribute_AddedAfter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
     BENCHMARK(BM_MeshAttribute_Reloaded)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 }
 

@@ -248,6 +248,20 @@ namespace qvGraphics
             _map.clear();
         }
 
+        unsigned char* Dx11Buffer::mapStore()
+        {
+            const MAP type = getUsage() == USAGE_DYNAMIC ? MAP_WRITE_DISCARD : MAP_WRITE;
+            return map(MapRequestDescriptor(type, 0))._data;
+        }
+
+        bool Dx11Buffer::unmapStore()
+        {
+            if (!_map.isOngoing())
+                return false;
+            unmap(UnmapRequestDescriptor());
+            return true;
+        }
+
         void Dx11Buffer::copyFrom(Buffer* source, const ResourceGpuCopyDescriptor& request)
         {
             ID3D11Buffer* from = static_cast<Dx11Buffer*>(source)->_buffer.Get();

@@ -49,6 +49,12 @@ namespace qvGraphics
             void prepareForComputeResourceUsage(bool value) override;
             void prepareForOutputStreamUsage(bool value) override;
 
+            // The loaded buffer mapped for writing it whole: a dynamic one itself, any other through a staging
+            // copy that unmapStore copies over. Null when the device refuses.
+            unsigned char* mapStore();
+            // False when nothing was mapped.
+            bool unmapStore();
+
             ID3D11Buffer* getApiBuffer() const { return _buffer.Get(); }
             const D3D11_BUFFER_DESC& getDescription() const { return _description; }
             const Dx11ResourceViews& getViews() const { return _views; }

@@ -1,8 +1,10 @@
 #include <QuenvarGraphics/dx11/Dx11Mesh.h>
 
 #include <QuenvarGraphics/dx11/Dx11Log.h>
+#include <QuenvarGraphics/resources/MappedVertexBufferUpload.h>
 
 #include <cstring>
+#include <limits>
 
 namespace qvGraphics
 {
@@ -57,15 +59,10 @@ namespace qvGraphics
 
         std::unique_ptr<Dx11Buffer> Dx11Mesh::_createVertexBuffer(unsigned int i, UINT stride, bool& created)
         {
-            auto buffer = std::make_unique<Dx11Buffer>();
             const qvMemory::BufferView<unsigned char> data = getVertexBuffer(i);
-            buffer->setResourceName(qvMemory::String(getResourceName()) + "_vBuf_" + decimal(i));
+            std::unique_ptr<Dx11Buffer> buffer = _describeVertexBuffer(i, stride, data.getSize());
             // A large buffer is a default one, which takes its bytes in slices after its creation.
             buffer->setUsage(data.getSize() >= Dx11Buffer::SLICED_UPLOAD_MIN_BYTES ? USAGE_DEFAULT : USAGE_IMMUTABLE);
-            buffer->setBindFlags(BIND_VERTEX_BUFFER);
-            buffer->setMiscFlags(RESOURCE_MISC_NONE);
-            buffer->setElementByteSize(stride);
-            buffer->setElementCount(stride != 0 ? static_cast<unsigned int>(data.getSize() / stride) : 0);
             buffer->setCpuData(data);
             created = _createGpuBuffer(*buffer);
             if (!created)
@@ -90,6 +87,17 @@ namespace qvGraphics
             }
         }
 
+        std::unique_ptr<Dx11Buffer> Dx11Mesh::_describeVertexBuffer(unsigned int i, UINT stride, size_t bytes) const
+        {
+            auto buffer = std::make_unique<Dx11Buffer>();
+            buffer->setResourceName(qvMemory::String(getResourceName()) + "_vBuf_" + decimal(i));
+            buffer->setBindFlags(BIND_VERTEX_BUFFER);
+            buffer->setMiscFlags(RESOURCE_MISC_NONE);
+            buffer->setElementByteSize(stride);
+            buffer->setElementCount(stride != 0 ? static_cast<unsigned int>(bytes / stride) : 0);
+            return buffer;
+        }
+
         bool Dx11Mesh::_uploadAddedVertexBuffer()
         {
             const unsigned int added = getVertexBufferCount() - 1;
@@ -98,6 +106,39 @@ namespace qvGraphics
                 _createVertexBuffer(added, _getBufferStride(_vertexBuffers[added], added, _inputLayout), created);
             if (!created)
                 return false;
+            _addVertexBuffer(std::move(buffer));
+            return true;
+        }
+
+        std::unique_ptr<AddedVertexBufferUpload> Dx11Mesh::beginLoadedVertexBuffer(size_t bytes, uint32_t stride)
+        {
+            // Small buffers stay immutable ones, made whole from their bytes.
+            if (_loadState != LOADED || stride == 0 || bytes % stride != 0 ||
+                bytes < Dx11Buffer::SLICED_UPLOAD_MIN_BYTES || bytes > std::numeric_limits<UINT>::max())
+                return nullptr;
+            // Dynamic, so that the device maps the buffer itself and the bytes are copied into it once: a default
+            // buffer filled through a staging copy costs its copy on the device's thread after the generation,
+            // as much as the upload it replaces (measured under Wine). The input assembler draws from it alike;
+            // on a discrete adapter it lies in memory the processor writes into.
+            std::unique_ptr<Dx11Buffer> store = _describeVertexBuffer(getVertexBufferCount(), stride, bytes);
+            store->setUsage(USAGE_DYNAMIC);
+            store->setCpuAccessFlags(CPU_ACCESS_WRITE);
+            if (!_createGpuBuffer(*store))
+                return nullptr;
+            return MappedVertexBufferUpload<Dx11Buffer>::begin(*this, stride, std::move(store));
+        }
+
+        bool Dx11Mesh::_adoptAddedVertexBuffer(AddedVertexBufferUpload& upload)
+        {
+            std::unique_ptr<Dx11Buffer> buffer = MappedVertexBufferUpload<Dx11Buffer>::finishLastOf(upload, *this);
+            if (buffer == nullptr)
+                return _uploadAddedVertexBuffer();
+            _addVertexBuffer(std::move(buffer));
+            return true;
+        }
+
+        void Dx11Mesh::_addVertexBuffer(std::unique_ptr<Dx11Buffer> buffer)
+        {
             _apiVertexBuffers.push_back(buffer->getApiBuffer());
             _gpuVertexBuffers.push_back(std::move(buffer));
             _offsets.push_back(0);
@@ -106,7 +147,6 @@ namespace qvGraphics
             _strides.clear();
             for (unsigned int i = 0; i < getVertexBufferCount(); ++i)
                 _strides.push_back(_getBufferStride(_vertexBuffers[i], i, _inputLayout));
-            return true;
         }
 
         bool Dx11Mesh::_createIndexBuffer()

@@ -43,12 +43,18 @@ namespace qvGraphics
                 return _indexFormat == UINT32 ? DXGI_FORMAT_R32_UINT : DXGI_FORMAT_R16_UINT;
             }
 
+            std::unique_ptr<AddedVertexBufferUpload> beginLoadedVertexBuffer(size_t bytes, uint32_t stride) override;
+
         protected:
             // The device-side creation of one of the mesh's buffers.
             virtual bool _createGpuBuffer(Dx11Buffer& buffer) { return buffer.load(); }
             bool _uploadAddedVertexBuffer() override;
+            bool _adoptAddedVertexBuffer(AddedVertexBufferUpload& upload) override;
 
         private:
+            // Entry i's vertex buffer of `bytes` bytes, `stride` a vertex, its usage and data not yet set.
+            std::unique_ptr<Dx11Buffer> _describeVertexBuffer(unsigned int i, UINT stride, size_t bytes) const;
+            void _addVertexBuffer(std::unique_ptr<Dx11Buffer> buffer);
             // Entry i's buffer (immutable, or default when large), made from its bytes; `created` says whether
             // the device took it.
             std::unique_ptr<Dx11Buffer> _createVertexBuffer(unsigned int i, UINT stride, bool& created);

@@ -17,6 +17,8 @@ namespace qvGraphics::gles
   X(void, glDeleteBuffers, (GLsizei n, const GLuint* buffers))                                                         \
   X(void, glGenBuffers, (GLsizei n, GLuint * buffers))                                                                 \
   X(void, glGetBufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, void* data))                           \
+  X(void*, glMapBufferRange, (GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access))                   \
+  X(GLboolean, glUnmapBuffer, (GLenum target))                                                                         \
   X(void, glClearBufferfv, (GLenum buffer, GLint drawbuffer, const GLfloat* value))                                    \
   X(void, glClearDepth, (GLdouble depth))                                                                              \
   X(void, glClearStencil, (GLint s))                                                                                   \

@@ -120,6 +120,7 @@ namespace qvGraphics::gles
     constexpr GLenum GL_STREAM_DRAW = 0x88E0;
     constexpr GLenum GL_STREAM_READ = 0x88E1;
     constexpr GLenum GL_STATIC_DRAW = 0x88E4;
+    constexpr GLbitfield GL_MAP_WRITE_BIT = 0x0002;
     constexpr GLenum GL_STATIC_READ = 0x88E5;
     constexpr GLenum GL_DYNAMIC_DRAW = 0x88E8;
     constexpr GLenum GL_DYNAMIC_READ = 0x88E9;

@@ -85,8 +85,32 @@ namespace qvGraphics::gles
         return true;
     }
 
+    unsigned char* GlesBuffer::mapStore()
+    {
+        if (_loadState == UNLOADED || _storeMapped || _mappedBlock != nullptr)
+            return nullptr;
+        GlFunctions& f = gl();
+        f.glBindBuffer(getGlTarget(), _glName);
+        void* mapped =
+            f.glMapBufferRange(getGlTarget(), 0, static_cast<GLsizeiptr>(getTotalByteSize()), GL_MAP_WRITE_BIT);
+        _storeMapped = mapped != nullptr;
+        return static_cast<unsigned char*>(mapped);
+    }
+
+    bool GlesBuffer::unmapStore()
+    {
+        if (!_storeMapped)
+            return false;
+        _storeMapped = false;
+        GlFunctions& f = gl();
+        f.glBindBuffer(getGlTarget(), _glName);
+        return f.glUnmapBuffer(getGlTarget()) == GL_TRUE;
+    }
+
     void GlesBuffer::_deleteGlBuffer()
     {
+        // Deleting the object ends its store's map.
+        _storeMapped = false;
         if (_glName == 0)
             return;
         GlesErrorChecker::checkErrors("Deleting buffer - 1");

@@ -31,6 +31,12 @@ namespace qvGraphics::gles
         void prepareForComputeResourceUsage(bool value) override;
         void prepareForOutputStreamUsage(bool value) override;
 
+        // The loaded object's own store, mapped for writing it whole without a CPU copy in between; null when
+        // the driver refuses. A store mapped so is not drawn from until unmapStore, on the context's thread.
+        unsigned char* mapStore();
+        // False when the driver lost what was written, the store's bytes being undefined then.
+        bool unmapStore();
+
         GLuint getGlName() const { return _glName; }
         // The bytes the next load uploads; empty without CPU data.
         qvMemory::BufferView<unsigned char> getCpuDataView() const
@@ -50,6 +56,7 @@ namespace qvGraphics::gles
         unsigned int _mapIndex = 0;
         MAP _mapType = MAP_READ;
         GLuint _glName = 0;
+        bool _storeMapped = false;
         BUFFER_USAGE _usage = USAGE_DEFAULT;
         BUFFER_BIND_FLAG _bindFlags = BIND_SHADER_RESOURCE;
         BUFFER_CPU_ACCESS_FLAG _cpuAccess = CPU_ACCESS_NONE;

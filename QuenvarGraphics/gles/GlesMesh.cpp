@@ -1,8 +1,10 @@
 #include <QuenvarGraphics/gles/GlesMesh.h>
 
 #include <QuenvarGraphics/LogManager.h>
+#include <QuenvarGraphics/resources/MappedVertexBufferUpload.h>
 #include <QuenvarGraphics/resources/MeshEnumUtils.h>
 
+#include <limits>
 #include <string>
 
 namespace qvGraphics::gles
@@ -48,12 +50,7 @@ namespace qvGraphics::gles
             return nullptr;
         }
         const qvMemory::BufferView<unsigned char> data = getVertexBuffer(i);
-        auto object = std::make_unique<GlesBuffer>();
-        object->setResourceName(qvMemory::String(meshName) + "_vBuf_" + index.c_str());
-        object->setBindFlags(BIND_VERTEX_BUFFER);
-        object->setUsage(USAGE_IMMUTABLE);
-        object->setElementByteSize(stride);
-        object->setElementCount(static_cast<unsigned int>(data.getSize() / stride));
+        std::unique_ptr<GlesBuffer> object = _describeVertexObject(i, stride, data.getSize());
         object->setCpuData(data);
         created = object->load();
         if (!created)
@@ -74,15 +71,58 @@ namespace qvGraphics::gles
         return _createIndexBufferObject();
     }
 
+    std::unique_ptr<GlesBuffer> GlesMesh::_describeVertexObject(unsigned int i, uint32_t stride, size_t bytes) const
+    {
+        auto object = std::make_unique<GlesBuffer>();
+        object->setResourceName(qvMemory::String(getResourceName()) + "_vBuf_" + std::to_string(i).c_str());
+        object->setBindFlags(BIND_VERTEX_BUFFER);
+        object->setUsage(USAGE_IMMUTABLE);
+        object->setElementByteSize(stride);
+        object->setElementCount(static_cast<unsigned int>(bytes / stride));
+        return object;
+    }
+
+    void GlesMesh::_addVertexObject(std::unique_ptr<GlesBuffer> object)
+    {
+        _vertexObjects.push_back(std::move(object));
+        _attributeOffsets.clear();
+        _fillAttributeOffsets();
+    }
+
     bool GlesMesh::_uploadAddedVertexBuffer()
     {
         bool created = false;
         std::unique_ptr<GlesBuffer> object = _createVertexObject(getVertexBufferCount() - 1, created);
         if (!created)
             return false;
-        _vertexObjects.push_back(std::move(object));
-        _attributeOffsets.clear();
-        _fillAttributeOffsets();
+        _addVertexObject(std::move(object));
+        return true;
+    }
+
+    std::unique_ptr<AddedVertexBufferUpload> GlesMesh::beginLoadedVertexBuffer(size_t bytes, uint32_t stride)
+    {
+        if (_loadState != LOADED || stride == 0 || bytes == 0 || bytes % stride != 0 ||
+            bytes > std::numeric_limits<unsigned int>::max())
+            return nullptr;
+        // Loaded without CPU data: the driver makes the store (and touches it) now, the bytes come at the end.
+        // Immutable buffers take their bytes when made; the driver is told the same static use.
+        std::unique_ptr<GlesBuffer> store = _describeVertexObject(getVertexBufferCount(), stride, bytes);
+        store->setUsage(USAGE_DEFAULT);
+        if (!store->load())
+            return nullptr;
+        return MappedVertexBufferUpload<GlesBuffer>::begin(*this, stride, std::move(store));
+    }
+
+    bool GlesMesh::_adoptAddedVertexBuffer(AddedVertexBufferUpload& upload)
+    {
+        std::unique_ptr<GlesBuffer> object = MappedVertexBufferUpload<GlesBuffer>::finishLastOf(upload, *this);
+        if (object == nullptr)
+        {
+            logMesh(qvMemory::String("The driver lost the vertex buffer written for mesh '") + getResourceName() +
+                    "'. Uploading it again.");
+            return _uploadAddedVertexBuffer();
+        }
+        _addVertexObject(std::move(object));
         return true;
     }
 

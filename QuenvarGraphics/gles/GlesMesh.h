@@ -34,10 +34,16 @@ namespace qvGraphics::gles
         // of the loaded layout has that name.
         bool findAttributeOffset(const qvMemory::StringView& name, unsigned int& offset) const;
 
+        std::unique_ptr<AddedVertexBufferUpload> beginLoadedVertexBuffer(size_t bytes, uint32_t stride) override;
+
     protected:
         bool _uploadAddedVertexBuffer() override;
+        bool _adoptAddedVertexBuffer(AddedVertexBufferUpload& upload) override;
 
     private:
+        // Entry i's immutable buffer object of `bytes` bytes, `stride` a vertex, not yet loaded.
+        std::unique_ptr<GlesBuffer> _describeVertexObject(unsigned int i, uint32_t stride, size_t bytes) const;
+        void _addVertexObject(std::unique_ptr<GlesBuffer> object);
         // Entry i's buffer object; null for a stride of 0 (logged), and `created` false when GL refused it.
         std::unique_ptr<GlesBuffer> _createVertexObject(unsigned int i, bool& created);
         bool _createBufferObjects();

@@ -74,6 +74,14 @@ namespace qvGraphics
 
     bool Mesh::addLoadedVertexBuffer(qvMemory::Buffer&& data, uint32_t stride, const MeshInputLayout& layout)
     {
+        return addLoadedVertexBuffer(std::move(data), stride, layout, nullptr);
+    }
+
+    std::unique_ptr<AddedVertexBufferUpload> Mesh::beginLoadedVertexBuffer(size_t, uint32_t) { return nullptr; }
+
+    bool Mesh::addLoadedVertexBuffer(qvMemory::Buffer&& data, uint32_t stride, const MeshInputLayout& layout,
+                                     std::unique_ptr<AddedVertexBufferUpload> upload)
+    {
         const unsigned int count = getVertexBufferCount();
         addVertexBufferForward(std::move(data), stride);
         if (getVertexBufferCount() == count)
@@ -100,7 +108,9 @@ namespace qvGraphics
         // layout reads is checked again.
         _repairStrides();
         _repairAttributes();
-        if (!_uploadAddedVertexBuffer())
+        const bool fits =
+            upload != nullptr && upload->fits(*this, getVertexBuffer(count), getVertexBufferStride(count));
+        if (!(fits ? _adoptAddedVertexBuffer(*upload) : _uploadAddedVertexBuffer()))
         {
             removeVertexBuffer(count);
             _inputLayout = previous;

@@ -2,6 +2,7 @@
 
 #include <QuenvarExport/Exportable.h>
 #include <QuenvarGraphics/core/GraphicsApi.h>
+#include <QuenvarGraphics/resources/AddedVertexBufferUpload.h>
 #include <QuenvarGraphics/resources/Enums.h>
 #include <QuenvarGraphics/resources/MeshInputLayout.h>
 #include <QuenvarGraphics/resources/Resource.h>
@@ -10,6 +11,7 @@
 #include <QuenvarMemory/BufferView.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qvGraphics
@@ -59,6 +61,16 @@ namespace qvGraphics
         // uploads are still running loads again whole. False, with the mesh as it was, for an empty buffer, or
         // when the device refuses it.
         bool addLoadedVertexBuffer(qvMemory::Buffer&& data, uint32_t stride, const MeshInputLayout& layout);
+        // Makes on the device the store of a vertex buffer of `bytes` bytes, `stride` a vertex, that this loaded
+        // mesh is to get once they are generated (see AddedVertexBufferUpload). Null where the mesh is not
+        // loaded, the bytes do not end on a whole vertex, the device refuses, or the back-end takes whole buffers
+        // only: the form above then makes the store after the generation.
+        virtual std::unique_ptr<AddedVertexBufferUpload> beginLoadedVertexBuffer(size_t bytes, uint32_t stride);
+        // The form above, into the store of an upload begun on this mesh for bytes of that size and stride,
+        // which the mesh keeps. Null, or an upload for another mesh, size or stride, is dropped and the form
+        // above does it all.
+        bool addLoadedVertexBuffer(qvMemory::Buffer&& data, uint32_t stride, const MeshInputLayout& layout,
+                                   std::unique_ptr<AddedVertexBufferUpload> upload);
         // Later slots move down by one; past the end nothing changes.
         void removeVertexBuffer(unsigned int index);
         // Empty past the end.
@@ -107,6 +119,8 @@ namespace qvGraphics
         // The back-end's side of addLoadedVertexBuffer: the last vertex buffer is new and the layout already
         // the new one; the buffers before it are on the device. False leaves it to the base to take them back.
         virtual bool _uploadAddedVertexBuffer() { return true; }
+        // The same into the store of an upload that fits the new buffer, begun by this back-end.
+        virtual bool _adoptAddedVertexBuffer(AddedVertexBufferUpload&) { return _uploadAddedVertexBuffer(); }
         uint32_t _getBufferStride(const VertexBufferEntry& entry, unsigned int slot,
                                   const MeshInputLayout& layout) const;
         // Byte offset of attribute n in its vertex, automatic offsets resolved.

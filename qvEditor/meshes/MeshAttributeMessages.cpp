@@ -159,9 +159,17 @@ namespace qvEditor
             record->*row.recordName = (*work).*row.name;
         }
 
+        uint32_t kinds = 0;
+        for (const MeshGeneratedKindRow& row : MESH_GENERATED_KIND_ROWS)
+            kinds += ((*work).*row.name).empty() ? 0 : 1;
+        const uint32_t stride = MESH_GENERATED_ATTRIBUTE_BYTES * kinds;
         WorkerPool::getInstance()->addTask([name = m_meshName, work]() mutable {
             GenerateAttributeMeshMessage::computeOnWorker(name, std::move(work));
         });
+        // The device makes the new buffer's store while the worker generates, instead of after it. A kind the
+        // worker leaves out changes the size: phase 1 then drops this store and makes one of the right size.
+        if (kinds != 0)
+            work->upload = mesh->beginLoadedVertexBuffer(size_t(stride) * work->vertexCount, stride);
     }
 
     void GenerateAttributeMeshMessage::computeOnWorker(const qvMemory::String& meshName,
@@ -261,7 +269,8 @@ namespace qvEditor
         }
         // A mesh on the device uploads the new buffer alone; one that is not loads whole, from its data
         // rather than from its source file, which would drop the new buffer.
-        const bool added = mesh->addLoadedVertexBuffer(std::move(work.output._buffer), stride, layout);
+        const bool added =
+            mesh->addLoadedVertexBuffer(std::move(work.output._buffer), stride, layout, std::move(work.upload));
         if (added && mesh->getLoadState() == qvGraphics::UNLOADED)
         {
             const qvMemory::String path(mesh->getResourcePath());

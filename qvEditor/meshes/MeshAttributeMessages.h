@@ -4,6 +4,7 @@
 #include <qvEditor/meshes/MeshKind.h>
 
 #include <QuenvarGraphics/meshes/AttributeGeneration.h>
+#include <QuenvarGraphics/resources/AddedVertexBufferUpload.h>
 #include <QuenvarMemory/Buffer.h>
 #include <QuenvarMemory/String.h>
 
@@ -36,6 +37,9 @@ namespace qvEditor
         size_t texCoordBytes = 0;
         uint32_t positionStride = 0;
         uint32_t texCoordStride = 0;
+        // The graphics thread's alone, which begins it once the work is queued and hands it to the mesh in phase
+        // 1: the new buffer's store, made while the worker generates. Null where the back-end makes none.
+        std::unique_ptr<qvGraphics::AddedVertexBufferUpload> upload;
     };
 
     // Generates normals, binormals and tangents into one new interleaved vertex buffer of a mesh, in three

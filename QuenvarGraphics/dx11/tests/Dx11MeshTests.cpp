@@ -6,8 +6,10 @@
 #include <testSupport/nullGraphics/NullGraphicsJournal.h>
 
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qvGraphics;
@@ -186,6 +188,68 @@ namespace
         EXPECT_EQ(description.Usage, D3D11_USAGE_DEFAULT);
         EXPECT_EQ(description.ByteWidth, normals.size() * 4);
         EXPECT_EQ(readBack(*added), rawBytes(normals));
+    }
+
+    // A large buffer's store begun before its bytes exist is a dynamic buffer, mapped while they are generated
+    // and holding them once the buffer is added; small buffers, partial vertices, an unloaded mesh and a
+    // refused store begin nothing, and an upload that does not fit the added bytes is dropped for the
+    // default buffer made from them.
+    TEST_F(Dx11MeshTest, ALargeBufferBegunBeforeItsBytesIsADynamicBufferHoldingThemOnceAdded)
+    {
+        RefusingMesh mesh;
+        fillCube(mesh, qvGraphics::UINT16, 36);
+        const size_t large = 12 * ((Dx11Buffer::SLICED_UPLOAD_MIN_BYTES + Dx11Buffer::SLICED_UPLOAD_SLICE_BYTES) / 12);
+        EXPECT_EQ(mesh.beginLoadedVertexBuffer(large, 12), nullptr);
+        ASSERT_TRUE(mesh.load());
+        EXPECT_EQ(mesh.beginLoadedVertexBuffer(Dx11Buffer::SLICED_UPLOAD_MIN_BYTES - 4, 12), nullptr);
+        EXPECT_EQ(mesh.beginLoadedVertexBuffer(large + 4, 12), nullptr);
+        EXPECT_EQ(mesh.beginLoadedVertexBuffer(large, 0), nullptr);
+        mesh.refused = {"cube_vBuf_2"};
+        EXPECT_EQ(mesh.beginLoadedVertexBuffer(large, 12), nullptr);
+        mesh.refused.clear();
+
+        const MeshInputLayout base = mesh.getInputLayout();
+        MeshInputLayout layout = base;
+        layout.addAttribute(qvTestSupport::meshAttribute("NORMAL", R32G32B32_FLOAT, 2));
+        std::vector<float> normals(large / 4);
+        for (size_t i = 0; i < normals.size(); ++i)
+            normals[i] = float(i % 1013) * 0.25f;
+        const auto bytes = [&normals] { return qvMemory::Buffer(bytesOf(normals).getData(), normals.size() * 4); };
+        const std::vector<ID3D11Buffer*> before = mesh.getApiVertexBuffers();
+
+        std::unique_ptr<AddedVertexBufferUpload> upload = mesh.beginLoadedVertexBuffer(large, 12);
+        ASSERT_NE(upload, nullptr);
+        EXPECT_EQ(mesh.getApiVertexBuffers(), before);
+        ASSERT_TRUE(mesh.addLoadedVertexBuffer(bytes(), 12, layout, std::move(upload)));
+        Dx11Buffer* added = mesh.getGpuVertexBuffer(2);
+        ASSERT_NE(added, nullptr);
+        D3D11_BUFFER_DESC description;
+        added->getApiBuffer()->GetDesc(&description);
+        EXPECT_EQ(description.Usage, D3D11_USAGE_DYNAMIC);
+        EXPECT_EQ(description.ByteWidth, large);
+        EXPECT_EQ(description.BindFlags, static_cast<UINT>(D3D11_BIND_VERTEX_BUFFER));
+        EXPECT_EQ(textOf(added->getResourceName()), "cube_vBuf_2");
+        ASSERT_EQ(mesh.getApiVertexBuffers().size(), 3u);
+        EXPECT_EQ(mesh.getApiVertexBuffers()[0], before[0]);
+        EXPECT_EQ(mesh.getApiVertexBuffers()[2], added->getApiBuffer());
+        EXPECT_EQ(mesh.getStrides(), (std::vector<UINT>{12, 8, 12}));
+        EXPECT_EQ(readBack(*added), rawBytes(normals));
+
+        // Begun for other bytes or another stride: dropped, and the default buffer made from the bytes.
+        for (const std::pair<size_t, uint32_t>& misfit : {std::make_pair(large + 12, 12u), std::make_pair(large, 24u)})
+        {
+            mesh.removeVertexBuffer(2);
+            mesh.setInputLayout(base);
+            ASSERT_TRUE(mesh.load());
+            std::unique_ptr<AddedVertexBufferUpload> begun = mesh.beginLoadedVertexBuffer(misfit.first, misfit.second);
+            ASSERT_NE(begun, nullptr);
+            ASSERT_TRUE(mesh.addLoadedVertexBuffer(bytes(), 12, layout, std::move(begun)));
+            added = mesh.getGpuVertexBuffer(2);
+            ASSERT_NE(added, nullptr);
+            added->getApiBuffer()->GetDesc(&description);
+            EXPECT_EQ(description.Usage, D3D11_USAGE_DEFAULT) << misfit.first;
+            EXPECT_EQ(readBack(*added), rawBytes(normals)) << misfit.first;
+        }
     }
 
     TEST_F(Dx11MeshTest, IndicesAreUploadedInTheFormatTheInputAssemblerReads)

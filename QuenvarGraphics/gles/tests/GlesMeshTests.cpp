@@ -2,6 +2,11 @@
 
 #include <testSupport/EngineText.h>
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace qvGraphics;
 using namespace qvGraphics::gles;
 using qvTestSupport::RecordingGl;
@@ -79,6 +84,118 @@ TEST_F(GlesMeshes, ABufferAddedToALoadedMeshMakesOneObject)
     ASSERT_TRUE(cube->findAttributeOffset("NORMAL", offset));
     EXPECT_EQ(offset, 12u);
     EXPECT_TRUE(cube->findAttributeOffset("TEXCOORD", offset));
+}
+
+namespace
+{
+    // What the recording driver hands out for a mapped store, and whether its unmap keeps what was written.
+    std::vector<unsigned char> g_mappedStore;
+    bool g_mapRefused = false;
+    bool g_unmapKeeps = true;
+}
+
+// A store begun before its bytes exist is made without data and mapped; the bytes go into the mapped store when
+// the buffer is added, and the object reads the mesh's own bytes from then on. An upload that does not fit is
+// dropped and the bytes uploaded as before; one the driver lost at its unmap is uploaded again.
+TEST_F(GlesMeshes, AStoreBegunBeforeItsBytesIsMappedAndTakesThemWhenTheBufferIsAdded)
+{
+    rec.behaviour.glMapBufferRange = [](GLenum, GLintptr, GLsizeiptr size, GLbitfield) -> void* {
+        g_mappedStore.assign(size_t(size), 0xEE);
+        return g_mapRefused ? nullptr : g_mappedStore.data();
+    };
+    rec.behaviour.glUnmapBuffer = [](GLenum) -> GLboolean { return g_unmapKeeps ? GL_TRUE : GL_FALSE; };
+    GlesMesh* cube = mesh("cube", {{"POSITION", R32G32B32_FLOAT}, {"TEXCOORD", R32G32_FLOAT, 1}}, 4, 6);
+    GlesMesh* other = mesh("other", {{"POSITION", R32G32B32_FLOAT}}, 4, 6);
+    const MeshInputLayout base = cube->getInputLayout();
+    MeshInputLayout layout = base;
+    MeshInputLayoutAttribute normal;
+    normal._name = "NORMAL";
+    normal._format = R32G32B32_FLOAT;
+    normal._bufferIndex = 2;
+    layout.addAttribute(normal);
+    std::vector<unsigned char> normals(4 * 12);
+    for (size_t i = 0; i < normals.size(); ++i)
+        normals[i] = static_cast<unsigned char>(i * 7 + 1);
+    const auto bytes = [&normals] { return qvMemory::Buffer(normals.data(), normals.size()); };
+
+    EXPECT_EQ(cube->beginLoadedVertexBuffer(48, 12), nullptr);
+    ASSERT_TRUE(cube->load());
+    ASSERT_TRUE(other->load());
+    for (const std::pair<size_t, uint32_t>& refused :
+         {std::make_pair(size_t(0), 12u), std::make_pair(size_t(48), 0u), std::make_pair(size_t(50), 12u)})
+        EXPECT_EQ(cube->beginLoadedVertexBuffer(refused.first, refused.second), nullptr) << refused.first;
+    // A store the driver will not map is deleted at once.
+    g_mapRefused = true;
+    rec.calls.clear();
+    EXPECT_EQ(cube->beginLoadedVertexBuffer(48, 12), nullptr);
+    EXPECT_EQ(rec.callsOf("glDeleteBuffers").size(), 1u);
+    g_mapRefused = false;
+    rec.calls.clear();
+    std::unique_ptr<AddedVertexBufferUpload> upload = cube->beginLoadedVertexBuffer(48, 12);
+    ASSERT_NE(upload, nullptr);
+    EXPECT_EQ(rec.callsOf("glBufferData"), (std::vector<std::string>{RecordingGl::text("glBufferData", GL_ARRAY_BUFFER,
+                                                                                       48, nullptr, GL_STATIC_DRAW)}));
+    EXPECT_EQ(
+        rec.callsOf("glMapBufferRange"),
+        (std::vector<std::string>{RecordingGl::text("glMapBufferRange", GL_ARRAY_BUFFER, 0, 48, GL_MAP_WRITE_BIT)}));
+    EXPECT_EQ(cube->getVertexBufferObjectCount(), 2u);
+
+    rec.calls.clear();
+    ASSERT_TRUE(cube->addLoadedVertexBuffer(bytes(), 12, layout, std::move(upload)));
+    EXPECT_EQ(g_mappedStore, normals);
+    EXPECT_EQ(rec.callsOf("glUnmapBuffer").size(), 1u);
+    EXPECT_TRUE(rec.callsOf("glBufferData").empty());
+    EXPECT_TRUE(rec.callsOf("glBufferSubData").empty());
+    ASSERT_EQ(cube->getVertexBufferObjectCount(), 3u);
+    const GlesBuffer* added = cube->getVertexBufferObject(2);
+    EXPECT_EQ(textOf(added->getResourceName()), "cube_vBuf_2");
+    EXPECT_EQ(added->getCpuDataView().getData(), cube->getVertexBuffer(2).getData());
+    unsigned int offset = 99;
+    EXPECT_TRUE(cube->findAttributeOffset("NORMAL", offset));
+    EXPECT_EQ(offset, 0u);
+
+    // Begun for another size, another stride or another mesh: dropped, the bytes made into an object whole.
+    struct Misfit
+    {
+        GlesMesh* begunOn;
+        size_t size;
+        uint32_t stride;
+    } misfits[] = {{cube, 96, 12}, {cube, 48, 24}, {other, 48, 12}};
+    for (const Misfit& misfit : misfits)
+    {
+        SCOPED_TRACE(misfit.size + misfit.stride);
+        std::unique_ptr<AddedVertexBufferUpload> begun =
+            misfit.begunOn->beginLoadedVertexBuffer(misfit.size, misfit.stride);
+        ASSERT_NE(begun, nullptr);
+        cube->removeVertexBuffer(2);
+        cube->setInputLayout(base);
+        ASSERT_TRUE(cube->load());
+        rec.calls.clear();
+        ASSERT_TRUE(cube->addLoadedVertexBuffer(bytes(), 12, layout, std::move(begun)));
+        EXPECT_TRUE(rec.callsOf("glUnmapBuffer").empty());
+        EXPECT_EQ(rec.callsOf("glBufferData"),
+                  (std::vector<std::string>{
+                      RecordingGl::text("glBufferData", GL_ARRAY_BUFFER, 48, RecordingGl::ptr(), GL_STATIC_DRAW)}));
+        EXPECT_EQ(cube->getVertexBufferObjectCount(), 3u);
+    }
+
+    // Lost at the unmap: logged, and the bytes uploaded again into an object of their own.
+    cube->removeVertexBuffer(2);
+    cube->setInputLayout(base);
+    ASSERT_TRUE(cube->load());
+    upload = cube->beginLoadedVertexBuffer(48, 12);
+    ASSERT_NE(upload, nullptr);
+    g_unmapKeeps = false;
+    rec.calls.clear();
+    log.entries.clear();
+    EXPECT_TRUE(cube->addLoadedVertexBuffer(bytes(), 12, layout, std::move(upload)));
+    g_unmapKeeps = true;
+    EXPECT_TRUE(
+        log.contains("The driver lost the vertex buffer written for mesh 'cube'. Uploading it again.", "GlesMesh"));
+    EXPECT_EQ(rec.callsOf("glBufferData"),
+              (std::vector<std::string>{
+                  RecordingGl::text("glBufferData", GL_ARRAY_BUFFER, 48, RecordingGl::ptr(), GL_STATIC_DRAW)}));
+    EXPECT_EQ(cube->getVertexBufferObjectCount(), 3u);
 }
 
 TEST_F(GlesMeshes, UnloadDeletesEveryObjectAndMarksTheMeshUnloaded)

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,15 @@ namespace
         gl().glGetBufferSubData(target, 0, static_cast<GLsizeiptr>(size), bytes.data());
         gl().glBindBuffer(target, 0);
         return bytes;
+    }
+
+    MeshInputLayoutAttribute meshAttribute(const char* name, FORMAT format, uint32_t buffer)
+    {
+        MeshInputLayoutAttribute attribute;
+        attribute._name = name;
+        attribute._format = format;
+        attribute._bufferIndex = buffer;
+        return attribute;
     }
 
     const char* const DIALECT_VERTEX =
@@ -344,15 +354,8 @@ TEST_F(GlesOnWgl, MeshVertexAndIndexDataReadBackFromTheirBufferObjectsByteForByt
     GlesMesh mesh;
     mesh.setResourceName("quad");
     MeshInputLayout layout;
-    MeshInputLayoutAttribute position;
-    position._name = "POSITION";
-    position._format = R32G32B32_FLOAT;
-    layout.addAttribute(position);
-    MeshInputLayoutAttribute uv;
-    uv._name = "TEXCOORD";
-    uv._format = R32G32_FLOAT;
-    uv._bufferIndex = 1;
-    layout.addAttribute(uv);
+    layout.addAttribute(meshAttribute("POSITION", R32G32B32_FLOAT, 0));
+    layout.addAttribute(meshAttribute("TEXCOORD", R32G32_FLOAT, 1));
     mesh.setInputLayout(layout);
     mesh.setAutoComputeBounds(false);
     mesh.addVertexBuffer(qvMemory::BufferView<unsigned char>(positions.data(), positions.size()), 0);
@@ -373,6 +376,39 @@ TEST_F(GlesOnWgl, MeshVertexAndIndexDataReadBackFromTheirBufferObjectsByteForByt
     mesh.unload();
     EXPECT_EQ(mesh.getLoadState(), UNLOADED);
     EXPECT_TRUE(GlesErrorChecker::checkErrors("mesh unload"));
+}
+
+// The store begun before the bytes exist, mapped while another thread could generate them, holds them once
+// the buffer is added, and the mesh's earlier buffers are untouched.
+TEST_F(GlesOnWgl, AStoreBegunBeforeItsBytesReadsBackTheAddedBufferByteForByte)
+{
+    std::vector<unsigned char> positions(1000 * 12);
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = static_cast<unsigned char>(i * 3 + 1);
+    GlesMesh mesh;
+    mesh.setResourceName("grid");
+    MeshInputLayout layout;
+    layout.addAttribute(meshAttribute("POSITION", R32G32B32_FLOAT, 0));
+    mesh.setInputLayout(layout);
+    mesh.setAutoComputeBounds(false);
+    mesh.addVertexBuffer(qvMemory::BufferView<unsigned char>(positions.data(), positions.size()), 0);
+    mesh.setVertexCount(1000);
+    ASSERT_TRUE(mesh.load());
+
+    std::unique_ptr<AddedVertexBufferUpload> upload = mesh.beginLoadedVertexBuffer(1000 * 24, 24);
+    ASSERT_NE(upload, nullptr);
+    EXPECT_TRUE(GlesErrorChecker::checkErrors("store begun"));
+    std::vector<unsigned char> generated(1000 * 24);
+    for (size_t i = 0; i < generated.size(); ++i)
+        generated[i] = static_cast<unsigned char>(255 - i * 7);
+    layout.addAttribute(meshAttribute("NORMAL", R32G32B32_FLOAT, 1));
+    ASSERT_TRUE(mesh.addLoadedVertexBuffer(qvMemory::Buffer(generated.data(), generated.size()), 24, layout,
+                                           std::move(upload)));
+    EXPECT_TRUE(GlesErrorChecker::checkErrors("store adopted"));
+    ASSERT_EQ(mesh.getVertexBufferObjectCount(), 2u);
+    EXPECT_EQ(mesh.getVertexBufferObject(1)->getUsage(), USAGE_DEFAULT);
+    EXPECT_EQ(gpuBytes(GL_ARRAY_BUFFER, mesh.getVertexBufferObject(1)->getGlName(), generated.size()), generated);
+    EXPECT_EQ(gpuBytes(GL_ARRAY_BUFFER, mesh.getVertexBufferObject(0)->getGlName(), positions.size()), positions);
 }
 
 TEST_F(GlesOnWgl, ConstantBufferBytesReachTheUniformBufferWithTheMatrixInColumns)
