@@ -11,14 +11,18 @@ namespace qvMemory
 {
     // The largest free block of every page of a pager, by page number (the order of making), and what it
     // holds at each placement alignment, so that the newest page that could hold a request is found without
-    // visiting the pages that cannot. The kinds of maximum sit side by side in each node: a change climbs
-    // one path of cache lines for all of them at once.
+    // visiting the pages that cannot. The maxima sit in a flat array, read newest first: the newest page
+    // holds most requests, so a search usually stops at its first entry, and a change is one store where a
+    // tree climbs a path of nodes. Every GROUP pages share a bound of their maxima that a search of an older
+    // request skips them by; a change only raises it, and a search that reads a whole group in vain brings
+    // it down to what the group holds, so the bounds cost nothing on the changes that lower a page's maxima.
     class QV_MEMORY_API LargestBlockIndex
     {
     public:
         static constexpr size_t NONE = ~size_t(0);
         // The plain largest block, then one per placement alignment.
         static constexpr int KINDS = 1 + FreeBlockRuns::ALIGNMENT_CLASSES;
+        static constexpr size_t GROUP = 32;
 
         struct Maxima
         {
@@ -26,13 +30,34 @@ namespace qvMemory
         };
 
         // Page numbers grow by one from 0; a new number may be set at any time.
-        void set(size_t page, const Maxima& maxima);
-        // The highest page number below limit whose maximum of that kind holds size bytes, or NONE.
-        size_t lastHolding(int kind, size_t limit, uint64_t size) const;
+        void set(size_t page, const Maxima& maxima)
+        {
+            if (page >= _pages.size())
+                _grow(page);
+            _pages[page] = maxima;
+            Maxima& bound = _bounds[page / GROUP];
+            for (int kind = 0; kind < KINDS; ++kind)
+                bound.of[kind] = bound.of[kind] > maxima.of[kind] ? bound.of[kind] : maxima.of[kind];
+        }
+
+        // The highest page number below limit whose maximum of that kind holds size bytes, or NONE. Not
+        // thread-safe even though const: it may tighten the groups' bounds.
+        size_t lastHolding(int kind, size_t limit, uint64_t size) const
+        {
+            size_t end = limit < _pages.size() ? limit : _pages.size();
+            // The newest page first, before any bound: it is where most searches stop.
+            if (end > 0 && _pages[end - 1].of[kind] >= size)
+                return end - 1;
+            return _olderHolding(kind, end, size);
+        }
 
     private:
-        // A complete binary tree of maxima over _capacity leaves.
-        std::vector<Maxima> _nodes;
-        size_t _capacity = 0;
+        void _grow(size_t page);
+        // As lastHolding, past the newest page.
+        size_t _olderHolding(int kind, size_t end, uint64_t size) const;
+
+        std::vector<Maxima> _pages;
+        // At least the maxima of each group of pages, of each kind.
+        mutable std::vector<Maxima> _bounds;
     };
 }
