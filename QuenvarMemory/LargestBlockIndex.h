@@ -32,21 +32,23 @@ namespace qvMemory
         // Page numbers grow by one from 0; a new number may be set at any time.
         void set(size_t page, const Maxima& maxima)
         {
-            if (page >= _pages.size())
+            if (page >= _count)
                 _grow(page);
-            _pages[page] = maxima;
-            Maxima& bound = _bounds[page / GROUP];
             for (int kind = 0; kind < KINDS; ++kind)
-                bound.of[kind] = bound.of[kind] > maxima.of[kind] ? bound.of[kind] : maxima.of[kind];
+            {
+                _pages[kind][page] = maxima.of[kind];
+                uint64_t& bound = _bounds[kind][page / GROUP];
+                bound = bound > maxima.of[kind] ? bound : maxima.of[kind];
+            }
         }
 
         // The highest page number below limit whose maximum of that kind holds size bytes, or NONE. Not
         // thread-safe even though const: it may tighten the groups' bounds.
         size_t lastHolding(int kind, size_t limit, uint64_t size) const
         {
-            size_t end = limit < _pages.size() ? limit : _pages.size();
+            const size_t end = limit < _count ? limit : _count;
             // The newest page first, before any bound: it is where most searches stop.
-            if (end > 0 && _pages[end - 1].of[kind] >= size)
+            if (end > 0 && _pages[kind][end - 1] >= size)
                 return end - 1;
             return _olderHolding(kind, end, size);
         }
@@ -56,8 +58,10 @@ namespace qvMemory
         // As lastHolding, past the newest page.
         size_t _olderHolding(int kind, size_t end, uint64_t size) const;
 
-        std::vector<Maxima> _pages;
-        // At least the maxima of each group of pages, of each kind.
-        mutable std::vector<Maxima> _bounds;
+        size_t _count = 0;
+        // Kind by kind, so that a search reads the pages' values of its own kind only, eight to a line.
+        std::vector<uint64_t> _pages[KINDS];
+        // At least the maxima of each group of pages.
+        mutable std::vector<uint64_t> _bounds[KINDS];
     };
 }
