@@ -134,7 +134,8 @@ namespace qvMemory
             uint64_t size = 0;
         };
 
-        // Written whether or not they changed: the index's entry is one store, cheaper than the compares.
+        // Written whether or not they changed: the index's entries are a few stores, cheaper than comparing
+        // them first and guessing the branch.
         void _noteLargest(const Page& page)
         {
             LargestBlockIndex::Maxima now;

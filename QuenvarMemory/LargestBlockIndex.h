@@ -11,11 +11,11 @@ namespace qvMemory
 {
     // The largest free block of every page of a pager, by page number (the order of making), and what it
     // holds at each placement alignment, so that the newest page that could hold a request is found without
-    // visiting the pages that cannot. The maxima sit in a flat array, read newest first: the newest page
-    // holds most requests, so a search usually stops at its first entry, and a change is one store where a
-    // tree climbs a path of nodes. Every GROUP pages share a bound of their maxima that a search of an older
-    // request skips them by; a change only raises it, and a search that reads a whole group in vain brings
-    // it down to what the group holds, so the bounds cost nothing on the changes that lower a page's maxima.
+    // visiting the pages that cannot. The maxima sit in flat arrays, read newest first: a change is a store
+    // where a tree climbs a path of nodes, and a search reads the newest page's entry, then skips each
+    // group of GROUP older pages whose bound is below the request. A change only raises a bound; a search
+    // that reads a whole group in vain brings it down to what the group holds, so the bounds cost nothing on
+    // the changes that lower a page's maxima, which are most of them.
     class QV_MEMORY_API LargestBlockIndex
     {
     public:
@@ -47,7 +47,7 @@ namespace qvMemory
         size_t lastHolding(int kind, size_t limit, uint64_t size) const
         {
             const size_t end = limit < _count ? limit : _count;
-            // The newest page first, before any bound: it is where most searches stop.
+            // The newest page first, before any bound: more searches stop there than at any other page.
             if (end > 0 && _pages[kind][end - 1] >= size)
                 return end - 1;
             return _olderHolding(kind, end, size);
