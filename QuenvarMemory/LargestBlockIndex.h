@@ -15,7 +15,7 @@ namespace qvMemory
     // where a tree climbs a path of nodes, and a search reads the newest page's entry, then skips each
     // group of GROUP older pages whose bound is below the request. A change only raises a bound; a search
     // that reads a whole group in vain brings it down to what the group holds, so the bounds cost nothing on
-    // the changes that lower a page's maxima, which are most of them.
+    // a change that lowers a page's maxima.
     class QV_MEMORY_API LargestBlockIndex
     {
     public:
