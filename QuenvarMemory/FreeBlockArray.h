@@ -19,14 +19,16 @@ namespace qvMemory
     // record itself, for a page of up to CAPACITY free blocks. Most pages hold a few tens: a first fit, a
     // neighbour search and the maxima are then one pass of vector compares over a few cache lines that
     // come with the page, where the runs of a FreeBlockRuns cost a pointer, a binary search and bookkeeping
-    // worth more than the scan. The values are 32-bit, four to a register; what a block holds once aligned
+    // worth more than the scan. Up to a hundred or so blocks the passes still cost less than the runs'
+    // bookkeeping, and the older pages of a busy pager, which hover around some tens, then seldom cross the
+    // limit and copy their blocks over. The values are 32-bit, four to a register; what a block holds once aligned
     // is a signed 32-bit difference, exact for pages of up to LARGEST_PAGE bytes.
     class FreeBlockArray
     {
     public:
         using Block = std::pair<uint64_t, uint64_t>;
 
-        static constexpr uint32_t CAPACITY = 64;
+        static constexpr uint32_t CAPACITY = 128;
         static constexpr uint64_t LARGEST_PAGE = 1ull << 30;
         // The plain largest block, then one per placement alignment, as FreeBlockRuns counts them.
         static constexpr int KINDS = 1 + FreeBlockRuns::ALIGNMENT_CLASSES;

@@ -38,9 +38,6 @@ namespace qvMemory
             uint64_t freeTotal = 0;
             // The order of making, from 0.
             size_t number;
-            // The maxima the page index holds for the page: an operation that leaves them as they were
-            // skips the index.
-            LargestBlockIndex::Maxima indexed;
             // Last, after the fields every allocation and free reads: those then share the cache lines of
             // the blocks' count and first entries, which a free reaches after a long while.
             PageFreeBlocks freeBlocks;
@@ -137,18 +134,14 @@ namespace qvMemory
             uint64_t size = 0;
         };
 
-        // Only maxima that changed climb the index.
-        void _noteLargest(Page& page)
+        // Written whether or not they changed: the index's entries are a few stores, cheaper than comparing
+        // them first and guessing the branch.
+        void _noteLargest(const Page& page)
         {
-            bool changed = false;
+            LargestBlockIndex::Maxima now;
             for (int kind = 0; kind < LargestBlockIndex::KINDS; ++kind)
-            {
-                const uint64_t now = kind == 0 ? page.freeBlocks.largest() : page.freeBlocks.largestAligned(kind - 1);
-                changed |= now != page.indexed.of[kind];
-                page.indexed.of[kind] = now;
-            }
-            if (changed)
-                _largest.set(page.number, page.indexed);
+                now.of[kind] = kind == 0 ? page.freeBlocks.largest() : page.freeBlocks.largestAligned(kind - 1);
+            _largest.set(page.number, now);
         }
 
         uint64_t _pageSize;

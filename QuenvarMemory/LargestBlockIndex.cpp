@@ -1,95 +1,45 @@
 #include <QuenvarMemory/LargestBlockIndex.h>
 
-#include <algorithm>
-
 namespace qvMemory
 {
-    namespace
+    void LargestBlockIndex::_grow(size_t page)
     {
-        // Whether any kind of the node changed.
-        bool raiseFrom(LargestBlockIndex::Maxima& node, const LargestBlockIndex::Maxima& left, const LargestBlockIndex::Maxima& right)
-        {
-            bool changed = false;
-            for (int kind = 0; kind < LargestBlockIndex::KINDS; ++kind)
-            {
-                const uint64_t maximum = std::max(left.of[kind], right.of[kind]);
-                changed |= node.of[kind] != maximum;
-                node.of[kind] = maximum;
-            }
-            return changed;
-        }
-
-        // Whether any kind of the node rose to the grown leaf's maximum.
-        bool raiseTo(LargestBlockIndex::Maxima& node, const LargestBlockIndex::Maxima& grown)
-        {
-            // Without a branch a kind: which kinds a free raises is random.
-            bool raised = false;
-            for (int kind = 0; kind < LargestBlockIndex::KINDS; ++kind)
-            {
-                raised |= node.of[kind] < grown.of[kind];
-                node.of[kind] = std::max(node.of[kind], grown.of[kind]);
-            }
-            return raised;
-        }
-    }
-
-    void LargestBlockIndex::set(size_t page, const Maxima& maxima)
-    {
-        if (page >= _capacity)
-        {
-            size_t capacity = _capacity == 0 ? 16 : _capacity;
-            while (capacity <= page)
-                capacity *= 2;
-            std::vector<Maxima> grown(2 * capacity);
-            for (size_t leaf = 0; leaf < _capacity; ++leaf)
-                grown[capacity + leaf] = _nodes[_capacity + leaf];
-            for (size_t node = capacity - 1; node > 0; --node)
-                raiseFrom(grown[node], grown[2 * node], grown[2 * node + 1]);
-            _nodes.swap(grown);
-            _capacity = capacity;
-        }
-        size_t node = _capacity + page;
-        const Maxima before = _nodes[node];
-        _nodes[node] = maxima;
-        bool grewOnly = true;
+        _count = page + 1;
         for (int kind = 0; kind < KINDS; ++kind)
-            grewOnly &= maxima.of[kind] >= before.of[kind];
-        // Up to the first node whose maxima all stay: those above it do not change either. A maximum that
-        // grew is the new maximum of every node it reaches, so no sibling needs reading then (a free only ever
-        // grows a page's maxima).
-        for (node /= 2; node > 0; node /= 2)
         {
-            const bool changed = grewOnly ? raiseTo(_nodes[node], maxima)
-                                          : raiseFrom(_nodes[node], _nodes[2 * node], _nodes[2 * node + 1]);
-            if (!changed)
-                break;
+            _pages[kind].resize(_count);
+            _bounds[kind].resize(page / GROUP + 1);
         }
     }
 
-    size_t LargestBlockIndex::lastHolding(int kind, size_t limit, uint64_t size) const
+    size_t LargestBlockIndex::_olderHolding(int kind, size_t end, uint64_t size) const
     {
-        if (_capacity == 0 || limit == 0)
-            return NONE;
-        // From the leaf just below the limit leftwards: the newest page usually holds the request, and is
-        // then found at its leaf without a walk down from the root.
-        size_t node = _capacity + std::min(limit, _capacity) - 1;
-        while (_nodes[node].of[kind] < size)
+        // The page below end is read again, so that a group read in full counts all of its pages.
+        const uint64_t* const pages = _pages[kind].data();
+        uint64_t* const bounds = _bounds[kind].data();
+        size_t below = end;
+        while (below > 0)
         {
-            // Up while the node is a left child: everything before it lies before its parent too.
-            while ((node & 1) == 0)
+            const size_t group = (below - 1) / GROUP;
+            const size_t first = group * GROUP;
+            if (bounds[group] >= size)
             {
-                node /= 2;
-                if (node == 1)
-                    return NONE;
+                uint64_t most = 0;
+                for (size_t page = below; page > first; --page)
+                {
+                    const uint64_t held = pages[page - 1];
+                    if (held >= size)
+                        return page - 1;
+                    most = most > held ? most : held;
+                }
+                // Read in full: the bound becomes what the group holds. A group read from below its last
+                // page may hold more above the pages read.
+                const size_t groupEnd = first + GROUP < _count ? first + GROUP : _count;
+                if (below == groupEnd)
+                    bounds[group] = most;
             }
-            if (node == 1)
-                return NONE;
-            // The subtree just before this one.
-            --node;
+            below = first;
         }
-        // Down to the rightmost leaf of the subtree that holds the request.
-        while (node < _capacity)
-            node = _nodes[2 * node + 1].of[kind] >= size ? 2 * node + 1 : 2 * node;
-        return node - _capacity;
+        return NONE;
     }
 }
