@@ -12,7 +12,7 @@ namespace qvMemory
         }
     }
 
-    size_t LargestBlockIndex::_olderHolding(int kind, size_t end, uint64_t size) const
+    size_t LargestBlockIndex::_olderHolding(int kind, size_t end, uint64_t size)
     {
         // The page below end is read again, so that a group read in full counts all of its pages.
         const uint64_t* const pages = _pages[kind].data();

@@ -42,9 +42,9 @@ namespace qvMemory
             }
         }
 
-        // The highest page number below limit whose maximum of that kind holds size bytes, or NONE. Not
-        // thread-safe even though const: it may tighten the groups' bounds.
-        size_t lastHolding(int kind, size_t limit, uint64_t size) const
+        // The highest page number below limit whose maximum of that kind holds size bytes, or NONE. A search
+        // may tighten the groups' bounds.
+        size_t lastHolding(int kind, size_t limit, uint64_t size)
         {
             const size_t end = limit < _count ? limit : _count;
             // The newest page first, before any bound: more searches stop there than at any other page.
@@ -56,12 +56,12 @@ namespace qvMemory
     private:
         void _grow(size_t page);
         // As lastHolding, past the newest page.
-        size_t _olderHolding(int kind, size_t end, uint64_t size) const;
+        size_t _olderHolding(int kind, size_t end, uint64_t size);
 
         size_t _count = 0;
         // Kind by kind, so that a search reads the pages' values of its own kind only, eight to a line.
         std::vector<uint64_t> _pages[KINDS];
         // At least the maxima of each group of pages.
-        mutable std::vector<uint64_t> _bounds[KINDS];
+        std::vector<uint64_t> _bounds[KINDS];
     };
 }
