@@ -1,6 +1,7 @@
 #include <qvEditor/log/StatusLine.h>
 
 #include <QuenvarMemory/String.h>
+#include <QuenvarWinUi/Component.h>
 #include <QuenvarWinUi/ComponentManager.h>
 #include <QuenvarWinUi/MainSystem.h>
 
