@@ -77,6 +77,8 @@ for program in $programs; do
     fi
     "${launcher[@]}" "$executable" "${options[@]}" --benchmark_out="$result" --benchmark_out_format=json ||
         { echo "bench: $program failed"; status=1; continue; }
+    # A filter that matches none of this program's cases leaves its result empty: nothing to compare.
+    [ -s "$result" ] || continue
     python3 - "$result" <<'PY'
 import json, os, re, sys
 
