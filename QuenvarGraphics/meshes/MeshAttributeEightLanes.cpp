@@ -108,6 +108,44 @@ namespace qvGraphics::MeshAttributeKernels
             return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(at[row].values)), _mm_load_ps(at[4 + row].values),
                                         1);
         }
+
+        // The sums of the eight vertices from `at`, lane by lane: the first four in the low lanes, transposed as
+        // four at a time.
+        QV_KERNEL_INLINE Vector3<Float8> eightSums(const PaddedSum* at)
+        {
+            const __m256 r0 = rows(at, 0), r1 = rows(at, 1), r2 = rows(at, 2), r3 = rows(at, 3);
+            const __m256 xy01 = _mm256_unpacklo_ps(r0, r1), xy23 = _mm256_unpacklo_ps(r2, r3);
+            const __m256 z01 = _mm256_unpackhi_ps(r0, r1), z23 = _mm256_unpackhi_ps(r2, r3);
+            return {Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(1, 0, 1, 0))),
+                    Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 2, 3, 2))),
+                    Float8(_mm256_shuffle_ps(z01, z23, _MM_SHUFFLE(1, 0, 1, 0)))};
+        }
+
+        // The unit vectors of vertices n to n + 7, lane by lane, into their three floats `stride` apart from
+        // `output`. Packed, the 96 bytes are the four-vertex layout in each half of the registers (see
+        // FloatOutput::storePackedFour), put in order by whole halves.
+        QV_KERNEL_INLINE void storeEightVertices(unsigned char* output, uint32_t n, size_t stride, const Vector3<Float8>& unit)
+        {
+            if (stride != 12)
+            {
+                storeFourVertices(output, n, stride, lowHalf(unit));
+                storeFourVertices(output, n + 4, stride, highHalf(unit));
+                return;
+            }
+            const __m256 x = unit.x.v, y = unit.y.v, z = unit.z.v;
+            const __m256 xy01 = _mm256_unpacklo_ps(x, y), xy23 = _mm256_unpackhi_ps(x, y);
+            const __m256 z0x1 = _mm256_shuffle_ps(z, x, _MM_SHUFFLE(0, 1, 0, 0));
+            const __m256 y1z1 = _mm256_shuffle_ps(y, z, _MM_SHUFFLE(0, 1, 0, 1));
+            const __m256 z2x3 = _mm256_shuffle_ps(z, x, _MM_SHUFFLE(0, 3, 0, 2));
+            const __m256 y3z3 = _mm256_shuffle_ps(y, z, _MM_SHUFFLE(0, 3, 0, 3));
+            const __m256 a = _mm256_shuffle_ps(xy01, z0x1, _MM_SHUFFLE(2, 0, 1, 0));
+            const __m256 b = _mm256_shuffle_ps(y1z1, xy23, _MM_SHUFFLE(1, 0, 2, 0));
+            const __m256 c = _mm256_shuffle_ps(z2x3, y3z3, _MM_SHUFFLE(2, 0, 2, 0));
+            float* const f = reinterpret_cast<float*>(output + size_t(n) * 12);
+            _mm256_storeu_ps(f, _mm256_permute2f128_ps(a, b, 0x20));
+            _mm256_storeu_ps(f + 8, _mm256_permute2f128_ps(c, a, 0x30));
+            _mm256_storeu_ps(f + 16, _mm256_permute2f128_ps(b, c, 0x31));
+        }
     }
 
     uint32_t accumulateEightAtATime(EightLaneVector vector, bool wideIndices, const Streams& s, uint32_t first,
@@ -133,22 +171,24 @@ namespace qvGraphics::MeshAttributeKernels
 
     uint32_t normalizeSumsEightAtATime(const PaddedSum* sums, unsigned char* output, uint32_t count, size_t stride)
     {
-        uint32_t n = 0;
-        for (; n + 8 <= count; n += 8)
+        // A batch's square roots and divisions in a loop of their own, before the products that wait on them,
+        // as in the accumulation.
+        constexpr uint32_t BATCH_BLOCKS = 16;
+        Vector3<Float8> vectors[BATCH_BLOCKS];
+        UnitScale<Float8> scales[BATCH_BLOCKS];
+        const uint32_t blocks = count / 8;
+        for (uint32_t first = 0; first < blocks; first += BATCH_BLOCKS)
         {
-            // Vertices n to n + 3 in the low lanes, n + 4 to n + 7 in the high ones, transposed as four at a time.
-            const PaddedSum* const at = sums + n;
-            const __m256 r0 = rows(at, 0), r1 = rows(at, 1), r2 = rows(at, 2), r3 = rows(at, 3);
-            const __m256 xy01 = _mm256_unpacklo_ps(r0, r1), xy23 = _mm256_unpacklo_ps(r2, r3);
-            const __m256 z01 = _mm256_unpackhi_ps(r0, r1), z23 = _mm256_unpackhi_ps(r2, r3);
-            const Vector3<Float8> unit = normalized(Vector3<Float8>{
-                Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(1, 0, 1, 0))),
-                Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 2, 3, 2))),
-                Float8(_mm256_shuffle_ps(z01, z23, _MM_SHUFFLE(1, 0, 1, 0)))});
-            storeFourVertices(output, n, stride, lowHalf(unit));
-            storeFourVertices(output, n + 4, stride, highHalf(unit));
+            const uint32_t inBatch = std::min(BATCH_BLOCKS, blocks - first);
+            for (uint32_t block = 0; block < inBatch; ++block)
+            {
+                vectors[block] = eightSums(sums + 8 * (first + block));
+                scales[block] = unitScaleOf(vectors[block]);
+            }
+            for (uint32_t block = 0; block < inBatch; ++block)
+                storeEightVertices(output, 8 * (first + block), stride, scaled(vectors[block], scales[block]));
         }
         _mm256_zeroupper();
-        return n;
+        return 8 * blocks;
     }
 }

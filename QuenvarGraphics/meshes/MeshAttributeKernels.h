@@ -49,15 +49,35 @@ namespace qvGraphics::MeshAttributeKernels
         return {a.x * s, a.y * s, a.z * s};
     }
 
+    // What a vector is scaled by to unit length, and whether it has a length at all. Apart from the products
+    // that use it, so that a loop may work out the next vectors' square roots and divisions before the
+    // products that wait on the current ones.
+    template <class T>
+    struct UnitScale
+    {
+        T inverse;
+        decltype(T() > T()) usable;
+    };
+
+    template <class T>
+    QV_KERNEL_INLINE UnitScale<T> unitScaleOf(const Vector3<T>& v)
+    {
+        const T lengthSquared = v.x * v.x + v.y * v.y + v.z * v.z;
+        return {T(1.0f) / squareRoot(lengthSquared), lengthSquared > T(0.0f)};
+    }
+
+    template <class T>
+    QV_KERNEL_INLINE Vector3<T> scaled(const Vector3<T>& v, const UnitScale<T>& scale)
+    {
+        return {select(scale.usable, v.x * scale.inverse, T(0.0f)), select(scale.usable, v.y * scale.inverse, T(0.0f)),
+                select(scale.usable, v.z * scale.inverse, T(0.0f))};
+    }
+
     // A zero vector stays zero.
     template <class T>
     QV_KERNEL_INLINE Vector3<T> normalized(const Vector3<T>& v)
     {
-        const T lengthSquared = v.x * v.x + v.y * v.y + v.z * v.z;
-        const auto usable = lengthSquared > T(0.0f);
-        const T inverse = T(1.0f) / squareRoot(lengthSquared);
-        return {select(usable, v.x * inverse, T(0.0f)), select(usable, v.y * inverse, T(0.0f)),
-                select(usable, v.z * inverse, T(0.0f))};
+        return scaled(v, unitScaleOf(v));
     }
 
     template <class T>
@@ -655,20 +675,22 @@ namespace qvGraphics::MeshAttributeKernels
     // Accumulates the triangles from index `t` to `end` batch by batch, in the triangles' order, into the padded
     // sums (`s.output`) of the vertices of `range`; returns the first index left for the narrower loops.
     // `readBlock(indices)` reads the triangles of a block of lanes, `storeRows(rows, vectors)` writes their
-    // vectors as rows. Each batch takes three loops: the directions, their normalisation, and the additions.
-    // The square root and division of a normalisation are long waits; in one loop with the rest, the
-    // operations waiting on them filled the processor's queues until the next blocks could not start. In a
-    // loop of their own, the roots and divisions of many blocks are under way at once.
+    // vectors as rows. A block's work is its direction, its square roots and division, its rows (the products
+    // that wait on those), and its additions. The roots and divisions are long waits: in one pass with the
+    // rest, the operations waiting on them filled the processor's queues until the next blocks could not start.
+    // Normals take each of the four over the whole batch in a loop of its own, so that many blocks' roots and
+    // divisions are under way at once. Binormals and tangents, whose direction takes a division of its own,
+    // take them staggered: in one loop, a block's direction beside the previous block's roots and divisions,
+    // the rows of the one before it and the additions of the one before that, so that the divider works while
+    // the additions do (measured some 13 % faster than loops apart at eight lanes and 4 % at four, where for
+    // normals loops apart stay some 3 % faster).
     template <class Attribute, class L, class Index, class Range, class ReadBlock, class StoreRows>
     QV_KERNEL_INLINE uint32_t accumulateInBatches(const Streams& s, Range range, uint32_t t, uint32_t end,
                                                   const ReadBlock& readBlock, const StoreRows& storeRows)
     {
         constexpr uint32_t lanes = sizeof(L) / sizeof(float);
         constexpr uint32_t BLOCKS = BATCH_TRIANGLES / lanes;
-        // The binormal's and the tangent's eight-lane blocks keep one loop, a block at a time: their direction
-        // takes a division of its own, and in loops apart they were measured some 5 % slower (the normals' some
-        // 12 % faster, and every kind four lanes wide no slower).
-        constexpr bool APART = !(Attribute::READS_TEX_COORDS && lanes == 8);
+        constexpr bool STAGGERED = Attribute::READS_TEX_COORDS;
         static_assert(BATCH_TRIANGLES % lanes == 0 && lanes % 4 == 0, "a batch is whole blocks of lanes");
         using Usable = decltype(Attribute::direction(std::declval<const Triangle<L>&>(), std::declval<Vector3<L>&>()));
         const Index* const indices = static_cast<const Index*>(s.indices);
@@ -676,26 +698,45 @@ namespace qvGraphics::MeshAttributeKernels
         const L sign(s.sign);
         Vector3<L> directions[BLOCKS];
         Usable usable[BLOCKS];
+        UnitScale<L> scales[BLOCKS];
         BatchRows batch;
+        const auto direction = [&](uint32_t block) QV_KERNEL_LAMBDA_INLINE {
+            usable[block] = Attribute::direction(readBlock(indices + t + 3 * lanes * block), directions[block]);
+        };
+        const auto scale = [&](uint32_t block) QV_KERNEL_LAMBDA_INLINE { scales[block] = unitScaleOf(directions[block]); };
+        const auto rows = [&](uint32_t block) QV_KERNEL_LAMBDA_INLINE {
+            storeRows(batch.rows + lanes * block, withoutUnusable(usable[block], scaled(directions[block], scales[block]) * sign));
+        };
+        const auto add = [&](uint32_t block) QV_KERNEL_LAMBDA_INLINE {
+            addRows(sums, range, indices + t + 3 * lanes * block, batch.rows + lanes * block, lanes);
+        };
         while (end - t >= 3 * lanes)
         {
-            const uint32_t blocks = std::min(APART ? BLOCKS : 1u, (end - t) / (3 * lanes));
-            const Index* const first = indices + t;
-            if constexpr (APART)
-            {
-                for (uint32_t block = 0; block < blocks; ++block)
-                    usable[block] = Attribute::direction(readBlock(first + 3 * lanes * block), directions[block]);
-                for (uint32_t block = 0; block < blocks; ++block)
-                    storeRows(batch.rows + lanes * block,
-                              withoutUnusable(usable[block], normalized(directions[block]) * sign));
-            }
+            const uint32_t blocks = std::min(BLOCKS, (end - t) / (3 * lanes));
+            if constexpr (STAGGERED)
+                for (uint32_t step = 0; step < blocks + 3; ++step)
+                {
+                    if (step < blocks)
+                        direction(step);
+                    if (step >= 1 && step <= blocks)
+                        scale(step - 1);
+                    if (step >= 2 && step <= blocks + 1)
+                        rows(step - 2);
+                    if (step >= 3)
+                        add(step - 3);
+                }
             else
             {
-                Vector3<L> vector;
-                const auto vectorUsable = Attribute::compute(readBlock(first), vector);
-                storeRows(batch.rows, withoutUnusable(vectorUsable, vector * sign));
+                for (uint32_t block = 0; block < blocks; ++block)
+                    direction(block);
+                for (uint32_t block = 0; block < blocks; ++block)
+                {
+                    scale(block);
+                    rows(block);
+                }
+                for (uint32_t block = 0; block < blocks; ++block)
+                    add(block);
             }
-            addRows(sums, range, first, batch.rows, blocks * lanes);
             t += 3 * lanes * blocks;
         }
         return t;
