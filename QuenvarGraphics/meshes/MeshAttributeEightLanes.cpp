@@ -72,15 +72,63 @@ namespace qvGraphics::MeshAttributeKernels
             return t;
         }
 
+        // Corner `corner` of the eight triangles from `indices`, each position read 16 bytes at a time: triangle
+        // k and k + 4 side by side in the two halves of a register, then transposed as four at a time in each
+        // half. One move across the halves per two positions, where transposing the two fours apart and joining
+        // them took more, and more moves within the halves.
+        template <class Index>
+        QV_KERNEL_INLINE Vector3<Float8> wideCorner(const FourTriangleReader<NormalVector, Index, true>& reader,
+                                                    const Index* indices, int corner)
+        {
+            const auto pair = [&](int triangle) QV_KERNEL_LAMBDA_INLINE {
+                return _mm256_insertf128_ps(_mm256_castps128_ps256(reader.position(indices[3 * triangle + corner])),
+                                            reader.position(indices[3 * (triangle + 4) + corner]), 1);
+            };
+            const __m256 r0 = pair(0), r1 = pair(1), r2 = pair(2), r3 = pair(3);
+            const __m256 xy01 = _mm256_unpacklo_ps(r0, r1), xy23 = _mm256_unpacklo_ps(r2, r3);
+            const __m256 z01 = _mm256_unpackhi_ps(r0, r1), z23 = _mm256_unpackhi_ps(r2, r3);
+            return {Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(1, 0, 1, 0))),
+                    Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 2, 3, 2))),
+                    Float8(_mm256_shuffle_ps(z01, z23, _MM_SHUFFLE(1, 0, 1, 0)))};
+        }
+
+        // The eight triangles from `block`: the first four in the low lanes.
+        template <class Attribute, class Index>
+        struct EightTriangleBlocks
+        {
+            FourTriangleBlocks<Attribute, Index> fours;
+            FourTriangleReader<NormalVector, Index, true> positions;
+
+            QV_KERNEL_INLINE explicit EightTriangleBlocks(const Streams& s)
+                : fours(s), positions{s.positions, nullptr, s.positionStride, 0}
+            {
+            }
+
+            QV_KERNEL_INLINE Triangle<Float8> operator()(const Index* block) const
+            {
+                if (!fours.wideReads || refersTo(block, fours.last) || refersTo(block + 12, fours.last))
+                    return joined<Attribute>(fours(block), fours(block + 12));
+                Triangle<Float8> t;
+                t.p0 = wideCorner(positions, block, 0);
+                t.p1 = wideCorner(positions, block, 1);
+                t.p2 = wideCorner(positions, block, 2);
+                if constexpr (Attribute::READS_TEX_COORDS)
+                    for (int corner = 0; corner < 3; ++corner)
+                    {
+                        Uv<Float8>& uv = corner == 0 ? t.t0 : corner == 1 ? t.t1 : t.t2;
+                        uv = joined(fours.wideReader.uvCorner(block, corner), fours.wideReader.uvCorner(block + 12, corner));
+                    }
+                return t;
+            }
+        };
+
         // The vectors of eight triangles at once, added in the triangles' order.
         template <class Attribute, class Index, class Range>
         uint32_t accumulate(const Streams& s, Range range, uint32_t t, uint32_t end)
         {
-            const FourTriangleBlocks<Attribute, Index> blocks(s);
+            const EightTriangleBlocks<Attribute, Index> blocks(s);
             return accumulateInBatches<Attribute, Float8, Index>(
-                s, range, t, end,
-                [&blocks](const Index* block)
-                    QV_KERNEL_LAMBDA_INLINE { return joined<Attribute>(blocks(block), blocks(block + 12)); },
+                s, range, t, end, [&blocks](const Index* block) QV_KERNEL_LAMBDA_INLINE { return blocks(block); },
                 [](PaddedSum* rows, const Vector3<Float8>& vectors) QV_KERNEL_LAMBDA_INLINE {
                     storeRows(rows, lowHalf(vectors));
                     storeRows(rows + 4, highHalf(vectors));
