@@ -122,17 +122,26 @@ namespace qvGraphics::MeshAttributeKernels
             }
         };
 
+        // The vectors of eight triangles, lane by lane, as rows x, y, z, z from `rows`: triangle k and k + 4
+        // side by side, as the register halves hold them (see addRows).
+        QV_KERNEL_INLINE void storeRowPairs(PaddedSum* rows, const Vector3<Float8>& vector)
+        {
+            const __m256 xy01 = _mm256_unpacklo_ps(vector.x.v, vector.y.v), xy23 = _mm256_unpackhi_ps(vector.x.v, vector.y.v);
+            const __m256 zz01 = _mm256_unpacklo_ps(vector.z.v, vector.z.v), zz23 = _mm256_unpackhi_ps(vector.z.v, vector.z.v);
+            _mm256_storeu_ps(rows[0].values, _mm256_shuffle_ps(xy01, zz01, _MM_SHUFFLE(1, 0, 1, 0)));
+            _mm256_storeu_ps(rows[2].values, _mm256_shuffle_ps(xy01, zz01, _MM_SHUFFLE(3, 2, 3, 2)));
+            _mm256_storeu_ps(rows[4].values, _mm256_shuffle_ps(xy23, zz23, _MM_SHUFFLE(1, 0, 1, 0)));
+            _mm256_storeu_ps(rows[6].values, _mm256_shuffle_ps(xy23, zz23, _MM_SHUFFLE(3, 2, 3, 2)));
+        }
+
         // The vectors of eight triangles at once, added in the triangles' order.
         template <class Attribute, class Index, class Range>
         uint32_t accumulate(const Streams& s, Range range, uint32_t t, uint32_t end)
         {
             const EightTriangleBlocks<Attribute, Index> blocks(s);
-            return accumulateInBatches<Attribute, Float8, Index>(
+            return accumulateInBatches<Attribute, Float8, true, Index>(
                 s, range, t, end, [&blocks](const Index* block) QV_KERNEL_LAMBDA_INLINE { return blocks(block); },
-                [](PaddedSum* rows, const Vector3<Float8>& vectors) QV_KERNEL_LAMBDA_INLINE {
-                    storeRows(rows, lowHalf(vectors));
-                    storeRows(rows + 4, highHalf(vectors));
-                });
+                [](PaddedSum* rows, const Vector3<Float8>& vectors) QV_KERNEL_LAMBDA_INLINE { storeRowPairs(rows, vectors); });
         }
 
         template <class Attribute, class Index>

@@ -646,27 +646,32 @@ namespace qvGraphics::MeshAttributeKernels
 
     // Adds the rows of the `count` triangles (a multiple of four) from `block`, in the triangles' order, to the
     // padded sums of their corners in `range`; a block of four that reaches outside the range corner by corner,
-    // those outside left out.
-    template <class Index, class Range>
+    // those outside left out. With `paired`, the rows are of blocks of eight triangles as the eight-lane
+    // registers hold them, triangle k beside triangle k + 4.
+    template <bool paired, class Index, class Range>
     QV_KERNEL_INLINE void addRows(unsigned char* sums, Range range, const Index* block, const PaddedSum* rows,
                                   uint32_t count)
     {
-        for (uint32_t four = 0; four < count; four += 4, block += 12, rows += 4)
+        for (uint32_t four = 0; four < count; four += 4, block += 12)
         {
+            const auto row = [rows, four](uint32_t triangle) QV_KERNEL_LAMBDA_INLINE {
+                const uint32_t eight = four / 8 * 8, inEight = four % 8 + triangle;
+                return _mm_load_ps(rows[paired ? eight + inEight % 4 * 2 + inEight / 4 : four + triangle].values);
+            };
             if (holdsAll(range, block))
             {
-                addTwoRows(sums, block, _mm_load_ps(rows[0].values), _mm_load_ps(rows[1].values));
-                addTwoRows(sums, block + 6, _mm_load_ps(rows[2].values), _mm_load_ps(rows[3].values));
+                addTwoRows(sums, block, row(0), row(1));
+                addTwoRows(sums, block + 6, row(2), row(3));
                 continue;
             }
-            for (int triangle = 0; triangle < 4; ++triangle)
+            for (uint32_t triangle = 0; triangle < 4; ++triangle)
             {
-                const __m128 row = _mm_load_ps(rows[triangle].values);
+                const __m128 vector = row(triangle);
                 for (int corner = 0; corner < 3; ++corner)
                 {
                     const uint32_t vertex = block[triangle * 3 + corner];
                     if (range.contains(vertex))
-                        addFour(sums + size_t(vertex) * sizeof(PaddedSum), row);
+                        addFour(sums + size_t(vertex) * sizeof(PaddedSum), vector);
                 }
             }
         }
@@ -684,7 +689,7 @@ namespace qvGraphics::MeshAttributeKernels
     // the rows of the one before it and the additions of the one before that, so that the divider works while
     // the additions do (measured some 13 % faster than loops apart at eight lanes and 4 % at four, where for
     // normals loops apart stay some 3 % faster).
-    template <class Attribute, class L, class Index, class Range, class ReadBlock, class StoreRows>
+    template <class Attribute, class L, bool pairedRows, class Index, class Range, class ReadBlock, class StoreRows>
     QV_KERNEL_INLINE uint32_t accumulateInBatches(const Streams& s, Range range, uint32_t t, uint32_t end,
                                                   const ReadBlock& readBlock, const StoreRows& storeRows)
     {
@@ -708,7 +713,7 @@ namespace qvGraphics::MeshAttributeKernels
             storeRows(batch.rows + lanes * block, withoutUnusable(usable[block], scaled(directions[block], scales[block]) * sign));
         };
         const auto add = [&](uint32_t block) QV_KERNEL_LAMBDA_INLINE {
-            addRows(sums, range, indices + t + 3 * lanes * block, batch.rows + lanes * block, lanes);
+            addRows<pairedRows>(sums, range, indices + t + 3 * lanes * block, batch.rows + lanes * block, lanes);
         };
         while (end - t >= 3 * lanes)
         {
@@ -749,7 +754,7 @@ namespace qvGraphics::MeshAttributeKernels
     uint32_t accumulateFourAtATime(const Streams& s, Range range, uint32_t t, uint32_t end)
     {
         const FourTriangleBlocks<Attribute, Index> blocks(s);
-        return accumulateInBatches<Attribute, Float4, Index>(
+        return accumulateInBatches<Attribute, Float4, false, Index>(
             s, range, t, end, [&blocks](const Index* block) QV_KERNEL_LAMBDA_INLINE { return blocks(block); },
             [](PaddedSum* rows, const Vector3<Float4>& vectors) QV_KERNEL_LAMBDA_INLINE { storeRows(rows, vectors); });
     }
