@@ -136,12 +136,26 @@ namespace qvGraphics::MeshAttributeKernels
 
         // The vectors of eight triangles at once, added in the triangles' order.
         template <class Attribute, class Index, class Range>
-        uint32_t accumulate(const Streams& s, Range range, uint32_t t, uint32_t end)
+        QV_KERNEL_INLINE uint32_t accumulateWith(const Streams& s, Range range, uint32_t t, uint32_t end)
         {
             const EightTriangleBlocks<Attribute, Index> blocks(s);
             return accumulateInBatches<Attribute, Float8, true, Index>(
                 s, range, t, end, [&blocks](const Index* block) QV_KERNEL_LAMBDA_INLINE { return blocks(block); },
                 [](PaddedSum* rows, const Vector3<Float8>& vectors) QV_KERNEL_LAMBDA_INLINE { storeRowPairs(rows, vectors); });
+        }
+
+        // Positions and texture coordinates each packed in a stream of their own, the most usual layout, take a
+        // loop of their own: with the strides known, a vertex's address takes no multiplication, of which the
+        // processor does one at a time.
+        template <class Attribute, class Index, class Range>
+        uint32_t accumulate(const Streams& s, Range range, uint32_t t, uint32_t end)
+        {
+            if (s.positionStride != 12 || (Attribute::READS_TEX_COORDS && s.texCoordStride != 8))
+                return accumulateWith<Attribute, Index>(s, range, t, end);
+            Streams packed = s;
+            packed.positionStride = 12;
+            packed.texCoordStride = 8;
+            return accumulateWith<Attribute, Index>(packed, range, t, end);
         }
 
         template <class Attribute, class Index>
