@@ -104,6 +104,21 @@ namespace qvGraphics::MeshAttributeKernels
             {
             }
 
+            // The texture coordinates of corner `corner`, laid out as the positions: two triangles' pairs in
+            // each register half, then split into u and v within the halves.
+            QV_KERNEL_INLINE Uv<Float8> uvCorner(const Index* indices, int corner) const
+            {
+                const auto pairs = [&](int triangle) QV_KERNEL_LAMBDA_INLINE {
+                    const auto& reader = fours.wideReader;
+                    return _mm256_insertf128_ps(
+                        _mm256_castps128_ps256(reader.uvPair(indices[3 * triangle + corner], indices[3 * (triangle + 1) + corner])),
+                        reader.uvPair(indices[3 * (triangle + 4) + corner], indices[3 * (triangle + 5) + corner]), 1);
+                };
+                const __m256 uv01 = pairs(0), uv23 = pairs(2);
+                return {Float8(_mm256_shuffle_ps(uv01, uv23, _MM_SHUFFLE(2, 0, 2, 0))),
+                        Float8(_mm256_shuffle_ps(uv01, uv23, _MM_SHUFFLE(3, 1, 3, 1)))};
+            }
+
             QV_KERNEL_INLINE Triangle<Float8> operator()(const Index* block) const
             {
                 if (!fours.wideReads || refersTo(block, fours.last) || refersTo(block + 12, fours.last))
@@ -113,11 +128,11 @@ namespace qvGraphics::MeshAttributeKernels
                 t.p1 = wideCorner(positions, block, 1);
                 t.p2 = wideCorner(positions, block, 2);
                 if constexpr (Attribute::READS_TEX_COORDS)
-                    for (int corner = 0; corner < 3; ++corner)
-                    {
-                        Uv<Float8>& uv = corner == 0 ? t.t0 : corner == 1 ? t.t1 : t.t2;
-                        uv = joined(fours.wideReader.uvCorner(block, corner), fours.wideReader.uvCorner(block + 12, corner));
-                    }
+                {
+                    t.t0 = uvCorner(block, 0);
+                    t.t1 = uvCorner(block, 1);
+                    t.t2 = uvCorner(block, 2);
+                }
                 return t;
             }
         };
