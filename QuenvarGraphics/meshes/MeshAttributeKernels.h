@@ -644,19 +644,18 @@ namespace qvGraphics::MeshAttributeKernels
             addFour(sums + size_t(corners[corner]) * sizeof(PaddedSum), second);
     }
 
-    // Adds the rows of the `count` triangles (a multiple of four) from `block`, in the triangles' order, to the
+    // Adds the rows of the `lanes` triangles (four or eight) from `block`, in the triangles' order, to the
     // padded sums of their corners in `range`; a block of four that reaches outside the range corner by corner,
-    // those outside left out. With `paired`, the rows are of blocks of eight triangles as the eight-lane
-    // registers hold them, triangle k beside triangle k + 4.
-    template <bool paired, class Index, class Range>
-    QV_KERNEL_INLINE void addRows(unsigned char* sums, Range range, const Index* block, const PaddedSum* rows,
-                                  uint32_t count)
+    // those outside left out. With `paired`, the rows of eight are as the eight-lane registers hold them,
+    // triangle k beside triangle k + 4.
+    template <uint32_t lanes, bool paired, class Index, class Range>
+    QV_KERNEL_INLINE void addRows(unsigned char* sums, Range range, const Index* block, const PaddedSum* rows)
     {
-        for (uint32_t four = 0; four < count; four += 4, block += 12)
+        static_assert(lanes == 4 || lanes == 8, "blocks of four or eight");
+        for (uint32_t four = 0; four < lanes; four += 4, block += 12)
         {
             const auto row = [rows, four](uint32_t triangle) QV_KERNEL_LAMBDA_INLINE {
-                const uint32_t eight = four / 8 * 8, inEight = four % 8 + triangle;
-                return _mm_load_ps(rows[paired ? eight + inEight % 4 * 2 + inEight / 4 : four + triangle].values);
+                return _mm_load_ps(rows[paired ? triangle * 2 + four / 4 : four + triangle].values);
             };
             if (holdsAll(range, block))
             {
@@ -713,7 +712,7 @@ namespace qvGraphics::MeshAttributeKernels
             storeRows(batch.rows + lanes * block, withoutUnusable(usable[block], scaled(directions[block], scales[block]) * sign));
         };
         const auto add = [&](uint32_t block) QV_KERNEL_LAMBDA_INLINE {
-            addRows<pairedRows>(sums, range, indices + t + 3 * lanes * block, batch.rows + lanes * block, lanes);
+            addRows<lanes, pairedRows>(sums, range, indices + t + 3 * lanes * block, batch.rows + lanes * block);
         };
         while (end - t >= 3 * lanes)
         {
