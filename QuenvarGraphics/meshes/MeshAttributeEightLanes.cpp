@@ -30,6 +30,13 @@ namespace qvGraphics::MeshAttributeKernels
             QV_LANES_INLINE static __m256 bitAnd(__m256 a, __m256 b) { return _mm256_and_ps(a, b); }
             QV_LANES_INLINE static __m256 bitOr(__m256 a, __m256 b) { return _mm256_or_ps(a, b); }
             QV_LANES_INLINE static __m256 andNot(__m256 a, __m256 b) { return _mm256_andnot_ps(a, b); }
+            QV_LANES_INLINE static __m256 unpackLow(__m256 a, __m256 b) { return _mm256_unpacklo_ps(a, b); }
+            QV_LANES_INLINE static __m256 unpackHigh(__m256 a, __m256 b) { return _mm256_unpackhi_ps(a, b); }
+            template <int control>
+            QV_LANES_INLINE static __m256 shuffle(__m256 a, __m256 b)
+            {
+                return _mm256_shuffle_ps(a, b, control);
+            }
         };
 
         using Float8 = Lanes<AvxLanes>;
@@ -218,15 +225,8 @@ namespace qvGraphics::MeshAttributeKernels
                 storeFourVertices(output, n + 4, stride, highHalf(unit));
                 return;
             }
-            const __m256 x = unit.x.v, y = unit.y.v, z = unit.z.v;
-            const __m256 xy01 = _mm256_unpacklo_ps(x, y), xy23 = _mm256_unpackhi_ps(x, y);
-            const __m256 z0x1 = _mm256_shuffle_ps(z, x, _MM_SHUFFLE(0, 1, 0, 0));
-            const __m256 y1z1 = _mm256_shuffle_ps(y, z, _MM_SHUFFLE(0, 1, 0, 1));
-            const __m256 z2x3 = _mm256_shuffle_ps(z, x, _MM_SHUFFLE(0, 3, 0, 2));
-            const __m256 y3z3 = _mm256_shuffle_ps(y, z, _MM_SHUFFLE(0, 3, 0, 3));
-            const __m256 a = _mm256_shuffle_ps(xy01, z0x1, _MM_SHUFFLE(2, 0, 1, 0));
-            const __m256 b = _mm256_shuffle_ps(y1z1, xy23, _MM_SHUFFLE(1, 0, 2, 0));
-            const __m256 c = _mm256_shuffle_ps(z2x3, y3z3, _MM_SHUFFLE(2, 0, 2, 0));
+            const PackedFours<AvxLanes> packed = packedFours(unit);
+            const __m256 a = packed.first, b = packed.second, c = packed.third;
             float* const f = reinterpret_cast<float*>(output + size_t(n) * 12);
             _mm256_storeu_ps(f, _mm256_permute2f128_ps(a, b, 0x20));
             _mm256_storeu_ps(f + 8, _mm256_permute2f128_ps(c, a, 0x30));

@@ -80,6 +80,28 @@ namespace qvGraphics::MeshAttributeKernels
         return scaled(v, unitScaleOf(v));
     }
 
+    // The x, y and z of four vertices (in each four lanes), lane by lane, as the 48 bytes of the four packed
+    // one after the other: x0 y0 z0 x1, y1 z1 x2 y2, z2 x3 y3 z3.
+    template <class Ops>
+    struct PackedFours
+    {
+        typename Ops::Register first, second, third;
+    };
+
+    template <class Ops>
+    QV_KERNEL_INLINE PackedFours<Ops> packedFours(const Vector3<Lanes<Ops>>& unit)
+    {
+        const auto x = unit.x.v, y = unit.y.v, z = unit.z.v;
+        const auto xy01 = Ops::unpackLow(x, y), xy23 = Ops::unpackHigh(x, y);
+        const auto z0x1 = Ops::template shuffle<_MM_SHUFFLE(0, 1, 0, 0)>(z, x);
+        const auto y1z1 = Ops::template shuffle<_MM_SHUFFLE(0, 1, 0, 1)>(y, z);
+        const auto z2x3 = Ops::template shuffle<_MM_SHUFFLE(0, 3, 0, 2)>(z, x);
+        const auto y3z3 = Ops::template shuffle<_MM_SHUFFLE(0, 3, 0, 3)>(y, z);
+        return {Ops::template shuffle<_MM_SHUFFLE(2, 0, 1, 0)>(xy01, z0x1),
+                Ops::template shuffle<_MM_SHUFFLE(1, 0, 2, 0)>(y1z1, xy23),
+                Ops::template shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(z2x3, y3z3)};
+    }
+
     template <class T>
     struct Uv
     {
@@ -214,15 +236,10 @@ namespace qvGraphics::MeshAttributeKernels
         QV_KERNEL_INLINE static void storePackedFour(unsigned char* at, const Vector3<Float4>& unit)
         {
             float* const f = reinterpret_cast<float*>(at);
-            const __m128 x = unit.x.v, y = unit.y.v, z = unit.z.v;
-            const __m128 xy01 = _mm_unpacklo_ps(x, y), xy23 = _mm_unpackhi_ps(x, y);
-            const __m128 z0x1 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(0, 1, 0, 0));
-            const __m128 y1z1 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(0, 1, 0, 1));
-            const __m128 z2x3 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(0, 3, 0, 2));
-            const __m128 y3z3 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(0, 3, 0, 3));
-            _mm_storeu_ps(f, _mm_shuffle_ps(xy01, z0x1, _MM_SHUFFLE(2, 0, 1, 0)));
-            _mm_storeu_ps(f + 4, _mm_shuffle_ps(y1z1, xy23, _MM_SHUFFLE(1, 0, 2, 0)));
-            _mm_storeu_ps(f + 8, _mm_shuffle_ps(z2x3, y3z3, _MM_SHUFFLE(2, 0, 2, 0)));
+            const PackedFours<SseLanes> packed = packedFours(unit);
+            _mm_storeu_ps(f, packed.first);
+            _mm_storeu_ps(f + 4, packed.second);
+            _mm_storeu_ps(f + 8, packed.third);
         }
     };
 
