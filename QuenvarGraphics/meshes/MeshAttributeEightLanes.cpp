@@ -30,6 +30,13 @@ namespace qvGraphics::MeshAttributeKernels
             QV_LANES_INLINE static __m256 bitAnd(__m256 a, __m256 b) { return _mm256_and_ps(a, b); }
             QV_LANES_INLINE static __m256 bitOr(__m256 a, __m256 b) { return _mm256_or_ps(a, b); }
             QV_LANES_INLINE static __m256 andNot(__m256 a, __m256 b) { return _mm256_andnot_ps(a, b); }
+            QV_LANES_INLINE static __m256 unpackLow(__m256 a, __m256 b) { return _mm256_unpacklo_ps(a, b); }
+            QV_LANES_INLINE static __m256 unpackHigh(__m256 a, __m256 b) { return _mm256_unpackhi_ps(a, b); }
+            template <int control>
+            QV_LANES_INLINE static __m256 shuffle(__m256 a, __m256 b)
+            {
+                return _mm256_shuffle_ps(a, b, control);
+            }
         };
 
         using Float8 = Lanes<AvxLanes>;
@@ -72,19 +79,105 @@ namespace qvGraphics::MeshAttributeKernels
             return t;
         }
 
+        // Corner `corner` of the eight triangles from `indices`, each position read 16 bytes at a time: triangle
+        // k and k + 4 side by side in the two halves of a register, then transposed as four at a time in each
+        // half. One move across the halves per two positions, where transposing the two fours apart and joining
+        // them took more, and more moves within the halves.
+        template <class Index>
+        QV_KERNEL_INLINE Vector3<Float8> wideCorner(const FourTriangleReader<NormalVector, Index, true>& reader,
+                                                    const Index* indices, int corner)
+        {
+            const auto pair = [&](int triangle) QV_KERNEL_LAMBDA_INLINE {
+                return _mm256_insertf128_ps(_mm256_castps128_ps256(reader.position(indices[3 * triangle + corner])),
+                                            reader.position(indices[3 * (triangle + 4) + corner]), 1);
+            };
+            const __m256 r0 = pair(0), r1 = pair(1), r2 = pair(2), r3 = pair(3);
+            const __m256 xy01 = _mm256_unpacklo_ps(r0, r1), xy23 = _mm256_unpacklo_ps(r2, r3);
+            const __m256 z01 = _mm256_unpackhi_ps(r0, r1), z23 = _mm256_unpackhi_ps(r2, r3);
+            return {Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(1, 0, 1, 0))),
+                    Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 2, 3, 2))),
+                    Float8(_mm256_shuffle_ps(z01, z23, _MM_SHUFFLE(1, 0, 1, 0)))};
+        }
+
+        // The eight triangles from `block`: the first four in the low lanes.
+        template <class Attribute, class Index>
+        struct EightTriangleBlocks
+        {
+            FourTriangleBlocks<Attribute, Index> fours;
+            FourTriangleReader<NormalVector, Index, true> positions;
+
+            QV_KERNEL_INLINE explicit EightTriangleBlocks(const Streams& s)
+                : fours(s), positions{s.positions, nullptr, s.positionStride, 0}
+            {
+            }
+
+            // The texture coordinates of corner `corner`, laid out as the positions: two triangles' pairs in
+            // each register half, then split into u and v within the halves.
+            QV_KERNEL_INLINE Uv<Float8> uvCorner(const Index* indices, int corner) const
+            {
+                const auto pairs = [&](int triangle) QV_KERNEL_LAMBDA_INLINE {
+                    const auto& reader = fours.wideReader;
+                    return _mm256_insertf128_ps(
+                        _mm256_castps128_ps256(reader.uvPair(indices[3 * triangle + corner], indices[3 * (triangle + 1) + corner])),
+                        reader.uvPair(indices[3 * (triangle + 4) + corner], indices[3 * (triangle + 5) + corner]), 1);
+                };
+                const __m256 uv01 = pairs(0), uv23 = pairs(2);
+                return {Float8(_mm256_shuffle_ps(uv01, uv23, _MM_SHUFFLE(2, 0, 2, 0))),
+                        Float8(_mm256_shuffle_ps(uv01, uv23, _MM_SHUFFLE(3, 1, 3, 1)))};
+            }
+
+            QV_KERNEL_INLINE Triangle<Float8> operator()(const Index* block) const
+            {
+                if (!fours.wideReads || refersTo(block, fours.last) || refersTo(block + 12, fours.last))
+                    return joined<Attribute>(fours(block), fours(block + 12));
+                Triangle<Float8> t;
+                t.p0 = wideCorner(positions, block, 0);
+                t.p1 = wideCorner(positions, block, 1);
+                t.p2 = wideCorner(positions, block, 2);
+                if constexpr (Attribute::READS_TEX_COORDS)
+                {
+                    t.t0 = uvCorner(block, 0);
+                    t.t1 = uvCorner(block, 1);
+                    t.t2 = uvCorner(block, 2);
+                }
+                return t;
+            }
+        };
+
+        // The vectors of eight triangles, lane by lane, as rows x, y, z, z from `rows`: triangle k and k + 4
+        // side by side, as the register halves hold them (see addRows).
+        QV_KERNEL_INLINE void storeRowPairs(PaddedSum* rows, const Vector3<Float8>& vector)
+        {
+            const __m256 xy01 = _mm256_unpacklo_ps(vector.x.v, vector.y.v), xy23 = _mm256_unpackhi_ps(vector.x.v, vector.y.v);
+            const __m256 zz01 = _mm256_unpacklo_ps(vector.z.v, vector.z.v), zz23 = _mm256_unpackhi_ps(vector.z.v, vector.z.v);
+            _mm256_storeu_ps(rows[0].values, _mm256_shuffle_ps(xy01, zz01, _MM_SHUFFLE(1, 0, 1, 0)));
+            _mm256_storeu_ps(rows[2].values, _mm256_shuffle_ps(xy01, zz01, _MM_SHUFFLE(3, 2, 3, 2)));
+            _mm256_storeu_ps(rows[4].values, _mm256_shuffle_ps(xy23, zz23, _MM_SHUFFLE(1, 0, 1, 0)));
+            _mm256_storeu_ps(rows[6].values, _mm256_shuffle_ps(xy23, zz23, _MM_SHUFFLE(3, 2, 3, 2)));
+        }
+
         // The vectors of eight triangles at once, added in the triangles' order.
+        template <class Attribute, class Index, class Range>
+        QV_KERNEL_INLINE uint32_t accumulateWith(const Streams& s, Range range, uint32_t t, uint32_t end)
+        {
+            const EightTriangleBlocks<Attribute, Index> blocks(s);
+            return accumulateInBatches<Attribute, Float8, true, Index>(
+                s, range, t, end, [&blocks](const Index* block) QV_KERNEL_LAMBDA_INLINE { return blocks(block); },
+                [](PaddedSum* rows, const Vector3<Float8>& vectors) QV_KERNEL_LAMBDA_INLINE { storeRowPairs(rows, vectors); });
+        }
+
+        // Positions and texture coordinates each packed in a stream of their own, the most usual layout, take a
+        // loop of their own: with the strides known, a vertex's address takes no multiplication, of which the
+        // processor does one at a time.
         template <class Attribute, class Index, class Range>
         uint32_t accumulate(const Streams& s, Range range, uint32_t t, uint32_t end)
         {
-            const FourTriangleBlocks<Attribute, Index> blocks(s);
-            return accumulateInBatches<Attribute, Float8, Index>(
-                s, range, t, end,
-                [&blocks](const Index* block)
-                    QV_KERNEL_LAMBDA_INLINE { return joined<Attribute>(blocks(block), blocks(block + 12)); },
-                [](PaddedSum* rows, const Vector3<Float8>& vectors) QV_KERNEL_LAMBDA_INLINE {
-                    storeRows(rows, lowHalf(vectors));
-                    storeRows(rows + 4, highHalf(vectors));
-                });
+            if (s.positionStride != 12 || (Attribute::READS_TEX_COORDS && s.texCoordStride != 8))
+                return accumulateWith<Attribute, Index>(s, range, t, end);
+            Streams packed = s;
+            packed.positionStride = 12;
+            packed.texCoordStride = 8;
+            return accumulateWith<Attribute, Index>(packed, range, t, end);
         }
 
         template <class Attribute, class Index>
@@ -107,6 +200,37 @@ namespace qvGraphics::MeshAttributeKernels
         {
             return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(at[row].values)), _mm_load_ps(at[4 + row].values),
                                         1);
+        }
+
+        // The sums of the eight vertices from `at`, lane by lane: the first four in the low lanes, transposed as
+        // four at a time.
+        QV_KERNEL_INLINE Vector3<Float8> eightSums(const PaddedSum* at)
+        {
+            const __m256 r0 = rows(at, 0), r1 = rows(at, 1), r2 = rows(at, 2), r3 = rows(at, 3);
+            const __m256 xy01 = _mm256_unpacklo_ps(r0, r1), xy23 = _mm256_unpacklo_ps(r2, r3);
+            const __m256 z01 = _mm256_unpackhi_ps(r0, r1), z23 = _mm256_unpackhi_ps(r2, r3);
+            return {Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(1, 0, 1, 0))),
+                    Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 2, 3, 2))),
+                    Float8(_mm256_shuffle_ps(z01, z23, _MM_SHUFFLE(1, 0, 1, 0)))};
+        }
+
+        // The unit vectors of vertices n to n + 7, lane by lane, into their three floats `stride` apart from
+        // `output`. Packed, the 96 bytes are the four-vertex layout in each half of the registers (see
+        // FloatOutput::storePackedFour), put in order by whole halves.
+        QV_KERNEL_INLINE void storeEightVertices(unsigned char* output, uint32_t n, size_t stride, const Vector3<Float8>& unit)
+        {
+            if (stride != 12)
+            {
+                storeFourVertices(output, n, stride, lowHalf(unit));
+                storeFourVertices(output, n + 4, stride, highHalf(unit));
+                return;
+            }
+            const PackedFours<AvxLanes> packed = packedFours(unit);
+            const __m256 a = packed.first, b = packed.second, c = packed.third;
+            float* const f = reinterpret_cast<float*>(output + size_t(n) * 12);
+            _mm256_storeu_ps(f, _mm256_permute2f128_ps(a, b, 0x20));
+            _mm256_storeu_ps(f + 8, _mm256_permute2f128_ps(c, a, 0x30));
+            _mm256_storeu_ps(f + 16, _mm256_permute2f128_ps(b, c, 0x31));
         }
     }
 
@@ -133,22 +257,24 @@ namespace qvGraphics::MeshAttributeKernels
 
     uint32_t normalizeSumsEightAtATime(const PaddedSum* sums, unsigned char* output, uint32_t count, size_t stride)
     {
-        uint32_t n = 0;
-        for (; n + 8 <= count; n += 8)
+        // A batch's square roots and divisions in a loop of their own, before the products that wait on them,
+        // as in the accumulation.
+        constexpr uint32_t BATCH_BLOCKS = 16;
+        Vector3<Float8> vectors[BATCH_BLOCKS];
+        UnitScale<Float8> scales[BATCH_BLOCKS];
+        const uint32_t blocks = count / 8;
+        for (uint32_t first = 0; first < blocks; first += BATCH_BLOCKS)
         {
-            // Vertices n to n + 3 in the low lanes, n + 4 to n + 7 in the high ones, transposed as four at a time.
-            const PaddedSum* const at = sums + n;
-            const __m256 r0 = rows(at, 0), r1 = rows(at, 1), r2 = rows(at, 2), r3 = rows(at, 3);
-            const __m256 xy01 = _mm256_unpacklo_ps(r0, r1), xy23 = _mm256_unpacklo_ps(r2, r3);
-            const __m256 z01 = _mm256_unpackhi_ps(r0, r1), z23 = _mm256_unpackhi_ps(r2, r3);
-            const Vector3<Float8> unit = normalized(Vector3<Float8>{
-                Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(1, 0, 1, 0))),
-                Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 2, 3, 2))),
-                Float8(_mm256_shuffle_ps(z01, z23, _MM_SHUFFLE(1, 0, 1, 0)))});
-            storeFourVertices(output, n, stride, lowHalf(unit));
-            storeFourVertices(output, n + 4, stride, highHalf(unit));
+            const uint32_t inBatch = std::min(BATCH_BLOCKS, blocks - first);
+            for (uint32_t block = 0; block < inBatch; ++block)
+            {
+                vectors[block] = eightSums(sums + 8 * (first + block));
+                scales[block] = unitScaleOf(vectors[block]);
+            }
+            for (uint32_t block = 0; block < inBatch; ++block)
+                storeEightVertices(output, 8 * (first + block), stride, scaled(vectors[block], scales[block]));
         }
         _mm256_zeroupper();
-        return n;
+        return 8 * blocks;
     }
 }

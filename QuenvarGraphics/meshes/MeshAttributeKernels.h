@@ -49,15 +49,57 @@ namespace qvGraphics::MeshAttributeKernels
         return {a.x * s, a.y * s, a.z * s};
     }
 
+    // What a vector is scaled by to unit length, and whether it has a length at all. Apart from the products
+    // that use it, so that a loop may work out the next vectors' square roots and divisions before the
+    // products that wait on the current ones.
+    template <class T>
+    struct UnitScale
+    {
+        T inverse;
+        decltype(T() > T()) usable;
+    };
+
+    template <class T>
+    QV_KERNEL_INLINE UnitScale<T> unitScaleOf(const Vector3<T>& v)
+    {
+        const T lengthSquared = v.x * v.x + v.y * v.y + v.z * v.z;
+        return {T(1.0f) / squareRoot(lengthSquared), lengthSquared > T(0.0f)};
+    }
+
+    template <class T>
+    QV_KERNEL_INLINE Vector3<T> scaled(const Vector3<T>& v, const UnitScale<T>& scale)
+    {
+        return {select(scale.usable, v.x * scale.inverse, T(0.0f)), select(scale.usable, v.y * scale.inverse, T(0.0f)),
+                select(scale.usable, v.z * scale.inverse, T(0.0f))};
+    }
+
     // A zero vector stays zero.
     template <class T>
     QV_KERNEL_INLINE Vector3<T> normalized(const Vector3<T>& v)
     {
-        const T lengthSquared = v.x * v.x + v.y * v.y + v.z * v.z;
-        const auto usable = lengthSquared > T(0.0f);
-        const T inverse = T(1.0f) / squareRoot(lengthSquared);
-        return {select(usable, v.x * inverse, T(0.0f)), select(usable, v.y * inverse, T(0.0f)),
-                select(usable, v.z * inverse, T(0.0f))};
+        return scaled(v, unitScaleOf(v));
+    }
+
+    // The x, y and z of four vertices (in each four lanes), lane by lane, as the 48 bytes of the four packed
+    // one after the other: x0 y0 z0 x1, y1 z1 x2 y2, z2 x3 y3 z3.
+    template <class Ops>
+    struct PackedFours
+    {
+        typename Ops::Register first, second, third;
+    };
+
+    template <class Ops>
+    QV_KERNEL_INLINE PackedFours<Ops> packedFours(const Vector3<Lanes<Ops>>& unit)
+    {
+        const auto x = unit.x.v, y = unit.y.v, z = unit.z.v;
+        const auto xy01 = Ops::unpackLow(x, y), xy23 = Ops::unpackHigh(x, y);
+        const auto z0x1 = Ops::template shuffle<_MM_SHUFFLE(0, 1, 0, 0)>(z, x);
+        const auto y1z1 = Ops::template shuffle<_MM_SHUFFLE(0, 1, 0, 1)>(y, z);
+        const auto z2x3 = Ops::template shuffle<_MM_SHUFFLE(0, 3, 0, 2)>(z, x);
+        const auto y3z3 = Ops::template shuffle<_MM_SHUFFLE(0, 3, 0, 3)>(y, z);
+        return {Ops::template shuffle<_MM_SHUFFLE(2, 0, 1, 0)>(xy01, z0x1),
+                Ops::template shuffle<_MM_SHUFFLE(1, 0, 2, 0)>(y1z1, xy23),
+                Ops::template shuffle<_MM_SHUFFLE(2, 0, 2, 0)>(z2x3, y3z3)};
     }
 
     template <class T>
@@ -194,15 +236,10 @@ namespace qvGraphics::MeshAttributeKernels
         QV_KERNEL_INLINE static void storePackedFour(unsigned char* at, const Vector3<Float4>& unit)
         {
             float* const f = reinterpret_cast<float*>(at);
-            const __m128 x = unit.x.v, y = unit.y.v, z = unit.z.v;
-            const __m128 xy01 = _mm_unpacklo_ps(x, y), xy23 = _mm_unpackhi_ps(x, y);
-            const __m128 z0x1 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(0, 1, 0, 0));
-            const __m128 y1z1 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(0, 1, 0, 1));
-            const __m128 z2x3 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(0, 3, 0, 2));
-            const __m128 y3z3 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(0, 3, 0, 3));
-            _mm_storeu_ps(f, _mm_shuffle_ps(xy01, z0x1, _MM_SHUFFLE(2, 0, 1, 0)));
-            _mm_storeu_ps(f + 4, _mm_shuffle_ps(y1z1, xy23, _MM_SHUFFLE(1, 0, 2, 0)));
-            _mm_storeu_ps(f + 8, _mm_shuffle_ps(z2x3, y3z3, _MM_SHUFFLE(2, 0, 2, 0)));
+            const PackedFours<SseLanes> packed = packedFours(unit);
+            _mm_storeu_ps(f, packed.first);
+            _mm_storeu_ps(f + 4, packed.second);
+            _mm_storeu_ps(f + 8, packed.third);
         }
     };
 
@@ -624,29 +661,33 @@ namespace qvGraphics::MeshAttributeKernels
             addFour(sums + size_t(corners[corner]) * sizeof(PaddedSum), second);
     }
 
-    // Adds the rows of the `count` triangles (a multiple of four) from `block`, in the triangles' order, to the
+    // Adds the rows of the `lanes` triangles (four or eight) from `block`, in the triangles' order, to the
     // padded sums of their corners in `range`; a block of four that reaches outside the range corner by corner,
-    // those outside left out.
-    template <class Index, class Range>
-    QV_KERNEL_INLINE void addRows(unsigned char* sums, Range range, const Index* block, const PaddedSum* rows,
-                                  uint32_t count)
+    // those outside left out. With `paired`, the rows of eight are as the eight-lane registers hold them,
+    // triangle k beside triangle k + 4.
+    template <uint32_t lanes, bool paired, class Index, class Range>
+    QV_KERNEL_INLINE void addRows(unsigned char* sums, Range range, const Index* block, const PaddedSum* rows)
     {
-        for (uint32_t four = 0; four < count; four += 4, block += 12, rows += 4)
+        static_assert(lanes == 4 || lanes == 8, "blocks of four or eight");
+        for (uint32_t four = 0; four < lanes; four += 4, block += 12)
         {
+            const auto row = [rows, four](uint32_t triangle) QV_KERNEL_LAMBDA_INLINE {
+                return _mm_load_ps(rows[paired ? triangle * 2 + four / 4 : four + triangle].values);
+            };
             if (holdsAll(range, block))
             {
-                addTwoRows(sums, block, _mm_load_ps(rows[0].values), _mm_load_ps(rows[1].values));
-                addTwoRows(sums, block + 6, _mm_load_ps(rows[2].values), _mm_load_ps(rows[3].values));
+                addTwoRows(sums, block, row(0), row(1));
+                addTwoRows(sums, block + 6, row(2), row(3));
                 continue;
             }
-            for (int triangle = 0; triangle < 4; ++triangle)
+            for (uint32_t triangle = 0; triangle < 4; ++triangle)
             {
-                const __m128 row = _mm_load_ps(rows[triangle].values);
+                const __m128 vector = row(triangle);
                 for (int corner = 0; corner < 3; ++corner)
                 {
                     const uint32_t vertex = block[triangle * 3 + corner];
                     if (range.contains(vertex))
-                        addFour(sums + size_t(vertex) * sizeof(PaddedSum), row);
+                        addFour(sums + size_t(vertex) * sizeof(PaddedSum), vector);
                 }
             }
         }
@@ -655,20 +696,22 @@ namespace qvGraphics::MeshAttributeKernels
     // Accumulates the triangles from index `t` to `end` batch by batch, in the triangles' order, into the padded
     // sums (`s.output`) of the vertices of `range`; returns the first index left for the narrower loops.
     // `readBlock(indices)` reads the triangles of a block of lanes, `storeRows(rows, vectors)` writes their
-    // vectors as rows. Each batch takes three loops: the directions, their normalisation, and the additions.
-    // The square root and division of a normalisation are long waits; in one loop with the rest, the
-    // operations waiting on them filled the processor's queues until the next blocks could not start. In a
-    // loop of their own, the roots and divisions of many blocks are under way at once.
-    template <class Attribute, class L, class Index, class Range, class ReadBlock, class StoreRows>
+    // vectors as rows. A block's work is its direction, its square roots and division, its rows (the products
+    // that wait on those), and its additions. The roots and divisions are long waits: in one pass with the
+    // rest, the operations waiting on them filled the processor's queues until the next blocks could not start.
+    // Normals take each of the four over the whole batch in a loop of its own, so that many blocks' roots and
+    // divisions are under way at once. Binormals and tangents, whose direction takes a division of its own,
+    // take them staggered: in one loop, a block's direction beside the previous block's roots and divisions,
+    // the rows of the one before it and the additions of the one before that, so that the divider works while
+    // the additions do (measured some 13 % faster than loops apart at eight lanes and 4 % at four, where for
+    // normals loops apart stay some 3 % faster).
+    template <class Attribute, class L, bool pairedRows, class Index, class Range, class ReadBlock, class StoreRows>
     QV_KERNEL_INLINE uint32_t accumulateInBatches(const Streams& s, Range range, uint32_t t, uint32_t end,
                                                   const ReadBlock& readBlock, const StoreRows& storeRows)
     {
         constexpr uint32_t lanes = sizeof(L) / sizeof(float);
         constexpr uint32_t BLOCKS = BATCH_TRIANGLES / lanes;
-        // The binormal's and the tangent's eight-lane blocks keep one loop, a block at a time: their direction
-        // takes a division of its own, and in loops apart they were measured some 5 % slower (the normals' some
-        // 12 % faster, and every kind four lanes wide no slower).
-        constexpr bool APART = !(Attribute::READS_TEX_COORDS && lanes == 8);
+        constexpr bool STAGGERED = Attribute::READS_TEX_COORDS;
         static_assert(BATCH_TRIANGLES % lanes == 0 && lanes % 4 == 0, "a batch is whole blocks of lanes");
         using Usable = decltype(Attribute::direction(std::declval<const Triangle<L>&>(), std::declval<Vector3<L>&>()));
         const Index* const indices = static_cast<const Index*>(s.indices);
@@ -676,26 +719,45 @@ namespace qvGraphics::MeshAttributeKernels
         const L sign(s.sign);
         Vector3<L> directions[BLOCKS];
         Usable usable[BLOCKS];
+        UnitScale<L> scales[BLOCKS];
         BatchRows batch;
+        const auto direction = [&](uint32_t block) QV_KERNEL_LAMBDA_INLINE {
+            usable[block] = Attribute::direction(readBlock(indices + t + 3 * lanes * block), directions[block]);
+        };
+        const auto scale = [&](uint32_t block) QV_KERNEL_LAMBDA_INLINE { scales[block] = unitScaleOf(directions[block]); };
+        const auto rows = [&](uint32_t block) QV_KERNEL_LAMBDA_INLINE {
+            storeRows(batch.rows + lanes * block, withoutUnusable(usable[block], scaled(directions[block], scales[block]) * sign));
+        };
+        const auto add = [&](uint32_t block) QV_KERNEL_LAMBDA_INLINE {
+            addRows<lanes, pairedRows>(sums, range, indices + t + 3 * lanes * block, batch.rows + lanes * block);
+        };
         while (end - t >= 3 * lanes)
         {
-            const uint32_t blocks = std::min(APART ? BLOCKS : 1u, (end - t) / (3 * lanes));
-            const Index* const first = indices + t;
-            if constexpr (APART)
-            {
-                for (uint32_t block = 0; block < blocks; ++block)
-                    usable[block] = Attribute::direction(readBlock(first + 3 * lanes * block), directions[block]);
-                for (uint32_t block = 0; block < blocks; ++block)
-                    storeRows(batch.rows + lanes * block,
-                              withoutUnusable(usable[block], normalized(directions[block]) * sign));
-            }
+            const uint32_t blocks = std::min(BLOCKS, (end - t) / (3 * lanes));
+            if constexpr (STAGGERED)
+                for (uint32_t step = 0; step < blocks + 3; ++step)
+                {
+                    if (step < blocks)
+                        direction(step);
+                    if (step >= 1 && step <= blocks)
+                        scale(step - 1);
+                    if (step >= 2 && step <= blocks + 1)
+                        rows(step - 2);
+                    if (step >= 3)
+                        add(step - 3);
+                }
             else
             {
-                Vector3<L> vector;
-                const auto vectorUsable = Attribute::compute(readBlock(first), vector);
-                storeRows(batch.rows, withoutUnusable(vectorUsable, vector * sign));
+                for (uint32_t block = 0; block < blocks; ++block)
+                    direction(block);
+                for (uint32_t block = 0; block < blocks; ++block)
+                {
+                    scale(block);
+                    rows(block);
+                }
+                for (uint32_t block = 0; block < blocks; ++block)
+                    add(block);
             }
-            addRows(sums, range, first, batch.rows, blocks * lanes);
             t += 3 * lanes * blocks;
         }
         return t;
@@ -708,7 +770,7 @@ namespace qvGraphics::MeshAttributeKernels
     uint32_t accumulateFourAtATime(const Streams& s, Range range, uint32_t t, uint32_t end)
     {
         const FourTriangleBlocks<Attribute, Index> blocks(s);
-        return accumulateInBatches<Attribute, Float4, Index>(
+        return accumulateInBatches<Attribute, Float4, false, Index>(
             s, range, t, end, [&blocks](const Index* block) QV_KERNEL_LAMBDA_INLINE { return blocks(block); },
             [](PaddedSum* rows, const Vector3<Float4>& vectors) QV_KERNEL_LAMBDA_INLINE { storeRows(rows, vectors); });
     }

@@ -65,6 +65,14 @@ namespace qvGraphics::MeshAttributeKernels
         QV_LANES_INLINE static __m128 bitOr(__m128 a, __m128 b) { return _mm_or_ps(a, b); }
         // ~a & b.
         QV_LANES_INLINE static __m128 andNot(__m128 a, __m128 b) { return _mm_andnot_ps(a, b); }
+        // Moves of lanes, within each four of them.
+        QV_LANES_INLINE static __m128 unpackLow(__m128 a, __m128 b) { return _mm_unpacklo_ps(a, b); }
+        QV_LANES_INLINE static __m128 unpackHigh(__m128 a, __m128 b) { return _mm_unpackhi_ps(a, b); }
+        template <int control>
+        QV_LANES_INLINE static __m128 shuffle(__m128 a, __m128 b)
+        {
+            return _mm_shuffle_ps(a, b, control);
+        }
     };
 
     using Float4 = Lanes<SseLanes>;
