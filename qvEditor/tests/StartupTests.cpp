@@ -116,15 +116,6 @@ namespace
             return labels;
         }
 
-        static std::vector<std::string> listEntries(qvWinUi::Component* list)
-        {
-            std::vector<std::string> entries;
-            auto* box = static_cast<qvWinUi::ListBox*>(list);
-            for (uint32_t i = 0; qvWinUi::ListBox::Item* item = box->getItemFromIndex(i); ++i)
-                entries.push_back(text(item->getLabel()));
-            return entries;
-        }
-
         // Ends as the user does: the main window's close, then the program's shut-down.
         void closeAndShutDown()
         {
@@ -246,7 +237,7 @@ namespace
             // The list box keeps its entries sorted.
             std::vector<std::string> expected = chooser.entries;
             std::sort(expected.begin(), expected.end());
-            EXPECT_EQ(listEntries(component(std::string(chooser.name) + "LISTBOX")), expected);
+            EXPECT_EQ(labels(component(std::string(chooser.name) + "LISTBOX")), expected);
         }
         closeAndShutDown();
     }

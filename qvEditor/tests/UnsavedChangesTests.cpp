@@ -85,13 +85,6 @@ namespace
 
         size_t pendingEngine() { return qvEditor::MessageOrchestrator::getInstance()->getPendingEngineCount(); }
 
-        // The engine's turn, then the UI's: what a message posted to the engine sends back has arrived.
-        static void turn()
-        {
-            qvEditor::MessageOrchestrator::getInstance()->executeEngineMessages();
-            qvEditor::MessageOrchestrator::getInstance()->executeUiMessages();
-        }
-
         qvWinUi::Component* main = nullptr;
         std::vector<qvWinUi::Component*> shown;
         // The suffix of the button pressed; empty: the pop-up is closed without an answer.
@@ -199,7 +192,7 @@ namespace
                 new qvEditor::SettleChangesMessage(entry.changedBefore));
             // The load's announcements reach the UI before the settling does.
             UnsavedChanges::markChanged();
-            turn();
+            runBothSides();
             EXPECT_EQ(UnsavedChanges::has(), entry.changedAfter) << entry.changedBefore;
         }
     }
@@ -229,7 +222,7 @@ namespace
             if (userChanges)
                 orchestrator->postToEngine(new qvEditor::AfterEngineTurnMessage([] { UnsavedChanges::markChanged(); }));
             for (int i = 0; i < 3; ++i)
-                turn();
+                runBothSides();
             EXPECT_EQ(pendingEngine(), 0u);
             EXPECT_EQ(UnsavedChanges::has(), userChanges) << userChanges;
         }
@@ -262,7 +255,7 @@ namespace
                 std::filesystem::last_write_time(entry.project, std::filesystem::file_time_type::clock::now() +
                                                                     std::chrono::seconds(5));
             }
-            turn();
+            runBothSides();
             EXPECT_EQ(UnsavedChanges::has(), entry.changedAfter) << entry.project << " " << entry.write;
         }
     }
@@ -274,7 +267,7 @@ namespace
         orchestrator->postToEngine(new qvEditor::AfterEngineTurnMessage([&] { order.push_back("step"); }));
         orchestrator->executeUiMessages();
         EXPECT_TRUE(order.empty());
-        turn();
+        runBothSides();
         EXPECT_EQ(order, std::vector<std::string>{"step"});
     }
 }

@@ -489,7 +489,7 @@ namespace
         // and what the check asks when given), else why not; what it showed is kept under artifacts/ with the
         // name.
         static std::string previewOnScreen(const EditorSession& editor, HWND container, const std::string& name,
-                                    const std::function<bool(const qvImages::Image&, std::string&)>& check = nullptr)
+                                           const std::function<bool(const qvImages::Image&, std::string&)>& check = nullptr)
         {
             HWND preview = nullptr;
             qvImages::Image shown;
@@ -3615,7 +3615,7 @@ namespace
             RECT area = {};
             GetClientRect(preview, &area);
             const uint32_t middle = shadeShownAt(preview, area.right / 2, area.bottom / 2) & 0xFFFFFFu;
-            return middle != 0x0C0C0Cu;
+            return middle != (uint32_t(UI_BACKGROUND[2]) | uint32_t(UI_BACKGROUND[1]) << 8 | uint32_t(UI_BACKGROUND[0]) << 16);
         };
         EXPECT_TRUE(EditorSession::waitUntil(previewDrawn)) << (savePicture(editor, "editor-gles-material-preview.bmp"), "");
         savePicture(editor, "editor-gles-material-preview.bmp");

@@ -40,8 +40,7 @@ namespace qvEditorTests
         void settleMaterials()
         {
             runBothSides();
-            qvEditor::MessageOrchestrator::getInstance()->executeEngineMessages();
-            qvEditor::MessageOrchestrator::getInstance()->executeUiMessages();
+            runBothSides();
         }
 
         void postMaterialRequest(qvEditor::Message* request)
