@@ -250,8 +250,7 @@ namespace qvGraphics
 
         unsigned char* Dx11Buffer::mapStore()
         {
-            const MAP type = getUsage() == USAGE_DYNAMIC ? MAP_WRITE_DISCARD : MAP_WRITE;
-            return map(MapRequestDescriptor(type, 0))._data;
+            return map(MapRequestDescriptor(MAP_WRITE_DISCARD, 0))._data;
         }
 
         bool Dx11Buffer::unmapStore()

@@ -49,8 +49,7 @@ namespace qvGraphics
             void prepareForComputeResourceUsage(bool value) override;
             void prepareForOutputStreamUsage(bool value) override;
 
-            // The loaded buffer mapped for writing it whole: a dynamic one itself, any other through a staging
-            // copy that unmapStore copies over. Null when the device refuses.
+            // The loaded dynamic buffer mapped for writing it whole; null when the device refuses.
             unsigned char* mapStore();
             // False when nothing was mapped.
             bool unmapStore();

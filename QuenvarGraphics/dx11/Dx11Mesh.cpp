@@ -4,7 +4,6 @@
 #include <QuenvarGraphics/resources/MappedVertexBufferUpload.h>
 
 #include <cstring>
-#include <limits>
 
 namespace qvGraphics
 {
@@ -110,11 +109,10 @@ namespace qvGraphics
             return true;
         }
 
-        std::unique_ptr<AddedVertexBufferUpload> Dx11Mesh::beginLoadedVertexBuffer(size_t bytes, uint32_t stride)
+        std::unique_ptr<AddedVertexBufferUpload> Dx11Mesh::_beginLoadedVertexBuffer(size_t bytes, uint32_t stride)
         {
             // Small buffers stay immutable ones, made whole from their bytes.
-            if (_loadState != LOADED || stride == 0 || bytes % stride != 0 ||
-                bytes < Dx11Buffer::SLICED_UPLOAD_MIN_BYTES || bytes > std::numeric_limits<UINT>::max())
+            if (bytes < Dx11Buffer::SLICED_UPLOAD_MIN_BYTES)
                 return nullptr;
             // Dynamic, so that the device maps the buffer itself and the bytes are copied into it once: a default
             // buffer filled through a staging copy costs its copy on the device's thread after the generation,

@@ -43,7 +43,7 @@ namespace qvGraphics
                 return _indexFormat == UINT32 ? DXGI_FORMAT_R32_UINT : DXGI_FORMAT_R16_UINT;
             }
 
-            std::unique_ptr<AddedVertexBufferUpload> beginLoadedVertexBuffer(size_t bytes, uint32_t stride) override;
+            std::unique_ptr<AddedVertexBufferUpload> _beginLoadedVertexBuffer(size_t bytes, uint32_t stride) override;
 
         protected:
             // The device-side creation of one of the mesh's buffers.

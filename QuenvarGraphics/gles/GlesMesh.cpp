@@ -4,7 +4,6 @@
 #include <QuenvarGraphics/resources/MappedVertexBufferUpload.h>
 #include <QuenvarGraphics/resources/MeshEnumUtils.h>
 
-#include <limits>
 #include <string>
 
 namespace qvGraphics::gles
@@ -99,11 +98,8 @@ namespace qvGraphics::gles
         return true;
     }
 
-    std::unique_ptr<AddedVertexBufferUpload> GlesMesh::beginLoadedVertexBuffer(size_t bytes, uint32_t stride)
+    std::unique_ptr<AddedVertexBufferUpload> GlesMesh::_beginLoadedVertexBuffer(size_t bytes, uint32_t stride)
     {
-        if (_loadState != LOADED || stride == 0 || bytes == 0 || bytes % stride != 0 ||
-            bytes > std::numeric_limits<unsigned int>::max())
-            return nullptr;
         // Loaded without CPU data: the driver makes the store (and touches it) now, the bytes come at the end.
         // Immutable buffers take their bytes when made; the driver is told the same static use.
         std::unique_ptr<GlesBuffer> store = _describeVertexObject(getVertexBufferCount(), stride, bytes);

@@ -34,7 +34,7 @@ namespace qvGraphics::gles
         // of the loaded layout has that name.
         bool findAttributeOffset(const qvMemory::StringView& name, unsigned int& offset) const;
 
-        std::unique_ptr<AddedVertexBufferUpload> beginLoadedVertexBuffer(size_t bytes, uint32_t stride) override;
+        std::unique_ptr<AddedVertexBufferUpload> _beginLoadedVertexBuffer(size_t bytes, uint32_t stride) override;
 
     protected:
         bool _uploadAddedVertexBuffer() override;

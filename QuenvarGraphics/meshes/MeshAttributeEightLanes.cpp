@@ -79,6 +79,17 @@ namespace qvGraphics::MeshAttributeKernels
             return t;
         }
 
+        // x, y and z of eight points from four registers each holding one point's x y z in each half: an
+        // in-lane transpose of both halves at once.
+        QV_KERNEL_INLINE Vector3<Float8> transposedFours(__m256 r0, __m256 r1, __m256 r2, __m256 r3)
+        {
+            const __m256 xy01 = _mm256_unpacklo_ps(r0, r1), xy23 = _mm256_unpacklo_ps(r2, r3);
+            const __m256 z01 = _mm256_unpackhi_ps(r0, r1), z23 = _mm256_unpackhi_ps(r2, r3);
+            return {Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(1, 0, 1, 0))),
+                    Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 2, 3, 2))),
+                    Float8(_mm256_shuffle_ps(z01, z23, _MM_SHUFFLE(1, 0, 1, 0)))};
+        }
+
         // Corner `corner` of the eight triangles from `indices`, each position read 16 bytes at a time: triangle
         // k and k + 4 side by side in the two halves of a register, then transposed as four at a time in each
         // half. One move across the halves per two positions, where transposing the two fours apart and joining
@@ -91,12 +102,7 @@ namespace qvGraphics::MeshAttributeKernels
                 return _mm256_insertf128_ps(_mm256_castps128_ps256(reader.position(indices[3 * triangle + corner])),
                                             reader.position(indices[3 * (triangle + 4) + corner]), 1);
             };
-            const __m256 r0 = pair(0), r1 = pair(1), r2 = pair(2), r3 = pair(3);
-            const __m256 xy01 = _mm256_unpacklo_ps(r0, r1), xy23 = _mm256_unpacklo_ps(r2, r3);
-            const __m256 z01 = _mm256_unpackhi_ps(r0, r1), z23 = _mm256_unpackhi_ps(r2, r3);
-            return {Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(1, 0, 1, 0))),
-                    Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 2, 3, 2))),
-                    Float8(_mm256_shuffle_ps(z01, z23, _MM_SHUFFLE(1, 0, 1, 0)))};
+            return transposedFours(pair(0), pair(1), pair(2), pair(3));
         }
 
         // The eight triangles from `block`: the first four in the low lanes.
@@ -206,12 +212,7 @@ namespace qvGraphics::MeshAttributeKernels
         // four at a time.
         QV_KERNEL_INLINE Vector3<Float8> eightSums(const PaddedSum* at)
         {
-            const __m256 r0 = rows(at, 0), r1 = rows(at, 1), r2 = rows(at, 2), r3 = rows(at, 3);
-            const __m256 xy01 = _mm256_unpacklo_ps(r0, r1), xy23 = _mm256_unpacklo_ps(r2, r3);
-            const __m256 z01 = _mm256_unpackhi_ps(r0, r1), z23 = _mm256_unpackhi_ps(r2, r3);
-            return {Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(1, 0, 1, 0))),
-                    Float8(_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 2, 3, 2))),
-                    Float8(_mm256_shuffle_ps(z01, z23, _MM_SHUFFLE(1, 0, 1, 0)))};
+            return transposedFours(rows(at, 0), rows(at, 1), rows(at, 2), rows(at, 3));
         }
 
         // The unit vectors of vertices n to n + 7, lane by lane, into their three floats `stride` apart from

@@ -29,7 +29,6 @@ namespace qvGraphics
             return &mesh == _mesh && bytes.getSize() == _size && stride == _stride;
         }
         size_t getSize() const { return _size; }
-        uint32_t getStride() const { return _stride; }
 
     private:
         const Mesh* _mesh;

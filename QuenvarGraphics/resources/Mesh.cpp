@@ -8,6 +8,8 @@
 #include <QuenvarGraphics/resources/TextureUtils.h>
 #include <QuenvarResources/ResourceManager.h>
 
+#include <limits>
+
 namespace qvGraphics
 {
     Mesh::Mesh() { _resourceType = MESH; }
@@ -72,12 +74,13 @@ namespace qvGraphics
         _addVertexBufferEntry(std::move(entry));
     }
 
-    bool Mesh::addLoadedVertexBuffer(qvMemory::Buffer&& data, uint32_t stride, const MeshInputLayout& layout)
+    std::unique_ptr<AddedVertexBufferUpload> Mesh::beginLoadedVertexBuffer(size_t bytes, uint32_t stride)
     {
-        return addLoadedVertexBuffer(std::move(data), stride, layout, nullptr);
+        if (_loadState != LOADED || stride == 0 || bytes == 0 || bytes % stride != 0 ||
+            bytes > std::numeric_limits<uint32_t>::max())
+            return nullptr;
+        return _beginLoadedVertexBuffer(bytes, stride);
     }
-
-    std::unique_ptr<AddedVertexBufferUpload> Mesh::beginLoadedVertexBuffer(size_t, uint32_t) { return nullptr; }
 
     bool Mesh::addLoadedVertexBuffer(qvMemory::Buffer&& data, uint32_t stride, const MeshInputLayout& layout,
                                      std::unique_ptr<AddedVertexBufferUpload> upload)

@@ -59,18 +59,16 @@ namespace qvGraphics
         // may be on the device: a loaded mesh uploads that buffer alone and keeps the ones it has there, where
         // a load would upload them all again. An unloaded mesh keeps both for its next load, and one whose
         // uploads are still running loads again whole. False, with the mesh as it was, for an empty buffer, or
-        // when the device refuses it.
-        bool addLoadedVertexBuffer(qvMemory::Buffer&& data, uint32_t stride, const MeshInputLayout& layout);
+        // when the device refuses it. Given an upload begun on this mesh for bytes of that size and stride, the
+        // buffer goes into its store, which the mesh keeps; an upload for another mesh, size or stride is
+        // dropped and the store made here.
+        bool addLoadedVertexBuffer(qvMemory::Buffer&& data, uint32_t stride, const MeshInputLayout& layout,
+                                   std::unique_ptr<AddedVertexBufferUpload> upload = nullptr);
         // Makes on the device the store of a vertex buffer of `bytes` bytes, `stride` a vertex, that this loaded
         // mesh is to get once they are generated (see AddedVertexBufferUpload). Null where the mesh is not
         // loaded, the bytes do not end on a whole vertex, the device refuses, or the back-end takes whole buffers
-        // only: the form above then makes the store after the generation.
-        virtual std::unique_ptr<AddedVertexBufferUpload> beginLoadedVertexBuffer(size_t bytes, uint32_t stride);
-        // The form above, into the store of an upload begun on this mesh for bytes of that size and stride,
-        // which the mesh keeps. Null, or an upload for another mesh, size or stride, is dropped and the form
-        // above does it all.
-        bool addLoadedVertexBuffer(qvMemory::Buffer&& data, uint32_t stride, const MeshInputLayout& layout,
-                                   std::unique_ptr<AddedVertexBufferUpload> upload);
+        // only: addLoadedVertexBuffer then makes the store after the generation.
+        std::unique_ptr<AddedVertexBufferUpload> beginLoadedVertexBuffer(size_t bytes, uint32_t stride);
         // Later slots move down by one; past the end nothing changes.
         void removeVertexBuffer(unsigned int index);
         // Empty past the end.
@@ -121,6 +119,9 @@ namespace qvGraphics
         virtual bool _uploadAddedVertexBuffer() { return true; }
         // The same into the store of an upload that fits the new buffer, begun by this back-end.
         virtual bool _adoptAddedVertexBuffer(AddedVertexBufferUpload&) { return _uploadAddedVertexBuffer(); }
+        // The back-end's side of beginLoadedVertexBuffer, for a loaded mesh and whole vertices of a size a
+        // buffer can hold; null where it takes whole buffers only.
+        virtual std::unique_ptr<AddedVertexBufferUpload> _beginLoadedVertexBuffer(size_t, uint32_t) { return nullptr; }
         uint32_t _getBufferStride(const VertexBufferEntry& entry, unsigned int slot,
                                   const MeshInputLayout& layout) const;
         // Byte offset of attribute n in its vertex, automatic offsets resolved.

@@ -151,17 +151,16 @@ namespace qvEditor
         MeshEngineData* record = MeshEngineDataTracker::getInstance()->obtain(mesh);
         qvGraphics::AttributeGenerationInfo kept = settings;
         kept._positionData = kept._texCoordData = kept._indexData = qvMemory::BufferView<unsigned char>();
+        uint32_t kinds = 0;
         for (const MeshGeneratedKindRow& row : MESH_GENERATED_KIND_ROWS)
         {
             if (((*work).*row.name).empty())
                 continue;
+            ++kinds;
             record->*row.recordSettings = std::make_unique<qvGraphics::AttributeGenerationInfo>(kept);
             record->*row.recordName = (*work).*row.name;
         }
 
-        uint32_t kinds = 0;
-        for (const MeshGeneratedKindRow& row : MESH_GENERATED_KIND_ROWS)
-            kinds += ((*work).*row.name).empty() ? 0 : 1;
         const uint32_t stride = MESH_GENERATED_ATTRIBUTE_BYTES * kinds;
         WorkerPool::getInstance()->addTask([name = m_meshName, work]() mutable {
             GenerateAttributeMeshMessage::computeOnWorker(name, std::move(work));
