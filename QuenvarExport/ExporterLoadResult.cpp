@@ -37,9 +37,9 @@ namespace qvExport
             heading += qvMemory::String(" ") + ReadingFile::current();
         return {{{qvMemory::String(), separator},
                  {std::move(heading), source},
-                 {qvMemory::String(result.message), source},
+                 {result.message, source},
                  {qvMemory::String(), separator},
-                 {qvMemory::String(result.report), source},
+                 {result.report, source},
                  {qvMemory::String(), separator}}};
     }
 }

@@ -43,13 +43,12 @@ namespace qvGraphics
                 return _indexFormat == UINT32 ? DXGI_FORMAT_R32_UINT : DXGI_FORMAT_R16_UINT;
             }
 
-            std::unique_ptr<AddedVertexBufferUpload> _beginLoadedVertexBuffer(size_t bytes, uint32_t stride) override;
-
         protected:
             // The device-side creation of one of the mesh's buffers.
             virtual bool _createGpuBuffer(Dx11Buffer& buffer) { return buffer.load(); }
             bool _uploadAddedVertexBuffer() override;
             bool _adoptAddedVertexBuffer(AddedVertexBufferUpload& upload) override;
+            std::unique_ptr<AddedVertexBufferUpload> _beginLoadedVertexBuffer(size_t bytes, uint32_t stride) override;
 
         private:
             // Entry i's vertex buffer of `bytes` bytes, `stride` a vertex, its usage and data not yet set.

@@ -34,11 +34,10 @@ namespace qvGraphics::gles
         // of the loaded layout has that name.
         bool findAttributeOffset(const qvMemory::StringView& name, unsigned int& offset) const;
 
-        std::unique_ptr<AddedVertexBufferUpload> _beginLoadedVertexBuffer(size_t bytes, uint32_t stride) override;
-
     protected:
         bool _uploadAddedVertexBuffer() override;
         bool _adoptAddedVertexBuffer(AddedVertexBufferUpload& upload) override;
+        std::unique_ptr<AddedVertexBufferUpload> _beginLoadedVertexBuffer(size_t bytes, uint32_t stride) override;
 
     private:
         // Entry i's immutable buffer object of `bytes` bytes, `stride` a vertex, not yet loaded.

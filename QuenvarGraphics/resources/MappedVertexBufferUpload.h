@@ -16,7 +16,7 @@ namespace qvGraphics
     class MappedVertexBufferUpload : public AddedVertexBufferUpload
     {
     public:
-        // `store` is loaded, of `size` bytes; null when the device refused it, or when it refused the map.
+        // `store` is loaded, at the size the bytes will have; null when the device refused the map.
         static std::unique_ptr<MappedVertexBufferUpload> begin(const Mesh& mesh, uint32_t stride,
                                                                std::unique_ptr<Store> store)
         {
@@ -36,6 +36,7 @@ namespace qvGraphics
                 mesh.getVertexBuffer(mesh.getVertexBufferCount() - 1));
         }
 
+    private:
         // The store holding `bytes` (of this upload's size), which it reads as its CPU data from then on; null
         // when the device lost what was written.
         std::unique_ptr<Store> finish(const qvMemory::BufferView<unsigned char>& bytes)
@@ -47,7 +48,6 @@ namespace qvGraphics
             return std::move(_store);
         }
 
-    private:
         MappedVertexBufferUpload(const Mesh& mesh, size_t size, uint32_t stride, std::unique_ptr<Store> store,
                                  unsigned char* mapped)
         : AddedVertexBufferUpload(mesh, size, stride)

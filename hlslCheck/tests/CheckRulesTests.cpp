@@ -6,8 +6,7 @@
 #include <hlslCheck/StageSignatures.h>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
+#include <testSupport/ProcessTemporaryFolder.h>
 
 #include <filesystem>
 #include <fstream>
@@ -46,7 +45,7 @@ namespace
     protected:
         void SetUp() override
         {
-            folder = std::filesystem::temp_directory_path() / ("qvHlslCheckTests-" + std::to_string(::getpid()));
+            folder = qvTestSupport::processTemporaryFolder("qvHlslCheckTests");
             std::filesystem::create_directories(folder);
         }
         void TearDown() override { std::filesystem::remove_all(folder); }

@@ -161,14 +161,16 @@ namespace qvEditor
             record->*row.recordName = (*work).*row.name;
         }
 
-        const uint32_t stride = MESH_GENERATED_ATTRIBUTE_BYTES * kinds;
         WorkerPool::getInstance()->addTask([name = m_meshName, work]() mutable {
             GenerateAttributeMeshMessage::computeOnWorker(name, std::move(work));
         });
         // The device makes the new buffer's store while the worker generates, instead of after it. A kind the
         // worker leaves out changes the size: phase 1 then drops this store and makes one of the right size.
         if (kinds != 0)
+        {
+            const uint32_t stride = MESH_GENERATED_ATTRIBUTE_BYTES * kinds;
             work->upload = mesh->beginLoadedVertexBuffer(size_t(stride) * work->vertexCount, stride);
+        }
     }
 
     void GenerateAttributeMeshMessage::computeOnWorker(const qvMemory::String& meshName,

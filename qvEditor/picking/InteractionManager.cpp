@@ -207,12 +207,12 @@ namespace qvEditor
         qvGraphics::Node* selected = stepStart(x, y, frame);
         if (selected == nullptr)
             return;
-        float d = 0.0f;
-        if (!frame.alongAxis(activeAxis, d))
+        float distance = 0.0f;
+        if (!frame.alongAxis(activeAxis, distance))
             return;
         Vector scale = selected->getScaleAbsolute();
         setComponent(scale, activeAxis,
-                     std::max(component(dragStartScale, activeAxis) + (d - dragStartDistance), MIN_SCALE));
+                     std::max(component(dragStartScale, activeAxis) + (distance - dragStartDistance), MIN_SCALE));
         selected->setScaleAbsolute(scale);
     }
 }

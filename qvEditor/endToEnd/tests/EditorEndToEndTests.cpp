@@ -103,15 +103,18 @@ namespace
     }
 
     // The first window of the process with the text, child or not (the mesh import window has a child's
-    // style), once one shows within the session's default timeout; null when none did.
+    // style); null when none shows.
+    HWND windowTitled(const EditorSession& editor, const std::string& title)
+    {
+        const std::vector<HWND> shown = editor.findInProcess("", title);
+        return shown.empty() ? nullptr : shown.front();
+    }
+
+    // The same, once one shows within the session's default timeout.
     HWND waitForWindowTitled(const EditorSession& editor, const std::string& title)
     {
         HWND found = nullptr;
-        EditorSession::waitUntil([&] {
-            const std::vector<HWND> shown = editor.findInProcess("", title);
-            found = shown.empty() ? nullptr : shown.front();
-            return found != nullptr;
-        });
+        EditorSession::waitUntil([&] { return (found = windowTitled(editor, title)) != nullptr; });
         return found;
     }
 
@@ -550,7 +553,7 @@ namespace
 
         static bool creationWindowShown(const EditorSession& editor, const std::string& title)
         {
-            return !editor.findInProcess("", title).empty();
+            return windowTitled(editor, title) != nullptr;
         }
 
         // The creation window of the title, once shown with the keyboard focus in it (in its name field).
@@ -3644,8 +3647,6 @@ namespace
     class EditorViewOnScreen : public EditorEndToEnd
     {
     protected:
-        // The project compositor's clear colour (0.2, 0.4, 0.1) as the view's sRGB back buffer holds it.
-        static constexpr int PROJECT_CLEAR[3] = {124, 170, 89};
         // Meshes drawn: the share of the view's pixels that must differ from the clear colour.
         static constexpr double DRAWN_SHARE = 0.01;
 
@@ -3655,7 +3656,7 @@ namespace
         // kept under artifacts/ with the name. Empty when it held, else why not.
         std::string screenShowsView(EditorSession& editor, HWND view, const std::string& name,
                                     const std::function<bool(const qvImages::Image&, std::string&)>& check,
-                                    const int (&clear)[3] = PROJECT_CLEAR)
+                                    const int (&clear)[3] = TEST_PROJECT_CLEAR)
         {
             qvImages::Image drawn;
             std::string why = "no picture taken";
@@ -3685,7 +3686,7 @@ namespace
             {
                 const unsigned char* pixel = drawn.getDataPtr() + i * 3;
                 for (int c = 0; c < 3; ++c)
-                    if (std::abs(int(pixel[c]) - PROJECT_CLEAR[c]) > 8)
+                    if (std::abs(int(pixel[c]) - TEST_PROJECT_CLEAR[c]) > 8)
                     {
                         ++other;
                         break;
